@@ -1,0 +1,43 @@
+#pragma once
+
+#include "AppStartMode.h"
+
+#include <QApplication>
+
+#include <memory>
+
+class CMainFrame;
+
+// The application object: reads the start mode, sets up the profile and
+// creates the main window, then runs the start sequence of the mode.
+class CVelmoraApp : public QApplication
+{
+    Q_OBJECT
+
+public:
+    CVelmoraApp(int& argc, char** argv);
+    ~CVelmoraApp() override;
+
+    // Returns false when the program cannot start.
+    bool InitInstance();
+    // Runs the event loop; the result is the process exit code.
+    int Run();
+
+    AppStartMode GetStartMode() const { return m_start.mode; }
+    QString GetListFilePath() const { return m_start.listFilePath; }
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+
+    bool IsFirstTreeShow() const { return !m_treeShown; }
+    void SetTreeShown(bool shown) { m_treeShown = shown; }
+
+    static CVelmoraApp* instance();
+
+private:
+    void StartByMode();
+    void RestoreMainWindow();
+    void InstallTerminationHandler();
+
+    StartCommand m_start;
+    bool m_treeShown = false;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};

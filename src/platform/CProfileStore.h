@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+
+class QSettings;
+
+// The program's profile: integers, strings and binary values in named
+// sections, kept in an INI file under the user's config folder.
+//
+// Section names are written with backslashes ("Settings\GeneralSettings");
+// each backslash opens a nested group. Value names are kept as given.
+// The file is readable by its owner only.
+//
+// One store is current for the process (see current()); tests install a
+// store over a temporary file so the real profile is never touched.
+// Calls are serialised, so a store may be read from a worker thread,
+// although jobs normally read a snapshot taken on the GUI thread.
+class CProfileStore
+{
+public:
+    // A store over the given INI file; the file is created on first write.
+    explicit CProfileStore(const QString& filePath);
+    ~CProfileStore();
+
+    CProfileStore(const CProfileStore&) = delete;
+    CProfileStore& operator=(const CProfileStore&) = delete;
+
+    // The file under $XDG_CONFIG_HOME that holds the user's profile.
+    static QString defaultFilePath();
+
+    // The process-wide store. Until setCurrent() is called it is a store
+    // over defaultFilePath(), created on first use.
+    static CProfileStore& current();
+    // Makes `store` current; nullptr goes back to the default store.
+    // The caller keeps ownership and must outlive its use as current.
+    static void setCurrent(CProfileStore* store);
+
+    QString filePath() const;
+
+    int GetProfileInt(const QString& section, const QString& entry, int defaultValue) const;
+    bool WriteProfileInt(const QString& section, const QString& entry, int value);
+
+    QString GetProfileString(const QString& section, const QString& entry,
+                             const QString& defaultValue = QString()) const;
+    bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
+
+    // Returns false and leaves `value` empty when the entry is missing.
+    bool GetProfileBinary(const QString& section, const QString& entry, QByteArray& value) const;
+    bool WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& value);
+
+    bool HasEntry(const QString& section, const QString& entry) const;
+    // Removes one value, or with an empty entry the whole section and
+    // every section below it.
+    void RemoveEntry(const QString& section, const QString& entry);
+
+    // Names of the values directly in a section, and of its subsections.
+    QStringList Entries(const QString& section) const;
+    QStringList Subsections(const QString& section) const;
+
+    // Writes pending changes to the file; false when the file cannot be
+    // written.
+    bool Flush();
+
+    // "Settings\GeneralSettings" -> "Settings/GeneralSettings".
+    static QString GroupPath(const QString& section);
+
+private:
+    QString key(const QString& section, const QString& entry) const;
+    void restrictPermissions();
+
+    mutable std::mutex m_mutex;
+    std::unique_ptr<QSettings> m_settings;
+};

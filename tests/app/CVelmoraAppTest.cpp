@@ -1,0 +1,51 @@
+#include "CMainFrame.h"
+
+#include "PdfCheck.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PdfCheck::ToolResult runProgram(const QStringList& arguments, bool quitWhenStarted)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (quitWhenStarted)
+        env.insert(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(VELMORA_BINARY), arguments);
+    PdfCheck::ToolResult result;
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return result;
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+} // namespace
+
+TEST(CVelmoraAppTest, StartsInNormalModeAndQuitsCleanly)
+{
+    const PdfCheck::ToolResult result = runProgram({}, true);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+}
+
+TEST(CVelmoraAppTest, ListModeWithMissingListFileEndsAtOnce)
+{
+    const PdfCheck::ToolResult result =
+        runProgram({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), QStringLiteral("/no/such/list.txt")}, false);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+}
+
+TEST(CVelmoraAppTest, MainFrameHasTheProgramsCaption)
+{
+    CMainFrame frame;
+    EXPECT_EQ(frame.windowTitle(), QStringLiteral("Velmora PDF Manager (Lite Edition)"));
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// Image and PDF inputs made at test time.
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+namespace ImageFixtures {
+
+// A deterministic, colourful pattern (bands, a diagonal and a corner mark
+// so orientation is visible); different seeds give different images.
+QImage pattern(int width, int height, int seed = 0);
+
+// Writes `image` with Qt's writer for `format` ("PNG", "BMP", "GIF",
+// "JPEG"); returns false on failure. `quality` applies to JPEG.
+bool writeImage(const QString& path, const QImage& image, const char* format, int quality = 90);
+
+// Writes a TIFF with one page per image through libtiff.
+// `compression` is a libtiff COMPRESSION_* value (NONE, LZW, ADOBE_DEFLATE,
+// PACKBITS, JPEG); pages are RGB, 8 bits a sample.
+bool writeTiff(const QString& path, const QList<QImage>& pages, int compression, int dpi = 72);
+
+// Writes a PDF with Qt's PDF writer: one page per size (in points), each
+// page showing `label` + its number in large text on a coloured ground.
+bool writePdf(const QString& path, const QList<QSizeF>& pageSizes, const QString& label = QStringLiteral("Page"));
+
+// Encrypts `input` into `output` with the qpdf tool.
+// keyBits: 40 (RC4), 128 (RC4, or AES with aes=true), 256 (AES).
+bool encryptPdf(const QString& input, const QString& output, const QString& userPassword,
+                const QString& ownerPassword, int keyBits, bool aes);
+
+} // namespace ImageFixtures

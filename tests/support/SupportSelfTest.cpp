@@ -1,0 +1,54 @@
+// The shared checks must read what they claim, or every later test lies.
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+#include "TempDir.h"
+
+#include <tiffio.h>
+
+#include <gtest/gtest.h>
+
+TEST(SupportSelfTest, PdfWrittenByQtReadsBackThroughQpdfAndPoppler)
+{
+    TempDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("in.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(pdf, {QSizeF(595, 842), QSizeF(300, 200)}, QStringLiteral("Hello")));
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf));
+    EXPECT_EQ(PdfCheck::pageCount(pdf), 2);
+    const QList<QSizeF> sizes = PdfCheck::pageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_NEAR(sizes[1].width(), 300, 1);
+    EXPECT_NEAR(sizes[1].height(), 200, 1);
+    EXPECT_TRUE(PdfCheck::text(pdf, 2).contains(QStringLiteral("Hello 2")));
+    const QImage page = PdfCheck::renderPage(pdf, 1, 36);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(qGray(page.pixel(2, 2)), 0); // the black corner mark
+    EXPECT_FALSE(PdfCheck::encryption(pdf).encrypted);
+    EXPECT_TRUE(PdfCheck::qpdfJson(pdf).isObject());
+}
+
+TEST(SupportSelfTest, EncryptedPdfShowsItsMethodAndNeedsItsPassword)
+{
+    TempDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString locked = dir.filePath(QStringLiteral("aes.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(200, 200)}));
+    ASSERT_TRUE(ImageFixtures::encryptPdf(plain, locked, QStringLiteral("user"), QStringLiteral("owner"), 128, true));
+    const PdfCheck::Encryption enc = PdfCheck::encryption(locked, QStringLiteral("owner"));
+    EXPECT_TRUE(enc.encrypted);
+    EXPECT_EQ(enc.R, 4);
+    EXPECT_EQ(enc.streamMethod, QStringLiteral("AESv2"));
+    EXPECT_EQ(PdfCheck::pageCount(locked), -1);
+    EXPECT_EQ(PdfCheck::pageCount(locked, QStringLiteral("user")), 1);
+}
+
+TEST(SupportSelfTest, MultiPageTiffHasItsPages)
+{
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("pages.tif"));
+    ASSERT_TRUE(ImageFixtures::writeTiff(path, {ImageFixtures::pattern(40, 30, 1), ImageFixtures::pattern(40, 30, 2),
+                                                ImageFixtures::pattern(20, 10, 3)}, COMPRESSION_LZW));
+    TIFF* tif = TIFFOpen(path.toUtf8().constData(), "r");
+    ASSERT_NE(tif, nullptr);
+    EXPECT_EQ(TIFFNumberOfDirectories(tif), 3);
+    TIFFClose(tif);
+}

@@ -1,0 +1,17 @@
+// Shared main of the test programs: an offscreen application exists for
+// every test, so widgets, fonts and image codecs can be used anywhere.
+#include <QApplication>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Dornwick Software"));
+    QApplication::setApplicationName(QStringLiteral("Velmora PDF Manager (Lite Edition) Tests"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
