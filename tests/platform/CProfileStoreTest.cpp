@@ -82,6 +82,7 @@ TEST(CProfileStoreTest, TestsNeverUseTheUsersProfile)
     EXPECT_EQ(&CProfileStore::current(), &profile.store());
     EXPECT_NE(profile.filePath(), CProfileStore::defaultFilePath());
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
-    if (qEnvironmentVariableIsSet("XDG_CONFIG_HOME") && !home.isEmpty())
+    if (qEnvironmentVariableIsSet("XDG_CONFIG_HOME") && !home.isEmpty()) {
         EXPECT_FALSE(CProfileStore::defaultFilePath().startsWith(home + QStringLiteral("/.config/")));
+    }
 }
