@@ -1,0 +1,454 @@
+#include "PdfFont_p.h"
+
+#include "PdfFontCatalog.h"
+
+#include <QFile>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_TRUETYPE_TAGS_H
+
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// Code points of WinAnsiEncoding's codes 0x80 to 0x9F (0 where unused);
+// the codes from 0xA0 up are those of Latin-1.
+constexpr char16_t kWinAnsiHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+char32_t winAnsiToUnicode(unsigned code)
+{
+    if (code >= 0x80 && code < 0xA0)
+        return kWinAnsiHigh[code - 0x80];
+    return code;
+}
+
+// WinAnsi code of a character; '?' when the encoding cannot hold it.
+unsigned char winAnsiCode(char32_t c)
+{
+    if (c < 0x20)
+        return ' ';
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<unsigned char>(c);
+    for (unsigned i = 0; i < 32; ++i)
+        if (kWinAnsiHigh[i] != 0 && kWinAnsiHigh[i] == c)
+            return static_cast<unsigned char>(0x80 + i);
+    return '?';
+}
+
+std::u32string codePoints(std::string_view utf8)
+{
+    const QList<uint> ucs4 = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toUcs4();
+    return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+bool hasTable(FT_Face face, FT_ULong tag)
+{
+    FT_ULong length = 0;
+    return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length > 0;
+}
+
+std::string pdfNameText(const QString& name)
+{
+    std::string out;
+    for (const QChar c : name)
+        if (c.unicode() > 0x20 && c.unicode() < 0x7F && !QStringLiteral("()<>[]{}/%#").contains(c))
+            out += char(c.unicode());
+    return out.empty() ? std::string("Font") : out;
+}
+
+// Six capital letters that name a subset, taken from the glyphs it holds.
+std::string subsetTag(const QMap<unsigned, char32_t>& used)
+{
+    quint64 hash = 1469598103934665603ULL;
+    for (auto it = used.cbegin(); it != used.cend(); ++it)
+        hash = (hash ^ it.key()) * 1099511628211ULL;
+    std::string tag(6, 'A');
+    for (char& c : tag) {
+        c = char('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag + "+";
+}
+
+std::string hex4(unsigned v)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s(4, '0');
+    for (int i = 3; i >= 0; --i, v >>= 4)
+        s[size_t(i)] = digits[v & 0xF];
+    return s;
+}
+
+std::string utf16Hex(char32_t c)
+{
+    if (c < 0x10000)
+        return hex4(unsigned(c));
+    c -= 0x10000;
+    return hex4(0xD800 + unsigned(c >> 10)) + hex4(0xDC00 + unsigned(c & 0x3FF));
+}
+
+std::string toUnicodeCMap(const QMap<unsigned, char32_t>& used)
+{
+    std::string body;
+    auto it = used.cbegin();
+    while (it != used.cend()) {
+        std::string chunk;
+        int n = 0;
+        for (; it != used.cend() && n < 100; ++it, ++n)
+            chunk += "<" + hex4(it.key()) + "> <" + utf16Hex(it.value()) + ">\n";
+        body += std::to_string(n) + " beginbfchar\n" + chunk + "endbfchar\n";
+    }
+    return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+           "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+           + body + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
+
+QPDFObjectHandle number(double v)
+{
+    return QPDFObjectHandle::newInteger(std::llround(v));
+}
+
+// hb-subset keeping glyph ids, so codes already in the content stay valid.
+// Also turns a face of a collection into a font file of its own.
+QByteArray subsetProgram(const QByteArray& data, int index, const QList<unsigned>& glyphs)
+{
+    hb_blob_t* blob = hb_blob_create(data.constData(), unsigned(data.size()), HB_MEMORY_MODE_READONLY,
+                                     nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, unsigned(index));
+    hb_blob_destroy(blob);
+    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    if (!input) {
+        hb_face_destroy(face);
+        throw std::runtime_error("out of memory while subsetting a font");
+    }
+    hb_set_t* set = hb_subset_input_glyph_set(input);
+    hb_set_add(set, 0);
+    for (unsigned g : glyphs)
+        hb_set_add(set, g);
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_face_t* subset = hb_subset_or_fail(face, input);
+    hb_subset_input_destroy(input);
+    hb_face_destroy(face);
+    if (!subset)
+        throw std::runtime_error("the font could not be subset");
+    hb_blob_t* out = hb_face_reference_blob(subset);
+    unsigned length = 0;
+    const char* bytes = hb_blob_get_data(out, &length);
+    QByteArray result(bytes, qsizetype(length));
+    hb_blob_destroy(out);
+    hb_face_destroy(subset);
+    return result;
+}
+
+bool isCollection(const QByteArray& data)
+{
+    return data.startsWith("ttcf");
+}
+
+} // namespace
+
+std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& name, bool embed,
+                                       QString* error)
+{
+    std::unique_ptr<PdfFont> font(new PdfFont);
+    font->m_name = name;
+    if (PdfFontCatalog::isStandardFont(name)) {
+        const QString file = PdfFontCatalog::standardFontFile(name);
+        if (file.isEmpty()) {
+            *error = QStringLiteral("Metrics of the standard font '%1' are not installed (fonts-urw-base35)").arg(name);
+            return nullptr;
+        }
+        font->m_symbolic = name == QLatin1String("Symbol") || name == QLatin1String("ZapfDingbats");
+        if (!font->open(library, file, 0, error))
+            return nullptr;
+        font->readStandardWidths();
+        return font;
+    }
+    const std::optional<PdfFontFace> face = PdfFontCatalog::resolve(name);
+    if (!face) {
+        *error = QStringLiteral("Font '%1' not found").arg(name);
+        return nullptr;
+    }
+    font->m_embed = embed;
+    font->m_index = face->index;
+    if (!font->open(library, face->file, face->index, error))
+        return nullptr;
+    if (!FT_IS_SFNT(font->m_face)) {
+        *error = QStringLiteral("Font '%1' is neither TrueType nor OpenType").arg(name);
+        return nullptr;
+    }
+    font->m_kind = hasTable(font->m_face, TTAG_glyf) ? Kind::TrueType : Kind::OpenTypeCff;
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font->m_face, FT_SFNT_OS2));
+    if (embed && os2 && (os2->fsType & 0x000F) == 0x0002) {
+        *error = QStringLiteral("The licence of font '%1' does not allow embedding it").arg(name);
+        return nullptr;
+    }
+    if (FT_Select_Charmap(font->m_face, FT_ENCODING_UNICODE) != 0)
+        FT_Select_Charmap(font->m_face, FT_ENCODING_MS_SYMBOL);
+    return font;
+}
+
+PdfFont::~PdfFont()
+{
+    if (m_face)
+        FT_Done_Face(m_face);
+}
+
+bool PdfFont::open(FT_LibraryRec_* library, const QString& file, int index, QString* error)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot read font file '%1': %2").arg(file, f.errorString());
+        return false;
+    }
+    m_data = f.readAll();
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(m_data.constData()),
+                           FT_Long(m_data.size()), index, &m_face) != 0) {
+        m_face = nullptr;
+        *error = QStringLiteral("Font file '%1' is damaged or of an unknown kind").arg(file);
+        return false;
+    }
+    readMetrics();
+    return true;
+}
+
+void PdfFont::readMetrics()
+{
+    const double em = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
+    m_metrics.ascender = m_face->ascender / em;
+    m_metrics.descender = m_face->descender / em;
+    if (m_face->underline_thickness > 0) {
+        m_metrics.underlinePosition = m_face->underline_position / em;
+        m_metrics.underlineThickness = m_face->underline_thickness / em;
+    }
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_OS2));
+    if (os2 && os2->version >= 2 && os2->sCapHeight > 0)
+        m_metrics.capHeight = os2->sCapHeight / em;
+    else if (FT_UInt h = FT_Get_Char_Index(m_face, 'H'); h && FT_Load_Glyph(m_face, h, FT_LOAD_NO_SCALE) == 0)
+        m_metrics.capHeight = m_face->glyph->metrics.horiBearingY / em;
+    m_metrics.strikeoutPosition = os2 && os2->yStrikeoutPosition > 0 ? os2->yStrikeoutPosition / em
+                                                                      : m_metrics.capHeight * 0.4;
+    // Fonts with missing line metrics would let capitals leave a fitted box.
+    m_metrics.ascender = std::max(m_metrics.ascender, m_metrics.capHeight);
+    if (m_metrics.descender >= 0)
+        m_metrics.descender = -0.2;
+}
+
+void PdfFont::readStandardWidths()
+{
+    const double em = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
+    for (unsigned code = 0; code < 256; ++code) {
+        FT_UInt glyph = 0;
+        if (m_symbolic) {
+            // The symbol fonts' own encoding, where FreeType exposes it.
+            for (int i = 0; i < m_face->num_charmaps && !glyph; ++i) {
+                FT_Set_Charmap(m_face, m_face->charmaps[i]);
+                const FT_Encoding e = m_face->charmaps[i]->encoding;
+                if (e == FT_ENCODING_ADOBE_CUSTOM)
+                    glyph = FT_Get_Char_Index(m_face, code);
+                else if (e == FT_ENCODING_MS_SYMBOL)
+                    glyph = FT_Get_Char_Index(m_face, 0xF000 + code);
+            }
+        } else if (const char32_t c = winAnsiToUnicode(code)) {
+            glyph = FT_Get_Char_Index(m_face, c);
+        }
+        FT_Fixed advance = 0;
+        if (glyph && FT_Get_Advance(m_face, glyph, FT_LOAD_NO_SCALE, &advance) == 0)
+            m_widths[code] = double(advance) / em;
+    }
+    if (!m_symbolic)
+        m_widths['?'] = m_widths['?'] > 0 ? m_widths['?'] : 0.5;
+}
+
+unsigned PdfFont::glyphOf(char32_t c) const
+{
+    if (FT_UInt g = FT_Get_Char_Index(m_face, c))
+        return g;
+    if (m_face->charmap && m_face->charmap->encoding == FT_ENCODING_MS_SYMBOL && c < 0x100)
+        return FT_Get_Char_Index(m_face, 0xF000 + c);
+    return 0;
+}
+
+double PdfFont::advanceOf(unsigned glyph) const
+{
+    const auto it = m_advances.constFind(glyph);
+    if (it != m_advances.cend())
+        return *it;
+    FT_Fixed advance = 0;
+    FT_Get_Advance(m_face, glyph, FT_LOAD_NO_SCALE, &advance);
+    const double width = double(advance) / (m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000);
+    m_advances.insert(glyph, width);
+    return width;
+}
+
+QByteArray PdfFont::encode(std::string_view utf8)
+{
+    QByteArray codes;
+    for (const char32_t c : codePoints(utf8)) {
+        if (m_kind == Kind::Standard) {
+            codes.append(char(m_symbolic ? (c < 0x100 ? c : '?') : winAnsiCode(c)));
+            continue;
+        }
+        const unsigned glyph = glyphOf(c);
+        if (!m_used.contains(glyph))
+            m_used.insert(glyph, c);
+        codes.append(char(glyph >> 8));
+        codes.append(char(glyph & 0xFF));
+    }
+    return codes;
+}
+
+double PdfFont::width(const QByteArray& codes) const
+{
+    double total = 0;
+    if (m_kind == Kind::Standard) {
+        for (const char c : codes)
+            total += m_widths[static_cast<unsigned char>(c)];
+        return total;
+    }
+    for (qsizetype i = 0; i + 1 < codes.size(); i += 2)
+        total += advanceOf((unsigned(static_cast<unsigned char>(codes[i])) << 8)
+                           | static_cast<unsigned char>(codes[i + 1]));
+    return total;
+}
+
+QPDFObjectHandle PdfFont::object(QPDF& pdf)
+{
+    if (m_object.isInitialized())
+        return m_object;
+    QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    if (m_kind == Kind::Standard) {
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
+        dict.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + m_name.toStdString()));
+        if (!m_symbolic)
+            dict.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
+        dict.replaceKey("/FirstChar", QPDFObjectHandle::newInteger(32));
+        dict.replaceKey("/LastChar", QPDFObjectHandle::newInteger(255));
+        QPDFObjectHandle widths = QPDFObjectHandle::newArray();
+        for (unsigned code = 32; code < 256; ++code)
+            widths.appendItem(number(m_widths[code] * 1000));
+        dict.replaceKey("/Widths", widths);
+    } else {
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type0"));
+        dict.replaceKey("/Encoding", QPDFObjectHandle::newName("/Identity-H"));
+    }
+    m_object = pdf.makeIndirectObject(dict);
+    return m_object;
+}
+
+QByteArray PdfFont::fontProgram(bool subset) const
+{
+    if (!m_embed)
+        return {};
+    if (!subset && m_index == 0 && !isCollection(m_data))
+        return m_data;
+    QList<unsigned> glyphs;
+    if (subset) {
+        glyphs = m_used.keys();
+    } else {
+        for (unsigned g = 0; g < unsigned(m_face->num_glyphs); ++g)
+            glyphs.append(g);
+    }
+    return subsetProgram(m_data, m_index, glyphs);
+}
+
+void PdfFont::finish(QPDF& pdf, bool subset)
+{
+    if (!m_object.isInitialized() || m_kind == Kind::Standard)
+        return;
+    const bool subsetting = subset && m_embed;
+    const char* psName = FT_Get_Postscript_Name(m_face);
+    const std::string baseFont = (subsetting ? subsetTag(m_used) : std::string())
+        + pdfNameText(psName ? QString::fromLatin1(psName) : m_name);
+    const QByteArray program = fontProgram(subsetting);
+
+    m_object.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + baseFont));
+    QPDFObjectHandle descendants = QPDFObjectHandle::newArray();
+    descendants.appendItem(descendant(pdf, program, baseFont));
+    m_object.replaceKey("/DescendantFonts", descendants);
+    m_object.replaceKey("/ToUnicode", pdf.newStream(toUnicodeCMap(m_used)));
+}
+
+QPDFObjectHandle PdfFont::descendant(QPDF& pdf, const QByteArray& program, const std::string& baseFont)
+{
+    QPDFObjectHandle cid = QPDFObjectHandle::newDictionary();
+    cid.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    cid.replaceKey("/Subtype",
+                   QPDFObjectHandle::newName(m_kind == Kind::TrueType ? "/CIDFontType2" : "/CIDFontType0"));
+    cid.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + baseFont));
+    QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
+    info.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
+    info.replaceKey("/Ordering", QPDFObjectHandle::newString("Identity"));
+    info.replaceKey("/Supplement", QPDFObjectHandle::newInteger(0));
+    cid.replaceKey("/CIDSystemInfo", info);
+    cid.replaceKey("/FontDescriptor", descriptor(pdf, program, baseFont));
+    cid.replaceKey("/DW", number(advanceOf(0) * 1000));
+    // Runs of consecutive glyph ids share one entry: [first [w1 w2 ...]].
+    QPDFObjectHandle widths = QPDFObjectHandle::newArray();
+    QPDFObjectHandle run;
+    unsigned next = 0;
+    for (auto it = m_used.cbegin(); it != m_used.cend(); ++it) {
+        if (!run.isInitialized() || it.key() != next) {
+            widths.appendItem(QPDFObjectHandle::newInteger(it.key()));
+            run = QPDFObjectHandle::newArray();
+            widths.appendItem(run);
+            run = widths.getArrayItem(widths.getArrayNItems() - 1);
+        }
+        run.appendItem(number(advanceOf(it.key()) * 1000));
+        next = it.key() + 1;
+    }
+    cid.replaceKey("/W", widths);
+    if (m_kind == Kind::TrueType)
+        cid.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newName("/Identity"));
+    return pdf.makeIndirectObject(cid);
+}
+
+QPDFObjectHandle PdfFont::descriptor(QPDF& pdf, const QByteArray& program, const std::string& baseFont)
+{
+    const double em = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
+    const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_POST));
+    const double italicAngle = post ? post->italicAngle / 65536.0 : 0.0;
+    int flags = 4; // symbolic: the glyphs are addressed by id, not by a standard encoding
+    if (FT_IS_FIXED_WIDTH(m_face))
+        flags |= 1;
+    if (italicAngle != 0 || (m_face->style_flags & FT_STYLE_FLAG_ITALIC))
+        flags |= 64;
+
+    QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+    d.replaceKey("/Type", QPDFObjectHandle::newName("/FontDescriptor"));
+    d.replaceKey("/FontName", QPDFObjectHandle::newName("/" + baseFont));
+    d.replaceKey("/Flags", QPDFObjectHandle::newInteger(flags));
+    QPDFObjectHandle bbox = QPDFObjectHandle::newArray();
+    for (const FT_Pos v : {m_face->bbox.xMin, m_face->bbox.yMin, m_face->bbox.xMax, m_face->bbox.yMax})
+        bbox.appendItem(number(v * 1000 / em));
+    d.replaceKey("/FontBBox", bbox);
+    d.replaceKey("/ItalicAngle", QPDFObjectHandle::newReal(italicAngle, 2));
+    d.replaceKey("/Ascent", number(m_face->ascender * 1000 / em));
+    d.replaceKey("/Descent", number(m_face->descender * 1000 / em));
+    d.replaceKey("/CapHeight", number(m_metrics.capHeight * 1000));
+    d.replaceKey("/StemV", QPDFObjectHandle::newInteger((m_face->style_flags & FT_STYLE_FLAG_BOLD) ? 120 : 80));
+    if (!program.isEmpty()) {
+        QPDFObjectHandle file = pdf.newStream(program.toStdString());
+        if (m_kind == Kind::TrueType) {
+            file.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(program.size()));
+            d.replaceKey("/FontFile2", file);
+        } else {
+            file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/OpenType"));
+            d.replaceKey("/FontFile3", file);
+        }
+    }
+    return pdf.makeIndirectObject(d);
+}

@@ -1,0 +1,257 @@
+#include "PdfFontCatalog.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+struct FcFontSetDeleter { void operator()(FcFontSet* set) const { FcFontSetDestroy(set); } };
+struct FcPatternDeleter { void operator()(FcPattern* p) const { FcPatternDestroy(p); } };
+struct FcObjectSetDeleter { void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); } };
+using FontSet = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
+
+QString stringOf(FcPattern* pattern, const char* object, int n = 0)
+{
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(pattern, object, n, &value) != FcResultMatch)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(value));
+}
+
+int intOf(FcPattern* pattern, const char* object, int fallback)
+{
+    int value = fallback;
+    FcPatternGetInteger(pattern, object, 0, &value);
+    return value;
+}
+
+// fontconfig lists a face's family names most specific first (WWS,
+// typographic, then the font's own family); the last English one is the
+// family older programs group the four basic styles under.
+QString legacyFamily(FcPattern* pattern)
+{
+    QString family;
+    for (int n = 0;; ++n) {
+        const QString name = stringOf(pattern, FC_FAMILY, n);
+        if (name.isEmpty())
+            break;
+        const QString lang = stringOf(pattern, FC_FAMILYLANG, n);
+        if (family.isEmpty() || lang.isEmpty() || lang.startsWith(QLatin1String("en")))
+            family = name;
+    }
+    return family;
+}
+
+QString styleWord(bool bold, bool italic)
+{
+    if (bold && italic)
+        return QStringLiteral("BoldItalic");
+    if (bold)
+        return QStringLiteral("Bold");
+    return italic ? QStringLiteral("Italic") : QString();
+}
+
+struct Candidate
+{
+    PdfFontFace face;
+    int weightDistance = 0;
+    int order = 0;
+};
+
+std::optional<Candidate> candidateOf(FcPattern* pattern, int order)
+{
+    const QString format = stringOf(pattern, FC_FONTFORMAT);
+    if (format != QLatin1String("TrueType") && format != QLatin1String("CFF"))
+        return std::nullopt;
+    FcBool outline = FcFalse;
+    FcBool variable = FcFalse;
+    FcPatternGetBool(pattern, FC_OUTLINE, 0, &outline);
+    FcPatternGetBool(pattern, FC_VARIABLE, 0, &variable);
+    const int index = intOf(pattern, FC_INDEX, 0);
+    if (!outline || variable || index > 0xFFFF)
+        return std::nullopt;
+
+    Candidate c;
+    c.face.family = legacyFamily(pattern);
+    c.face.file = stringOf(pattern, FC_FILE);
+    if (c.face.family.isEmpty() || c.face.file.isEmpty())
+        return std::nullopt;
+    const int weight = intOf(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
+    const bool bold = weight >= FC_WEIGHT_BOLD;
+    const bool italic = intOf(pattern, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
+    c.face.style = styleWord(bold, italic);
+    c.face.index = index;
+    c.face.postscriptOutlines = format == QLatin1String("CFF");
+    c.weightDistance = std::abs(weight - (bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
+    c.order = order;
+    return c;
+}
+
+// Of two faces with one name, the one nearest the plain weight wins, then
+// TrueType outlines, then fontconfig's order.
+bool better(const Candidate& a, const Candidate& b)
+{
+    if (a.weightDistance != b.weightDistance)
+        return a.weightDistance < b.weightDistance;
+    if (a.face.postscriptOutlines != b.face.postscriptOutlines)
+        return !a.face.postscriptOutlines;
+    return a.order < b.order;
+}
+
+FontSet listAll()
+{
+    if (!FcInit())
+        return {};
+    std::unique_ptr<FcPattern, FcPatternDeleter> pattern(FcPatternCreate());
+    std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(
+        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_WEIGHT,
+                         FC_SLANT, FC_OUTLINE, FC_VARIABLE, FC_POSTSCRIPT_NAME, nullptr));
+    return FontSet(FcFontList(nullptr, pattern.get(), objects.get()));
+}
+
+bool lessByName(const QString& a, const QString& b)
+{
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+struct StandardFont
+{
+    const char* pdfName;
+    const char* urwName;
+};
+
+constexpr std::array<StandardFont, 14> kStandardFonts{{
+    {"Courier", "NimbusMonoPS-Regular"},
+    {"Courier-Bold", "NimbusMonoPS-Bold"},
+    {"Courier-Oblique", "NimbusMonoPS-Italic"},
+    {"Courier-BoldOblique", "NimbusMonoPS-BoldItalic"},
+    {"Helvetica", "NimbusSans-Regular"},
+    {"Helvetica-Bold", "NimbusSans-Bold"},
+    {"Helvetica-Oblique", "NimbusSans-Italic"},
+    {"Helvetica-BoldOblique", "NimbusSans-BoldItalic"},
+    {"Times-Roman", "NimbusRoman-Regular"},
+    {"Times-Bold", "NimbusRoman-Bold"},
+    {"Times-Italic", "NimbusRoman-Italic"},
+    {"Times-BoldItalic", "NimbusRoman-BoldItalic"},
+    {"Symbol", "StandardSymbolsPS"},
+    {"ZapfDingbats", "D050000L"},
+}};
+
+const StandardFont* findStandard(const QString& pdfName)
+{
+    for (const StandardFont& f : kStandardFonts)
+        if (pdfName == QLatin1String(f.pdfName))
+            return &f;
+    return nullptr;
+}
+
+QString urwFileFromFontconfig(const QString& urwName)
+{
+    const FontSet all = listAll();
+    QString type1;
+    for (int i = 0; all && i < all->nfont; ++i) {
+        FcPattern* p = all->fonts[i];
+        if (stringOf(p, FC_POSTSCRIPT_NAME) != urwName)
+            continue;
+        const QString format = stringOf(p, FC_FONTFORMAT);
+        if (format == QLatin1String("CFF"))
+            return stringOf(p, FC_FILE);
+        if (format == QLatin1String("Type 1") && type1.isEmpty())
+            type1 = stringOf(p, FC_FILE);
+    }
+    return type1;
+}
+
+} // namespace
+
+QString PdfFontFace::name() const
+{
+    return style.isEmpty() ? family : family + QLatin1Char(',') + style;
+}
+
+QList<PdfFontFace> PdfFontCatalog::faces()
+{
+    const FontSet all = listAll();
+    QHash<QString, Candidate> byName;
+    for (int i = 0; all && i < all->nfont; ++i) {
+        const std::optional<Candidate> c = candidateOf(all->fonts[i], i);
+        if (!c)
+            continue;
+        const QString key = c->face.name();
+        const auto it = byName.constFind(key);
+        if (it == byName.cend() || better(*c, *it))
+            byName.insert(key, *c);
+    }
+    QList<PdfFontFace> result;
+    result.reserve(byName.size());
+    for (const Candidate& c : std::as_const(byName))
+        result.append(c.face);
+    std::sort(result.begin(), result.end(),
+              [](const PdfFontFace& a, const PdfFontFace& b) { return lessByName(a.name(), b.name()); });
+    return result;
+}
+
+QStringList PdfFontCatalog::faceNames()
+{
+    QStringList names;
+    for (const PdfFontFace& face : faces())
+        names.append(face.family);
+    names.removeDuplicates();
+    std::sort(names.begin(), names.end(), lessByName);
+    return names;
+}
+
+std::optional<PdfFontFace> PdfFontCatalog::resolve(const QString& name)
+{
+    const qsizetype comma = name.lastIndexOf(QLatin1Char(','));
+    const QString family = comma < 0 ? name : name.left(comma);
+    const QString style = comma < 0 ? QString() : name.mid(comma + 1);
+    std::optional<PdfFontFace> fallback;
+    int fallbackRank = 4;
+    static const QStringList kStyleOrder{QString(), QStringLiteral("Bold"), QStringLiteral("Italic"),
+                                         QStringLiteral("BoldItalic")};
+    for (const PdfFontFace& face : faces()) {
+        if (face.family != family)
+            continue;
+        if (face.style == style)
+            return face;
+        const int rank = int(kStyleOrder.indexOf(face.style));
+        if (comma < 0 && rank < fallbackRank) {
+            fallback = face;
+            fallbackRank = rank;
+        }
+    }
+    return fallback;
+}
+
+bool PdfFontCatalog::isStandardFont(const QString& pdfName)
+{
+    return findStandard(pdfName) != nullptr;
+}
+
+QString PdfFontCatalog::standardFontFile(const QString& pdfName)
+{
+    const StandardFont* font = findStandard(pdfName);
+    if (!font)
+        return {};
+    const QString urwName = QLatin1String(font->urwName);
+    const QString found = urwFileFromFontconfig(urwName);
+    if (!found.isEmpty())
+        return found;
+    // Debian's fonts-urw-base35 paths, for a fontconfig set up without them.
+    for (const QString& candidate : {QStringLiteral("/usr/share/fonts/opentype/urw-base35/%1.otf"),
+                                     QStringLiteral("/usr/share/fonts/type1/urw-base35/%1.t1")}) {
+        const QString path = candidate.arg(urwName);
+        if (QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}

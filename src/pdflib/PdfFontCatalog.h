@@ -1,0 +1,63 @@
+#pragma once
+
+// The installed outline fonts (TrueType and OpenType) as the settings name
+// them, found with fontconfig. The settings' font lists and the PDF layer's
+// font loading both go through this header, so a name the user picks is a
+// name the PDF layer can load.
+//
+// Naming. A face name is the face's family as older desktop programs show it
+// (the font's own "family" name, name ID 1; fontconfig lists it last among a
+// face's English family names), so "DejaVu Sans", "DejaVu Sans Condensed" and
+// "DejaVu Sans Light" are three names. Within a family at most four faces are
+// told apart: regular, bold, italic and bold italic. The settings store the
+// family name alone, which stands for the family's regular face (or, when a
+// family has no regular face, its first face); the PDF layer also accepts
+// "Family,Bold", "Family,Italic" and "Family,BoldItalic" for the other three.
+// Names compare exactly, case included.
+//
+// Only scalable outline faces are listed: TrueType outlines ("TrueType") and
+// OpenType with PostScript outlines ("CFF"); Type 1, bitmap faces and named
+// instances of variable fonts are left out.
+//
+// Thread safety: every function may be called from any thread; each call
+// asks fontconfig afresh (fontconfig keeps its own cache).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct PdfFontFace
+{
+    QString family;   // the face name of the settings
+    QString style;    // "", "Bold", "Italic" or "BoldItalic"
+    QString file;     // absolute path of the font file
+    int index = 0;    // face index inside the file (collections)
+    bool postscriptOutlines = false; // OpenType with a CFF table
+
+    // "Family" for the regular face, "Family,Style" otherwise.
+    QString name() const;
+};
+
+namespace PdfFontCatalog {
+
+// Every listed face, sorted by name without regard to case; one entry per name.
+QList<PdfFontFace> faces();
+
+// The face names the settings' font lists show: one per family, sorted
+// without regard to case.
+QStringList faceNames();
+
+// The face a name stands for (see Naming above); nothing when no installed
+// face carries it.
+std::optional<PdfFontFace> resolve(const QString& name);
+
+// True for the fourteen standard PDF font names ("Helvetica-Bold", ...).
+bool isStandardFont(const QString& pdfName);
+
+// The metric-compatible URW base-35 file that gives a standard font its
+// widths; empty when the name is not a standard font or no file is installed.
+QString standardFontFile(const QString& pdfName);
+
+} // namespace PdfFontCatalog

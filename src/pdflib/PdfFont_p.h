@@ -1,0 +1,103 @@
+#pragma once
+
+// One font of one output document: its metrics (read with FreeType), the
+// encoding of text into the codes a content stream shows, the glyphs the
+// pages use, and the font objects written at the document's end.
+//
+// The standard fonts are written by name, never embedded, in
+// WinAnsiEncoding; their widths come from the metric-compatible URW base-35
+// files. Every other face is written as a Type0 font with Identity-H
+// encoding (two-byte glyph ids), a ToUnicode map and its widths, so every
+// character the face has is shown and can be copied back out.
+//
+// Not thread-safe: a font belongs to one document and its worker thread.
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <string_view>
+
+struct FT_LibraryRec_;
+struct FT_FaceRec_;
+
+// Vertical metrics as fractions of the font size, upwards from the baseline.
+struct PdfFontMetrics
+{
+    double ascender = 0.8;
+    double descender = -0.2;
+    double capHeight = 0.7;
+    double underlinePosition = -0.1;
+    double underlineThickness = 0.05;
+    double strikeoutPosition = 0.25;
+};
+
+class PdfFont
+{
+public:
+    enum class Kind { Standard, TrueType, OpenTypeCff };
+
+    // Loads a standard font by its PDF name or an installed face by its
+    // catalogue name (PdfFontCatalog.h). `embed` is ignored for standard
+    // fonts. Returns null and sets `error` when the name is unknown, the
+    // file cannot be read, or the face's licence forbids embedding it.
+    static std::unique_ptr<PdfFont> load(FT_LibraryRec_* library, const QString& name, bool embed,
+                                         QString* error);
+    ~PdfFont();
+    PdfFont(const PdfFont&) = delete;
+    PdfFont& operator=(const PdfFont&) = delete;
+
+    Kind kind() const { return m_kind; }
+    const QString& name() const { return m_name; }
+    bool embedded() const { return m_embed; }
+    const PdfFontMetrics& metrics() const { return m_metrics; }
+
+    // The codes that show UTF-8 text in this font: one byte per character
+    // in WinAnsiEncoding for a standard font (a character it cannot hold
+    // becomes '?'), a big-endian glyph id per character otherwise (a
+    // character the face lacks becomes its missing-glyph box). Remembers
+    // the glyphs for the subset and the ToUnicode map.
+    QByteArray encode(std::string_view utf8);
+
+    // Advance width of encoded text at font size 1.
+    double width(const QByteArray& codes) const;
+
+    // The font's indirect dictionary in `pdf`, made on the first call;
+    // finish() completes it. One font serves one QPDF only.
+    QPDFObjectHandle object(QPDF& pdf);
+
+    // Writes what the dictionary still lacks (descendant font, widths,
+    // ToUnicode map, the font program when embedded; a subset of the used
+    // glyphs with `subset`, glyph ids unchanged). Does nothing for a font
+    // no page used. Throws std::runtime_error when subsetting fails.
+    void finish(QPDF& pdf, bool subset);
+
+private:
+    PdfFont() = default;
+    bool open(FT_LibraryRec_* library, const QString& file, int index, QString* error);
+    void readMetrics();
+    void readStandardWidths();
+    unsigned glyphOf(char32_t c) const;
+    double advanceOf(unsigned glyph) const;
+    QByteArray fontProgram(bool subset) const;
+    QPDFObjectHandle descendant(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
+    QPDFObjectHandle descriptor(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
+
+    Kind m_kind = Kind::Standard;
+    QString m_name;
+    bool m_embed = false;
+    bool m_symbolic = false;     // Symbol and ZapfDingbats: built-in encoding
+    int m_index = 0;
+    QByteArray m_data;           // the font file, read once
+    FT_FaceRec_* m_face = nullptr;
+    PdfFontMetrics m_metrics;
+    std::array<double, 256> m_widths{}; // standard fonts, by code
+    QMap<unsigned, char32_t> m_used;     // glyph id -> first character shown with it
+    mutable QMap<unsigned, double> m_advances;
+    QPDFObjectHandle m_object;
+};
