@@ -1,0 +1,81 @@
+#include "CDestinationExistsPolicy.h"
+
+#include "CDestinationNames.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+CDestinationExistsPolicy::CDestinationExistsPolicy(JobKind kind, int configuredOption, const QStringList& sourcePaths,
+                                                   bool hasPdfSources, IDestinationExistsPrompt* prompt)
+    : m_kind(kind)
+    , m_configuredOption(configuredOption)
+    , m_hasPdfSources(hasPdfSources)
+    , m_prompt(prompt)
+    , m_exists(&CDestinationNames::FileExists)
+{
+    for (const QString& path : sourcePaths)
+        m_canonicalSources.append(canonical(path));
+}
+
+QString CDestinationExistsPolicy::canonical(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
+}
+
+bool CDestinationExistsPolicy::IsDestinationASource(const QString& path) const
+{
+    return !path.isEmpty() && m_canonicalSources.contains(canonical(path));
+}
+
+int CDestinationExistsPolicy::GetExistsPolicy(const QString& path) const
+{
+    int policy = m_remembered >= 0 ? m_remembered : (m_kind == BuildJob ? m_configuredOption : ExistsAskNewName);
+    if (policy < ExistsAutoRename || policy > ExistsSkip)
+        return ExistsAskNewName;
+    // Writing over a source the job may not have read yet would lose it.
+    const bool sourcesCanClash = m_kind == ToolJob || m_hasPdfSources;
+    if (policy == ExistsOverwrite && sourcesCanClash && IsDestinationASource(path))
+        return ExistsAskNewName;
+    return policy;
+}
+
+QString CDestinationExistsPolicy::AskDestinationExists(const QString& path)
+{
+    if (!m_prompt)
+        return QString();
+    m_question.ExistingFileName = CDestinationNames::GetFileNamePart(path);
+    m_question.DisableOverwrite = m_kind == BuildJob ? m_hasPdfSources : IsDestinationASource(path);
+    DestinationExistsQuestion answer = m_question;
+    if (!m_prompt->AskDestinationExists(answer))
+        return QString();
+    if (answer.Choice == ExistsOverwrite && answer.DisableOverwrite)
+        return QString(); // a disabled choice cannot be an answer
+    m_question = answer;
+    m_remembered = answer.Choice;
+    if (answer.Choice == ExistsAskNewName)
+        return CDestinationNames::GetSourceFolder(path) + answer.NewFileName + QStringLiteral(".pdf");
+    return path;
+}
+
+CDestinationExistsPolicy::Resolution CDestinationExistsPolicy::ResolveDestination(const QString& firstName)
+{
+    QString path = firstName;
+    int n = 0;
+    int policy = -1;
+    while (!path.isEmpty() && m_exists(path)) {
+        policy = GetExistsPolicy(path);
+        if (policy == ExistsAutoRename)
+            path = CDestinationNames::MakeNumberedFileName(firstName, ++n);
+        else if (policy == ExistsOverwrite || policy == ExistsSkip)
+            break;
+        else
+            path = AskDestinationExists(path);
+    }
+    Resolution result;
+    const bool exists = !path.isEmpty() && m_exists(path);
+    result.Skip = path.isEmpty() || (exists && policy == ExistsSkip);
+    result.Path = result.Skip ? QString() : path;
+    result.Overwrite = !result.Skip && exists;
+    return result;
+}

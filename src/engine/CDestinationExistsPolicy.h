@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// What a job does when its destination file exists. The codes are the
+// general page's DestinationPDFFileExistedOption; any other value asks.
+enum DestinationPDFFileExistedOption {
+    ExistsAutoRename = 0,
+    ExistsOverwrite = 1,
+    ExistsSkip = 2,
+    ExistsAskNewName = 3,
+};
+
+// The state of the "Get New PDF File Name" question. A job reuses it for
+// every question, so the last accepted choice and name come back.
+struct DestinationExistsQuestion {
+    QString ExistingFileName;   // without folder
+    bool DisableOverwrite = false;
+    int Choice = ExistsAskNewName;
+    QString NewFileName;        // without extension
+};
+
+// Asks the user about an existing destination. The implementation shows
+// the dialog on the GUI thread and waits for it; tests script the answers.
+class IDestinationExistsPrompt
+{
+public:
+    virtual ~IDestinationExistsPrompt() = default;
+    // True on OK, with Choice and NewFileName updated; false on Cancel or
+    // close, with the question unchanged.
+    virtual bool AskDestinationExists(DestinationExistsQuestion& question) = 0;
+};
+
+// The existing-file policy of one job. The remembered answer of the
+// question holds for the rest of the job. A job never overwrites one of its
+// own sources: such an overwrite turns into the question, with "Overwrite"
+// disabled.
+class CDestinationExistsPolicy
+{
+public:
+    enum JobKind { BuildJob, ToolJob };
+
+    // `configuredOption`: the general page's option (builds; tools always
+    // ask until answered). `sourcePaths`: every source of the job.
+    // `hasPdfSources`: the job's type filter takes PDF files.
+    CDestinationExistsPolicy(JobKind kind, int configuredOption, const QStringList& sourcePaths, bool hasPdfSources,
+                             IDestinationExistsPrompt* prompt);
+
+    void ResetRememberedExistsChoice() { m_remembered = -1; }
+    int GetRememberedExistsChoice() const { return m_remembered; }
+
+    // The policy for an existing file at `path`.
+    int GetExistsPolicy(const QString& path) const;
+    bool IsDestinationASource(const QString& path) const;
+
+    // Asks; returns the path to go on with, or "" when the user cancelled.
+    QString AskDestinationExists(const QString& path);
+
+    struct Resolution {
+        QString Path;           // where to write; "" when skipped
+        bool Skip = false;      // nothing is to be written for this destination
+        bool Overwrite = false; // Path exists and is to be replaced
+    };
+    // The loop over numbered names, answers and new names for one
+    // destination whose first name is `firstName`.
+    Resolution ResolveDestination(const QString& firstName);
+
+    // Test seam: how the loop sees whether a file exists.
+    void SetFileExistsForTesting(std::function<bool(const QString&)> exists) { m_exists = std::move(exists); }
+
+private:
+    static QString canonical(const QString& path);
+
+    JobKind m_kind;
+    int m_configuredOption;
+    QStringList m_canonicalSources;
+    bool m_hasPdfSources;
+    IDestinationExistsPrompt* m_prompt;
+    int m_remembered = -1;
+    DestinationExistsQuestion m_question;
+    std::function<bool(const QString&)> m_exists;
+};

@@ -1,0 +1,137 @@
+#include "CDestinationNames.h"
+
+#include "DragDropFileItem.h"
+#include "PDFSettingsSnapshot.h"
+#include "ToolJobOptions.h"
+
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+const QLatin1String kPdf(".pdf");
+
+QString baseName(const DragDropFileItem& item)
+{
+    return CDestinationNames::GetPathWithoutExtension(item.FileName);
+}
+
+QString buildFolder(const GeneralSettingsValues& general, const DragDropFileItem& item, const QString& currentFolder,
+                    bool shellInvoked)
+{
+    if (general.DestinationPDFFilePathOptions == 1)
+        return general.DestinationPDFFilePathString;
+    if (shellInvoked)
+        return CDestinationNames::GetSourceFolder(item.FullPath);
+    return currentFolder;
+}
+
+QString buildName(const GeneralSettingsValues& general, const DragDropFileItem& item, int buildMode)
+{
+    if (buildMode == 1)
+        return general.DestinationPDFFileNameString;
+    if (general.DestinationPDFFileNameOptions == 1)
+        return general.DestinationPDFFileNameString + QLatin1Char('_') + baseName(item);
+    return baseName(item);
+}
+
+// folder + lead + base of a tool destination.
+QString toolStem(const ToolJobOptions& options, const DragDropFileItem& item)
+{
+    const QString lead = options.DestinationNamingMode == 1 ? options.DestinationNamePrefix + QLatin1Char('_') : QString();
+    return CDestinationNames::AddTrailingSeparator(options.DestinationLocation) + lead + baseName(item);
+}
+
+} // namespace
+
+QString CDestinationNames::MakeDestinationName(const GeneralSettingsValues& general, const DragDropFileItem& item,
+                                               const QString& currentFolder, bool shellInvoked, int buildMode)
+{
+    return AddTrailingSeparator(buildFolder(general, item, currentFolder, shellInvoked)) +
+           buildName(general, item, buildMode) + kPdf;
+}
+
+QString CDestinationNames::MakeTiffPageDestinationName(const GeneralSettingsValues& general,
+                                                       const DragDropFileItem& item, const QString& currentFolder,
+                                                       bool shellInvoked, int tiffMode, int number)
+{
+    return AddTrailingSeparator(buildFolder(general, item, currentFolder, shellInvoked)) +
+           buildName(general, item, tiffMode) + QLatin1Char('_') + QString::number(number) + kPdf;
+}
+
+QString CDestinationNames::MakeMergeDestinationName(const ToolJobOptions& options)
+{
+    return options.DestinationPDFFilePath;
+}
+
+QString CDestinationNames::GetSplitDestinationPath(const ToolJobOptions& options)
+{
+    return options.DestinationPDFFilePath;
+}
+
+QString CDestinationNames::MakeSplitDestinationName(const ToolJobOptions& options, const DragDropFileItem& item,
+                                                    int partIndex)
+{
+    return toolStem(options, item) + QLatin1Char('_') + QString::number(partIndex) + kPdf;
+}
+
+QString CDestinationNames::MakeExtractDestinationName(const ToolJobOptions& options, const DragDropFileItem& item)
+{
+    return toolStem(options, item) + QLatin1String("_ExtractedOk") + kPdf;
+}
+
+QString CDestinationNames::MakeExtractPartDestinationName(const ToolJobOptions& options, const DragDropFileItem& item,
+                                                          int fileIndex)
+{
+    return toolStem(options, item) + QLatin1Char('_') + QString::number(fileIndex) + kPdf;
+}
+
+QString CDestinationNames::MakeRemoveDestinationName(const ToolJobOptions& options, const DragDropFileItem& item)
+{
+    return toolStem(options, item) + QLatin1String("_RemovedOk") + kPdf;
+}
+
+QString CDestinationNames::MakeNumberedFileName(const QString& path, int n)
+{
+    return GetPathWithoutExtension(path) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + kPdf;
+}
+
+QString CDestinationNames::GetDestinationFolder(const GeneralSettingsValues& general, const QString& currentFolder)
+{
+    return general.DestinationPDFFilePathOptions == 1 ? general.DestinationPDFFilePathString : currentFolder;
+}
+
+QString CDestinationNames::GetDestinationDriveRoot(const QString& folder)
+{
+    return QStorageInfo(folder).rootPath();
+}
+
+QString CDestinationNames::GetFileNamePart(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString CDestinationNames::GetPathWithoutExtension(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    return dot > slash ? path.left(dot) : path;
+}
+
+QString CDestinationNames::GetSourceFolder(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString CDestinationNames::AddTrailingSeparator(const QString& folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+bool CDestinationNames::FileExists(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo::exists(path);
+}

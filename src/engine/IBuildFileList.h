@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DragDropFileItem.h"
+
+#include <QString>
+
+#include <vector>
+
+// What the main window's file list offers a build: its filter, the
+// positions of the chosen files and their records. Called on the GUI thread
+// only; a job copies what it needs when it starts.
+class IBuildFileList
+{
+public:
+    virtual ~IBuildFileList() = default;
+
+    // The extension list of the types the active list shows (all seven
+    // lists when it shows every file).
+    virtual QString GetFileFilter() const = 0;
+
+    // Positions of all files, or of the selected files, of the active list
+    // (the list-file entries in the list-file modes), in list order.
+    virtual std::vector<int> GetAllItemIndexes() const = 0;
+    virtual std::vector<int> GetSelectedItemIndexes() const = 0;
+    virtual std::vector<int> GetShellInvokeItemIndexes() const = 0;
+
+    // The record of the build source at a position returned above.
+    virtual DragDropFileItem GetBuildItem(int position) const = 0;
+
+    // The folder the list shows.
+    virtual QString GetCurrentFolder() const = 0;
+
+    // Reads the current folder again, keeping the focused item.
+    virtual void Refresh() = 0;
+};

@@ -1,0 +1,330 @@
+#pragma once
+
+// The PDF library layer: writes PDF documents from images and pages of other
+// PDF files, driven by C-style calls with option lists.
+//
+// Objects. A `PDF` object is made by PDF_new and freed by PDF_delete. Objects
+// share no mutable state: several may be used at the same time on different
+// threads, each by one thread at a time.
+//
+// Units. Lengths and coordinates are PDF points (1/72 inch) with the origin at
+// the lower-left corner of the page; angles are degrees, counter-clockwise.
+//
+// Texts. Every `const char*` text is UTF-8 and NUL-terminated (the `len`
+// arguments are kept for the callers' sake and must be 0). File names are the
+// file system's bytes. Texts returned by the library stay valid until the next
+// call on the same object.
+//
+// Option lists. Options are separated by blanks; each is a key followed by
+// its value, joined by "=" or blanks ("fitmethod meet", "page=3"), a list in
+// braces ("boxsize {538.3 785.3}"), or a bare key that means "true"
+// ("adjustpage"). Keys and keywords compare without regard to case. A value
+// that may hold blanks, braces or anything the user typed must be brace-quoted
+// with PdfLibQuote ("password={a b}"). Numbers use "." as decimal point,
+// whatever the locale. An unknown key, a repeated key or a bad value is an
+// error (PdfLibError, category Internal).
+//
+// Errors. A failing call throws PdfLibError and remembers it as the object's
+// last error (PDF_get_errnum, PDF_get_errmsg). After an error the object only
+// accepts the finishing calls PDF_end_page, PDF_close_image,
+// PDF_close_pdi_page, PDF_close_pdi, PDF_close and PDF_delete; PDF_close then
+// writes nothing. With the parameters "imagewarning", "pdiwarning" or
+// "fontwarning" set to "false" a failing load or open does not throw: it
+// returns -1 and keeps the error as the last error, and the object stays
+// usable.
+//
+// Files. The destination is written only by PDF_close, to a temporary file in
+// the destination's folder that is then renamed over the destination (an
+// existing file keeps its permissions). Until then an existing destination is
+// untouched; a document that fails, is closed after an error or is deleted
+// without PDF_close leaves no file behind. A source PDF file is read until the
+// document that imports its pages has been closed.
+//
+// Error numbers the callers rely on:
+//   1012 the destination cannot be created;
+//   1014 the destination cannot be written;
+//   1432 a JPEG 2000 image needs compatibility "1.5" or above;
+//   2152 an imported PDF file needs a higher compatibility level;
+//   3204 a source PDF file needs its password (none given, or a wrong one).
+// Other failures have the numbers of PdfLibErrorNumber with a message that
+// names what failed and which file.
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+// The library object, opaque to callers.
+struct PDF;
+
+// Error numbers (see above for the ones callers test).
+enum PdfLibErrorNumber : int {
+    PdfErrCannotCreate = 1012,      // destination cannot be created
+    PdfErrCannotWrite = 1014,       // destination cannot be written
+    PdfErrCannotOpenInput = 1016,   // an input file cannot be opened or read
+    PdfErrOptionList = 1104,        // option list: syntax, unknown key, bad value
+    PdfErrParameter = 1106,         // unknown parameter or bad parameter value
+    PdfErrPasswordEncoding = 1108,  // a password PDFDocEncoding cannot hold
+    PdfErrNeedsPdf15 = 1432,        // JPEG 2000 below compatibility 1.5
+    PdfErrScope = 2100,             // call not allowed in the object's state
+    PdfErrBadHandle = 2104,         // image, document or page handle not valid
+    PdfErrPdiVersion = 2152,        // imported PDF newer than the compatibility
+    PdfErrImageUnknown = 2502,      // image type not recognised
+    PdfErrImageDamaged = 2504,      // image file damaged or truncated
+    PdfErrImageUnsupported = 2506,  // image variant not supported
+    PdfErrImagePage = 2508,         // requested TIFF page does not exist
+    PdfErrNotImplemented = 2900,    // call not available in this build
+    PdfErrPdiDamaged = 3200,        // source PDF damaged or not a PDF file
+    PdfErrPdiPage = 3202,           // source page does not exist
+    PdfErrPdiPassword = 3204,       // source PDF needs its password
+    PdfErrPdiInfoMode = 3206,       // pages of an information-mode document
+    PdfErrInternal = 9000,          // anything else (a fault of the layer)
+};
+
+// The one exception type of the layer.
+class PdfLibError : public std::exception
+{
+public:
+    enum class Category { Password, Damaged, Unsupported, InputOutput, Internal };
+
+    PdfLibError(int number, Category category, std::string message,
+                std::string apiName = std::string(), std::string file = std::string(), int page = 0)
+        : m_number(number), m_category(category), m_message(std::move(message)),
+          m_apiName(std::move(apiName)), m_file(std::move(file)), m_page(page) {}
+
+    int number() const noexcept { return m_number; }
+    Category category() const noexcept { return m_category; }
+    // UTF-8 text that says what failed and, where there is one, which file.
+    const std::string& message() const noexcept { return m_message; }
+    // The PDF_* call that failed ("PDF_load_image").
+    const std::string& apiName() const noexcept { return m_apiName; }
+    // Context: the file concerned (empty when none) and the 1-based page (0 when none).
+    const std::string& file() const noexcept { return m_file; }
+    int page() const noexcept { return m_page; }
+    const char* what() const noexcept override { return m_message.c_str(); }
+
+    void setApiName(std::string name) { m_apiName = std::move(name); }
+
+private:
+    int m_number;
+    Category m_category;
+    std::string m_message;
+    std::string m_apiName;
+    std::string m_file;
+    int m_page;
+};
+
+// Brace-quotes `text` for an option list so that it stays one value whatever
+// it holds: "a b" gives "{a b}", braces and backslashes are escaped with a
+// backslash. Use it for every value the user typed (passwords, names).
+std::string PdfLibQuote(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Objects and errors
+
+// A new library object; null only when memory is exhausted. Never throws.
+PDF* PDF_new();
+// Frees the object with its images, imported documents and an unfinished
+// document (whose destination is left untouched). Null is allowed. Never throws.
+void PDF_delete(PDF* p);
+
+// Number of the last error (0 when none). Never throws.
+int PDF_get_errnum(PDF* p);
+// Message of the last error, UTF-8 ("" when none). Never throws.
+const char* PDF_get_errmsg(PDF* p);
+
+// ---------------------------------------------------------------------------
+// Documents and pages
+
+// Begins the document. `filename` is the destination, or "" for a document
+// kept in memory that PDF_close discards. `len` must be 0. Options:
+//   pagelayout=default|singlepage|onecolumn|twocolumnleft|twocolumnright|twopageleft|twopageright
+//   linearize=true|false   (fast web view)
+// The destination's folder must exist and be writable: nothing is created
+// yet, but a folder that cannot take the temporary file gives -1 with error
+// 1012. Returns 1, or -1 on failure (the last error tells why). Throws on a
+// bad option list or when a document is already begun.
+int PDF_begin_document(PDF* p, const char* filename, int len, const char* optlist);
+
+// Writes the document (with the encryption and linearisation asked for) to
+// the destination and ends it; a page still open is ended first. After an
+// earlier error nothing is written and nothing is thrown. Throws 1012 when the
+// temporary file cannot be created, 1014 when it cannot be written or renamed
+// (the destination then keeps its old content and no temporary file remains).
+void PDF_close(PDF* p);
+
+// Begins a page of `width` x `height` points (each 1 to 14400). Throws when a
+// page is already open or no document is begun.
+void PDF_begin_page(PDF* p, double width, double height);
+// Ends the open page. Does nothing when no page is open.
+void PDF_end_page(PDF* p);
+
+// Document and page parameters (keys without regard to case):
+//   compatibility     "1.3" | "1.4" | "1.5" | "1.6"  (before PDF_begin_document;
+//                     default "1.6"). With a password it also chooses the
+//                     encryption: 1.3 RC4 40-bit, 1.4 RC4 128-bit, 1.5 RC4
+//                     128-bit with crypt filters, 1.6 AES 128-bit.
+//   userpassword, masterpassword  (before PDF_begin_document; UTF-8, must be
+//                     representable in PDFDocEncoding, else error 1108)
+//   permissions       words "noprint nomodify nocopy noannots noassemble
+//                     noaccessible noforms nohiresprint" (needs a master
+//                     password; the last four need compatibility 1.4 or above
+//                     and are ignored at 1.3)
+//   imagewarning, pdiwarning, fontwarning  "true" | "false": whether a
+//                     failing load or open throws ("true") or returns -1
+//                     ("false"). Defaults: imagewarning "true", fontwarning
+//                     "true", pdiwarning "false".
+//   base              base URI of the document's links
+//   hidetoolbar, hidemenubar, hidewindowui, displaydoctitle  "true" | "false"
+//   openaction        "type fitwidth|fitheight|fitwindow|fitvisible|fitvisiblewidth|fitvisibleheight"
+//                     (an option list; the first page is shown that way)
+//   openmode          "none" | "bookmarks" | "thumbnails" | "fullscreen"
+//   transition        "none" | "blinds" | "box" | "cover" | "dissolve" | "fade" |
+//                     "fly" | "glitter" | "push" | "replace" | "split" |
+//                     "uncover" | "wipe"  (for the pages begun after it)
+//   usercoordinates   "true" | "false"  (link rectangles in the current
+//                     coordinates rather than the page's)
+//   autosubsetting    "true" | "false"  (font subsetting)
+//   deterministic     "true" | "false"  (tests only: fixed /ID and dates; the
+//                     environment variable VELMORA_PDF_DETERMINISTIC=1 sets it
+//                     for every new object)
+// Throws on an unknown key or a bad value; nothing is changed then.
+void PDF_set_parameter(PDF* p, const char* key, const char* value);
+
+// Numeric parameters:
+//   duration          seconds each page is shown in full-screen mode (for the
+//                     pages begun after it; 0 for none)
+//   CropBox/llx, CropBox/lly, CropBox/urx, CropBox/ury  crop box of the pages
+//                     begun after it, in points (all four 0: none)
+// Throws on an unknown key or a bad value.
+double PDF_get_value(PDF* p, const char* key, double modifier);
+void PDF_set_value(PDF* p, const char* key, double value);
+// PDF_get_value keys: "pagewidth", "pageheight" of the open page (after any
+// "adjustpage" fit), else of the last page; 0 before the first page.
+// `modifier` must be 0.
+
+// Document information: key "Creator", "Author", "Subject", "Title" or
+// "Keywords" (or any other name, kept as a custom entry); value UTF-8. Written
+// as PDFDocEncoding where that holds the text, else as UTF-16BE, so nothing is
+// lost. Throws on an empty key or "Producer"/"CreationDate"/"ModDate".
+void PDF_set_info(PDF* p, const char* key, const char* value);
+
+// ---------------------------------------------------------------------------
+// Images
+
+// Loads an image file and returns its handle (0 or above), or -1 when it
+// cannot be loaded and "imagewarning" is "false" (the default is "true":
+// throw). `imagetype`: "jpeg", "jpeg2000", "bmp", "gif", "png", "tiff" or
+// "auto" (recognised by content, never by name). `len` must be 0. Options:
+//   page=N                 1-based page of a TIFF file (default 1)
+//   honoriccprofile=true|false  embed an ICC profile of the file (default true)
+// JPEG and JPEG 2000 data are embedded as they are; the other formats are
+// embedded losslessly. The file must stay in place until PDF_close, which
+// reads it again. Errors: 1016 (cannot read), 2502 (not of that type), 2504
+// (damaged), 2506 (unsupported variant), 2508 (no such page), 1432 (JPEG 2000
+// below 1.5). Needs a begun document.
+int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len, const char* optlist);
+
+// Places the image on the open page with its reference point at (x, y) in
+// the current coordinates. Options (as composed by the engine):
+//   boxsize {w h}          the fit box, lower-left at (x, y)
+//   position {h v}         percentages (0 left/bottom, 50 centre, 100
+//                          right/top) of the point of the object that meets the
+//                          same point of the box (default {0 0})
+//   fitmethod nofit|clip|meet|slice|entire  (default nofit; meet, slice and
+//                          entire need a box; clip and slice clip to the box)
+//   scale s | scale {sx sy}  scaling for nofit and clip (default 1)
+//   dpi d | dpi {dx dy}    resolution of the image; 0 takes the file's (72
+//                          when the file has none)
+//   orientate north|west|south|east  turns the object 0, 90, 180, 270 degrees
+//                          counter-clockwise before fitting
+//   adjustpage             the page's upper-right corner is moved to the
+//                          object's (page size = object when placed at 0 0)
+// Throws when no page is open or the handle is not an open image.
+void PDF_fit_image(PDF* p, int image, double x, double y, const char* optlist);
+// Releases the handle; the image stays in the document where it was placed.
+// Ignores handles that are not open.
+void PDF_close_image(PDF* p, int image);
+
+// ---------------------------------------------------------------------------
+// Imported PDF pages
+
+// Opens a PDF file for import and returns its document handle (0 or above),
+// or -1 when it cannot be opened and "pdiwarning" is "false" (the default is
+// "false": return -1; "true": throw). Note the argument order: file name,
+// options, then `len` (0). Options:
+//   password=TEXT          the owner password, or the user password when the
+//                          file allows page extraction for it
+//   infomode=true|false    open only to read information (page count,
+//                          document information); pages cannot be imported
+// Errors: 3204 (needs a password, or a wrong one), 3200 (damaged, or not a
+// PDF), 1016 (cannot read). Damage that can be repaired is repaired quietly.
+// Needs a begun document.
+int PDF_open_pdi(PDF* p, const char* filename, const char* optlist, int len);
+// The same with the arguments of the newer call: file name, `len` (0), options.
+int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* optlist);
+
+// Opens page `pagenumber` (1-based) of an imported document as a page handle,
+// or -1 (with "pdiwarning" "false"). `optlist` must be empty. The page keeps
+// its rotation; its crop box is what is placed. Errors: 3202 (no such page),
+// 3206 (information-mode document), 2152 (the file's PDF version is above the
+// compatibility level). Needs a begun document.
+int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist);
+// Places the page like PDF_fit_image (same options; dpi does not apply).
+void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist);
+// Releases a page handle. Ignores handles that are not open.
+void PDF_close_pdi_page(PDF* p, int page);
+// Releases a document handle; its file is still read until PDF_close when
+// pages of it were placed. Ignores handles that are not open.
+void PDF_close_pdi(PDF* p, int doc);
+
+// Numeric value of an imported document: key "/Root/Pages/Count" gives the
+// page count. `page` must be -1, `reserved` 0. Throws on another key.
+double PDF_get_pdi_value(PDF* p, const char* key, int doc, int page, int reserved);
+// Text of an imported document: "/Info/Title", "/Info/Author",
+// "/Info/Subject", "/Info/Keywords" (or any "/Info/Name") decoded to UTF-8;
+// "" when absent. `page` must be -1, `reserved` 0. The text stays valid until
+// the next call on the object.
+const char* PDF_get_pdi_parameter(PDF* p, const char* key, int doc, int page, int reserved);
+
+// ---------------------------------------------------------------------------
+// Graphics state (on the open page)
+
+// Saves and restores the graphics state (current coordinates, colour, font).
+// PDF_restore without a matching PDF_save throws.
+void PDF_save(PDF* p);
+void PDF_restore(PDF* p);
+// Moves the origin of the current coordinates to (tx, ty).
+void PDF_translate(PDF* p, double tx, double ty);
+// Turns the current coordinates by `phi` degrees counter-clockwise.
+void PDF_rotate(PDF* p, double phi);
+
+// ---------------------------------------------------------------------------
+// Text, fonts and links
+
+// Loads a font: one of the 14 standard fonts ("Helvetica-Bold") or a font
+// installed on the system, found by name. `len` must be 0. `encoding`:
+// "host", "winansi", "unicode" and the like. Options: embedding=true|false.
+// Returns the font handle, or -1 when the font cannot be loaded and
+// "fontwarning" is "false" (default "true": throw). Loading the same font and
+// encoding again gives the same handle; a font once embedded stays embedded.
+int PDF_load_font(PDF* p, const char* fontname, int len, const char* encoding, const char* optlist);
+// Sets the current font and its size in points.
+void PDF_setfont(PDF* p, int font, double fontsize);
+// Places one line of text (UTF-8; `len` must be 0) at (x, y) with options:
+// boxsize, position, fitmethod, underline, overline, strikeout,
+// textrendering and the like.
+void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, const char* optlist);
+// Sets the colour: `fstype` "fill", "stroke" or "fillstroke"; `colorspace`
+// "rgb" (c1..c3 from 0 to 1), "gray" (c1) or "cmyk" (c1..c4).
+void PDF_setcolor(PDF* p, const char* fstype, const char* colorspace,
+                  double c1, double c2, double c3, double c4);
+// Adds a link annotation to a web address over the rectangle, in the current
+// coordinates when "usercoordinates" is "true", else in the page's.
+void PDF_add_weblink(PDF* p, double llx, double lly, double urx, double ury, const char* url);
+// Border of the links added after it: `style` "solid" or "dashed", `width` in
+// points (0 for none).
+void PDF_set_border_style(PDF* p, const char* style, double width);
+// Border colour of the links added after it, each from 0 to 1.
+void PDF_set_border_color(PDF* p, double red, double green, double blue);
+// Dash pattern of dashed link borders: `b` black and `w` white, in points.
+void PDF_set_border_dash(PDF* p, double b, double w);
