@@ -1,0 +1,72 @@
+#include "CMessageBox.h"
+
+#include "CCheckMessageBox.h"
+
+#include <QMessageBox>
+
+namespace {
+
+CMessageBox::Responder& responder()
+{
+    static CMessageBox::Responder instance;
+    return instance;
+}
+
+QMessageBox::Icon toQt(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons toQt(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+MessageResult fromQt(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return MessageResult::Ok;
+    case QMessageBox::Cancel: return MessageResult::Cancel;
+    case QMessageBox::Yes: return MessageResult::Yes;
+    case QMessageBox::No: return MessageResult::No;
+    default: return MessageResult::Failed;
+    }
+}
+
+} // namespace
+
+MessageReply CMessageBox::Show(QWidget* owner, const MessageRequest& request)
+{
+    if (responder())
+        return responder()(request);
+    MessageReply reply;
+    if (request.checkBoxText.isEmpty()) {
+        QMessageBox box(toQt(request.icon), request.caption, request.text, toQt(request.buttons), owner);
+        reply.result = fromQt(static_cast<QMessageBox::StandardButton>(box.exec()));
+        return reply;
+    }
+    CCheckMessageBox box(owner);
+    box.SetCheckBoxTexts(request.checkBoxText, request.checkBoxText);
+    box.SetCheck(request.checked);
+    reply.result = fromQt(box.Show(request.text, toQt(request.icon), toQt(request.buttons), request.caption));
+    reply.checked = box.IsChecked();
+    return reply;
+}
+
+void CMessageBox::SetResponderForTesting(Responder newResponder)
+{
+    responder() = std::move(newResponder);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "MessageRequest.h"
+
+#include <functional>
+
+class QWidget;
+
+// The one way the program shows a message box: a request in, the reply
+// out. A request with a check-box text is shown by CCheckMessageBox.
+//
+// Tests install a responder that answers every request without a box.
+// GUI thread only.
+class CMessageBox
+{
+public:
+    static MessageReply Show(QWidget* owner, const MessageRequest& request);
+
+    using Responder = std::function<MessageReply(const MessageRequest&)>;
+    // Replaces the boxes by `responder` until it is reset with nullptr.
+    static void SetResponderForTesting(Responder responder);
+};

@@ -1,0 +1,146 @@
+#include "CCheckMessageBox.h"
+#include "CMessageBox.h"
+
+#include "ScriptedPrompts.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs `act` on the message box once it is open.
+void whenBoxOpens(std::function<void(QMessageBox*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act]() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(box);
+    });
+    timer->start();
+}
+
+MessageRequest plainRequest(const QString& text)
+{
+    MessageRequest request;
+    request.text = text;
+    request.caption = QStringLiteral("Building...");
+    return request;
+}
+
+QString checkBoxText(QMessageBox* box)
+{
+    return box->checkBox() ? box->checkBox()->text() : QString();
+}
+
+} // namespace
+
+TEST(CCheckMessageBoxTest, DefaultTextsDependOnTheButtons)
+{
+    CCheckMessageBox box(nullptr);
+    EXPECT_EQ(box.CheckBoxTextFor(QMessageBox::Ok), QStringLiteral("Do not show again"));
+    EXPECT_EQ(box.CheckBoxTextFor(QMessageBox::Yes | QMessageBox::No), QStringLiteral("Do not ask again"));
+    EXPECT_EQ(box.CheckBoxTextFor(QMessageBox::Ok | QMessageBox::Cancel), QStringLiteral("Do not ask again"));
+}
+
+TEST(CCheckMessageBoxTest, TickedBoxIsReadAfterCloseWhicheverButton)
+{
+    CCheckMessageBox box(nullptr);
+    box.SetCheckBoxTexts(QStringLiteral("ok text"), QStringLiteral("Always skip building unsupported image files"));
+    QString shown;
+    whenBoxOpens([&shown](QMessageBox* open) {
+        shown = checkBoxText(open);
+        open->checkBox()->click();
+        open->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(box.Show(QStringLiteral("Can't load image file \"a.png\"."), QMessageBox::Warning,
+                       QMessageBox::Yes | QMessageBox::No, QStringLiteral("Building...")),
+              QMessageBox::No);
+    EXPECT_EQ(shown, QStringLiteral("Always skip building unsupported image files"));
+    EXPECT_TRUE(box.IsChecked());
+
+    // A second box of the same object opens ticked.
+    bool openedTicked = false;
+    whenBoxOpens([&openedTicked](QMessageBox* open) {
+        openedTicked = open->checkBox()->isChecked();
+        open->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(box.Show(QStringLiteral("again"), QMessageBox::Warning, QMessageBox::Yes | QMessageBox::No,
+                       QStringLiteral("Building...")),
+              QMessageBox::Yes);
+    EXPECT_TRUE(openedTicked);
+    EXPECT_TRUE(box.IsChecked());
+}
+
+// Texts set for one question must not show up in a later, unrelated box.
+TEST(CCheckMessageBoxTest, TextsOfOneQuestionDoNotLeakIntoLaterBoxes)
+{
+    {
+        CCheckMessageBox first(nullptr);
+        first.SetCheckBoxTexts(QStringLiteral("Always skip"), QStringLiteral("Always skip"));
+    }
+    CCheckMessageBox later(nullptr);
+    QString shown;
+    whenBoxOpens([&shown](QMessageBox* open) {
+        shown = checkBoxText(open);
+        open->button(QMessageBox::Ok)->click();
+    });
+    later.Show(QStringLiteral("Done."), QMessageBox::Information, QMessageBox::Ok, QStringLiteral("Building..."));
+    EXPECT_EQ(shown, QStringLiteral("Do not show again"));
+    EXPECT_FALSE(later.IsChecked());
+}
+
+TEST(CMessageBoxTest, CheckBoxRequestShowsItsOwnTextAndReturnsItsState)
+{
+    MessageRequest request;
+    request.text = QStringLiteral("Go on?");
+    request.caption = QStringLiteral("Building...");
+    request.icon = MessageIcon::Warning;
+    request.buttons = MessageButtons::YesNo;
+    request.checkBoxText = QStringLiteral("Always skip building unsupported PDF pages");
+    QString shown;
+    QString caption;
+    whenBoxOpens([&](QMessageBox* open) {
+        shown = checkBoxText(open);
+        caption = open->windowTitle();
+        open->checkBox()->click();
+        open->button(QMessageBox::Yes)->click();
+    });
+    const MessageReply reply = CMessageBox::Show(nullptr, request);
+    EXPECT_EQ(reply.result, MessageResult::Yes);
+    EXPECT_TRUE(reply.checked);
+    EXPECT_EQ(shown, request.checkBoxText);
+    EXPECT_EQ(caption, request.caption);
+
+    // A plain message has no check box at all.
+    bool hadCheckBox = true;
+    whenBoxOpens([&hadCheckBox](QMessageBox* open) {
+        hadCheckBox = open->checkBox() != nullptr;
+        open->button(QMessageBox::Ok)->click();
+    });
+    const MessageReply plain = CMessageBox::Show(nullptr, plainRequest(QStringLiteral("Done.")));
+    EXPECT_EQ(plain.result, MessageResult::Ok);
+    EXPECT_FALSE(hadCheckBox);
+}
+
+TEST(CMessageBoxTest, ScriptedRepliesAnswerInOrderAndAreRecorded)
+{
+    ScriptedPrompts prompts({MessageResult::Yes, false});
+    prompts.push(MessageResult::No, true);
+    const MessageReply first = CMessageBox::Show(nullptr, plainRequest(QStringLiteral("one")));
+    const MessageReply second = CMessageBox::Show(nullptr, plainRequest(QStringLiteral("two")));
+    EXPECT_EQ(first.result, MessageResult::No);
+    EXPECT_TRUE(first.checked);
+    EXPECT_EQ(second.result, MessageResult::Yes);
+    EXPECT_EQ(prompts.texts(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+}
