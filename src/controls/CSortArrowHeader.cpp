@@ -1,0 +1,127 @@
+#include "CSortArrowHeader.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTableView>
+#include <QTreeView>
+
+namespace {
+
+QIcon arrowIcon(bool up)
+{
+    QPixmap pixmap(CSortArrowHeader::kImageSize, CSortArrowHeader::kImageSize);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    if (up) {
+        path.moveTo(4, 10);
+        path.lineTo(12, 10);
+        path.lineTo(8, 5);
+    } else {
+        path.moveTo(4, 6);
+        path.lineTo(12, 6);
+        path.lineTo(8, 11);
+    }
+    path.closeSubpath();
+    painter.fillPath(path, QColor(96, 96, 96));
+    return QIcon(pixmap);
+}
+
+QList<int> sectionWidths(const QHeaderView* header)
+{
+    QList<int> widths;
+    for (int i = 0; i < header->count(); ++i)
+        widths.append(header->sectionSize(i));
+    return widths;
+}
+
+} // namespace
+
+CSortArrowHeader::CSortArrowHeader(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+    setSortIndicatorShown(false);
+    setSectionsClickable(true);
+    setHighlightSections(false);
+}
+
+CSortArrowHeader::~CSortArrowHeader() = default;
+
+int CSortArrowHeader::SubclassHeader(QTreeView* view)
+{
+    if (!view || !takeOver(view->header())) {
+        qDebug("Unable to subclass existing header!");
+        return 0;
+    }
+    // The view deletes its old header when it takes this one.
+    const QList<int> widths = sectionWidths(view->header());
+    view->setHeader(this);
+    for (int i = 0; i < widths.size(); ++i)
+        resizeSection(i, widths.at(i));
+    makeImages();
+    return 1;
+}
+
+int CSortArrowHeader::SubclassHeader(QTableView* view)
+{
+    if (!view || !takeOver(view->horizontalHeader())) {
+        qDebug("Unable to subclass existing header!");
+        return 0;
+    }
+    // The view deletes its old header when it takes this one.
+    const QList<int> widths = sectionWidths(view->horizontalHeader());
+    view->setHorizontalHeader(this);
+    for (int i = 0; i < widths.size(); ++i)
+        resizeSection(i, widths.at(i));
+    makeImages();
+    return 1;
+}
+
+bool CSortArrowHeader::takeOver(QHeaderView* old)
+{
+    if (!old || old == this)
+        return false;
+    setStretchLastSection(old->stretchLastSection());
+    setSectionsMovable(old->sectionsMovable());
+    setDefaultAlignment(old->defaultAlignment());
+    return true;
+}
+
+void CSortArrowHeader::makeImages()
+{
+    m_images = {arrowIcon(true), arrowIcon(false)};
+}
+
+int CSortArrowHeader::SetSortArrow(int column, int image)
+{
+    if (column < 0 || column >= count())
+        return 0;
+    m_columnImages.insert(column, image);
+    viewport()->update();
+    return 1;
+}
+
+int CSortArrowHeader::GetSortArrow(int column) const
+{
+    return m_columnImages.value(column, -1);
+}
+
+bool CSortArrowHeader::HasImageFormat(int column) const
+{
+    return m_columnImages.contains(column);
+}
+
+void CSortArrowHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    const int image = GetSortArrow(logicalIndex);
+    if (image < 0 || image >= m_images.size())
+        return;
+    const QRect target(rect.right() - kImageSize - 4, rect.center().y() - kImageSize / 2 + 1, kImageSize, kImageSize);
+    painter->save();
+    painter->setClipRect(rect);
+    m_images.at(image).paint(painter, target);
+    painter->restore();
+}
