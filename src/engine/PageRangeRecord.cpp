@@ -1,5 +1,7 @@
 #include "PageRangeRecord.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace {
