@@ -1,34 +1,35 @@
 #include "PdfLib.h"
 
-#include <string>
+#include "PdfDocument_p.h"
+#include "PdfImages_p.h"
+#include "PdfImport_p.h"
+#include "PdfInfo_p.h"
 
-// Placeholder bodies: every call but the object, error and quoting calls
-// throws "not implemented" until the layer is complete.
+#include <new>
 
-struct PDF {
-    int errnum = 0;
-    std::string errmsg;
-};
+// Each call runs in the error frame of pdfApiCall; the finishing calls
+// (third argument true) are also accepted after an error.
 
 namespace {
 
-[[noreturn]] void notImplemented(PDF* p, const char* api)
+std::string text(const char* value)
 {
-    PdfLibError error(PdfErrNotImplemented, PdfLibError::Category::Unsupported,
-                      std::string(api) + " is not implemented yet", api);
-    if (p) {
-        p->errnum = error.number();
-        p->errmsg = error.message();
-    }
-    throw error;
+    return value ? std::string(value) : std::string();
+}
+
+void requireNoLength(int len, const char* what)
+{
+    if (len != 0)
+        pdfFail(PdfErrParameter, PdfLibError::Category::Internal,
+                std::string("The length argument of ") + what + " must be 0");
 }
 
 } // namespace
 
-std::string PdfLibQuote(std::string_view text)
+std::string PdfLibQuote(std::string_view value)
 {
     std::string quoted = "{";
-    for (char c : text) {
+    for (char c : value) {
         if (c == '{' || c == '}' || c == '\\')
             quoted += '\\';
         quoted += c;
@@ -37,39 +38,184 @@ std::string PdfLibQuote(std::string_view text)
     return quoted;
 }
 
-PDF* PDF_new() { return new (std::nothrow) PDF; }
-void PDF_delete(PDF* p) { delete p; }
-int PDF_get_errnum(PDF* p) { return p ? p->errnum : 0; }
-const char* PDF_get_errmsg(PDF* p) { return p ? p->errmsg.c_str() : ""; }
+PDF* PDF_new()
+{
+    try {
+        return new PDF;
+    } catch (...) {
+        return nullptr;
+    }
+}
 
-int PDF_begin_document(PDF* p, const char*, int, const char*) { notImplemented(p, "PDF_begin_document"); }
-void PDF_close(PDF* p) { notImplemented(p, "PDF_close"); }
-void PDF_begin_page(PDF* p, double, double) { notImplemented(p, "PDF_begin_page"); }
-void PDF_end_page(PDF* p) { notImplemented(p, "PDF_end_page"); }
-void PDF_set_parameter(PDF* p, const char*, const char*) { notImplemented(p, "PDF_set_parameter"); }
-void PDF_set_value(PDF* p, const char*, double) { notImplemented(p, "PDF_set_value"); }
-double PDF_get_value(PDF* p, const char*, double) { notImplemented(p, "PDF_get_value"); }
-void PDF_set_info(PDF* p, const char*, const char*) { notImplemented(p, "PDF_set_info"); }
-int PDF_load_image(PDF* p, const char*, const char*, int, const char*) { notImplemented(p, "PDF_load_image"); }
-void PDF_fit_image(PDF* p, int, double, double, const char*) { notImplemented(p, "PDF_fit_image"); }
-void PDF_close_image(PDF* p, int) { notImplemented(p, "PDF_close_image"); }
-int PDF_open_pdi(PDF* p, const char*, const char*, int) { notImplemented(p, "PDF_open_pdi"); }
-int PDF_open_pdi_document(PDF* p, const char*, int, const char*) { notImplemented(p, "PDF_open_pdi_document"); }
-int PDF_open_pdi_page(PDF* p, int, int, const char*) { notImplemented(p, "PDF_open_pdi_page"); }
-void PDF_fit_pdi_page(PDF* p, int, double, double, const char*) { notImplemented(p, "PDF_fit_pdi_page"); }
-void PDF_close_pdi_page(PDF* p, int) { notImplemented(p, "PDF_close_pdi_page"); }
-void PDF_close_pdi(PDF* p, int) { notImplemented(p, "PDF_close_pdi"); }
-double PDF_get_pdi_value(PDF* p, const char*, int, int, int) { notImplemented(p, "PDF_get_pdi_value"); }
-const char* PDF_get_pdi_parameter(PDF* p, const char*, int, int, int) { notImplemented(p, "PDF_get_pdi_parameter"); }
-void PDF_save(PDF* p) { notImplemented(p, "PDF_save"); }
-void PDF_restore(PDF* p) { notImplemented(p, "PDF_restore"); }
-void PDF_translate(PDF* p, double, double) { notImplemented(p, "PDF_translate"); }
-void PDF_rotate(PDF* p, double) { notImplemented(p, "PDF_rotate"); }
-int PDF_load_font(PDF* p, const char*, int, const char*, const char*) { notImplemented(p, "PDF_load_font"); }
-void PDF_setfont(PDF* p, int, double) { notImplemented(p, "PDF_setfont"); }
-void PDF_fit_textline(PDF* p, const char*, int, double, double, const char*) { notImplemented(p, "PDF_fit_textline"); }
-void PDF_setcolor(PDF* p, const char*, const char*, double, double, double, double) { notImplemented(p, "PDF_setcolor"); }
-void PDF_add_weblink(PDF* p, double, double, double, double, const char*) { notImplemented(p, "PDF_add_weblink"); }
-void PDF_set_border_style(PDF* p, const char*, double) { notImplemented(p, "PDF_set_border_style"); }
-void PDF_set_border_color(PDF* p, double, double, double) { notImplemented(p, "PDF_set_border_color"); }
-void PDF_set_border_dash(PDF* p, double, double) { notImplemented(p, "PDF_set_border_dash"); }
+void PDF_delete(PDF* p)
+{
+    delete p;
+}
+
+int PDF_get_errnum(PDF* p)
+{
+    return p ? p->lastErrorNumber() : 0;
+}
+
+const char* PDF_get_errmsg(PDF* p)
+{
+    return p ? p->lastErrorMessage().c_str() : "";
+}
+
+int PDF_begin_document(PDF* p, const char* filename, int len, const char* optlist)
+{
+    return pdfApiCall(p, "PDF_begin_document", false, [&](PdfDocument& d) {
+        requireNoLength(len, "file names");
+        return d.beginDocument(filename, optlist);
+    });
+}
+
+void PDF_close(PDF* p)
+{
+    pdfApiCall(p, "PDF_close", true, [&](PdfDocument& d) { d.close(); });
+}
+
+void PDF_begin_page(PDF* p, double width, double height)
+{
+    pdfApiCall(p, "PDF_begin_page", false, [&](PdfDocument& d) { d.beginPage(width, height); });
+}
+
+void PDF_end_page(PDF* p)
+{
+    pdfApiCall(p, "PDF_end_page", true, [&](PdfDocument& d) { d.endPage(); });
+}
+
+void PDF_set_parameter(PDF* p, const char* key, const char* value)
+{
+    pdfApiCall(p, "PDF_set_parameter", false,
+               [&](PdfDocument& d) { d.parameters().set(text(key), text(value)); });
+}
+
+void PDF_set_value(PDF* p, const char* key, double value)
+{
+    pdfApiCall(p, "PDF_set_value", false, [&](PdfDocument& d) { d.parameters().setValue(text(key), value); });
+}
+
+double PDF_get_value(PDF* p, const char* key, double modifier)
+{
+    return pdfApiCall(p, "PDF_get_value", false, [&](PdfDocument& d) {
+        const std::string name = text(key);
+        if (modifier != 0)
+            pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "The modifier of \"" + name + "\" must be 0");
+        if (name == "pagewidth")
+            return d.pageWidth();
+        if (name == "pageheight")
+            return d.pageHeight();
+        pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown value \"" + name + "\"");
+    });
+}
+
+void PDF_set_info(PDF* p, const char* key, const char* value)
+{
+    pdfApiCall(p, "PDF_set_info", false, [&](PdfDocument& d) { d.info().set(text(key), text(value)); });
+}
+
+int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len, const char* optlist)
+{
+    return pdfApiCall(p, "PDF_load_image", false, [&](PdfDocument& d) {
+        requireNoLength(len, "file names");
+        return d.loadOrWarn(d.parameters().imageWarning,
+                            [&] { return d.images().load(text(imagetype), text(filename), optlist); });
+    });
+}
+
+void PDF_fit_image(PDF* p, int image, double x, double y, const char* optlist)
+{
+    pdfApiCall(p, "PDF_fit_image", false, [&](PdfDocument& d) { d.images().fit(image, x, y, optlist); });
+}
+
+void PDF_close_image(PDF* p, int image)
+{
+    pdfApiCall(p, "PDF_close_image", true, [&](PdfDocument& d) {
+        if (d.hasDocument())
+            d.images().close(image);
+    });
+}
+
+int PDF_open_pdi(PDF* p, const char* filename, const char* optlist, int len)
+{
+    return pdfApiCall(p, "PDF_open_pdi", false, [&](PdfDocument& d) {
+        requireNoLength(len, "file names");
+        return d.loadOrWarn(d.parameters().pdiWarning,
+                            [&] { return d.import().open(text(filename), optlist); });
+    });
+}
+
+int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* optlist)
+{
+    return pdfApiCall(p, "PDF_open_pdi_document", false, [&](PdfDocument& d) {
+        requireNoLength(len, "file names");
+        return d.loadOrWarn(d.parameters().pdiWarning,
+                            [&] { return d.import().open(text(filename), optlist); });
+    });
+}
+
+int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist)
+{
+    return pdfApiCall(p, "PDF_open_pdi_page", false, [&](PdfDocument& d) {
+        return d.loadOrWarn(d.parameters().pdiWarning,
+                            [&] { return d.import().openPage(doc, pagenumber, optlist); });
+    });
+}
+
+void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist)
+{
+    pdfApiCall(p, "PDF_fit_pdi_page", false, [&](PdfDocument& d) { d.import().fitPage(page, x, y, optlist); });
+}
+
+void PDF_close_pdi_page(PDF* p, int page)
+{
+    pdfApiCall(p, "PDF_close_pdi_page", true, [&](PdfDocument& d) {
+        if (d.hasDocument())
+            d.import().closePage(page);
+    });
+}
+
+void PDF_close_pdi(PDF* p, int doc)
+{
+    pdfApiCall(p, "PDF_close_pdi", true, [&](PdfDocument& d) {
+        if (d.hasDocument())
+            d.import().close(doc);
+    });
+}
+
+double PDF_get_pdi_value(PDF* p, const char* key, int doc, int page, int reserved)
+{
+    return pdfApiCall(p, "PDF_get_pdi_value", false, [&](PdfDocument& d) {
+        requireNoLength(reserved, "PDF_get_pdi_value");
+        return d.import().value(text(key), doc, page);
+    });
+}
+
+const char* PDF_get_pdi_parameter(PDF* p, const char* key, int doc, int page, int reserved)
+{
+    return pdfApiCall(p, "PDF_get_pdi_parameter", false, [&](PdfDocument& d) {
+        requireNoLength(reserved, "PDF_get_pdi_parameter");
+        return d.import().parameter(text(key), doc, page).c_str();
+    });
+}
+
+void PDF_save(PDF* p)
+{
+    pdfApiCall(p, "PDF_save", false, [&](PdfDocument& d) { d.save(); });
+}
+
+void PDF_restore(PDF* p)
+{
+    pdfApiCall(p, "PDF_restore", false, [&](PdfDocument& d) { d.restore(); });
+}
+
+void PDF_translate(PDF* p, double tx, double ty)
+{
+    pdfApiCall(p, "PDF_translate", false, [&](PdfDocument& d) { d.concat(PdfMatrix::translation(tx, ty)); });
+}
+
+void PDF_rotate(PDF* p, double phi)
+{
+    pdfApiCall(p, "PDF_rotate", false, [&](PdfDocument& d) { d.concat(PdfMatrix::rotation(phi)); });
+}

@@ -1,0 +1,287 @@
+#include "PdfDocument_p.h"
+
+#include "PdfImages_p.h"
+#include "PdfImport_p.h"
+#include "PdfInfo_p.h"
+#include "PdfNumbers_p.h"
+#include "PdfOptionList_p.h"
+#include "PdfSecurity_p.h"
+#include "PdfWriter_p.h"
+
+#include <qpdf/QPDFLogger.hh>
+#include <qpdf/QUtil.hh>
+
+#include <cstdlib>
+
+void pdfFail(int number, PdfLibError::Category category, std::string message, std::string file, int page)
+{
+    throw PdfLibError(number, category, std::move(message), std::string(), std::move(file), page);
+}
+
+PdfDocument::PdfDocument()
+    : m_info(std::make_unique<PdfInfo>())
+{
+    const char* deterministic = std::getenv("VELMORA_PDF_DETERMINISTIC");
+    m_parameters.deterministic = deterministic && std::string(deterministic) == "1";
+}
+
+PdfDocument::~PdfDocument()
+{
+    // Parts may refer to the output document; they go first.
+    m_parts.clear();
+    discardDocument();
+}
+
+void PdfDocument::requireDocument() const
+{
+    if (!hasDocument())
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "No document has begun");
+}
+
+void PdfDocument::requirePage() const
+{
+    if (!hasPage())
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "No page is open");
+}
+
+QPDF& PdfDocument::output()
+{
+    requireDocument();
+    return *m_output;
+}
+
+PdfImages& PdfDocument::images()
+{
+    requireDocument();
+    return *m_images;
+}
+
+PdfImport& PdfDocument::import()
+{
+    requireDocument();
+    return *m_import;
+}
+
+PdfInfo& PdfDocument::info()
+{
+    return *m_info;
+}
+
+void PdfDocument::recordError(const PdfLibError& error)
+{
+    m_errorNumber = error.number();
+    m_errorMessage = error.message();
+}
+
+int PdfDocument::beginDocument(const char* filename, const char* optlist)
+{
+    if (hasDocument())
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "A document has already begun");
+    PdfOptionList options(optlist, {{"pagelayout", PdfOptionList::Kind::Value},
+                                    {"linearize", PdfOptionList::Kind::Flag}});
+    const std::string layout = options.keyword(
+        "pagelayout", {"default", "singlepage", "onecolumn", "twocolumnleft", "twocolumnright",
+                       "twopageleft", "twopageright"}, "default");
+    pdfCheckSecurity(m_parameters);
+    const std::string destination = filename ? filename : "";
+    if (!destination.empty()) {
+        try {
+            pdfCheckDestination(destination);
+        } catch (const PdfLibError& error) {
+            // Part 1.112 reads -1 and the last error here, not an exception.
+            recordError(error);
+            return -1;
+        }
+    }
+    m_destination = destination;
+    m_pageLayout = layout;
+    m_linearize = options.flag("linearize", false);
+    m_failed = false;
+    m_output = std::make_unique<QPDF>();
+    m_output->setLogger(QPDFLogger::create());
+    m_output->setSuppressWarnings(true);
+    m_output->emptyPDF();
+    m_images = std::make_unique<PdfImages>(*this);
+    m_import = std::make_unique<PdfImport>(*this);
+    return 1;
+}
+
+void PdfDocument::close()
+{
+    if (!hasDocument()) {
+        if (m_failed)
+            return;
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "No document has begun");
+    }
+    if (!m_failed && hasPage())
+        endPage();
+    const bool write = !m_failed && !m_destination.empty();
+    if (write && m_output->getAllPages().empty())
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "The document has no page", m_destination);
+    if (write) {
+        forEachPart(&PdfDocumentPart::documentClosing);
+        m_info->apply(*m_output, m_parameters.deterministic);
+        pdfApplyViewerOptions(*m_output, m_parameters, m_pageLayout);
+        pdfWriteDocument(*m_output, m_destination, m_parameters, m_linearize, m_import->highestPlacedVersion());
+    }
+    discardDocument();
+}
+
+void PdfDocument::discardDocument()
+{
+    m_page = QPDFObjectHandle();
+    m_content.clear();
+    m_ctmStack.clear();
+    m_parts.clear();
+    m_images.reset();
+    // Imported sources last: the output may still refer to their objects.
+    m_output.reset();
+    m_import.reset();
+    m_info = std::make_unique<PdfInfo>();
+    m_failed = false;
+}
+
+void PdfDocument::beginPage(double width, double height)
+{
+    requireDocument();
+    if (hasPage())
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "A page is already open");
+    if (!(width >= 1 && width <= 14400 && height >= 1 && height <= 14400))
+        pdfFail(PdfErrParameter, PdfLibError::Category::Internal,
+                "Page size " + pdfNumber(width) + " x " + pdfNumber(height) + " is outside 1 to 14400 points");
+    m_page = QPDFObjectHandle::newDictionary();
+    m_page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
+    m_page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+    m_page = m_output->makeIndirectObject(m_page);
+    m_content.clear();
+    m_ctm = PdfMatrix();
+    m_ctmStack.clear();
+    setPageSize(width, height);
+    applyPageParameters();
+    forEachPart(&PdfDocumentPart::pageBegun);
+}
+
+void PdfDocument::applyPageParameters()
+{
+    const auto& crop = m_parameters.cropBox;
+    if (crop[0] != 0 || crop[1] != 0 || crop[2] != 0 || crop[3] != 0) {
+        m_page.replaceKey("/CropBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+                                          crop[0], crop[1], crop[2], crop[3])));
+    }
+    if (!m_parameters.transition.empty()) {
+        static const std::map<std::string, std::string> styles = {
+            {"blinds", "/Blinds"}, {"box", "/Box"}, {"cover", "/Cover"}, {"dissolve", "/Dissolve"},
+            {"fade", "/Fade"}, {"fly", "/Fly"}, {"glitter", "/Glitter"}, {"push", "/Push"},
+            {"replace", "/R"}, {"split", "/Split"}, {"uncover", "/Uncover"}, {"wipe", "/Wipe"},
+        };
+        auto transition = QPDFObjectHandle::newDictionary();
+        transition.replaceKey("/Type", QPDFObjectHandle::newName("/Trans"));
+        transition.replaceKey("/S", QPDFObjectHandle::newName(styles.at(m_parameters.transition)));
+        m_page.replaceKey("/Trans", transition);
+    }
+    if (m_parameters.duration > 0)
+        m_page.replaceKey("/Dur", QPDFObjectHandle::newReal(m_parameters.duration, 3, true));
+}
+
+void PdfDocument::endPage()
+{
+    if (!hasPage())
+        return;
+    if (!m_failed) {
+        forEachPart(&PdfDocumentPart::pageEnding);
+        // Balance what PDF_save left open, so the page's state is complete.
+        for (size_t i = 0; i < m_ctmStack.size(); ++i)
+            m_content += "Q\n";
+        m_page.replaceKey("/Contents", QPDFObjectHandle::newStream(m_output.get(), m_content));
+        m_output->addPage(m_page, false);
+    }
+    m_page = QPDFObjectHandle();
+    m_content.clear();
+    m_ctm = PdfMatrix();
+    m_ctmStack.clear();
+}
+
+QPDFObjectHandle PdfDocument::currentPage()
+{
+    requirePage();
+    return m_page;
+}
+
+void PdfDocument::appendContent(std::string_view operators)
+{
+    requirePage();
+    m_content.append(operators);
+    m_content += '\n';
+}
+
+std::string PdfDocument::addResource(std::string_view category, QPDFObjectHandle object, std::string_view prefix)
+{
+    requirePage();
+    QPDFObjectHandle resources = m_page.getKey("/Resources");
+    const std::string categoryKey(category);
+    if (!resources.hasKey(categoryKey))
+        resources.replaceKey(categoryKey, QPDFObjectHandle::newDictionary());
+    QPDFObjectHandle dictionary = resources.getKey(categoryKey);
+    if (object.isIndirect()) {
+        for (const auto& [name, value] : dictionary.ditems()) {
+            if (value.isIndirect() && value.getObjGen() == object.getObjGen())
+                return name.substr(1);
+        }
+    }
+    const std::string name = std::string(prefix) + std::to_string(++m_nameCounters[std::string(prefix)]);
+    dictionary.replaceKey("/" + name, object);
+    return name;
+}
+
+void PdfDocument::addAnnotation(QPDFObjectHandle annotation)
+{
+    requirePage();
+    if (!m_page.hasKey("/Annots"))
+        m_page.replaceKey("/Annots", QPDFObjectHandle::newArray());
+    annotation.replaceKey("/P", m_page);
+    m_page.getKey("/Annots").appendItem(m_output->makeIndirectObject(annotation));
+}
+
+void PdfDocument::setPageSize(double width, double height)
+{
+    requirePage();
+    m_pageWidth = width;
+    m_pageHeight = height;
+    m_page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(0, 0, width, height)));
+}
+
+void PdfDocument::concat(const PdfMatrix& m)
+{
+    requirePage();
+    if (m.isIdentity())
+        return;
+    appendContent(m.operands() + " cm");
+    m_ctm = m.then(m_ctm);
+}
+
+void PdfDocument::save()
+{
+    requirePage();
+    if (m_ctmStack.size() >= 28)
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "Too many nested PDF_save calls");
+    appendContent("q");
+    m_ctmStack.push_back(m_ctm);
+    forEachPart(&PdfDocumentPart::stateSaved);
+}
+
+void PdfDocument::restore()
+{
+    requirePage();
+    if (m_ctmStack.empty())
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "PDF_restore without a matching PDF_save");
+    appendContent("Q");
+    m_ctm = m_ctmStack.back();
+    m_ctmStack.pop_back();
+    forEachPart(&PdfDocumentPart::stateRestored);
+}
+
+void PdfDocument::forEachPart(void (PdfDocumentPart::*notify)())
+{
+    for (auto& [type, part] : m_parts)
+        ((*part).*notify)();
+}

@@ -1,0 +1,211 @@
+#pragma once
+
+// The library object behind `PDF`: one output document at a time, its open
+// page, the graphics state, the parameters, the last error, and the helpers
+// of each concern (images, imported PDF files, writing). Private to the
+// layer; the public calls in PdfLib.h reach it through pdfApiCall.
+//
+// Concerns that keep state of their own for a document (text and fonts,
+// links) are parts: a class derived from PdfDocumentPart, made on first use
+// by part<T>() and told when pages begin and end, when the graphics state is
+// saved and restored and when the document is about to be written.
+
+#include "PdfLib.h"
+#include "PdfMatrix_p.h"
+#include "PdfParameters_p.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+class PdfImages;
+class PdfImport;
+class PdfInfo;
+class PdfDocument;
+
+// Throws the layer's error. `file` and `page` give the context (UTF-8 path,
+// 1-based page; empty and 0 when none).
+[[noreturn]] void pdfFail(int number, PdfLibError::Category category, std::string message,
+                          std::string file = std::string(), int page = 0);
+
+// State of a concern that lives as long as the document (fonts, links).
+class PdfDocumentPart
+{
+public:
+    virtual ~PdfDocumentPart() = default;
+    // A page has begun: PdfDocument::currentPage() is the new page.
+    virtual void pageBegun() {}
+    // The open page is about to end; content may still be appended.
+    virtual void pageEnding() {}
+    // PDF_save / PDF_restore: keep a stack of what the "q"/"Q" pair covers.
+    virtual void stateSaved() {}
+    virtual void stateRestored() {}
+    // The document is about to be written (not called for a failed or an
+    // in-memory document): embed fonts, finish shared resources.
+    virtual void documentClosing() {}
+};
+
+class PdfDocument
+{
+public:
+    PdfDocument();
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    // --- State ------------------------------------------------------------
+    // A document has begun and is not closed yet.
+    bool hasDocument() const { return m_output != nullptr; }
+    bool hasPage() const { return m_page.isInitialized(); }
+    // An error was thrown since the document began: only finishing calls
+    // are accepted, and PDF_close writes nothing.
+    bool failed() const { return m_failed; }
+    void setFailed() { m_failed = true; }
+    // Throw PdfErrScope when there is no document (no open page).
+    void requireDocument() const;
+    void requirePage() const;
+
+    // --- Output document (requires a document) ----------------------------
+    QPDF& output();
+    // The compatibility level of the document (13 .. 16).
+    int compatibility() const { return m_parameters.compatibility; }
+
+    // --- The open page (each requires an open page) -----------------------
+    QPDFObjectHandle currentPage();
+    // Appends operators to the page's content, followed by a line end.
+    void appendContent(std::string_view operators);
+    // Adds `object` to the page's resource dictionary `category`
+    // ("/XObject", "/Font", "/ExtGState") and returns its name without the
+    // slash ("Im3"), made of `prefix` and a number. An object already in the
+    // page's resources keeps its name.
+    std::string addResource(std::string_view category, QPDFObjectHandle object, std::string_view prefix);
+    // Adds an annotation dictionary (made indirect here) to the page's /Annots.
+    void addAnnotation(QPDFObjectHandle annotation);
+    // Size of the open page (after "adjustpage"), else of the last page.
+    double pageWidth() const { return m_pageWidth; }
+    double pageHeight() const { return m_pageHeight; }
+    // Changes the open page's media box to (0 0 width height).
+    void setPageSize(double width, double height);
+
+    // --- Graphics state ---------------------------------------------------
+    // The current transformation from user to page coordinates.
+    const PdfMatrix& ctm() const { return m_ctm; }
+    // Appends "cm" and updates the current transformation.
+    void concat(const PdfMatrix& m);
+    void save();
+    void restore();
+
+    // --- Parameters and errors --------------------------------------------
+    PdfParameters& parameters() { return m_parameters; }
+    const PdfParameters& parameters() const { return m_parameters; }
+    int lastErrorNumber() const { return m_errorNumber; }
+    const std::string& lastErrorMessage() const { return m_errorMessage; }
+    void recordError(const PdfLibError& error);
+
+    // Runs a load or open that a warning parameter governs: with `warnings`
+    // on an error passes on; off, it is recorded and -1 is returned.
+    template <class Load>
+    int loadOrWarn(bool warnings, Load&& load)
+    {
+        try {
+            return load();
+        } catch (const PdfLibError& error) {
+            if (warnings)
+                throw;
+            recordError(error);
+            return -1;
+        }
+    }
+
+    // --- Parts --------------------------------------------------------------
+    template <class T>
+    T& part()
+    {
+        auto& slot = m_parts[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_unique<T>(*this);
+        return static_cast<T&>(*slot);
+    }
+
+    // --- The operations behind the public calls ---------------------------
+    int beginDocument(const char* filename, const char* optlist);
+    void close();
+    void beginPage(double width, double height);
+    void endPage();
+    PdfImages& images();
+    PdfImport& import();
+    PdfInfo& info();
+
+private:
+    void forEachPart(void (PdfDocumentPart::*notify)());
+    void discardDocument();
+    void applyPageParameters();
+
+    PdfParameters m_parameters;
+    int m_errorNumber = 0;
+    std::string m_errorMessage;
+    bool m_failed = false;
+
+    // The document.
+    std::unique_ptr<QPDF> m_output;
+    std::string m_destination;      // "" for a document in memory
+    std::string m_pageLayout;       // "" or the /PageLayout name
+    bool m_linearize = false;
+    std::unique_ptr<PdfImages> m_images;
+    std::unique_ptr<PdfImport> m_import;
+    std::unique_ptr<PdfInfo> m_info;
+
+    // The open page.
+    QPDFObjectHandle m_page;
+    std::string m_content;
+    std::map<std::string, int> m_nameCounters;
+    double m_pageWidth = 0;
+    double m_pageHeight = 0;
+    PdfMatrix m_ctm;
+    std::vector<PdfMatrix> m_ctmStack;
+
+    std::map<std::type_index, std::unique_ptr<PdfDocumentPart>> m_parts;
+};
+
+// The object handed out by PDF_new.
+struct PDF : PdfDocument
+{
+};
+
+// The error frame of every public call: runs `body` on the object; a
+// PdfLibError gets the call's name, becomes the last error and marks the
+// document failed before it passes on; any other exception becomes a
+// PdfLibError (internal) first. With `finishing` the call is allowed after
+// an error; otherwise a failed document refuses it (PdfErrScope).
+template <class Body>
+auto pdfApiCall(PDF* p, const char* api, bool finishing, Body&& body) -> decltype(body(*p))
+{
+    if (!p)
+        throw PdfLibError(PdfErrScope, PdfLibError::Category::Internal,
+                          std::string(api) + ": no library object", api);
+    try {
+        if (p->failed() && !finishing)
+            pdfFail(PdfErrScope, PdfLibError::Category::Internal,
+                    "Only the finishing calls are allowed after an error");
+        return body(*p);
+    } catch (PdfLibError& error) {
+        error.setApiName(api);
+        p->recordError(error);
+        if (p->hasDocument())
+            p->setFailed();
+        throw;
+    } catch (const std::exception& failure) {
+        PdfLibError error(PdfErrInternal, PdfLibError::Category::Internal,
+                          std::string("Internal error: ") + failure.what(), api);
+        p->recordError(error);
+        if (p->hasDocument())
+            p->setFailed();
+        throw error;
+    }
+}

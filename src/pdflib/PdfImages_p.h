@@ -1,0 +1,39 @@
+#pragma once
+
+// The images of a document (PDF_load_image, PDF_fit_image, PDF_close_image).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+class PdfDocument;
+struct PdfImageInfo;
+
+class PdfImages
+{
+public:
+    explicit PdfImages(PdfDocument& document);
+    ~PdfImages();
+
+    // Returns the new handle; throws on failure (the caller applies
+    // "imagewarning").
+    int load(const std::string& type, const std::string& filename, const char* optlist);
+    void fit(int image, double x, double y, const char* optlist);
+    void close(int image);
+
+private:
+    struct Entry {
+        QPDFObjectHandle xobject;
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        double dpiX = 0;      // 0: unknown
+        double dpiY = 0;
+        bool open = false;
+    };
+    Entry& entry(int image);
+
+    PdfDocument& m_document;
+    std::vector<Entry> m_entries;
+};

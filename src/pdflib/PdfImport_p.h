@@ -1,0 +1,42 @@
+#pragma once
+
+// Imported PDF files and their pages (PDF_open_pdi ... PDF_close_pdi).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <qpdf/QPDFObjectHandle.hh>
+
+class PdfDocument;
+class QPDF;
+
+class PdfImport
+{
+public:
+    explicit PdfImport(PdfDocument& document);
+    ~PdfImport();
+
+    // Each throws on failure; the caller applies "pdiwarning".
+    int open(const std::string& filename, const char* optlist);
+    int openPage(int doc, int pageNumber, const char* optlist);
+    void fitPage(int page, double x, double y, const char* optlist);
+    void closePage(int page);
+    void close(int doc);
+    double value(const std::string& key, int doc, int page);
+    const std::string& parameter(const std::string& key, int doc, int page);
+    // The highest PDF version of the documents whose pages were placed
+    // ("" when none), for the output's minimum version.
+    std::string highestPlacedVersion() const;
+
+private:
+    struct Source;
+    struct Page;
+    Source& source(int doc);
+    Page& page(int handle);
+
+    PdfDocument& m_document;
+    std::vector<std::unique_ptr<Source>> m_sources;
+    std::vector<std::unique_ptr<Page>> m_pages;
+    std::string m_text;
+};

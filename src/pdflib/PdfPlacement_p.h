@@ -1,0 +1,42 @@
+#pragma once
+
+// Fitting an object (image, imported page, text line) into its place: the
+// options boxsize, position, fitmethod, scale, orientate and adjustpage as
+// PDF_fit_image, PDF_fit_pdi_page and PDF_fit_textline take them.
+
+#include "PdfMatrix_p.h"
+
+#include <string>
+
+class PdfOptionList;
+
+struct PdfFitOptions
+{
+    double boxWidth = 0;      // 0 x 0: no box
+    double boxHeight = 0;
+    double positionX = 0;     // percent
+    double positionY = 0;
+    std::string fitMethod = "nofit";   // nofit, clip, meet, slice, entire
+    double scaleX = 1;
+    double scaleY = 1;
+    int orientation = 0;      // degrees counter-clockwise: 0, 90, 180, 270
+    bool adjustPage = false;
+
+    // Reads the placement options from a list that declared them (see
+    // pdfFitKeys in PdfPlacement.cpp and PdfOptionList).
+    static PdfFitOptions from(const PdfOptionList& options);
+};
+
+struct PdfPlacement
+{
+    PdfMatrix matrix;         // object space to user space
+    bool clip = false;
+    PdfRect clipBox;          // user space, when clip
+    PdfRect placedBox;        // user space: where the object ends up
+};
+
+// Places the object whose extent in its own space is `objectBox` and whose
+// natural size in points is `naturalWidth` x `naturalHeight` with its
+// reference point at (x, y).
+PdfPlacement pdfFit(const PdfRect& objectBox, double naturalWidth, double naturalHeight,
+                    const PdfFitOptions& options, double x, double y);

@@ -1,0 +1,21 @@
+#pragma once
+
+// Writing the output document: QPDFWriter into a temporary file in the
+// destination's folder, renamed over the destination when complete.
+
+#include <string>
+
+class QPDF;
+struct PdfParameters;
+
+// Checks before a document begins that `destination` can be written later:
+// its folder exists and is writable, and an existing file there is a
+// writable regular file. Nothing is created. Throws 1012 otherwise.
+void pdfCheckDestination(const std::string& destination);
+
+// Writes `pdf` to `destination` with the encryption, version, linearisation
+// and determinism the parameters ask for. Throws 1012 when the temporary
+// file cannot be created, 1014 when writing or renaming fails; the
+// destination then keeps its old content and no temporary file remains.
+void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters,
+                      bool linearize, const std::string& minimumVersion);
