@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -310,6 +311,21 @@ QByteArray PdfFont::encode(std::string_view utf8)
     return codes;
 }
 
+// The glyph of the code at `i`, moving `i` past it.
+unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
+{
+    const auto byte = [&](qsizetype at) { return unsigned(static_cast<unsigned char>(codes[at])); };
+    if (m_kind != Kind::Standard) {
+        const unsigned glyph = (byte(i) << 8) | byte(i + 1);
+        i += 2;
+        return glyph;
+    }
+    const unsigned code = byte(i++);
+    if (m_symbolic)
+        return 0; // measured by code only
+    return FT_Get_Char_Index(m_face, winAnsiToUnicode(code));
+}
+
 double PdfFont::width(const QByteArray& codes) const
 {
     double total = 0;
@@ -318,10 +334,43 @@ double PdfFont::width(const QByteArray& codes) const
             total += m_widths[static_cast<unsigned char>(c)];
         return total;
     }
-    for (qsizetype i = 0; i + 1 < codes.size(); i += 2)
-        total += advanceOf((unsigned(static_cast<unsigned char>(codes[i])) << 8)
-                           | static_cast<unsigned char>(codes[i + 1]));
+    for (qsizetype i = 0; i + 1 < codes.size();)
+        total += advanceOf(glyphOfCode(codes, i));
     return total;
+}
+
+const PdfFont::Extent& PdfFont::outlineOf(unsigned glyph) const
+{
+    auto it = m_outlines.constFind(glyph);
+    if (it != m_outlines.cend())
+        return *it;
+    Extent e{0, 0, 0, 0};
+    if (glyph && FT_Load_Glyph(m_face, glyph, FT_LOAD_NO_SCALE) == 0) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&m_face->glyph->outline, &box);
+        const double em = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
+        e = {box.xMin / em, box.yMin / em, box.xMax / em, box.yMax / em};
+    }
+    return *m_outlines.insert(glyph, e);
+}
+
+PdfFont::Extent PdfFont::extent(const QByteArray& codes) const
+{
+    Extent box{0, m_metrics.descender, width(codes), m_metrics.ascender};
+    double pen = 0;
+    for (qsizetype i = 0; i < codes.size();) {
+        const unsigned char code = static_cast<unsigned char>(codes[i]);
+        const unsigned glyph = glyphOfCode(codes, i);
+        const Extent& g = outlineOf(glyph);
+        if (g.xMax > g.xMin) {
+            box.xMin = std::min(box.xMin, pen + g.xMin);
+            box.xMax = std::max(box.xMax, pen + g.xMax);
+            box.yMin = std::min(box.yMin, g.yMin);
+            box.yMax = std::max(box.yMax, g.yMax);
+        }
+        pen += m_kind == Kind::Standard ? m_widths[code] : advanceOf(glyph);
+    }
+    return box;
 }
 
 QPDFObjectHandle PdfFont::object(QPDF& pdf)
