@@ -158,6 +158,23 @@ bool isCollection(const QByteArray& data)
     return data.startsWith("ttcf");
 }
 
+// The bare CFF table of an OpenType font, which a CIDFont can embed from
+// PDF 1.3 on (the whole OpenType file needs 1.6); the file itself when it
+// has none (CFF2).
+QByteArray cffTable(const QByteArray& sfnt)
+{
+    hb_blob_t* blob = hb_blob_create(sfnt.constData(), unsigned(sfnt.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_t* table = hb_face_reference_table(face, HB_TAG('C', 'F', 'F', ' '));
+    unsigned length = 0;
+    const char* bytes = hb_blob_get_data(table, &length);
+    QByteArray result = length > 0 ? QByteArray(bytes, qsizetype(length)) : sfnt;
+    hb_blob_destroy(table);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return result;
+}
+
 } // namespace
 
 std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& name, bool embed,
@@ -402,16 +419,18 @@ QByteArray PdfFont::fontProgram(bool subset) const
 {
     if (!m_embed)
         return {};
-    if (!subset && m_index == 0 && !isCollection(m_data))
-        return m_data;
-    QList<unsigned> glyphs;
-    if (subset) {
-        glyphs = m_used.keys();
-    } else {
-        for (unsigned g = 0; g < unsigned(m_face->num_glyphs); ++g)
-            glyphs.append(g);
+    QByteArray sfnt = m_data;
+    if (subset || m_index != 0 || isCollection(m_data)) {
+        QList<unsigned> glyphs;
+        if (subset) {
+            glyphs = m_used.keys();
+        } else {
+            for (unsigned g = 0; g < unsigned(m_face->num_glyphs); ++g)
+                glyphs.append(g);
+        }
+        sfnt = subsetProgram(m_data, m_index, glyphs);
     }
-    return subsetProgram(m_data, m_index, glyphs);
+    return m_kind == Kind::OpenTypeCff ? cffTable(sfnt) : sfnt;
 }
 
 void PdfFont::finish(QPDF& pdf, bool subset)
@@ -495,7 +514,8 @@ QPDFObjectHandle PdfFont::descriptor(QPDF& pdf, const QByteArray& program, const
             file.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(program.size()));
             d.replaceKey("/FontFile2", file);
         } else {
-            file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/OpenType"));
+            const bool wholeFile = program.startsWith("OTTO");
+            file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName(wholeFile ? "/OpenType" : "/CIDFontType0C"));
             d.replaceKey("/FontFile3", file);
         }
     }

@@ -105,11 +105,15 @@ bool better(const Candidate& a, const Candidate& b)
     return a.order < b.order;
 }
 
-FontSet listAll()
+// The installed fonts, all or those with one value of `object` (fontconfig
+// compares family names without regard to case and blanks).
+FontSet listFonts(const char* object = nullptr, const QString& value = QString())
 {
     if (!FcInit())
         return {};
     std::unique_ptr<FcPattern, FcPatternDeleter> pattern(FcPatternCreate());
+    if (object)
+        FcPatternAddString(pattern.get(), object, reinterpret_cast<const FcChar8*>(value.toUtf8().constData()));
     std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(
         FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_WEIGHT,
                          FC_SLANT, FC_OUTLINE, FC_VARIABLE, FC_POSTSCRIPT_NAME, nullptr));
@@ -155,7 +159,7 @@ const StandardFont* findStandard(const QString& pdfName)
 
 QString urwFileFromFontconfig(const QString& urwName)
 {
-    const FontSet all = listAll();
+    const FontSet all = listFonts(FC_POSTSCRIPT_NAME, urwName);
     QString type1;
     for (int i = 0; all && i < all->nfont; ++i) {
         FcPattern* p = all->fonts[i];
@@ -177,9 +181,11 @@ QString PdfFontFace::name() const
     return style.isEmpty() ? family : family + QLatin1Char(',') + style;
 }
 
-QList<PdfFontFace> PdfFontCatalog::faces()
+namespace {
+
+// The listed faces of a font set, one per name.
+QHash<QString, Candidate> facesByName(const FontSet& all)
 {
-    const FontSet all = listAll();
     QHash<QString, Candidate> byName;
     for (int i = 0; all && i < all->nfont; ++i) {
         const std::optional<Candidate> c = candidateOf(all->fonts[i], i);
@@ -190,6 +196,14 @@ QList<PdfFontFace> PdfFontCatalog::faces()
         if (it == byName.cend() || better(*c, *it))
             byName.insert(key, *c);
     }
+    return byName;
+}
+
+} // namespace
+
+QList<PdfFontFace> PdfFontCatalog::faces()
+{
+    const QHash<QString, Candidate> byName = facesByName(listFonts());
     QList<PdfFontFace> result;
     result.reserve(byName.size());
     for (const Candidate& c : std::as_const(byName))
@@ -218,7 +232,10 @@ std::optional<PdfFontFace> PdfFontCatalog::resolve(const QString& name)
     int fallbackRank = 4;
     static const QStringList kStyleOrder{QString(), QStringLiteral("Bold"), QStringLiteral("Italic"),
                                          QStringLiteral("BoldItalic")};
-    for (const PdfFontFace& face : faces()) {
+    if (family.isEmpty())
+        return std::nullopt;
+    for (const Candidate& candidate : facesByName(listFonts(FC_FAMILY, family))) {
+        const PdfFontFace& face = candidate.face;
         if (face.family != family)
             continue;
         if (face.style == style)
