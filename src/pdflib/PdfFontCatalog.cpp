@@ -225,23 +225,25 @@ QStringList PdfFontCatalog::faceNames()
 
 std::optional<PdfFontFace> PdfFontCatalog::resolve(const QString& name)
 {
+    static const QStringList kStyles{QString(), QStringLiteral("Bold"), QStringLiteral("Italic"),
+                                     QStringLiteral("BoldItalic")};
+    // A comma belongs to the family name unless a style word follows it.
     const qsizetype comma = name.lastIndexOf(QLatin1Char(','));
-    const QString family = comma < 0 ? name : name.left(comma);
-    const QString style = comma < 0 ? QString() : name.mid(comma + 1);
-    std::optional<PdfFontFace> fallback;
-    int fallbackRank = 4;
-    static const QStringList kStyleOrder{QString(), QStringLiteral("Bold"), QStringLiteral("Italic"),
-                                         QStringLiteral("BoldItalic")};
+    const bool styled = comma >= 0 && kStyles.indexOf(name.mid(comma + 1)) > 0;
+    const QString family = styled ? name.left(comma) : name;
+    const QString style = styled ? name.mid(comma + 1) : QString();
     if (family.isEmpty())
         return std::nullopt;
+    std::optional<PdfFontFace> fallback;
+    qsizetype fallbackRank = kStyles.size();
     for (const Candidate& candidate : facesByName(listFonts(FC_FAMILY, family))) {
         const PdfFontFace& face = candidate.face;
         if (face.family != family)
             continue;
         if (face.style == style)
             return face;
-        const int rank = int(kStyleOrder.indexOf(face.style));
-        if (comma < 0 && rank < fallbackRank) {
+        const qsizetype rank = kStyles.indexOf(face.style);
+        if (!styled && rank < fallbackRank) {
             fallback = face;
             fallbackRank = rank;
         }
