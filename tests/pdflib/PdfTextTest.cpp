@@ -4,10 +4,13 @@
 #include "PdfTestUtil.h"
 #include "TempDir.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRectF>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -59,6 +62,18 @@ QRectF inkBox(const QString& path)
                   QPointF((right + 1) * scale, kPageHeight - top * scale));
 }
 
+// "n 0 R" of the page's first annotation.
+QString linkReference(const QString& path)
+{
+    const QJsonObject objects = PdfCheck::qpdfJson(path)[QStringLiteral("qpdf")][1].toObject();
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject value = it.value().toObject()[QStringLiteral("value")].toObject();
+        if (value[QStringLiteral("/Type")].toString() == QLatin1String("/Page"))
+            return value[QStringLiteral("/Annots")].toArray().at(0).toString();
+    }
+    return {};
+}
+
 bool inside(const QRectF& ink, const QRectF& box)
 {
     return box.adjusted(-1, -1, 1, 1).contains(ink);
@@ -101,7 +116,10 @@ TEST_P(PdfTextLineTextTest, TextComesBackAndFontIsEmbeddedAsAsked)
         dir,
         [&](PDF* p) {
             PDF_setfont(p, PDF_load_font(p, c.font, 0, "host", c.loadOptions), 20);
-            PDF_fit_textline(p, c.text, 0, 50, 700, " boxsize {495.0 37.9}  position {50 50}  fitmethod meet ");
+            // The option list exactly as the stamps compose it.
+            PDF_fit_textline(p, c.text, 0, 50, 700,
+                             " boxsize {495.0 37.9}  position {50 50}  underline false overline false strikeout false "
+                             " fitmethod meet  textrendering 0 ");
         },
         c.autosubsetting);
     QString report;
@@ -193,6 +211,47 @@ TEST(PdfTextTest, RotationTurnsTheLine)
     // x 260..300 and y 300..600.
     EXPECT_TRUE(inside(ink, QRectF(260, 300, 40, 300)));
     EXPECT_GT(ink.height(), 4 * ink.width());
+}
+
+// A watermark as the stamps draw it: turned about its origin, with a link
+// over its box in the turned coordinates.
+TEST(PdfTextTest, TurnedWatermarkAndItsLinkCoverTheSamePlace)
+{
+    TempDir dir;
+    const double aw = 182.47;
+    const double boxHeight = 213.31 / 3;
+    const QString path = writePage(dir, [&](PDF* p) {
+        const int font = PDF_load_font(p, "Helvetica-Bold", 0, "host", "embedding false");
+        PDF_set_parameter(p, "usercoordinates", "true");
+        PDF_save(p);
+        PDF_translate(p, 250, 400);
+        PDF_rotate(p, 45);
+        PDF_setfont(p, font, 58);
+        PDF_setcolor(p, "fill", "rgb", 1, 0, 0, 0);
+        const std::string options = "boxsize {" + std::to_string(aw) + " " + std::to_string(boxHeight)
+            + "}  position {50 50}  fitmethod meet  textrendering 0 ";
+        PDF_fit_textline(p, "CONFIDENTIAL", 0, 0, 0, options.c_str());
+        PDF_set_border_color(p, 1, 0, 0);
+        PDF_set_border_style(p, "dashed", 0);
+        PDF_set_border_dash(p, 1, 1);
+        PDF_add_weblink(p, 0, 0, aw, boxHeight, "https://example.org/");
+        PDF_restore(p);
+    });
+    const QRectF ink = inkBox(path);
+    ASSERT_FALSE(ink.isEmpty());
+    const QJsonArray rect = PdfCheck::qpdfJson(path)[QStringLiteral("qpdf")][1]
+                                .toObject()[QStringLiteral("obj:") + linkReference(path)]
+                                .toObject()[QStringLiteral("value")][QStringLiteral("/Rect")]
+                                .toArray();
+    ASSERT_EQ(rect.size(), 4);
+    const QRectF link(QPointF(rect[0].toDouble(), rect[1].toDouble()), QPointF(rect[2].toDouble(), rect[3].toDouble()));
+    EXPECT_TRUE(inside(ink, link));
+    // The turned box's corners: (250, 400) and, at 45 degrees, aw and the
+    // box height apart.
+    EXPECT_NEAR(link.left(), 250 - boxHeight * std::sqrt(0.5), 0.05);
+    EXPECT_NEAR(link.right(), 250 + aw * std::sqrt(0.5), 0.05);
+    EXPECT_NEAR(link.top(), 400, 0.05);
+    EXPECT_NEAR(link.bottom(), 400 + (aw + boxHeight) * std::sqrt(0.5), 0.05);
 }
 
 struct EffectCase
