@@ -157,21 +157,16 @@ const StandardFont* findStandard(const QString& pdfName)
     return nullptr;
 }
 
-QString urwFileFromFontconfig(const QString& urwName)
+// The file of `format` ("CFF" or "Type 1") with that PostScript name.
+QString urwFileFromFontconfig(const QString& urwName, const QString& format)
 {
     const FontSet all = listFonts(FC_POSTSCRIPT_NAME, urwName);
-    QString type1;
     for (int i = 0; all && i < all->nfont; ++i) {
         FcPattern* p = all->fonts[i];
-        if (stringOf(p, FC_POSTSCRIPT_NAME) != urwName)
-            continue;
-        const QString format = stringOf(p, FC_FONTFORMAT);
-        if (format == QLatin1String("CFF"))
+        if (stringOf(p, FC_POSTSCRIPT_NAME) == urwName && stringOf(p, FC_FONTFORMAT) == format)
             return stringOf(p, FC_FILE);
-        if (format == QLatin1String("Type 1") && type1.isEmpty())
-            type1 = stringOf(p, FC_FILE);
     }
-    return type1;
+    return {};
 }
 
 } // namespace
@@ -262,15 +257,21 @@ QString PdfFontCatalog::standardFontFile(const QString& pdfName)
     if (!font)
         return {};
     const QString urwName = QLatin1String(font->urwName);
-    const QString found = urwFileFromFontconfig(urwName);
-    if (!found.isEmpty())
-        return found;
-    // Debian's fonts-urw-base35 paths, for a fontconfig set up without them.
-    for (const QString& candidate : {QStringLiteral("/usr/share/fonts/opentype/urw-base35/%1.otf"),
-                                     QStringLiteral("/usr/share/fonts/type1/urw-base35/%1.t1")}) {
-        const QString path = candidate.arg(urwName);
-        if (QFileInfo::exists(path))
-            return path;
+    // The symbol fonts' Type 1 files carry their own encoding, which the
+    // OpenType files replace with Unicode; the others read best as OpenType.
+    QStringList formats{QStringLiteral("CFF"), QStringLiteral("Type 1")};
+    QStringList paths{QStringLiteral("/usr/share/fonts/opentype/urw-base35/%1.otf"),
+                      QStringLiteral("/usr/share/fonts/type1/urw-base35/%1.t1")};
+    if (pdfName == QLatin1String("Symbol") || pdfName == QLatin1String("ZapfDingbats")) {
+        std::reverse(formats.begin(), formats.end());
+        std::reverse(paths.begin(), paths.end());
     }
+    for (const QString& format : formats)
+        if (const QString found = urwFileFromFontconfig(urwName, format); !found.isEmpty())
+            return found;
+    // Debian's fonts-urw-base35 paths, for a fontconfig set up without them.
+    for (const QString& candidate : paths)
+        if (QFileInfo::exists(candidate.arg(urwName)))
+            return candidate.arg(urwName);
     return {};
 }

@@ -59,6 +59,18 @@ TEST(PdfFontTest, StandardFontWidthsAreTheStandardMetrics)
     EXPECT_NEAR(courier->width(courier->encode("iW\xE2\x82\xAC")) * 1000, 1800, 1);
 }
 
+TEST(PdfFontTest, SymbolFontsMeasureInTheirOwnEncoding)
+{
+    PdfFontSet set;
+    int symbol = -1;
+    int dingbats = -1;
+    ASSERT_EQ(load(set, "Symbol", false, &symbol), QString());
+    ASSERT_EQ(load(set, "ZapfDingbats", false, &dingbats), QString());
+    // Symbol "a" is alpha (631/1000); ZapfDingbats "!" is a scissors (974/1000).
+    EXPECT_NEAR(set.font(symbol)->width(set.font(symbol)->encode("a")) * 1000, 631, 1);
+    EXPECT_NEAR(set.font(dingbats)->width(set.font(dingbats)->encode("!")) * 1000, 974, 1);
+}
+
 TEST(PdfFontTest, WinAnsiHoldsWhatItCanAndMarksTheRest)
 {
     PdfFontSet set;
