@@ -140,22 +140,13 @@ void PdfText::fitTextLine(const char* text, double x, double y, const char* optl
     const PdfPlacement placement = pdfFit(box, box.width(), box.height(), PdfFitOptions::from(options), x, y);
     const std::string resource = m_document.addResource("/Font", font->object(m_document.output()), "F");
 
-    std::string ops = "q\n";
-    if (placement.clip) {
-        const PdfRect& c = placement.clipBox;
-        ops += pdfNumber(c.llx) + ' ' + pdfNumber(c.lly) + ' ' + pdfNumber(c.width()) + ' ' + pdfNumber(c.height())
-            + " re W n\n";
-    }
-    if (!placement.matrix.isIdentity())
-        ops += placement.matrix.operands() + " cm\n";
-    ops += "BT\n/" + resource + ' ' + pdfNumber(size) + " Tf\n";
+    std::string ops = "BT\n/" + resource + ' ' + pdfNumber(size) + " Tf\n";
     if (rendering != 0)
         ops += std::to_string(rendering) + " Tr\n";
-    ops += hexString(codes) + " Tj\nET\n";
+    ops += hexString(codes) + " Tj\nET";
     if (rendering != 3) // invisible text gets no visible lines either
-        ops += decorations(m, size, width, options);
-    ops += "Q";
-    m_document.appendContent(ops);
+        ops += '\n' + decorations(m, size, width, options);
+    pdfPlaceObject(m_document, placement, ops, false, x, y);
 }
 
 void PdfText::pageBegun()
