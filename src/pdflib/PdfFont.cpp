@@ -7,6 +7,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -155,6 +156,23 @@ QByteArray subsetProgram(const QByteArray& data, int index, const QList<unsigned
 bool isCollection(const QByteArray& data)
 {
     return data.startsWith("ttcf");
+}
+
+// The bare CFF table of an OpenType font, which a CIDFont can embed from
+// PDF 1.3 on (the whole OpenType file needs 1.6); the file itself when it
+// has none (CFF2).
+QByteArray cffTable(const QByteArray& sfnt)
+{
+    hb_blob_t* blob = hb_blob_create(sfnt.constData(), unsigned(sfnt.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_t* table = hb_face_reference_table(face, HB_TAG('C', 'F', 'F', ' '));
+    unsigned length = 0;
+    const char* bytes = hb_blob_get_data(table, &length);
+    QByteArray result = length > 0 ? QByteArray(bytes, qsizetype(length)) : sfnt;
+    hb_blob_destroy(table);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    return result;
 }
 
 } // namespace
@@ -310,6 +328,21 @@ QByteArray PdfFont::encode(std::string_view utf8)
     return codes;
 }
 
+// The glyph of the code at `i`, moving `i` past it.
+unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
+{
+    const auto byte = [&](qsizetype at) { return unsigned(static_cast<unsigned char>(codes[at])); };
+    if (m_kind != Kind::Standard) {
+        const unsigned glyph = (byte(i) << 8) | byte(i + 1);
+        i += 2;
+        return glyph;
+    }
+    const unsigned code = byte(i++);
+    if (m_symbolic)
+        return 0; // measured by code only
+    return FT_Get_Char_Index(m_face, winAnsiToUnicode(code));
+}
+
 double PdfFont::width(const QByteArray& codes) const
 {
     double total = 0;
@@ -318,10 +351,43 @@ double PdfFont::width(const QByteArray& codes) const
             total += m_widths[static_cast<unsigned char>(c)];
         return total;
     }
-    for (qsizetype i = 0; i + 1 < codes.size(); i += 2)
-        total += advanceOf((unsigned(static_cast<unsigned char>(codes[i])) << 8)
-                           | static_cast<unsigned char>(codes[i + 1]));
+    for (qsizetype i = 0; i + 1 < codes.size();)
+        total += advanceOf(glyphOfCode(codes, i));
     return total;
+}
+
+const PdfFont::Extent& PdfFont::outlineOf(unsigned glyph) const
+{
+    auto it = m_outlines.constFind(glyph);
+    if (it != m_outlines.cend())
+        return *it;
+    Extent e{0, 0, 0, 0};
+    if (glyph && FT_Load_Glyph(m_face, glyph, FT_LOAD_NO_SCALE) == 0) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&m_face->glyph->outline, &box);
+        const double em = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
+        e = {box.xMin / em, box.yMin / em, box.xMax / em, box.yMax / em};
+    }
+    return *m_outlines.insert(glyph, e);
+}
+
+PdfFont::Extent PdfFont::extent(const QByteArray& codes) const
+{
+    Extent box{0, m_metrics.descender, width(codes), m_metrics.ascender};
+    double pen = 0;
+    for (qsizetype i = 0; i < codes.size();) {
+        const unsigned char code = static_cast<unsigned char>(codes[i]);
+        const unsigned glyph = glyphOfCode(codes, i);
+        const Extent& g = outlineOf(glyph);
+        if (g.xMax > g.xMin) {
+            box.xMin = std::min(box.xMin, pen + g.xMin);
+            box.xMax = std::max(box.xMax, pen + g.xMax);
+            box.yMin = std::min(box.yMin, g.yMin);
+            box.yMax = std::max(box.yMax, g.yMax);
+        }
+        pen += m_kind == Kind::Standard ? m_widths[code] : advanceOf(glyph);
+    }
+    return box;
 }
 
 QPDFObjectHandle PdfFont::object(QPDF& pdf)
@@ -353,16 +419,18 @@ QByteArray PdfFont::fontProgram(bool subset) const
 {
     if (!m_embed)
         return {};
-    if (!subset && m_index == 0 && !isCollection(m_data))
-        return m_data;
-    QList<unsigned> glyphs;
-    if (subset) {
-        glyphs = m_used.keys();
-    } else {
-        for (unsigned g = 0; g < unsigned(m_face->num_glyphs); ++g)
-            glyphs.append(g);
+    QByteArray sfnt = m_data;
+    if (subset || m_index != 0 || isCollection(m_data)) {
+        QList<unsigned> glyphs;
+        if (subset) {
+            glyphs = m_used.keys();
+        } else {
+            for (unsigned g = 0; g < unsigned(m_face->num_glyphs); ++g)
+                glyphs.append(g);
+        }
+        sfnt = subsetProgram(m_data, m_index, glyphs);
     }
-    return subsetProgram(m_data, m_index, glyphs);
+    return m_kind == Kind::OpenTypeCff ? cffTable(sfnt) : sfnt;
 }
 
 void PdfFont::finish(QPDF& pdf, bool subset)
@@ -446,7 +514,8 @@ QPDFObjectHandle PdfFont::descriptor(QPDF& pdf, const QByteArray& program, const
             file.getDict().replaceKey("/Length1", QPDFObjectHandle::newInteger(program.size()));
             d.replaceKey("/FontFile2", file);
         } else {
-            file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/OpenType"));
+            const bool wholeFile = program.startsWith("OTTO");
+            file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName(wholeFile ? "/OpenType" : "/CIDFontType0C"));
             d.replaceKey("/FontFile3", file);
         }
     }

@@ -105,11 +105,15 @@ bool better(const Candidate& a, const Candidate& b)
     return a.order < b.order;
 }
 
-FontSet listAll()
+// The installed fonts, all or those with one value of `object` (fontconfig
+// compares family names without regard to case and blanks).
+FontSet listFonts(const char* object = nullptr, const QString& value = QString())
 {
     if (!FcInit())
         return {};
     std::unique_ptr<FcPattern, FcPatternDeleter> pattern(FcPatternCreate());
+    if (object)
+        FcPatternAddString(pattern.get(), object, reinterpret_cast<const FcChar8*>(value.toUtf8().constData()));
     std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(
         FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_WEIGHT,
                          FC_SLANT, FC_OUTLINE, FC_VARIABLE, FC_POSTSCRIPT_NAME, nullptr));
@@ -153,21 +157,16 @@ const StandardFont* findStandard(const QString& pdfName)
     return nullptr;
 }
 
-QString urwFileFromFontconfig(const QString& urwName)
+// The file of `format` ("CFF" or "Type 1") with that PostScript name.
+QString urwFileFromFontconfig(const QString& urwName, const QString& format)
 {
-    const FontSet all = listAll();
-    QString type1;
+    const FontSet all = listFonts(FC_POSTSCRIPT_NAME, urwName);
     for (int i = 0; all && i < all->nfont; ++i) {
         FcPattern* p = all->fonts[i];
-        if (stringOf(p, FC_POSTSCRIPT_NAME) != urwName)
-            continue;
-        const QString format = stringOf(p, FC_FONTFORMAT);
-        if (format == QLatin1String("CFF"))
+        if (stringOf(p, FC_POSTSCRIPT_NAME) == urwName && stringOf(p, FC_FONTFORMAT) == format)
             return stringOf(p, FC_FILE);
-        if (format == QLatin1String("Type 1") && type1.isEmpty())
-            type1 = stringOf(p, FC_FILE);
     }
-    return type1;
+    return {};
 }
 
 } // namespace
@@ -177,9 +176,11 @@ QString PdfFontFace::name() const
     return style.isEmpty() ? family : family + QLatin1Char(',') + style;
 }
 
-QList<PdfFontFace> PdfFontCatalog::faces()
+namespace {
+
+// The listed faces of a font set, one per name.
+QHash<QString, Candidate> facesByName(const FontSet& all)
 {
-    const FontSet all = listAll();
     QHash<QString, Candidate> byName;
     for (int i = 0; all && i < all->nfont; ++i) {
         const std::optional<Candidate> c = candidateOf(all->fonts[i], i);
@@ -190,6 +191,14 @@ QList<PdfFontFace> PdfFontCatalog::faces()
         if (it == byName.cend() || better(*c, *it))
             byName.insert(key, *c);
     }
+    return byName;
+}
+
+} // namespace
+
+QList<PdfFontFace> PdfFontCatalog::faces()
+{
+    const QHash<QString, Candidate> byName = facesByName(listFonts());
     QList<PdfFontFace> result;
     result.reserve(byName.size());
     for (const Candidate& c : std::as_const(byName))
@@ -211,20 +220,25 @@ QStringList PdfFontCatalog::faceNames()
 
 std::optional<PdfFontFace> PdfFontCatalog::resolve(const QString& name)
 {
+    static const QStringList kStyles{QString(), QStringLiteral("Bold"), QStringLiteral("Italic"),
+                                     QStringLiteral("BoldItalic")};
+    // A comma belongs to the family name unless a style word follows it.
     const qsizetype comma = name.lastIndexOf(QLatin1Char(','));
-    const QString family = comma < 0 ? name : name.left(comma);
-    const QString style = comma < 0 ? QString() : name.mid(comma + 1);
+    const bool styled = comma >= 0 && kStyles.indexOf(name.mid(comma + 1)) > 0;
+    const QString family = styled ? name.left(comma) : name;
+    const QString style = styled ? name.mid(comma + 1) : QString();
+    if (family.isEmpty())
+        return std::nullopt;
     std::optional<PdfFontFace> fallback;
-    int fallbackRank = 4;
-    static const QStringList kStyleOrder{QString(), QStringLiteral("Bold"), QStringLiteral("Italic"),
-                                         QStringLiteral("BoldItalic")};
-    for (const PdfFontFace& face : faces()) {
+    qsizetype fallbackRank = kStyles.size();
+    for (const Candidate& candidate : facesByName(listFonts(FC_FAMILY, family))) {
+        const PdfFontFace& face = candidate.face;
         if (face.family != family)
             continue;
         if (face.style == style)
             return face;
-        const int rank = int(kStyleOrder.indexOf(face.style));
-        if (comma < 0 && rank < fallbackRank) {
+        const qsizetype rank = kStyles.indexOf(face.style);
+        if (!styled && rank < fallbackRank) {
             fallback = face;
             fallbackRank = rank;
         }
@@ -243,15 +257,21 @@ QString PdfFontCatalog::standardFontFile(const QString& pdfName)
     if (!font)
         return {};
     const QString urwName = QLatin1String(font->urwName);
-    const QString found = urwFileFromFontconfig(urwName);
-    if (!found.isEmpty())
-        return found;
-    // Debian's fonts-urw-base35 paths, for a fontconfig set up without them.
-    for (const QString& candidate : {QStringLiteral("/usr/share/fonts/opentype/urw-base35/%1.otf"),
-                                     QStringLiteral("/usr/share/fonts/type1/urw-base35/%1.t1")}) {
-        const QString path = candidate.arg(urwName);
-        if (QFileInfo::exists(path))
-            return path;
+    // The symbol fonts' Type 1 files carry their own encoding, which the
+    // OpenType files replace with Unicode; the others read best as OpenType.
+    QStringList formats{QStringLiteral("CFF"), QStringLiteral("Type 1")};
+    QStringList paths{QStringLiteral("/usr/share/fonts/opentype/urw-base35/%1.otf"),
+                      QStringLiteral("/usr/share/fonts/type1/urw-base35/%1.t1")};
+    if (pdfName == QLatin1String("Symbol") || pdfName == QLatin1String("ZapfDingbats")) {
+        std::reverse(formats.begin(), formats.end());
+        std::reverse(paths.begin(), paths.end());
     }
+    for (const QString& format : formats)
+        if (const QString found = urwFileFromFontconfig(urwName, format); !found.isEmpty())
+            return found;
+    // Debian's fonts-urw-base35 paths, for a fontconfig set up without them.
+    for (const QString& candidate : paths)
+        if (QFileInfo::exists(candidate.arg(urwName)))
+            return candidate.arg(urwName);
     return {};
 }

@@ -13,7 +13,8 @@
 // family name alone, which stands for the family's regular face (or, when a
 // family has no regular face, its first face); the PDF layer also accepts
 // "Family,Bold", "Family,Italic" and "Family,BoldItalic" for the other three.
-// Names compare exactly, case included.
+// Names compare exactly, case included. A family name may itself hold a
+// comma: only ",Bold", ",Italic" or ",BoldItalic" at the end names a style.
 //
 // Only scalable outline faces are listed: TrueType outlines ("TrueType") and
 // OpenType with PostScript outlines ("CFF"); Type 1, bitmap faces and named

@@ -67,6 +67,13 @@ public:
     // Advance width of encoded text at font size 1.
     double width(const QByteArray& codes) const;
 
+    // The box that holds encoded text at font size 1, origin at the start of
+    // the baseline: its advance width by the font's descender to ascender,
+    // grown to the outlines of its glyphs where they reach further (accents
+    // on capitals, overhanging italics).
+    struct Extent { double xMin, yMin, xMax, yMax; };
+    Extent extent(const QByteArray& codes) const;
+
     // The font's indirect dictionary in `pdf`, made on the first call;
     // finish() completes it. One font serves one QPDF only.
     QPDFObjectHandle object(QPDF& pdf);
@@ -84,6 +91,8 @@ private:
     void readStandardWidths();
     unsigned glyphOf(char32_t c) const;
     double advanceOf(unsigned glyph) const;
+    unsigned glyphOfCode(const QByteArray& codes, qsizetype& i) const;
+    const Extent& outlineOf(unsigned glyph) const;
     QByteArray fontProgram(bool subset) const;
     QPDFObjectHandle descendant(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
     QPDFObjectHandle descriptor(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
@@ -99,5 +108,6 @@ private:
     std::array<double, 256> m_widths{}; // standard fonts, by code
     QMap<unsigned, char32_t> m_used;     // glyph id -> first character shown with it
     mutable QMap<unsigned, double> m_advances;
+    mutable QMap<unsigned, Extent> m_outlines;
     QPDFObjectHandle m_object;
 };

@@ -61,6 +61,7 @@ enum PdfLibErrorNumber : int {
     PdfErrCannotCreate = 1012,      // destination cannot be created
     PdfErrCannotWrite = 1014,       // destination cannot be written
     PdfErrCannotOpenInput = 1016,   // an input file cannot be opened or read
+    PdfErrValue = 1102,             // an argument outside its range or not one of its words
     PdfErrOptionList = 1104,        // option list: syntax, unknown key, bad value
     PdfErrParameter = 1106,         // unknown parameter or bad parameter value
     PdfErrPasswordEncoding = 1108,  // a password PDFDocEncoding cannot hold
@@ -68,6 +69,7 @@ enum PdfLibErrorNumber : int {
     PdfErrScope = 2100,             // call not allowed in the object's state
     PdfErrBadHandle = 2104,         // image, document or page handle not valid
     PdfErrPdiVersion = 2152,        // imported PDF newer than the compatibility
+    PdfErrFont = 2400,              // font not found, unreadable, or not to be embedded
     PdfErrImageUnknown = 2502,      // image type not recognised
     PdfErrImageDamaged = 2504,      // image file damaged or truncated
     PdfErrImageUnsupported = 2506,  // image variant not supported
@@ -301,30 +303,63 @@ void PDF_rotate(PDF* p, double phi);
 // ---------------------------------------------------------------------------
 // Text, fonts and links
 
-// Loads a font: one of the 14 standard fonts ("Helvetica-Bold") or a font
-// installed on the system, found by name. `len` must be 0. `encoding`:
-// "host", "winansi", "unicode" and the like. Options: embedding=true|false.
-// Returns the font handle, or -1 when the font cannot be loaded and
-// "fontwarning" is "false" (default "true": throw). Loading the same font and
-// encoding again gives the same handle; a font once embedded stays embedded.
+// Loads a font into the document and returns its handle (0 or above).
+// `fontname`: one of the 14 standard fonts by its PDF name ("Helvetica-Bold",
+// "Times-Roman", "Courier", "Symbol", "ZapfDingbats", ...), or an installed
+// TrueType/OpenType face by the name the font catalogue gives it
+// (PdfFontCatalog.h: "DejaVu Sans", "DejaVu Sans,Bold"). `len` must be 0.
+// `encoding`: "host", "winansi", "unicode", "auto" or "builtin": a standard
+// font is always written in WinAnsiEncoding (Symbol and ZapfDingbats in their
+// own) and never embedded; any other face is written as Unicode (Identity-H
+// with a ToUnicode map), so every character it has is shown. Options:
+//   embedding=true|false   embed the face (default false); with the
+//                          parameter "autosubsetting" (default true) only
+//                          the glyphs the pages use are embedded
+// Loading the same name and encoding again gives the same handle, and the
+// first load's embedding decision holds. The font file is read once; the
+// font objects are written by PDF_close. Error 2400 when the font is not
+// installed, cannot be read, or its licence forbids embedding it: thrown, or
+// -1 when "fontwarning" is "false" (default "true"). Needs a begun document.
 int PDF_load_font(PDF* p, const char* fontname, int len, const char* encoding, const char* optlist);
-// Sets the current font and its size in points.
+// Sets the current font and its size in points (above 0, at most 10000) for
+// the following text on the open page. The font is part of the graphics
+// state (PDF_save/PDF_restore) and is reset when a page begins. Throws 2104
+// on a handle that is not a loaded font, 1102 on a bad size.
 void PDF_setfont(PDF* p, int font, double fontsize);
-// Places one line of text (UTF-8; `len` must be 0) at (x, y) with options:
-// boxsize, position, fitmethod, underline, overline, strikeout,
-// textrendering and the like.
+// Places one line of text (UTF-8; `len` must be 0) at (x, y) in the current
+// coordinates, in the current font and fill colour. The line's own box is
+// its advance width (the font's widths, no kerning) by the font's height
+// from descender to ascender, grown to its glyphs' outlines where they reach
+// further, so a fitted line keeps its ink inside the fit box. Options:
+//   boxsize {w h}, position {h v}, fitmethod nofit|clip|meet|slice|entire,
+//   scale, orientate   as for PDF_fit_image; "meet" scales the line so it
+//                      fills the box in one direction and stays inside it
+//   underline, overline, strikeout=true|false   lines in the fill colour
+//   textrendering 0..7  the PDF text rendering mode (0 fill, 1 stroke,
+//                      2 fill and stroke, 3 invisible: no lines either)
+// A standard font shows a character outside WinAnsiEncoding as "?"; another
+// face shows a character it lacks as its missing-glyph box. An empty text
+// draws nothing. Throws 2100 when no font is set on this page.
 void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, const char* optlist);
-// Sets the colour: `fstype` "fill", "stroke" or "fillstroke"; `colorspace`
-// "rgb" (c1..c3 from 0 to 1), "gray" (c1) or "cmyk" (c1..c4).
+// Sets the colour for the following drawing on the open page: `fstype`
+// "fill", "stroke" or "fillstroke"; `colorspace` "rgb" (c1..c3), "gray" (c1)
+// or "cmyk" (c1..c4), each from 0 to 1; unused values are ignored. Part of
+// the graphics state. Throws 1102 on another word or a value out of range.
 void PDF_setcolor(PDF* p, const char* fstype, const char* colorspace,
                   double c1, double c2, double c3, double c4);
-// Adds a link annotation to a web address over the rectangle, in the current
-// coordinates when "usercoordinates" is "true", else in the page's.
+// Adds a link annotation to the web address `url` (UTF-8) over the rectangle
+// on the open page. With the parameter "usercoordinates" "true" the corners
+// are in the current coordinates and the annotation covers their bounding
+// box on the page; else they are page coordinates. The address is stored
+// 7-bit clean: bytes outside printable ASCII (blanks, control characters,
+// UTF-8 sequences) become %XX escapes; nothing else is changed. Throws 1102
+// on an empty address or a coordinate that is not finite.
 void PDF_add_weblink(PDF* p, double llx, double lly, double urx, double ury, const char* url);
-// Border of the links added after it: `style` "solid" or "dashed", `width` in
-// points (0 for none).
+// Border of the links added after it, on every page until changed: `style`
+// "solid" or "dashed", `width` in points (0 for none; default solid, 1).
 void PDF_set_border_style(PDF* p, const char* style, double width);
-// Border colour of the links added after it, each from 0 to 1.
+// Border colour of the links added after it, each from 0 to 1 (default black).
 void PDF_set_border_color(PDF* p, double red, double green, double blue);
-// Dash pattern of dashed link borders: `b` black and `w` white, in points.
+// Dash pattern of dashed link borders: `b` points of dash and `w` points of
+// gap (default 3 and 3; not both 0).
 void PDF_set_border_dash(PDF* p, double b, double w);

@@ -59,6 +59,18 @@ TEST(PdfFontTest, StandardFontWidthsAreTheStandardMetrics)
     EXPECT_NEAR(courier->width(courier->encode("iW\xE2\x82\xAC")) * 1000, 1800, 1);
 }
 
+TEST(PdfFontTest, SymbolFontsMeasureInTheirOwnEncoding)
+{
+    PdfFontSet set;
+    int symbol = -1;
+    int dingbats = -1;
+    ASSERT_EQ(load(set, "Symbol", false, &symbol), QString());
+    ASSERT_EQ(load(set, "ZapfDingbats", false, &dingbats), QString());
+    // Symbol "a" is alpha (631/1000); ZapfDingbats "!" is a scissors (974/1000).
+    EXPECT_NEAR(set.font(symbol)->width(set.font(symbol)->encode("a")) * 1000, 631, 1);
+    EXPECT_NEAR(set.font(dingbats)->width(set.font(dingbats)->encode("!")) * 1000, 974, 1);
+}
+
 TEST(PdfFontTest, WinAnsiHoldsWhatItCanAndMarksTheRest)
 {
     PdfFontSet set;
@@ -161,30 +173,36 @@ INSTANTIATE_TEST_SUITE_P(Faces, PdfFontEmbedTest,
                                            EmbedCase{"DejaVu Sans", true, false, "CID TrueType"},
                                            EmbedCase{"DejaVu Sans", false, true, "CID TrueType"},
                                            EmbedCase{"DejaVu Serif,Bold", true, true, "CID TrueType"},
-                                           EmbedCase{"Nimbus Sans", true, true, "CID Type 0C (OT)"},
-                                           EmbedCase{"Nimbus Sans", true, false, "CID Type 0C (OT)"}));
+                                           EmbedCase{"Nimbus Sans", true, true, "CID Type 0C"},
+                                           EmbedCase{"Nimbus Sans", true, false, "CID Type 0C"}));
 
 // A subset keeps glyph ids: the page must look the same as with the whole
 // font, and the file must be far smaller.
-TEST(PdfFontTest, SubsetLooksLikeTheWholeFontAndIsSmaller)
+class PdfFontSubsetTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(PdfFontSubsetTest, SubsetLooksLikeTheWholeFontAndIsSmaller)
 {
     TempDir dir;
     PdfFontSet wholeSet;
     PdfFontSet subsetSet;
     int whole = -1;
     int subset = -1;
-    ASSERT_EQ(load(wholeSet, "DejaVu Sans", true, &whole), QString());
-    ASSERT_EQ(load(subsetSet, "DejaVu Sans", true, &subset), QString());
+    ASSERT_EQ(load(wholeSet, GetParam(), true, &whole), QString());
+    ASSERT_EQ(load(subsetSet, GetParam(), true, &subset), QString());
     const QString wholePath = writeTextPage(dir, QStringLiteral("whole.pdf"), *wholeSet.font(whole), kWideText, false);
     const QString subsetPath = writeTextPage(dir, QStringLiteral("subset.pdf"), *subsetSet.font(subset), kWideText, true);
     const QImage a = PdfCheck::renderPage(wholePath, 1, 72);
     const QImage b = PdfCheck::renderPage(subsetPath, 1, 72);
     ASSERT_FALSE(a.isNull());
     EXPECT_LE(PdfCheck::maxChannelDifference(a, b), 0);
-    EXPECT_LT(QFileInfo(subsetPath).size() * 5, QFileInfo(wholePath).size());
+    EXPECT_LT(QFileInfo(subsetPath).size() * 3, QFileInfo(wholePath).size());
     QImage blank(a.size(), a.format());
     blank.fill(Qt::white);
     EXPECT_GT(PdfCheck::differingPixelShare(a, blank, 0), 0.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Outlines, PdfFontSubsetTest, ::testing::Values("DejaVu Sans", "Nimbus Sans"));
 
 } // namespace

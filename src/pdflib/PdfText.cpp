@@ -1,0 +1,209 @@
+#include "PdfText_p.h"
+
+#include "PdfNumbers_p.h"
+#include "PdfOptionList_p.h"
+#include "PdfPlacement_p.h"
+
+namespace {
+
+[[noreturn]] void badValue(const std::string& message)
+{
+    pdfFail(PdfErrValue, PdfLibError::Category::Internal, message);
+}
+
+void requireNoLength(int len)
+{
+    if (len != 0)
+        badValue("The length argument of texts must be 0");
+}
+
+std::string lowered(const char* text)
+{
+    std::string result = text ? text : "";
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + 32);
+    return result;
+}
+
+std::string hexString(const QByteArray& codes)
+{
+    return '<' + codes.toHex().toUpper().toStdString() + '>';
+}
+
+std::string filledRect(double x, double y, double width, double height)
+{
+    return pdfNumber(x) + ' ' + pdfNumber(y) + ' ' + pdfNumber(width) + ' ' + pdfNumber(height) + " re f\n";
+}
+
+// Lines under, over and through the text, in the text's own space (origin
+// on the baseline, units of points at the set size).
+std::string decorations(const PdfFontMetrics& m, double size, double width, const PdfOptionList& options)
+{
+    const double thickness = m.underlineThickness * size;
+    std::string ops;
+    if (options.flag("underline", false))
+        ops += filledRect(0, m.underlinePosition * size - thickness / 2, width, thickness);
+    if (options.flag("overline", false))
+        ops += filledRect(0, m.ascender * size - thickness, width, thickness);
+    if (options.flag("strikeout", false))
+        ops += filledRect(0, m.strikeoutPosition * size - thickness / 2, width, thickness);
+    return ops;
+}
+
+} // namespace
+
+PdfText::PdfText(PdfDocument& document)
+    : m_document(document)
+{
+}
+
+int PdfText::loadFont(const char* name, const char* encoding, const char* optlist)
+{
+    m_document.requireDocument();
+    const PdfOptionList options(optlist, {{"embedding", PdfOptionList::Kind::Flag}});
+    QString error;
+    const int handle = m_fonts.load(QString::fromUtf8(name ? name : ""), QString::fromUtf8(encoding ? encoding : ""),
+                                    options.flag("embedding", false), &error);
+    if (handle < 0)
+        pdfFail(PdfErrFont, PdfLibError::Category::Unsupported, error.toStdString());
+    return handle;
+}
+
+void PdfText::setFont(int font, double size)
+{
+    m_document.requirePage();
+    if (!m_fonts.font(font))
+        pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal, "Font handle " + std::to_string(font) + " is not valid");
+    if (!(size > 0 && size <= 10000))
+        badValue("Font size " + pdfNumber(size) + " is outside 0 to 10000");
+    m_state = {font, size};
+}
+
+void PdfText::setColor(const char* fstype, const char* colorspace, double c1, double c2, double c3, double c4)
+{
+    m_document.requirePage();
+    const std::string type = lowered(fstype);
+    const std::string space = lowered(colorspace);
+    if (type != "fill" && type != "stroke" && type != "fillstroke")
+        badValue("Colour type \"" + type + "\" is not fill, stroke or fillstroke");
+    std::vector<double> values;
+    std::string fillOperator;
+    if (space == "rgb") {
+        values = {c1, c2, c3};
+        fillOperator = "rg";
+    } else if (space == "gray") {
+        values = {c1};
+        fillOperator = "g";
+    } else if (space == "cmyk") {
+        values = {c1, c2, c3, c4};
+        fillOperator = "k";
+    } else {
+        badValue("Colour space \"" + space + "\" is not rgb, gray or cmyk");
+    }
+    std::string operands;
+    for (const double v : values) {
+        if (!(v >= 0 && v <= 1))
+            badValue("Colour value " + pdfNumber(v) + " is outside 0 to 1");
+        operands += pdfNumber(v, 4) + ' ';
+    }
+    std::string strokeOperator = fillOperator;
+    strokeOperator[0] = char(strokeOperator[0] - 32);
+    if (type != "stroke")
+        m_document.appendContent(operands + fillOperator);
+    if (type != "fill")
+        m_document.appendContent(operands + strokeOperator);
+}
+
+void PdfText::fitTextLine(const char* text, double x, double y, const char* optlist)
+{
+    m_document.requirePage();
+    using Kind = PdfOptionList::Kind;
+    const PdfOptionList options(optlist, {{"boxsize", Kind::Value}, {"position", Kind::Value}, {"fitmethod", Kind::Value},
+                                          {"scale", Kind::Value}, {"orientate", Kind::Value}, {"underline", Kind::Flag},
+                                          {"overline", Kind::Flag}, {"strikeout", Kind::Flag},
+                                          {"textrendering", Kind::Value}});
+    PdfFont* font = m_fonts.font(m_state.font);
+    if (!font)
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "No font is set: PDF_setfont must come before PDF_fit_textline");
+    const int rendering = options.integer("textrendering", 0, 0, 7);
+    const QByteArray codes = font->encode(text ? text : "");
+    if (codes.isEmpty())
+        return;
+    const double size = m_state.size;
+    const double width = font->width(codes) * size;
+    const PdfFontMetrics& m = font->metrics();
+    // The line's box holds its glyphs' outlines, so a fitted line keeps its
+    // ink inside the fit box.
+    const PdfFont::Extent e = font->extent(codes);
+    const PdfRect box{e.xMin * size, e.yMin * size, e.xMax * size, e.yMax * size};
+    const PdfPlacement placement = pdfFit(box, box.width(), box.height(), PdfFitOptions::from(options), x, y);
+    const std::string resource = m_document.addResource("/Font", font->object(m_document.output()), "F");
+
+    std::string ops = "BT\n/" + resource + ' ' + pdfNumber(size) + " Tf\n";
+    if (rendering != 0)
+        ops += std::to_string(rendering) + " Tr\n";
+    ops += hexString(codes) + " Tj\nET";
+    if (rendering != 3) // invisible text gets no visible lines either
+        ops += '\n' + decorations(m, size, width, options);
+    pdfPlaceObject(m_document, placement, ops, false, x, y);
+}
+
+void PdfText::pageBegun()
+{
+    m_state = {};
+    m_saved.clear();
+}
+
+void PdfText::stateSaved()
+{
+    m_saved.push_back(m_state);
+}
+
+void PdfText::stateRestored()
+{
+    // An empty stack means this part began inside the saved state, when no
+    // font was set yet.
+    if (m_saved.empty()) {
+        m_state = {};
+        return;
+    }
+    m_state = m_saved.back();
+    m_saved.pop_back();
+}
+
+void PdfText::documentClosing()
+{
+    m_fonts.finish(m_document.output(), m_document.parameters().autoSubsetting);
+}
+
+// ---------------------------------------------------------------------------
+// The public calls
+
+int PDF_load_font(PDF* p, const char* fontname, int len, const char* encoding, const char* optlist)
+{
+    return pdfApiCall(p, "PDF_load_font", false, [&](PdfDocument& d) {
+        requireNoLength(len);
+        return d.loadOrWarn(d.parameters().fontWarning,
+                            [&] { return d.part<PdfText>().loadFont(fontname, encoding, optlist); });
+    });
+}
+
+void PDF_setfont(PDF* p, int font, double fontsize)
+{
+    pdfApiCall(p, "PDF_setfont", false, [&](PdfDocument& d) { d.part<PdfText>().setFont(font, fontsize); });
+}
+
+void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, const char* optlist)
+{
+    pdfApiCall(p, "PDF_fit_textline", false, [&](PdfDocument& d) {
+        requireNoLength(len);
+        d.part<PdfText>().fitTextLine(text, x, y, optlist);
+    });
+}
+
+void PDF_setcolor(PDF* p, const char* fstype, const char* colorspace, double c1, double c2, double c3, double c4)
+{
+    pdfApiCall(p, "PDF_setcolor", false,
+               [&](PdfDocument& d) { d.part<PdfText>().setColor(fstype, colorspace, c1, c2, c3, c4); });
+}

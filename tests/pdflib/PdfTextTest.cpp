@@ -1,0 +1,459 @@
+#include "PdfLib.h"
+
+#include "PdfCheck.h"
+#include "PdfTestUtil.h"
+#include "TempDir.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRectF>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kDpi = 144;
+constexpr double kPageWidth = 595;
+constexpr double kPageHeight = 842;
+
+// Greek, Cyrillic and a star lie outside Windows-1252; parentheses and a
+// backslash must not disturb the content stream.
+constexpr const char* kWideText = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9F\xD1\x80\xD0\xB8 \xE2\x98\x85 (x\\y)";
+
+// Writes one A4 page; `draw` runs on the open page.
+QString writePage(const TempDir& dir, const std::function<void(PDF*)>& draw, const char* parameters = "")
+{
+    const QString path = dir.filePath(QStringLiteral("text.pdf"));
+    PdfPtr p = newPdf();
+    if (*parameters)
+        PDF_set_parameter(p.get(), "autosubsetting", parameters);
+    EXPECT_EQ(beginDocument(p.get(), path), 1);
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    draw(p.get());
+    PDF_end_page(p.get());
+    PDF_close(p.get());
+    return path;
+}
+
+// Bounding box of the non-white pixels of page 1, in PDF points, y upwards:
+// top() is the lowest ink, bottom() the highest.
+QRectF inkBox(const QString& path)
+{
+    const QImage image = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qRed(row[x]) > 240 && qGreen(row[x]) > 240 && qBlue(row[x]) > 240)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    if (right < 0)
+        return {};
+    const double scale = 72.0 / kDpi;
+    return QRectF(QPointF(left * scale, kPageHeight - (bottom + 1) * scale),
+                  QPointF((right + 1) * scale, kPageHeight - top * scale));
+}
+
+// "n 0 R" of the page's first annotation.
+QString linkReference(const QString& path)
+{
+    const QJsonObject objects = PdfCheck::qpdfJson(path)[QStringLiteral("qpdf")][1].toObject();
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject value = it.value().toObject()[QStringLiteral("value")].toObject();
+        if (value[QStringLiteral("/Type")].toString() == QLatin1String("/Page"))
+            return value[QStringLiteral("/Annots")].toArray().at(0).toString();
+    }
+    return {};
+}
+
+bool inside(const QRectF& ink, const QRectF& box)
+{
+    return box.adjusted(-1, -1, 1, 1).contains(ink);
+}
+
+void fitRedLine(PDF* p, const char* font, const char* text, const QRectF& box, const char* extra = "")
+{
+    PDF_setfont(p, PDF_load_font(p, font, 0, "host", "embedding true"), 24);
+    PDF_setcolor(p, "fill", "rgb", 1, 0, 0, 0);
+    const std::string options = "boxsize {" + std::to_string(box.width()) + " " + std::to_string(box.height())
+        + "} position {50 50} " + extra;
+    PDF_fit_textline(p, text, 0, box.x(), box.y(), options.c_str());
+}
+
+struct TextCase
+{
+    const char* font;
+    const char* loadOptions;
+    const char* autosubsetting;
+    const char* text;
+    const char* type;
+    bool embedded;
+    bool subset;
+};
+
+void PrintTo(const TextCase& c, std::ostream* out)
+{
+    *out << c.font << " / " << c.loadOptions << " / autosubsetting " << c.autosubsetting;
+}
+
+class PdfTextLineTextTest : public ::testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(PdfTextLineTextTest, TextComesBackAndFontIsEmbeddedAsAsked)
+{
+    const TextCase c = GetParam();
+    TempDir dir;
+    const QString path = writePage(
+        dir,
+        [&](PDF* p) {
+            PDF_setfont(p, PDF_load_font(p, c.font, 0, "host", c.loadOptions), 20);
+            // The option list exactly as the stamps compose it.
+            PDF_fit_textline(p, c.text, 0, 50, 700,
+                             " boxsize {495.0 37.9}  position {50 50}  underline false overline false strikeout false "
+                             " fitmethod meet  textrendering 0 ");
+        },
+        c.autosubsetting);
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+    EXPECT_EQ(PdfCheck::text(path).trimmed(), QString::fromUtf8(c.text));
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_EQ(fonts[0].type, QString::fromUtf8(c.type));
+    EXPECT_EQ(fonts[0].embedded, c.embedded);
+    EXPECT_EQ(fonts[0].subset, c.subset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, PdfTextLineTextTest,
+    ::testing::Values(
+        TextCase{"Helvetica-Bold", "embedding false", "true", "Page 3 of scan (1).jpg \\ 5 \xE2\x82\xAC caf\xC3\xA9",
+                 "Type 1", false, false},
+        // Standard fonts are never embedded, whatever is asked.
+        TextCase{"Times-Roman", "embedding true", "true", "Times (a) \\b", "Type 1", false, false},
+        TextCase{"DejaVu Sans", "embedding true", "true", kWideText, "CID TrueType", true, true},
+        TextCase{"DejaVu Sans", "embedding true", "false", kWideText, "CID TrueType", true, false},
+        TextCase{"DejaVu Sans", "embedding false", "true", kWideText, "CID TrueType", false, false},
+        TextCase{"DejaVu Serif,Bold", "", "true", kWideText, "CID TrueType", false, false}));
+
+struct BoxCase
+{
+    const char* font;
+    const char* text;
+};
+
+void PrintTo(const BoxCase& c, std::ostream* out)
+{
+    *out << c.font << " \"" << c.text << '"';
+}
+
+class PdfTextLineMeetTest : public ::testing::TestWithParam<BoxCase>
+{
+};
+
+TEST_P(PdfTextLineMeetTest, InkStaysInsideTheBoxAndFillsItOneWay)
+{
+    const BoxCase c = GetParam();
+    TempDir dir;
+    const QRectF box(100, 400, 300, 40);
+    const QString path = writePage(dir, [&](PDF* p) { fitRedLine(p, c.font, c.text, box, "fitmethod meet"); });
+    const QRectF ink = inkBox(path);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(inside(ink, box)) << "ink " << ink.x() << ' ' << ink.y() << ' ' << ink.width() << ' ' << ink.height();
+    EXPECT_GT(std::max(ink.width() / box.width(), ink.height() / box.height()), 0.55);
+    // Centred: the ink's middle is near the box's middle horizontally.
+    EXPECT_NEAR(ink.center().x(), box.center().x(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PdfTextLineMeetTest,
+    ::testing::Values(BoxCase{"Helvetica-Bold", "Hi"},
+                      BoxCase{"Helvetica-Bold", "A much longer header line that has to shrink: jpgQ|"},
+                      BoxCase{"Helvetica-Bold", "\xC3\x85gy|"},
+                      BoxCase{"DejaVu Sans", "Hi"},
+                      BoxCase{"DejaVu Sans", "A much longer header line that has to shrink: jpgQ|"},
+                      BoxCase{"DejaVu Sans", "\xC3\x85gy| \xD0\x99"},
+                      BoxCase{"Courier", "Page 12 of 300"}));
+
+TEST(PdfTextTest, ClipCutsALongLineAtTheBox)
+{
+    TempDir dir;
+    const QRectF box(100, 400, 150, 20);
+    const QString path = writePage(dir, [&](PDF* p) {
+        fitRedLine(p, "Helvetica-Bold", "A line far too long for its small box at this size", box, "fitmethod clip");
+    });
+    const QRectF ink = inkBox(path);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_TRUE(inside(ink, box));
+    EXPECT_GT(ink.width(), box.width() - 3) << "the text runs to the box's edges";
+}
+
+TEST(PdfTextTest, RotationTurnsTheLine)
+{
+    TempDir dir;
+    const QString path = writePage(dir, [](PDF* p) {
+        PDF_save(p);
+        PDF_translate(p, 300, 300);
+        PDF_rotate(p, 90);
+        fitRedLine(p, "Helvetica-Bold", "Turned watermark", QRectF(0, 0, 300, 40), "fitmethod meet");
+        PDF_restore(p);
+    });
+    const QRectF ink = inkBox(path);
+    // Turned a quarter counter-clockwise about (300, 300): the box now spans
+    // x 260..300 and y 300..600.
+    EXPECT_TRUE(inside(ink, QRectF(260, 300, 40, 300)));
+    EXPECT_GT(ink.height(), 4 * ink.width());
+}
+
+// A watermark as the stamps draw it: turned about its origin, with a link
+// over its box in the turned coordinates.
+TEST(PdfTextTest, TurnedWatermarkAndItsLinkCoverTheSamePlace)
+{
+    TempDir dir;
+    const double aw = 182.47;
+    const double boxHeight = 213.31 / 3;
+    const QString path = writePage(dir, [&](PDF* p) {
+        const int font = PDF_load_font(p, "Helvetica-Bold", 0, "host", "embedding false");
+        PDF_set_parameter(p, "usercoordinates", "true");
+        PDF_save(p);
+        PDF_translate(p, 250, 400);
+        PDF_rotate(p, 45);
+        PDF_setfont(p, font, 58);
+        PDF_setcolor(p, "fill", "rgb", 1, 0, 0, 0);
+        const std::string options = "boxsize {" + std::to_string(aw) + " " + std::to_string(boxHeight)
+            + "}  position {50 50}  fitmethod meet  textrendering 0 ";
+        PDF_fit_textline(p, "CONFIDENTIAL", 0, 0, 0, options.c_str());
+        PDF_set_border_color(p, 1, 0, 0);
+        PDF_set_border_style(p, "dashed", 0);
+        PDF_set_border_dash(p, 1, 1);
+        PDF_add_weblink(p, 0, 0, aw, boxHeight, "https://example.org/");
+        PDF_restore(p);
+    });
+    const QRectF ink = inkBox(path);
+    ASSERT_FALSE(ink.isEmpty());
+    const QJsonArray rect = PdfCheck::qpdfJson(path)[QStringLiteral("qpdf")][1]
+                                .toObject()[QStringLiteral("obj:") + linkReference(path)]
+                                .toObject()[QStringLiteral("value")][QStringLiteral("/Rect")]
+                                .toArray();
+    ASSERT_EQ(rect.size(), 4);
+    const QRectF link(QPointF(rect[0].toDouble(), rect[1].toDouble()), QPointF(rect[2].toDouble(), rect[3].toDouble()));
+    EXPECT_TRUE(inside(ink, link));
+    // The turned box's corners: (250, 400) and, at 45 degrees, aw and the
+    // box height apart.
+    EXPECT_NEAR(link.left(), 250 - boxHeight * std::sqrt(0.5), 0.05);
+    EXPECT_NEAR(link.right(), 250 + aw * std::sqrt(0.5), 0.05);
+    EXPECT_NEAR(link.top(), 400, 0.05);
+    EXPECT_NEAR(link.bottom(), 400 + (aw + boxHeight) * std::sqrt(0.5), 0.05);
+}
+
+struct EffectCase
+{
+    const char* option;
+    std::function<bool(const QRectF& plain, const QRectF& decorated)> check;
+    const char* expectation;
+};
+
+void PrintTo(const EffectCase& c, std::ostream* out)
+{
+    *out << c.option;
+}
+
+class PdfTextLineEffectTest : public ::testing::TestWithParam<EffectCase>
+{
+};
+
+TEST_P(PdfTextLineEffectTest, LineIsDrawnWhereItBelongs)
+{
+    const EffectCase c = GetParam();
+    TempDir plainDir;
+    TempDir decoratedDir;
+    const QRectF box(100, 400, 300, 60);
+    const char* text = "HHHH";
+    const QRectF plain = inkBox(writePage(plainDir, [&](PDF* p) { fitRedLine(p, "DejaVu Sans", text, box, "fitmethod meet"); }));
+    const std::string options = std::string("fitmethod meet ") + c.option;
+    const QString path = writePage(decoratedDir, [&](PDF* p) { fitRedLine(p, "DejaVu Sans", text, box, options.c_str()); });
+    const QRectF decorated = inkBox(path);
+    EXPECT_TRUE(c.check(plain, decorated)) << c.expectation << ": plain " << plain.top() << ".." << plain.bottom()
+                                           << ", decorated " << decorated.top() << ".." << decorated.bottom();
+    EXPECT_TRUE(inside(decorated, box));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, PdfTextLineEffectTest,
+    ::testing::Values(
+        EffectCase{"underline true", [](const QRectF& a, const QRectF& b) { return b.top() < a.top() - 2; },
+                   "ink reaches below the baseline"},
+        EffectCase{"overline true", [](const QRectF& a, const QRectF& b) { return b.bottom() > a.bottom() + 2; },
+                   "ink reaches above the capitals"},
+        EffectCase{"strikeout true",
+                   [](const QRectF& a, const QRectF& b) { return std::abs(a.top() - b.top()) < 1 && std::abs(a.bottom() - b.bottom()) < 1; },
+                   "the line stays within the capitals"}));
+
+TEST(PdfTextTest, StrikeoutCrossesTheWholeLine)
+{
+    TempDir dir;
+    const QString path = writePage(dir, [](PDF* p) {
+        fitRedLine(p, "Helvetica", "H H", QRectF(100, 400, 300, 60), "fitmethod meet strikeout true");
+    });
+    // Without the line the gap between the two letters is blank at mid-height.
+    const QImage image = PdfCheck::renderPage(path, 1, 72).convertToFormat(QImage::Format_RGB32);
+    const QRectF ink = inkBox(path);
+    int y = -1;
+    for (int row = int(kPageHeight - ink.bottom()); row < int(kPageHeight - ink.top()); ++row) {
+        if (qGreen(image.pixel(int(ink.center().x()), row)) < 128)
+            y = row;
+    }
+    EXPECT_GE(y, 0) << "the gap between the letters is crossed";
+}
+
+TEST(PdfTextTest, InvisibleTextShowsNothingButCanBeCopied)
+{
+    TempDir dir;
+    const QString path = writePage(dir, [](PDF* p) {
+        fitRedLine(p, "Helvetica", "Hidden words", QRectF(100, 400, 300, 40), "fitmethod meet textrendering 3 underline true");
+    });
+    EXPECT_TRUE(inkBox(path).isEmpty());
+    EXPECT_EQ(PdfCheck::text(path).trimmed(), QStringLiteral("Hidden words"));
+}
+
+TEST(PdfTextTest, FillColourIsTheColourSet)
+{
+    TempDir dir;
+    const QString path = writePage(dir, [](PDF* p) {
+        PDF_setfont(p, PDF_load_font(p, "Helvetica-Bold", 0, "host", ""), 60);
+        PDF_setcolor(p, "fill", "rgb", 0, 0, 1, 0);
+        PDF_fit_textline(p, "IIII", 0, 100, 400, "");
+    });
+    const QImage image = PdfCheck::renderPage(path, 1, 72);
+    const QRectF ink = inkBox(path);
+    // The middle of the first stem, about 8 points wide at this size.
+    const QRgb centre = image.pixel(int(ink.x() + 4), int(kPageHeight - ink.center().y()));
+    EXPECT_LT(qRed(centre), 40);
+    EXPECT_GT(qBlue(centre), 200);
+}
+
+TEST(PdfTextTest, TextWithoutAFontIsAClearError)
+{
+    TempDir dir;
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), dir.filePath(QStringLiteral("none.pdf"))), 1);
+    PDF_load_font(p.get(), "Helvetica", 0, "host", "");
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    try {
+        PDF_fit_textline(p.get(), "text", 0, 10, 10, "");
+        FAIL() << "no error";
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), PdfErrScope);
+        EXPECT_EQ(error.apiName(), "PDF_fit_textline");
+        EXPECT_NE(error.message().find("PDF_setfont"), std::string::npos) << error.message();
+    }
+}
+
+TEST(PdfTextTest, FontIsResetOnEachPageAndRestoredWithTheState)
+{
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("state.pdf"));
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), path), 1);
+    const int helvetica = PDF_load_font(p.get(), "Helvetica", 0, "host", "");
+    const int courier = PDF_load_font(p.get(), "Courier", 0, "host", "");
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    PDF_setfont(p.get(), helvetica, 12);
+    PDF_save(p.get());
+    PDF_setfont(p.get(), courier, 12);
+    PDF_restore(p.get());
+    PDF_fit_textline(p.get(), "first page", 0, 10, 10, "");
+    PDF_end_page(p.get());
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    EXPECT_THROW(PDF_fit_textline(p.get(), "second page", 0, 10, 10, ""), PdfLibError);
+    p.reset();
+
+    // The same without the failing call, to see which font was used.
+    PdfPtr q = newPdf();
+    ASSERT_EQ(beginDocument(q.get(), path), 1);
+    PDF_begin_page(q.get(), kPageWidth, kPageHeight);
+    PDF_setfont(q.get(), PDF_load_font(q.get(), "Helvetica", 0, "host", ""), 12);
+    PDF_save(q.get());
+    PDF_setfont(q.get(), PDF_load_font(q.get(), "Courier", 0, "host", ""), 12);
+    PDF_restore(q.get());
+    PDF_fit_textline(q.get(), "first page", 0, 10, 10, "");
+    PDF_end_page(q.get());
+    PDF_close(q.get());
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 1) << "a font no page used is not written";
+    EXPECT_EQ(fonts[0].name, QStringLiteral("Helvetica"));
+}
+
+TEST(PdfTextTest, MissingFontThrowsOrGivesMinusOneUnderFontwarningFalse)
+{
+    TempDir dir;
+    PdfPtr p = newPdf();
+    const QString path = dir.filePath(QStringLiteral("missing.pdf"));
+    ASSERT_EQ(beginDocument(p.get(), path), 1);
+    PDF_set_parameter(p.get(), "fontwarning", "false");
+    EXPECT_EQ(PDF_load_font(p.get(), "No Such Face", 0, "host", ""), -1);
+    EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrFont);
+    EXPECT_NE(std::string(PDF_get_errmsg(p.get())).find("No Such Face"), std::string::npos);
+    // The object stays usable: the default stamp font loads and is drawn.
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    PDF_setfont(p.get(), PDF_load_font(p.get(), "Helvetica-Bold", 0, "host", ""), 12);
+    PDF_fit_textline(p.get(), "fallback", 0, 10, 10, "");
+    PDF_end_page(p.get());
+    PDF_close(p.get());
+    EXPECT_EQ(PdfCheck::text(path).trimmed(), QStringLiteral("fallback"));
+
+    PdfPtr strict = newPdf();
+    ASSERT_EQ(beginDocument(strict.get(), dir.filePath(QStringLiteral("strict.pdf"))), 1);
+    try {
+        PDF_load_font(strict.get(), "No Such Face", 0, "host", "");
+        FAIL() << "no error";
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), PdfErrFont);
+    }
+}
+
+TEST(PdfTextTest, PreloadedEmbeddingHoldsForTheLaterLoad)
+{
+    TempDir dir;
+    const QString path = writePage(dir, [](PDF* p) {
+        const int first = PDF_load_font(p, "DejaVu Sans", 0, "host", "embedding true");
+        PDF_load_font(p, "DejaVu Serif", 0, "host", "embedding true"); // loaded, never used
+        const int again = PDF_load_font(p, "DejaVu Sans", 0, "host", "embedding false");
+        EXPECT_EQ(first, again);
+        PDF_setfont(p, again, 12);
+        PDF_fit_textline(p, "embedded", 0, 10, 10, "");
+    });
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_TRUE(fonts[0].embedded);
+    EXPECT_TRUE(fonts[0].subset);
+}
+
+TEST(PdfTextTest, BadColourOrSizeIsRefused)
+{
+    TempDir dir;
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), dir.filePath(QStringLiteral("bad.pdf"))), 1);
+    const int font = PDF_load_font(p.get(), "Helvetica", 0, "host", "");
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    EXPECT_THROW(PDF_setcolor(p.get(), "fill", "lab", 0.5, 0, 0, 0), PdfLibError);
+    EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrValue);
+
+    PdfPtr q = newPdf();
+    ASSERT_EQ(beginDocument(q.get(), dir.filePath(QStringLiteral("bad2.pdf"))), 1);
+    const int other = PDF_load_font(q.get(), "Helvetica", 0, "host", "");
+    PDF_begin_page(q.get(), kPageWidth, kPageHeight);
+    EXPECT_THROW(PDF_setfont(q.get(), other, 0), PdfLibError);
+    EXPECT_EQ(PDF_get_errnum(q.get()), PdfErrValue);
+    (void)font;
+}
+
+} // namespace
