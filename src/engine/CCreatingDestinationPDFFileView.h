@@ -66,9 +66,12 @@ public:
     void OnCancel();
     void OnBackground();
 
+public slots:
+    // Escape: Cancel, never the end of the dialog while the job runs.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void BuildLayout();

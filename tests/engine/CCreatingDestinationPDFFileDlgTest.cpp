@@ -593,4 +593,14 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("p0.pdf")});
 }
 
+
+TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPauses)
+{
+    auto job = makeJob();
+    job->OnSuspend();
+    EXPECT_EQ(job->GetBuildState(), BuildPaused);
+    EXPECT_FALSE(job->OnQueryEndSession());
+    EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+}
+
 } // namespace
