@@ -20,6 +20,9 @@ public:
 
     BoundedText() = default;
     explicit BoundedText(std::string_view utf8) { assign(utf8); }
+    explicit BoundedText(const QString& text) { assign(text); }
+    explicit BoundedText(const char* utf8) { assign(std::string_view(utf8)); }
+    explicit BoundedText(const std::string& utf8) { assign(std::string_view(utf8)); }
 
     void assign(std::string_view utf8)
     {

@@ -1,0 +1,354 @@
+#include "CDestinationDocument.h"
+
+#include "IJobMessages.h"
+#include "PDFBuildSettings.h"
+#include "PdfLib.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+#include <random>
+
+namespace {
+
+const char* boolText(bool on)
+{
+    return on ? "true" : "false";
+}
+
+std::string utf8(const QString& text)
+{
+    return text.toUtf8().toStdString();
+}
+
+const QString kCreateFailed = QStringLiteral(
+    "Creating destination PDF file failed.\nDestination PDF file already exist and please check whether:\n"
+    "(1) the PDF file has been used by other programs.\n(2) the PDF file has 'Read-only' or 'Hidden' attributes.");
+const QString kCreateFailedCaption = QStringLiteral("Building ");
+const QString kPasswordMissing = QStringLiteral(
+    "The password of the PDF security settings is missing or can't be read.\n"
+    "Please enter it again in \"PDF Security\" settings.");
+
+void closeImage(PDF* kit, int& handle)
+{
+    if (handle >= 0) {
+        PDF_close_image(kit, handle);
+        handle = PDFBuildSettings::kNoHandle;
+    }
+}
+
+// Handles of -1 (refused) stay: the stamp stays out for the rest of the job.
+void forgetFont(int& handle)
+{
+    if (handle >= 0)
+        handle = PDFBuildSettings::kNoHandle;
+}
+
+} // namespace
+
+CDestinationDocument::CDestinationDocument(PDFBuildSettings& settings, IJobMessages& messages, bool hasPdfSources)
+    : m_settings(settings)
+    , m_messages(messages)
+    , m_hasPdfSources(hasPdfSources)
+{
+}
+
+CDestinationDocument::~CDestinationDocument()
+{
+    GiveUp();
+}
+
+const char* CDestinationDocument::GetCompatibility(int securityLevel, bool hasPdfSources)
+{
+    if (hasPdfSources)
+        return "1.6";
+    switch (securityLevel) {
+    case 1: return "1.3";
+    case 2: return "1.4";
+    case 3: return "1.5";
+    default: return "1.6";
+    }
+}
+
+std::string CDestinationDocument::ComposePermissions(const PDFBuildSettings& s)
+{
+    const bool strong = s.SecurityLevel >= 2;
+    const std::array<std::pair<bool, const char*>, 8> words = {{
+        {s.DisablePrintPermission != 0, "noprint "},
+        {s.DisableModifyPermission != 0, "nomodify "},
+        {s.DisableCopyAndExtractPermission != 0, "nocopy "},
+        {s.DisableCommentPermission != 0, "noannots "},
+        {strong && s.DisableAssemblePermission != 0, "noassemble "},
+        {strong && s.DisableAccessPermission != 0, "noaccessible "},
+        {strong && s.DisableFormFieldFillingPermission != 0, "noforms "},
+        {strong && s.DisableHRPrintPermission != 0, "nohiresprint "},
+    }};
+    std::string list;
+    for (const auto& [on, word] : words) {
+        if (on)
+            list += word;
+    }
+    return LibraryText(list).str();
+}
+
+const char* CDestinationDocument::GetOpenAction(int pageFitChoice)
+{
+    static const char* const actions[] = {"type fitwidth", "type fitheight", "type fitwindow", "type fitvisible",
+                                          "type fitvisiblewidth"};
+    return pageFitChoice >= 0 && pageFitChoice < 5 ? actions[pageFitChoice] : "type fitvisibleheight";
+}
+
+const char* CDestinationDocument::GetOpenMode(int pageModeChoice)
+{
+    static const char* const modes[] = {"none", "bookmarks", "thumbnails"};
+    return pageModeChoice >= 0 && pageModeChoice < 3 ? modes[pageModeChoice] : "fullscreen";
+}
+
+int CDestinationDocument::GetPageDuration(const PDFBuildSettings& s)
+{
+    static constexpr int seconds[] = {1, 2, 3, 4, 5, 10, 15, 30};
+    const int choice = s.PDFPageTransitionDuration_ComboIndex;
+    return choice >= 0 && choice < 8 ? seconds[choice] : s.PDFPageTransitionCustomDurationSeconds;
+}
+
+int CDestinationDocument::PickRandomTransition(qint64 msecsSinceEpoch, int convertedCount)
+{
+    const quint32 s = static_cast<quint32>(msecsSinceEpoch / 1000);
+    const quint32 m = static_cast<quint32>(msecsSinceEpoch % 1000);
+    const quint32 seed = ((s % 65536) + m) ^ m;
+    std::minstd_rand generator(seed + static_cast<quint32>(convertedCount) + 1); // a zero seed is not allowed
+    const quint64 r = generator();
+    return static_cast<int>((r + static_cast<quint64>(std::max(convertedCount, 0))) % 12);
+}
+
+bool CDestinationDocument::TestCreateFile(const QString& destinationName)
+{
+    const QFileInfo info(destinationName);
+    if (info.exists()) {
+        // Opened for writing without truncation: the old content must
+        // survive until the new document is complete.
+        QFile file(destinationName);
+        return !info.isDir() && file.open(QIODevice::ReadWrite);
+    }
+    const QFileInfo folder(info.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
+{
+    GiveUp();
+    if (destinationName.isEmpty())
+        return false;
+    const PDFBuildSettings& s = m_settings;
+    const bool missingPassword = s.SecurityLevel != 0 && ((s.UserPasswordEnabled && s.UserPassword.empty()) ||
+                                                          (s.OwnerPasswordEnabled && s.OwnerPassword.empty()));
+    if (missingPassword) {
+        // Never a weaker file than the settings ask for.
+        m_messages.ShowMessage(IJobMessages::Icon::Error, m_caption, kPasswordMissing);
+        return false;
+    }
+    m_kit = PDF_new();
+    if (!m_kit)
+        return false;
+    m_destinationName = destinationName;
+    try {
+        SetDocumentParameters();
+    } catch (const PdfLibError&) {
+        m_messages.ReportKitError(m_kit, destinationName, m_caption);
+        GiveUp();
+        return false;
+    }
+    return true;
+}
+
+void CDestinationDocument::SetDocumentParameters()
+{
+    const PDFBuildSettings& s = m_settings;
+    PDF_set_parameter(m_kit, "compatibility", GetCompatibility(s.SecurityLevel, m_hasPdfSources));
+    if (s.SecurityLevel == 0)
+        return;
+    if (s.UserPasswordEnabled)
+        PDF_set_parameter(m_kit, "userpassword", s.UserPassword.c_str());
+    if (s.OwnerPasswordEnabled) {
+        PDF_set_parameter(m_kit, "masterpassword", s.OwnerPassword.c_str());
+        const std::string permissions = ComposePermissions(s);
+        if (!permissions.empty())
+            PDF_set_parameter(m_kit, "permissions", permissions.c_str());
+    }
+}
+
+bool CDestinationDocument::BeginDestinationDocument(const QString& destinationName)
+{
+    if (!m_kit)
+        return false;
+    const LibraryText name(utf8(destinationName));
+    try {
+        if (!TestCreateFile(destinationName) ||
+            PDF_begin_document(m_kit, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
+            m_messages.ShowMessage(IJobMessages::Icon::Error, kCreateFailedCaption, kCreateFailed);
+            return false;
+        }
+    } catch (const PdfLibError&) {
+        m_messages.ReportKitError(m_kit, destinationName, m_caption);
+        return false;
+    }
+    m_documentBegun = true;
+    m_destinationName = destinationName;
+    return true;
+}
+
+bool CDestinationDocument::ApplyBuildDocumentSettings()
+{
+    try {
+        PDF_set_parameter(m_kit, "imagewarning", "false");
+        PDF_set_parameter(m_kit, "fontwarning", "false");
+        SetDocumentInfo();
+        SetViewerPreferences();
+        LoadEmbeddedFonts();
+    } catch (const PdfLibError&) {
+        m_messages.ReportKitError(m_kit, m_destinationName, m_caption);
+        return false;
+    }
+    return true;
+}
+
+bool CDestinationDocument::ApplyToolDocumentSettings(const QString& caption)
+{
+    try {
+        PDF_set_parameter(m_kit, "imagewarning", "false");
+        PDF_set_parameter(m_kit, "fontwarning", "false");
+        SetDocumentInfo();
+    } catch (const PdfLibError&) {
+        m_messages.ReportKitError(m_kit, m_destinationName, caption);
+        return false;
+    }
+    return true;
+}
+
+void CDestinationDocument::SetDocumentInfo()
+{
+    const PDFBuildSettings& s = m_settings;
+    PDF_set_info(m_kit, "Creator", s.Creator.c_str());
+    const std::pair<const char*, const LibraryText*> entries[] = {
+        {"Author", &s.Author}, {"Subject", &s.Subject}, {"Title", &s.Title}, {"Keywords", &s.Keywords}};
+    for (const auto& [key, value] : entries) {
+        if (!value->empty())
+            PDF_set_info(m_kit, key, value->c_str());
+    }
+    if (!s.BaseLink.empty())
+        PDF_set_parameter(m_kit, "base", s.BaseLink.c_str());
+}
+
+void CDestinationDocument::SetViewerPreferences()
+{
+    const PDFBuildSettings& s = m_settings;
+    const std::pair<const char*, int> hides[] = {{"hidetoolbar", s.HideToolBarEnabled},
+                                                 {"hidemenubar", s.HideMenuBarEnabled},
+                                                 {"hidewindowui", s.HideWindowControlsEnabled},
+                                                 {"displaydoctitle", s.DisplayPDFFileTitleEnabled}};
+    for (const auto& [key, on] : hides) {
+        if (on)
+            PDF_set_parameter(m_kit, key, boolText(true));
+    }
+    PDF_set_parameter(m_kit, "openaction", GetOpenAction(s.PDFPageFitOptions));
+    PDF_set_parameter(m_kit, "openmode", GetOpenMode(s.OpenPDFDocumentPageMode_ComboIndex));
+}
+
+void CDestinationDocument::LoadEmbeddedFonts()
+{
+    const PDFBuildSettings& s = m_settings;
+    if (!s.EnableFontEmbedStatus)
+        return;
+    PDF_set_parameter(m_kit, "autosubsetting", boolText(s.EnableFontSubsettingStatus != 0));
+    if (s.FontEmbedIntoPDFDocMode != 0)
+        return; // every stamp font is embedded as it is first loaded
+    const std::pair<const LibraryText*, const QString*> stamps[] = {
+        {&s.HeaderFontName, &s.TextPageHeaderFontName},
+        {&s.FooterFontName, &s.TextPageFooterFontName},
+        {&s.WatermarkFontName, &s.TextWatermarkFontName}};
+    for (const auto& [name, wideName] : stamps) {
+        // The PDF layer keeps the font embedded for the document; the stamp
+        // code's later load of the same font gets the embedded one.
+        if (!name->empty() && s.SelectedFonts.contains(*wideName, Qt::CaseSensitive))
+            PDF_load_font(m_kit, name->c_str(), 0, s.StampFontEncoding.c_str(), "embedding true");
+    }
+}
+
+void CDestinationDocument::SetPageOptions(int convertedCount)
+{
+    const PDFBuildSettings& s = m_settings;
+    if (s.OpenPDFDocumentPageMode_ComboIndex != 3)
+        return;
+    int effect = s.PDFPageTransitionEffect_ComboIndex;
+    if (effect == 12)
+        effect = PickRandomTransition(QDateTime::currentMSecsSinceEpoch(), convertedCount);
+    if (s.PDFPageTransitionEffectNames && effect >= 0 && effect < 12)
+        PDF_set_parameter(m_kit, "transition", s.PDFPageTransitionEffectNames[effect]);
+    PDF_set_value(m_kit, "duration", GetPageDuration(s));
+}
+
+void CDestinationDocument::SetCropBox()
+{
+    const PDFBuildSettings& s = m_settings;
+    if (!s.HasFixedPageSize() || (s.CropTop == 0 && s.CropLeft == 0 && s.CropRight == 0 && s.CropBottom == 0))
+        return;
+    PDF_set_value(m_kit, "CropBox/llx", s.CropBoxLowerLeftX);
+    PDF_set_value(m_kit, "CropBox/lly", s.CropBoxLowerLeftY);
+    PDF_set_value(m_kit, "CropBox/urx", s.CropBoxUpperRightX);
+    PDF_set_value(m_kit, "CropBox/ury", s.CropBoxUpperRightY);
+}
+
+void CDestinationDocument::CloseStampResources()
+{
+    PDFBuildSettings& s = m_settings;
+    closeImage(m_kit, s.HeaderImageHandle);
+    closeImage(m_kit, s.FooterImageHandle);
+    forgetFont(s.HeaderFontHandle);
+    forgetFont(s.FooterFontHandle);
+    closeImage(m_kit, s.WatermarkImageHandle);
+    forgetFont(s.WatermarkFontHandle);
+}
+
+void CDestinationDocument::Finish(int convertedCount, int sourceResult, int buildMode)
+{
+    if (!m_kit)
+        return;
+    if (SourceFailed) {
+        // A fault while placing a page: the half-made document is dropped.
+        GiveUp();
+        return;
+    }
+    const bool empty = buildMode == 0 ? sourceResult == 0 : convertedCount == 0;
+    try {
+        PDF_end_page(m_kit);
+        PageOpen = 0;
+        CloseStampResources();
+        // An empty document is not written: the destination keeps what it held.
+        if (m_documentBegun && !empty)
+            PDF_close(m_kit);
+    } catch (const PdfLibError&) {
+        GiveUp();
+        throw;
+    }
+    GiveUp();
+}
+
+void CDestinationDocument::GiveUp()
+{
+    // Handles belong to the document; the next one loads its own.
+    for (int* handle : {&m_settings.HeaderImageHandle, &m_settings.FooterImageHandle, &m_settings.HeaderFontHandle,
+                        &m_settings.FooterFontHandle, &m_settings.WatermarkImageHandle, &m_settings.WatermarkFontHandle})
+        forgetFont(*handle);
+    if (m_kit) {
+        PDF_delete(m_kit); // an unfinished document leaves no file
+        m_kit = nullptr;
+    }
+    m_documentBegun = false;
+    PageOpen = 0;
+    CellIndex = 0;
+    PageCounter = 0;
+    SourceFailed = false;
+}

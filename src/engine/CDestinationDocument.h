@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+struct PDF;
+struct PDFBuildSettings;
+class IJobMessages;
+
+// One destination document of a job, from its PDF layer object to its
+// close: the document-wide parameters (compatibility, passwords,
+// permissions), the document settings, the per-page transition and crop
+// box, the page state while pages are placed, and the end.
+//
+// The destination file is written only when the document is finished with
+// something placed: until then an existing file at the destination stays as
+// it was, and a document that is given up (nothing placed, a fault on a
+// page, or destruction without Finish) leaves no file behind.
+//
+// Used on the job's worker thread only.
+class CDestinationDocument
+{
+public:
+    // `hasPdfSources`: the job's type filter takes PDF files, which always
+    // makes the document PDF 1.6.
+    CDestinationDocument(PDFBuildSettings& settings, IJobMessages& messages, bool hasPdfSources);
+    ~CDestinationDocument();
+
+    CDestinationDocument(const CDestinationDocument&) = delete;
+    CDestinationDocument& operator=(const CDestinationDocument&) = delete;
+
+    // Makes the PDF layer object and sets the document-wide parameters.
+    // False for an empty name or when no object can be made (no message),
+    // and, after a message, when the security settings want a password that
+    // is missing or that the PDF layer refuses.
+    bool CreatePdfObject(const QString& destinationName);
+    // Begins the document. False, after a message, when the destination
+    // cannot be created or the PDF layer fails.
+    bool BeginDestinationDocument(const QString& destinationName);
+    // The settings of a build document, or of a tool's (warnings and
+    // information only); a PDF layer error is reported with `caption`.
+    // False after a reported error.
+    bool ApplyBuildDocumentSettings();
+    bool ApplyToolDocumentSettings(const QString& caption);
+
+    // The caption of the reports about this document ("Building" by default).
+    void SetCaption(const QString& caption) { m_caption = caption; }
+
+    // Per page, right after it is begun: transition and duration in
+    // full-screen mode, then the crop box. `convertedCount` feeds the random
+    // transition.
+    void SetPageOptions(int convertedCount);
+    void SetCropBox();
+
+    // Ends the document: closes the open page and the stamp images and, when
+    // something was placed, writes it. "One to One" (buildMode 0) counts the
+    // document as empty when its source placed nothing (`sourceResult` 0),
+    // "All to One" when no source was converted. After a fault on a page
+    // (SourceFailed) nothing more is asked of the PDF layer: the document is
+    // given up. The object is released in every case. A PDF layer error
+    // while writing throws PdfLibError (the object is released all the same).
+    void Finish(int convertedCount, int sourceResult, int buildMode);
+
+    bool HasPdfObject() const { return m_kit != nullptr; }
+    PDF* Kit() const { return m_kit; }
+    const QString& DestinationName() const { return m_destinationName; }
+    bool DocumentBegun() const { return m_documentBegun; }
+
+    // Page state while pages are placed (see CPagePlacer).
+    int PageOpen = 0;
+    int CellIndex = 0;
+    int PageCounter = 0;     // pages begun in this document
+    bool SourceFailed = false; // a fault while placing a page of the current source
+
+    // Parameter values, by the settings (exposed for their tables).
+    static const char* GetCompatibility(int securityLevel, bool hasPdfSources);
+    static std::string ComposePermissions(const PDFBuildSettings& s);
+    static const char* GetOpenAction(int pageFitChoice);
+    static const char* GetOpenMode(int pageModeChoice);
+    static int GetPageDuration(const PDFBuildSettings& s);
+    // The effect index of "Random" for a page begun at `msecsSinceEpoch`.
+    static int PickRandomTransition(qint64 msecsSinceEpoch, int convertedCount);
+
+    // Whether `destinationName` can be written, without touching an
+    // existing file there.
+    static bool TestCreateFile(const QString& destinationName);
+
+private:
+    void SetDocumentParameters();
+    void SetDocumentInfo();
+    void SetViewerPreferences();
+    void LoadEmbeddedFonts();
+    void CloseStampResources();
+    void GiveUp();
+
+    PDFBuildSettings& m_settings;
+    IJobMessages& m_messages;
+    bool m_hasPdfSources;
+    PDF* m_kit = nullptr;
+    QString m_destinationName;
+    bool m_documentBegun = false;
+    QString m_caption = QStringLiteral("Building");
+};

@@ -1,0 +1,160 @@
+#include "CPagePlacer.h"
+
+#include "CDestinationDocument.h"
+#include "CPageGeometry.h"
+#include "IPageStamper.h"
+#include "PDFBuildSettings.h"
+#include "PdfLib.h"
+
+#include <exception>
+#include <string>
+
+namespace {
+
+const std::string kNoIcc = " honoriccprofile=false ";
+
+std::string utf8Path(const QString& path)
+{
+    return LibraryText(path).str();
+}
+
+} // namespace
+
+CPagePlacer::CPagePlacer(CDestinationDocument& document, PDFBuildSettings& settings, IPageStamper* stamper)
+    : m_document(document)
+    , m_settings(settings)
+    , m_stamper(stamper)
+{
+}
+
+int CPagePlacer::LoadImage(const char* type, const std::string& file, const std::string& options)
+{
+    return PDF_load_image(m_document.Kit(), type, file.c_str(), 0, options.c_str());
+}
+
+bool CPagePlacer::BuildImageFilePage(const QString& sourcePath, SourceFileType sourceType, const QString& rotationText,
+                                     int sourceIndex)
+{
+    return Guarded([&] {
+        const std::string file = utf8Path(sourcePath);
+        const char* type = CSourceFileTypes::GetImageTypeName(sourceType);
+        int image = LoadImage(type, file, "");
+        if (image == -1)
+            image = LoadImage(type, file, kNoIcc);
+        if (image == -1)
+            image = LoadImage("auto", file, "");
+        if (image == -1)
+            image = LoadImage("auto", file, kNoIcc);
+        if (image == -1)
+            return false;
+        PlaceLoaded(image, false, rotationText, sourceIndex);
+        return true;
+    });
+}
+
+bool CPagePlacer::PlaceTiffPage(const QString& sourcePath, int pageNumber, const QString& rotationText,
+                                int sourceIndex)
+{
+    return Guarded([&] {
+        const std::string file = utf8Path(sourcePath);
+        const std::string page = "page=" + std::to_string(pageNumber);
+        int image = LoadImage("tiff", file, page);
+        if (image == -1)
+            image = LoadImage("tiff", file, kNoIcc + page);
+        if (image == -1)
+            image = LoadImage("auto", file, "");
+        if (image == -1)
+            image = LoadImage("auto", file, kNoIcc);
+        if (image == -1)
+            return false;
+        PlaceLoaded(image, false, rotationText, sourceIndex);
+        return true;
+    });
+}
+
+bool CPagePlacer::PlacePdfPageForBuild(int pdiDocument, int pageNumber, const QString& rotationText,
+                                       int sourceIndex)
+{
+    return Guarded([&] {
+        const int page = PDF_open_pdi_page(m_document.Kit(), pdiDocument, pageNumber, "");
+        if (page == -1)
+            return false;
+        PlaceLoaded(page, true, rotationText, sourceIndex);
+        return true;
+    });
+}
+
+bool CPagePlacer::Guarded(const std::function<bool()>& place)
+{
+    try {
+        return place();
+    } catch (const PdfLibError&) {
+        throw; // reported by the caller's error frame
+    } catch (const std::exception&) {
+        return AbortPage();
+    }
+}
+
+void CPagePlacer::PlaceLoaded(int handle, bool isPdiPage, const QString& rotationText, int sourceIndex)
+{
+    PDF* kit = m_document.Kit();
+    BeginPageIfNeeded();
+    double x = 0;
+    double y = 0;
+    CPageGeometry::GetCellOrigin(x, y, m_document.CellIndex, m_settings);
+    const std::string options = CPageGeometry::ComposePlacementOptions(m_settings, rotationText);
+    if (isPdiPage) {
+        PDF_fit_pdi_page(kit, handle, x, y, options.c_str());
+        PDF_close_pdi_page(kit, handle);
+    } else {
+        PDF_fit_image(kit, handle, x, y, options.c_str());
+        PDF_close_image(kit, handle);
+    }
+    if (m_stamper)
+        m_stamper->StampPage(kit, m_settings, m_document.CellIndex, sourceIndex, m_document.PageCounter);
+    if (m_settings.HasSeveralImagesPerPage())
+        ++m_document.CellIndex;
+    EndPageIfFull();
+}
+
+void CPagePlacer::BeginPageIfNeeded()
+{
+    if (m_settings.HasSeveralImagesPerPage() && m_document.CellIndex != 0)
+        return;
+    PDF_begin_page(m_document.Kit(), m_settings.PageWidth, m_settings.PageHeight);
+    ++m_document.PageCounter;
+    m_document.PageOpen = 1;
+    m_document.SetPageOptions(m_convertedCount);
+    m_document.SetCropBox();
+}
+
+void CPagePlacer::EndPageIfFull()
+{
+    if (m_settings.HasSeveralImagesPerPage()) {
+        if (m_document.CellIndex == m_settings.ImagesPerPage && m_document.PageOpen) {
+            PDF_end_page(m_document.Kit());
+            m_document.CellIndex = 0;
+            m_document.PageOpen = 0;
+        }
+        return;
+    }
+    if (m_document.PageOpen) {
+        PDF_end_page(m_document.Kit());
+        m_document.PageOpen = 0;
+    }
+}
+
+bool CPagePlacer::AbortPage()
+{
+    m_document.SourceFailed = true;
+    if (m_document.PageOpen) {
+        try {
+            if (m_settings.HasSeveralImagesPerPage())
+                ++m_document.CellIndex;
+            EndPageIfFull();
+        } catch (const std::exception&) {
+            // The document is given up anyway.
+        }
+    }
+    return false;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "SourceFileType.h"
+
+#include <QString>
+
+#include <functional>
+
+class CDestinationDocument;
+class IPageStamper;
+struct PDFBuildSettings;
+
+// Places one image, one TIFF page or one page of a source PDF into its cell
+// of the current output page of a destination document: begins a page when
+// none is open, fits with the job's option list and the source's
+// orientation, has the page stamped, and ends the page when it is full.
+//
+// Each placing call returns true when the image or page was placed, false
+// when the PDF layer could not load or open it (no page is begun then).
+// Errors of the PDF layer other than a refused load travel on as
+// PdfLibError. Any other fault while placing is caught: the page is
+// abandoned (AbortPage), the document's SourceFailed is set and the call
+// returns false; the job must then stop and finish the document, which gives
+// it up.
+class CPagePlacer
+{
+public:
+    CPagePlacer(CDestinationDocument& document, PDFBuildSettings& settings, IPageStamper* stamper = nullptr);
+
+    // `rotationText` is the source's own rotation ("0", "90", "180", "270"),
+    // used when the settings rotate per file; `sourceIndex` goes to the stamper.
+    bool BuildImageFilePage(const QString& sourcePath, SourceFileType sourceType, const QString& rotationText,
+                            int sourceIndex);
+    // `pageNumber` is 1-based.
+    bool PlaceTiffPage(const QString& sourcePath, int pageNumber, const QString& rotationText, int sourceIndex);
+    // A page of a source document the caller opened in the same object.
+    bool PlacePdfPageForBuild(int pdiDocument, int pageNumber, const QString& rotationText, int sourceIndex);
+
+    // The number of converted sources, for the random page transition.
+    void SetConvertedCount(int convertedCount) { m_convertedCount = convertedCount; }
+
+    void BeginPageIfNeeded();
+    void EndPageIfFull();
+    // After a fault: marks the source failed and ends the page as a filled cell would.
+    bool AbortPage();
+
+private:
+    // Runs the load and the placing under the fault guard.
+    bool Guarded(const std::function<bool()>& place);
+    // Fits an opened image or page handle and releases it; then stamps and moves on.
+    void PlaceLoaded(int handle, bool isPdiPage, const QString& rotationText, int sourceIndex);
+    int LoadImage(const char* type, const std::string& file, const std::string& options);
+
+    CDestinationDocument& m_document;
+    PDFBuildSettings& m_settings;
+    IPageStamper* m_stamper;
+    int m_convertedCount = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+struct PDF;
+
+// How the engine's pieces below the job reach the user. The job implements
+// it: on its worker thread the calls wait for the GUI thread to show the box.
+class IJobMessages
+{
+public:
+    enum class Icon { Information, Warning, Error };
+
+    virtual ~IJobMessages() = default;
+    virtual void ShowMessage(Icon icon, const QString& caption, const QString& text) = 0;
+    // Reports the last error of the PDF layer object `kit` (its number and
+    // message) about `path`, in a box with `caption`.
+    virtual void ReportKitError(PDF* kit, const QString& path, const QString& caption) = 0;
+};

@@ -1,0 +1,90 @@
+#include "CDestinationExistsDialog.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    bool refused;
+    bool isError;
+};
+
+class NewFileNameTable : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(NewFileNameTable, IsCheckedBeforeItIsAccepted)
+{
+    bool isError = false;
+    const QString refusal = CDestinationExistsDialog::CheckNewFileName(QString::fromUtf8(GetParam().name), &isError);
+    EXPECT_EQ(!refusal.isEmpty(), GetParam().refused) << GetParam().name;
+    EXPECT_EQ(isError, GetParam().isError) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NewFileNameTable,
+                         ::testing::Values(NameCase{"new", false, false}, NameCase{"Größe 2", false, false},
+                                           NameCase{"", true, false}, NameCase{"a*b", true, true},
+                                           NameCase{"a<b", true, true}, NameCase{"why?", true, true},
+                                           NameCase{"dir/name", true, true}, NameCase{"a\\b", true, true},
+                                           NameCase{"c:x", true, true}, NameCase{"\"q\"", true, true},
+                                           NameCase{"a|b", true, true}, NameCase{"a>b", true, true}));
+
+TEST(CDestinationExistsDialogTest, MessagesAreTheProgramsOwn)
+{
+    EXPECT_EQ(CDestinationExistsDialog::CheckNewFileName(QString()), QStringLiteral("Please enter PDF file name."));
+    EXPECT_EQ(CDestinationExistsDialog::CheckNewFileName(QStringLiteral("*")),
+              QStringLiteral("File name can't include following characters:\n\\ / : * ? \" < > |"));
+}
+
+QRadioButton* choiceButton(CDestinationExistsDialog& dialog, const char* text)
+{
+    for (auto* button : dialog.findChildren<QRadioButton*>()) {
+        if (button->text() == QLatin1String(text))
+            return button;
+    }
+    return nullptr;
+}
+
+TEST(CDestinationExistsDialogTest, EditFollowsTheChoiceAndOverwriteIsDisabledForPdfSources)
+{
+    CDestinationExistsDialog dialog;
+    dialog.SetExistingPath(QStringLiteral("Report.pdf"));
+    dialog.SetHasPdfSources(true);
+    auto* edit = dialog.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->isEnabled()); // "Enter a new PDF file name" is the first choice
+    EXPECT_FALSE(choiceButton(dialog, "Overwrite the PDF file")->isEnabled());
+    choiceButton(dialog, "Skip building the PDF file")->click();
+    EXPECT_FALSE(edit->isEnabled());
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetChoice(), ExistsSkip);
+}
+
+TEST(CDestinationExistsDialogTest, RefusedNameKeepsTheDialogOpen)
+{
+    CDestinationExistsDialog dialog;
+    dialog.SetNewFileName(QStringLiteral("bad*name"));
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("File name can't include")));
+    dialog.SetNewFileName(QStringLiteral("good"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.GetNewFileName(), QStringLiteral("good"));
+    EXPECT_EQ(dialog.GetChoice(), ExistsAskNewName);
+}
+
+} // namespace
