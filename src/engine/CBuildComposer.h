@@ -2,27 +2,30 @@
 
 #include "IBuildComposer.h"
 
-// The build's page composition: one library object per destination
-// document; each image on a page of its own (the page's size, or the image's
-// with "Auto Size"), each page of a PDF source imported as it is.
+#include <memory>
+
+class CDestinationDocument;
+class CPagePlacer;
+
+// The build's page composition over the destination document and the page
+// placer: images and TIFF pages by their type, every page of a PDF source.
 // Used on the job's worker thread only.
 class CBuildComposer : public IBuildComposer
 {
 public:
-    OpenResult OpenDocument(PDF*& kit, const QString& destination, PDFBuildSettings& settings,
-                            CCreatingDestinationPDFFileDlg& job) override;
-    bool PlaceSource(PDF* kit, const BuildSource& source, PDFBuildSettings& settings,
-                     CCreatingDestinationPDFFileDlg& job) override;
-    void FinishDocument(PDF*& kit, PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job) override;
+    CBuildComposer();
+    ~CBuildComposer() override;
 
-    // Pages placed in the current document.
-    int PagesPlaced() const { return m_pagesPlaced; }
+    OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings,
+                            CCreatingDestinationPDFFileDlg& job) override;
+    bool HasDocument() const override;
+    bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
+                     CCreatingDestinationPDFFileDlg& job) override;
+    void FinishDocument(int convertedCount, int sourceResult, int buildMode) override;
 
 private:
-    bool PlaceImage(PDF* kit, const BuildSource& source, PDFBuildSettings& settings);
-    bool PlacePdfPages(PDF* kit, const BuildSource& source, PDFBuildSettings& settings,
-                       CCreatingDestinationPDFFileDlg& job);
-    void BeginPage(PDF* kit, const PDFBuildSettings& settings);
+    bool PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
 
-    int m_pagesPlaced = 0;
+    std::unique_ptr<CDestinationDocument> m_document;
+    std::unique_ptr<CPagePlacer> m_placer;
 };

@@ -7,6 +7,7 @@
 #include "CDestinationExistsPolicy.h"
 #include "CDestinationNames.h"
 #include "CJobSettingsLoader.h"
+#include "CJobSources.h"
 #include "CPowerService.h"
 #include "CProgressText.h"
 #include "IBuildFileList.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStorageInfo>
 
 namespace {
@@ -152,16 +152,11 @@ void CCreatingDestinationPDFFileDlg::CollectSourceItems()
                                     : m_allItems ? m_fileList->GetAllItemIndexes()
                                                  : m_fileList->GetSelectedItemIndexes();
     m_chosenCount = static_cast<int>(chosen.size());
-    for (int position : chosen) {
-        DragDropFileItem item = m_fileList->GetBuildItem(position);
-        const QString key = CSourceFileTypes::MakeExtensionKey(item.FileName);
-        if (!CSourceFileTypes::ListContainsKey(m_typeFilter, key))
-            continue;
-        // Outside the list modes a file of fewer than 100 bytes holds no image.
-        if (!m_listMode && item.Size < 100)
-            continue;
-        m_sources.push_back(std::move(item));
-    }
+    std::vector<DragDropFileItem> items;
+    items.reserve(chosen.size());
+    for (int position : chosen)
+        items.push_back(m_fileList->GetBuildItem(position));
+    m_sources = CJobSources::FilterSources(items, m_typeFilter, m_listMode);
 }
 
 void CCreatingDestinationPDFFileDlg::ShowCheckMessage(const QString& text, MessageIcon icon)
@@ -182,9 +177,7 @@ bool CCreatingDestinationPDFFileDlg::CheckSourcesSelected()
 
 bool CCreatingDestinationPDFFileDlg::CheckFreeDiskSpace()
 {
-    quint64 total = 0;
-    for (const DragDropFileItem& item : m_sources)
-        total += item.Size;
+    const quint64 total = CJobSources::GetTotalSourceSize(m_sources);
     QString folder = CDestinationNames::GetDestinationFolder(m_settings.General, m_listFolder);
     if (folder.isEmpty())
         folder = CDestinationNames::GetSourceFolder(m_sources.front().FullPath);
@@ -194,8 +187,7 @@ bool CCreatingDestinationPDFFileDlg::CheckFreeDiskSpace()
     if (total < available)
         return true;
     const QString drive = volume.isValid() ? volume.rootPath() : folder;
-    const QString shortfall =
-        QLocale().formattedDataSize(static_cast<qint64>(total - available), 1, QLocale::DataSizeTraditionalFormat);
+    const QString shortfall = CJobSources::FormatByteSize(total - available);
     ShowCheckMessage(QStringLiteral("Free space on disk %1 is not enough, please free at least %2 on the disk.")
                          .arg(drive, shortfall),
                      MessageIcon::Warning);
@@ -209,18 +201,15 @@ bool CCreatingDestinationPDFFileDlg::IsDestinationASourceForAllToOne()
     if (general.BuildMode != 1 || (option != ExistsOverwrite && option != ExistsAskNewName)
         || !CSourceFileTypes::FilterHasPdfSources(m_typeFilter))
         return false;
-    const QString destination = canonicalPath(
-        CDestinationNames::MakeDestinationName(general, m_sources.front(), m_listFolder, m_listMode, 1));
-    for (const DragDropFileItem& item : m_sources) {
-        if (canonicalPath(item.FullPath) != destination)
-            continue;
-        ShowCheckMessage(QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"
-                                        "For the sake of source PDF file security, please enter a different \n"
-                                        "destination PDF file name again."),
-                         MessageIcon::Warning);
-        return true;
-    }
-    return false;
+    const CDestinationExistsPolicy sources(CDestinationExistsPolicy::BuildJob, option, SourcePaths(), true, nullptr);
+    if (!sources.IsDestinationASource(
+            CDestinationNames::MakeDestinationName(general, m_sources.front(), m_listFolder, m_listMode, 1)))
+        return false;
+    ShowCheckMessage(QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"
+                                    "For the sake of source PDF file security, please enter a different \n"
+                                    "destination PDF file name again."),
+                     MessageIcon::Warning);
+    return true;
 }
 
 bool CCreatingDestinationPDFFileDlg::CheckSourcesExist()
@@ -254,6 +243,11 @@ void CCreatingDestinationPDFFileDlg::WaitForWorker()
 {
     if (m_worker)
         m_worker->Join();
+}
+
+bool CCreatingDestinationPDFFileDlg::HasPdfSources() const
+{
+    return CSourceFileTypes::FilterHasPdfSources(m_typeFilter);
 }
 
 bool CCreatingDestinationPDFFileDlg::IsWorkerRunning() const
@@ -320,12 +314,9 @@ void CCreatingDestinationPDFFileDlg::MarkSourceFailed()
 
 void CCreatingDestinationPDFFileDlg::BuildToPdf()
 {
-    QStringList sourcePaths;
-    for (const DragDropFileItem& item : m_sources)
-        sourcePaths.append(item.FullPath);
     m_existsPolicy = std::make_unique<CDestinationExistsPolicy>(
-        CDestinationExistsPolicy::BuildJob, m_settings.General.WhenDestinationPDFFileExistedOptions, sourcePaths,
-        CSourceFileTypes::FilterHasPdfSources(m_typeFilter), m_existsPrompt);
+        CDestinationExistsPolicy::BuildJob, m_settings.General.WhenDestinationPDFFileExistedOptions, SourcePaths(),
+        HasPdfSources(), m_existsPrompt);
     m_existsPolicy->ResetRememberedExistsChoice();
     m_convertedCount = 0;
     m_stopReason = StopReason::None;
@@ -360,26 +351,20 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
 {
     const int buildMode = m_settings.General.BuildMode;
     const int count = GetSourceCount();
-    PDF* kit = nullptr;
+    int sourceResult = 0;
     int i = 0;
     while (i < count && m_state.Check() != BuildCancelled) {
         m_sourceFailed.store(false);
         ShowBuildFileProgress(i);
-        if (!kit) {
-            const OpenStep step = OpenDestination(i, kit, settings, destinationName);
+        if (!m_composer->HasDocument()) {
+            const OpenStep step = OpenDestination(i, settings, destinationName);
             if (step == OpenStep::Skipped)
                 continue;
             if (step == OpenStep::Stop)
                 break;
         }
         try {
-            const bool placed = BuildSourceFile(i, kit, settings);
-            ++i;
-            if (placed)
-                ++m_convertedCount;
-            ShowBuildFileDone(i);
-            if (buildMode == 0)
-                FinishDocument(kit, settings, destinationName);
+            sourceResult = BuildSourceFile(i, settings) ? 1 : 0;
         } catch (const PdfLibError& error) {
             ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
             m_stopReason = StopReason::LibraryError;
@@ -387,19 +372,18 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
             break;
         }
         DeleteTempTiff();
+        ++i;
+        m_convertedCount += sourceResult;
+        ShowBuildFileDone(i);
+        if (buildMode == 0 && !FinishDocument(sourceResult, destinationName))
+            break;
     }
-    if (kit) {
-        try {
-            FinishDocument(kit, settings, destinationName);
-        } catch (const PdfLibError& error) {
-            ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
-            m_stopReason = StopReason::LibraryError;
-        }
-    }
+    if (m_composer->HasDocument())
+        FinishDocument(sourceResult, destinationName);
 }
 
 CCreatingDestinationPDFFileDlg::OpenStep CCreatingDestinationPDFFileDlg::OpenDestination(
-    int& i, PDF*& kit, PDFBuildSettings& settings, QString& destinationName)
+    int& i, PDFBuildSettings& settings, QString& destinationName)
 {
     const int buildMode = m_settings.General.BuildMode;
     const QString firstName = CDestinationNames::MakeDestinationName(m_settings.General, m_sources.at(i),
@@ -414,40 +398,40 @@ CCreatingDestinationPDFFileDlg::OpenStep CCreatingDestinationPDFFileDlg::OpenDes
         SkipSourceFileForBuild(i);
         return OpenStep::Skipped;
     }
-    try {
-        switch (m_composer->OpenDocument(kit, destinationName, settings, *this)) {
-        case IBuildComposer::OpenResult::Opened: return OpenStep::Opened;
-        case IBuildComposer::OpenResult::NoLibraryObject: m_stopReason = StopReason::NoLibraryObject; break;
-        case IBuildComposer::OpenResult::Failed: m_stopReason = StopReason::DestinationFailed; break;
-        }
-    } catch (const PdfLibError& error) {
-        ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
-        m_stopReason = StopReason::LibraryError;
-        if (kit)
-            m_composer->FinishDocument(kit, settings, *this);
+    switch (m_composer->OpenDocument(destinationName, settings, *this)) {
+    case IBuildComposer::OpenResult::Opened: return OpenStep::Opened;
+    case IBuildComposer::OpenResult::Failed: m_stopReason = StopReason::DocumentFailed; break;
+    case IBuildComposer::OpenResult::LibraryError: m_stopReason = StopReason::LibraryError; break;
     }
-    kit = nullptr;
     return OpenStep::Stop;
 }
 
-bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDF* kit, PDFBuildSettings& settings)
+bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& settings)
 {
+    const DragDropFileItem& item = m_sources.at(static_cast<size_t>(i));
     BuildSource source;
     source.Index = i;
-    source.Path = SourcePath(i);
-    source.Name = SourceName(i);
+    source.Path = item.FullPath;
+    source.Name = item.FileName;
+    source.RotationText = item.RotationText;
     source.Type = CSourceFileTypes::GetSourceFileType(CSourceFileTypes::MakeExtensionKey(source.Name));
-    const bool placed = m_composer->PlaceSource(kit, source, settings, *this);
+    const bool placed = m_composer->PlaceSource(source, settings, *this);
     if (!placed && !settings.SkipUnsupportedFile && !m_alwaysSkipFiles.load()
         && m_state.Get() != BuildCancelled && !m_sourceFailed.load())
         m_alwaysSkipFiles.store(AskSkipUnloadableImage(i));
     return placed;
 }
 
-void CCreatingDestinationPDFFileDlg::FinishDocument(PDF*& kit, PDFBuildSettings& settings, const QString&)
+bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QString& destinationName)
 {
-    m_composer->FinishDocument(kit, settings, *this);
-    kit = nullptr;
+    try {
+        m_composer->FinishDocument(m_convertedCount, sourceResult, m_settings.General.BuildMode);
+        return true;
+    } catch (const PdfLibError& error) {
+        ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
+        m_stopReason = StopReason::LibraryError;
+        return false;
+    }
 }
 
 void CCreatingDestinationPDFFileDlg::DeleteTempTiff()
@@ -456,6 +440,14 @@ void CCreatingDestinationPDFFileDlg::DeleteTempTiff()
         return;
     QFile::remove(m_tempTiffPath);
     m_tempTiffPath.clear();
+}
+
+QStringList CCreatingDestinationPDFFileDlg::SourcePaths() const
+{
+    QStringList paths;
+    for (const DragDropFileItem& item : m_sources)
+        paths.append(item.FullPath);
+    return paths;
 }
 
 QString CCreatingDestinationPDFFileDlg::SourceName(int i) const
@@ -535,12 +527,8 @@ void CCreatingDestinationPDFFileDlg::ShowBuildResult()
     case StopReason::LibraryError:
         ShowCheckMessage(QStringLiteral("Building process stopped because of an error.\n") + of, MessageIcon::Warning);
         return;
-    case StopReason::NoLibraryObject:
-        ShowCheckMessage(QStringLiteral("Building process stopped: the PDF library could not be started.\n") + of,
-                         MessageIcon::Warning);
-        return;
-    case StopReason::DestinationFailed:
-        ShowCheckMessage(QStringLiteral("Building process stopped: a destination PDF file could not be created.\n")
+    case StopReason::DocumentFailed:
+        ShowCheckMessage(QStringLiteral("Building process stopped: the destination PDF file could not be made.\n")
                              + of,
                          MessageIcon::Warning);
         return;
@@ -624,6 +612,19 @@ void CCreatingDestinationPDFFileDlg::ReportBuildKitError(const PdfLibError& erro
                                                          const QString& caption)
 {
     Ask(message(BuildKitErrorText(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
+}
+
+void CCreatingDestinationPDFFileDlg::ShowMessage(Icon icon, const QString& caption, const QString& text)
+{
+    const MessageIcon shown = icon == Icon::Error     ? MessageIcon::Error
+                              : icon == Icon::Warning ? MessageIcon::Warning
+                                                      : MessageIcon::Information;
+    Ask(message(text, caption, shown));
+}
+
+void CCreatingDestinationPDFFileDlg::ReportKitError(PDF* kit, const QString& path, const QString& caption)
+{
+    ReportBuildKitError(kit, path, caption);
 }
 
 void CCreatingDestinationPDFFileDlg::ReportBuildKitError(PDF* kit, const QString& path, const QString& caption)

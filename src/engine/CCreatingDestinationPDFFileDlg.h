@@ -3,6 +3,7 @@
 #include "CJobState.h"
 #include "DragDropFileItem.h"
 #include "IBuildView.h"
+#include "IJobMessages.h"
 #include "PDFSettingsSnapshot.h"
 
 #include <QString>
@@ -20,7 +21,6 @@ class IBuildFileList;
 class IDestinationExistsPrompt;
 class IPowerService;
 class QWidget;
-struct PDF;
 struct PDFBuildSettings;
 
 // The job object of a build: one object carries one job from its checks to
@@ -32,14 +32,14 @@ struct PDFBuildSettings;
 // the button handlers run on the GUI thread; BuildToPdf runs on the worker
 // (CConvertImagesToPDFAdmin) and reaches the user only through the
 // interfaces set with SetView.
-class CCreatingDestinationPDFFileDlg
+class CCreatingDestinationPDFFileDlg : public IJobMessages
 {
 public:
     // `sheet` and `fileList` belong to the main window and must outlive the
     // job; `listMode`: the program runs for a list file ("One to One" or
     // "All to One" from the desktop's file manager).
     CCreatingDestinationPDFFileDlg(IPDFSettingsSheet* sheet, IBuildFileList* fileList, bool listMode);
-    ~CCreatingDestinationPDFFileDlg();
+    ~CCreatingDestinationPDFFileDlg() override;
 
     CCreatingDestinationPDFFileDlg(const CCreatingDestinationPDFFileDlg&) = delete;
     CCreatingDestinationPDFFileDlg& operator=(const CCreatingDestinationPDFFileDlg&) = delete;
@@ -89,6 +89,8 @@ public:
     bool IsWorkerPaused() const;
     int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
     int GetConvertedCount() const { return m_convertedCount; }
+    // The job's type filter takes PDF files.
+    bool HasPdfSources() const;
 
     // The whole build, on the worker thread.
     void BuildToPdf();
@@ -112,8 +114,9 @@ public:
     bool AskSkipUnloadableImage(int i);
     bool AskSkipTiffPage(int i, int page);
     bool AskSkipPdfPage(int i, int page);
-    // Shows a message of the job (owned by its dialog) and waits for OK.
-    void ReportMessage(const MessageRequest& request) { Ask(request); }
+    // IJobMessages: messages of the pieces below the job, owned by its dialog.
+    void ShowMessage(Icon icon, const QString& caption, const QString& text) override;
+    void ReportKitError(PDF* kit, const QString& path, const QString& caption) override;
     // Reports a library error in its own words, once.
     void ReportBuildKitError(const PdfLibError& error, const QString& path, const QString& caption);
     void ReportBuildKitError(PDF* kit, const QString& path, const QString& caption);
@@ -131,7 +134,7 @@ public:
 
 private:
     // How the loop over the sources ended, for the final message.
-    enum class StopReason { None, LibraryError, NoLibraryObject, DestinationFailed };
+    enum class StopReason { None, LibraryError, DocumentFailed };
 
     void TakeSnapshot();
     bool RunPrechecks();
@@ -144,9 +147,10 @@ private:
 
     enum class OpenStep { Opened, Skipped, Stop };
     void BuildSources(PDFBuildSettings& settings, QString& destinationName);
-    OpenStep OpenDestination(int& i, PDF*& kit, PDFBuildSettings& settings, QString& destinationName);
-    bool BuildSourceFile(int i, PDF* kit, PDFBuildSettings& settings);
-    void FinishDocument(PDF*& kit, PDFBuildSettings& settings, const QString& destinationName);
+    OpenStep OpenDestination(int& i, PDFBuildSettings& settings, QString& destinationName);
+    bool BuildSourceFile(int i, PDFBuildSettings& settings);
+    // Ends the open document; a library error is reported and stops the build.
+    bool FinishDocument(int sourceResult, const QString& destinationName);
     void DeleteTempTiff();
 
     void ShowBuildFileProgress(int i);
@@ -161,6 +165,7 @@ private:
     void PowerOffComputer();
 
     QString SourceName(int i) const;
+    QStringList SourcePaths() const;
     QString SourcePath(int i) const;
 
     IPDFSettingsSheet* m_sheet;

@@ -153,12 +153,12 @@ public:
     std::function<void(const BuildSource&, CCreatingDestinationPDFFileDlg&)> beforeSource;
     std::atomic<int> placed{0};
 
-    bool PlaceSource(PDF* kit, const BuildSource& source, PDFBuildSettings& settings,
+    bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
                      CCreatingDestinationPDFFileDlg& job) override
     {
         if (beforeSource)
             beforeSource(source, job);
-        const bool result = CBuildComposer::PlaceSource(kit, source, settings, job);
+        const bool result = CBuildComposer::PlaceSource(source, settings, job);
         if (result)
             ++placed;
         return result;

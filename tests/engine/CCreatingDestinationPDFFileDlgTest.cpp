@@ -470,13 +470,14 @@ TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
     EXPECT_EQ(PdfCheck::pageCount(all), 2);
 }
 
-TEST_F(BuildJobTest, NoLibraryObjectEndsWithAMessageThatSaysSo)
+// A destination that cannot be made (no library object, or refused) ends
+// with a message that says so, never with the success message.
+TEST_F(BuildJobTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
 {
     struct NoKit : HookedComposer {
-        OpenResult OpenDocument(PDF*& kit, const QString&, PDFBuildSettings&, CCreatingDestinationPDFFileDlg&) override
+        OpenResult OpenDocument(const QString&, PDFBuildSettings&, CCreatingDestinationPDFFileDlg&) override
         {
-            kit = nullptr;
-            return OpenResult::NoLibraryObject;
+            return OpenResult::Failed;
         }
     } noKit;
     addImage(QStringLiteral("a.png"), "PNG");
@@ -484,7 +485,7 @@ TEST_F(BuildJobTest, NoLibraryObjectEndsWithAMessageThatSaysSo)
     job->SetComposer(&noKit);
     runWindowless(*job);
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Building process stopped: the PDF library")));
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Building process stopped: the destination PDF file")));
 }
 
 struct CancelCase {
