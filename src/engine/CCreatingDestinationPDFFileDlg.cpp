@@ -1,0 +1,676 @@
+#include "CCreatingDestinationPDFFileDlg.h"
+
+#include "CBuildComposer.h"
+#include "CDestinationExistsPromptView.h"
+#include "CConvertImagesToPDFAdmin.h"
+#include "CCreatingDestinationPDFFileView.h"
+#include "CDestinationExistsPolicy.h"
+#include "CDestinationNames.h"
+#include "CJobSettingsLoader.h"
+#include "CJobSources.h"
+#include "CPowerService.h"
+#include "CProgressText.h"
+#include "IBuildFileList.h"
+#include "PDFBuildSettings.h"
+#include "PdfLib.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+const QString kBuildingCaption = QStringLiteral("Building...");
+
+QString canonicalPath(const QString& path)
+{
+    const QString resolved = QFileInfo(path).canonicalFilePath();
+    return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
+}
+
+// The nearest folder at or above `folder` that exists: the volume a folder
+// not made yet will be on.
+QString existingFolder(QString folder)
+{
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(QDir::cleanPath(folder)).path();
+        if (parent == folder)
+            return QString();
+        folder = parent;
+    }
+    return folder;
+}
+
+// At most 2047 bytes of UTF-8, cut on a character boundary.
+QString boundedLibraryMessage(const char* message)
+{
+    QByteArray bytes(message ? message : "");
+    if (bytes.size() > 2047) {
+        qsizetype cut = 2047;
+        while (cut > 0 && (static_cast<unsigned char>(bytes.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        bytes.truncate(cut);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+MessageRequest message(const QString& text, const QString& caption, MessageIcon icon)
+{
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = icon;
+    return request;
+}
+
+} // namespace
+
+CCreatingDestinationPDFFileDlg::CCreatingDestinationPDFFileDlg(IPDFSettingsSheet* sheet, IBuildFileList* fileList,
+                                                               bool listMode)
+    : m_sheet(sheet)
+    , m_fileList(fileList)
+    , m_listMode(listMode)
+    , m_state(BuildRunning, BuildPaused)
+{
+}
+
+CCreatingDestinationPDFFileDlg::~CCreatingDestinationPDFFileDlg()
+{
+    WaitForWorker();
+}
+
+void CCreatingDestinationPDFFileDlg::SetSourceSelection(int allItems)
+{
+    m_allItems = allItems != 0;
+}
+
+void CCreatingDestinationPDFFileDlg::SetView(IBuildProgress* progress, IJobPrompts* prompts, IBuildView* view)
+{
+    m_progress = progress;
+    m_prompts = prompts;
+    m_view = view;
+}
+
+bool CCreatingDestinationPDFFileDlg::DoModal(QWidget* parent)
+{
+    CCreatingDestinationPDFFileView dialog(this, m_fileList, parent);
+    SetView(&dialog, &dialog, &dialog);
+    if (!m_existsPrompt) {
+        m_ownExistsPrompt = std::make_unique<CDestinationExistsPromptView>(&dialog);
+        m_existsPrompt = m_ownExistsPrompt.get();
+    }
+    if (!OnInitDialog())
+        return false;
+    StartConvertThread();
+    dialog.exec();
+    // The worker has posted its last call; it only unwinds now.
+    WaitForWorker();
+    SetView(nullptr, nullptr, nullptr);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Checks, on the GUI thread
+
+bool CCreatingDestinationPDFFileDlg::OnInitDialog()
+{
+    TakeSnapshot();
+    return RunPrechecks();
+}
+
+void CCreatingDestinationPDFFileDlg::TakeSnapshot()
+{
+    if (m_sheet)
+        m_settings = m_sheet->GetCommittedSettings();
+    m_typeFilter = QString::fromLatin1(ExtensionLists::kAllTypes);
+    if (m_fileList) {
+        if (!m_listMode)
+            m_typeFilter = m_fileList->GetFileFilter();
+        m_listFolder = m_fileList->GetCurrentFolder();
+    }
+}
+
+bool CCreatingDestinationPDFFileDlg::RunPrechecks()
+{
+    CollectSourceItems();
+    if (!CheckSourcesSelected() || !CheckFreeDiskSpace() || IsDestinationASourceForAllToOne()
+        || !CheckSourcesExist())
+        return false;
+    if (m_progress)
+        m_progress->SetFileRange(GetSourceCount());
+    return true;
+}
+
+void CCreatingDestinationPDFFileDlg::CollectSourceItems()
+{
+    m_sources.clear();
+    m_chosenCount = 0;
+    if (!m_fileList)
+        return;
+    const std::vector<int> chosen = m_listMode ? m_fileList->GetShellInvokeItemIndexes()
+                                    : m_allItems ? m_fileList->GetAllItemIndexes()
+                                                 : m_fileList->GetSelectedItemIndexes();
+    m_chosenCount = static_cast<int>(chosen.size());
+    std::vector<DragDropFileItem> items;
+    items.reserve(chosen.size());
+    for (int position : chosen)
+        items.push_back(m_fileList->GetBuildItem(position));
+    m_sources = CJobSources::FilterSources(items, m_typeFilter, m_listMode);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowCheckMessage(const QString& text, MessageIcon icon)
+{
+    Ask(message(text, kBuildingCaption, icon));
+}
+
+bool CCreatingDestinationPDFFileDlg::CheckSourcesSelected()
+{
+    if (!m_sources.empty())
+        return true;
+    if (m_allItems || m_chosenCount > 0)
+        ShowCheckMessage(NothingConvertedText(), MessageIcon::Information);
+    else
+        ShowCheckMessage(SelectSourcesText(), MessageIcon::Warning);
+    return false;
+}
+
+bool CCreatingDestinationPDFFileDlg::CheckFreeDiskSpace()
+{
+    const quint64 total = CJobSources::GetTotalSourceSize(m_sources);
+    QString folder = CDestinationNames::GetDestinationFolder(m_settings.General, m_listFolder);
+    if (folder.isEmpty())
+        folder = CDestinationNames::GetSourceFolder(m_sources.front().FullPath);
+    const QStorageInfo volume(existingFolder(folder));
+    const quint64 available =
+        volume.isValid() && volume.isReady() ? static_cast<quint64>(qMax<qint64>(volume.bytesAvailable(), 0)) : 0;
+    if (total < available)
+        return true;
+    const QString drive = volume.isValid() ? volume.rootPath() : folder;
+    const QString shortfall = CJobSources::FormatByteSize(total - available);
+    ShowCheckMessage(QStringLiteral("Free space on disk %1 is not enough, please free at least %2 on the disk.")
+                         .arg(drive, shortfall),
+                     MessageIcon::Warning);
+    return false;
+}
+
+bool CCreatingDestinationPDFFileDlg::IsDestinationASourceForAllToOne()
+{
+    const GeneralSettingsValues& general = m_settings.General;
+    const int option = general.WhenDestinationPDFFileExistedOptions;
+    if (general.BuildMode != 1 || (option != ExistsOverwrite && option != ExistsAskNewName)
+        || !CSourceFileTypes::FilterHasPdfSources(m_typeFilter))
+        return false;
+    const CDestinationExistsPolicy sources(CDestinationExistsPolicy::BuildJob, option, SourcePaths(), true, nullptr);
+    if (!sources.IsDestinationASource(
+            CDestinationNames::MakeDestinationName(general, m_sources.front(), m_listFolder, m_listMode, 1)))
+        return false;
+    ShowCheckMessage(QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"
+                                    "For the sake of source PDF file security, please enter a different \n"
+                                    "destination PDF file name again."),
+                     MessageIcon::Warning);
+    return true;
+}
+
+bool CCreatingDestinationPDFFileDlg::CheckSourcesExist()
+{
+    for (const DragDropFileItem& item : m_sources) {
+        if (!item.FullPath.isEmpty() && QFileInfo::exists(item.FullPath))
+            continue;
+        const QString text =
+            item.FullPath.isEmpty()
+                ? QStringLiteral("Can't access source file \"%1\",\nplease remove it from source file list.")
+                : QStringLiteral("Can't access source file \n\"%1\",\nplease remove it from source file list.");
+        ShowCheckMessage(text.arg(item.FullPath), MessageIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Worker and buttons
+
+void CCreatingDestinationPDFFileDlg::StartConvertThread()
+{
+    if (m_worker)
+        return;
+    m_worker = std::make_unique<CConvertImagesToPDFAdmin>();
+    m_worker->SetOwner(this);
+    m_worker->Start();
+}
+
+void CCreatingDestinationPDFFileDlg::WaitForWorker()
+{
+    if (m_worker)
+        m_worker->Join();
+}
+
+bool CCreatingDestinationPDFFileDlg::HasPdfSources() const
+{
+    return CSourceFileTypes::FilterHasPdfSources(m_typeFilter);
+}
+
+bool CCreatingDestinationPDFFileDlg::IsWorkerRunning() const
+{
+    return m_worker && m_worker->IsRunning();
+}
+
+bool CCreatingDestinationPDFFileDlg::IsWorkerPaused() const
+{
+    return m_worker && m_worker->IsPaused();
+}
+
+void CCreatingDestinationPDFFileDlg::OnPause()
+{
+    if (m_worker && m_worker->IsRunning()) {
+        m_worker->SetPaused(true);
+        m_worker->SetRunning(false);
+    }
+    m_state.Set(BuildPaused);
+}
+
+void CCreatingDestinationPDFFileDlg::OnContinue()
+{
+    if (m_worker && m_worker->IsPaused()) {
+        m_worker->SetPaused(false);
+        m_worker->SetRunning(true);
+    }
+    m_state.Set(BuildRunning);
+}
+
+void CCreatingDestinationPDFFileDlg::OnCancelButton()
+{
+    if (m_worker && m_worker->IsPaused()) {
+        m_worker->SetPaused(false);
+        m_worker->SetRunning(true);
+    }
+    m_state.Set(BuildCancelled);
+}
+
+void CCreatingDestinationPDFFileDlg::OnBackground()
+{
+    m_background.store(true);
+    if (m_worker)
+        m_worker->LowerPriority();
+}
+
+bool CCreatingDestinationPDFFileDlg::OnQueryEndSession()
+{
+    if (m_finished.load())
+        return true;
+    m_shutdownRefused.store(true);
+    OnCancelButton();
+    return false;
+}
+
+void CCreatingDestinationPDFFileDlg::MarkSourceFailed()
+{
+    m_sourceFailed.store(true);
+    m_state.Set(BuildCancelled);
+}
+
+// ---------------------------------------------------------------------------
+// The build, on the worker thread
+
+void CCreatingDestinationPDFFileDlg::BuildToPdf()
+{
+    m_existsPolicy = std::make_unique<CDestinationExistsPolicy>(
+        CDestinationExistsPolicy::BuildJob, m_settings.General.WhenDestinationPDFFileExistedOptions, SourcePaths(),
+        HasPdfSources(), m_existsPrompt);
+    m_existsPolicy->ResetRememberedExistsChoice();
+    m_convertedCount = 0;
+    m_stopReason = StopReason::None;
+    if (!m_composer) {
+        m_ownComposer = std::make_unique<CBuildComposer>();
+        m_composer = m_ownComposer.get();
+    }
+
+    // The record is large: it lives on the heap for the whole run.
+    auto settings = std::make_unique<PDFBuildSettings>();
+    CJobSettingsDefaults::SetDefaultBuildSettings(*settings);
+    CJobSettingsLoader::LoadBuildSettings(*settings, m_settings);
+    m_background.store(false);
+    m_shutdownRefused.store(false);
+    m_finished.store(false);
+
+    QString destinationName;
+    BuildSources(*settings, destinationName);
+
+    m_finished.store(true);
+    RunPostBuildActions(destinationName);
+    if (!m_listMode) {
+        ShowBuildResult();
+        if (m_view)
+            m_view->ShowMainWindowIfHidden();
+    }
+    if (m_view)
+        m_view->Finish();
+}
+
+void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QString& destinationName)
+{
+    const int buildMode = m_settings.General.BuildMode;
+    const int count = GetSourceCount();
+    int sourceResult = 0;
+    int i = 0;
+    while (i < count && m_state.Check() != BuildCancelled) {
+        m_sourceFailed.store(false);
+        ShowBuildFileProgress(i);
+        if (!m_composer->HasDocument()) {
+            const OpenStep step = OpenDestination(i, settings, destinationName);
+            if (step == OpenStep::Skipped)
+                continue;
+            if (step == OpenStep::Stop)
+                break;
+        }
+        try {
+            sourceResult = BuildSourceFile(i, settings) ? 1 : 0;
+        } catch (const PdfLibError& error) {
+            ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
+            m_stopReason = StopReason::LibraryError;
+            DeleteTempTiff();
+            break;
+        }
+        DeleteTempTiff();
+        ++i;
+        m_convertedCount += sourceResult;
+        ShowBuildFileDone(i);
+        if (buildMode == 0 && !FinishDocument(sourceResult, destinationName))
+            break;
+    }
+    if (m_composer->HasDocument())
+        FinishDocument(sourceResult, destinationName);
+}
+
+CCreatingDestinationPDFFileDlg::OpenStep CCreatingDestinationPDFFileDlg::OpenDestination(
+    int& i, PDFBuildSettings& settings, QString& destinationName)
+{
+    const int buildMode = m_settings.General.BuildMode;
+    const QString firstName = CDestinationNames::MakeDestinationName(m_settings.General, m_sources.at(i),
+                                                                     m_listFolder, m_listMode, buildMode);
+    const CDestinationExistsPolicy::Resolution resolution = m_existsPolicy->ResolveDestination(firstName);
+    destinationName = resolution.Path;
+    if (resolution.Skip) {
+        // A destination skipped because it exists stays the last name (it
+        // may be opened at the end); a cancelled question leaves none.
+        if (CDestinationNames::FileExists(firstName) && m_existsPolicy->GetExistsPolicy(firstName) == ExistsSkip)
+            destinationName = firstName;
+        SkipSourceFileForBuild(i);
+        return OpenStep::Skipped;
+    }
+    switch (m_composer->OpenDocument(destinationName, settings, *this)) {
+    case IBuildComposer::OpenResult::Opened: return OpenStep::Opened;
+    case IBuildComposer::OpenResult::Failed: m_stopReason = StopReason::DocumentFailed; break;
+    case IBuildComposer::OpenResult::LibraryError: m_stopReason = StopReason::LibraryError; break;
+    }
+    return OpenStep::Stop;
+}
+
+bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& settings)
+{
+    const DragDropFileItem& item = m_sources.at(static_cast<size_t>(i));
+    BuildSource source;
+    source.Index = i;
+    source.Path = item.FullPath;
+    source.Name = item.FileName;
+    source.RotationText = item.RotationText;
+    source.Type = CSourceFileTypes::GetSourceFileType(CSourceFileTypes::MakeExtensionKey(source.Name));
+    const bool placed = m_composer->PlaceSource(source, settings, *this);
+    if (!placed && !settings.SkipUnsupportedFile && !m_alwaysSkipFiles.load()
+        && m_state.Get() != BuildCancelled && !m_sourceFailed.load())
+        m_alwaysSkipFiles.store(AskSkipUnloadableImage(i));
+    return placed;
+}
+
+bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QString& destinationName)
+{
+    try {
+        m_composer->FinishDocument(m_convertedCount, sourceResult, m_settings.General.BuildMode);
+        return true;
+    } catch (const PdfLibError& error) {
+        ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
+        m_stopReason = StopReason::LibraryError;
+        return false;
+    }
+}
+
+void CCreatingDestinationPDFFileDlg::DeleteTempTiff()
+{
+    if (m_tempTiffPath.isEmpty())
+        return;
+    QFile::remove(m_tempTiffPath);
+    m_tempTiffPath.clear();
+}
+
+QStringList CCreatingDestinationPDFFileDlg::SourcePaths() const
+{
+    QStringList paths;
+    for (const DragDropFileItem& item : m_sources)
+        paths.append(item.FullPath);
+    return paths;
+}
+
+QString CCreatingDestinationPDFFileDlg::SourceName(int i) const
+{
+    return i >= 0 && i < GetSourceCount() ? m_sources.at(static_cast<size_t>(i)).FileName : QString();
+}
+
+QString CCreatingDestinationPDFFileDlg::SourcePath(int i) const
+{
+    return i >= 0 && i < GetSourceCount() ? m_sources.at(static_cast<size_t>(i)).FullPath : QString();
+}
+
+// ---------------------------------------------------------------------------
+// Progress
+
+void CCreatingDestinationPDFFileDlg::ShowBuildFileProgress(int i)
+{
+    if (!m_progress)
+        return;
+    ProgressLine line;
+    line.position = i;
+    line.name = SourcePath(i);
+    line.count = CProgressText::CountText(m_convertedCount, GetSourceCount());
+    line.percent = CProgressText::PercentText(i, GetSourceCount());
+    m_progress->ShowFiles(line);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowBuildFileDone(int i)
+{
+    if (!m_progress)
+        return;
+    ProgressLine line;
+    line.position = i;
+    line.name = SourcePath(i - 1);
+    line.count = CProgressText::CountText(m_convertedCount, GetSourceCount());
+    line.percent = CProgressText::PercentText(i, GetSourceCount());
+    m_progress->ShowFiles(line);
+    if (m_background.load())
+        m_progress->SetTrayTip(QStringLiteral("Building ") + line.percent);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowPageProgress(int j, int total, int i)
+{
+    if (!m_progress)
+        return;
+    ProgressLine line;
+    if (j <= total) {
+        line.position = j;
+        line.name = SourcePath(i);
+        line.count = CProgressText::CountText(j, total);
+        line.percent = CProgressText::PercentText(j, total);
+    }
+    m_progress->SetPageRange(total);
+    m_progress->ShowPages(line);
+}
+
+void CCreatingDestinationPDFFileDlg::SkipSourceFileForBuild(int& i)
+{
+    if (m_settings.General.BuildMode == 1) {
+        i = GetSourceCount();
+        return;
+    }
+    ++i;
+    ShowBuildFileDone(i);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowBuildResult()
+{
+    const QString of = QStringLiteral("%1 of %2 source files have been converted to PDF document.")
+                           .arg(m_convertedCount)
+                           .arg(GetSourceCount());
+    if (m_state.Get() == BuildCancelled) {
+        ShowCheckMessage(QStringLiteral("Building process has been canceled."), MessageIcon::Information);
+        return;
+    }
+    switch (m_stopReason) {
+    case StopReason::LibraryError:
+        ShowCheckMessage(QStringLiteral("Building process stopped because of an error.\n") + of, MessageIcon::Warning);
+        return;
+    case StopReason::DocumentFailed:
+        ShowCheckMessage(QStringLiteral("Building process stopped: the destination PDF file could not be made.\n")
+                             + of,
+                         MessageIcon::Warning);
+        return;
+    case StopReason::None: break;
+    }
+    if (m_convertedCount > 0) {
+        ShowCheckMessage(QStringLiteral("Building complete successful."), MessageIcon::Information);
+        return;
+    }
+    if (m_existsPolicy && m_existsPolicy->GetExistsPolicy(QString()) == ExistsSkip)
+        ShowCheckMessage(QStringLiteral("Destination PDF file already exist, skip building it."),
+                         MessageIcon::Information);
+    ShowCheckMessage(NothingConvertedText(), MessageIcon::Information);
+}
+
+// ---------------------------------------------------------------------------
+// Questions and library errors
+
+MessageReply CCreatingDestinationPDFFileDlg::Ask(const MessageRequest& request)
+{
+    // Without a way to ask, a question counts as not answered No.
+    return m_prompts ? m_prompts->Ask(request) : MessageReply{};
+}
+
+bool CCreatingDestinationPDFFileDlg::AskSkip(const QString& text, const QString& checkBoxText)
+{
+    MessageRequest request = message(text, kBuildingCaption, MessageIcon::Warning);
+    request.buttons = MessageButtons::YesNo;
+    request.checkBoxText = checkBoxText;
+    const MessageReply reply = Ask(request);
+    if (reply.result == MessageResult::No)
+        m_state.Set(BuildCancelled);
+    return reply.checked;
+}
+
+bool CCreatingDestinationPDFFileDlg::AskSkipUnloadableImage(int i)
+{
+    return AskSkip(
+        QStringLiteral("Can't load image file \"%1\".\nDo you want to continue building next file?").arg(SourceName(i)),
+        QStringLiteral("Always skip building unsupported image files"));
+}
+
+bool CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page)
+{
+    return AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
+                       .arg(page)
+                       .arg(SourceName(i)),
+                   QStringLiteral("Always skip building unsupported TIFF pages"));
+}
+
+bool CCreatingDestinationPDFFileDlg::AskSkipPdfPage(int i, int page)
+{
+    return AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
+                       .arg(page)
+                       .arg(SourceName(i)),
+                   QStringLiteral("Always skip building unsupported PDF pages"));
+}
+
+QString CCreatingDestinationPDFFileDlg::BuildKitErrorText(int number, const char* libraryMessage, const QString& path)
+{
+    switch (number) {
+    case 1012:
+        return QStringLiteral("Creating destination PDF file failed.\nDestination PDF file already exist and please "
+                              "check whether\n(1) the PDF file has been used by other programs.\n(2) the PDF file "
+                              "has 'Read-only' or 'Hidden' attributes.");
+    case 1014:
+        return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
+    case 1432:
+    case 2152:
+        return QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF version to "
+                              "\"PDF 1.5\" or above\nin \"PDF Security -> PDF Security Level\" setting options.");
+    case 3204:
+        return QStringLiteral("Current PDF file: %1\nhas been protected by user/owner PDF password.\nCan't load it "
+                              "successful, skip loading it.")
+            .arg(path);
+    default: return boundedLibraryMessage(libraryMessage);
+    }
+}
+
+void CCreatingDestinationPDFFileDlg::ReportBuildKitError(const PdfLibError& error, const QString& path,
+                                                         const QString& caption)
+{
+    Ask(message(BuildKitErrorText(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
+}
+
+void CCreatingDestinationPDFFileDlg::ShowMessage(Icon icon, const QString& caption, const QString& text)
+{
+    const MessageIcon shown = icon == Icon::Error     ? MessageIcon::Error
+                              : icon == Icon::Warning ? MessageIcon::Warning
+                                                      : MessageIcon::Information;
+    Ask(message(text, caption, shown));
+}
+
+void CCreatingDestinationPDFFileDlg::ReportKitError(PDF* kit, const QString& path, const QString& caption)
+{
+    ReportBuildKitError(kit, path, caption);
+}
+
+void CCreatingDestinationPDFFileDlg::ReportBuildKitError(PDF* kit, const QString& path, const QString& caption)
+{
+    Ask(message(BuildKitErrorText(PDF_get_errnum(kit), PDF_get_errmsg(kit), path), caption, MessageIcon::Error));
+}
+
+// ---------------------------------------------------------------------------
+// End steps
+
+void CCreatingDestinationPDFFileDlg::RunPostBuildActions(const QString& destinationName)
+{
+    if (!m_listMode)
+        RefreshListIfShowingDestination();
+    if (m_settings.General.OpenPDFFileAutomatically && !destinationName.isEmpty()
+        && CDestinationNames::FileExists(destinationName) && m_view)
+        m_view->OpenFile(destinationName);
+    if (m_view)
+        m_view->RestoreWindows(m_listMode);
+    m_background.store(false);
+    if (m_settings.General.TurnPCOffAutomatically || m_shutdownRefused.load()) {
+        m_shutdownRefused.store(false);
+        PowerOffComputer();
+    }
+}
+
+void CCreatingDestinationPDFFileDlg::RefreshListIfShowingDestination()
+{
+    if (!m_view)
+        return;
+    const GeneralSettingsValues& general = m_settings.General;
+    if (general.DestinationPDFFilePathOptions == 0) {
+        m_view->RefreshFileList();
+        return;
+    }
+    const QString folder = CDestinationNames::GetDestinationFolder(general, m_listFolder);
+    if (!folder.isEmpty() && !m_listFolder.isEmpty() && canonicalPath(folder) == canonicalPath(m_listFolder))
+        m_view->RefreshFileList();
+}
+
+void CCreatingDestinationPDFFileDlg::PowerOffComputer()
+{
+    if (!m_power) {
+        m_ownPower = std::make_unique<CLogindPowerService>();
+        m_power = m_ownPower.get();
+    }
+    // A refusal leaves the computer on; the final message still follows.
+    m_power->PowerOff();
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+#include "CJobState.h"
+#include "DragDropFileItem.h"
+#include "IBuildView.h"
+#include "IJobMessages.h"
+#include "PDFSettingsSnapshot.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CConvertImagesToPDFAdmin;
+class IBuildComposer;
+class PdfLibError;
+class CDestinationExistsPolicy;
+class IBuildFileList;
+class IDestinationExistsPrompt;
+class IPowerService;
+class QWidget;
+struct PDFBuildSettings;
+
+// The job object of a build: one object carries one job from its checks to
+// its final message. It runs without a window: the build dialog
+// (CCreatingDestinationPDFFileView, made by DoModal) is a thin view over it,
+// and tests give it plain implementations of its interfaces.
+//
+// Threads: the constructor, SetSourceSelection, OnInitDialog, DoModal and
+// the button handlers run on the GUI thread; BuildToPdf runs on the worker
+// (CConvertImagesToPDFAdmin) and reaches the user only through the
+// interfaces set with SetView.
+class CCreatingDestinationPDFFileDlg : public IJobMessages
+{
+public:
+    // `sheet` and `fileList` belong to the main window and must outlive the
+    // job; `listMode`: the program runs for a list file ("One to One" or
+    // "All to One" from the desktop's file manager).
+    CCreatingDestinationPDFFileDlg(IPDFSettingsSheet* sheet, IBuildFileList* fileList, bool listMode);
+    ~CCreatingDestinationPDFFileDlg() override;
+
+    CCreatingDestinationPDFFileDlg(const CCreatingDestinationPDFFileDlg&) = delete;
+    CCreatingDestinationPDFFileDlg& operator=(const CCreatingDestinationPDFFileDlg&) = delete;
+
+    // Nonzero: every item of the list; 0: the selected items.
+    void SetSourceSelection(int allItems);
+
+    // Runs the whole build with its dialog over `parent` (the main window)
+    // and returns when the job has ended. False when a check failed.
+    bool DoModal(QWidget* parent);
+
+    // The interfaces the job talks through; none is owned. `prompts` also
+    // serves the checks, which run on the GUI thread.
+    void SetView(IBuildProgress* progress, IJobPrompts* prompts, IBuildView* view);
+    void SetDestinationExistsPrompt(IDestinationExistsPrompt* prompt) { m_existsPrompt = prompt; }
+    // Replaces logind's power service (tests pass a fake).
+    void SetPowerService(IPowerService* power) { m_power = power; }
+    // Replaces the page composition (tests wrap it to inject faults).
+    void SetComposer(IBuildComposer* composer) { m_composer = composer; }
+
+    // Takes the snapshot of settings and sources and runs the checks in
+    // their order; each failing check shows its message. True when the
+    // worker may start. GUI thread.
+    bool OnInitDialog();
+    void StartConvertThread();
+    // Waits for the worker thread to end (it ends right after Finish()).
+    void WaitForWorker();
+
+    // The buttons and their tray twins. GUI thread (any thread is safe).
+    void OnPause();
+    void OnContinue();
+    void OnCancelButton();
+    void OnBackground();
+    // The desktop asks to end the session: refused (and the build
+    // cancelled) until the build has left its loop over the sources.
+    bool OnQueryEndSession();
+    // The desktop is about to suspend: the build pauses.
+    void OnSuspend() { OnPause(); }
+
+    int GetBuildState() const { return m_state.Get(); }
+    CJobState& JobState() { return m_state; }
+    bool IsShellInvoked() const { return m_listMode; }
+    bool IsBackground() const { return m_background.load(); }
+    bool IsFinished() const { return m_finished.load(); }
+    bool HasWorker() const { return m_worker != nullptr; }
+    bool IsWorkerRunning() const;
+    bool IsWorkerPaused() const;
+    int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
+    int GetConvertedCount() const { return m_convertedCount; }
+    // The job's type filter takes PDF files.
+    bool HasPdfSources() const;
+
+    // The whole build, on the worker thread.
+    void BuildToPdf();
+
+    // The check of the page loops, before each page: waits while paused and
+    // returns the state that let the worker go on.
+    int CheckBuildState() { return m_state.Check(); }
+    // A page worker caught a fault: the source failed and the job ends.
+    void MarkSourceFailed();
+    bool IsSourceFailed() const { return m_sourceFailed.load(); }
+    bool AlwaysSkipPdfPages() const { return m_alwaysSkipPdfPages.load(); }
+    bool AlwaysSkipTiffPages() const { return m_alwaysSkipTiffPages.load(); }
+    void SetAlwaysSkipPdfPages(bool skip) { m_alwaysSkipPdfPages.store(skip); }
+    void SetAlwaysSkipTiffPages(bool skip) { m_alwaysSkipTiffPages.store(skip); }
+    // The converted copy of the current TIFF source; removed after the
+    // source in every ending, errors and cancel included.
+    void SetTemporaryTiffPath(const QString& path) { m_tempTiffPath = path; }
+    QString TemporaryTiffPath() const { return m_tempTiffPath; }
+
+    // Per-file questions: true when the check box was ticked; No cancels.
+    bool AskSkipUnloadableImage(int i);
+    bool AskSkipTiffPage(int i, int page);
+    bool AskSkipPdfPage(int i, int page);
+    // IJobMessages: messages of the pieces below the job, owned by its dialog.
+    void ShowMessage(Icon icon, const QString& caption, const QString& text) override;
+    void ReportKitError(PDF* kit, const QString& path, const QString& caption) override;
+    // Reports a library error in its own words, once.
+    void ReportBuildKitError(const PdfLibError& error, const QString& path, const QString& caption);
+    void ReportBuildKitError(PDF* kit, const QString& path, const QString& caption);
+    static QString BuildKitErrorText(int number, const char* libraryMessage, const QString& path);
+
+    // Page progress of source i (j pages done of `total`).
+    void ShowPageProgress(int j, int total, int i);
+
+    // Messages of the checks (exact texts).
+    static QString NothingConvertedText() { return QStringLiteral("No files has been converted to PDF document."); }
+    static QString SelectSourcesText()
+    {
+        return QStringLiteral("Please select source image files you want to convert.");
+    }
+
+private:
+    // How the loop over the sources ended, for the final message.
+    enum class StopReason { None, LibraryError, DocumentFailed };
+
+    void TakeSnapshot();
+    bool RunPrechecks();
+    bool CheckSourcesSelected();
+    bool CheckFreeDiskSpace();
+    bool IsDestinationASourceForAllToOne();
+    bool CheckSourcesExist();
+    void CollectSourceItems();
+    void ShowCheckMessage(const QString& text, MessageIcon icon);
+
+    enum class OpenStep { Opened, Skipped, Stop };
+    void BuildSources(PDFBuildSettings& settings, QString& destinationName);
+    OpenStep OpenDestination(int& i, PDFBuildSettings& settings, QString& destinationName);
+    bool BuildSourceFile(int i, PDFBuildSettings& settings);
+    // Ends the open document; a library error is reported and stops the build.
+    bool FinishDocument(int sourceResult, const QString& destinationName);
+    void DeleteTempTiff();
+
+    void ShowBuildFileProgress(int i);
+    void ShowBuildFileDone(int i);
+    void SkipSourceFileForBuild(int& i);
+    void ShowBuildResult();
+    bool AskSkip(const QString& text, const QString& checkBoxText);
+    MessageReply Ask(const MessageRequest& request);
+
+    void RunPostBuildActions(const QString& destinationName);
+    void RefreshListIfShowingDestination();
+    void PowerOffComputer();
+
+    QString SourceName(int i) const;
+    QStringList SourcePaths() const;
+    QString SourcePath(int i) const;
+
+    IPDFSettingsSheet* m_sheet;
+    IBuildFileList* m_fileList;
+    const bool m_listMode;
+    bool m_allItems = true;
+
+    PDFSettingsSnapshot m_settings;
+    QString m_typeFilter;
+    QString m_listFolder;
+    int m_chosenCount = 0;
+    std::vector<DragDropFileItem> m_sources;
+
+    CJobState m_state;
+    std::unique_ptr<CConvertImagesToPDFAdmin> m_worker;
+    std::atomic<bool> m_background{false};
+    std::atomic<bool> m_shutdownRefused{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<bool> m_alwaysSkipFiles{false};
+    std::atomic<bool> m_alwaysSkipTiffPages{false};
+    std::atomic<bool> m_alwaysSkipPdfPages{false};
+    std::atomic<bool> m_sourceFailed{false};
+    int m_convertedCount = 0;
+    QString m_tempTiffPath;
+    StopReason m_stopReason = StopReason::None;
+    std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;
+
+    IBuildProgress* m_progress = nullptr;
+    IJobPrompts* m_prompts = nullptr;
+    IBuildView* m_view = nullptr;
+    IDestinationExistsPrompt* m_existsPrompt = nullptr;
+    std::unique_ptr<IDestinationExistsPrompt> m_ownExistsPrompt;
+    IPowerService* m_power = nullptr;
+    std::unique_ptr<IPowerService> m_ownPower;
+    IBuildComposer* m_composer = nullptr;
+    std::unique_ptr<IBuildComposer> m_ownComposer;
+};

@@ -1,0 +1,366 @@
+#include "CCreatingDestinationPDFFileView.h"
+
+#include "CCreatingDestinationPDFFileDlg.h"
+#include "CMessageBox.h"
+#include "CPowerService.h"
+#include "IBuildFileList.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
+
+// A label for a path that shortens it with an ellipsis when it does not fit.
+class CElidedPathLabel : public QLabel
+{
+public:
+    explicit CElidedPathLabel(QWidget* parent)
+        : QLabel(parent)
+    {
+        setMinimumWidth(40);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    void SetPath(const QString& path)
+    {
+        m_path = path;
+        setToolTip(path);
+        Elide();
+    }
+    QString Path() const { return m_path; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Elide();
+    }
+
+private:
+    void Elide() { setText(fontMetrics().elidedText(m_path, Qt::ElideMiddle, contentsRect().width())); }
+
+    QString m_path;
+};
+
+namespace {
+
+struct ProgressGroup {
+    CElidedPathLabel* name;
+    QProgressBar* bar;
+    QLabel* count;
+    QLabel* percent;
+};
+
+QGroupBox* makeProgressGroup(const QString& title, QWidget* parent, ProgressGroup& group)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* grid = new QGridLayout(box);
+    group.name = new CElidedPathLabel(box);
+    group.bar = new QProgressBar(box);
+    group.bar->setTextVisible(false);
+    group.bar->setRange(0, 0);
+    group.bar->setValue(0);
+    group.bar->setRange(0, 1);
+    group.count = new QLabel(QStringLiteral("0/0"), box);
+    group.percent = new QLabel(QStringLiteral("0%"), box);
+    group.percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid->addWidget(group.name, 0, 0, 1, 2);
+    grid->addWidget(group.bar, 1, 0, 1, 2);
+    grid->addWidget(group.count, 2, 0);
+    grid->addWidget(group.percent, 2, 1);
+    return box;
+}
+
+void showLine(const ProgressLine& line, CElidedPathLabel* name, QProgressBar* bar, QLabel* count,
+              QLabel* percent)
+{
+    bar->setValue(qBound(bar->minimum(), line.position, bar->maximum()));
+    name->SetPath(line.name);
+    count->setText(line.count);
+    percent->setText(line.percent);
+}
+
+} // namespace
+
+CCreatingDestinationPDFFileView::CCreatingDestinationPDFFileView(CCreatingDestinationPDFFileDlg* job,
+                                                                 IBuildFileList* fileList, QWidget* mainWindow)
+    : QDialog(mainWindow)
+    , m_job(job)
+    , m_fileList(fileList)
+    , m_mainWindow(mainWindow)
+{
+    setWindowTitle(QStringLiteral("Creating Destination PDF File"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    setModal(true);
+    BuildLayout();
+    CreateTrayIcon();
+    WatchSessionAndSleep();
+}
+
+CCreatingDestinationPDFFileView::~CCreatingDestinationPDFFileView() = default;
+
+void CCreatingDestinationPDFFileView::BuildLayout()
+{
+    ProgressGroup files{};
+    ProgressGroup pages{};
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(makeProgressGroup(QStringLiteral("Building..."), this, files));
+    layout->addWidget(makeProgressGroup(QStringLiteral("Multi-page TIFF / PDF File"), this, pages));
+    m_fileName = files.name;
+    m_fileBar = files.bar;
+    m_fileCount = files.count;
+    m_filePercent = files.percent;
+    m_pageName = pages.name;
+    m_pageBar = pages.bar;
+    m_pageCount = pages.count;
+    m_pagePercent = pages.percent;
+
+    auto* buttons = new QHBoxLayout;
+    auto* pause = new QPushButton(QStringLiteral("&Pause"), this);
+    auto* resume = new QPushButton(QStringLiteral("&Continue"), this);
+    auto* background = new QPushButton(QStringLiteral("&Background"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Ca&ncel"), this);
+    pause->setDefault(true);
+    for (QPushButton* button : {pause, resume, background, cancel})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+    connect(pause, &QPushButton::clicked, this, &CCreatingDestinationPDFFileView::OnPause);
+    connect(resume, &QPushButton::clicked, this, &CCreatingDestinationPDFFileView::OnContinue);
+    connect(background, &QPushButton::clicked, this, &CCreatingDestinationPDFFileView::OnBackground);
+    connect(cancel, &QPushButton::clicked, this, &CCreatingDestinationPDFFileView::OnCancel);
+
+    setMinimumWidth(fontMetrics().averageCharWidth() * 52);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void CCreatingDestinationPDFFileView::CreateTrayIcon()
+{
+    m_trayMenu = new QMenu(this);
+    const struct {
+        const char* text;
+        unsigned command;
+        void (CCreatingDestinationPDFFileView::*handler)();
+    } items[] = {
+        {"&Minimise", TrayMinimise, &CCreatingDestinationPDFFileView::OnTrayMinimise},
+        {"&Restore", TrayRestore, &CCreatingDestinationPDFFileView::OnTrayRestore},
+        {nullptr, 0, nullptr},
+        {"&Pause", TrayPause, &CCreatingDestinationPDFFileView::OnPause},
+        {"&Continue", TrayContinue, &CCreatingDestinationPDFFileView::OnContinue},
+        {"&Cancel", TrayCancel, &CCreatingDestinationPDFFileView::OnCancel},
+    };
+    for (const auto& item : items) {
+        if (!item.text) {
+            m_trayMenu->addSeparator();
+            continue;
+        }
+        QAction* action = m_trayMenu->addAction(QString::fromLatin1(item.text));
+        action->setData(item.command);
+        connect(action, &QAction::triggered, this, item.handler);
+    }
+    connect(m_trayMenu, &QMenu::aboutToShow, this, &CCreatingDestinationPDFFileView::UpdateTrayMenu);
+    // Without a notification area the job runs without an icon.
+    m_tray.Create(QStringLiteral("Building..."), CSystemTray::BuildingIcon(), m_trayMenu, true);
+}
+
+void CCreatingDestinationPDFFileView::UpdateTrayMenu()
+{
+    const int state = m_job->GetBuildState();
+    for (QAction* action : m_trayMenu->actions()) {
+        const unsigned command = action->data().toUInt();
+        int tickedState = 0;
+        switch (command) {
+        case TrayRestore: action->setEnabled(!isVisible()); continue;
+        case TrayMinimise: action->setEnabled(isVisible()); continue;
+        case TrayPause: tickedState = BuildPaused; break;
+        case TrayContinue: tickedState = BuildRunning; break;
+        case TrayCancel: tickedState = BuildCancelled; break;
+        default: continue;
+        }
+        action->setCheckable(true);
+        action->setChecked(state == tickedState);
+        action->setEnabled(state != tickedState);
+    }
+}
+
+void CCreatingDestinationPDFFileView::WatchSessionAndSleep()
+{
+#ifndef QT_NO_SESSIONMANAGER
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!m_job->OnQueryEndSession())
+            manager.cancel();
+    });
+#endif
+    m_sleepWatcher = new CSleepWatcher(this);
+    connect(m_sleepWatcher, &CSleepWatcher::aboutToSleep, this, &CCreatingDestinationPDFFileView::OnPause);
+}
+
+void CCreatingDestinationPDFFileView::OnPause()
+{
+    m_job->OnPause();
+    if (m_job->IsBackground())
+        m_tray.StopAnimation();
+}
+
+void CCreatingDestinationPDFFileView::OnContinue()
+{
+    m_job->OnContinue();
+    if (m_job->IsBackground())
+        StartTrayAnimation();
+}
+
+void CCreatingDestinationPDFFileView::OnCancel()
+{
+    m_job->OnCancelButton();
+    if (m_job->IsBackground())
+        m_tray.StopAnimation();
+}
+
+void CCreatingDestinationPDFFileView::OnBackground()
+{
+    m_job->OnBackground();
+    HideToTray();
+}
+
+void CCreatingDestinationPDFFileView::HideToTray()
+{
+    CSystemTray::MinimiseToTray(this);
+    CSystemTray::MinimiseToTray(m_mainWindow);
+    StartTrayAnimation();
+    m_tray.SetMenuDefaultItem(TrayRestore, false);
+}
+
+void CCreatingDestinationPDFFileView::StartTrayAnimation()
+{
+    m_tray.ShowIcon();
+    m_tray.SetIconList(CSystemTray::BuildingAnimationIcons());
+    if (m_job->GetBuildState() != BuildPaused)
+        m_tray.Animate(100, -1);
+}
+
+void CCreatingDestinationPDFFileView::OnTrayRestore()
+{
+    CSystemTray::MaximiseFromTray(this);
+    m_tray.SetMenuDefaultItem(TrayMinimise, false);
+}
+
+void CCreatingDestinationPDFFileView::OnTrayMinimise()
+{
+    CSystemTray::MinimiseToTray(this);
+    m_tray.SetMenuDefaultItem(TrayRestore, false);
+}
+
+void CCreatingDestinationPDFFileView::closeEvent(QCloseEvent* event)
+{
+    // Closing is Cancel: the window stays until the worker has ended the job.
+    if (m_finishing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    OnCancel();
+}
+
+void CCreatingDestinationPDFFileView::reject()
+{
+    if (m_finishing)
+        QDialog::reject();
+    else
+        OnCancel();
+}
+
+void CCreatingDestinationPDFFileView::RunOnGui(std::function<void()> call)
+{
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void CCreatingDestinationPDFFileView::SetFileRange(int maximum)
+{
+    RunOnGui([this, maximum] { m_fileBar->setRange(0, qMax(maximum, 1)); });
+}
+
+void CCreatingDestinationPDFFileView::ShowFiles(const ProgressLine& line)
+{
+    RunOnGui([this, line] { showLine(line, m_fileName, m_fileBar, m_fileCount, m_filePercent); });
+}
+
+void CCreatingDestinationPDFFileView::SetPageRange(int maximum)
+{
+    RunOnGui([this, maximum] { m_pageBar->setRange(0, qMax(maximum, 1)); });
+}
+
+void CCreatingDestinationPDFFileView::ShowPages(const ProgressLine& line)
+{
+    RunOnGui([this, line] { showLine(line, m_pageName, m_pageBar, m_pageCount, m_pagePercent); });
+}
+
+void CCreatingDestinationPDFFileView::SetTrayTip(const QString& tip)
+{
+    RunOnGui([this, tip] { m_tray.SetTooltipText(tip); });
+}
+
+MessageReply CCreatingDestinationPDFFileView::Ask(const MessageRequest& request)
+{
+    if (QThread::currentThread() == thread())
+        return CMessageBox::Show(this, request);
+    MessageReply reply;
+    QMetaObject::invokeMethod(
+        this, [this, &request, &reply] { reply = CMessageBox::Show(this, request); },
+        Qt::BlockingQueuedConnection);
+    return reply;
+}
+
+void CCreatingDestinationPDFFileView::RefreshFileList()
+{
+    RunOnGui([this] {
+        if (m_fileList)
+            m_fileList->Refresh();
+    });
+}
+
+void CCreatingDestinationPDFFileView::OpenFile(const QString& path)
+{
+    RunOnGui([path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+}
+
+void CCreatingDestinationPDFFileView::RestoreWindows(bool listMode)
+{
+    RunOnGui([this, listMode] {
+        m_tray.StopAnimation();
+        m_tray.HideIcon();
+        if (listMode)
+            return;
+        if (!isVisible() || isMinimized())
+            CSystemTray::MaximiseFromTray(this);
+        if (m_mainWindow && (!m_mainWindow->isVisible() || m_mainWindow->isMinimized()))
+            CSystemTray::MaximiseFromTray(m_mainWindow);
+    });
+}
+
+void CCreatingDestinationPDFFileView::ShowMainWindowIfHidden()
+{
+    RunOnGui([this] {
+        if (m_mainWindow && !m_mainWindow->isVisible())
+            CSystemTray::MaximiseFromTray(m_mainWindow);
+    });
+}
+
+void CCreatingDestinationPDFFileView::Finish()
+{
+    RunOnGui([this] {
+        m_finishing = true;
+        accept();
+    });
+}

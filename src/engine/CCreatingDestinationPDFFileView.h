@@ -1,0 +1,103 @@
+#pragma once
+
+#include "CSystemTray.h"
+#include "IBuildView.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class CCreatingDestinationPDFFileDlg;
+class CElidedPathLabel;
+class CSleepWatcher;
+class IBuildFileList;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+
+// "Creating Destination PDF File": the modal dialog of a build, a thin view
+// over its job. It serves the job's worker: progress arrives as queued
+// calls, questions wait (blocking) for the user's answer on the GUI thread.
+// The dialog ends only by Finish(); closing it, Escape and the session's end
+// act as Cancel, so the job outlives its worker's last call.
+class CCreatingDestinationPDFFileView : public QDialog,
+                                        public IBuildProgress,
+                                        public IJobPrompts,
+                                        public IBuildView
+{
+    Q_OBJECT
+
+public:
+    // `fileList` (may be null) is refreshed at the end of the job.
+    CCreatingDestinationPDFFileView(CCreatingDestinationPDFFileDlg* job, IBuildFileList* fileList,
+                                    QWidget* mainWindow);
+    ~CCreatingDestinationPDFFileView() override;
+
+    // IBuildProgress
+    void SetFileRange(int maximum) override;
+    void ShowFiles(const ProgressLine& line) override;
+    void SetPageRange(int maximum) override;
+    void ShowPages(const ProgressLine& line) override;
+    void SetTrayTip(const QString& tip) override;
+    // IJobPrompts
+    MessageReply Ask(const MessageRequest& request) override;
+    // IBuildView
+    void RefreshFileList() override;
+    void OpenFile(const QString& path) override;
+    void RestoreWindows(bool listMode) override;
+    void ShowMainWindowIfHidden() override;
+    void Finish() override;
+
+    // The tray icon's commands, by their identifiers.
+    enum TrayCommand : unsigned {
+        TrayRestore = 22877,
+        TrayMinimise = 22878,
+        TrayPause = 22879,
+        TrayContinue = 22880,
+        TrayCancel = 22881,
+    };
+    CSystemTray& Tray() { return m_tray; }
+    QMenu* TrayMenu() const { return m_trayMenu; }
+    // Sets the tray menu's items as the job's state and the dialog stand.
+    void UpdateTrayMenu();
+
+    void OnPause();
+    void OnContinue();
+    void OnCancel();
+    void OnBackground();
+
+public slots:
+    // Escape: Cancel, never the end of the dialog while the job runs.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();
+    void CreateTrayIcon();
+    void HideToTray();
+    void StartTrayAnimation();
+    void OnTrayRestore();
+    void OnTrayMinimise();
+    void WatchSessionAndSleep();
+    void RunOnGui(std::function<void()> call);
+
+    CCreatingDestinationPDFFileDlg* m_job;
+    IBuildFileList* m_fileList;
+    QPointer<QWidget> m_mainWindow;
+    bool m_finishing = false;
+
+    CElidedPathLabel* m_fileName = nullptr;
+    QProgressBar* m_fileBar = nullptr;
+    QLabel* m_fileCount = nullptr;
+    QLabel* m_filePercent = nullptr;
+    CElidedPathLabel* m_pageName = nullptr;
+    QProgressBar* m_pageBar = nullptr;
+    QLabel* m_pageCount = nullptr;
+    QLabel* m_pagePercent = nullptr;
+
+    CSystemTray m_tray;
+    QMenu* m_trayMenu = nullptr;
+    CSleepWatcher* m_sleepWatcher = nullptr;
+};

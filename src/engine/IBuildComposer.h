@@ -1,0 +1,44 @@
+#pragma once
+
+#include "SourceFileType.h"
+
+#include <QString>
+
+class CCreatingDestinationPDFFileDlg;
+struct PDFBuildSettings;
+
+// One source of a build as the driver hands it on.
+struct BuildSource {
+    int Index = 0;          // position in the job's sources, from 0
+    QString Path;
+    QString Name;
+    QString RotationText = QStringLiteral("0");
+    SourceFileType Type = SourceTypeOther;
+};
+
+// What the build driver asks of the page composition: a destination
+// document per "One to One" source or one for "All to One", the pages of
+// each source, and the end of each document. PlaceSource and
+// FinishDocument may throw PdfLibError; the driver reports it once and
+// ends the loop.
+class IBuildComposer
+{
+public:
+    virtual ~IBuildComposer() = default;
+
+    enum class OpenResult { Opened, Failed, LibraryError };
+    // Makes the document of `destination` and begins it. Failed and
+    // LibraryError: the user has been told why; no document is open.
+    virtual OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings,
+                                    CCreatingDestinationPDFFileDlg& job) = 0;
+    virtual bool HasDocument() const = 0;
+    // Places the source into the open document; true when at least one
+    // image or page was placed. Checks the job's state before each page
+    // and asks about pages that cannot be loaded through the job.
+    virtual bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
+                             CCreatingDestinationPDFFileDlg& job) = 0;
+    // Ends the open document: written when something was placed, else no
+    // file and an old one untouched. No document is open afterwards, also
+    // when it throws.
+    virtual void FinishDocument(int convertedCount, int sourceResult, int buildMode) = 0;
+};

@@ -1,0 +1,607 @@
+#include "CCreatingDestinationPDFFileDlg.h"
+
+#include "BuildJobFakes.h"
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+#include "ScriptedPrompts.h"
+#include "TempDir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// TEMPORARY until the PDF layer places images: whole builds skip.
+bool pdfLayerPlacesImages()
+{
+    PDF* kit = PDF_new();
+    bool available = true;
+    try {
+        PDF_begin_document(kit, "", 0, "");
+        PDF_set_parameter(kit, "imagewarning", "false");
+        PDF_load_image(kit, "png", "/nonexistent.png", 0, "");
+        available = PDF_get_errnum(kit) != PdfErrNotImplemented;
+    } catch (const PdfLibError& error) {
+        available = error.number() != PdfErrNotImplemented;
+    }
+    PDF_delete(kit);
+    return available;
+}
+
+#define REQUIRE_PDF_IMAGES()                                                                                          \
+    if (!pdfLayerPlacesImages())                                                                                      \
+    GTEST_SKIP() << "the PDF layer places no images yet"
+
+const QString kSuccess = QStringLiteral("Building complete successful.");
+const QString kCanceled = QStringLiteral("Building process has been canceled.");
+
+class BuildJobTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        list.folder = dir.makeDir(QStringLiteral("src"));
+        list.log = &log;
+        out = dir.makeDir(QStringLiteral("out"));
+        GeneralSettingsValues& g = general();
+        g.DestinationPDFFilePathOptions = 1;
+        g.DestinationPDFFilePathString = out;
+        g.SkipUnsupportedFile = 1;
+        qputenv("VELMORA_PDF_DETERMINISTIC", "1");
+    }
+
+    GeneralSettingsValues& general() { return sheet.snapshot.General; }
+
+    QString addImage(const QString& name, const char* format, int seed = 0)
+    {
+        const QString path = list.folder + QLatin1Char('/') + name;
+        EXPECT_TRUE(ImageFixtures::writeImage(path, ImageFixtures::pattern(120, 80, seed), format));
+        list.add(path);
+        return path;
+    }
+    QString addPdf(const QString& name, int pages)
+    {
+        const QString path = list.folder + QLatin1Char('/') + name;
+        EXPECT_TRUE(ImageFixtures::writePdf(path, QList<QSizeF>(pages, QSizeF(300, 400))));
+        list.add(path);
+        return path;
+    }
+    QString addCorrupt(const QString& name)
+    {
+        const QString path = dir.writeFile(QStringLiteral("src/") + name, QByteArray(400, 'x'));
+        list.add(path);
+        return path;
+    }
+    QString outPath(const QString& name) const { return out + QLatin1Char('/') + name; }
+
+    std::unique_ptr<CCreatingDestinationPDFFileDlg> makeJob(bool listMode = false)
+    {
+        auto job = std::make_unique<CCreatingDestinationPDFFileDlg>(&sheet, &list, listMode);
+        job->SetPowerService(&power);
+        job->SetComposer(&composer);
+        return job;
+    }
+
+    // The whole job without a window, on this thread.
+    void runWindowless(CCreatingDestinationPDFFileDlg& job)
+    {
+        job.SetView(&view, &view, &view);
+        ASSERT_TRUE(job.OnInitDialog());
+        job.BuildToPdf();
+    }
+
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const QString& event : log.events()) {
+            if (event.startsWith(QStringLiteral("message:")))
+                texts.append(event.mid(8));
+        }
+        return texts;
+    }
+
+    TempDir dir;
+    QString out;
+    FakeSheet sheet;
+    FakeFileList list;
+    EventLog log;
+    FakePower power{&log};
+    FakeView view{log};
+    HookedComposer composer;
+    ScriptedPrompts prompts;
+};
+
+// ---------------------------------------------------------------------------
+// The checks before the worker starts
+
+struct CheckCase {
+    const char* name;
+    std::function<void(BuildJobTest&, FakeFileList&, GeneralSettingsValues&)> setUp;
+    bool allItems;
+    QString expectedMessage; // the start of the one message
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BuildCheckTest : public BuildJobTest, public ::testing::WithParamInterface<CheckCase>
+{
+};
+
+TEST_P(BuildCheckTest, FailingCheckShowsItsMessageStartsNoWorkerAndWritesNothing)
+{
+    const CheckCase& check = GetParam();
+    check.setUp(*this, list, general());
+    auto job = makeJob();
+    job->SetSourceSelection(check.allItems ? 1 : 0);
+    EXPECT_FALSE(job->DoModal(nullptr));
+    EXPECT_FALSE(job->HasWorker());
+    ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(prompts.texts().first().startsWith(check.expectedMessage)) << prompts.texts().first().toStdString();
+    EXPECT_EQ(prompts.requests().first().caption, QStringLiteral("Building..."));
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, BuildCheckTest,
+    ::testing::Values(
+        CheckCase{"NothingSelected",
+                  [](BuildJobTest& t, FakeFileList&, GeneralSettingsValues&) {
+                      t.addImage(QStringLiteral("a.png"), "PNG");
+                  },
+                  false, QStringLiteral("Please select source image files you want to convert.")},
+        CheckCase{"EverythingFilteredOut",
+                  [](BuildJobTest& t, FakeFileList& list, GeneralSettingsValues&) {
+                      t.addImage(QStringLiteral("a.png"), "PNG");
+                      t.addImage(QStringLiteral("tiny.bmp"), "BMP");
+                      list.items.last().Size = 99; // fewer than 100 bytes holds no image
+                      list.filter = QStringLiteral(".png .bmp ");
+                      list.items.first().FileName = QStringLiteral("a.txt");
+                  },
+                  true, QStringLiteral("No files has been converted to PDF document.")},
+        CheckCase{"NotEnoughFreeSpace",
+                  [](BuildJobTest& t, FakeFileList& list, GeneralSettingsValues&) {
+                      t.addImage(QStringLiteral("a.png"), "PNG");
+                      list.items.first().Size = quint64(1) << 60;
+                  },
+                  true, QStringLiteral("Free space on disk ")},
+        CheckCase{"AllToOneDestinationIsASource",
+                  [](BuildJobTest& t, FakeFileList& list, GeneralSettingsValues& g) {
+                      t.addPdf(QStringLiteral("report.pdf"), 1);
+                      t.addImage(QStringLiteral("b.png"), "PNG");
+                      g.BuildMode = 1;
+                      g.WhenDestinationPDFFileExistedOptions = 1;
+                      g.DestinationPDFFileNameString = QStringLiteral("report");
+                      g.DestinationPDFFilePathString = list.folder;
+                  },
+                  true, QStringLiteral("Current destination PDF file name is same with one of source PDF files.")},
+        CheckCase{"SourceGone",
+                  [](BuildJobTest& t, FakeFileList&, GeneralSettingsValues&) {
+                      t.addImage(QStringLiteral("a.png"), "PNG");
+                      QFile::remove(t.addImage(QStringLiteral("gone.png"), "PNG"));
+                  },
+                  true, QStringLiteral("Can't access source file \n\"")}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+TEST_F(BuildJobTest, AllToOneWithSkipOrRenameLetsADestinationEqualToASourcePass)
+{
+    addPdf(QStringLiteral("report.pdf"), 1);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("report");
+    general().DestinationPDFFilePathString = list.folder;
+    for (int option : {0, 2}) {
+        general().WhenDestinationPDFFileExistedOptions = option;
+        auto job = makeJob();
+        job->SetView(&view, &view, &view);
+        EXPECT_TRUE(job->OnInitDialog()) << option;
+    }
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Progress texts, questions and library errors
+
+TEST_F(BuildJobTest, PageTextsGoBackToZeroBeyondTheList)
+{
+    addImage(QStringLiteral("a.png"), "PNG");
+    auto job = makeJob();
+    job->SetView(&view, &view, &view);
+    ASSERT_TRUE(job->OnInitDialog());
+    job->ShowPageProgress(1, 3, 0);
+    job->ShowPageProgress(4, 3, 0);
+    job->ShowPageProgress(0, 0, 0);
+    const QStringList events = log.events();
+    EXPECT_TRUE(events.contains(QStringLiteral("pages:1/3 33%")));
+    EXPECT_EQ(events.count(QStringLiteral("pages:0/0 0%")), 2) << "beyond the list, and 0 of 0";
+}
+
+struct KitErrorCase {
+    int number;
+    QString expectedStart;
+};
+
+void PrintTo(const KitErrorCase& c, std::ostream* os)
+{
+    *os << c.number;
+}
+
+class BuildKitErrorTextTest : public ::testing::TestWithParam<KitErrorCase>
+{
+};
+
+TEST_P(BuildKitErrorTextTest, TextFollowsTheErrorNumber)
+{
+    const QString text =
+        CCreatingDestinationPDFFileDlg::BuildKitErrorText(GetParam().number, "library says no", QStringLiteral("/x/a.pdf"));
+    EXPECT_TRUE(text.startsWith(GetParam().expectedStart)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, BuildKitErrorTextTest,
+    ::testing::Values(KitErrorCase{1012, QStringLiteral("Creating destination PDF file failed.\n")},
+                      KitErrorCase{1014, QStringLiteral("Couldn't write /x/a.pdf.\nEnsure your free disk space")},
+                      KitErrorCase{1432, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
+                      KitErrorCase{2152, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
+                      KitErrorCase{3204, QStringLiteral("Current PDF file: /x/a.pdf\nhas been protected")},
+                      KitErrorCase{1433, QStringLiteral("library says no")}));
+
+TEST(BuildKitErrorText, LibraryMessageIsCutTo2047BytesOnACharacterBoundary)
+{
+    const QByteArray ascii(3000, 'a');
+    EXPECT_EQ(CCreatingDestinationPDFFileDlg::BuildKitErrorText(9000, ascii.constData(), QString()).size(), 2047);
+    // 1023 'a' and then two-byte characters: byte 2047 falls inside one.
+    const QByteArray mixed = QByteArray(1024, 'a') + QString(1500, QChar(0xE9)).toUtf8();
+    const QString cut = CCreatingDestinationPDFFileDlg::BuildKitErrorText(9000, mixed.constData(), QString());
+    EXPECT_LE(cut.toUtf8().size(), 2047);
+    EXPECT_FALSE(cut.contains(QChar::ReplacementCharacter));
+}
+
+// ---------------------------------------------------------------------------
+// End steps, in their order, with fakes
+
+TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
+{
+    REQUIRE_PDF_IMAGES();
+    addImage(QStringLiteral("a.png"), "PNG");
+    general().DestinationPDFFilePathString = list.folder; // the list shows the destination
+    general().OpenPDFFileAutomatically = 1;
+    general().TurnPCOffAutomatically = 1;
+    auto job = makeJob();
+    // A session end refused during the build: one switch-off all the same.
+    composer.beforeSource = [](const BuildSource&, CCreatingDestinationPDFFileDlg& j) {
+        EXPECT_FALSE(j.OnQueryEndSession());
+        j.OnContinue(); // the user lets the build go on
+    };
+    runWindowless(*job);
+    QStringList tail = log.events();
+    tail = tail.mid(tail.indexOf(QStringLiteral("refresh")));
+    EXPECT_EQ(tail, (QStringList{QStringLiteral("refresh"), QStringLiteral("open:") + list.folder + QStringLiteral("/a.pdf"),
+                                 QStringLiteral("restore"), QStringLiteral("poweroff"), QStringLiteral("message:") + kSuccess,
+                                 QStringLiteral("main"), QStringLiteral("finish")}));
+    EXPECT_EQ(power.calls.load(), 1);
+    EXPECT_TRUE(job->OnQueryEndSession()) << "after the loop a session end is allowed";
+}
+
+TEST_F(BuildJobTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
+{
+    REQUIRE_PDF_IMAGES();
+    addImage(QStringLiteral("a.png"), "PNG");
+    auto job = makeJob();
+    runWindowless(*job); // destination: out, the list shows src
+    EXPECT_EQ(log.count(QStringLiteral("refresh")), 0);
+
+    general().DestinationPDFFilePathOptions = 0; // beside the sources: always refreshed
+    auto second = makeJob();
+    runWindowless(*second);
+    EXPECT_EQ(log.count(QStringLiteral("refresh")), 1);
+}
+
+TEST_F(BuildJobTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
+{
+    REQUIRE_PDF_IMAGES();
+    addImage(QStringLiteral("a.png"), "PNG");
+    general().OpenPDFFileAutomatically = 1;
+    auto job = makeJob(true);
+    runWindowless(*job);
+    const QStringList events = log.events();
+    EXPECT_TRUE(messages().isEmpty()) << events.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(events.contains(QStringLiteral("refresh")));
+    EXPECT_FALSE(events.contains(QStringLiteral("main")));
+    EXPECT_TRUE(events.contains(QStringLiteral("restore:list")));
+    EXPECT_TRUE(events.contains(QStringLiteral("open:") + outPath(QStringLiteral("a.pdf"))));
+    EXPECT_EQ(events.last(), QStringLiteral("finish"));
+    EXPECT_EQ(power.calls.load(), 0);
+}
+
+TEST_F(BuildJobTest, NothingConvertedOpensNothing)
+{
+    addCorrupt(QStringLiteral("bad.png"));
+    general().OpenPDFFileAutomatically = 1;
+    auto job = makeJob();
+    runWindowless(*job);
+    for (const QString& event : log.events())
+        EXPECT_FALSE(event.startsWith(QStringLiteral("open:"))) << event.toStdString();
+    EXPECT_EQ(messages(), QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText()});
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Whole builds, checked by qpdf and poppler
+
+TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
+{
+    REQUIRE_PDF_IMAGES();
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    addImage(QStringLiteral("b.jpg"), "JPEG", 2);
+    addImage(QStringLiteral("c.bmp"), "BMP", 3);
+    auto job = makeJob();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")),
+              (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")}));
+    for (const QString& name : dir.fileNames(QStringLiteral("out"))) {
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name), &report)) << report.toStdString();
+        EXPECT_EQ(PdfCheck::pageCount(outPath(name)), 1);
+    }
+    EXPECT_EQ(PdfCheck::images(outPath(QStringLiteral("b.pdf"))).value(0).encoding, QStringLiteral("jpeg"));
+}
+
+TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
+{
+    REQUIRE_PDF_IMAGES();
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    addPdf(QStringLiteral("b.pdf"), 3);
+    addImage(QStringLiteral("c.gif"), "GIF", 2);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    auto job = makeJob();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("all.pdf")});
+    EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("all.pdf"))));
+    EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("all.pdf"))), 5);
+}
+
+TEST_F(BuildJobTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
+{
+    REQUIRE_PDF_IMAGES();
+    addImage(QStringLiteral("a.png"), "PNG");
+    addCorrupt(QStringLiteral("bad.png"));
+    addImage(QStringLiteral("c.png"), "PNG", 4);
+    auto job = makeJob();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.pdf")}))
+        << "no destination of the corrupt source is left behind";
+}
+
+struct AskCase {
+    const char* name;
+    MessageResult answer;
+    bool ticked;
+    int expectedQuestions;
+    QStringList expectedFiles;
+    QString finalMessage;
+};
+
+void PrintTo(const AskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CorruptSourceQuestionTest : public BuildJobTest, public ::testing::WithParamInterface<AskCase>
+{
+};
+
+TEST_P(CorruptSourceQuestionTest, AnswerDecidesHowTheBuildGoesOn)
+{
+    REQUIRE_PDF_IMAGES();
+    const AskCase& c = GetParam();
+    general().SkipUnsupportedFile = 0;
+    addImage(QStringLiteral("a.png"), "PNG");
+    addCorrupt(QStringLiteral("bad1.png"));
+    addImage(QStringLiteral("c.png"), "PNG", 2);
+    addCorrupt(QStringLiteral("bad2.png"));
+    addImage(QStringLiteral("e.png"), "PNG", 3);
+    prompts.push(c.answer, c.ticked);
+    auto job = makeJob();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    const QList<MessageRequest> requests = prompts.requests();
+    ASSERT_EQ(requests.size(), c.expectedQuestions + 1);
+    EXPECT_EQ(requests.first().text,
+              QStringLiteral("Can't load image file \"bad1.png\".\nDo you want to continue building next file?"));
+    EXPECT_EQ(requests.first().checkBoxText, QStringLiteral("Always skip building unsupported image files"));
+    EXPECT_EQ(requests.first().buttons, MessageButtons::YesNo);
+    EXPECT_EQ(requests.last().text, c.finalMessage);
+    EXPECT_EQ(requests.last().checkBoxText, QString()) << "no check box on the final message";
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), c.expectedFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CorruptSourceQuestionTest,
+    ::testing::Values(
+        AskCase{"YesGoesOnAndAsksAgain", MessageResult::Yes, false, 2,
+                {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")}, kSuccess},
+        AskCase{"YesTickedAnswersForTheRest", MessageResult::Yes, true, 1,
+                {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")}, kSuccess},
+        AskCase{"NoCancels", MessageResult::No, false, 1, {QStringLiteral("a.pdf")}, kCanceled}),
+    [](const ::testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
+
+// A library error is reported once, in its own words; the document closes
+// with the pages placed so far, the temporary TIFF copy goes, and the final
+// message says the build stopped.
+TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
+{
+    REQUIRE_PDF_IMAGES();
+    for (int k = 0; k < 5; ++k)
+        addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    const QString tempCopy = dir.writeFile(QStringLiteral("tmp/p2.tif"), QByteArray("copy"));
+    composer.beforeSource = [tempCopy](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+        if (source.Index != 2)
+            return;
+        job.SetTemporaryTiffPath(tempCopy);
+        throw PdfLibError(PdfErrImageDamaged, PdfLibError::Category::Damaged, "p2.png is damaged", "PDF_load_image");
+    };
+    auto job = makeJob();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    const QStringList texts = prompts.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.first(), QStringLiteral("p2.png is damaged"));
+    EXPECT_EQ(prompts.requests().first().caption, QStringLiteral("Building"));
+    EXPECT_EQ(prompts.requests().first().icon, MessageIcon::Error);
+    EXPECT_NE(texts.last(), kSuccess);
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Building process stopped because of an error.")));
+    EXPECT_FALSE(QFile::exists(tempCopy));
+    const QString all = outPath(QStringLiteral("all.pdf"));
+    EXPECT_TRUE(PdfCheck::qpdfCheck(all));
+    EXPECT_EQ(PdfCheck::pageCount(all), 2);
+}
+
+// A destination that cannot be made (no library object, or refused) ends
+// with a message that says so, never with the success message.
+TEST_F(BuildJobTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
+{
+    struct NoKit : HookedComposer {
+        OpenResult OpenDocument(const QString&, PDFBuildSettings&, CCreatingDestinationPDFFileDlg&) override
+        {
+            return OpenResult::Failed;
+        }
+    } noKit;
+    addImage(QStringLiteral("a.png"), "PNG");
+    auto job = makeJob();
+    job->SetComposer(&noKit);
+    runWindowless(*job);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Building process stopped: the destination PDF file")));
+}
+
+struct CancelCase {
+    const char* name;
+    int buildMode;
+    QStringList expectedFiles;
+    int expectedPages; // of each file
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CancelMidJobTest : public BuildJobTest, public ::testing::WithParamInterface<CancelCase>
+{
+};
+
+TEST_P(CancelMidJobTest, LeavesValidFilesOfThePagesPlaced)
+{
+    REQUIRE_PDF_IMAGES();
+    for (int k = 0; k < 4; ++k)
+        addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
+    general().BuildMode = GetParam().buildMode;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+        if (source.Index == 2)
+            job.OnCancelButton(); // pressed while the third source is built
+    };
+    auto job = makeJob();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), GetParam().expectedFiles);
+    for (const QString& name : GetParam().expectedFiles) {
+        EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name))) << name.toStdString();
+        EXPECT_EQ(PdfCheck::pageCount(outPath(name)), GetParam().expectedPages) << name.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CancelMidJobTest,
+    ::testing::Values(CancelCase{"OneToOne", 0,
+                                 {QStringLiteral("p0.pdf"), QStringLiteral("p1.pdf"), QStringLiteral("p2.pdf")}, 1},
+                      CancelCase{"AllToOne", 1, {QStringLiteral("all.pdf")}, 3}),
+    [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
+
+// Pause holds the worker at its next check: no source is placed until
+// Continue.
+TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
+{
+    REQUIRE_PDF_IMAGES();
+    for (int k = 0; k < 3; ++k)
+        addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
+    std::atomic<bool> release{false};
+    composer.beforeSource = [&release](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+        while (source.Index == 0 && !release.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto job = makeJob();
+    job->SetView(&view, &view, &view);
+    ASSERT_TRUE(job->OnInitDialog());
+    job->StartConvertThread();
+    job->OnPause();
+    EXPECT_TRUE(job->IsWorkerPaused());
+    release.store(true);
+    while (!job->JobState().IsHeld())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const int placedWhenHeld = composer.placed.load();
+    EXPECT_EQ(placedWhenHeld, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(composer.placed.load(), placedWhenHeld) << "a page was placed while paused";
+    job->OnContinue();
+    job->WaitForWorker();
+    EXPECT_EQ(composer.placed.load(), 3);
+    EXPECT_EQ(messages(), QStringList{kSuccess});
+}
+
+// Closing the window is Cancel; the window stays until the worker ends.
+TEST_F(BuildJobTest, CloseActsAsCancel)
+{
+    REQUIRE_PDF_IMAGES();
+    for (int k = 0; k < 3; ++k)
+        addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
+    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+        // The first source waits for the user to close the window.
+        for (int n = 0; source.Index == 0 && job.GetBuildState() != BuildCancelled && n < 20000; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    bool stayedOpen = false;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&]() {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        closer.stop();
+        dialog->close();
+        stayedOpen = dialog->isVisible();
+    });
+    closer.start();
+    auto job = makeJob();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+    EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("p0.pdf")});
+}
+
+
+TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPauses)
+{
+    auto job = makeJob();
+    job->OnSuspend();
+    EXPECT_EQ(job->GetBuildState(), BuildPaused);
+    EXPECT_FALSE(job->OnQueryEndSession());
+    EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+#include "CCreatingDestinationPDFFileView.h"
+
+#include "BuildJobFakes.h"
+#include "CCreatingDestinationPDFFileDlg.h"
+#include "ScriptedPrompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+struct FakeTrayArea {
+    explicit FakeTrayArea(bool available) { CSystemTray::SetTrayAvailableForTesting(available ? 1 : 0); }
+    ~FakeTrayArea() { CSystemTray::SetTrayAvailableForTesting(-1); }
+};
+
+QAction* trayAction(CCreatingDestinationPDFFileView& view, unsigned command)
+{
+    for (QAction* action : view.TrayMenu()->actions()) {
+        if (action->data().toUInt() == command)
+            return action;
+    }
+    return nullptr;
+}
+
+void settle()
+{
+    for (int k = 0; k < 5; ++k)
+        QApplication::processEvents();
+}
+
+class ViewTest : public ::testing::Test
+{
+protected:
+    FakeSheet sheet;
+    FakeFileList list;
+    CCreatingDestinationPDFFileDlg job{&sheet, &list, false};
+};
+
+} // namespace
+
+TEST_F(ViewTest, TrayMenuFollowsTheJobAndTheDialog)
+{
+    QWidget main;
+    CCreatingDestinationPDFFileView view(&job, &list, &main);
+    view.show();
+    view.UpdateTrayMenu();
+    QAction* pause = trayAction(view, CCreatingDestinationPDFFileView::TrayPause);
+    QAction* resume = trayAction(view, CCreatingDestinationPDFFileView::TrayContinue);
+    QAction* cancel = trayAction(view, CCreatingDestinationPDFFileView::TrayCancel);
+    EXPECT_TRUE(resume->isChecked());
+    EXPECT_FALSE(resume->isEnabled());
+    EXPECT_TRUE(pause->isEnabled());
+    EXPECT_FALSE(trayAction(view, CCreatingDestinationPDFFileView::TrayRestore)->isEnabled());
+    EXPECT_TRUE(trayAction(view, CCreatingDestinationPDFFileView::TrayMinimise)->isEnabled());
+
+    pause->trigger();
+    EXPECT_EQ(job.GetBuildState(), BuildPaused);
+    view.UpdateTrayMenu();
+    EXPECT_TRUE(pause->isChecked());
+    EXPECT_FALSE(pause->isEnabled());
+    EXPECT_TRUE(resume->isEnabled());
+
+    cancel->trigger();
+    view.UpdateTrayMenu();
+    EXPECT_EQ(job.GetBuildState(), BuildCancelled);
+    EXPECT_FALSE(cancel->isEnabled());
+}
+
+// Without a notification area, background mode must leave every window
+// reachable: they are minimised, not hidden.
+TEST_F(ViewTest, BackgroundWithoutNotificationAreaMinimisesInsteadOfHiding)
+{
+    FakeTrayArea area(false);
+    QWidget main;
+    main.show();
+    CCreatingDestinationPDFFileView view(&job, &list, &main);
+    view.show();
+    view.OnBackground();
+    EXPECT_TRUE(job.IsBackground());
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_TRUE(view.isMinimized());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.isMinimized());
+
+    view.RestoreWindows(false);
+    settle();
+    EXPECT_FALSE(view.isMinimized());
+    EXPECT_FALSE(main.isMinimized());
+}
+
+TEST_F(ViewTest, BackgroundWithNotificationAreaHidesAndAnimatesUntilPaused)
+{
+    FakeTrayArea area(true);
+    QWidget main;
+    main.show();
+    CCreatingDestinationPDFFileView view(&job, &list, &main);
+    view.show();
+    view.OnBackground();
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(view.Tray().IsShown());
+    EXPECT_TRUE(view.Tray().IsAnimating());
+    view.OnPause();
+    EXPECT_FALSE(view.Tray().IsAnimating());
+    view.OnContinue();
+    EXPECT_TRUE(view.Tray().IsAnimating());
+
+    // Restore brings back the dialog only; the end of the job brings back the rest.
+    trayAction(view, CCreatingDestinationPDFFileView::TrayRestore)->trigger();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_FALSE(main.isVisible());
+    view.RestoreWindows(false);
+    settle();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_FALSE(view.Tray().IsAnimating());
+}
+
+TEST_F(ViewTest, CloseAndEscapeCancelButDoNotEndTheDialog)
+{
+    CCreatingDestinationPDFFileView view(&job, &list, nullptr);
+    view.show();
+    view.close();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(job.GetBuildState(), BuildCancelled);
+    job.OnContinue();
+    view.reject();
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_EQ(job.GetBuildState(), BuildCancelled);
+    view.Finish();
+    settle();
+    EXPECT_FALSE(view.isVisible());
+}
+
+// The worker's calls reach the widgets on the GUI thread; its questions
+// wait there for the answer.
+TEST_F(ViewTest, WorkerCallsAreServedOnTheGuiThread)
+{
+    ScriptedPrompts prompts;
+    prompts.push(MessageResult::No, true);
+    CCreatingDestinationPDFFileView view(&job, &list, nullptr);
+    view.show();
+    MessageReply reply;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        view.SetFileRange(4);
+        ProgressLine line;
+        line.position = 2;
+        line.name = QStringLiteral("/photos/b.png");
+        line.count = QStringLiteral("2/4");
+        line.percent = QStringLiteral("50%");
+        view.ShowFiles(line);
+        MessageRequest request;
+        request.text = QStringLiteral("question");
+        request.buttons = MessageButtons::YesNo;
+        reply = view.Ask(request);
+        done.store(true);
+    });
+    while (!done.load())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker.join();
+    settle();
+    EXPECT_EQ(reply.result, MessageResult::No);
+    EXPECT_TRUE(reply.checked);
+    const QList<QLabel*> labels = view.findChildren<QLabel*>();
+    QStringList texts;
+    for (QLabel* label : labels)
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("2/4")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("50%")));
+    EXPECT_EQ(view.findChildren<QProgressBar*>().first()->value(), 2);
+}
+
+// A picture of the dialog in the middle of a build. With VELMORA_SCREENSHOT
+// set to a file name, the picture is written there.
+TEST_F(ViewTest, ScreenshotMidBuild)
+{
+    CCreatingDestinationPDFFileView view(&job, &list, nullptr);
+    view.SetFileRange(5);
+    ProgressLine files;
+    files.position = 2;
+    files.name = QStringLiteral("/home/user/Pictures/Holiday 2026/harbour at dusk, long exposure.jpg");
+    files.count = QStringLiteral("2/5");
+    files.percent = QStringLiteral("40%");
+    view.ShowFiles(files);
+    view.SetPageRange(12);
+    ProgressLine pages;
+    pages.position = 7;
+    pages.name = QStringLiteral("/home/user/Documents/scanned contract.pdf");
+    pages.count = QStringLiteral("7/12");
+    pages.percent = QStringLiteral("58%");
+    view.ShowPages(pages);
+    view.show();
+    settle();
+    const QPixmap picture = view.grab();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 250);
+    const QByteArray target = qgetenv("VELMORA_SCREENSHOT");
+    if (!target.isEmpty()) {
+        EXPECT_TRUE(picture.save(QString::fromLocal8Bit(target)));
+    }
+}
