@@ -121,9 +121,11 @@ QPDFObjectHandle number(double v)
     return QPDFObjectHandle::newInteger(std::llround(v));
 }
 
-// hb-subset keeping glyph ids, so codes already in the content stay valid.
-// Also turns a face of a collection into a font file of its own.
-QByteArray subsetProgram(const QByteArray& data, int index, const QList<unsigned>& glyphs)
+// hb-subset keeping glyph ids, so codes already in the content stay valid,
+// of the glyphs in `used` with their characters (a cmap for readers that
+// want one), or of the whole face when `used` is null (which turns a face of
+// a collection into a font file of its own).
+QByteArray subsetProgram(const QByteArray& data, int index, const QMap<unsigned, char32_t>* used)
 {
     hb_blob_t* blob = hb_blob_create(data.constData(), unsigned(data.size()), HB_MEMORY_MODE_READONLY,
                                      nullptr, nullptr);
@@ -134,10 +136,19 @@ QByteArray subsetProgram(const QByteArray& data, int index, const QList<unsigned
         hb_face_destroy(face);
         throw std::runtime_error("out of memory while subsetting a font");
     }
-    hb_set_t* set = hb_subset_input_glyph_set(input);
-    hb_set_add(set, 0);
-    for (unsigned g : glyphs)
-        hb_set_add(set, g);
+    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+    hb_set_t* characters = hb_subset_input_unicode_set(input);
+    hb_set_add(glyphs, 0);
+    if (used) {
+        for (auto it = used->cbegin(); it != used->cend(); ++it) {
+            hb_set_add(glyphs, it.key());
+            if (it.key() != 0)
+                hb_set_add(characters, it.value());
+        }
+    } else {
+        hb_set_add_range(glyphs, 0, hb_face_get_glyph_count(face) - 1);
+        hb_face_collect_unicodes(face, characters);
+    }
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
     hb_face_t* subset = hb_subset_or_fail(face, input);
     hb_subset_input_destroy(input);
@@ -419,17 +430,8 @@ QByteArray PdfFont::fontProgram(bool subset) const
 {
     if (!m_embed)
         return {};
-    QByteArray sfnt = m_data;
-    if (subset || m_index != 0 || isCollection(m_data)) {
-        QList<unsigned> glyphs;
-        if (subset) {
-            glyphs = m_used.keys();
-        } else {
-            for (unsigned g = 0; g < unsigned(m_face->num_glyphs); ++g)
-                glyphs.append(g);
-        }
-        sfnt = subsetProgram(m_data, m_index, glyphs);
-    }
+    const bool whole = !subset && m_index == 0 && !isCollection(m_data);
+    const QByteArray sfnt = whole ? m_data : subsetProgram(m_data, m_index, subset ? &m_used : nullptr);
     return m_kind == Kind::OpenTypeCff ? cffTable(sfnt) : sfnt;
 }
 

@@ -205,4 +205,22 @@ TEST_P(PdfFontSubsetTest, SubsetLooksLikeTheWholeFontAndIsSmaller)
 
 INSTANTIATE_TEST_SUITE_P(Outlines, PdfFontSubsetTest, ::testing::Values("DejaVu Sans", "Nimbus Sans"));
 
+// Where the face is installed, a reader finds it by name and shows the same
+// glyphs as with the embedded face.
+TEST(PdfFontTest, UnembeddedFaceShowsLikeTheEmbeddedOneWhereInstalled)
+{
+    TempDir dir;
+    PdfFontSet embeddedSet;
+    PdfFontSet namedSet;
+    int embedded = -1;
+    int named = -1;
+    ASSERT_EQ(load(embeddedSet, "DejaVu Sans", true, &embedded), QString());
+    ASSERT_EQ(load(namedSet, "DejaVu Sans", false, &named), QString());
+    const QImage a = PdfCheck::renderPage(
+        writeTextPage(dir, QStringLiteral("e.pdf"), *embeddedSet.font(embedded), kWideText, true), 1, 72);
+    const QImage b = PdfCheck::renderPage(
+        writeTextPage(dir, QStringLiteral("n.pdf"), *namedSet.font(named), kWideText, true), 1, 72);
+    EXPECT_LT(PdfCheck::differingPixelShare(a, b, 32), 0.001);
+}
+
 } // namespace

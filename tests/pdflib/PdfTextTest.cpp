@@ -456,4 +456,61 @@ TEST(PdfTextTest, BadColourOrSizeIsRefused)
     (void)font;
 }
 
+struct SetupCase
+{
+    const char* compatibility;
+    const char* password;
+    const char* documentOptions;
+};
+
+void PrintTo(const SetupCase& c, std::ostream* out)
+{
+    *out << "compatibility " << c.compatibility << (*c.password ? " encrypted" : "") << ' ' << c.documentOptions;
+}
+
+class PdfTextSetupTest : public ::testing::TestWithParam<SetupCase>
+{
+};
+
+// Embedded and subset fonts of both outline kinds in documents of every
+// compatibility level, encrypted and linearised.
+TEST_P(PdfTextSetupTest, FontsSurviveEncryptionLinearisationAndOldLevels)
+{
+    const SetupCase c = GetParam();
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("setup.pdf"));
+    PdfPtr p = newPdf();
+    PDF_set_parameter(p.get(), "compatibility", c.compatibility);
+    if (*c.password)
+        PDF_set_parameter(p.get(), "userpassword", c.password);
+    ASSERT_EQ(beginDocument(p.get(), path, c.documentOptions), 1);
+    const int dejavu = PDF_load_font(p.get(), "DejaVu Sans", 0, "host", "embedding true");
+    const int nimbus = PDF_load_font(p.get(), "Nimbus Sans,Bold", 0, "host", "embedding true");
+    for (int page = 0; page < 2; ++page) {
+        PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+        PDF_setfont(p.get(), dejavu, 14);
+        PDF_fit_textline(p.get(), kWideText, 0, 50, 700, "");
+        PDF_setfont(p.get(), nimbus, 14);
+        PDF_fit_textline(p.get(), "Nimbus (bold) \\ line", 0, 50, 600, "");
+        PDF_end_page(p.get());
+    }
+    PDF_close(p.get());
+
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(path, &report, QString::fromUtf8(c.password))) << qPrintable(report);
+    EXPECT_EQ(PdfCheck::info(path, QString::fromUtf8(c.password)).value(QStringLiteral("PDF version")),
+              QString::fromUtf8(c.compatibility));
+    QStringList args{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), QStringLiteral("2")};
+    if (*c.password)
+        args << QStringLiteral("-upw") << QString::fromUtf8(c.password);
+    const PdfCheck::ToolResult text = PdfCheck::run(QStringLiteral("pdftotext"), args << path << QStringLiteral("-"));
+    EXPECT_TRUE(QString::fromUtf8(text.out).contains(QString::fromUtf8(kWideText))) << text.out.constData();
+    EXPECT_TRUE(QString::fromUtf8(text.out).contains(QStringLiteral("Nimbus (bold) \\ line"))) << text.out.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, PdfTextSetupTest,
+                         ::testing::Values(SetupCase{"1.3", "secret", ""}, SetupCase{"1.4", "", ""},
+                                           SetupCase{"1.5", "secret", ""},
+                                           SetupCase{"1.6", "secret", "linearize=true"}));
+
 } // namespace
