@@ -1,16 +1,237 @@
 #include "PdfImages_p.h"
 
 #include "PdfDocument_p.h"
+#include "PdfImageSource_p.h"
+#include "PdfInputFile_p.h"
+#include "PdfNumbers_p.h"
+#include "PdfOptionList_p.h"
+#include "PdfPlacement_p.h"
+
+#include <qpdf/QPDF.hh>
+
+namespace {
+
+QPDFObjectHandle name(const std::string& text)
+{
+    return QPDFObjectHandle::newName(text);
+}
+
+QPDFObjectHandle parmsOf(const PdfImageSource& source)
+{
+    if (source.decodeParms.empty())
+        return QPDFObjectHandle::newNull();
+    QPDFObjectHandle parms = QPDFObjectHandle::newDictionary();
+    for (const auto& [key, value] : source.decodeParms)
+        parms.replaceKey(key, QPDFObjectHandle::parse(value));
+    return parms;
+}
+
+QPDFObjectHandle iccColorSpace(QPDF& pdf, const std::string& profile, int components)
+{
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf, profile);
+    stream.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(components));
+    stream.getDict().replaceKey("/Alternate",
+                                name(components == 1 ? "/DeviceGray" : components == 3 ? "/DeviceRGB" : "/DeviceCMYK"));
+    QPDFObjectHandle space = QPDFObjectHandle::newArray();
+    space.appendItem(name("/ICCBased"));
+    space.appendItem(stream);
+    return space;
+}
+
+// The ICC profile's colour space signature must match the image's colours.
+bool profileFits(const std::string& profile, int components)
+{
+    if (profile.size() < 132)
+        return false;
+    const std::string space = profile.substr(16, 4);
+    return (components == 1 && space == "GRAY") || (components == 3 && space == "RGB ")
+        || (components == 4 && space == "CMYK");
+}
+
+QPDFObjectHandle colorSpaceOf(QPDF& pdf, const PdfImageSource& source, bool honourIcc)
+{
+    const bool icc = honourIcc && profileFits(source.iccProfile, source.colorSpace == "/Indexed" ? 3 : source.components);
+    if (source.colorSpace == "/Indexed") {
+        QPDFObjectHandle space = QPDFObjectHandle::newArray();
+        space.appendItem(name("/Indexed"));
+        space.appendItem(icc ? iccColorSpace(pdf, source.iccProfile, 3) : name("/DeviceRGB"));
+        space.appendItem(QPDFObjectHandle::newInteger(int(source.palette.size() / 3) - 1));
+        space.appendItem(QPDFObjectHandle::newString(source.palette));
+        return space;
+    }
+    return icc ? iccColorSpace(pdf, source.iccProfile, source.components) : name(source.colorSpace);
+}
+
+QPDFObjectHandle numberArray(const std::vector<double>& values)
+{
+    QPDFObjectHandle array = QPDFObjectHandle::newArray();
+    for (double value : values)
+        array.appendItem(QPDFObjectHandle::newReal(value, 4, true));
+    return array;
+}
+
+QPDFObjectHandle makeImage(QPDF& pdf, const PdfImageSource& source, bool honourIcc)
+{
+    QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
+    QPDFObjectHandle dict = image.getDict();
+    dict.replaceKey("/Type", name("/XObject"));
+    dict.replaceKey("/Subtype", name("/Image"));
+    dict.replaceKey("/Width", QPDFObjectHandle::newInteger(source.width));
+    dict.replaceKey("/Height", QPDFObjectHandle::newInteger(source.height));
+    if (source.imageMask) {
+        dict.replaceKey("/ImageMask", QPDFObjectHandle::newBool(true));
+    } else if (!source.colorSpace.empty()) {
+        dict.replaceKey("/ColorSpace", colorSpaceOf(pdf, source, honourIcc));
+    }
+    if (source.bitsPerComponent > 0)
+        dict.replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(source.bitsPerComponent));
+    if (!source.decode.empty())
+        dict.replaceKey("/Decode", numberArray(source.decode));
+    if (!source.colorKey.empty()) {
+        QPDFObjectHandle key = QPDFObjectHandle::newArray();
+        for (int value : source.colorKey)
+            key.appendItem(QPDFObjectHandle::newInteger(value));
+        dict.replaceKey("/Mask", key);
+    }
+    if (source.softMask)
+        dict.replaceKey("/SMask", makeImage(pdf, *source.softMask, false));
+    if (source.stencilMask)
+        dict.replaceKey("/Mask", makeImage(pdf, *source.stencilMask, false));
+    // The writer expects the provider to finish the pipeline.
+    auto provide = [data = source.data](Pipeline* out) {
+        data(out);
+        out->finish();
+    };
+    image.replaceStreamData(provide, source.filter.empty() ? QPDFObjectHandle::newNull() : name(source.filter),
+                            parmsOf(source));
+    return image;
+}
+
+PdfImageSource readImage(const std::string& type, const PdfImageRequest& request)
+{
+    if (type == "jpeg")
+        return pdfReadJpeg(request);
+    if (type == "jpeg2000")
+        return pdfReadJpeg2000(request);
+    if (type == "png")
+        return pdfReadPng(request);
+    if (type == "tiff")
+        return pdfReadTiff(request);
+    if (type == "gif" || type == "bmp") {
+        if (pdfSniffImageType(request.path) != type)
+            pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported,
+                    "\"" + request.path + "\" is not a " + (type == "gif" ? "GIF" : "BMP") + " file", request.path);
+        return pdfReadQtImage(request, type.c_str());
+    }
+    pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported,
+            "\"" + request.path + "\" is not an image file of a known type", request.path);
+}
+
+std::string loweredType(const std::string& type)
+{
+    std::string result = type;
+    for (char& c : result)
+        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return result;
+}
+
+} // namespace
+
+std::string pdfSniffImageType(const std::string& path)
+{
+    PdfInputFile file(path);
+    const std::string head = file.read(0, 12);
+    auto starts = [&](std::string_view magic) { return head.compare(0, magic.size(), magic) == 0; };
+    if (starts("\xFF\xD8\xFF"))
+        return "jpeg";
+    if (starts("\x89PNG\r\n\x1A\n"))
+        return "png";
+    if (starts("GIF87a") || starts("GIF89a"))
+        return "gif";
+    if (starts("BM"))
+        return "bmp";
+    if (starts(std::string_view("II*\0", 4)) || starts(std::string_view("MM\0*", 4))
+        || starts(std::string_view("II+\0", 4)) || starts(std::string_view("MM\0+", 4)))
+        return "tiff";
+    if (starts(std::string_view("\x00\x00\x00\x0C\x6A\x50\x20\x20\x0D\x0A\x87\x0A", 12))
+        || starts(std::string_view("\xFF\x4F\xFF\x51", 4)))
+        return "jpeg2000";
+    return "";
+}
 
 PdfImages::PdfImages(PdfDocument& document) : m_document(document) {}
 PdfImages::~PdfImages() = default;
 
-int PdfImages::load(const std::string&, const std::string&, const char*)
+int PdfImages::load(const std::string& typeText, const std::string& filename, const char* optlist)
 {
-    pdfFail(PdfErrNotImplemented, PdfLibError::Category::Unsupported, "Images are not available yet");
+    m_document.requireDocument();
+    PdfOptionList options(optlist, {{"page", PdfOptionList::Kind::Value},
+                                    {"honoriccprofile", PdfOptionList::Kind::Flag}});
+    PdfImageRequest request;
+    request.path = filename;
+    request.page = options.integer("page", 1, 1, 1000000);
+    request.compatibility = m_document.compatibility();
+    std::string type = loweredType(typeText);
+    static const char* const types[] = {"jpeg", "jpeg2000", "bmp", "gif", "png", "tiff", "auto"};
+    if (std::find(std::begin(types), std::end(types), type) == std::end(types))
+        pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown image type \"" + typeText + "\"");
+    if (filename.empty())
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput, "No image file name given");
+    if (type == "auto")
+        type = pdfSniffImageType(filename);
+    if (type != "tiff" && request.page != 1)
+        pdfFail(PdfErrImagePage, PdfLibError::Category::Unsupported,
+                "\"" + filename + "\" has no page " + std::to_string(request.page), filename, request.page);
+    if (type == "jpeg2000" && m_document.compatibility() < 15)
+        pdfFail(PdfErrNeedsPdf15, PdfLibError::Category::Unsupported,
+                "JPEG 2000 image \"" + filename + "\" needs PDF 1.5 or above (compatibility is "
+                    + m_document.parameters().compatibilityText() + ")", filename);
+    const PdfImageSource source = readImage(type, request);
+    Entry entry;
+    entry.xobject = makeImage(m_document.output(), source, options.flag("honoriccprofile", true));
+    entry.pixelWidth = source.width;
+    entry.pixelHeight = source.height;
+    entry.dpiX = source.dpiX;
+    entry.dpiY = source.dpiY;
+    entry.open = true;
+    m_entries.push_back(std::move(entry));
+    return int(m_entries.size()) - 1;
 }
-void PdfImages::fit(int, double, double, const char*)
+
+PdfImages::Entry& PdfImages::entry(int image)
 {
-    pdfFail(PdfErrNotImplemented, PdfLibError::Category::Unsupported, "Images are not available yet");
+    if (image < 0 || size_t(image) >= m_entries.size() || !m_entries[size_t(image)].open)
+        pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal, "Image handle " + std::to_string(image) + " is not valid");
+    return m_entries[size_t(image)];
 }
-void PdfImages::close(int) {}
+
+void PdfImages::fit(int image, double x, double y, const char* optlist)
+{
+    m_document.requirePage();
+    Entry& e = entry(image);
+    PdfOptionList options(optlist, {{"boxsize", PdfOptionList::Kind::Value}, {"position", PdfOptionList::Kind::Value},
+                                    {"fitmethod", PdfOptionList::Kind::Value}, {"scale", PdfOptionList::Kind::Value},
+                                    {"dpi", PdfOptionList::Kind::Value}, {"orientate", PdfOptionList::Kind::Value},
+                                    {"adjustpage", PdfOptionList::Kind::Flag}});
+    const PdfFitOptions fit = PdfFitOptions::from(options);
+    const std::vector<double> dpi = options.numbers("dpi", 1, 2, 0, 100000);
+    double dpiX = dpi.empty() ? 0 : dpi[0];
+    double dpiY = dpi.empty() ? 0 : dpi.back();
+    if (dpiX <= 0 || dpiY <= 0) {
+        const bool fromFile = e.dpiX > 0 && e.dpiY > 0;
+        dpiX = fromFile ? e.dpiX : 72;
+        dpiY = fromFile ? e.dpiY : 72;
+    }
+    const PdfPlacement placement =
+        pdfFit({0, 0, 1, 1}, e.pixelWidth * 72.0 / dpiX, e.pixelHeight * 72.0 / dpiY, fit, x, y);
+    const std::string resource = m_document.addResource("/XObject", e.xobject, "Im");
+    pdfPlaceObject(m_document, placement, "/" + resource + " Do", fit.adjustPage, x, y);
+}
+
+void PdfImages::close(int image)
+{
+    if (image >= 0 && size_t(image) < m_entries.size()) {
+        m_entries[size_t(image)].open = false;
+        m_entries[size_t(image)].xobject = QPDFObjectHandle();
+    }
+}

@@ -1,5 +1,7 @@
 #include "PdfPlacement_p.h"
 
+#include "PdfDocument_p.h"
+#include "PdfNumbers_p.h"
 #include "PdfOptionList_p.h"
 
 #include <algorithm>
@@ -68,4 +70,25 @@ PdfPlacement pdfFit(const PdfRect& objectBox, double naturalWidth, double natura
     placement.clip = hasBox && (method == "clip" || method == "slice");
     placement.clipBox = {x, y, x + options.boxWidth, y + options.boxHeight};
     return placement;
+}
+
+void pdfPlaceObject(PdfDocument& document, const PdfPlacement& placement, const std::string& operators,
+                    bool adjustPage, double x, double y)
+{
+    std::string content = "q\n";
+    if (placement.clip) {
+        const PdfRect& c = placement.clipBox;
+        content += pdfNumber(c.llx) + ' ' + pdfNumber(c.lly) + ' ' + pdfNumber(c.width()) + ' '
+            + pdfNumber(c.height()) + " re W n\n";
+    }
+    content += placement.matrix.operands() + " cm\n" + operators + "\nQ";
+    document.appendContent(content);
+    if (adjustPage) {
+        PdfRect onPage = placement.placedBox.mapped(document.ctm());
+        double originX = x, originY = y;
+        document.ctm().map(originX, originY);
+        const double width = std::max(onPage.urx + originX, 1.0);
+        const double height = std::max(onPage.ury + originY, 1.0);
+        document.setPageSize(width, height);
+    }
 }

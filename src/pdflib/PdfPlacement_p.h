@@ -40,3 +40,11 @@ struct PdfPlacement
 // reference point at (x, y).
 PdfPlacement pdfFit(const PdfRect& objectBox, double naturalWidth, double naturalHeight,
                     const PdfFitOptions& options, double x, double y);
+
+class PdfDocument;
+
+// Draws `operators` (which paint the object in its own space) on the open
+// page with the placement's matrix and clip, and applies "adjustpage": the
+// page's upper-right corner moves to the placed object's plus (x, y).
+void pdfPlaceObject(PdfDocument& document, const PdfPlacement& placement, const std::string& operators,
+                    bool adjustPage, double x, double y);

@@ -1,0 +1,67 @@
+#pragma once
+
+// What an image reader tells about one image: its geometry and colour, and
+// how its data reaches the PDF when the document is written. Readers read
+// only what they must at load time (a header, or a validating decode) and
+// hand over functions that produce the stream data later, so that memory
+// stays flat however many images a document holds.
+
+#include <qpdf/Pipeline.hh>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PdfImageSource
+{
+    int width = 0;
+    int height = 0;
+    int bitsPerComponent = 8;
+    // "/DeviceGray", "/DeviceRGB", "/DeviceCMYK", "/Indexed" (base RGB with
+    // `palette`), or "" to let the data say (JPEG 2000).
+    std::string colorSpace;
+    int components = 0;             // of the colour space (1, 3 or 4; 1 for Indexed)
+    std::string palette;            // RGB triples for /Indexed
+    std::string iccProfile;         // embedded when non-empty and honoured
+    std::vector<double> decode;     // /Decode, empty for the default
+    bool imageMask = false;         // a 1-bit stencil mask (/ImageMask true)
+    std::vector<int> colorKey;      // /Mask [min max ...], empty for none
+    double dpiX = 0;                // 0: the file gives none
+    double dpiY = 0;
+
+    // Stream data as the PDF holds it, with its filter ("" for raw samples,
+    // which the writer compresses) and decode parameters (name/value pairs,
+    // numbers and booleans as PDF tokens).
+    std::string filter;
+    std::vector<std::pair<std::string, std::string>> decodeParms;
+    std::function<void(Pipeline*)> data;
+
+    // A soft mask (/SMask, DeviceGray) or a stencil mask (/Mask), or none.
+    std::unique_ptr<PdfImageSource> softMask;
+    std::unique_ptr<PdfImageSource> stencilMask;
+};
+
+// Options of a load that readers honour.
+struct PdfImageRequest
+{
+    std::string path;               // UTF-8
+    int page = 1;                   // 1-based, TIFF only
+    int compatibility = 16;         // soft masks need 14 or more
+};
+
+// Readers, one per format. Each throws PdfLibError with the file's name:
+// PdfErrImageUnknown when the content is not of its format, PdfErrImageDamaged
+// for a damaged or truncated file, PdfErrImageUnsupported for a variant
+// PDF cannot hold, PdfErrCannotOpenInput when the file cannot be read.
+PdfImageSource pdfReadJpeg(const PdfImageRequest& request);
+PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request);
+PdfImageSource pdfReadPng(const PdfImageRequest& request);
+PdfImageSource pdfReadTiff(const PdfImageRequest& request);
+// BMP, GIF and PNG variants through Qt's image readers; `format` is "bmp",
+// "gif" or "png".
+PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format);
+
+// The format of a file by its first bytes: "jpeg", "jpeg2000", "png",
+// "gif", "bmp", "tiff", or "" when none of these.
+std::string pdfSniffImageType(const std::string& path);

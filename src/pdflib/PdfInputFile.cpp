@@ -1,0 +1,62 @@
+#include "PdfInputFile_p.h"
+
+#include "PdfDocument_p.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+std::string stampOf(const struct stat& info)
+{
+    return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+        + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ino);
+}
+
+} // namespace
+
+PdfInputFile::PdfInputFile(const std::string& path) : m_path(path)
+{
+    m_file = std::fopen(path.c_str(), "rb");
+    struct stat info {};
+    if (!m_file || fstat(fileno(m_file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const std::string reason = m_file ? "not a regular file" : std::strerror(errno);
+        if (m_file)
+            std::fclose(m_file);
+        m_file = nullptr;
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+                "Cannot open \"" + path + "\": " + reason, path);
+    }
+    m_size = std::uint64_t(info.st_size);
+    m_stamp = stampOf(info);
+}
+
+PdfInputFile::~PdfInputFile()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+std::string PdfInputFile::read(std::uint64_t offset, std::size_t length)
+{
+    std::string buffer(length, '\0');
+    if (fseeko(m_file, off_t(offset), SEEK_SET) != 0)
+        return {};
+    buffer.resize(std::fread(buffer.data(), 1, length, m_file));
+    return buffer;
+}
+
+void PdfInputFile::truncated() const
+{
+    pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+            "\"" + m_path + "\" became shorter after it was loaded", m_path);
+}
+
+void PdfInputFile::requireUnchanged(const std::string& path, const std::string& stamp)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || stampOf(info) != stamp)
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+                "\"" + path + "\" was changed or removed after it was loaded", path);
+}

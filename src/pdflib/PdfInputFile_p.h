@@ -1,0 +1,53 @@
+#pragma once
+
+// A source file read by offset, and a check that it is unchanged when the
+// document is written long after the file was loaded.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+class PdfInputFile
+{
+public:
+    // Opens `path` (UTF-8) for reading; throws PdfErrCannotOpenInput.
+    explicit PdfInputFile(const std::string& path);
+    ~PdfInputFile();
+    PdfInputFile(const PdfInputFile&) = delete;
+    PdfInputFile& operator=(const PdfInputFile&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::uint64_t size() const { return m_size; }
+    // The identity of the file's content as far as the file system tells it.
+    std::string stamp() const { return m_stamp; }
+
+    // Reads up to `length` bytes at `offset`; fewer at the end of the file.
+    std::string read(std::uint64_t offset, std::size_t length);
+    // Copies `length` bytes at `offset` to `sink`; throws when the file is
+    // shorter than that.
+    template <class Sink>
+    void copy(std::uint64_t offset, std::uint64_t length, Sink&& sink)
+    {
+        std::string buffer;
+        while (length > 0) {
+            const std::size_t piece = std::size_t(length < 65536 ? length : 65536);
+            buffer = read(offset, piece);
+            if (buffer.size() != piece)
+                truncated();
+            sink(buffer);
+            offset += piece;
+            length -= piece;
+        }
+    }
+
+    // Throws PdfErrCannotOpenInput unless the file still has `stamp`.
+    static void requireUnchanged(const std::string& path, const std::string& stamp);
+
+private:
+    [[noreturn]] void truncated() const;
+
+    std::string m_path;
+    std::FILE* m_file = nullptr;
+    std::uint64_t m_size = 0;
+    std::string m_stamp;
+};

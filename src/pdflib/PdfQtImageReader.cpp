@@ -1,0 +1,311 @@
+// BMP, GIF and the PNG variants that cannot be copied: decoded with Qt's
+// image readers and embedded losslessly (the writer compresses the samples).
+// The file is decoded once when it is loaded, to check it and choose the
+// colour and mask, and again when the PDF is written.
+
+#include "PdfImageSource_p.h"
+
+#include "PdfDocument_p.h"
+#include "PdfInputFile_p.h"
+
+#include <gif_lib.h>
+
+#include <QImage>
+#include <QImageReader>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+enum class Colour { Indexed, Gray, Rgb };
+enum class Mask { None, ColorKey, Soft, Stencil };
+
+struct Plan {
+    Colour colour = Colour::Rgb;
+    Mask mask = Mask::None;
+    int transparentIndex = -1;
+    QRgb keyColour = 0;         // direct images with a colour key
+};
+
+QImage decode(const std::string& path, const char* format)
+{
+    QImageReader reader(QString::fromUtf8(path.data(), qsizetype(path.size())), format);
+    reader.setAutoTransform(false);
+    reader.setDecideFormatFromContent(false);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged,
+                std::string("Cannot read ") + format + " file \"" + path + "\": "
+                    + reader.errorString().toStdString(), path);
+    }
+    if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
+        image = image.convertToFormat(QImage::Format_Indexed8);
+    if (image.format() != QImage::Format_Indexed8 || image.colorCount() == 0)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    return image;
+}
+
+Plan planIndexed(const QImage& image, int compatibility)
+{
+    Plan plan;
+    plan.colour = Colour::Indexed;
+    int transparent = 0;
+    bool partial = false;
+    for (int i = 0; i < image.colorCount(); ++i) {
+        const int alpha = qAlpha(image.color(i));
+        if (alpha == 0 && ++transparent == 1)
+            plan.transparentIndex = i;
+        partial = partial || (alpha > 0 && alpha < 255);
+    }
+    if (transparent == 1 && !partial)
+        plan.mask = Mask::ColorKey;
+    else if (transparent > 0 || partial)
+        plan.mask = compatibility >= 14 ? Mask::Soft : Mask::Stencil;
+    return plan;
+}
+
+// A colour that no opaque pixel has, for a colour-key mask; false when
+// every candidate is taken.
+bool unusedColour(const QImage& image, bool gray, QRgb& key)
+{
+    std::vector<bool> used(gray ? 256 : (1u << 24));
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(row[x]) == 255)
+                used[gray ? size_t(qRed(row[x])) : size_t(row[x] & 0xFFFFFF)] = true;
+        }
+    }
+    for (size_t candidate = 0; candidate < used.size(); ++candidate) {
+        if (!used[candidate]) {
+            key = gray ? qRgb(int(candidate), int(candidate), int(candidate)) : QRgb(candidate | 0xFF000000u);
+            return true;
+        }
+    }
+    return false;
+}
+
+Plan planDirect(const QImage& image, int compatibility)
+{
+    Plan plan;
+    bool gray = true;
+    bool alpha = false;
+    bool binary = true;
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int a = qAlpha(row[x]);
+            if (a != 0)
+                gray = gray && qRed(row[x]) == qGreen(row[x]) && qGreen(row[x]) == qBlue(row[x]);
+            alpha = alpha || a != 255;
+            binary = binary && (a == 0 || a == 255);
+        }
+    }
+    plan.colour = gray ? Colour::Gray : Colour::Rgb;
+    // Fully transparent pixels (GIF transparency, binary PNG alpha) take a
+    // colour no visible pixel has and become a colour-key mask.
+    if (alpha && binary && unusedColour(image, gray, plan.keyColour))
+        plan.mask = Mask::ColorKey;
+    else if (alpha)
+        plan.mask = compatibility >= 14 ? Mask::Soft : Mask::Stencil;
+    return plan;
+}
+
+void writeBytes(Pipeline* out, const std::string& bytes)
+{
+    out->write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+QRgb pixel(const QImage& image, int x, int y)
+{
+    if (image.format() == QImage::Format_Indexed8)
+        return image.color(image.constScanLine(y)[x]);
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+}
+
+// Decodes again at write time and checks the file still gives the same image.
+QImage redecode(const std::string& path, const char* format, const std::string& stamp, int width, int height)
+{
+    PdfInputFile::requireUnchanged(path, stamp);
+    QImage image = decode(path, format);
+    if (image.width() != width || image.height() != height)
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+                "\"" + path + "\" was changed after it was loaded", path);
+    return image;
+}
+
+void writeColour(Pipeline* out, const QImage& image, const Plan& plan)
+{
+    const Colour colour = plan.colour;
+    const bool keyed = plan.mask == Mask::ColorKey && colour != Colour::Indexed;
+    std::string row;
+    for (int y = 0; y < image.height(); ++y) {
+        row.clear();
+        if (colour == Colour::Indexed) {
+            row.assign(reinterpret_cast<const char*>(image.constScanLine(y)), size_t(image.width()));
+        } else {
+            for (int x = 0; x < image.width(); ++x) {
+                QRgb p = pixel(image, x, y);
+                if (keyed && qAlpha(p) == 0)
+                    p = plan.keyColour;
+                row += char(qRed(p));
+                if (colour == Colour::Rgb) {
+                    row += char(qGreen(p));
+                    row += char(qBlue(p));
+                }
+            }
+        }
+        writeBytes(out, row);
+    }
+}
+
+void writeMask(Pipeline* out, const QImage& image, Mask mask)
+{
+    std::string row;
+    for (int y = 0; y < image.height(); ++y) {
+        row.assign(mask == Mask::Soft ? size_t(image.width()) : size_t(image.width() + 7) / 8, '\0');
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(pixel(image, x, y));
+            if (mask == Mask::Soft)
+                row[size_t(x)] = char(alpha);
+            else if (alpha < 128)   // a set bit masks the pixel out
+                row[size_t(x / 8)] = char(row[size_t(x / 8)] | (0x80 >> (x % 8)));
+        }
+        writeBytes(out, row);
+    }
+}
+
+std::unique_ptr<PdfImageSource> maskSource(const std::string& path, const char* format, const std::string& stamp,
+                                           int width, int height, Mask mask)
+{
+    auto source = std::make_unique<PdfImageSource>();
+    source->width = width;
+    source->height = height;
+    source->components = 1;
+    if (mask == Mask::Soft) {
+        source->colorSpace = "/DeviceGray";
+        source->bitsPerComponent = 8;
+    } else {
+        source->imageMask = true;
+        source->bitsPerComponent = 1;
+    }
+    source->data = [=](Pipeline* out) { writeMask(out, redecode(path, format, stamp, width, height), mask); };
+    return source;
+}
+
+// Qt gives images without a resolution 96 dpi; the BMP header tells
+// whether the file has one of its own.
+void bmpResolution(const std::string& path, double& dpiX, double& dpiY)
+{
+    PdfInputFile file(path);
+    const std::string header = file.read(14, 32);
+    if (header.size() < 32)
+        return;
+    auto le32 = [&](size_t at) {
+        return std::int32_t(std::uint32_t(std::uint8_t(header[at])) | (std::uint32_t(std::uint8_t(header[at + 1])) << 8)
+                            | (std::uint32_t(std::uint8_t(header[at + 2])) << 16)
+                            | (std::uint32_t(std::uint8_t(header[at + 3])) << 24));
+    };
+    if (le32(0) < 40)
+        return;
+    const std::int32_t x = le32(24), y = le32(28);
+    if (x > 0 && y > 0) {
+        dpiX = x * 0.0254;
+        dpiY = y * 0.0254;
+    }
+}
+
+[[noreturn]] void truncated(const std::string& path, const char* format, const std::string& why)
+{
+    pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged,
+            std::string(format) + " file \"" + path + "\" is damaged: " + why, path);
+}
+
+// Qt shows what it could read of a cut BMP or GIF; the layer refuses it.
+void checkBmp(const std::string& path)
+{
+    PdfInputFile file(path);
+    const std::string header = file.read(0, 34);
+    if (header.size() < 34)
+        truncated(path, "BMP", "its header is cut off");
+    auto le = [&](size_t at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = (value << 8) | std::uint8_t(header[at + size_t(i)]);
+        return value;
+    };
+    const std::uint32_t dataStart = le(10, 4), headerSize = le(14, 4), compression = le(30, 4);
+    if (headerSize < 40)
+        return;   // the old OS/2 header: Qt's reader checks it
+    const std::uint64_t width = le(18, 4);
+    const std::int32_t height = std::int32_t(le(22, 4));
+    const std::uint64_t bits = le(28, 2);
+    if (compression != 0 && compression != 3)
+        return;   // run-length data has no fixed size
+    const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
+    const std::uint64_t rows = std::uint64_t(height < 0 ? -std::int64_t(height) : height);
+    if (dataStart + rowBytes * rows > file.size())
+        truncated(path, "BMP", "it is truncated");
+}
+
+void checkGif(const std::string& path)
+{
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif)
+        truncated(path, "GIF", GifErrorString(error) ? GifErrorString(error) : "it cannot be read");
+    const bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
+    const int slurpError = gif->Error;
+    DGifCloseFile(gif, &error);
+    if (!ok)
+        truncated(path, "GIF", GifErrorString(slurpError) ? GifErrorString(slurpError) : "it is truncated");
+}
+
+} // namespace
+
+PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format)
+{
+    const std::string& path = request.path;
+    const std::string stamp = PdfInputFile(path).stamp();
+    if (std::string(format) == "bmp")
+        checkBmp(path);
+    else if (std::string(format) == "gif")
+        checkGif(path);
+    const QImage image = decode(path, format);
+    const Plan plan = image.format() == QImage::Format_Indexed8 ? planIndexed(image, request.compatibility)
+                                                               : planDirect(image, request.compatibility);
+    PdfImageSource source;
+    source.width = image.width();
+    source.height = image.height();
+    source.bitsPerComponent = 8;
+    if (plan.colour == Colour::Indexed) {
+        source.colorSpace = "/Indexed";
+        source.components = 1;
+        for (int i = 0; i < image.colorCount(); ++i) {
+            source.palette += char(qRed(image.color(i)));
+            source.palette += char(qGreen(image.color(i)));
+            source.palette += char(qBlue(image.color(i)));
+        }
+    } else {
+        source.colorSpace = plan.colour == Colour::Gray ? "/DeviceGray" : "/DeviceRGB";
+        source.components = plan.colour == Colour::Gray ? 1 : 3;
+    }
+    if (std::string(format) == "bmp")
+        bmpResolution(path, source.dpiX, source.dpiY);
+    const int width = image.width(), height = image.height();
+    source.data = [=](Pipeline* out) { writeColour(out, redecode(path, format, stamp, width, height), plan); };
+    if (plan.mask == Mask::ColorKey && plan.colour == Colour::Indexed) {
+        source.colorKey = {plan.transparentIndex, plan.transparentIndex};
+    } else if (plan.mask == Mask::ColorKey) {
+        const QRgb k = plan.keyColour;
+        source.colorKey = plan.colour == Colour::Gray
+            ? std::vector<int>{qRed(k), qRed(k)}
+            : std::vector<int>{qRed(k), qRed(k), qGreen(k), qGreen(k), qBlue(k), qBlue(k)};
+    }
+    else if (plan.mask == Mask::Soft)
+        source.softMask = maskSource(path, format, stamp, width, height, Mask::Soft);
+    else if (plan.mask == Mask::Stencil)
+        source.stencilMask = maskSource(path, format, stamp, width, height, Mask::Stencil);
+    return source;
+}

@@ -1,0 +1,372 @@
+#include "PdfLib.h"
+
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+#include "PdfTestImages.h"
+#include "PdfTestUtil.h"
+#include "TempDir.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+namespace {
+
+// One page adapted to one image placed at 0 0; returns the output path.
+QString placeOne(const TempDir& dir, const QString& image, const char* type = "auto",
+                 const char* fitOptions = "adjustpage dpi 18", const char* loadOptions = "",
+                 const char* compatibility = "1.6")
+{
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    QFile::remove(out);
+    PdfPtr p = newPdf();
+    PDF_set_parameter(p.get(), "compatibility", compatibility);
+    EXPECT_EQ(beginDocument(p.get(), out), 1);
+    const int handle = PDF_load_image(p.get(), type, utf8(image).c_str(), 0, loadOptions);
+    PDF_begin_page(p.get(), 595, 842);
+    PDF_fit_image(p.get(), handle, 0, 0, fitOptions);
+    PDF_close_image(p.get(), handle);
+    PDF_end_page(p.get());
+    PDF_close(p.get());
+    return out;
+}
+
+// The page of a document that placePixels() wrote, one pixel a source pixel.
+// Images are placed four times their size: poppler smooths images drawn at
+// less than four times their size, so only then does a page show the source
+// pixels exactly.
+QImage pixels(const QString& pdf)
+{
+    const QImage page = PdfCheck::renderPage(pdf, 1, 72);
+    QImage result(page.width() / 4, page.height() / 4, QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x)
+            result.setPixel(x, y, page.pixel(4 * x + 2, 4 * y + 2));
+    }
+    return result;
+}
+
+QImage opaque(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// `image` composited over white, as a page shows it.
+QImage overWhite(const QImage& image)
+{
+    QImage result(image.size(), QImage::Format_RGB32);
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    painter.drawImage(0, 0, image);
+    return result;
+}
+
+int loadError(const QString& path, const char* type = "auto")
+{
+    TempDir dir;
+    PdfPtr p = newPdf();
+    EXPECT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+    try {
+        PDF_load_image(p.get(), type, utf8(path).c_str(), 0, "");
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), PDF_get_errnum(p.get()));
+        EXPECT_EQ(error.apiName(), "PDF_load_image");
+        EXPECT_FALSE(error.message().empty());
+        return error.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(PdfImageTest, JpegIsEmbeddedAsItIs)
+{
+    TempDir dir;
+    const QString source = dir.filePath("photo.jpg");
+    ASSERT_TRUE(ImageFixtures::writeImage(source, ImageFixtures::pattern(120, 80), "JPEG", 85));
+    const QString out = placeOne(dir, source, "jpeg", "adjustpage dpi 72");
+    const auto images = PdfCheck::images(out);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].encoding, "jpeg");
+    EXPECT_EQ(images[0].color, "rgb");
+    EXPECT_EQ(images[0].width, 120);
+    const auto streams = PdfCheck::imageStreams(out);
+    ASSERT_EQ(streams.size(), 1);
+    EXPECT_EQ(streams[0], readFileBytes(source));
+    EXPECT_EQ(PdfCheck::pageSizes(out).value(0), QSizeF(120, 80));
+}
+
+TEST(PdfImageTest, GreyJpegStaysGrey)
+{
+    TempDir dir;
+    const QString source = dir.filePath("grey.jpg");
+    const QImage grey = ImageFixtures::pattern(64, 48).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_TRUE(ImageFixtures::writeImage(source, grey, "JPEG"));
+    const QString out = placeOne(dir, source, "jpeg");
+    const auto images = PdfCheck::images(out);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].color, "gray");
+    EXPECT_EQ(PdfCheck::imageStreams(out).value(0), readFileBytes(source));
+}
+
+TEST(PdfImageTest, AdobeCmykJpegIsInvertedByItsDecodeArray)
+{
+    TempDir dir;
+    const QString black = dir.filePath("black.jpg");
+    const QString white = dir.filePath("white.jpg");
+    ASSERT_TRUE(PdfTestImages::writeCmykJpeg(black, 16, 16, 0, 0, 0, 255));
+    ASSERT_TRUE(PdfTestImages::writeCmykJpeg(white, 16, 16, 0, 0, 0, 0));
+    QString out = placeOne(dir, black, "jpeg");
+    EXPECT_EQ(PdfCheck::images(out).value(0).color, "cmyk");
+    EXPECT_EQ(PdfCheck::imageStreams(out).value(0), readFileBytes(black));
+    QImage page = pixels(out);
+    EXPECT_LT(qGray(page.pixel(8, 8)), 40);
+    out = placeOne(dir, white, "jpeg");
+    page = pixels(out);
+    EXPECT_GT(qGray(page.pixel(8, 8)), 235);
+}
+
+TEST(PdfImageTest, JpegResolutionSetsTheSizeForDpiZero)
+{
+    TempDir dir;
+    const QString source = dir.filePath("scan.jpg");
+    QImage image = ImageFixtures::pattern(300, 150);
+    image.setDotsPerMeterX(5906);   // 150 dpi
+    image.setDotsPerMeterY(5906);
+    ASSERT_TRUE(ImageFixtures::writeImage(source, image, "JPEG"));
+    const QString out = placeOne(dir, source, "auto", " adjustpage  scale 1.00 dpi 0 ");
+    const QSizeF size = PdfCheck::pageSizes(out).value(0);
+    EXPECT_NEAR(size.width(), 144, 0.5);
+    EXPECT_NEAR(size.height(), 72, 0.5);
+}
+
+TEST(PdfImageTest, Jpeg2000IsEmbeddedAsItIs)
+{
+    TempDir dir;
+    const QImage image = ImageFixtures::pattern(90, 70, 3);
+    for (bool jp2 : {true, false}) {
+        const QString source = dir.filePath(jp2 ? "image.jp2" : "image.j2k");
+        ASSERT_TRUE(PdfTestImages::writeJpeg2000(source, image, jp2));
+        const QString out = placeOne(dir, source, "jpeg2000");
+        const auto images = PdfCheck::images(out);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0].encoding, "jpx");
+        EXPECT_EQ(PdfCheck::imageStreams(out).value(0), readFileBytes(source));
+        EXPECT_LE(PdfCheck::maxChannelDifference(pixels(out), opaque(image)), 1);
+    }
+}
+
+TEST(PdfImageTest, Jpeg2000NeedsPdf15)
+{
+    TempDir dir;
+    const QString source = dir.filePath("image.jp2");
+    ASSERT_TRUE(PdfTestImages::writeJpeg2000(source, ImageFixtures::pattern(40, 40)));
+    PdfPtr p = newPdf();
+    PDF_set_parameter(p.get(), "compatibility", "1.4");
+    ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+    PDF_set_parameter(p.get(), "imagewarning", "false");
+    EXPECT_EQ(PDF_load_image(p.get(), "jpeg2000", utf8(source).c_str(), 0, ""), -1);
+    EXPECT_EQ(PDF_get_errnum(p.get()), 1432);
+    PDF_set_parameter(p.get(), "imagewarning", "true");
+    EXPECT_THROW(PDF_load_image(p.get(), "jpeg2000", utf8(source).c_str(), 0, ""), PdfLibError);
+    EXPECT_EQ(PDF_get_errnum(p.get()), 1432);
+}
+
+TEST(PdfImageTest, PngWithoutAlphaKeepsItsDataAndPixels)
+{
+    TempDir dir;
+    const QString source = dir.filePath("image.png");
+    const QImage image = opaque(ImageFixtures::pattern(97, 61, 1));
+    ASSERT_TRUE(ImageFixtures::writeImage(source, image, "PNG"));
+    const QString out = placeOne(dir, source, "png");
+    EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out), image), 0);
+    const QByteArray json = PdfCheck::qpdfJson(out).toJson(QJsonDocument::Compact);
+    EXPECT_TRUE(json.contains("\"/Predictor\":15")) << json.left(2000).constData();
+}
+
+TEST(PdfImageTest, PngAlphaBecomesSoftMask)
+{
+    TempDir dir;
+    QImage image = ImageFixtures::pattern(40, 30, 2).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), (x * 255) / 39));
+        }
+    }
+    const QString source = dir.filePath("alpha.png");
+    ASSERT_TRUE(ImageFixtures::writeImage(source, image, "PNG"));
+    const QString out = placeOne(dir, source, "png");
+    const auto images = PdfCheck::images(out);
+    ASSERT_EQ(images.size(), 2);
+    EXPECT_EQ(images[1].type, "smask");
+    EXPECT_LE(PdfCheck::maxChannelDifference(pixels(out), overWhite(image)), 2);
+}
+
+TEST(PdfImageTest, PngAlphaBelowPdf14BecomesStencilMask)
+{
+    TempDir dir;
+    // Half transparent, half nearly opaque: a stencil mask keeps what is
+    // more opaque than not.
+    const QImage colours = opaque(ImageFixtures::pattern(32, 32, 4));
+    QImage image = colours.convertToFormat(QImage::Format_ARGB32);
+    QImage expected = colours;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const QRgb p = colours.pixel(x, y);
+            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), y < 16 ? 40 : 220));
+            if (y < 16)
+                expected.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    const QString source = dir.filePath("holes.png");
+    ASSERT_TRUE(ImageFixtures::writeImage(source, image, "PNG"));
+    const QString out = placeOne(dir, source, "png", "adjustpage dpi 18", "", "1.3");
+    EXPECT_EQ(PdfCheck::info(out).value("PDF version"), "1.3");
+    EXPECT_EQ(PdfCheck::images(out).value(1).type, "mask");
+    EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out), expected), 0);
+}
+
+TEST(PdfImageTest, PaletteTransparencyBecomesColourKey)
+{
+    TempDir dir;
+    QImage image(24, 24, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(255, 0, 0), qRgba(0, 0, 0, 0), qRgb(0, 0, 255)});
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 24; ++x)
+            image.setPixel(x, y, uint((x / 8 + y / 8) % 3));
+    }
+    const QString png = dir.filePath("palette.png");
+    const QString gif = dir.filePath("palette.gif");
+    ASSERT_TRUE(ImageFixtures::writeImage(png, image, "PNG"));
+    ASSERT_TRUE(PdfTestImages::writeGif(gif, image, 1));
+    for (const QString& source : {png, gif}) {
+        const QString out = placeOne(dir, source);
+        EXPECT_EQ(PdfCheck::images(out).size(), 1) << "no soft mask for one transparent colour";
+        const QByteArray json = PdfCheck::qpdfJson(out).toJson(QJsonDocument::Compact);
+        EXPECT_TRUE(json.contains("\"/Mask\":[")) << source.toStdString();
+        EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out),
+                                                 overWhite(image.convertToFormat(QImage::Format_ARGB32))), 0);
+    }
+}
+
+TEST(PdfImageTest, BmpAndGifKeepTheirPixels)
+{
+    TempDir dir;
+    const QImage image = opaque(ImageFixtures::pattern(45, 33, 5));
+    const QString bmp = dir.filePath("image.bmp");
+    ASSERT_TRUE(ImageFixtures::writeImage(bmp, image, "BMP"));
+    EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(placeOne(dir, bmp, "bmp")), image), 0);
+
+    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QString gif = dir.filePath("image.gif");
+    ASSERT_TRUE(PdfTestImages::writeGif(gif, indexed));
+    EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(placeOne(dir, gif, "gif")), opaque(indexed)), 0);
+}
+
+TEST(PdfImageTest, TiffPageIsChosenByNumber)
+{
+    TempDir dir;
+    const QString source = dir.filePath("pages.tif");
+    const QList<QImage> pages = {ImageFixtures::pattern(50, 40, 1), ImageFixtures::pattern(60, 30, 2),
+                                 ImageFixtures::pattern(30, 60, 3)};
+    ASSERT_TRUE(ImageFixtures::writeTiff(source, pages, COMPRESSION_LZW));
+    const QString out = placeOne(dir, source, "tiff", "adjustpage dpi 18", "page=2");
+    EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out), opaque(pages[1])), 0);
+
+    PdfPtr p = newPdf();
+    ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+    PDF_set_parameter(p.get(), "imagewarning", "false");
+    EXPECT_EQ(PDF_load_image(p.get(), "tiff", utf8(source).c_str(), 0, " honoriccprofile=false page=4"), -1);
+    EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrImagePage);
+}
+
+TEST(PdfImageTest, TiffCompressionsKeepTheirPixels)
+{
+    TempDir dir;
+    const QImage image = opaque(ImageFixtures::pattern(41, 23, 7));
+    for (int compression : {COMPRESSION_NONE, COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_PACKBITS}) {
+        const QString source = dir.filePath(QStringLiteral("c%1.tif").arg(compression));
+        ASSERT_TRUE(ImageFixtures::writeTiff(source, {image}, compression));
+        EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(placeOne(dir, source, "tiff")), image), 0)
+            << "compression " << compression;
+    }
+}
+
+TEST(PdfImageTest, BilevelG4TiffKeepsItsCcittData)
+{
+    TempDir dir;
+    QImage image(70, 50, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(10, 5, 30, 20, Qt::black);
+    for (int compression : {COMPRESSION_CCITTFAX4, COMPRESSION_CCITTFAX3, COMPRESSION_NONE}) {
+        const QString source = dir.filePath(QStringLiteral("fax%1.tif").arg(compression));
+        ASSERT_TRUE(PdfTestImages::writeBilevelTiff(source, image, compression));
+        const QString out = placeOne(dir, source, "tiff");
+        const auto images = PdfCheck::images(out);
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_EQ(images[0].bpc, 1);
+        if (compression != COMPRESSION_NONE)
+            EXPECT_EQ(images[0].encoding, "ccitt") << compression;
+        EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out), image), 0) << compression;
+    }
+}
+
+TEST(PdfImageTest, AutoRecognisesContentNotName)
+{
+    TempDir dir;
+    const QString source = dir.filePath("really-a-png.jpg");
+    const QImage image = opaque(ImageFixtures::pattern(20, 10));
+    ASSERT_TRUE(ImageFixtures::writeImage(source, image, "PNG"));
+    EXPECT_EQ(loadError(source, "jpeg"), PdfErrImageUnknown);
+    EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(placeOne(dir, source, "auto")), image), 0);
+}
+
+// Damaged inputs must give library errors (never crashes, also under the
+// sanitizers) for every reader.
+class PdfImageDamageTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(PdfImageDamageTest, TruncatedAndGarbledFilesAreErrors)
+{
+    TempDir dir;
+    const QString format = GetParam();
+    const QString source = dir.filePath("source." + format.toLower());
+    const QImage image = ImageFixtures::pattern(64, 64, 9);
+    if (format == "TIFF")
+        ASSERT_TRUE(ImageFixtures::writeTiff(source, {image}, COMPRESSION_LZW));
+    else if (format == "JP2")
+        ASSERT_TRUE(PdfTestImages::writeJpeg2000(source, image));
+    else if (format == "GIF")
+        ASSERT_TRUE(PdfTestImages::writeGif(source, image.convertToFormat(QImage::Format_Indexed8)));
+    else
+        ASSERT_TRUE(ImageFixtures::writeImage(source, image, format.toLatin1().constData()));
+    const QByteArray bytes = readFileBytes(source);
+
+    const QString truncated = dir.writeFile("truncated", bytes.left(bytes.size() / 2));
+    EXPECT_NE(loadError(truncated), 0) << "truncated " << format.toStdString();
+
+    QByteArray garbled = bytes;
+    for (int i = 8; i < garbled.size(); i += 7)
+        garbled[i] = char(garbled[i] ^ 0x5A);
+    const QString garbledPath = dir.writeFile("garbled", garbled);
+    loadError(garbledPath);   // may load or fail, but never crash
+
+    QByteArray header = bytes.left(24);
+    header.append(QByteArray(40, '\xFF'));
+    EXPECT_NE(loadError(dir.writeFile("header-only", header)), 0) << format.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PdfImageDamageTest,
+                         ::testing::Values("JPEG", "PNG", "TIFF", "BMP", "GIF", "JP2"));
+
+TEST(PdfImageTest, MissingAndEmptyFilesAreErrors)
+{
+    TempDir dir;
+    EXPECT_EQ(loadError(dir.filePath("missing.png")), PdfErrCannotOpenInput);
+    EXPECT_EQ(loadError(dir.writeFile("empty.png", QByteArray())), PdfErrImageUnknown);
+    EXPECT_EQ(loadError(dir.writeFile("empty.jpg", QByteArray()), "jpeg"), PdfErrImageUnknown);
+}
