@@ -5,6 +5,7 @@
 #include "PDFBuildSettings.h"
 #include "PDFSettingsSnapshot.h"
 #include "PdfCheck.h"
+#include "IPageLoopHost.h"
 #include "PdfLib.h"
 #include "RecordingJobMessages.h"
 #include "TempDir.h"
@@ -227,5 +228,78 @@ TEST_F(PlacerFixture, PagesOfASourcePdfFillTheCells)
     EXPECT_TRUE(text.contains(QLatin1String("Page1")) || text.contains(QLatin1String("Page 1"))) << text.toStdString();
     EXPECT_TRUE(PdfCheck::qpdfCheck(output));
 }
+
+// A job whose questions are answered from a script.
+class ScriptedLoopHost : public IPageLoopHost
+{
+public:
+    bool cancelled = false;
+    bool quiet = false;
+    bool answerYes = true;
+    bool tickAlwaysSkip = false;
+    std::vector<int> asked;
+    int lastDone = -1;
+
+    bool IsCancelled() override { return cancelled; }
+    void Cancel() override { cancelled = true; }
+    void ShowPageProgress(int done, int) override { lastDone = done; }
+    bool SkipsFailedPagesQuietly() override { return quiet; }
+    void AskSkipPage(int pageNumber) override
+    {
+        asked.push_back(pageNumber);
+        cancelled = cancelled || !answerYes;
+        quiet = quiet || tickAlwaysSkip;
+    }
+};
+
+struct LoopCase {
+    const char* name;
+    bool quiet;
+    bool answerYes;
+    bool tick;
+    std::vector<int> pages;
+    std::vector<int> asked;
+    int placedPages;
+};
+
+class PdfPageLoop : public PlacerFixture, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(PdfPageLoop, AsksAboutFailedPagesAsTheJobSays)
+{
+    const LoopCase& c = GetParam();
+    const QString source = dir.filePath(QStringLiteral("source.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(source, {QSizeF(300, 400), QSizeF(300, 400), QSizeF(300, 400)}));
+    auto s = settings(PDFSettingsSnapshot{});
+    const QString output = dir.filePath(QStringLiteral("out.pdf"));
+    ScriptedLoopHost host;
+    host.quiet = c.quiet;
+    host.answerYes = c.answerYes;
+    host.tickAlwaysSkip = c.tick;
+    bool anyPlaced = false;
+    {
+        CDestinationDocument document(*s, messages, true);
+        ASSERT_TRUE(document.CreatePdfObject(output) && document.BeginDestinationDocument(output));
+        ASSERT_TRUE(document.ApplyBuildDocumentSettings());
+        const int pdi = PDF_open_pdi_document(document.Kit(), source.toUtf8().constData(), 0, "");
+        ASSERT_GE(pdi, 0);
+        CPagePlacer placer(document, *s);
+        anyPlaced = placer.BuildPdfFilePages(pdi, c.pages, QStringLiteral("0"), 0, host, messages);
+        PDF_close_pdi(document.Kit(), pdi);
+        document.Finish(1, anyPlaced ? 1 : 0, 0);
+    }
+    EXPECT_EQ(host.asked, c.asked);
+    EXPECT_EQ(anyPlaced, c.placedPages > 0);
+    EXPECT_EQ(PdfCheck::pageCount(output), c.placedPages > 0 ? c.placedPages : -1);
+    EXPECT_TRUE(messages.silent());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PdfPageLoop,
+    ::testing::Values(LoopCase{"YesGoesOn", false, true, false, {1, 9, 2, 8}, {9, 8}, 2},
+                      LoopCase{"TickedBoxSkipsLaterFailures", false, true, true, {9, 1, 8}, {9}, 1},
+                      LoopCase{"NoCancels", false, false, false, {1, 9, 2}, {9}, 1},
+                      LoopCase{"QuietSkipsWithoutAsking", true, true, false, {9, 3, 8}, {}, 1},
+                      LoopCase{"NothingPlaced", true, true, false, {7, 8}, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
