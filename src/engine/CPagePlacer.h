@@ -5,8 +5,12 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class CDestinationDocument;
+class IJobMessages;
+class IPageLoopHost;
 class IPageStamper;
 struct PDFBuildSettings;
 
@@ -36,6 +40,13 @@ public:
     // A page of a source document the caller opened in the same object.
     bool PlacePdfPageForBuild(int pdiDocument, int pageNumber, const QString& rotationText, int sourceIndex);
 
+    // Places the pages of `pageList` of a source document opened in the same
+    // object, asking about pages that fail unless the host skips them
+    // quietly. A PDF layer error is reported through `messages` and ends the
+    // loop. True when at least one page was placed.
+    bool BuildPdfFilePages(int pdiDocument, const std::vector<int>& pageList, const QString& rotationText,
+                           int sourceIndex, IPageLoopHost& host, IJobMessages& messages);
+
     // The number of converted sources, for the random page transition.
     void SetConvertedCount(int convertedCount) { m_convertedCount = convertedCount; }
 
@@ -45,6 +56,10 @@ public:
     bool AbortPage();
 
 private:
+    // Loads an image file (`pageOption` "page=N" or empty) with its
+    // fallbacks and places it.
+    bool PlaceImage(const QString& sourcePath, const char* type, const std::string& pageOption,
+                    const QString& rotationText, int sourceIndex);
     // Runs the load and the placing under the fault guard.
     bool Guarded(const std::function<bool()>& place);
     // Fits an opened image or page handle and releases it; then stamps and moves on.
