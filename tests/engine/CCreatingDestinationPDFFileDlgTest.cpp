@@ -36,6 +36,25 @@ bool pdfLayerPlacesImages()
     return available;
 }
 
+bool pdfLayerImportsPages()
+{
+    PDF* kit = PDF_new();
+    bool available = true;
+    try {
+        PDF_begin_document(kit, "", 0, "");
+        PDF_open_pdi_document(kit, "/nonexistent.pdf", 0, "");
+        available = PDF_get_errnum(kit) != PdfErrNotImplemented;
+    } catch (const PdfLibError& error) {
+        available = error.number() != PdfErrNotImplemented;
+    }
+    PDF_delete(kit);
+    return available;
+}
+
+#define REQUIRE_PDF_IMPORT()                                                                                          \
+    if (!pdfLayerImportsPages())                                                                                      \
+    GTEST_SKIP() << "the PDF layer imports no pages yet"
+
 #define REQUIRE_PDF_IMAGES()                                                                                          \
     if (!pdfLayerPlacesImages())                                                                                      \
     GTEST_SKIP() << "the PDF layer places no images yet"
@@ -360,9 +379,10 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
 TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
 {
     REQUIRE_PDF_IMAGES();
+    REQUIRE_PDF_IMPORT();
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addPdf(QStringLiteral("b.pdf"), 3);
-    addImage(QStringLiteral("c.gif"), "GIF", 2);
+    addImage(QStringLiteral("c.bmp"), "BMP", 2);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
     auto job = makeJob();
@@ -539,8 +559,10 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
     REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
+    std::atomic<bool> entered{false};
     std::atomic<bool> release{false};
-    composer.beforeSource = [&release](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+        entered.store(true);
         while (source.Index == 0 && !release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
@@ -548,7 +570,9 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
     job->SetView(&view, &view, &view);
     ASSERT_TRUE(job->OnInitDialog());
     job->StartConvertThread();
-    job->OnPause();
+    while (!entered.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    job->OnPause(); // pressed while the first source is built
     EXPECT_TRUE(job->IsWorkerPaused());
     release.store(true);
     while (!job->JobState().IsHeld())
