@@ -593,7 +593,9 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
     REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
-    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+    std::atomic<bool> entered{false};
+    composer.beforeSource = [&entered](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+        entered.store(true);
         // The first source waits for the user to close the window.
         for (int n = 0; source.Index == 0 && job.GetBuildState() != BuildCancelled && n < 20000; ++n)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -603,7 +605,7 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [&]() {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
+        if (!dialog || !entered.load())
             return;
         closer.stop();
         dialog->close();
