@@ -1,6 +1,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
 #include "BuildJobFakes.h"
+#include "CDestinationExistsDialog.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ScriptedPrompts.h"
@@ -628,6 +629,33 @@ TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPau
     EXPECT_EQ(job->GetBuildState(), BuildPaused);
     EXPECT_FALSE(job->OnQueryEndSession());
     EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+}
+
+// The worker waits while the "Get New PDF File Name" question is answered on
+// the GUI thread; the old destination stays as it was.
+TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
+{
+    REQUIRE_PDF_IMAGES();
+    addImage(QStringLiteral("a.png"), "PNG");
+    dir.writeFile(QStringLiteral("out/a.pdf"), QByteArray("old content"));
+    general().WhenDestinationPDFFileExistedOptions = 3;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&answer]() {
+        auto* question = qobject_cast<CDestinationExistsDialog*>(QApplication::activeModalWidget());
+        if (!question)
+            return;
+        answer.stop();
+        question->SetChoice(3);
+        question->SetNewFileName(QStringLiteral("renamed"));
+        question->accept();
+    });
+    answer.start();
+    auto job = makeJob();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
+    EXPECT_EQ(readFileBytes(outPath(QStringLiteral("a.pdf"))), QByteArray("old content"));
+    EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("renamed.pdf"))));
 }
 
 } // namespace
