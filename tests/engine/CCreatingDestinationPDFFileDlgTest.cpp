@@ -363,7 +363,9 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
     REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addImage(QStringLiteral("b.jpg"), "JPEG", 2);
-    addImage(QStringLiteral("c.bmp"), "BMP", 3);
+    const QString tiff = list.folder + QStringLiteral("/c.tif");
+    ASSERT_TRUE(ImageFixtures::writeTiff(tiff, {ImageFixtures::pattern(90, 60, 3)}, 1 /* no compression */));
+    list.add(tiff);
     auto job = makeJob();
     EXPECT_TRUE(job->DoModal(nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
@@ -383,7 +385,7 @@ TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
     REQUIRE_PDF_IMPORT();
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addPdf(QStringLiteral("b.pdf"), 3);
-    addImage(QStringLiteral("c.bmp"), "BMP", 2);
+    addImage(QStringLiteral("c.jpeg"), "JPEG", 2);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
     auto job = makeJob();
