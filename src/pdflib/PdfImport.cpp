@@ -1,38 +1,272 @@
 #include "PdfImport_p.h"
 
 #include "PdfDocument_p.h"
+#include "PdfInputFile_p.h"
+#include "PdfOptionList_p.h"
+#include "PdfPlacement_p.h"
+#include "PdfSecurity_p.h"
 
+#include <qpdf/ClosedFileInputSource.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFLogger.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
-struct PdfImport::Source {};
-struct PdfImport::Page {};
+#include <map>
+
+struct PdfImport::Source {
+    std::string path;
+    std::unique_ptr<QPDF> pdf;
+    std::vector<QPDFObjectHandle> pages;
+    std::string version;
+    bool infoMode = false;
+    bool open = true;
+    // Pages already copied into the output, by page number: placing a page
+    // twice uses one form.
+    std::map<int, QPDFObjectHandle> forms;
+};
+
+struct PdfImport::Page {
+    QPDFObjectHandle form;      // in the output
+    PdfRect box;                // the form's extent after its /Matrix
+    bool open = true;
+};
+
+namespace {
+
+[[noreturn]] void damaged(const std::string& path, const std::string& detail)
+{
+    pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
+            "PDF file \"" + path + "\" is damaged or not a PDF file: " + detail, path);
+}
+
+[[noreturn]] void needsPassword(const std::string& path, bool given)
+{
+    pdfFail(PdfErrPdiPassword, PdfLibError::Category::Password,
+            "PDF file \"" + path + "\" is protected; " + (given ? "the password is wrong" : "it needs its password"),
+            path);
+}
+
+// The passwords to try: as PDFDocEncoding (RC4 and AES-128 files) and as
+// typed (UTF-8, AES-256 files).
+std::vector<std::string> passwordForms(const std::string& password)
+{
+    std::vector<std::string> forms;
+    std::string encoded;
+    if (!password.empty() && pdfDocEncodedPassword(password, encoded) && encoded != password)
+        forms.push_back(encoded);
+    forms.push_back(password);
+    return forms;
+}
+
+std::unique_ptr<QPDF> parse(const std::string& path, const std::string& password)
+{
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setLogger(QPDFLogger::create());
+    pdf->setSuppressWarnings(true);
+    pdf->setAttemptRecovery(true);
+    auto input = std::make_shared<ClosedFileInputSource>(path.c_str());
+    input->stayOpen(true);
+    pdf->processInputSource(input, password.c_str());
+    input->stayOpen(false);
+    return pdf;
+}
+
+std::unique_ptr<QPDF> openWithPassword(const std::string& path, const std::string& password)
+{
+    const std::vector<std::string> candidates = passwordForms(password);
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        try {
+            return parse(path, candidates[i]);
+        } catch (const QPDFExc& error) {
+            if (error.getErrorCode() != qpdf_e_password)
+                damaged(path, error.getMessageDetail());
+            if (i + 1 == candidates.size())
+                needsPassword(path, !password.empty());
+        }
+    }
+    needsPassword(path, !password.empty());
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return text;
+}
+
+} // namespace
 
 PdfImport::PdfImport(PdfDocument& document) : m_document(document) {}
 PdfImport::~PdfImport() = default;
 
-int PdfImport::open(const std::string&, const char*)
+int PdfImport::open(const std::string& filename, const char* optlist)
 {
-    pdfFail(PdfErrNotImplemented, PdfLibError::Category::Unsupported, "Importing PDF files is not available yet");
+    m_document.requireDocument();
+    PdfOptionList options(optlist, {{"password", PdfOptionList::Kind::Value},
+                                    {"infomode", PdfOptionList::Kind::Flag}});
+    const std::string password = options.text("password", "");
+    auto source = std::make_unique<Source>();
+    source->path = filename;
+    source->infoMode = options.flag("infomode", false);
+    {
+        PdfInputFile file(filename);
+        if (file.read(0, 1024).find("%PDF-") == std::string::npos)
+            damaged(filename, "it has no PDF header");
+    }
+    try {
+        source->pdf = openWithPassword(filename, password);
+        // Pages of a protected file are imported with the owner password, or
+        // with the user password (or none) when the file allows assembling.
+        if (!source->infoMode && source->pdf->isEncrypted() && !source->pdf->ownerPasswordMatched()
+            && !source->pdf->allowModifyAssembly())
+            needsPassword(filename, !password.empty());
+        source->pages = source->pdf->getAllPages();
+        source->version = source->pdf->getPDFVersion();
+    } catch (const PdfLibError&) {
+        throw;
+    } catch (const std::exception& error) {
+        damaged(filename, error.what());
+    }
+    m_sources.push_back(std::move(source));
+    return int(m_sources.size()) - 1;
 }
-int PdfImport::openPage(int, int, const char*)
+
+PdfImport::Source& PdfImport::source(int doc)
 {
-    pdfFail(PdfErrNotImplemented, PdfLibError::Category::Unsupported, "Importing PDF files is not available yet");
+    if (doc < 0 || size_t(doc) >= m_sources.size() || !m_sources[size_t(doc)]->open)
+        pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal,
+                "PDF document handle " + std::to_string(doc) + " is not valid");
+    return *m_sources[size_t(doc)];
 }
-void PdfImport::fitPage(int, double, double, const char*)
+
+PdfImport::Page& PdfImport::page(int handle)
 {
-    pdfFail(PdfErrNotImplemented, PdfLibError::Category::Unsupported, "Importing PDF files is not available yet");
+    if (handle < 0 || size_t(handle) >= m_pages.size() || !m_pages[size_t(handle)]->open)
+        pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal,
+                "PDF page handle " + std::to_string(handle) + " is not valid");
+    return *m_pages[size_t(handle)];
 }
-void PdfImport::closePage(int) {}
-void PdfImport::close(int) {}
-double PdfImport::value(const std::string&, int, int)
+
+int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
 {
-    pdfFail(PdfErrNotImplemented, PdfLibError::Category::Unsupported, "Importing PDF files is not available yet");
+    PdfOptionList(optlist, {});
+    Source& s = source(doc);
+    if (s.infoMode)
+        pdfFail(PdfErrPdiInfoMode, PdfLibError::Category::Password,
+                "PDF file \"" + s.path + "\" was opened for its information only; its pages cannot be imported", s.path);
+    if (pageNumber < 1 || size_t(pageNumber) > s.pages.size())
+        pdfFail(PdfErrPdiPage, PdfLibError::Category::Unsupported,
+                "PDF file \"" + s.path + "\" has no page " + std::to_string(pageNumber) + " (it has "
+                    + std::to_string(s.pages.size()) + ")", s.path, pageNumber);
+    const std::string level = m_document.parameters().compatibilityText();
+    if (m_document.compatibility() < 15 && s.version > level)
+        pdfFail(PdfErrPdiVersion, PdfLibError::Category::Unsupported,
+                "PDF file \"" + s.path + "\" is PDF " + s.version + "; importing it needs PDF 1.5 or above (compatibility is "
+                    + level + ")", s.path, pageNumber);
+    auto page = std::make_unique<Page>();
+    try {
+        QPDFObjectHandle& form = s.forms[pageNumber];
+        if (!form.isInitialized()) {
+            QPDFPageObjectHelper helper(s.pages[size_t(pageNumber - 1)]);
+            QPDFObjectHandle local = helper.getFormXObjectForPage(true);
+            // The crop box is what a viewer shows of the page.
+            local.getDict().replaceKey("/BBox", helper.getCropBox(false, false).shallowCopy());
+            form = m_document.output().copyForeignObject(local);
+        }
+        page->form = form;
+        const auto bbox = form.getDict().getKey("/BBox").getArrayAsRectangle();
+        PdfMatrix matrix;
+        if (form.getDict().getKey("/Matrix").isMatrix()) {
+            const auto m = form.getDict().getKey("/Matrix").getArrayAsMatrix();
+            matrix = {m.a, m.b, m.c, m.d, m.e, m.f};
+        }
+        page->box = PdfRect{bbox.llx, bbox.lly, bbox.urx, bbox.ury}.mapped(matrix);
+    } catch (const PdfLibError&) {
+        throw;
+    } catch (const std::exception& error) {
+        pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
+                "Page " + std::to_string(pageNumber) + " of PDF file \"" + s.path + "\" is damaged: " + error.what(),
+                s.path, pageNumber);
+    }
+    if (page->box.width() <= 0 || page->box.height() <= 0)
+        pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
+                "Page " + std::to_string(pageNumber) + " of PDF file \"" + s.path + "\" has no area", s.path, pageNumber);
+    m_placedVersions.push_back(s.version);
+    m_pages.push_back(std::move(page));
+    return int(m_pages.size()) - 1;
 }
-const std::string& PdfImport::parameter(const std::string&, int, int)
+
+void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
 {
-    pdfFail(PdfErrNotImplemented, PdfLibError::Category::Unsupported, "Importing PDF files is not available yet");
+    m_document.requirePage();
+    Page& p = page(handle);
+    PdfOptionList options(optlist, {{"boxsize", PdfOptionList::Kind::Value}, {"position", PdfOptionList::Kind::Value},
+                                    {"fitmethod", PdfOptionList::Kind::Value}, {"scale", PdfOptionList::Kind::Value},
+                                    {"dpi", PdfOptionList::Kind::Value}, {"orientate", PdfOptionList::Kind::Value},
+                                    {"adjustpage", PdfOptionList::Kind::Flag}});
+    options.numbers("dpi", 1, 2, 0, 100000);   // checked; it does not apply to pages
+    const PdfFitOptions fit = PdfFitOptions::from(options);
+    const PdfPlacement placement = pdfFit(p.box, p.box.width(), p.box.height(), fit, x, y);
+    const std::string resource = m_document.addResource("/XObject", p.form, "Fm");
+    pdfPlaceObject(m_document, placement, "/" + resource + " Do", fit.adjustPage, x, y);
 }
+
+void PdfImport::closePage(int handle)
+{
+    if (handle >= 0 && size_t(handle) < m_pages.size())
+        m_pages[size_t(handle)]->open = false;
+}
+
+void PdfImport::close(int doc)
+{
+    if (doc < 0 || size_t(doc) >= m_sources.size())
+        return;
+    Source& s = *m_sources[size_t(doc)];
+    s.open = false;
+    // A file none of whose pages were copied is let go at once; the others
+    // are read until the output is written.
+    if (s.forms.empty()) {
+        s.pages.clear();
+        s.pdf.reset();
+    }
+}
+
+double PdfImport::value(const std::string& key, int doc, int page)
+{
+    Source& s = source(doc);
+    if (page != -1)
+        pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "PDF_get_pdi_value takes page -1");
+    if (lowered(key) == "/root/pages/count")
+        return double(s.pages.size());
+    pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown PDF document value \"" + key + "\"");
+}
+
+const std::string& PdfImport::parameter(const std::string& key, int doc, int page)
+{
+    Source& s = source(doc);
+    if (page != -1)
+        pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "PDF_get_pdi_parameter takes page -1");
+    if (key.size() <= 6 || lowered(key.substr(0, 6)) != "/info/")
+        pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown PDF document parameter \"" + key + "\"");
+    m_text.clear();
+    try {
+        QPDFObjectHandle info = s.pdf->getTrailer().getKey("/Info");
+        QPDFObjectHandle value = info.isDictionary() ? info.getKey(key.substr(5)) : QPDFObjectHandle::newNull();
+        if (value.isString())
+            m_text = value.getUTF8Value();
+        else if (value.isName())
+            m_text = value.getName().substr(1);
+    } catch (const std::exception&) {
+        m_text.clear();   // damaged information reads as none
+    }
+    return m_text;
+}
+
 std::string PdfImport::highestPlacedVersion() const
 {
-    return {};
+    std::string highest;
+    for (const std::string& version : m_placedVersions)
+        highest = std::max(highest, version);
+    return highest;
 }

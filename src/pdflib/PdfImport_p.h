@@ -39,4 +39,5 @@ private:
     std::vector<std::unique_ptr<Source>> m_sources;
     std::vector<std::unique_ptr<Page>> m_pages;
     std::string m_text;
+    std::vector<std::string> m_placedVersions;
 };

@@ -168,7 +168,8 @@ void PDF_end_page(PDF* p);
 //   permissions       words "noprint nomodify nocopy noannots noassemble
 //                     noaccessible noforms nohiresprint" (needs a master
 //                     password; the last four need compatibility 1.4 or above
-//                     and are ignored at 1.3)
+//                     and are ignored at 1.3; at 1.5 and 1.6 readers always
+//                     allow accessibility, so "noaccessible" has no effect)
 //   imagewarning, pdiwarning, fontwarning  "true" | "false": whether a
 //                     failing load or open throws ("true") or returns -1
 //                     ("false"). Defaults: imagewarning "true", fontwarning
