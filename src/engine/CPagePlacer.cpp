@@ -2,6 +2,8 @@
 
 #include "CDestinationDocument.h"
 #include "CPageGeometry.h"
+#include "IJobMessages.h"
+#include "IPageLoopHost.h"
 #include "IPageStamper.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
@@ -82,6 +84,37 @@ bool CPagePlacer::PlacePdfPageForBuild(int pdiDocument, int pageNumber, const QS
         PlaceLoaded(page, true, rotationText, sourceIndex);
         return true;
     });
+}
+
+bool CPagePlacer::BuildPdfFilePages(int pdiDocument, const std::vector<int>& pageList, const QString& rotationText,
+                                    int sourceIndex, IPageLoopHost& host, IJobMessages& messages)
+{
+    const int total = static_cast<int>(pageList.size());
+    int placedCount = 0;
+    for (int j = 0; j < total && !host.IsCancelled(); ++j) {
+        m_document.SourceFailed = false;
+        host.ShowPageProgress(j, total);
+        if (!m_document.HasPdfObject()) {
+            host.Cancel();
+            break;
+        }
+        const int pageNumber = pageList[static_cast<size_t>(j)];
+        try {
+            const bool placed = PlacePdfPageForBuild(pdiDocument, pageNumber, rotationText, sourceIndex);
+            if (!placed && !m_document.SourceFailed && !host.SkipsFailedPagesQuietly() && !host.IsCancelled())
+                host.AskSkipPage(pageNumber);
+            if (m_document.SourceFailed) {
+                host.Cancel(); // the document is given up when it is finished
+                break;
+            }
+            placedCount += placed ? 1 : 0;
+            host.ShowPageProgress(j + 1, total);
+        } catch (const PdfLibError&) {
+            messages.ReportKitError(m_document.Kit(), m_document.DestinationName(), QStringLiteral("Building"));
+            break;
+        }
+    }
+    return placedCount > 0;
 }
 
 bool CPagePlacer::Guarded(const std::function<bool()>& place)

@@ -5,8 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class CDestinationDocument;
+class IJobMessages;
+class IPageLoopHost;
 class IPageStamper;
 struct PDFBuildSettings;
 
@@ -35,6 +38,13 @@ public:
     bool PlaceTiffPage(const QString& sourcePath, int pageNumber, const QString& rotationText, int sourceIndex);
     // A page of a source document the caller opened in the same object.
     bool PlacePdfPageForBuild(int pdiDocument, int pageNumber, const QString& rotationText, int sourceIndex);
+
+    // Places the pages of `pageList` of a source document opened in the same
+    // object, asking about pages that fail unless the host skips them
+    // quietly. A PDF layer error is reported through `messages` and ends the
+    // loop. True when at least one page was placed.
+    bool BuildPdfFilePages(int pdiDocument, const std::vector<int>& pageList, const QString& rotationText,
+                           int sourceIndex, IPageLoopHost& host, IJobMessages& messages);
 
     // The number of converted sources, for the random page transition.
     void SetConvertedCount(int convertedCount) { m_convertedCount = convertedCount; }
