@@ -1,6 +1,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
 #include "BuildJobFakes.h"
+#include "CDestinationExistsDialog.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ScriptedPrompts.h"
@@ -35,6 +36,25 @@ bool pdfLayerPlacesImages()
     PDF_delete(kit);
     return available;
 }
+
+bool pdfLayerImportsPages()
+{
+    PDF* kit = PDF_new();
+    bool available = true;
+    try {
+        PDF_begin_document(kit, "", 0, "");
+        PDF_open_pdi_document(kit, "/nonexistent.pdf", 0, "");
+        available = PDF_get_errnum(kit) != PdfErrNotImplemented;
+    } catch (const PdfLibError& error) {
+        available = error.number() != PdfErrNotImplemented;
+    }
+    PDF_delete(kit);
+    return available;
+}
+
+#define REQUIRE_PDF_IMPORT()                                                                                          \
+    if (!pdfLayerImportsPages())                                                                                      \
+    GTEST_SKIP() << "the PDF layer imports no pages yet"
 
 #define REQUIRE_PDF_IMAGES()                                                                                          \
     if (!pdfLayerPlacesImages())                                                                                      \
@@ -343,7 +363,9 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
     REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addImage(QStringLiteral("b.jpg"), "JPEG", 2);
-    addImage(QStringLiteral("c.bmp"), "BMP", 3);
+    const QString tiff = list.folder + QStringLiteral("/c.tif");
+    ASSERT_TRUE(ImageFixtures::writeTiff(tiff, {ImageFixtures::pattern(90, 60, 3)}, 1 /* no compression */));
+    list.add(tiff);
     auto job = makeJob();
     EXPECT_TRUE(job->DoModal(nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
@@ -360,9 +382,10 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
 TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
 {
     REQUIRE_PDF_IMAGES();
+    REQUIRE_PDF_IMPORT();
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addPdf(QStringLiteral("b.pdf"), 3);
-    addImage(QStringLiteral("c.gif"), "GIF", 2);
+    addImage(QStringLiteral("c.jpeg"), "JPEG", 2);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
     auto job = makeJob();
@@ -539,8 +562,10 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
     REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
+    std::atomic<bool> entered{false};
     std::atomic<bool> release{false};
-    composer.beforeSource = [&release](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+        entered.store(true);
         while (source.Index == 0 && !release.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
@@ -548,7 +573,9 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
     job->SetView(&view, &view, &view);
     ASSERT_TRUE(job->OnInitDialog());
     job->StartConvertThread();
-    job->OnPause();
+    while (!entered.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    job->OnPause(); // pressed while the first source is built
     EXPECT_TRUE(job->IsWorkerPaused());
     release.store(true);
     while (!job->JobState().IsHeld())
@@ -569,7 +596,9 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
     REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
-    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+    std::atomic<bool> entered{false};
+    composer.beforeSource = [&entered](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+        entered.store(true);
         // The first source waits for the user to close the window.
         for (int n = 0; source.Index == 0 && job.GetBuildState() != BuildCancelled && n < 20000; ++n)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -579,7 +608,7 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [&]() {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
+        if (!dialog || !entered.load())
             return;
         closer.stop();
         dialog->close();
@@ -602,6 +631,33 @@ TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPau
     EXPECT_EQ(job->GetBuildState(), BuildPaused);
     EXPECT_FALSE(job->OnQueryEndSession());
     EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+}
+
+// The worker waits while the "Get New PDF File Name" question is answered on
+// the GUI thread; the old destination stays as it was.
+TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
+{
+    REQUIRE_PDF_IMAGES();
+    addImage(QStringLiteral("a.png"), "PNG");
+    dir.writeFile(QStringLiteral("out/a.pdf"), QByteArray("old content"));
+    general().WhenDestinationPDFFileExistedOptions = 3;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&answer]() {
+        auto* question = qobject_cast<CDestinationExistsDialog*>(QApplication::activeModalWidget());
+        if (!question)
+            return;
+        answer.stop();
+        question->SetChoice(3);
+        question->SetNewFileName(QStringLiteral("renamed"));
+        question->accept();
+    });
+    answer.start();
+    auto job = makeJob();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
+    EXPECT_EQ(readFileBytes(outPath(QStringLiteral("a.pdf"))), QByteArray("old content"));
+    EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("renamed.pdf"))));
 }
 
 } // namespace
