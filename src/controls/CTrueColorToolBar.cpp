@@ -1,0 +1,109 @@
+#include "CTrueColorToolBar.h"
+
+#include "CFilteredBitmap.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+static void initToolbarResources()
+{
+    Q_INIT_RESOURCE(toolbars);
+}
+
+namespace {
+const QRgb kKeyColour = qRgb(255, 0, 255);
+}
+
+CTrueColorToolBar::CTrueColorToolBar(QWidget* parent)
+    : QToolBar(parent)
+{
+    InitResources();
+    setIconSize(QSize(m_imageSize, m_imageSize));
+}
+
+void CTrueColorToolBar::InitResources()
+{
+    static const bool done = (initToolbarResources(), true);
+    Q_UNUSED(done);
+}
+
+QImage CTrueColorToolBar::RenderStrip(const QStringList& svgResources, int size)
+{
+    InitResources();
+    QImage strip(size * int(svgResources.size()), size, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    for (qsizetype i = 0; i < svgResources.size(); ++i) {
+        QSvgRenderer renderer(svgResources[i]);
+        if (renderer.isValid())
+            renderer.render(&painter, QRectF(size * i, 0, size, size));
+    }
+    painter.end();
+    return strip.convertToFormat(QImage::Format_ARGB32);
+}
+
+QList<QPixmap> CTrueColorToolBar::Split(const QImage& strip, int size, QRgb maskColour)
+{
+    QImage masked = strip.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < masked.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(masked.scanLine(y));
+        for (int x = 0; x < masked.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == (maskColour & 0xFFFFFF))
+                row[x] = 0;
+    }
+    QList<QPixmap> images;
+    for (int x = 0; size > 0 && x + size <= masked.width(); x += size)
+        images.append(QPixmap::fromImage(masked.copy(x, 0, size, size)));
+    return images;
+}
+
+void CTrueColorToolBar::LoadTrueColorImages(const QImage& strip, QRgb maskColour)
+{
+    m_maskColour = maskColour;
+    const int size = strip.height();
+    m_normal = Split(strip, size, maskColour);
+
+    CFilteredBitmap disabled;
+    disabled.SetImage(strip);
+    disabled.MakeDisabledImage(kKeyColour);
+    m_disabled = Split(disabled.Image(), size, maskColour);
+
+    CFilteredBitmap hot;
+    hot.SetImage(strip);
+    hot.MakeHotImage(kKeyColour);
+    m_hot = Split(hot.Image(), size, maskColour);
+
+    if (size > 0)
+        m_imageSize = size;
+    setIconSize(QSize(m_imageSize, m_imageSize));
+    emit ImagesChanged();
+}
+
+void CTrueColorToolBar::LoadTrueColorImages(const QStringList& svgResources, QRgb maskColour)
+{
+    m_svgSources = svgResources;
+    LoadTrueColorImages(RenderStrip(svgResources, m_imageSize), maskColour);
+}
+
+void CTrueColorToolBar::SetImageSize(int size)
+{
+    if (size <= 0 || size == m_imageSize)
+        return;
+    m_imageSize = size;
+    if (!m_svgSources.isEmpty())
+        LoadTrueColorImages(RenderStrip(m_svgSources, size), m_maskColour);
+    setIconSize(QSize(size, size));
+}
+
+QIcon CTrueColorToolBar::ImageIcon(int index) const
+{
+    QIcon icon;
+    if (index < 0 || index >= m_normal.size())
+        return icon;
+    icon.addPixmap(m_normal[index], QIcon::Normal);
+    if (index < m_disabled.size())
+        icon.addPixmap(m_disabled[index], QIcon::Disabled);
+    if (index < m_hot.size())
+        icon.addPixmap(m_hot[index], QIcon::Active);
+    return icon;
+}
