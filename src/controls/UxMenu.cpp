@@ -454,7 +454,13 @@ void UxMenu::RebuildItemRecords()
 
 int UxMenu::HandleMenuChar(QChar character)
 {
-    if (m_records.size() != actions().size())
+    // Checked item by item, not only by count: an item removed and another
+    // added elsewhere would otherwise shift every index after it.
+    const QList<QAction*> items = actions();
+    bool matching = m_records.size() == items.size();
+    for (qsizetype i = 0; matching && i < items.size(); ++i)
+        matching = m_records[i]->action == items[i];
+    if (!matching)
         RebuildItemRecords();
     const QString wanted = QStringLiteral("&") + character.toLower();
     for (qsizetype i = 0; i < m_records.size(); ++i)
