@@ -651,13 +651,14 @@ void CSizableReBar::paintEvent(QPaintEvent* event)
             painter.drawTiledPixmap(r, m_background);
         int x = r.left() + 2;
         if (band->style & RBBS_GRIPPERALWAYS) {
-            // Two columns of raised dots.
-            for (int y = r.top() + 4; y + 2 < r.bottom() - 2; y += 3) {
-                for (int column : {x, x + 3}) {
-                    painter.fillRect(column + 1, y + 1, 1, 1, light);
-                    painter.fillRect(column, y, 1, 1, dark.darker(120));
-                }
-            }
+            // A raised bar, as wide as a button edge.
+            const QRect grip(x + 1, r.top() + 3, 3, r.height() - 6);
+            painter.setPen(light);
+            painter.drawLine(grip.topLeft(), grip.bottomLeft());
+            painter.drawLine(grip.topLeft(), grip.topRight());
+            painter.setPen(dark);
+            painter.drawLine(grip.topRight(), grip.bottomRight());
+            painter.drawLine(grip.bottomLeft(), grip.bottomRight());
             x = r.left() + kGripperWidth;
         }
         if (!band->text.isEmpty()) {

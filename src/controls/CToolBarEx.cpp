@@ -5,6 +5,7 @@
 #include "CStringTable.h"
 #include "CToolBarEx_p.h"
 #include "CToolBarPopup.h"
+#include "UxMenu.h"
 
 #include <QHelpEvent>
 #include <QLayout>
@@ -199,12 +200,13 @@ void CToolBarEx::AddBarButton(const ToolBarButtonInfo& button)
     if (button.style & (TBSTYLE_DROPDOWN | BTNS_WHOLEDROPDOWN)) {
         QMenu*& menu = m_menus[button.command];
         if (!menu) {
-            menu = new QMenu(this);
+            auto* dropDown = new UxMenu(this);
             const int command = button.command;
-            connect(menu, &QMenu::aboutToShow, this, [this, command, menu] {
-                menu->clear();
-                emit DropDown(command, menu);
+            connect(dropDown, &QMenu::aboutToShow, this, [this, command, dropDown] {
+                dropDown->DestroyMenu();
+                emit DropDown(command, dropDown);
             });
+            menu = dropDown;
         }
         widget->setMenu(menu);
         widget->setPopupMode((button.style & BTNS_WHOLEDROPDOWN) ? QToolButton::InstantPopup

@@ -35,8 +35,8 @@ enum ToolBarIconOptions {
 // the commands that keep their label in HasButtonText.
 //
 // Pressing a button emits CommandTriggered; a drop-down button emits
-// DropDown with its (empty) menu just before the menu opens, for the
-// receiver to fill.
+// DropDown with its menu (an empty UxMenu) just before the menu opens, for
+// the receiver to fill.
 class CToolBarEx : public CTrueColorToolBar, public IReBarBandChild
 {
     Q_OBJECT

@@ -85,6 +85,35 @@ void CTrueColorToolBar::LoadTrueColorImages(const QStringList& svgResources, QRg
     LoadTrueColorImages(RenderStrip(svgResources, m_imageSize), maskColour);
 }
 
+QStringList CTrueColorToolBar::StripImages(int bitmapId)
+{
+    QStringList names;
+    switch (bitmapId) {
+    case 1026:
+        names = {"load-settings", "save-settings", "build", "settings", "help"};
+        break;
+    case 1004:
+        names = {"up", "folders", "views", "sort", "filter", "move-up", "move-down", "remove", "refresh", "pdf-only"};
+        break;
+    case 1056:
+        names = {"go"};
+        break;
+    default:
+        break;
+    }
+    QStringList paths;
+    for (const QString& name : std::as_const(names))
+        paths << QStringLiteral(":/toolbars/%1.svg").arg(name);
+    return paths;
+}
+
+void CTrueColorToolBar::LoadTrueColorImages(int bitmapId, QRgb maskColour)
+{
+    const QStringList images = StripImages(bitmapId);
+    if (!images.isEmpty())
+        LoadTrueColorImages(images, maskColour);
+}
+
 void CTrueColorToolBar::SetImageSize(int size)
 {
     if (size <= 0 || size == m_imageSize)

@@ -26,6 +26,13 @@ public:
     // current image size; a later SetImageSize draws them again.
     void LoadTrueColorImages(const QStringList& svgResources, QRgb maskColour);
 
+    // The same from one of the program's toolbar strips: 1026 (the PDF
+    // build toolbar, 5 images), 1004 (the folder toolbar, 10 images) and
+    // 1056 (the Go button, 1 image). An unknown identifier loads nothing.
+    void LoadTrueColorImages(int bitmapId, QRgb maskColour);
+    // The SVG images of a strip, in image-index order; empty when unknown.
+    static QStringList StripImages(int bitmapId);
+
     // Draws SVG images side by side, each size x size, on a transparent
     // ground. An image that cannot be read leaves its square empty.
     static QImage RenderStrip(const QStringList& svgResources, int size);

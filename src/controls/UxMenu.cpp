@@ -479,11 +479,16 @@ bool UxMenu::LoadToolbarImages(const CToolBarEx& toolBar)
     return true;
 }
 
-bool UxMenu::LoadMenu(const QMenu& source)
+void UxMenu::DestroyMenu()
 {
     while (!m_records.isEmpty())
         DestroyRecord(m_records.size() - 1);
     clear();
+}
+
+bool UxMenu::LoadMenu(const QMenu& source)
+{
+    DestroyMenu();
     for (const QAction* action : source.actions()) {
         if (action->isSeparator()) {
             AppendOwnerDrawnItem(QString(), 0, 0);

@@ -103,6 +103,9 @@ public:
     int HandleMenuChar(QChar character);
     // Gives every item whose command is on the toolbar that button's image.
     bool LoadToolbarImages(const CToolBarEx& toolBar);
+    // Removes every item, destroying the popups and the records; the menu
+    // can be filled again afterwards.
+    void DestroyMenu();
     // Rebuilds the items of another menu here, popups included.
     bool LoadMenu(const QMenu& source);
     // Pads the texts before their shortcut so the shortcuts form a column

@@ -10,6 +10,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,30 @@ INSTANTIATE_TEST_SUITE_P(
         TextOptionCase{"NoTextLabels", toNoTextLabels, Qt::ToolButtonIconOnly, Qt::ToolButtonIconOnly, "Build",
                        "Settings"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CToolBarEx, ButtonsShowOnlyTheTipsOfTheirOption)
+{
+    Bar bar;
+    bar.show();
+    QApplication::processEvents();
+    // The tip on screen after asking a button for one; a button that
+    // shows none leaves the sentinel shown before.
+    const QString sentinel = QStringLiteral("sentinel");
+    auto askForTip = [&](int command) {
+        QToolButton* button = bar.ButtonWidget(command);
+        QToolTip::showText(button->mapToGlobal(QPoint(2, 2)), sentinel, button);
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::text();
+    };
+    EXPECT_EQ(askForTip(Settings), QStringLiteral("Settings"));
+    EXPECT_EQ(askForTip(Build), sentinel) << "a labelled button shows no tip";
+    bar.SetTextOptions(toTextLabels);
+    EXPECT_EQ(askForTip(Settings), sentinel);
+    bar.SetTextOptions(toNoTextLabels);
+    EXPECT_EQ(askForTip(Build), QStringLiteral("Build"));
+    QToolTip::hideText();
+}
 
 TEST(CToolBarEx, LabelledButtonsShareOneWidthOfAtMost76)
 {

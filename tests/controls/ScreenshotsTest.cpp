@@ -47,11 +47,7 @@ public:
             {1018, "Refresh\nRefresh"}, {1928, "Show PDF files only\nShow PDF Only"}};
         for (const auto& [id, text] : strings)
             CStringTable::Set(id, text);
-        QStringList images;
-        for (const char* name : {"up", "folders", "views", "sort", "filter", "move-up", "move-down", "remove",
-                                 "refresh", "pdf-only"})
-            images << QStringLiteral(":/toolbars/%1.svg").arg(QLatin1String(name));
-        LoadTrueColorImages(images, qRgb(255, 0, 255));
+        LoadTrueColorImages(1004, qRgb(255, 0, 255));
         using TestBar::Button;
         using TestBar::Separator;
         SetButtons({Button(0, 1008), Separator(), Button(1, 1010, TBSTYLE_CHECK), Button(2, 1012, BTNS_WHOLEDROPDOWN),
