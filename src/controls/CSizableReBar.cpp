@@ -448,11 +448,102 @@ void CSizableReBar::SizeToRect(const QSize& size)
 void CSizableReBar::StopTracking()
 {
     m_tracking = false;
+    m_draggedBand = -1;
     unsetCursor();
+}
+
+QRect CSizableReBar::GripperRect(int index) const
+{
+    if (index < 0 || index >= BandCount())
+        return QRect();
+    const Band& band = *m_bands[size_t(index)];
+    if (!(band.style & RBBS_GRIPPERALWAYS) || band.rect.isEmpty())
+        return QRect();
+    return QRect(band.rect.left(), band.rect.top(), kGripperWidth, band.rect.height());
+}
+
+void CSizableReBar::SetRows(const QList<QList<int>>& rows)
+{
+    // Visible bands in row order, then the hidden ones as they were.
+    std::vector<std::unique_ptr<Band>> ordered;
+    for (const QList<int>& row : rows) {
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            Band& band = *m_bands[size_t(row[i])];
+            band.style = i == 0 ? (band.style | RBBS_BREAK) : (band.style & ~RBBS_BREAK);
+            ordered.push_back(std::move(m_bands[size_t(row[i])]));
+        }
+    }
+    for (auto& band : m_bands)
+        if (band)
+            ordered.push_back(std::move(band));
+    m_bands = std::move(ordered);
+    RecalcLayout();
+}
+
+void CSizableReBar::MoveBandTo(int index, const QPoint& point)
+{
+    QList<QList<int>> rows = Rows();
+    qsizetype from = -1;
+    for (qsizetype r = 0; r < rows.size() && from < 0; ++r)
+        if (rows[r].contains(index))
+            from = r;
+    if (from < 0)
+        return;
+
+    // The row under the point, or a new row above or below the bands.
+    qsizetype to = -1;
+    bool newRow = false;
+    const int bottom = height() - (m_locked ? 0 : kEdgeHeight);
+    if (point.y() < 0) {
+        to = 0;
+        newRow = true;
+    } else if (point.y() >= bottom) {
+        to = rows.size();
+        newRow = true;
+    } else {
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            const QRect first = m_bands[size_t(rows[r].first())]->rect;
+            if (point.y() <= first.bottom() + kRowGap) {
+                to = r;
+                break;
+            }
+        }
+        if (to < 0)
+            to = rows.size() - 1;
+    }
+    if (newRow && rows[from].size() == 1)
+        return; // already alone in a row of its own
+
+    rows[from].removeAll(index);
+    if (newRow) {
+        rows.insert(to, QList<int>{index});
+    } else {
+        QList<int>& row = rows[to];
+        qsizetype place = row.size();
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            if (m_bands[size_t(row[i])]->rect.center().x() > point.x()) {
+                place = i;
+                break;
+            }
+        }
+        row.insert(place, index);
+    }
+    rows.removeIf([](const QList<int>& row) { return row.isEmpty(); });
+    SetRows(rows);
 }
 
 void CSizableReBar::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && !m_tracking) {
+        for (int i = 0; i < BandCount(); ++i) {
+            if (GripperRect(i).contains(event->position().toPoint())) {
+                m_draggedBand = m_bands[size_t(i)]->id;
+                setCursor(Qt::SizeAllCursor);
+                event->accept();
+                return;
+            }
+        }
+    }
     if (event->button() == Qt::LeftButton && !m_tracking && SizingEdgeRect().contains(event->position().toPoint())) {
         m_tracking = true;
         m_dragSize = QSize(width(), height() - kEdgeHeight);
@@ -465,9 +556,22 @@ void CSizableReBar::mousePressEvent(QMouseEvent* event)
 
 void CSizableReBar::mouseMoveEvent(QMouseEvent* event)
 {
+    if (m_draggedBand >= 0) {
+        const int index = IdToIndex(m_draggedBand);
+        const QPoint point = event->position().toPoint();
+        if (index >= 0 && !m_bands[size_t(index)]->rect.contains(point))
+            MoveBandTo(index, point);
+        return;
+    }
     if (!m_tracking) {
-        if (SizingEdgeRect().contains(event->position().toPoint()))
+        const QPoint point = event->position().toPoint();
+        bool overGripper = false;
+        for (int i = 0; i < BandCount() && !overGripper; ++i)
+            overGripper = GripperRect(i).contains(point);
+        if (SizingEdgeRect().contains(point))
             setCursor(Qt::SizeVerCursor);
+        else if (overGripper)
+            setCursor(Qt::SizeAllCursor);
         else
             unsetCursor();
         QWidget::mouseMoveEvent(event);
@@ -484,7 +588,7 @@ void CSizableReBar::mouseMoveEvent(QMouseEvent* event)
 
 void CSizableReBar::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (m_tracking && event->button() == Qt::LeftButton) {
+    if ((m_tracking || m_draggedBand >= 0) && event->button() == Qt::LeftButton) {
         StopTracking();
         return;
     }

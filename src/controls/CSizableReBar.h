@@ -96,6 +96,13 @@ public:
     void SizeToRect(const QSize& size);
     // The strip under the bands that sizes the bar; empty while locked.
     QRect SizingEdgeRect() const;
+    // The gripper of a band, by which it is dragged to another place or
+    // row; empty for a band without one (and while locked).
+    QRect GripperRect(int index) const;
+    // Puts a band where a gripper dragged to `point` would: into the row
+    // under the point (a new row above or below the bands when outside
+    // them), in front of the first band whose middle lies right of it.
+    void MoveBandTo(int index, const QPoint& point);
     // Lays the bands out now.
     void RecalcLayout();
 
@@ -138,6 +145,7 @@ private:
     bool SplitARow();
     bool JoinARow();
     void StopTracking();
+    void SetRows(const QList<QList<int>>& rows);
 
     std::vector<std::unique_ptr<Band>> m_bands;
     QPixmap m_background;
@@ -145,6 +153,7 @@ private:
     bool m_bandTitles = true;
     bool m_bandItems = true;
     bool m_tracking = false;
+    int m_draggedBand = -1;
     bool m_layoutPending = false;
     QSize m_dragSize;
     QPoint m_lastPoint;

@@ -110,6 +110,33 @@ TEST(CSizableReBar, DraggingTheEdgeFitsTheBandsIntoFewerOrMoreRows)
     EXPECT_GT(rebar.sizeHint().height(), threeRows);
 }
 
+TEST(CSizableReBar, GrippersDragBandsBetweenRowsAndPlaces)
+{
+    MainBands bands;
+    CSizableReBar& rebar = *bands.rebar;
+    const QRect grip = rebar.GripperRect(1);
+    ASSERT_FALSE(grip.isEmpty());
+    const QPoint intoFirstRow(rebar.width() - 50, rebar.BandRect(0).center().y());
+    bands.Mouse(QEvent::MouseButtonPress, grip.center(), Qt::LeftButton);
+    bands.Mouse(QEvent::MouseMove, intoFirstRow, Qt::LeftButton);
+    bands.Mouse(QEvent::MouseButtonRelease, intoFirstRow, Qt::NoButton);
+    EXPECT_EQ(rebar.RowCount(), 2);
+    EXPECT_EQ(rebar.BandChild(1), bands.folder);
+    EXPECT_EQ(rebar.BandRect(1).top(), rebar.BandRect(0).top()) << "the folder toolbar shares the first row";
+
+    // In front of the build toolbar, then out under the bands into a row of its own.
+    rebar.MoveBandTo(1, QPoint(1, rebar.BandRect(0).center().y()));
+    EXPECT_EQ(rebar.BandChild(0), bands.folder);
+    EXPECT_TRUE(rebar.BandStyle(0) & CSizableReBar::RBBS_BREAK);
+    EXPECT_FALSE(rebar.BandStyle(1) & CSizableReBar::RBBS_BREAK);
+    rebar.MoveBandTo(0, QPoint(10, rebar.height() + 5));
+    EXPECT_EQ(rebar.RowCount(), 3);
+    EXPECT_EQ(rebar.BandChild(rebar.BandCount() - 1), bands.folder);
+
+    rebar.SetLocked(true);
+    EXPECT_TRUE(rebar.GripperRect(0).isEmpty()) << "a locked bar has no grippers to drag";
+}
+
 TEST(CSizableReBar, RowsAreJoinedOnlyWhereTheBandsFit)
 {
     MainBands bands(380);
