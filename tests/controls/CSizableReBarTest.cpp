@@ -272,6 +272,30 @@ TEST(CSizableReBar, NarrowingMovesCutOffButtonsIntoTheChevronPopup)
     EXPECT_FALSE(rebar.Chevron(0)->isVisible());
 }
 
+TEST(CSizableReBar, BandsDrawTheirColoursOrTheCommonBackground)
+{
+    QWidget window;
+    auto* rebar = new CSizableReBar(&window);
+    auto* coloured = new QLineEdit;
+    auto* plain = new QLineEdit;
+    coloured->setFixedWidth(40);
+    plain->setFixedWidth(40);
+    ASSERT_TRUE(rebar->AddBar(coloured, QStringLiteral("Go"), Qt::white, QColor(10, 20, 30), CSizableReBar::RBBS_BREAK,
+                              QString(), false, false));
+    ASSERT_TRUE(rebar->AddBar(plain, QString(), QPixmap(), CSizableReBar::RBBS_BREAK, QString(), false, false));
+    EXPECT_FALSE(rebar->AddBar(plain, QString(), QPixmap(), 0, QString())) << "a child is one band only";
+    EXPECT_FALSE(rebar->AddBar(nullptr, QString(), QPixmap(), 0, QString()));
+    QPixmap tile(4, 4);
+    tile.fill(QColor(200, 10, 10));
+    rebar->SetBandBackground(tile);
+    window.resize(300, 100);
+    rebar->resize(300, rebar->sizeHint().height());
+    rebar->RecalcLayout();
+    const QImage picture = rebar->grab().toImage();
+    EXPECT_EQ(picture.pixel(rebar->BandRect(0).right() - 2, rebar->BandRect(0).top() + 1), qRgb(10, 20, 30));
+    EXPECT_EQ(picture.pixel(rebar->BandRect(1).right() - 2, rebar->BandRect(1).top() + 1), qRgb(200, 10, 10));
+}
+
 TEST(CSizableReBar, BandLayoutGoesToTheProfileAndBack)
 {
     TempProfile profile;

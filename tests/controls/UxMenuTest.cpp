@@ -378,6 +378,42 @@ TEST(UxMenuStyle, DrawsTicksAndDots)
     EXPECT_LT(qGray(image.pixel(3, 9)), 128);
 }
 
+TEST(UxMenuStyle, EmbossedImageIsTheShapeWithAHighlightEdge)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    image.setPixel(1, 1, qRgb(0, 0, 200));
+    image.setPixel(2, 2, qRgb(255, 255, 255)); // light pixels count as ground
+    QImage target(6, 6, QImage::Format_ARGB32);
+    target.fill(Qt::gray);
+    QPainter painter(&target);
+    UxMenuStyle::DrawEmbossedImage(&painter, 0, 0, image, Qt::gray, Qt::white, Qt::darkGray);
+    painter.end();
+    EXPECT_EQ(target.pixel(1, 1), QColor(Qt::darkGray).rgb());
+    EXPECT_EQ(target.pixel(2, 2), QColor(Qt::white).rgb()) << "the highlight one pixel right and down";
+    EXPECT_EQ(target.pixel(3, 3), QColor(Qt::gray).rgb());
+}
+
+TEST(UxMenu, MaskColourAndImageSize)
+{
+    UxMenu menu;
+    QPixmap image(16, 16);
+    image.fill(QColor(192, 192, 192));
+    menu.SetBitmapMaskColour(QColor(192, 192, 192));
+    const QList<QPixmap> images{image};
+    menu.InsertImageItem(UxMenu::kAppend, UxMenu::MF_BYPOSITION, 3200, QStringLiteral("Masked"), &images, 0);
+    EXPECT_EQ(qAlpha(menu.actions()[0]->icon().pixmap(16, 16).toImage().pixel(4, 4)), 0);
+    menu.ClearBitmapMaskColour();
+    menu.InsertImageItem(UxMenu::kAppend, UxMenu::MF_BYPOSITION, 3201, QStringLiteral("Plain"), &images, 0);
+    EXPECT_EQ(qAlpha(menu.actions()[1]->icon().pixmap(16, 16).toImage().pixel(4, 4)), 255);
+
+    UxMenu::SetImageSize(QSize(20, 20));
+    EXPECT_EQ(UxMenu::ImageSize(), QSize(20, 20));
+    UxMenu::SetImageSize(QSize());
+    EXPECT_EQ(UxMenu::ImageSize(), QSize(20, 20)) << "an invalid size is refused";
+    UxMenu::SetImageSize(QSize(16, 15));
+}
+
 TEST(UxMenuStyle, CheckImagesReplaceTheTick)
 {
     UxMenu menu;
@@ -388,6 +424,22 @@ TEST(UxMenuStyle, CheckImagesReplaceTheTick)
     ASSERT_EQ(menu.CheckImages().size(), 2);
     UxMenu* popup = menu.AppendPopup(QStringLiteral("Sub"));
     EXPECT_EQ(popup->CheckImages().size(), 2) << "popups borrow the check images";
+
+    for (UxMenu::Look look : {UxMenu::ClassicLook, UxMenu::FlatLook}) {
+        menu.SetLook(look);
+        QStyleOptionMenuItem option;
+        option.initFrom(&menu);
+        option.rect = QRect(0, 0, 200, 22);
+        option.state = QStyle::State_Enabled | QStyle::State_Selected;
+        option.checkType = QStyleOptionMenuItem::NonExclusive;
+        option.checked = true;
+        option.text = QStringLiteral("Checked");
+        QImage image(200, 22, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        menu.style()->drawControl(QStyle::CE_MenuItem, &option, &painter, &menu);
+        painter.end();
+        EXPECT_EQ(image.pixel(8, 10), QColor(Qt::blue).rgb()) << "the selected check image";
+    }
 }
 
 } // namespace
