@@ -67,17 +67,25 @@ bool CSizableReBar::Create(QWidget* parent, int id)
     return true;
 }
 
-bool CSizableReBar::AddBar(QWidget* child, const QString& text, const QPixmap& background, unsigned style,
-                           const QString& menuTitle, bool alwaysVisible, bool gripper)
+std::unique_ptr<CSizableReBar::Band> CSizableReBar::NewBand(QWidget* child, const QString& text, unsigned style,
+                                                            const QString& menuTitle, bool alwaysVisible,
+                                                            bool gripper)
 {
     auto band = std::make_unique<Band>();
     band->child = child;
     band->text = text;
-    band->background = background;
     band->style = style;
     band->title = menuTitle.left(kMaxTitleLength);
     band->alwaysVisible = alwaysVisible;
     band->gripper = gripper;
+    return band;
+}
+
+bool CSizableReBar::AddBar(QWidget* child, const QString& text, const QPixmap& background, unsigned style,
+                           const QString& menuTitle, bool alwaysVisible, bool gripper)
+{
+    auto band = NewBand(child, text, style, menuTitle, alwaysVisible, gripper);
+    band->background = background;
     return AddBand(std::move(band));
 }
 
@@ -85,15 +93,9 @@ bool CSizableReBar::AddBar(QWidget* child, const QString& text, const QColor& fo
                            const QColor& background, unsigned style, const QString& menuTitle,
                            bool alwaysVisible, bool gripper)
 {
-    auto band = std::make_unique<Band>();
-    band->child = child;
-    band->text = text;
+    auto band = NewBand(child, text, style, menuTitle, alwaysVisible, gripper);
     band->foreground = foreground;
     band->backgroundColour = background;
-    band->style = style;
-    band->title = menuTitle.left(kMaxTitleLength);
-    band->alwaysVisible = alwaysVisible;
-    band->gripper = gripper;
     return AddBand(std::move(band));
 }
 

@@ -132,6 +132,8 @@ protected:
 private:
     struct Band;
 
+    static std::unique_ptr<Band> NewBand(QWidget* child, const QString& text, unsigned style,
+                                         const QString& menuTitle, bool alwaysVisible, bool gripper);
     bool AddBand(std::unique_ptr<Band> band);
     void ScheduleLayout();
     QList<QList<int>> Rows() const;
