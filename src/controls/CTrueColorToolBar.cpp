@@ -57,24 +57,34 @@ QList<QPixmap> CTrueColorToolBar::Split(const QImage& strip, int size, QRgb mask
     return images;
 }
 
-void CTrueColorToolBar::LoadTrueColorImages(const QImage& strip, QRgb maskColour)
+CTrueColorToolBar::Looks CTrueColorToolBar::MakeLooks(const QImage& strip, QRgb maskColour)
 {
-    m_maskColour = maskColour;
     const int size = strip.height();
-    m_normal = Split(strip, size, maskColour);
+    Looks looks;
+    looks.normal = Split(strip, size, maskColour);
 
     CFilteredBitmap disabled;
     disabled.SetImage(strip);
     disabled.MakeDisabledImage(kKeyColour);
-    m_disabled = Split(disabled.Image(), size, maskColour);
+    looks.disabled = Split(disabled.Image(), size, maskColour);
 
     CFilteredBitmap hot;
     hot.SetImage(strip);
     hot.MakeHotImage(kKeyColour);
-    m_hot = Split(hot.Image(), size, maskColour);
+    looks.hot = Split(hot.Image(), size, maskColour);
+    return looks;
+}
 
-    if (size > 0)
-        m_imageSize = size;
+void CTrueColorToolBar::LoadTrueColorImages(const QImage& strip, QRgb maskColour)
+{
+    m_maskColour = maskColour;
+    Looks looks = MakeLooks(strip, maskColour);
+    m_normal = std::move(looks.normal);
+    m_disabled = std::move(looks.disabled);
+    m_hot = std::move(looks.hot);
+    m_sharp = Looks();
+    if (strip.height() > 0)
+        m_imageSize = strip.height();
     setIconSize(QSize(m_imageSize, m_imageSize));
     emit ImagesChanged();
 }
@@ -83,6 +93,11 @@ void CTrueColorToolBar::LoadTrueColorImages(const QStringList& svgResources, QRg
 {
     m_svgSources = svgResources;
     LoadTrueColorImages(RenderStrip(svgResources, m_imageSize), maskColour);
+    m_sharp = MakeLooks(RenderStrip(svgResources, 2 * m_imageSize), maskColour);
+    for (QList<QPixmap>* look : {&m_sharp.normal, &m_sharp.disabled, &m_sharp.hot})
+        for (QPixmap& pixmap : *look)
+            pixmap.setDevicePixelRatio(2.0);
+    emit ImagesChanged();
 }
 
 QStringList CTrueColorToolBar::StripImages(int bitmapId)
@@ -120,7 +135,7 @@ void CTrueColorToolBar::SetImageSize(int size)
         return;
     m_imageSize = size;
     if (!m_svgSources.isEmpty())
-        LoadTrueColorImages(RenderStrip(m_svgSources, size), m_maskColour);
+        LoadTrueColorImages(m_svgSources, m_maskColour);
     setIconSize(QSize(size, size));
 }
 
@@ -129,10 +144,13 @@ QIcon CTrueColorToolBar::ImageIcon(int index) const
     QIcon icon;
     if (index < 0 || index >= m_normal.size())
         return icon;
-    icon.addPixmap(m_normal[index], QIcon::Normal);
-    if (index < m_disabled.size())
-        icon.addPixmap(m_disabled[index], QIcon::Disabled);
-    if (index < m_hot.size())
-        icon.addPixmap(m_hot[index], QIcon::Active);
+    for (const Looks& looks : {Looks{m_normal, m_disabled, m_hot}, m_sharp}) {
+        if (index < looks.normal.size())
+            icon.addPixmap(looks.normal[index], QIcon::Normal);
+        if (index < looks.disabled.size())
+            icon.addPixmap(looks.disabled[index], QIcon::Disabled);
+        if (index < looks.hot.size())
+            icon.addPixmap(looks.hot[index], QIcon::Active);
+    }
     return icon;
 }

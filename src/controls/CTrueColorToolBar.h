@@ -55,11 +55,20 @@ signals:
     void ImagesChanged();
 
 private:
+    struct Looks
+    {
+        QList<QPixmap> normal;
+        QList<QPixmap> disabled;
+        QList<QPixmap> hot;
+    };
+
     static QList<QPixmap> Split(const QImage& strip, int size, QRgb maskColour);
+    static Looks MakeLooks(const QImage& strip, QRgb maskColour);
 
     QList<QPixmap> m_normal;
     QList<QPixmap> m_disabled;
     QList<QPixmap> m_hot;
+    Looks m_sharp;  // twice the size, for screens of that pixel ratio; SVG images only
     QStringList m_svgSources;
     QRgb m_maskColour = qRgb(255, 0, 255);
     int m_imageSize = 16;

@@ -66,6 +66,7 @@ TEST(CTrueColorToolBar, LargeImagesAreDrawnAgainFromTheirSource)
     ASSERT_EQ(bar.ImageCount(), 1);
     EXPECT_EQ(bar.NormalImages()[0].size(), QSize(24, 24));
     EXPECT_EQ(bar.iconSize(), QSize(24, 24));
+    EXPECT_EQ(bar.ImageIcon(0).pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48)) << "sharp on a double-density screen";
 }
 
 } // namespace
