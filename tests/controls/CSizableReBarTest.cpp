@@ -1,5 +1,6 @@
 #include "CSizableReBar.h"
 
+#include "CCustomizeDialog.h"
 #include "CToolBarPopup.h"
 #include "TempProfile.h"
 #include "TestToolBar.h"
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -294,6 +296,45 @@ TEST(CSizableReBar, BandsDrawTheirColoursOrTheCommonBackground)
     const QImage picture = rebar->grab().toImage();
     EXPECT_EQ(picture.pixel(rebar->BandRect(0).right() - 2, rebar->BandRect(0).top() + 1), qRgb(10, 20, 30));
     EXPECT_EQ(picture.pixel(rebar->BandRect(1).right() - 2, rebar->BandRect(1).top() + 1), qRgb(200, 10, 10));
+}
+
+TEST(CSizableReBar, CustomizeFromTheBandMenuReachesTheToolbar)
+{
+    MainBands bands;
+    QWidget* child = nullptr;
+    std::unique_ptr<QMenu> menu = bands.rebar->CreateContextMenu(bands.rebar->mapToGlobal(QPoint(5, 5)), &child);
+    ASSERT_EQ(child, bands.build);
+    const int command = menu->actions().last()->data().toInt();
+    EXPECT_EQ(command, CToolBarEx::ID_CUSTOMIZE);
+
+    CToolBarEx* customizing = nullptr;
+    QTimer::singleShot(0, [&] {
+        customizing = CToolBarEx::Customizing();
+        if (CCustomizeDialog* dialog = CCustomizeDialog::Current())
+            dialog->accept();
+    });
+    bands.rebar->RunContextMenuCommand(command, child);
+    EXPECT_EQ(customizing, bands.build);
+    EXPECT_EQ(CToolBarEx::Customizing(), nullptr);
+}
+
+TEST(CSizableReBar, ChevronOpensThePopupUnderIt)
+{
+    MainBands bands(150);
+    CSizableReBar& rebar = *bands.rebar;
+    ASSERT_TRUE(rebar.Chevron(1)->isVisible());
+    const QRect chevron(rebar.mapToGlobal(rebar.Chevron(1)->geometry().topLeft()), rebar.Chevron(1)->size());
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            shown = popup->geometry();
+            popup->close();
+        }
+    });
+    rebar.PushChevron(1);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_GT(shown.top(), chevron.bottom());
+    EXPECT_EQ(shown.left(), chevron.left());
 }
 
 TEST(CSizableReBar, BandLayoutGoesToTheProfileAndBack)
