@@ -4,7 +4,7 @@
 #include "CToolBarEx.h"
 
 #include <QApplication>
-#include <QDialogButtonBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -166,6 +166,10 @@ CCustomizeDialog::CCustomizeDialog(CToolBarEx* bar, QWidget* parent)
         list->setItemDelegate(new ButtonListDelegate(bar, list));
         list->setUniformItemSizes(true);
         list->setMinimumSize(200, 260);
+        list->setDragDropMode(QAbstractItemView::DragDrop);
+        list->setDefaultDropAction(Qt::MoveAction);
+        list->setDropIndicatorShown(true);
+        list->viewport()->installEventFilter(this);
     }
     auto* close = new QPushButton(tr("Close"), this);
     auto* reset = new QPushButton(tr("R&eset"), this);
@@ -306,6 +310,50 @@ void CCustomizeDialog::MoveSelectedDown()
     const int position = SelectedBarPosition();
     if (m_bar->MoveButton(position, position + 1))
         Fill(position + 1);
+}
+
+bool CCustomizeDialog::DropItem(QListWidget* from, int fromRow, QListWidget* to, int toRow)
+{
+    if (!from || !to || fromRow < 0 || fromRow >= from->count())
+        return false;
+    if (toRow < 0 || toRow >= to->count())
+        toRow = to->count() - 1;
+    if (from == m_available && to == m_current) {
+        m_available->setCurrentRow(fromRow);
+        m_current->setCurrentRow(toRow);
+        AddSelected();
+        return true;
+    }
+    const int position = from == m_current ? from->item(fromRow)->data(kBarPositionRole).toInt() : -1;
+    if (position < 0)
+        return false;
+    if (to == m_available) {
+        m_current->setCurrentRow(fromRow);
+        RemoveSelected();
+        return true;
+    }
+    const int last = int(m_bar->BarButtons().size()) - 1;
+    const int target = std::min(toRow, last);
+    if (target == position || !m_bar->MoveButton(position, target))
+        return false;
+    Fill(target);
+    return true;
+}
+
+bool CCustomizeDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Drop)
+        return QDialog::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    QListWidget* to = watched == m_current->viewport() ? m_current : m_available;
+    auto* from = qobject_cast<QListWidget*>(drop->source());
+    const int toRow = to->indexAt(drop->position().toPoint()).row();
+    if (from)
+        DropItem(from, from->currentRow(), to, toRow);
+    // The lists are filled from the bar; they never take the dragged row themselves.
+    drop->setDropAction(Qt::IgnoreAction);
+    drop->accept();
+    return true;
 }
 
 void CCustomizeDialog::Reset()

@@ -10,8 +10,9 @@ class QPushButton;
 
 // The customise dialog of a CToolBarEx: the buttons on offer and the
 // buttons on the bar side by side, with Add, Remove, Move Up, Move Down,
-// Reset and the text and icon options. Every change applies to the bar
-// at once; Close keeps it. One dialog is open at a time.
+// Reset and the text and icon options; buttons can also be dragged from
+// one list to the other or within the bar's list. Every change applies to
+// the bar at once; Close keeps it. One dialog is open at a time.
 class CCustomizeDialog : public QDialog
 {
     Q_OBJECT
@@ -27,6 +28,10 @@ public:
     QListWidget* CurrentList() const { return m_current; }
     CCustomizeOptionsDialog* Options() const { return m_options; }
 
+    // What dragging row `fromRow` of one list onto row `toRow` of a list
+    // does: add, remove or move the button. False when it does nothing.
+    bool DropItem(QListWidget* from, int fromRow, QListWidget* to, int toRow);
+
 public slots:
     // Puts the selected offered button in front of the selected bar button.
     void AddSelected();
@@ -36,6 +41,9 @@ public slots:
     void MoveSelectedDown();
     // The default buttons and text option of the bar.
     void Reset();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Fill(int currentRow);

@@ -234,6 +234,23 @@ TEST(CCustomizeDialog, AddsRemovesMovesAndResets)
     EXPECT_EQ(dialog.Options()->TextOptionsCombo()->currentData().toInt(), int(toTextOnRight));
 }
 
+TEST(CCustomizeDialog, DraggingBetweenTheListsAddsRemovesAndMoves)
+{
+    Bar bar;
+    CCustomizeDialog dialog(&bar);
+    QListWidget* available = dialog.AvailableList();
+    QListWidget* current = dialog.CurrentList();
+
+    EXPECT_TRUE(dialog.DropItem(available, 1, current, 0)); // Refresh to the front
+    EXPECT_EQ(Commands(bar).first(), int(Extra));
+    EXPECT_TRUE(dialog.DropItem(current, 0, current, 3));   // behind Save and the separator
+    EXPECT_EQ(Commands(bar).mid(0, 4), QList<int>({Load, Save, 0, Extra}));
+    EXPECT_TRUE(dialog.DropItem(current, 3, available, 0)); // back on offer
+    EXPECT_EQ(Commands(bar), kDefaultLayout);
+    EXPECT_FALSE(dialog.DropItem(current, current->count() - 1, available, 0)) << "the end row is no button";
+    EXPECT_FALSE(dialog.DropItem(available, 0, available, 1));
+}
+
 TEST(CCustomizeDialog, OptionChoicesApplyAtOnceAndTheBandFollows)
 {
     Bar bar;
