@@ -269,8 +269,13 @@ bool CToolBarEx::InsertButton(int position, const ToolBarButtonInfo& button)
 {
     if (position < 0 || position > m_buttons.size())
         return false;
-    if (!button.IsSeparator() && TableIndexOf(button.command) < 0)
-        return false;
+    if (!button.IsSeparator()) {
+        if (TableIndexOf(button.command) < 0)
+            return false;
+        for (const ToolBarButtonInfo& onBar : std::as_const(m_buttons))
+            if (!onBar.IsSeparator() && onBar.command == button.command)
+                return false;
+    }
     m_buttons.insert(position, button);
     ReloadButtons();
     UpdateParentBand();

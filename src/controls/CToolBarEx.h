@@ -90,7 +90,8 @@ public:
     // The buttons on the bar, in order.
     const QList<ToolBarButtonInfo>& BarButtons() const { return m_buttons; }
     // Editing the buttons on the bar (the customise dialog's operations).
-    // Positions outside the bar are refused.
+    // Positions outside the bar, commands the table lacks and a second
+    // button for a command already on the bar are refused.
     bool InsertButton(int position, const ToolBarButtonInfo& button);
     bool DeleteButton(int position);
     bool MoveButton(int from, int to);

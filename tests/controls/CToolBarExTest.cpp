@@ -328,6 +328,7 @@ TEST(CToolBarEx, GetButtonInfoCopiesTheTableEntry)
     unknown.command = 4711;
     EXPECT_FALSE(bar.GetButtonInfo(4711, unknown));
     EXPECT_FALSE(bar.InsertButton(0, unknown)) << "only table buttons go on the bar";
+    EXPECT_FALSE(bar.InsertButton(0, button)) << "Build is on the bar already";
     EXPECT_FALSE(bar.DeleteButton(99));
     EXPECT_FALSE(bar.MoveButton(0, 99));
 }
