@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 
@@ -39,21 +38,6 @@ quint32 typeFlagsOf(const FontFaces::Face& face)
 char16_t folded(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
-// One icon of the default strip: a rounded tile with a letter.
-void paintIcon(QPainter& painter, const QRect& cell, const QColor& tile, QChar letter, bool selected)
-{
-    const QRectF box(cell.x() + 3.5, cell.y() + 0.5, 13, 11);
-    painter.setPen(selected ? QColor(Qt::white) : tile.darker(140));
-    painter.setBrush(tile);
-    painter.drawRoundedRect(box, 2.5, 2.5);
-    QFont font = painter.font();
-    font.setPixelSize(9);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(box, Qt::AlignCenter, QString(letter));
 }
 
 } // namespace
@@ -195,10 +179,9 @@ const QPixmap& GetDefaultIconStrip()
         strip = new QPixmap(100, 24);
         strip->fill(Qt::transparent);
         QPainter painter(strip);
-        painter.setRenderHint(QPainter::Antialiasing);
         for (int row = 0; row < 2; ++row) {
-            paintIcon(painter, QRect(0, row * 12, 20, 12), QColor(52, 101, 164), QLatin1Char('T'), row == 1);
-            paintIcon(painter, QRect(60, row * 12, 20, 12), QColor(78, 154, 6), QLatin1Char('O'), row == 1);
+            FontFaces::paintTypeIcon(painter, QRect(0, row * 12, 20, 12), false, row == 1);
+            FontFaces::paintTypeIcon(painter, QRect(60, row * 12, 20, 12), true, row == 1);
         }
         qAddPostRoutine([] {
             delete strip;

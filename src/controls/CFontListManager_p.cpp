@@ -1,6 +1,7 @@
 #include "CFontListManager_p.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QFileInfo>
 #include <QHash>
 
@@ -192,6 +193,24 @@ QList<Face> enumerate(bool outlineOnly, const QString& configFile)
         faces.append(face);
     }
     return faces;
+}
+
+void paintTypeIcon(QPainter& painter, const QRect& cell, bool openType, bool selected)
+{
+    const QColor tile = openType ? QColor(78, 154, 6) : QColor(52, 101, 164);
+    const QRectF box(cell.x() + (cell.width() - 13) / 2.0, cell.y() + (cell.height() - 11) / 2.0, 13, 11);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(selected ? QColor(Qt::white) : tile.darker(140));
+    painter.setBrush(tile);
+    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(box, Qt::AlignCenter, openType ? QStringLiteral("O") : QStringLiteral("T"));
+    painter.restore();
 }
 
 QString configFile()

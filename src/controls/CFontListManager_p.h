@@ -12,6 +12,9 @@
 #include <QList>
 #include <QString>
 
+class QPainter;
+class QRect;
+
 namespace FontFaces {
 
 enum class Kind {
@@ -39,5 +42,9 @@ QList<Face> enumerate(bool outlineOnly, const QString& configFile);
 // The configuration file set with setConfigFile(), empty for the system's.
 QString configFile();
 void setConfigFile(const QString& path);
+
+// Paints the small font-type icon (TrueType "T" or OpenType "O") of the
+// font lists into `cell`, centred; `selected` draws it for a selected row.
+void paintTypeIcon(QPainter& painter, const QRect& cell, bool openType, bool selected);
 
 } // namespace FontFaces
