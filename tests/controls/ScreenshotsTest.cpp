@@ -1,7 +1,9 @@
 // Offscreen pictures of the font lists, the font combo and the colour
-// popup, for a look at the controls. Runs only when VELMORA_SCREENSHOTS
+// picker with its popup, for a look at the controls. Runs only when VELMORA_SCREENSHOTS
 // names a folder:
 //   VELMORA_SCREENSHOTS=/tmp/shots build/debug/tests/controls/velmora_controls_tests --gtest_filter='Screenshots*'
+#include "CColorPicker.h"
+#include "CColorPickerPopup.h"
 #include "CFontListBox.h"
 #include "CSelectedFontsPopup.h"
 #include "CTrueTypeFontCombo.h"
@@ -127,4 +129,25 @@ TEST_F(Screenshots, FontComboOpen)
     save(QStringLiteral("font-combo-open.png"), {&page, popup});
     combo->hidePopup();
     save(QStringLiteral("font-combo-closed.png"), {&page});
+}
+
+TEST_F(Screenshots, ColourPopup)
+{
+    QWidget page;
+    auto* layout = new QHBoxLayout(&page);
+    layout->addWidget(new QLabel(QStringLiteral("Text colour:")));
+    auto* picker = new CColorPicker;
+    picker->setMinimumWidth(90);
+    layout->addWidget(picker);
+    layout->addStretch();
+    page.resize(260, 50);
+    activate(page);
+    picker->SetColor(CColorPicker::MakeColor(0, 0, 139));
+    save(QStringLiteral("colour-picker.png"), {&page});
+    picker->click();
+    CColorPickerPopup* popup = picker->GetPopup();
+    ASSERT_TRUE(popup);
+    popup->MoveHighlight(16);
+    save(QStringLiteral("colour-popup.png"), {&page, popup});
+    QTest::keyClick(popup, Qt::Key_Escape);
 }
