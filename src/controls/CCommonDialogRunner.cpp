@@ -1,0 +1,83 @@
+#include "CCommonDialogRunner.h"
+
+#include "CFolderDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace {
+
+class QtDialogRunner : public CCommonDialogRunner
+{
+public:
+    FolderAnswer ChooseFolder(CFolderDialog& dialog) override
+    {
+        QFileDialog chooser(dialog.GetParent(), dialog.GetTitle());
+        chooser.setFileMode(QFileDialog::Directory);
+        chooser.setOption(QFileDialog::ShowDirsOnly);
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        if (!dialog.GetRootFolder().isEmpty())
+            chooser.setDirectory(dialog.GetRootFolder());
+        if (!dialog.GetOkText().isEmpty())
+            chooser.setLabelText(QFileDialog::Accept, dialog.GetOkText());
+        QObject::connect(&chooser, &QFileDialog::currentChanged, &chooser,
+                         [&dialog](const QString& path) { dialog.Notify(CFolderDialog::SelectionChanged, path); });
+        dialog.Attach(&chooser);
+        dialog.Notify(CFolderDialog::Initialized, QString());
+        const int result = chooser.exec();
+        dialog.Attach(nullptr);
+        FolderAnswer answer;
+        if (result != QDialog::Accepted || chooser.selectedUrls().isEmpty())
+            return answer;
+        const QUrl url = chooser.selectedUrls().constFirst();
+        answer.result = url.isLocalFile() ? FolderAnswer::Chosen : FolderAnswer::ChosenWithoutPath;
+        answer.path = url.toLocalFile();
+        return answer;
+    }
+
+    FileAnswer ChooseFiles(const FileRequest& request) override
+    {
+        QFileDialog chooser(request.parent, request.title, request.directory);
+        ConfigureFileDialog(chooser, request);
+        FileAnswer answer;
+        answer.accepted = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
+        if (answer.accepted)
+            answer.files = chooser.selectedFiles();
+        return answer;
+    }
+};
+
+CCommonDialogRunner* g_runner = nullptr;
+
+} // namespace
+
+CCommonDialogRunner::~CCommonDialogRunner() = default;
+
+void CCommonDialogRunner::ConfigureFileDialog(QFileDialog& chooser, const FileRequest& request)
+{
+    // Qt's own dialog matches name filters without regard to case.
+    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    chooser.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    if (request.open)
+        chooser.setFileMode(request.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    else
+        chooser.setFileMode(QFileDialog::AnyFile);
+    chooser.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    if (!request.nameFilters.isEmpty())
+        chooser.setNameFilters(request.nameFilters);
+    chooser.setDefaultSuffix(request.defaultSuffix);
+    if (!request.fileName.isEmpty())
+        chooser.selectFile(request.fileName);
+}
+
+CCommonDialogRunner& CCommonDialogRunner::current()
+{
+    static QtDialogRunner qtRunner;
+    return g_runner ? *g_runner : qtRunner;
+}
+
+void CCommonDialogRunner::setCurrent(CCommonDialogRunner* runner)
+{
+    g_runner = runner;
+}

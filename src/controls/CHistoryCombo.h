@@ -1,0 +1,32 @@
+#pragma once
+
+#include "THistoryCombo.h"
+
+#include <QComboBox>
+
+// A drop-down combo whose list is the history of texts the user entered,
+// newest first, kept in the profile, with completion of typed text from
+// the list. The address bar's combo: its entries are paths, so they compare
+// case included.
+class CHistoryCombo : public THistoryCombo<QComboBox>
+{
+    Q_OBJECT
+public:
+    explicit CHistoryCombo(bool sortingAllowed = false, QWidget* parent = nullptr);
+    ~CHistoryCombo() override;
+
+    // The combo's edit field; the address bar installs its own with SetEditCtrl.
+    QLineEdit* GetEditCtrl() const { return lineEdit(); }
+
+    // Saves only the entries that name an existing file or folder, or the
+    // computer's own caption.
+    void SaveHistoryOfExistingPaths(int unused = 0);
+
+    // The tests the save of existing paths makes; the browser may refine them.
+    virtual bool PathExists(const QString& path) const;
+    virtual bool IsMyComputerPath(const QString& text) const;
+
+    // The caption that stands for the computer in the folder tree.
+    static void SetMyComputerCaption(const QString& caption);
+    static QString GetMyComputerCaption();
+};

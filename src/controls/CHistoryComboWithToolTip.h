@@ -1,0 +1,21 @@
+#pragma once
+
+#include "CComboBoxWithToolTip.h"
+#include "THistoryCombo.h"
+
+// A history combo (see CHistoryCombo) whose list and edit field show the
+// full text of a cut-off entry as a tool tip. Its entries are texts and
+// links of the page settings and compare without regard to case unless
+// set otherwise. Without a loaded history it serves as a plain list with
+// tool tips.
+class CHistoryComboWithToolTip : public THistoryCombo<CComboBoxWithToolTip>
+{
+    Q_OBJECT
+public:
+    explicit CHistoryComboWithToolTip(bool sortingAllowed = false, QWidget* parent = nullptr);
+    ~CHistoryComboWithToolTip() override;
+
+    // Saves only the entries that name an existing file or folder.
+    void SaveHistoryOfExistingPaths(int unused = 0);
+    virtual bool PathExists(const QString& path) const;
+};

@@ -1,0 +1,157 @@
+#include "CTrueTypeFontCombo.h"
+
+#include "CFontItem.h"
+#include "CFontListManager.h"
+#include "CFontListManager_p.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
+
+#include <cmath>
+
+namespace {
+
+class FontComboDelegate : public QStyledItemDelegate
+{
+public:
+    explicit FontComboDelegate(CTrueTypeFontCombo* combo)
+        : QStyledItemDelegate(combo)
+        , m_combo(combo)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        m_combo->PaintItem(painter, option.rect, index.row(), option.state & QStyle::State_Selected, false);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return QSize(m_combo->GetDroppedWidth(), CTrueTypeFontCombo::kItemHeight);
+    }
+
+private:
+    CTrueTypeFontCombo* m_combo;
+};
+
+} // namespace
+
+CTrueTypeFontCombo::CTrueTypeFontCombo(QWidget* parent)
+    : QComboBox(parent)
+    , m_sampleText(QStringLiteral("abcdeABCDE"))
+    , m_sampleColor(60, 0, 0)
+{
+    setItemDelegate(new FontComboDelegate(this));
+}
+
+CTrueTypeFontCombo::~CTrueTypeFontCombo() = default;
+
+void CTrueTypeFontCombo::SetDisplayMode(int mode)
+{
+    m_layout = mode;
+    update();
+}
+
+void CTrueTypeFontCombo::FillFontList(int index)
+{
+    for (const FontFaces::Face& face : FontFaces::enumerate(true, FontFaces::configFile())) {
+        m_files.insert(face.name, face.file);
+        const int row = insertSorted(face.name);
+        setItemData(row, kTrueTypeItemData);
+        measure(face.name);
+    }
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+int CTrueTypeFontCombo::insertSorted(const QString& faceName)
+{
+    int row = 0;
+    while (row < count() && CFontListManager::CompareFaceNames(itemText(row), faceName) <= 0)
+        ++row;
+    insertItem(row, faceName);
+    return row;
+}
+
+const QRawFont* CTrueTypeFontCombo::faceFont(const QString& faceName) const
+{
+    auto it = m_fonts.find(faceName);
+    if (it == m_fonts.end()) {
+        CFontItem face(faceName, CFontItem::TrueTypeType, m_files.value(faceName));
+        std::shared_ptr<QRawFont> font;
+        if (const QRawFont* made = face.GetFont(kFaceHeight))
+            font = std::make_shared<QRawFont>(*made);
+        it = m_fonts.insert(faceName, font);
+    }
+    return it->get();
+}
+
+void CTrueTypeFontCombo::measure(const QString& faceName)
+{
+    const QRawFont* font = faceFont(faceName);
+    if (!font)
+        return;
+    const int name = m_layout == NameInFace ? int(std::ceil(CFontItem::TextWidth(*font, faceName)))
+                                            : fontMetrics().horizontalAdvance(faceName);
+    m_widestName = std::max(m_widestName, name);
+    if (m_layout != NameInFace)
+        m_widestSample = std::max(m_widestSample, int(std::ceil(CFontItem::TextWidth(*font, m_sampleText))));
+}
+
+int CTrueTypeFontCombo::GetDroppedWidth() const
+{
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return scrollBar + kIconColumn + m_widestName + m_widestSample + 2 * kGap;
+}
+
+void CTrueTypeFontCombo::PaintItem(QPainter* painter, const QRect& rect, int index, bool selected, bool selectionField) const
+{
+    painter->save();
+    painter->fillRect(rect, selected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
+    if (itemData(index).toInt() & kTrueTypeItemData)
+        FontFaces::paintTypeIcon(*painter, QRect(rect.left() + 1, rect.top(), kIconColumn, rect.height()), false, selected);
+    const QString name = itemText(index);
+    const QRawFont* face = faceFont(name);
+    if (!face) {
+        painter->restore();
+        return;
+    }
+    const QColor text = selected ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text);
+    const int textLeft = rect.left() + kIconColumn + kGap;
+    const qreal faceTop = rect.top() + (rect.height() - face->ascent() - face->descent()) / 2;
+    painter->setPen(text);
+    if (m_layout == NameInFace) {
+        CFontItem::DrawText(painter, *face, QPointF(textLeft, faceTop + face->ascent()), name);
+        painter->restore();
+        return;
+    }
+    painter->setFont(font());
+    painter->drawText(QRect(textLeft, rect.top(), rect.right() - textLeft, rect.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    const int offset = selectionField ? fontMetrics().horizontalAdvance(name) : m_widestName;
+    painter->setPen(selected ? text : m_sampleColor);
+    CFontItem::DrawText(painter, *face, QPointF(textLeft + offset + kGap, faceTop + face->ascent()), m_sampleText);
+    painter->restore();
+}
+
+void CTrueTypeFontCombo::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (currentIndex() >= 0) {
+        painter.setClipRect(field);
+        PaintItem(&painter, field, currentIndex(), false, true);
+    }
+}
+
+void CTrueTypeFontCombo::showPopup()
+{
+    view()->setMinimumWidth(GetDroppedWidth());
+    QComboBox::showPopup();
+}

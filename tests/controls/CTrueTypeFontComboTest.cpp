@@ -1,0 +1,109 @@
+#include "CTrueTypeFontCombo.h"
+
+#include "CFontItem.h"
+#include "CFontListManager.h"
+#include "FixedFontSet.h"
+
+#include <QAbstractItemView>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList entries(const CTrueTypeFontCombo& combo)
+{
+    QStringList names;
+    for (int i = 0; i < combo.count(); ++i)
+        names.append(combo.itemText(i));
+    return names;
+}
+
+QStringList catalogueNames()
+{
+    const CFontListManager catalogue(true, FixedFontSet::configFile());
+    QStringList names;
+    for (int i = 0; i < catalogue.GetFontCount(); ++i)
+        names.append(catalogue.GetFontAt(i)->GetFaceName());
+    return names;
+}
+
+// Paints one entry as the open list would and counts pixels near a colour
+// to the right of x.
+int pixelsNear(CTrueTypeFontCombo& combo, int index, bool selected, QColor colour, int fromX)
+{
+    QImage image(combo.GetDroppedWidth(), CTrueTypeFontCombo::kItemHeight, QImage::Format_RGB32);
+    QPainter painter(&image);
+    combo.PaintItem(&painter, image.rect(), index, selected, false);
+    painter.end();
+    int near = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = fromX; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 30)
+                ++near;
+        }
+    }
+    return near;
+}
+
+} // namespace
+
+TEST(CTrueTypeFontComboTest, ListsTheTrueTypeFacesSortedWithTheirType)
+{
+    CTrueTypeFontCombo combo;
+    combo.FillFontList(1);
+    EXPECT_EQ(entries(combo), catalogueNames());
+    EXPECT_EQ(combo.currentIndex(), 1);
+    for (int i = 0; i < combo.count(); ++i)
+        EXPECT_EQ(combo.itemData(i).toInt(), CTrueTypeFontCombo::kTrueTypeItemData);
+}
+
+TEST(CTrueTypeFontComboTest, FillingTwiceListsEveryFaceTwiceAndABadIndexSelectsNothing)
+{
+    CTrueTypeFontCombo combo;
+    combo.FillFontList(-1);
+    const int once = combo.count();
+    EXPECT_EQ(combo.currentIndex(), -1);
+    combo.FillFontList(once * 2);
+    EXPECT_EQ(combo.count(), once * 2);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_EQ(combo.itemText(0), combo.itemText(1));
+}
+
+TEST(CTrueTypeFontComboTest, TheOpenListIsWideEnoughForTheWidestNameAndSample)
+{
+    CTrueTypeFontCombo combo;
+    combo.resize(80, combo.sizeHint().height());
+    combo.FillFontList(0);
+    EXPECT_GT(combo.GetWidestName(), 0);
+    EXPECT_GT(combo.GetWidestSample(), 0);
+    const int scrollBar = combo.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &combo);
+    EXPECT_EQ(combo.GetDroppedWidth(), scrollBar + 35 + combo.GetWidestName() + combo.GetWidestSample());
+    EXPECT_EQ(combo.view()->itemDelegate()->sizeHint(QStyleOptionViewItem(), combo.model()->index(0, 0)).height(), 19);
+    combo.show();
+    combo.showPopup();
+    EXPECT_GE(combo.view()->width(), combo.GetDroppedWidth());
+    combo.hidePopup();
+}
+
+TEST(CTrueTypeFontComboTest, SamplesAreDarkRedExceptOnTheSelectedEntry)
+{
+    CTrueTypeFontCombo combo;
+    combo.FillFontList(0);
+    const int sampleLeft = 35 + combo.GetWidestName();
+    EXPECT_GT(pixelsNear(combo, 0, false, QColor(60, 0, 0), sampleLeft), 10);
+    EXPECT_EQ(pixelsNear(combo, 0, true, QColor(60, 0, 0), sampleLeft), 0);
+    EXPECT_GT(pixelsNear(combo, 0, true, combo.palette().color(QPalette::HighlightedText), sampleLeft), 10);
+}
+
+TEST(CTrueTypeFontComboTest, DisplayModeZeroDrawsTheNameInItsFaceWithoutASample)
+{
+    CTrueTypeFontCombo combo;
+    combo.SetDisplayMode(CTrueTypeFontCombo::NameInFace);
+    combo.FillFontList(0);
+    EXPECT_EQ(combo.GetWidestSample(), 0);
+    EXPECT_EQ(pixelsNear(combo, 0, false, QColor(60, 0, 0), 0), 0);
+    EXPECT_GT(pixelsNear(combo, 0, false, combo.palette().color(QPalette::Text), 25), 3);
+}
