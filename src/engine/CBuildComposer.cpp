@@ -52,8 +52,7 @@ bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& 
                                    CCreatingDestinationPDFFileDlg& job)
 {
     PDF* kit = m_document->Kit();
-    const LibraryText path(source.Path);
-    const int document = PDF_open_pdi_document(kit, path.c_str(), 0, "");
+    const int document = job.OpenSourcePdf(kit, source.Path);
     if (document < 0)
         return false;
     const int pages = static_cast<int>(PDF_get_pdi_value(kit, "/Root/Pages/Count", document, 0, 0));

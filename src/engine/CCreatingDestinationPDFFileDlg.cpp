@@ -1,6 +1,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
 #include "CBuildComposer.h"
+#include "CDestinationExistsPrompt.h"
 #include "CDestinationExistsPromptView.h"
 #include "CConvertImagesToPDFAdmin.h"
 #include "CCreatingDestinationPDFFileView.h"
@@ -8,8 +9,12 @@
 #include "CDestinationNames.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
+#include "COwnerPasswordPrompt.h"
+#include "CPdfFileInfoReader.h"
 #include "CPowerService.h"
 #include "CProgressText.h"
+#include "CToolJobDriver.h"
+#include "IToolProgressDialog.h"
 #include "IBuildFileList.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
@@ -99,6 +104,10 @@ bool CCreatingDestinationPDFFileDlg::DoModal(QWidget* parent)
     if (!m_existsPrompt) {
         m_ownExistsPrompt = std::make_unique<CDestinationExistsPromptView>(&dialog);
         m_existsPrompt = m_ownExistsPrompt.get();
+    }
+    if (!m_passwordPrompt) {
+        m_ownPasswordPrompt = std::make_unique<COwnerPasswordPrompt>(&dialog);
+        m_passwordPrompt = m_ownPasswordPrompt.get();
     }
     if (!OnInitDialog())
         return false;
@@ -318,6 +327,8 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
         CDestinationExistsPolicy::BuildJob, m_settings.General.WhenDestinationPDFFileExistedOptions, SourcePaths(),
         HasPdfSources(), m_existsPrompt);
     m_existsPolicy->ResetRememberedExistsChoice();
+    m_opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
+    m_opener.SetPrompts(m_passwordPrompt, m_prompts);
     m_convertedCount = 0;
     m_stopReason = StopReason::None;
     if (!m_composer) {
@@ -458,6 +469,41 @@ QString CCreatingDestinationPDFFileDlg::SourceName(int i) const
 QString CCreatingDestinationPDFFileDlg::SourcePath(int i) const
 {
     return i >= 0 && i < GetSourceCount() ? m_sources.at(static_cast<size_t>(i)).FullPath : QString();
+}
+
+// ---------------------------------------------------------------------------
+// PDF information and tool jobs
+
+bool CCreatingDestinationPDFFileDlg::ReadPdfFileInfo(const QString& path, PdfFileInfo& info)
+{
+    return CPdfFileInfoReader::ReadPdfFileInfo(path, info);
+}
+
+bool CCreatingDestinationPDFFileDlg::SetupToolJob(const IPDFToolPage& page)
+{
+    m_toolKind = page.GetToolKind();
+    m_toolOptions = page.GetToolJobOptions();
+    m_typeFilter = QString::fromLatin1(ExtensionLists::kPdf);
+    m_sources = page.GetSourceItems(m_allItems);
+    return !m_sources.empty();
+}
+
+ToolJobResult CCreatingDestinationPDFFileDlg::RunToolJob(IToolProgressDialog& dialog)
+{
+    if (!m_passwordPrompt) {
+        m_ownPasswordPrompt = std::make_unique<COwnerPasswordPrompt>();
+        m_passwordPrompt = m_ownPasswordPrompt.get();
+    }
+    if (!m_existsPrompt) {
+        m_ownExistsPrompt = std::make_unique<CDestinationExistsPrompt>();
+        m_existsPrompt = m_ownExistsPrompt.get();
+    }
+    m_opener.SetPrompts(m_passwordPrompt, &dialog);
+    CToolJobDriver driver(m_toolKind, m_toolOptions, m_sources, dialog, m_opener, m_existsPrompt);
+    const ToolJobResult result = driver.Run();
+    m_convertedCount = result.ConvertedCount;
+    m_finished.store(true);
+    return result;
 }
 
 // ---------------------------------------------------------------------------

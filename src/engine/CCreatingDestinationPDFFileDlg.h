@@ -4,7 +4,11 @@
 #include "DragDropFileItem.h"
 #include "IBuildView.h"
 #include "IJobMessages.h"
+#include "CSourcePdfOpener.h"
 #include "PDFSettingsSnapshot.h"
+#include "PdfFileInfo.h"
+#include "ToolJobOptions.h"
+#include "ToolJobResult.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +24,7 @@ class CDestinationExistsPolicy;
 class IBuildFileList;
 class IDestinationExistsPrompt;
 class IPowerService;
+class IToolProgressDialog;
 class QWidget;
 struct PDFBuildSettings;
 
@@ -55,6 +60,8 @@ public:
     // serves the checks, which run on the GUI thread.
     void SetView(IBuildProgress* progress, IJobPrompts* prompts, IBuildView* view);
     void SetDestinationExistsPrompt(IDestinationExistsPrompt* prompt) { m_existsPrompt = prompt; }
+    // Replaces the "Enter PDF File Password" dialog (tests script it).
+    void SetOwnerPasswordPrompt(IOwnerPasswordPrompt* prompt) { m_passwordPrompt = prompt; }
     // Replaces logind's power service (tests pass a fake).
     void SetPowerService(IPowerService* power) { m_power = power; }
     // Replaces the page composition (tests wrap it to inject faults).
@@ -122,6 +129,26 @@ public:
     void ReportBuildKitError(PDF* kit, const QString& path, const QString& caption);
     static QString BuildKitErrorText(int number, const char* libraryMessage, const QString& path);
 
+    // Opens a PDF source for import into `kit`, trying the job's remembered
+    // owner password and asking for it; -1 when it stays closed.
+    int OpenSourcePdf(PDF* kit, const QString& path) { return m_opener.OpenSourcePdf(kit, path); }
+    // The file lists' PDF information; any thread, no job state is used.
+    static bool ReadPdfFileInfo(const QString& path, PdfFileInfo& info);
+
+    // PDF tools. The set-up runs on the GUI thread: it takes the page's
+    // chosen sources (all or the selected, by SetSourceSelection) and its
+    // options; false when none is chosen. The driver then runs the whole
+    // job on the tool's worker thread, reaching the user through `dialog`,
+    // and says how it ended for the closing message.
+    bool SetupMergeJob(const IPDFToolPage& page) { return SetupToolJob(page); }
+    bool SetupSplitJob(const IPDFToolPage& page) { return SetupToolJob(page); }
+    bool SetupExtractJob(const IPDFToolPage& page) { return SetupToolJob(page); }
+    bool SetupRemoveJob(const IPDFToolPage& page) { return SetupToolJob(page); }
+    ToolJobResult MergePdfFiles(IToolProgressDialog& dialog) { return RunToolJob(dialog); }
+    ToolJobResult SplitPdfFiles(IToolProgressDialog& dialog) { return RunToolJob(dialog); }
+    ToolJobResult ExtractPdfPages(IToolProgressDialog& dialog) { return RunToolJob(dialog); }
+    ToolJobResult RemovePdfPages(IToolProgressDialog& dialog) { return RunToolJob(dialog); }
+
     // Page progress of source i (j pages done of `total`).
     void ShowPageProgress(int j, int total, int i);
 
@@ -144,6 +171,9 @@ private:
     bool CheckSourcesExist();
     void CollectSourceItems();
     void ShowCheckMessage(const QString& text, MessageIcon icon);
+
+    bool SetupToolJob(const IPDFToolPage& page);
+    ToolJobResult RunToolJob(IToolProgressDialog& dialog);
 
     enum class OpenStep { Opened, Skipped, Stop };
     void BuildSources(PDFBuildSettings& settings, QString& destinationName);
@@ -200,6 +230,11 @@ private:
     std::unique_ptr<IDestinationExistsPrompt> m_ownExistsPrompt;
     IPowerService* m_power = nullptr;
     std::unique_ptr<IPowerService> m_ownPower;
+    IOwnerPasswordPrompt* m_passwordPrompt = nullptr;
+    std::unique_ptr<IOwnerPasswordPrompt> m_ownPasswordPrompt;
+    CSourcePdfOpener m_opener;
+    PDFToolKind m_toolKind = PDFToolKind::Merge;
+    ToolJobOptions m_toolOptions;
     IBuildComposer* m_composer = nullptr;
     std::unique_ptr<IBuildComposer> m_ownComposer;
 };

@@ -103,13 +103,13 @@ bool writePdf(const QString& path, const QList<QSizeF>& pageSizes, const QString
 }
 
 bool encryptPdf(const QString& input, const QString& output, const QString& userPassword,
-                const QString& ownerPassword, int keyBits, bool aes)
+                const QString& ownerPassword, int keyBits, bool aes, const QStringList& restrictions)
 {
     QStringList args{QStringLiteral("--allow-weak-crypto"), QStringLiteral("--encrypt"), userPassword, ownerPassword,
                      QString::number(keyBits)};
     if (keyBits == 128)
         args << (aes ? QStringLiteral("--use-aes=y") : QStringLiteral("--use-aes=n"));
-    args << QStringLiteral("--") << input << output;
+    args << restrictions << QStringLiteral("--") << input << output;
     return PdfCheck::run(QStringLiteral("qpdf"), args).ok();
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 namespace ImageFixtures {
 
@@ -29,7 +30,9 @@ bool writePdf(const QString& path, const QList<QSizeF>& pageSizes, const QString
 
 // Encrypts `input` into `output` with the qpdf tool.
 // keyBits: 40 (RC4), 128 (RC4, or AES with aes=true), 256 (AES).
+// `restrictions` are qpdf's permission flags ("--modify=none", or
+// "--modify=n" at 40 bits).
 bool encryptPdf(const QString& input, const QString& output, const QString& userPassword,
-                const QString& ownerPassword, int keyBits, bool aes);
+                const QString& ownerPassword, int keyBits, bool aes, const QStringList& restrictions = {});
 
 } // namespace ImageFixtures

@@ -1,0 +1,123 @@
+#include "CPdfFileInfoReader.h"
+
+#include "BoundedText.h"
+#include "CSourcePdfOpener.h"
+#include "IJobMessages.h"
+#include "PdfLib.h"
+
+namespace {
+
+// A PDF layer object with a document that is never written. Deleted once,
+// whatever happened to it.
+class ScratchDocument
+{
+public:
+    ScratchDocument()
+        : m_kit(PDF_new())
+    {
+    }
+    ~ScratchDocument() { PDF_delete(m_kit); }
+    ScratchDocument(const ScratchDocument&) = delete;
+    ScratchDocument& operator=(const ScratchDocument&) = delete;
+
+    PDF* kit() const { return m_kit; }
+    // Throws PdfLibError.
+    void begin()
+    {
+        PDF_set_parameter(m_kit, "pdiwarning", "false");
+        PDF_begin_document(m_kit, "", 0, "");
+    }
+
+private:
+    PDF* m_kit;
+};
+
+QString infoText(PDF* kit, int document, const char* key)
+{
+    return LibraryText(PDF_get_pdi_parameter(kit, key, document, -1, 0)).toQString();
+}
+
+void readInfo(PDF* kit, int document, PdfFileInfo& info)
+{
+    const int count = CPdfFileInfoReader::GetPageCount(kit, document);
+    info.SetInfoRead(count, infoText(kit, document, "/Info/Title"), infoText(kit, document, "/Info/Author"),
+                     infoText(kit, document, "/Info/Subject"), infoText(kit, document, "/Info/Keywords"));
+}
+
+} // namespace
+
+int CPdfFileInfoReader::GetPageCount(PDF* kit, int document)
+{
+    return static_cast<int>(PDF_get_pdi_value(kit, "/Root/Pages/Count", document, -1, 0));
+}
+
+bool CPdfFileInfoReader::ReadPdfFileInfo(const QString& path, PdfFileInfo& info)
+{
+    ScratchDocument scratch;
+    if (!scratch.kit()) {
+        info.SetInfoEmpty();
+        return false;
+    }
+    const LibraryText file(path);
+    try {
+        scratch.begin();
+        int errorNumber = 0;
+        int document = CSourcePdfOpener::OpenSourcePdfQuietly(scratch.kit(), path, &errorNumber);
+        if (document == -1 && errorNumber == PdfErrPdiPassword) {
+            info.SetInfoPasswordProtected();
+            return false;
+        }
+        // Some files give their information though their pages cannot be imported.
+        if (document == -1)
+            document = PDF_open_pdi_document(scratch.kit(), file.c_str(), 0, " infomode=true ");
+        if (document == -1) {
+            info.SetInfoCannotAccess();
+            return false;
+        }
+        readInfo(scratch.kit(), document, info);
+        return true;
+    } catch (const PdfLibError&) {
+        info.SetInfoEmpty();
+        return false;
+    }
+}
+
+bool CPdfFileInfoReader::GetPdfPageCountQuietly(const QString& path, PageCountResult& result)
+{
+    ScratchDocument scratch;
+    if (!scratch.kit())
+        return false;
+    try {
+        scratch.begin();
+        int errorNumber = 0;
+        const int document = CSourcePdfOpener::OpenSourcePdfQuietly(scratch.kit(), path, &errorNumber);
+        if (document == -1) {
+            const bool locked = errorNumber == PdfErrPdiPassword;
+            result = {locked ? -2 : -1, locked};
+            return true;
+        }
+        result = {GetPageCount(scratch.kit(), document), false};
+        return true;
+    } catch (const PdfLibError&) {
+        return false;
+    }
+}
+
+bool CPdfFileInfoReader::GetPdfPageCount(const QString& path, int& count, CSourcePdfOpener& opener,
+                                         IJobMessages& messages)
+{
+    ScratchDocument scratch;
+    if (!scratch.kit())
+        return false;
+    try {
+        scratch.begin();
+        const int document = opener.OpenSourcePdf(scratch.kit(), path);
+        if (document == -1)
+            return false;
+        count = GetPageCount(scratch.kit(), document);
+        return true;
+    } catch (const PdfLibError&) {
+        messages.ReportKitError(scratch.kit(), path, QStringLiteral("Open PDF File"));
+        return false;
+    }
+}

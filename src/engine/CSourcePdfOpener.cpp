@@ -1,0 +1,101 @@
+#include "CSourcePdfOpener.h"
+
+#include "BoundedText.h"
+#include "IBuildView.h"
+#include "PdfLib.h"
+
+void CSourcePdfOpener::Reset(const QString& password, bool passwordForAll, RetryRule rule)
+{
+    m_password = password;
+    m_passwordForAll = passwordForAll;
+    m_rule = rule;
+}
+
+void CSourcePdfOpener::SetPrompts(IOwnerPasswordPrompt* prompt, IJobPrompts* messages)
+{
+    m_prompt = prompt;
+    m_messages = messages;
+}
+
+std::string CSourcePdfOpener::PasswordOption(const QString& password)
+{
+    return "password=" + PdfLibQuote(password.toUtf8().toStdString());
+}
+
+int CSourcePdfOpener::Open(PDF* kit, const std::string& path, const QString& password)
+{
+    const std::string options = password.isEmpty() ? std::string() : PasswordOption(password);
+    return PDF_open_pdi(kit, path.c_str(), options.c_str(), 0);
+}
+
+int CSourcePdfOpener::OpenSourcePdfQuietly(PDF* kit, const QString& path, int* errorNumber)
+{
+    const int document = PDF_open_pdi(kit, LibraryText(path).c_str(), "", 0);
+    if (errorNumber)
+        *errorNumber = document == -1 ? PDF_get_errnum(kit) : 0;
+    return document;
+}
+
+void CSourcePdfOpener::ClosePdiDocument(PDF* kit, int document)
+{
+    if (kit && document >= 0)
+        PDF_close_pdi(kit, document);
+}
+
+bool CSourcePdfOpener::ShouldRetryRemembered() const
+{
+    if (m_password.isEmpty())
+        return false;
+    return m_rule == RetryRule::WhenRemembered || m_passwordForAll;
+}
+
+int CSourcePdfOpener::OpenSourcePdf(PDF* kit, const QString& path)
+{
+    const LibraryText file(path);
+    int document = Open(kit, file.str(), QString());
+    if (document != -1)
+        return document;
+    // Damage is not cured by a password: only a locked file is asked about.
+    if (PDF_get_errnum(kit) != PdfErrPdiPassword)
+        return -1;
+    if (ShouldRetryRemembered()) {
+        document = Open(kit, file.str(), m_password);
+        if (document != -1)
+            return document;
+    }
+    return PromptSourcePdfPassword(kit, file.str(), path);
+}
+
+int CSourcePdfOpener::PromptSourcePdfPassword(PDF* kit, const std::string& path, const QString& widePath)
+{
+    int document = -1;
+    while (document == -1 && !m_question.Skip && m_prompt) {
+        OwnerPasswordQuestion answer = m_question;
+        answer.CurrentFile = widePath;
+        if (!m_prompt->AskOwnerPassword(answer))
+            return -1;
+        m_question = answer;
+        // Skip means skip: no password is tried for this file or any later one.
+        if (answer.Skip || answer.Password.isEmpty())
+            return -1;
+        m_passwordForAll = answer.SetAsDefault;
+        m_password = answer.Password;
+        document = Open(kit, path, m_password);
+        if (document == -1 && PDF_get_errnum(kit) != PdfErrPdiPassword)
+            return -1;
+        if (document == -1)
+            ShowInvalidPassword();
+    }
+    return document;
+}
+
+void CSourcePdfOpener::ShowInvalidPassword()
+{
+    if (!m_messages)
+        return;
+    MessageRequest request;
+    request.text = QStringLiteral("Current owner password is invalid, please enter again.");
+    request.caption = QStringLiteral("Enter PDF Password");
+    request.icon = MessageIcon::Warning;
+    m_messages->Ask(request);
+}

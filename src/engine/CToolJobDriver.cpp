@@ -1,0 +1,344 @@
+#include "CToolJobDriver.h"
+
+#include "CCreatingDestinationPDFFileDlg.h"
+#include "CDestinationDocument.h"
+#include "CDestinationNames.h"
+#include "CJobSettingsLoader.h"
+#include "CPagePlacer.h"
+#include "CPdfFileInfoReader.h"
+#include "CProgressText.h"
+#include "CSourcePdfOpener.h"
+#include "IToolProgressDialog.h"
+#include "PDFBuildSettings.h"
+#include "PdfLib.h"
+#include "ToolJobState.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+QStringList pathsOf(const std::vector<DragDropFileItem>& items)
+{
+    QStringList paths;
+    for (const DragDropFileItem& item : items)
+        paths.append(item.FullPath);
+    return paths;
+}
+
+MessageIcon toMessageIcon(IJobMessages::Icon icon)
+{
+    switch (icon) {
+    case IJobMessages::Icon::Error: return MessageIcon::Error;
+    case IJobMessages::Icon::Warning: return MessageIcon::Warning;
+    case IJobMessages::Icon::Information: break;
+    }
+    return MessageIcon::Information;
+}
+
+} // namespace
+
+CToolJobDriver::CToolJobDriver(PDFToolKind tool, const ToolJobOptions& options,
+                               const std::vector<DragDropFileItem>& sources, IToolProgressDialog& dialog,
+                               CSourcePdfOpener& opener, IDestinationExistsPrompt* existsPrompt)
+    : m_tool(tool)
+    , m_options(options)
+    , m_sources(sources)
+    , m_dialog(dialog)
+    , m_opener(opener)
+    , m_policy(CDestinationExistsPolicy::ToolJob, ExistsAskNewName, pathsOf(sources), true, existsPrompt)
+    , m_cancelCode(ToolJobStateCodes::For(tool).Cancel)
+    , m_caption(ToolJobResult::ToolCaption(tool))
+{
+    m_result.Tool = tool;
+    m_result.SourceCount = static_cast<int>(sources.size());
+}
+
+CToolJobDriver::~CToolJobDriver() = default;
+
+ToolJobResult CToolJobDriver::Run()
+{
+    m_opener.Reset(m_options.OwnerPassword, m_options.OwnerPasswordMode == 1,
+                   m_tool == PDFToolKind::Merge ? CSourcePdfOpener::RetryRule::WhenPasswordForAll
+                                                : CSourcePdfOpener::RetryRule::WhenRemembered);
+    m_policy.ResetRememberedExistsChoice();
+    m_dialog.SetFileRange(m_result.SourceCount);
+    LoadSettings();
+    if (m_tool == PDFToolKind::Merge) {
+        MergeSources();
+    } else {
+        for (int i = 0; i < m_result.SourceCount && m_result.End == ToolJobResult::Ending::Completed
+                        && !IsCancelled();) {
+            ShowFileProgress(i, i);
+            const bool converted = OnePartPerPage() ? SplitSource(i) : ReduceSource(i);
+            m_result.ConvertedCount += converted ? 1 : 0;
+            ++i;
+            ShowFileProgress(i, i - 1);
+        }
+    }
+    if (m_result.End == ToolJobResult::Ending::Completed && m_dialog.JobState().Get() == m_cancelCode)
+        m_result.End = ToolJobResult::Ending::Cancelled;
+    m_settings.reset();
+    return m_result;
+}
+
+void CToolJobDriver::LoadSettings()
+{
+    m_settings = std::make_unique<PDFBuildSettings>();
+    PDFBuildSettings& s = *m_settings;
+    switch (m_tool) {
+    case PDFToolKind::Merge:
+        CJobSettingsDefaults::SetDefaultMergeSettings(s);
+        CJobSettingsLoader::LoadMergeSettings(s);
+        break;
+    case PDFToolKind::Split:
+        CJobSettingsDefaults::SetDefaultSplitSettings(s);
+        CJobSettingsLoader::LoadSplitSettings(s);
+        break;
+    case PDFToolKind::Extract:
+        CJobSettingsDefaults::SetDefaultExtractSettings(s);
+        CJobSettingsLoader::LoadExtractSettings(s, m_options);
+        break;
+    case PDFToolKind::Remove:
+        CJobSettingsDefaults::SetDefaultRemoveSettings(s);
+        CJobSettingsLoader::LoadRemoveSettings(s, m_options);
+        break;
+    }
+}
+
+bool CToolJobDriver::IsCancelled()
+{
+    return m_dialog.JobState().Check() == m_cancelCode;
+}
+
+bool CToolJobDriver::OnePartPerPage() const
+{
+    return m_tool == PDFToolKind::Split || (m_tool == PDFToolKind::Extract && m_settings->AllPagesToOneFile == 0);
+}
+
+CPageList::Pages CToolJobDriver::BuildPageList(int pageCount)
+{
+    PDFBuildSettings& s = *m_settings;
+    switch (m_tool) {
+    case PDFToolKind::Merge: return CPageList::BuildPageListForMerge(s, pageCount);
+    case PDFToolKind::Split: return CPageList::BuildPageListForSplit(s, pageCount);
+    case PDFToolKind::Extract: return CPageList::BuildPageListForExtract(s, pageCount);
+    case PDFToolKind::Remove: break;
+    }
+    return CPageList::BuildPageListForRemove(s, pageCount);
+}
+
+QString CToolJobDriver::ReduceDestinationName(int i) const
+{
+    const DragDropFileItem& item = m_sources.at(static_cast<size_t>(i));
+    return m_tool == PDFToolKind::Remove ? CDestinationNames::MakeRemoveDestinationName(m_options, item)
+                                         : CDestinationNames::MakeExtractDestinationName(m_options, item);
+}
+
+QString CToolJobDriver::PartDestinationName(int i, int part) const
+{
+    const DragDropFileItem& item = m_sources.at(static_cast<size_t>(i));
+    return m_tool == PDFToolKind::Split ? CDestinationNames::MakeSplitDestinationName(m_options, item, part)
+                                        : CDestinationNames::MakeExtractPartDestinationName(m_options, item, part);
+}
+
+// ---------------------------------------------------------------------------
+// The three shapes of a job
+
+void CToolJobDriver::MergeSources()
+{
+    Document document = OpenDestination(CDestinationNames::MakeMergeDestinationName(m_options));
+    if (!document)
+        return;
+    m_documentFailed = false;
+    int placed = 0;
+    for (int i = 0; i < m_result.SourceCount && !m_documentFailed && !IsCancelled();) {
+        ShowFileProgress(i, i);
+        const int sourcePlaced = PlaceSource(*document, i);
+        placed += sourcePlaced;
+        m_result.ConvertedCount += sourcePlaced > 0 ? 1 : 0;
+        ++i;
+        ShowFileProgress(i, i - 1);
+    }
+    // One document holds every source: when it is not written, none is.
+    if (m_documentFailed)
+        m_result.End = ToolJobResult::Ending::Stopped;
+    if (!FinishDestination(document, placed))
+        m_result.ConvertedCount = 0;
+}
+
+bool CToolJobDriver::ReduceSource(int i)
+{
+    Document document = OpenDestination(ReduceDestinationName(i));
+    if (!document)
+        return false;
+    m_documentFailed = false;
+    const int placed = PlaceSource(*document, i);
+    return FinishDestination(document, placed);
+}
+
+bool CToolJobDriver::SplitSource(int i)
+{
+    const QString& path = m_sources.at(static_cast<size_t>(i)).FullPath;
+    int pageCount = 0;
+    // A source that does not open (or whose password was not given) is
+    // passed over before any destination is begun for it.
+    if (!CPdfFileInfoReader::GetPdfPageCount(path, pageCount, m_opener, *this))
+        return false;
+    if (m_tool == PDFToolKind::Split)
+        CJobSettingsLoader::LoadSplitRange(*m_settings, m_options, pageCount);
+    const CPageList::Pages list = BuildPageList(pageCount);
+    const size_t perPart =
+        m_tool == PDFToolKind::Split ? static_cast<size_t>(std::max(m_options.GetPagesPerPart(pageCount), 1)) : 1;
+    m_dialog.SetPageRange(static_cast<int>(list.size()));
+    ShowPageProgress(0, list.size());
+    int written = 0;
+    size_t k = 0;
+    while (k < list.size() && m_result.End == ToolJobResult::Ending::Completed && !IsCancelled()) {
+        // Part numbers follow the list, so a skipped part never lends its name to the next.
+        const size_t end = std::min(k + perPart, list.size());
+        Document document = OpenDestination(PartDestinationName(i, static_cast<int>(k / perPart) + 1));
+        if (!document) {
+            k = end;
+            ShowPageProgress(k, list.size());
+            continue;
+        }
+        m_documentFailed = false;
+        int source = -1;
+        int placed = 0;
+        try {
+            source = m_opener.OpenSourcePdf(document->Kit(), path);
+            if (source != -1)
+                placed = PlacePages(*document, source, list, k, end, i);
+        } catch (const PdfLibError& error) {
+            ReportError(error, document->DestinationName());
+            m_documentFailed = true;
+        }
+        written += FinishDestination(document, placed) ? 1 : 0;
+        if (source == -1 || m_documentFailed)
+            break;
+    }
+    return written > 0;
+}
+
+int CToolJobDriver::PlaceSource(CDestinationDocument& document, int i)
+{
+    int placed = 0;
+    try {
+        const int source = m_opener.OpenSourcePdf(document.Kit(), m_sources.at(static_cast<size_t>(i)).FullPath);
+        if (source == -1)
+            return 0;
+        // Counted in the document that imports it: the source is read once.
+        const CPageList::Pages list = BuildPageList(CPdfFileInfoReader::GetPageCount(document.Kit(), source));
+        m_dialog.SetPageRange(static_cast<int>(list.size()));
+        ShowPageProgress(0, list.size());
+        size_t k = 0;
+        placed = PlacePages(document, source, list, k, list.size(), i);
+        // Its file is still read when the document is written.
+        CSourcePdfOpener::ClosePdiDocument(document.Kit(), source);
+    } catch (const PdfLibError& error) {
+        ReportError(error, document.DestinationName());
+        m_documentFailed = true;
+    }
+    return placed;
+}
+
+int CToolJobDriver::PlacePages(CDestinationDocument& document, int source, const CPageList::Pages& list, size_t& k,
+                               size_t end, int i)
+{
+    CPagePlacer placer(document, *m_settings);
+    int placed = 0;
+    while (k < end && !IsCancelled()) {
+        document.SourceFailed = false;
+        try {
+            placed += placer.PlacePdfPageForBuild(source, list[k], QStringLiteral("0"), i) ? 1 : 0;
+        } catch (const PdfLibError& error) {
+            // The document cannot be written after this: its other pages are left out.
+            ReportError(error, document.DestinationName());
+            m_documentFailed = true;
+            break;
+        }
+        ++k;
+        ShowPageProgress(k, list.size());
+    }
+    return placed;
+}
+
+// ---------------------------------------------------------------------------
+// Destinations
+
+CToolJobDriver::Document CToolJobDriver::OpenDestination(const QString& firstName)
+{
+    const CDestinationExistsPolicy::Resolution resolution = m_policy.ResolveDestination(firstName);
+    if (resolution.Skip)
+        return nullptr;
+    auto document = std::make_unique<CDestinationDocument>(*m_settings, *this, true);
+    document->SetCaption(m_caption);
+    if (document->CreatePdfObject(resolution.Path) && document->BeginDestinationDocument(resolution.Path)
+        && document->ApplyToolDocumentSettings(m_caption))
+        return document;
+    m_result.End = ToolJobResult::Ending::Stopped;
+    return nullptr;
+}
+
+bool CToolJobDriver::FinishDestination(Document& document, int placed)
+{
+    const bool written = placed > 0 && !m_documentFailed && !document->SourceFailed;
+    const QString name = document->DestinationName();
+    try {
+        document->Finish(placed, written ? 1 : 0, 0);
+    } catch (const PdfLibError& error) {
+        ReportError(error, name);
+        document.reset();
+        return false;
+    }
+    document.reset();
+    return written;
+}
+
+// ---------------------------------------------------------------------------
+// Progress and messages
+
+void CToolJobDriver::ShowFileProgress(int position, int shownSource)
+{
+    ProgressLine line;
+    line.position = position;
+    if (shownSource >= 0 && shownSource < m_result.SourceCount)
+        line.name = m_sources.at(static_cast<size_t>(shownSource)).FullPath;
+    line.count = CProgressText::CountText(m_result.ConvertedCount, m_result.SourceCount);
+    line.percent = CProgressText::PercentText(position, m_result.SourceCount);
+    m_dialog.ShowFiles(line);
+}
+
+void CToolJobDriver::ShowPageProgress(size_t done, size_t total)
+{
+    ProgressLine line;
+    line.position = static_cast<int>(done);
+    line.count = CProgressText::CountText(static_cast<int>(done), static_cast<int>(total));
+    line.percent = CProgressText::PercentText(static_cast<int>(done), static_cast<int>(total));
+    m_dialog.ShowPages(line);
+}
+
+void CToolJobDriver::ShowMessage(Icon icon, const QString& caption, const QString& text)
+{
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = toMessageIcon(icon);
+    m_dialog.Ask(request);
+}
+
+void CToolJobDriver::ReportKitError(PDF* kit, const QString& path, const QString& caption)
+{
+    ++m_result.ErrorCount;
+    ShowMessage(Icon::Error, caption,
+                CCreatingDestinationPDFFileDlg::BuildKitErrorText(PDF_get_errnum(kit), PDF_get_errmsg(kit), path));
+}
+
+void CToolJobDriver::ReportError(const PdfLibError& error, const QString& path)
+{
+    ++m_result.ErrorCount;
+    ShowMessage(Icon::Error, m_caption,
+                CCreatingDestinationPDFFileDlg::BuildKitErrorText(error.number(), error.message().c_str(), path));
+}
