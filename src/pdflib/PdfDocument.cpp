@@ -88,7 +88,7 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
         try {
             pdfCheckDestination(destination);
         } catch (const PdfLibError& error) {
-            // Part 1.112 reads -1 and the last error here, not an exception.
+            // The engine reads -1 and the last error here, not an exception.
             recordError(error);
             return -1;
         }
