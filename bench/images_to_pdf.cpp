@@ -6,21 +6,18 @@
 //   images_to_pdf [--count N] [--work DIR]
 //   images_to_pdf --convert OUT.pdf DIR      (ours alone, used by the above)
 
+#include "BenchProcess.h"
 #include "PdfLib.h"
 
 #include <jpeglib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -104,48 +101,18 @@ int convert(const std::string& out, const fs::path& dir)
     return 0;
 }
 
-struct Run {
-    std::string name;
-    bool ok = false;
-    double seconds = 0;
-    double peakMB = 0;
+struct Run : bench::Run {
     std::uintmax_t outputBytes = 0;
 };
 
 Run measure(const std::string& name, const std::vector<std::string>& command, const std::string& output)
 {
-    Run run;
-    run.name = name;
     fs::remove(output);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (const std::string& word : command)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMB = usage.ru_maxrss / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(output);
+    Run run;
+    static_cast<bench::Run&>(run) = bench::measure(name, command);
+    run.ok = run.ok && fs::exists(output);
     run.outputBytes = run.ok ? fs::file_size(output) : 0;
     return run;
-}
-
-std::string selfPath()
-{
-    return fs::read_symlink("/proc/self/exe").string();
-}
-
-std::string envOr(const char* name, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
 }
 
 } // namespace
@@ -184,15 +151,15 @@ int main(int argc, char** argv)
 
     std::vector<Run> runs;
     const std::string ours = (work / "velmora.pdf").string();
-    runs.push_back(measure("velmora", {selfPath(), "--convert", ours, images.string()}, ours));
+    runs.push_back(measure("velmora", {bench::selfPath(), "--convert", ours, images.string()}, ours));
 
     const std::string img2pdfOut = (work / "img2pdf.pdf").string();
-    std::vector<std::string> img2pdf{envOr("BENCH_PYTHON", "/usr/bin/python3"), "-m", "img2pdf", "-o", img2pdfOut};
+    std::vector<std::string> img2pdf{bench::envOr("BENCH_PYTHON", "/usr/bin/python3"), "-m", "img2pdf", "-o", img2pdfOut};
     img2pdf.insert(img2pdf.end(), files.begin(), files.end());
     runs.push_back(measure("img2pdf", img2pdf, img2pdfOut));
 
     const std::string convertOut = (work / "convert.pdf").string();
-    std::vector<std::string> magick{envOr("BENCH_CONVERT", "/usr/bin/convert")};
+    std::vector<std::string> magick{bench::envOr("BENCH_CONVERT", "/usr/bin/convert")};
     magick.insert(magick.end(), files.begin(), files.end());
     magick.push_back(convertOut);
     runs.push_back(measure("convert", magick, convertOut));

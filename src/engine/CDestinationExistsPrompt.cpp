@@ -1,9 +1,7 @@
 #include "CDestinationExistsPrompt.h"
 
 #include "CDestinationExistsDialog.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "CGuiThreadCall.h"
 
 CDestinationExistsPrompt::CDestinationExistsPrompt(QWidget* parent)
     : m_parent(parent)
@@ -12,14 +10,7 @@ CDestinationExistsPrompt::CDestinationExistsPrompt(QWidget* parent)
 
 bool CDestinationExistsPrompt::AskDestinationExists(DestinationExistsQuestion& question)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return false;
     bool accepted = false;
-    auto ask = [&] { accepted = CDestinationExistsDialog::Ask(m_parent, question); };
-    if (QThread::currentThread() == app->thread())
-        ask();
-    else
-        QMetaObject::invokeMethod(app, ask, Qt::BlockingQueuedConnection);
+    CallOnGuiThread([&] { accepted = CDestinationExistsDialog::Ask(m_parent, question); });
     return accepted;
 }

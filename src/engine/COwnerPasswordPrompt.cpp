@@ -1,9 +1,7 @@
 #include "COwnerPasswordPrompt.h"
 
+#include "CGuiThreadCall.h"
 #include "COwnerPasswordDialog.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 COwnerPasswordPrompt::COwnerPasswordPrompt(QWidget* parent)
     : m_parent(parent)
@@ -12,14 +10,7 @@ COwnerPasswordPrompt::COwnerPasswordPrompt(QWidget* parent)
 
 bool COwnerPasswordPrompt::AskOwnerPassword(OwnerPasswordQuestion& question)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return false;
     bool accepted = false;
-    auto ask = [&] { accepted = COwnerPasswordDialog::Ask(m_parent, question); };
-    if (QThread::currentThread() == app->thread())
-        ask();
-    else
-        QMetaObject::invokeMethod(app, ask, Qt::BlockingQueuedConnection);
+    CallOnGuiThread([&] { accepted = COwnerPasswordDialog::Ask(m_parent, question); });
     return accepted;
 }

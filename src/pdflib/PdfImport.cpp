@@ -7,6 +7,7 @@
 #include "PdfSecurity_p.h"
 
 #include <qpdf/ClosedFileInputSource.hh>
+#include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
@@ -68,6 +69,9 @@ std::unique_ptr<QPDF> parse(const std::string& path, const std::string& password
     auto input = std::make_shared<ClosedFileInputSource>(path.c_str());
     input->stayOpen(true);
     pdf->processInputSource(input, password.c_str());
+    // The page tree is read while the file is open: object by object it
+    // would open the file once for every page.
+    pdf->getAllPages();
     input->stayOpen(false);
     return pdf;
 }
@@ -86,6 +90,48 @@ std::unique_ptr<QPDF> openWithPassword(const std::string& path, const std::strin
         }
     }
     needsPassword(path, !password.empty());
+}
+
+// `object` of a source, copied into `out`: indirect objects through qpdf's
+// foreign copy, direct ones member by member.
+QPDFObjectHandle copyInto(QPDF& out, QPDFObjectHandle object)
+{
+    if (object.isIndirect())
+        return out.copyForeignObject(object);
+    if (object.isDictionary()) {
+        QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
+        for (const std::string& key : object.getKeys())
+            copy.replaceKey(key, copyInto(out, object.getKey(key)));
+        return copy;
+    }
+    if (object.isArray()) {
+        QPDFObjectHandle copy = QPDFObjectHandle::newArray();
+        for (const QPDFObjectHandle& item : object.aitems())
+            copy.appendItem(copyInto(out, item));
+        return copy;
+    }
+    return object.shallowCopy();
+}
+
+// The page as a form XObject made in the output. Made in the source, as
+// qpdf's own helper does, it would have qpdf read every object of the
+// source first, once for every document that imports a page of it.
+QPDFObjectHandle formForPage(QPDF& out, QPDFObjectHandle page)
+{
+    QPDFPageObjectHelper helper(page);
+    Pl_Buffer content("page content");
+    helper.pipeContents(&content);
+    QPDFObjectHandle form = QPDFObjectHandle::newStream(&out, content.getBufferSharedPointer());
+    QPDFObjectHandle dict = form.getDict();
+    dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+    dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+    QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
+    dict.replaceKey("/Resources", resources.isDictionary() ? copyInto(out, resources) : QPDFObjectHandle::newDictionary());
+    // The crop box is what a viewer shows of the page.
+    dict.replaceKey("/BBox", copyInto(out, helper.getCropBox(false, false)));
+    // The page's rotation and user unit.
+    dict.replaceKey("/Matrix", QPDFObjectHandle::newArray(helper.getMatrixForTransformations()));
+    return form;
 }
 
 std::string lowered(std::string text)
@@ -168,11 +214,7 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
     try {
         QPDFObjectHandle& form = s.forms[pageNumber];
         if (!form.isInitialized()) {
-            QPDFPageObjectHelper helper(s.pages[size_t(pageNumber - 1)]);
-            QPDFObjectHandle local = helper.getFormXObjectForPage(true);
-            // The crop box is what a viewer shows of the page.
-            local.getDict().replaceKey("/BBox", helper.getCropBox(false, false).shallowCopy());
-            form = m_document.output().copyForeignObject(local);
+            form = formForPage(m_document.output(), s.pages[size_t(pageNumber - 1)]);
         }
         page->form = form;
         const auto bbox = form.getDict().getKey("/BBox").getArrayAsRectangle();
