@@ -1,3 +1,4 @@
+#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CPageList.h"
 #include "PDFBuildSettings.h"
