@@ -1,7 +1,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
 #include "CBuildComposer.h"
-#include "CDestinationExistsPromptView.h"
+#include "CDestinationExistsPrompt.h"
 #include "CConvertImagesToPDFAdmin.h"
 #include "CCreatingDestinationPDFFileView.h"
 #include "CDestinationExistsPolicy.h"
@@ -97,7 +97,7 @@ bool CCreatingDestinationPDFFileDlg::DoModal(QWidget* parent)
     CCreatingDestinationPDFFileView dialog(this, m_fileList, parent);
     SetView(&dialog, &dialog, &dialog);
     if (!m_existsPrompt) {
-        m_ownExistsPrompt = std::make_unique<CDestinationExistsPromptView>(&dialog);
+        m_ownExistsPrompt = std::make_unique<CDestinationExistsPrompt>(&dialog);
         m_existsPrompt = m_ownExistsPrompt.get();
     }
     if (!OnInitDialog())
@@ -364,14 +364,17 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
                 break;
         }
         try {
+            m_libraryErrorReported.store(false);
             sourceResult = BuildSourceFile(i, settings) ? 1 : 0;
         } catch (const PdfLibError& error) {
             ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
-            m_stopReason = StopReason::LibraryError;
-            DeleteTempTiff();
-            break;
+            m_libraryErrorReported.store(true);
         }
         DeleteTempTiff();
+        if (m_libraryErrorReported.load()) {
+            m_stopReason = StopReason::LibraryError;
+            break;
+        }
         ++i;
         m_convertedCount += sourceResult;
         ShowBuildFileDone(i);
@@ -624,6 +627,8 @@ void CCreatingDestinationPDFFileDlg::ShowMessage(Icon icon, const QString& capti
 
 void CCreatingDestinationPDFFileDlg::ReportKitError(PDF* kit, const QString& path, const QString& caption)
 {
+    // The pieces below report an error once; the driver then only stops.
+    m_libraryErrorReported.store(true);
     ReportBuildKitError(kit, path, caption);
 }
 

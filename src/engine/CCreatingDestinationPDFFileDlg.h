@@ -188,6 +188,7 @@ private:
     std::atomic<bool> m_alwaysSkipTiffPages{false};
     std::atomic<bool> m_alwaysSkipPdfPages{false};
     std::atomic<bool> m_sourceFailed{false};
+    std::atomic<bool> m_libraryErrorReported{false};
     int m_convertedCount = 0;
     QString m_tempTiffPath;
     StopReason m_stopReason = StopReason::None;

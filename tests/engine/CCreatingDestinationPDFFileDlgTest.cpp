@@ -20,46 +20,6 @@
 
 namespace {
 
-// TEMPORARY until the PDF layer places images: whole builds skip.
-bool pdfLayerPlacesImages()
-{
-    PDF* kit = PDF_new();
-    bool available = true;
-    try {
-        PDF_begin_document(kit, "", 0, "");
-        PDF_set_parameter(kit, "imagewarning", "false");
-        PDF_load_image(kit, "png", "/nonexistent.png", 0, "");
-        available = PDF_get_errnum(kit) != PdfErrNotImplemented;
-    } catch (const PdfLibError& error) {
-        available = error.number() != PdfErrNotImplemented;
-    }
-    PDF_delete(kit);
-    return available;
-}
-
-bool pdfLayerImportsPages()
-{
-    PDF* kit = PDF_new();
-    bool available = true;
-    try {
-        PDF_begin_document(kit, "", 0, "");
-        PDF_open_pdi_document(kit, "/nonexistent.pdf", 0, "");
-        available = PDF_get_errnum(kit) != PdfErrNotImplemented;
-    } catch (const PdfLibError& error) {
-        available = error.number() != PdfErrNotImplemented;
-    }
-    PDF_delete(kit);
-    return available;
-}
-
-#define REQUIRE_PDF_IMPORT()                                                                                          \
-    if (!pdfLayerImportsPages())                                                                                      \
-    GTEST_SKIP() << "the PDF layer imports no pages yet"
-
-#define REQUIRE_PDF_IMAGES()                                                                                          \
-    if (!pdfLayerPlacesImages())                                                                                      \
-    GTEST_SKIP() << "the PDF layer places no images yet"
-
 const QString kSuccess = QStringLiteral("Building complete successful.");
 const QString kCanceled = QStringLiteral("Building process has been canceled.");
 
@@ -291,7 +251,6 @@ TEST(BuildKitErrorText, LibraryMessageIsCutTo2047BytesOnACharacterBoundary)
 
 TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     general().DestinationPDFFilePathString = list.folder; // the list shows the destination
     general().OpenPDFFileAutomatically = 1;
@@ -314,7 +273,6 @@ TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
 
 TEST_F(BuildJobTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
     runWindowless(*job); // destination: out, the list shows src
@@ -328,7 +286,6 @@ TEST_F(BuildJobTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
 
 TEST_F(BuildJobTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     general().OpenPDFFileAutomatically = 1;
     auto job = makeJob(true);
@@ -360,7 +317,6 @@ TEST_F(BuildJobTest, NothingConvertedOpensNothing)
 
 TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addImage(QStringLiteral("b.jpg"), "JPEG", 2);
     const QString tiff = list.folder + QStringLiteral("/c.tif");
@@ -381,8 +337,6 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
 
 TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
 {
-    REQUIRE_PDF_IMAGES();
-    REQUIRE_PDF_IMPORT();
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addPdf(QStringLiteral("b.pdf"), 3);
     addImage(QStringLiteral("c.jpeg"), "JPEG", 2);
@@ -398,7 +352,6 @@ TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
 
 TEST_F(BuildJobTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     addCorrupt(QStringLiteral("bad.png"));
     addImage(QStringLiteral("c.png"), "PNG", 4);
@@ -429,7 +382,6 @@ class CorruptSourceQuestionTest : public BuildJobTest, public ::testing::WithPar
 
 TEST_P(CorruptSourceQuestionTest, AnswerDecidesHowTheBuildGoesOn)
 {
-    REQUIRE_PDF_IMAGES();
     const AskCase& c = GetParam();
     general().SkipUnsupportedFile = 0;
     addImage(QStringLiteral("a.png"), "PNG");
@@ -466,7 +418,6 @@ INSTANTIATE_TEST_SUITE_P(
 // message says the build stopped.
 TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
 {
-    REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 5; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = 1;
@@ -529,7 +480,6 @@ class CancelMidJobTest : public BuildJobTest, public ::testing::WithParamInterfa
 
 TEST_P(CancelMidJobTest, LeavesValidFilesOfThePagesPlaced)
 {
-    REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 4; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = GetParam().buildMode;
@@ -559,7 +509,6 @@ INSTANTIATE_TEST_SUITE_P(
 // Continue.
 TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
 {
-    REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     std::atomic<bool> entered{false};
@@ -593,7 +542,6 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
 // Closing the window is Cancel; the window stays until the worker ends.
 TEST_F(BuildJobTest, CloseActsAsCancel)
 {
-    REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     std::atomic<bool> entered{false};
@@ -637,7 +585,6 @@ TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPau
 // the GUI thread; the old destination stays as it was.
 TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     dir.writeFile(QStringLiteral("out/a.pdf"), QByteArray("old content"));
     general().WhenDestinationPDFFileExistedOptions = 3;
