@@ -466,30 +466,29 @@ QString CCreatingDestinationPDFFileDlg::SourcePath(int i) const
 // ---------------------------------------------------------------------------
 // Progress
 
-void CCreatingDestinationPDFFileDlg::ShowBuildFileProgress(int i)
+void CCreatingDestinationPDFFileDlg::ShowFileLine(int position, int nameIndex)
 {
     if (!m_progress)
         return;
     ProgressLine line;
-    line.position = i;
-    line.name = SourcePath(i);
+    line.position = position;
+    line.name = SourcePath(nameIndex);
+    // The count is of converted sources; skipped ones move only the bar.
     line.count = CProgressText::CountText(m_convertedCount, GetSourceCount());
-    line.percent = CProgressText::PercentText(i, GetSourceCount());
+    line.percent = CProgressText::PercentText(position, GetSourceCount());
     m_progress->ShowFiles(line);
+    if (position != nameIndex && m_background.load())
+        m_progress->SetTrayTip(QStringLiteral("Building ") + line.percent);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowBuildFileProgress(int i)
+{
+    ShowFileLine(i, i);
 }
 
 void CCreatingDestinationPDFFileDlg::ShowBuildFileDone(int i)
 {
-    if (!m_progress)
-        return;
-    ProgressLine line;
-    line.position = i;
-    line.name = SourcePath(i - 1);
-    line.count = CProgressText::CountText(m_convertedCount, GetSourceCount());
-    line.percent = CProgressText::PercentText(i, GetSourceCount());
-    m_progress->ShowFiles(line);
-    if (m_background.load())
-        m_progress->SetTrayTip(QStringLiteral("Building ") + line.percent);
+    ShowFileLine(i, i - 1);
 }
 
 void CCreatingDestinationPDFFileDlg::ShowPageProgress(int j, int total, int i)

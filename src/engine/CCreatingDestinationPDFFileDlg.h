@@ -153,6 +153,7 @@ private:
     bool FinishDocument(int sourceResult, const QString& destinationName);
     void DeleteTempTiff();
 
+    void ShowFileLine(int position, int nameIndex);
     void ShowBuildFileProgress(int i);
     void ShowBuildFileDone(int i);
     void SkipSourceFileForBuild(int& i);

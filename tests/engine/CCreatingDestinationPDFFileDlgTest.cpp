@@ -607,4 +607,32 @@ TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
     EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("renamed.pdf"))));
 }
 
+// The count is of converted sources: a skipped one moves only the bar. In
+// background mode the icon's tip follows the percentage.
+TEST_F(BuildJobTest, FileProgressCountsConvertedSourcesAndTipFollowsInBackground)
+{
+    addImage(QStringLiteral("a.png"), "PNG");
+    addCorrupt(QStringLiteral("bad.png"));
+    addImage(QStringLiteral("c.png"), "PNG", 2);
+    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+        if (source.Index == 1)
+            job.OnBackground();
+    };
+    auto job = makeJob();
+    runWindowless(*job);
+    QStringList files;
+    QStringList tips;
+    for (const QString& event : log.events()) {
+        if (event.startsWith(QStringLiteral("files:")))
+            files.append(event);
+        if (event.startsWith(QStringLiteral("tip:")))
+            tips.append(event);
+    }
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(files.last(), QStringLiteral("files:3 2/3 100%"));
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("tip:Building 66%"), QStringLiteral("tip:Building 100%")}))
+        << "no tip before the build went to the background";
+    EXPECT_FALSE(job->IsBackground()) << "the end of the build clears background mode";
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "BuildJobFakes.h"
 #include "CCreatingDestinationPDFFileDlg.h"
+#include "FakeTrayArea.h"
 #include "ScriptedPrompts.h"
 
 #include <QAction>
@@ -16,11 +17,6 @@
 #include <thread>
 
 namespace {
-
-struct FakeTrayArea {
-    explicit FakeTrayArea(bool available) { CSystemTray::SetTrayAvailableForTesting(available ? 1 : 0); }
-    ~FakeTrayArea() { CSystemTray::SetTrayAvailableForTesting(-1); }
-};
 
 QAction* trayAction(CCreatingDestinationPDFFileView& view, unsigned command)
 {
