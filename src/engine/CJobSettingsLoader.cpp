@@ -160,45 +160,31 @@ void CJobSettingsLoader::LoadViewerOptions(PDFBuildSettings& s, const PDFSetting
 
 void CJobSettingsLoader::LoadHeaderFooterOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
 {
-    const PageStampValues& h = snapshot.HeaderFooter.Header;
-    s.PageHeaderType = h.Type;
-    s.PageHeaderPosition = h.Position;
-    s.PageHeaderFitMode = h.FitMode;
-    s.PageTextHeaderContent = h.TextContent;
-    s.PageImageHeaderContent = h.ImageContent;
-    s.PageHeaderWebLink = h.WebLink;
-    s.HeaderText = h.TextContent;
-    s.HeaderImageFile = h.ImageContent;
-    s.HeaderWebLink = h.WebLink;
-    s.ImagePageHeaderFitOptions = h.ImageFitOptions;
-    s.TextPageHeaderFontIndex = h.TextFontIndex;
-    s.TextPageHeaderFontName = h.TextFontName;
-    setStampFontName(s.HeaderFontName, h.TextFontName, s);
-    s.TextPageHeaderSize = h.TextSize;
-    s.HeaderFontSize = FontSizeFromIndex(h.TextSize);
-    s.TextPageHeaderEffect = h.TextEffect;
-    s.TextPageHeaderRenderMode = h.TextRenderMode;
-    s.TextPageHeaderColor = PackColor(h.ColorR, h.ColorG, h.ColorB);
+    LoadPageStamp(s.HeaderStamp(), snapshot.HeaderFooter.Header, s);
+    LoadPageStamp(s.FooterStamp(), snapshot.HeaderFooter.Footer, s);
+}
 
-    const PageStampValues& f = snapshot.HeaderFooter.Footer;
-    s.PageFooterType = f.Type;
-    s.PageFooterPosition = f.Position;
-    s.PageFooterFitMode = f.FitMode;
-    s.PageTextFooterContent = f.TextContent;
-    s.PageImageFooterContent = f.ImageContent;
-    s.PageFooterWebLink = f.WebLink;
-    s.FooterText = f.TextContent;
-    s.FooterImageFile = f.ImageContent;
-    s.FooterWebLink = f.WebLink;
-    s.ImagePageFooterFitOptions = f.ImageFitOptions;
-    s.TextPageFooterFontIndex = f.TextFontIndex;
-    s.TextPageFooterFontName = f.TextFontName;
-    setStampFontName(s.FooterFontName, f.TextFontName, s);
-    s.TextPageFooterSize = f.TextSize;
-    s.FooterFontSize = FontSizeFromIndex(f.TextSize);
-    s.TextPageFooterEffect = f.TextEffect;
-    s.TextPageFooterRenderMode = f.TextRenderMode;
-    s.TextPageFooterColor = PackColor(f.ColorR, f.ColorG, f.ColorB);
+void CJobSettingsLoader::LoadPageStamp(const PDFBuildSettings::PageStampFields& f, const PageStampValues& v,
+                                       const PDFBuildSettings& s)
+{
+    f.Type = v.Type;
+    f.Position = v.Position;
+    f.FitMode = v.FitMode;
+    f.TextContent = v.TextContent;
+    f.ImageContent = v.ImageContent;
+    f.WebLink = v.WebLink;
+    f.Text = v.TextContent;
+    f.ImageFile = v.ImageContent;
+    f.WebLinkText = v.WebLink;
+    f.ImageFitChoice = v.ImageFitOptions;
+    f.TextFontIndex = v.TextFontIndex;
+    f.TextFontName = v.TextFontName;
+    setStampFontName(f.FontName, v.TextFontName, s);
+    f.TextSize = v.TextSize;
+    f.FontSize = FontSizeFromIndex(v.TextSize);
+    f.TextEffect = v.TextEffect;
+    f.TextRenderMode = v.TextRenderMode;
+    f.TextColor = PackColor(v.ColorR, v.ColorG, v.ColorB);
 }
 
 void CJobSettingsLoader::LoadWatermarkOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)

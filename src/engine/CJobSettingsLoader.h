@@ -1,8 +1,9 @@
 #pragma once
 
+#include "PDFBuildSettings.h"
+
 #include <QString>
 
-struct PDFBuildSettings;
 struct PDFSettingsSnapshot;
 struct PageStampValues;
 struct ToolJobOptions;
@@ -45,6 +46,8 @@ private:
     static void LoadSecurityOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
     static void LoadViewerOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
     static void LoadHeaderFooterOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
+    static void LoadPageStamp(const PDFBuildSettings::PageStampFields& fields, const PageStampValues& values,
+                              const PDFBuildSettings& s);
     static void LoadWatermarkOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
     static void LoadFontEmbeddingOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
     static void LoadTiffOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);

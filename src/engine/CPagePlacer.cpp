@@ -37,40 +37,33 @@ int CPagePlacer::LoadImage(const char* type, const std::string& file, const std:
 bool CPagePlacer::BuildImageFilePage(const QString& sourcePath, SourceFileType sourceType, const QString& rotationText,
                                      int sourceIndex)
 {
-    return Guarded([&] {
-        const std::string file = utf8Path(sourcePath);
-        const char* type = CSourceFileTypes::GetImageTypeName(sourceType);
-        int image = LoadImage(type, file, "");
-        if (image == -1)
-            image = LoadImage(type, file, kNoIcc);
-        if (image == -1)
-            image = LoadImage("auto", file, "");
-        if (image == -1)
-            image = LoadImage("auto", file, kNoIcc);
-        if (image == -1)
-            return false;
-        PlaceLoaded(image, false, rotationText, sourceIndex);
-        return true;
-    });
+    const char* type = CSourceFileTypes::GetImageTypeName(sourceType);
+    return PlaceImage(sourcePath, type, std::string(), rotationText, sourceIndex);
 }
 
 bool CPagePlacer::PlaceTiffPage(const QString& sourcePath, int pageNumber, const QString& rotationText,
                                 int sourceIndex)
 {
+    return PlaceImage(sourcePath, "tiff", "page=" + std::to_string(pageNumber), rotationText, sourceIndex);
+}
+
+bool CPagePlacer::PlaceImage(const QString& sourcePath, const char* type, const std::string& pageOption,
+                             const QString& rotationText, int sourceIndex)
+{
     return Guarded([&] {
         const std::string file = utf8Path(sourcePath);
-        const std::string page = "page=" + std::to_string(pageNumber);
-        int image = LoadImage("tiff", file, page);
-        if (image == -1)
-            image = LoadImage("tiff", file, kNoIcc + page);
-        if (image == -1)
-            image = LoadImage("auto", file, "");
-        if (image == -1)
-            image = LoadImage("auto", file, kNoIcc);
-        if (image == -1)
-            return false;
-        PlaceLoaded(image, false, rotationText, sourceIndex);
-        return true;
+        // Its own type, then by content; each first with, then without the
+        // file's colour profile. The content attempts carry no page option.
+        const std::pair<const char*, std::string> attempts[] = {
+            {type, pageOption}, {type, kNoIcc + pageOption}, {"auto", ""}, {"auto", kNoIcc}};
+        for (const auto& [attemptType, options] : attempts) {
+            const int image = LoadImage(attemptType, file, options);
+            if (image != -1) {
+                PlaceLoaded(image, false, rotationText, sourceIndex);
+                return true;
+            }
+        }
+        return false;
     });
 }
 

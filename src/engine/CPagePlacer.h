@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 class CDestinationDocument;
@@ -55,6 +56,10 @@ public:
     bool AbortPage();
 
 private:
+    // Loads an image file (`pageOption` "page=N" or empty) with its
+    // fallbacks and places it.
+    bool PlaceImage(const QString& sourcePath, const char* type, const std::string& pageOption,
+                    const QString& rotationText, int sourceIndex);
     // Runs the load and the placing under the fault guard.
     bool Guarded(const std::function<bool()>& place);
     // Fits an opened image or page handle and releases it; then stamps and moves on.

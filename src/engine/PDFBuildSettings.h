@@ -253,6 +253,41 @@ struct PDFBuildSettings {
     std::vector<PageRangeRecord> PageRanges;     // parsed from the typed text by the loader
     int PageRangeCount = 0;
 
+    // The fields of the page header or the page footer by their role, so
+    // that one routine serves both.
+    struct PageStampFields {
+        int& Type;
+        int& Position;
+        int& FitMode;
+        QString& TextContent;
+        QString& ImageContent;
+        QString& WebLink;
+        int& ImageFitChoice; // ImagePageHeaderFitOptions or ImagePageFooterFitOptions
+        int& TextFontIndex;
+        QString& TextFontName;
+        int& TextSize;
+        int& TextEffect;
+        int& TextRenderMode;
+        quint32& TextColor;
+        LibraryText& FontName;
+        LibraryText& Text;
+        LibraryText& ImageFile;
+        LibraryText& WebLinkText;
+        int& FontSize;
+        int& FontHandle;
+        LibraryText& TextFitOptions;
+        LibraryText& TextFitOptionsBase;
+        int& ImageHandle;
+        LibraryText& ImageFitOptions;
+        LibraryText& ImageFitOptionsBase;
+        std::array<SegmentText, kMaxSegments>& Segments;
+        std::array<int, kMaxSegments>& Tokens;
+        int& SegmentCount;
+        SegmentText& Template;
+    };
+    PageStampFields HeaderStamp();
+    PageStampFields FooterStamp();
+
     // A fixed page size: a custom size, or any standard size but "Auto Size".
     bool HasFixedPageSize() const { return PageSizeOptions == 1 || PageSizeStandard_ComboIndex != 0; }
     // Several images share a page only in "All to One" with a fixed size.

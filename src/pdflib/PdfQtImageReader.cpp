@@ -125,10 +125,10 @@ QRgb pixel(const QImage& image, int x, int y)
 }
 
 // Decodes again at write time and checks the file still gives the same image.
-QImage redecode(const std::string& path, const char* format, const std::string& stamp, int width, int height)
+QImage redecode(const std::string& path, const std::string& format, const std::string& stamp, int width, int height)
 {
     PdfInputFile::requireUnchanged(path, stamp);
-    QImage image = decode(path, format);
+    QImage image = decode(path, format.c_str());
     if (image.width() != width || image.height() != height)
         pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                 "\"" + path + "\" was changed after it was loaded", path);
@@ -176,7 +176,7 @@ void writeMask(Pipeline* out, const QImage& image, Mask mask)
     }
 }
 
-std::unique_ptr<PdfImageSource> maskSource(const std::string& path, const char* format, const std::string& stamp,
+std::unique_ptr<PdfImageSource> maskSource(const std::string& path, const std::string& format, const std::string& stamp,
                                            int width, int height, Mask mask)
 {
     auto source = std::make_unique<PdfImageSource>();
@@ -264,15 +264,17 @@ void checkGif(const std::string& path)
 
 } // namespace
 
-PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format)
+PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* formatName)
 {
+    // Kept by value: the data functions run long after this call.
+    const std::string format(formatName);
     const std::string& path = request.path;
     const std::string stamp = PdfInputFile(path).stamp();
-    if (std::string(format) == "bmp")
+    if (format == "bmp")
         checkBmp(path);
-    else if (std::string(format) == "gif")
+    else if (format == "gif")
         checkGif(path);
-    const QImage image = decode(path, format);
+    const QImage image = decode(path, format.c_str());
     const Plan plan = image.format() == QImage::Format_Indexed8 ? planIndexed(image, request.compatibility)
                                                                : planDirect(image, request.compatibility);
     PdfImageSource source;
@@ -291,7 +293,7 @@ PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format
         source.colorSpace = plan.colour == Colour::Gray ? "/DeviceGray" : "/DeviceRGB";
         source.components = plan.colour == Colour::Gray ? 1 : 3;
     }
-    if (std::string(format) == "bmp")
+    if (format == "bmp")
         bmpResolution(path, source.dpiX, source.dpiY);
     const int width = image.width(), height = image.height();
     source.data = [=](Pipeline* out) { writeColour(out, redecode(path, format, stamp, width, height), plan); };

@@ -116,6 +116,7 @@ struct SecurityCase {
     int level;
     int R;
     const char* method; // qpdf names the method from revision 4 on
+    const char* version;
 };
 
 class SecurityLevels : public DocumentFixture, public ::testing::WithParamInterface<SecurityCase> {};
@@ -147,6 +148,8 @@ TEST_P(SecurityLevels, GiveTheirEncryptionAndPermissions)
     ASSERT_TRUE(e.encrypted);
     EXPECT_EQ(e.R, GetParam().R);
     EXPECT_EQ(e.streamMethod.toStdString(), GetParam().method);
+    EXPECT_EQ(PdfCheck::info(path, QStringLiteral("us er")).value(QStringLiteral("PDF version")).toStdString(),
+              GetParam().version);
     EXPECT_FALSE(e.allowed.value(QStringLiteral("print low resolution"), true));
     EXPECT_TRUE(e.allowed.value(QStringLiteral("modify other"), false));
     EXPECT_TRUE(e.allowed.value(QStringLiteral("extract for any purpose"), false));
@@ -157,8 +160,8 @@ TEST_P(SecurityLevels, GiveTheirEncryptionAndPermissions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SecurityLevels,
-                         ::testing::Values(SecurityCase{1, 2, ""}, SecurityCase{2, 3, ""}, SecurityCase{3, 4, "RC4"},
-                                           SecurityCase{4, 4, "AESv2"}));
+                         ::testing::Values(SecurityCase{1, 2, "", "1.3"}, SecurityCase{2, 3, "", "1.4"},
+                                           SecurityCase{3, 4, "RC4", "1.5"}, SecurityCase{4, 4, "AESv2", "1.6"}));
 
 TEST_F(DocumentFixture, LevelZeroSetsNoPasswordWhateverTheSwitches)
 {
@@ -173,6 +176,25 @@ TEST_F(DocumentFixture, LevelZeroSetsNoPasswordWhateverTheSwitches)
     document.Finish(1, 1, 1);
     EXPECT_FALSE(PdfCheck::encryption(path).encrypted);
     EXPECT_EQ(PdfCheck::pageCount(path), 2);
+}
+
+TEST_F(DocumentFixture, ToolDocumentsArePdf16WithOnlyTheirInformation)
+{
+    auto s = std::make_unique<PDFBuildSettings>();
+    CJobSettingsDefaults::SetDefaultMergeSettings(*s);
+    CJobSettingsLoader::LoadMergeSettings(*s);
+    const QString path = dir.filePath(QStringLiteral("merged.pdf"));
+    CDestinationDocument document(*s, messages, true);
+    ASSERT_TRUE(document.CreatePdfObject(path));
+    ASSERT_TRUE(document.BeginDestinationDocument(path));
+    ASSERT_TRUE(document.ApplyToolDocumentSettings(QStringLiteral("PDF File Merger")));
+    CPagePlacer placer(document, *s);
+    placer.BeginPageIfNeeded();
+    document.Finish(1, 1, 1);
+    const auto info = PdfCheck::info(path);
+    EXPECT_EQ(info.value(QStringLiteral("PDF version")), QStringLiteral("1.6"));
+    EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Velmora PDF Manager Lite 4.0"));
+    EXPECT_EQ(PdfCheck::pageCount(path), 1); // the open page is ended when the document is finished
 }
 
 TEST_F(DocumentFixture, MissingPasswordRefusesRatherThanWritingAWeakerFile)
@@ -231,6 +253,10 @@ TEST_F(DocumentFixture, OnlyCreatorWhenTheInformationIsEmpty)
     EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Velmora PDF Manager Lite 4.0"));
     EXPECT_FALSE(info.contains(QStringLiteral("Title")));
     EXPECT_FALSE(info.contains(QStringLiteral("Author")));
+    // Transitions belong to the full-screen page mode only.
+    const QString json = QString::fromUtf8(PdfCheck::qpdfJson(path).toJson(QJsonDocument::Compact));
+    EXPECT_FALSE(json.contains(QLatin1String("/Trans")));
+    EXPECT_FALSE(json.contains(QLatin1String("/Dur")));
 }
 
 // The old file used to be emptied when the document began and deleted when
