@@ -444,6 +444,28 @@ TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
     EXPECT_EQ(PdfCheck::pageCount(all), 2);
 }
 
+// A real error of the PDF layer while the document is written: reported
+// once in its own words, and the build says it stopped.
+TEST_F(BuildJobTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
+{
+    for (int k = 0; k < 3; ++k)
+        addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    composer.beforeSource = [this](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+        if (source.Index == 2)
+            QDir(out).removeRecursively();
+    };
+    auto job = makeJob();
+    runWindowless(*job);
+    const QList<MessageRequest> requests = prompts.requests();
+    ASSERT_EQ(requests.size(), 2) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(requests.first().icon, MessageIcon::Error);
+    EXPECT_EQ(requests.first().caption, QStringLiteral("Building"));
+    EXPECT_TRUE(requests.last().text.startsWith(QStringLiteral("Building process stopped because of an error.")));
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
 // A destination that cannot be made (no library object, or refused) ends
 // with a message that says so, never with the success message.
 TEST_F(BuildJobTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
