@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -655,6 +656,65 @@ TEST_F(BuildJobTest, FileProgressCountsConvertedSourcesAndTipFollowsInBackground
     EXPECT_EQ(tips, (QStringList{QStringLiteral("tip:Building 66%"), QStringLiteral("tip:Building 100%")}))
         << "no tip before the build went to the background";
     EXPECT_FALSE(job->IsBackground()) << "the end of the build clears background mode";
+}
+
+QPushButton* dialogButton(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// The dialog's own Pause and Continue buttons during a real build: the
+// worker is held at its next check until Continue. With
+// VELMORA_SCREENSHOT_DIR set, the paused dialog is written there as
+// build-paused.png.
+TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
+{
+    for (int k = 0; k < 3; ++k)
+        addImage(QStringLiteral("holiday photo %1.jpg").arg(k + 1), "JPEG", k);
+    std::atomic<bool> entered{false};
+    std::atomic<bool> pausePressed{false};
+    composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+        entered.store(true);
+        for (int n = 0; source.Index == 0 && !pausePressed.load() && n < 20000; ++n)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    auto job = makeJob();
+    int placedWhenHeld = -1;
+    int heldTicks = 0;
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, [&]() {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !entered.load())
+            return;
+        if (!pausePressed.load()) {
+            dialogButton(dialog, QStringLiteral("&Pause"))->click();
+            pausePressed.store(true);
+            return;
+        }
+        if (!job->JobState().IsHeld())
+            return;
+        if (placedWhenHeld < 0) {
+            placedWhenHeld = composer.placed.load();
+            const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+            if (!folder.isEmpty())
+                dialog->grab().save(folder + QStringLiteral("/build-paused.png"));
+        }
+        if (++heldTicks < 20)
+            return;
+        EXPECT_EQ(composer.placed.load(), placedWhenHeld) << "a source was placed while paused";
+        driver.stop();
+        dialogButton(dialog, QStringLiteral("&Continue"))->click();
+    });
+    driver.start();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_EQ(placedWhenHeld, 1);
+    EXPECT_EQ(composer.placed.load(), 3);
+    EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
 }
 
 } // namespace
