@@ -3,6 +3,7 @@
 #include "CCellLayout.h"
 #include "CPageGeometry.h"
 #include "PDFBuildSettings.h"
+#include "CPageNumberListParser.h"
 #include "PDFSettingsSnapshot.h"
 #include "ToolJobOptions.h"
 

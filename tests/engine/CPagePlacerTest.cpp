@@ -1,4 +1,5 @@
 #include "CDestinationDocument.h"
+#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CPagePlacer.h"
 #include "ImageFixtures.h"
