@@ -2,8 +2,11 @@
 
 #include "CJobState.h"
 #include "DragDropFileItem.h"
+#include "IBuildProgress.h"
 #include "IBuildView.h"
+#include "IJobPrompts.h"
 #include "IJobMessages.h"
+#include "IPDFSettingsSheet.h"
 #include "PDFSettingsSnapshot.h"
 
 #include <QString>

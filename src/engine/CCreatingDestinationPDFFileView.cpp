@@ -2,7 +2,7 @@
 
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CMessageBox.h"
-#include "CPowerService.h"
+#include "CSleepWatcher.h"
 #include "IBuildFileList.h"
 
 #include <QAction>
