@@ -21,6 +21,13 @@
 
 namespace {
 
+// Waits (20 s at most) on the calling thread until `done` holds.
+void waitUntil(const std::function<bool()>& done)
+{
+    for (int n = 0; n < 20000 && !done(); ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 const QString kSuccess = QStringLiteral("Building complete successful.");
 const QString kCanceled = QStringLiteral("Building process has been canceled.");
 
@@ -538,20 +545,18 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
     std::atomic<bool> release{false};
     composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
         entered.store(true);
-        while (source.Index == 0 && !release.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (source.Index == 0)
+            waitUntil([&release] { return release.load(); });
     };
     auto job = makeJob();
     job->SetView(&view, &view, &view);
     ASSERT_TRUE(job->OnInitDialog());
     job->StartConvertThread();
-    while (!entered.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntil([&entered] { return entered.load(); });
     job->OnPause(); // pressed while the first source is built
     EXPECT_TRUE(job->IsWorkerPaused());
     release.store(true);
-    while (!job->JobState().IsHeld())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntil([&job] { return job->JobState().IsHeld(); });
     const int placedWhenHeld = composer.placed.load();
     EXPECT_EQ(placedWhenHeld, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -571,8 +576,8 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
     composer.beforeSource = [&entered](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
         entered.store(true);
         // The first source waits for the user to close the window.
-        for (int n = 0; source.Index == 0 && job.GetBuildState() != BuildCancelled && n < 20000; ++n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (source.Index == 0)
+            waitUntil([&job] { return job.GetBuildState() == BuildCancelled; });
     };
     bool stayedOpen = false;
     QTimer closer;
@@ -679,8 +684,8 @@ TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
     std::atomic<bool> pausePressed{false};
     composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
         entered.store(true);
-        for (int n = 0; source.Index == 0 && !pausePressed.load() && n < 20000; ++n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (source.Index == 0)
+            waitUntil([&pausePressed] { return pausePressed.load(); });
     };
     auto job = makeJob();
     int placedWhenHeld = -1;
