@@ -722,4 +722,24 @@ TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
 }
 
+// "All to One" onto an existing destination with the skip policy: nothing
+// is built, two messages follow each other, and the existing file is the
+// one opened.
+TEST_F(BuildJobTest, SkippedExistingDestinationGivesTwoMessagesAndIsOpened)
+{
+    addImage(QStringLiteral("a.png"), "PNG");
+    addImage(QStringLiteral("b.png"), "PNG", 1);
+    const QString existing = dir.writeFile(QStringLiteral("out/all.pdf"), QByteArray("old content"));
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    general().WhenDestinationPDFFileExistedOptions = 2;
+    general().OpenPDFFileAutomatically = 1;
+    auto job = makeJob();
+    runWindowless(*job);
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("Destination PDF file already exist, skip building it."),
+                                       CCreatingDestinationPDFFileDlg::NothingConvertedText()}));
+    EXPECT_TRUE(log.events().contains(QStringLiteral("open:") + existing));
+    EXPECT_EQ(readFileBytes(existing), QByteArray("old content"));
+}
+
 } // namespace
