@@ -2,8 +2,11 @@
 
 #include "CJobState.h"
 #include "DragDropFileItem.h"
+#include "IBuildProgress.h"
 #include "IBuildView.h"
+#include "IJobPrompts.h"
 #include "IJobMessages.h"
+#include "IPDFSettingsSheet.h"
 #include "PDFSettingsSnapshot.h"
 
 #include <QString>
@@ -153,6 +156,7 @@ private:
     bool FinishDocument(int sourceResult, const QString& destinationName);
     void DeleteTempTiff();
 
+    void ShowFileLine(int position, int nameIndex);
     void ShowBuildFileProgress(int i);
     void ShowBuildFileDone(int i);
     void SkipSourceFileForBuild(int& i);
@@ -188,6 +192,7 @@ private:
     std::atomic<bool> m_alwaysSkipTiffPages{false};
     std::atomic<bool> m_alwaysSkipPdfPages{false};
     std::atomic<bool> m_sourceFailed{false};
+    std::atomic<bool> m_libraryErrorReported{false};
     int m_convertedCount = 0;
     QString m_tempTiffPath;
     StopReason m_stopReason = StopReason::None;
