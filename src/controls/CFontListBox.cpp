@@ -264,14 +264,19 @@ bool CFontListBox::AddFont(const QString& faceName)
     return InsertFontItems({GetFontListManager().FindFont(faceName)}) > 0;
 }
 
-int CFontListBox::AddFonts(const QStringList& faceNames)
+QList<CFontItem*> CFontListBox::facesNamed(const QStringList& faceNames)
 {
     QList<CFontItem*> items;
     for (const QString& name : faceNames) {
         if (CFontItem* item = GetFontListManager().FindFont(name))
             items.append(item);
     }
-    return InsertFontItems(items);
+    return items;
+}
+
+int CFontListBox::AddFonts(const QStringList& faceNames)
+{
+    return InsertFontItems(facesNamed(faceNames));
 }
 
 int CFontListBox::InsertFontItems(const QList<CFontItem*>& items)
@@ -305,12 +310,10 @@ int CFontListBox::RemoveSelectedFonts()
 {
     if (!(m_windowStyle & kSeveralSelections))
         return 0;
-    QList<CFontItem*> items;
-    for (QListWidgetItem* selected : selectedItems()) {
-        if (CFontItem* face = GetFontListManager().FindFont(selected->text()))
-            items.append(face);
-    }
-    return RemoveFontItems(items);
+    QStringList names;
+    for (QListWidgetItem* selected : selectedItems())
+        names.append(selected->text());
+    return RemoveFontItems(facesNamed(names));
 }
 
 int CFontListBox::RemoveFontItems(const QList<CFontItem*>& items)

@@ -128,6 +128,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    static QList<CFontItem*> facesNamed(const QStringList& faceNames);
     void applySelectionMode();
     void applyItemHeight();
     void registerFromStyle();
