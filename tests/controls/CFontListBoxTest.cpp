@@ -143,6 +143,13 @@ TEST_F(CFontListBoxTest, IconStripMustBeHundredByTwentyFour)
     strip.fill(Qt::blue);
     EXPECT_TRUE(chosen->LoadIconStrip(strip));
     EXPECT_FALSE(chosen->LoadIconStrip(QStringLiteral("/nonexistent/strip.png")));
+    EXPECT_FALSE(chosen->LoadIconStrip(154));
+    // The program's strip 155: rows keyed blue and magenta.
+    const QImage program = CFontListBox::IconStripResource(155).toImage();
+    ASSERT_EQ(program.size(), QSize(100, 24));
+    EXPECT_EQ(program.pixelColor(0, 0), QColor(0, 0, 255));
+    EXPECT_EQ(program.pixelColor(0, 12), QColor(255, 0, 255));
+    EXPECT_TRUE(chosen->LoadIconStrip(155));
 }
 
 TEST_F(CFontListBoxTest, ThePopupOfTheChosenListShowsTheHoveredFaceAndTenSelectedFaces)
