@@ -65,6 +65,7 @@ CFontListBox::CFontListBox(quint32 styleWord, const FontListName& listName, QWid
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     applySelectionMode();
     GetFontListManager().RegisterListBox(this, listName);
+    GetFontListManager().CreateFontChangeWindow();
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!(m_windowStyle & LbsNoSel))
             UpdatePopup(true, true);

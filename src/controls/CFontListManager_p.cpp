@@ -195,6 +195,19 @@ QList<Face> enumerate(bool outlineOnly, const QString& configFile)
     return faces;
 }
 
+QStringList fontFolders(const QString& configFile)
+{
+    QStringList folders;
+    auto config = loadConfig(configFile);
+    if (!config)
+        return folders;
+    FcStrList* list = FcConfigGetFontDirs(config.get());
+    while (FcChar8* folder = FcStrListNext(list))
+        folders.append(QFile::decodeName(reinterpret_cast<const char*>(folder)));
+    FcStrListDone(list);
+    return folders;
+}
+
 void paintTypeIcon(QPainter& painter, const QRect& cell, bool openType, bool selected)
 {
     const QColor tile = openType ? QColor(78, 154, 6) : QColor(52, 101, 164);

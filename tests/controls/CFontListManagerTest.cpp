@@ -268,3 +268,14 @@ TEST(CFontListManagerPdfTest, EveryFaceOfTheInstalledFontsIsOneThePdfLayerLoadsA
     EXPECT_NO_THROW(PDF_close(p));
     PDF_delete(p);
 }
+
+TEST(CFontListManagerWatchTest, FontFoldersAreWatchedOnlyWhenAsked)
+{
+    CFontListManager manager(true, FixedFontSet::configFile());
+    manager.CreateFontChangeWindow();
+    EXPECT_FALSE(manager.IsWatchingFontChanges());
+    SetFontChangeWatch(true);
+    manager.CreateFontChangeWindow();
+    SetFontChangeWatch(false);
+    EXPECT_TRUE(manager.IsWatchingFontChanges());
+}
