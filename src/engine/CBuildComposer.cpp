@@ -4,7 +4,9 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CDestinationDocument.h"
 #include "CDestinationExistsPolicy.h"
+#include "CPageList.h"
 #include "CPagePlacer.h"
+#include "IPageLoopHost.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 
@@ -86,6 +88,33 @@ bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& se
     return placed;
 }
 
+namespace {
+
+// The page loop's view of the job: its state, the page bar and the page question.
+class PageLoopHost : public IPageLoopHost
+{
+public:
+    PageLoopHost(CCreatingDestinationPDFFileDlg& job, const PDFBuildSettings& settings, int sourceIndex)
+        : m_job(job), m_settings(settings), m_sourceIndex(sourceIndex)
+    {
+    }
+    bool IsCancelled() override { return m_job.CheckBuildState() == BuildCancelled; }
+    void Cancel() override { m_job.JobState().Set(BuildCancelled); }
+    void ShowPageProgress(int done, int total) override { m_job.ShowPageProgress(done, total, m_sourceIndex); }
+    bool SkipsFailedPagesQuietly() override { return m_settings.SkipUnsupportedFile || m_job.AlwaysSkipPdfPages(); }
+    void AskSkipPage(int pageNumber) override
+    {
+        m_job.SetAlwaysSkipPdfPages(m_job.AskSkipPdfPage(m_sourceIndex, pageNumber));
+    }
+
+private:
+    CCreatingDestinationPDFFileDlg& m_job;
+    const PDFBuildSettings& m_settings;
+    int m_sourceIndex;
+};
+
+} // namespace
+
 bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings,
                                    CCreatingDestinationPDFFileDlg& job)
 {
@@ -94,21 +123,11 @@ bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& 
     const int document = PDF_open_pdi_document(kit, path.c_str(), 0, "");
     if (document < 0)
         return false;
-    const int pages = static_cast<int>(PDF_get_pdi_value(kit, "/Root/Pages/Count", document, -1, 0));
-    bool placed = false;
-    for (int n = 1; n <= pages && job.CheckBuildState() != BuildCancelled; ++n) {
-        job.ShowPageProgress(n - 1, pages, source.Index);
-        if (m_placer->PlacePdfPageForBuild(document, n, source.RotationText, source.Index)) {
-            placed = true;
-            continue;
-        }
-        if (m_document->SourceFailed)
-            break;
-        if (!settings.SkipUnsupportedFile && !job.AlwaysSkipPdfPages())
-            job.SetAlwaysSkipPdfPages(job.AskSkipPdfPage(source.Index, n));
-    }
-    job.ShowPageProgress(pages + 1, pages, source.Index);
-    // The source stays readable until the document is written.
+    const int pageCount = static_cast<int>(PDF_get_pdi_value(kit, "/Root/Pages/Count", document, -1, 0));
+    const CPageList::Pages pages = CPageList::BuildPdfSourcePageList(settings, pageCount);
+    PageLoopHost host(job, settings, source.Index);
+    const bool placed = m_placer->BuildPdfFilePages(document, pages, source.RotationText, source.Index, host, job);
+    job.ShowPageProgress(pageCount + 1, pageCount, source.Index);
     return placed;
 }
 

@@ -1,14 +1,16 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
 #include "CBuildComposer.h"
-#include "CDestinationExistsPromptView.h"
+#include "CDestinationExistsPrompt.h"
 #include "CConvertImagesToPDFAdmin.h"
 #include "CCreatingDestinationPDFFileView.h"
 #include "CDestinationExistsPolicy.h"
 #include "CDestinationNames.h"
+#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
-#include "CPowerService.h"
+#include "CSourceFileTypes.h"
+#include "CLogindPowerService.h"
 #include "CProgressText.h"
 #include "IBuildFileList.h"
 #include "PDFBuildSettings.h"
@@ -97,7 +99,7 @@ bool CCreatingDestinationPDFFileDlg::DoModal(QWidget* parent)
     CCreatingDestinationPDFFileView dialog(this, m_fileList, parent);
     SetView(&dialog, &dialog, &dialog);
     if (!m_existsPrompt) {
-        m_ownExistsPrompt = std::make_unique<CDestinationExistsPromptView>(&dialog);
+        m_ownExistsPrompt = std::make_unique<CDestinationExistsPrompt>(&dialog);
         m_existsPrompt = m_ownExistsPrompt.get();
     }
     if (!OnInitDialog())
@@ -364,14 +366,17 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
                 break;
         }
         try {
+            m_libraryErrorReported.store(false);
             sourceResult = BuildSourceFile(i, settings) ? 1 : 0;
         } catch (const PdfLibError& error) {
             ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
-            m_stopReason = StopReason::LibraryError;
-            DeleteTempTiff();
-            break;
+            m_libraryErrorReported.store(true);
         }
         DeleteTempTiff();
+        if (m_libraryErrorReported.load()) {
+            m_stopReason = StopReason::LibraryError;
+            break;
+        }
         ++i;
         m_convertedCount += sourceResult;
         ShowBuildFileDone(i);
@@ -481,30 +486,29 @@ QString CCreatingDestinationPDFFileDlg::SourcePath(int i) const
 // ---------------------------------------------------------------------------
 // Progress
 
-void CCreatingDestinationPDFFileDlg::ShowBuildFileProgress(int i)
+void CCreatingDestinationPDFFileDlg::ShowFileLine(int position, int nameIndex)
 {
     if (!m_progress)
         return;
     ProgressLine line;
-    line.position = i;
-    line.name = SourcePath(i);
+    line.position = position;
+    line.name = SourcePath(nameIndex);
+    // The count is of converted sources; skipped ones move only the bar.
     line.count = CProgressText::CountText(m_convertedCount, GetSourceCount());
-    line.percent = CProgressText::PercentText(i, GetSourceCount());
+    line.percent = CProgressText::PercentText(position, GetSourceCount());
     m_progress->ShowFiles(line);
+    if (position != nameIndex && m_background.load())
+        m_progress->SetTrayTip(QStringLiteral("Building ") + line.percent);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowBuildFileProgress(int i)
+{
+    ShowFileLine(i, i);
 }
 
 void CCreatingDestinationPDFFileDlg::ShowBuildFileDone(int i)
 {
-    if (!m_progress)
-        return;
-    ProgressLine line;
-    line.position = i;
-    line.name = SourcePath(i - 1);
-    line.count = CProgressText::CountText(m_convertedCount, GetSourceCount());
-    line.percent = CProgressText::PercentText(i, GetSourceCount());
-    m_progress->ShowFiles(line);
-    if (m_background.load())
-        m_progress->SetTrayTip(QStringLiteral("Building ") + line.percent);
+    ShowFileLine(i, i - 1);
 }
 
 void CCreatingDestinationPDFFileDlg::ShowPageProgress(int j, int total, int i)
@@ -665,6 +669,8 @@ void CCreatingDestinationPDFFileDlg::ShowMessage(Icon icon, const QString& capti
 
 void CCreatingDestinationPDFFileDlg::ReportKitError(PDF* kit, const QString& path, const QString& caption)
 {
+    // The pieces below report an error once; the driver then only stops.
+    m_libraryErrorReported.store(true);
     ReportBuildKitError(kit, path, caption);
 }
 

@@ -3,8 +3,11 @@
 #include "CDestinationExistsPolicy.h"
 #include "CJobState.h"
 #include "DragDropFileItem.h"
+#include "IBuildProgress.h"
 #include "IBuildView.h"
+#include "IJobPrompts.h"
 #include "IJobMessages.h"
+#include "IPDFSettingsSheet.h"
 #include "PDFSettingsSnapshot.h"
 
 #include <QString>
@@ -165,6 +168,7 @@ private:
     bool FinishDocument(int sourceResult, const QString& destinationName);
     void DeleteTempTiff();
 
+    void ShowFileLine(int position, int nameIndex);
     void ShowBuildFileProgress(int i);
     void ShowBuildFileDone(int i);
     void SkipSourceFileForBuild(int& i);
@@ -200,6 +204,7 @@ private:
     std::atomic<bool> m_alwaysSkipTiffPages{false};
     std::atomic<bool> m_alwaysSkipPdfPages{false};
     std::atomic<bool> m_sourceFailed{false};
+    std::atomic<bool> m_libraryErrorReported{false};
     int m_convertedCount = 0;
     QString m_tempTiffPath;
     QString m_analyzingName;

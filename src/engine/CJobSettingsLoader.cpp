@@ -4,6 +4,7 @@
 #include "CPageGeometry.h"
 #include "CStampOptions.h"
 #include "PDFBuildSettings.h"
+#include "CPageNumberListParser.h"
 #include "PDFSettingsSnapshot.h"
 #include "ToolJobOptions.h"
 

@@ -2,6 +2,7 @@
 
 #include "CDestinationDocument.h"
 #include "CPageGeometry.h"
+#include "CSourceFileTypes.h"
 #include "IJobMessages.h"
 #include "IPageLoopHost.h"
 #include "IPageStamper.h"

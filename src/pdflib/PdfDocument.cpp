@@ -18,6 +18,15 @@ void pdfFail(int number, PdfLibError::Category category, std::string message, st
     throw PdfLibError(number, category, std::move(message), std::string(), std::move(file), page);
 }
 
+std::shared_ptr<QPDFLogger> pdfSilentLogger()
+{
+    auto logger = QPDFLogger::create();
+    logger->setInfo(logger->discard());
+    logger->setWarn(logger->discard());
+    logger->setError(logger->discard());
+    return logger;
+}
+
 PdfDocument::PdfDocument()
     : m_info(std::make_unique<PdfInfo>())
 {
@@ -88,7 +97,7 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
         try {
             pdfCheckDestination(destination);
         } catch (const PdfLibError& error) {
-            // Part 1.112 reads -1 and the last error here, not an exception.
+            // The engine reads -1 and the last error here, not an exception.
             recordError(error);
             return -1;
         }
@@ -98,7 +107,7 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
     m_linearize = options.flag("linearize", false);
     m_failed = false;
     m_output = std::make_unique<QPDF>();
-    m_output->setLogger(QPDFLogger::create());
+    m_output->setLogger(pdfSilentLogger());
     m_output->setSuppressWarnings(true);
     m_output->emptyPDF();
     m_images = std::make_unique<PdfImages>(*this);

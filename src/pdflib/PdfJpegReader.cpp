@@ -148,12 +148,9 @@ PdfImageSource pdfReadJpeg(const PdfImageRequest& request)
     image.filter = "/DCTDecode";
     const std::string stamp = file.stamp();
     const std::uint64_t size = file.size();
-    image.data = [path, stamp, size](Pipeline* out) {
+    image.data = [path, stamp, size, scratch = request.scratch](Pipeline* out) {
         PdfInputFile::requireUnchanged(path, stamp);
-        PdfInputFile source(path);
-        source.copy(0, size, [out](const std::string& piece) {
-            out->write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
-        });
+        PdfInputFile(path).pipe(0, size, out, *scratch);
     };
     return image;
 }

@@ -55,7 +55,7 @@ void expectSameRendering(const QString& out, const QString& source, const QStrin
     }
 }
 
-// Page count as Part 1.118 reads it: a throw-away object, a document in
+// Page count as the engine reads it: a throw-away object, a document in
 // memory, "pdiwarning" false. Returns the count or minus the error number.
 int scratchCount(const QString& path, const char* options = "")
 {
