@@ -358,7 +358,7 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
     while (i < count && m_state.Check() != BuildCancelled) {
         m_sourceFailed.store(false);
         ShowBuildFileProgress(i);
-        if (!m_composer->HasDocument()) {
+        if (!m_composer->HasDocument() && m_composer->NeedsDestination(MakeBuildSource(i), settings)) {
             const OpenStep step = OpenDestination(i, settings, destinationName);
             if (step == OpenStep::Skipped)
                 continue;
@@ -411,7 +411,7 @@ CCreatingDestinationPDFFileDlg::OpenStep CCreatingDestinationPDFFileDlg::OpenDes
     return OpenStep::Stop;
 }
 
-bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& settings)
+BuildSource CCreatingDestinationPDFFileDlg::MakeBuildSource(int i) const
 {
     const DragDropFileItem& item = m_sources.at(static_cast<size_t>(i));
     BuildSource source;
@@ -420,11 +420,29 @@ bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& se
     source.Name = item.FileName;
     source.RotationText = item.RotationText;
     source.Type = CSourceFileTypes::GetSourceFileType(CSourceFileTypes::MakeExtensionKey(source.Name));
-    const bool placed = m_composer->PlaceSource(source, settings, *this);
+    return source;
+}
+
+bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& settings)
+{
+    const bool placed = m_composer->PlaceSource(MakeBuildSource(i), settings, *this);
+    // A one-page TIFF has had its page question.
     if (!placed && !settings.SkipUnsupportedFile && !m_alwaysSkipFiles.load()
-        && m_state.Get() != BuildCancelled && !m_sourceFailed.load())
+        && m_state.Get() != BuildCancelled && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff())
         m_alwaysSkipFiles.store(AskSkipUnloadableImage(i));
     return placed;
+}
+
+QString CCreatingDestinationPDFFileDlg::MakeTiffPageDestinationName(int i, int number) const
+{
+    return CDestinationNames::MakeTiffPageDestinationName(m_settings.General, m_sources.at(static_cast<size_t>(i)),
+                                                          m_listFolder, m_listMode,
+                                                          m_settings.MultipageTIFF.TIFFConvertModeOptions, number);
+}
+
+CDestinationExistsPolicy::Resolution CCreatingDestinationPDFFileDlg::ResolveDestination(const QString& firstName)
+{
+    return m_existsPolicy->ResolveDestination(firstName);
 }
 
 bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QString& destinationName)
@@ -505,6 +523,29 @@ void CCreatingDestinationPDFFileDlg::ShowPageProgress(int j, int total, int i)
         line.percent = CProgressText::PercentText(j, total);
     }
     m_progress->SetPageRange(total);
+    m_progress->ShowPages(line);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowAnalyzingProgress(int i, int pageCount)
+{
+    m_analyzingName = QStringLiteral("Analyzing... \"%1\"").arg(SourcePath(i));
+    if (m_progress)
+        m_progress->SetPageRange(pageCount);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowTiffAnalyzeProgress(int done, int total)
+{
+    if (!m_progress)
+        return;
+    ProgressLine line;
+    if (done > total) {
+        line.name = QStringLiteral("Analyze ok.");
+    } else {
+        line.position = done;
+        line.name = m_analyzingName;
+        line.count = CProgressText::CountText(done, total);
+        line.percent = CProgressText::PercentText(done, total);
+    }
     m_progress->ShowPages(line);
 }
 

@@ -330,6 +330,7 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
     const QString tiff = list.folder + QStringLiteral("/c.tif");
     ASSERT_TRUE(ImageFixtures::writeTiff(tiff, {ImageFixtures::pattern(90, 60, 3)}, 1 /* no compression */));
     list.add(tiff);
+    sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 1; // all TIFF pages to one PDF file
     auto job = makeJob();
     EXPECT_TRUE(job->DoModal(nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
