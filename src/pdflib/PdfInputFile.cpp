@@ -81,3 +81,11 @@ void PdfInputFile::requireUnchanged(const std::string& path, const std::string& 
         pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                 "\"" + path + "\" was changed or removed after it was loaded", path);
 }
+
+std::function<void(Pipeline*)> PdfInputFile::wholeFileData(std::shared_ptr<std::string> scratch) const
+{
+    return [path = m_path, stamp = m_stamp, size = m_size, scratch = std::move(scratch)](Pipeline* out) {
+        requireUnchanged(path, stamp);
+        PdfInputFile(path).pipe(0, size, out, *scratch);
+    };
+}

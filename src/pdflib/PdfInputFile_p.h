@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 class Pipeline;
@@ -50,6 +52,10 @@ public:
 
     // Throws PdfErrCannotOpenInput unless the file still has `stamp`.
     static void requireUnchanged(const std::string& path, const std::string& stamp);
+
+    // The stream data of an image embedded as the file stands: the whole
+    // file, read when the document is written, after checking it is unchanged.
+    std::function<void(Pipeline*)> wholeFileData(std::shared_ptr<std::string> scratch) const;
 
 private:
     [[noreturn]] void truncated() const;

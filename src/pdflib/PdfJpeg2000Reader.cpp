@@ -147,11 +147,6 @@ PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request)
     image.dpiX = info.dpiX;
     image.dpiY = info.dpiY;
     image.filter = "/JPXDecode";
-    const std::string stamp = file.stamp();
-    const std::uint64_t size = file.size();
-    image.data = [path, stamp, size, scratch = request.scratch](Pipeline* out) {
-        PdfInputFile::requireUnchanged(path, stamp);
-        PdfInputFile(path).pipe(0, size, out, *scratch);
-    };
+    image.data = file.wholeFileData(request.scratch);
     return image;
 }

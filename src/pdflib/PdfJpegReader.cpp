@@ -146,11 +146,6 @@ PdfImageSource pdfReadJpeg(const PdfImageRequest& request)
     image.dpiX = m.dpiX;
     image.dpiY = m.dpiY;
     image.filter = "/DCTDecode";
-    const std::string stamp = file.stamp();
-    const std::uint64_t size = file.size();
-    image.data = [path, stamp, size, scratch = request.scratch](Pipeline* out) {
-        PdfInputFile::requireUnchanged(path, stamp);
-        PdfInputFile(path).pipe(0, size, out, *scratch);
-    };
+    image.data = file.wholeFileData(request.scratch);
     return image;
 }
