@@ -20,6 +20,13 @@ void useConfiguredPage(PDFBuildSettings& s)
 
 const QString kAutoSizeBox = QStringLiteral(" ");
 
+// Each list's copy before any page's box is put in front of it.
+void keepBaseCopies(const PDFBuildSettings::PageStampFields& f)
+{
+    f.TextFitOptionsBase = f.TextFitOptions.str();
+    f.ImageFitOptionsBase = f.ImageFitOptions.str();
+}
+
 } // namespace
 
 void CStampOptions::PrepareStamps(PDFBuildSettings& s)
@@ -35,18 +42,18 @@ void CStampOptions::PrepareStamps(PDFBuildSettings& s)
 
 void CStampOptions::ComposeHeaderOptionLists(PDFBuildSettings& s)
 {
-    s.HeaderTextFitOptions = ComposeTextFitOptions(s);
-    s.HeaderImageFitOptions = ComposeImageStampFitOptions(s);
-    s.HeaderTextFitOptionsBase = s.HeaderTextFitOptions.str();
-    s.HeaderImageFitOptionsBase = s.HeaderImageFitOptions.str();
+    const PDFBuildSettings::PageStampFields f = s.HeaderStamp();
+    f.TextFitOptions = ComposeTextFitOptions(s);
+    f.ImageFitOptions = ComposeImageStampFitOptions(s);
+    keepBaseCopies(f);
 }
 
 void CStampOptions::ComposeFooterOptionLists(PDFBuildSettings& s)
 {
-    s.FooterTextFitOptions = ComposeFooterTextFitOptions(s);
-    s.FooterImageFitOptions = ComposeFooterImageFitOptions(s);
-    s.FooterTextFitOptionsBase = s.FooterTextFitOptions.str();
-    s.FooterImageFitOptionsBase = s.FooterImageFitOptions.str();
+    const PDFBuildSettings::PageStampFields f = s.FooterStamp();
+    f.TextFitOptions = ComposeFooterTextFitOptions(s);
+    f.ImageFitOptions = ComposeFooterImageFitOptions(s);
+    keepBaseCopies(f);
 }
 
 void CStampOptions::ComposeWatermarkOptionLists(PDFBuildSettings& s)
@@ -59,28 +66,37 @@ void CStampOptions::ComposeWatermarkOptionLists(PDFBuildSettings& s)
 
 QString CStampOptions::ComposeTextFitOptions(PDFBuildSettings& s)
 {
-    return ComposeHeaderFooterTextBoxSize(s, Stamp::Header) + ComposeStampTextPosition(s.PageHeaderPosition) +
-           GetTextEffectOption(s.TextPageHeaderEffect) + ComposeStampTextFitMethod(s.TextPageHeaderSize) +
-           ComposeTextRenderingOption(s.TextPageHeaderRenderMode);
+    return ComposePageStampTextFitOptions(s, Stamp::Header);
 }
 
 QString CStampOptions::ComposeImageStampFitOptions(PDFBuildSettings& s)
 {
-    return ComposeHeaderFooterImageBoxSize(s, Stamp::Header) + ComposeStampImagePosition(s.PageHeaderPosition) +
-           ComposeImageFitMethod(s.ImagePageHeaderFitOptions);
+    return ComposePageStampImageFitOptions(s, Stamp::Header);
 }
 
 QString CStampOptions::ComposeFooterTextFitOptions(PDFBuildSettings& s)
 {
-    return ComposeHeaderFooterTextBoxSize(s, Stamp::Footer) + ComposeStampTextPosition(s.PageFooterPosition) +
-           GetTextEffectOption(s.TextPageFooterEffect) + ComposeStampTextFitMethod(s.TextPageFooterSize) +
-           ComposeTextRenderingOption(s.TextPageFooterRenderMode);
+    return ComposePageStampTextFitOptions(s, Stamp::Footer);
 }
 
 QString CStampOptions::ComposeFooterImageFitOptions(PDFBuildSettings& s)
 {
-    return ComposeHeaderFooterImageBoxSize(s, Stamp::Footer) + ComposeStampImagePosition(s.PageFooterPosition) +
-           ComposeImageFitMethod(s.ImagePageFooterFitOptions);
+    return ComposePageStampImageFitOptions(s, Stamp::Footer);
+}
+
+QString CStampOptions::ComposePageStampTextFitOptions(PDFBuildSettings& s, Stamp stamp)
+{
+    const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
+    return ComposeHeaderFooterTextBoxSize(s, stamp) + ComposeStampTextPosition(f.Position) +
+           GetTextEffectOption(f.TextEffect) + ComposeStampTextFitMethod(f.TextSize) +
+           ComposeTextRenderingOption(f.TextRenderMode);
+}
+
+QString CStampOptions::ComposePageStampImageFitOptions(PDFBuildSettings& s, Stamp stamp)
+{
+    const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
+    return ComposeHeaderFooterImageBoxSize(s, stamp) + ComposeStampImagePosition(f.Position) +
+           ComposeImageFitMethod(f.ImageFitChoice);
 }
 
 QString CStampOptions::ComposeWatermarkTextFitOptions(PDFBuildSettings& s)
@@ -103,25 +119,24 @@ bool CStampOptions::IsSectionMode(const PDFBuildSettings& s, int fitMode)
 
 QString CStampOptions::ComposeHeaderFooterTextBoxSize(PDFBuildSettings& s, Stamp stamp)
 {
-    useConfiguredPage(s);
-    if (!s.HasFixedPageSize())
-        return kAutoSizeBox;
-    const int fitMode = stamp == Stamp::Header ? s.PageHeaderFitMode : s.PageFooterFitMode;
-    if (IsSectionMode(s, fitMode))
-        return ComposeBoxSize(s.CellWidth * 0.98, s.CellHeight * 0.045);
-    return ComposeBoxSize(s.StampPageWidth * 0.98, s.StampPageHeight * 0.045);
+    return ComposePageStampBoxSize(s, stamp, 0.98, 0.045);
 }
 
 QString CStampOptions::ComposeHeaderFooterImageBoxSize(PDFBuildSettings& s, Stamp stamp)
+{
+    return ComposePageStampBoxSize(s, stamp, 1.0, 0.1);
+}
+
+QString CStampOptions::ComposePageStampBoxSize(PDFBuildSettings& s, Stamp stamp, double widthShare, double heightShare)
 {
     useConfiguredPage(s);
     if (!s.HasFixedPageSize())
         return kAutoSizeBox;
     const int fitMode = stamp == Stamp::Header ? s.PageHeaderFitMode : s.PageFooterFitMode;
-    // In a section the image takes the text's box.
+    // In a section an image takes the text's box.
     if (IsSectionMode(s, fitMode))
         return ComposeBoxSize(s.CellWidth * 0.98, s.CellHeight * 0.045);
-    return ComposeBoxSize(s.StampPageWidth * 1.0, s.StampPageHeight * 0.1);
+    return ComposeBoxSize(s.StampPageWidth * widthShare, s.StampPageHeight * heightShare);
 }
 
 QString CStampOptions::ComposeWatermarkTextBoxSize(PDFBuildSettings& s)

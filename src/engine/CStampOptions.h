@@ -53,4 +53,9 @@ public:
     // A header or footer refers to the current cell rather than the page:
     // a fixed page size, several images per page and "Section mode".
     static bool IsSectionMode(const PDFBuildSettings& s, int fitMode);
+
+private:
+    static QString ComposePageStampTextFitOptions(PDFBuildSettings& s, Stamp stamp);
+    static QString ComposePageStampImageFitOptions(PDFBuildSettings& s, Stamp stamp);
+    static QString ComposePageStampBoxSize(PDFBuildSettings& s, Stamp stamp, double widthShare, double heightShare);
 };

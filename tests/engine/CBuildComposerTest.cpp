@@ -1,6 +1,7 @@
 #include "CBuildComposer.h"
 
 #include "BuildRun.h"
+#include "BlockImages.h"
 #include "ImageFixtures.h"
 #include "OldJpegTiff.h"
 #include "PdfCheck.h"
@@ -17,33 +18,12 @@ namespace {
 const QString kSuccess = QStringLiteral("Building complete successful.");
 const QString kCanceled = QStringLiteral("Building process has been canceled.");
 
-// Four flat colour blocks, arranged by `seed`: JPEG keeps their colours, and
-// every page of a file looks different.
-QImage blocks(int seed)
-{
-    QImage image(96, 64, QImage::Format_RGB32);
-    const QColor colours[] = {QColor(200, 40, 30), QColor(30, 160, 60), QColor(40, 60, 190), QColor(230, 210, 40),
-                              QColor(250, 250, 250)};
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixelColor(x, y, colours[((x < 48 ? 0 : 1) + (y < 32 ? 0 : 2) + seed) % 5]);
-    return image;
-}
-
-QList<QImage> blockPages(int count)
-{
-    QList<QImage> pages;
-    for (int k = 0; k < count; ++k)
-        pages.append(blocks(k));
-    return pages;
-}
-
 // Page `page` of `pdf` shows `expected` (rendered at the image's own `dpi`).
 void expectPageShows(const QString& pdf, int page, const QImage& expected, int tolerance, int dpi = 72)
 {
     const QImage shown = PdfCheck::renderPage(pdf, page, dpi).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), expected.size()) << pdf.toStdString() << " page " << page;
-    for (const QPoint at : {QPoint(24, 16), QPoint(72, 16), QPoint(24, 48), QPoint(72, 48)}) {
+    for (const QPoint at : blockCentres()) {
         const QColor a = shown.pixelColor(at);
         const QColor e = expected.pixelColor(at);
         EXPECT_LE(std::abs(a.red() - e.red()) + std::abs(a.green() - e.green()) + std::abs(a.blue() - e.blue()),
@@ -259,7 +239,7 @@ TEST_F(TiffBuildTest, OldStyleJpegPagesShowTheirColoursAndTheCopyGoes)
     const QList<QImage> pages = blockPages(3);
     addOldJpegTiff(QStringLiteral("old.tif"), pages);
     const QString after = source(QStringLiteral("after.png"));
-    ASSERT_TRUE(ImageFixtures::writeImage(after, blocks(4), "PNG"));
+    ASSERT_TRUE(ImageFixtures::writeImage(after, blockImage(4), "PNG"));
     list.add(after);
     GeneralSettingsValues& g = sheet.snapshot.General;
     g.BuildMode = 1;
@@ -286,7 +266,7 @@ TEST_F(TiffBuildTest, OldStyleJpegPagesShowTheirColoursAndTheCopyGoes)
     ASSERT_EQ(PdfCheck::pageCount(pdf), 4);
     for (int k = 0; k < 3; ++k)
         expectPageShows(pdf, k + 1, pages[k], 24);
-    expectPageShows(pdf, 4, blocks(4), 2, 96); // Qt writes PNG files at 96 dpi
+    expectPageShows(pdf, 4, blockImage(4), 2, 96); // Qt writes PNG files at 96 dpi
     EXPECT_TRUE(naming.names().contains(QStringLiteral("Analyze ok.")));
     EXPECT_EQ(dataFiles(), QStringList{users});
     EXPECT_EQ(readFileBytes(users), QByteArray("the user's old.tif"));
@@ -294,7 +274,7 @@ TEST_F(TiffBuildTest, OldStyleJpegPagesShowTheirColoursAndTheCopyGoes)
 
 TEST_F(TiffBuildTest, SinglePageOldStyleJpegIsNotConverted)
 {
-    addOldJpegTiff(QStringLiteral("one.tif"), {blocks(2)});
+    addOldJpegTiff(QStringLiteral("one.tif"), {blockImage(2)});
     tiff().TIFFConvertModeOptions = 1;
     NamingView naming(log);
     auto job = makeJob();

@@ -251,6 +251,39 @@ TEST_F(StampBuildTest, AutoSizePagesStampWithTheirOwnSize)
     EXPECT_TRUE(PdfCheck::text(pdf, 2).contains(QStringLiteral("Page 2")));
 }
 
+// In "Section mode" a header belongs to each cell of a sheet of several
+// images: four images, four header links, each over the top tenth of its cell.
+TEST_F(StampBuildTest, SectionModeHeaderStandsInEachCell)
+{
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        addImage(QLatin1String(name), QSize(120, 80));
+    GeneralSettingsValues& g = sheet.snapshot.General;
+    g.BuildMode = 1;
+    g.DestinationPDFFileNameString = QStringLiteral("all");
+    sheet.snapshot.PageOptions.ImagesPerPageImages_ComboIndex = 3; // 4 images, 2 x 2
+    header().FitMode = 1;
+    header().TextContent = QStringLiteral("#[FileName]");
+    header().WebLink = QStringLiteral("https://example.com/cell");
+    run();
+
+    const QString pdf = outPath(QStringLiteral("all.pdf"));
+    ASSERT_EQ(PdfCheck::pageCount(pdf), 1);
+    const QString text = PdfCheck::text(pdf);
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        EXPECT_TRUE(text.contains(QLatin1String(name))) << text.toStdString();
+    QList<QList<double>> rects;
+    for (const Link& link : links(pdf))
+        rects.append(link.rect);
+    ASSERT_EQ(rects.size(), 4);
+    std::sort(rects.begin(), rects.end());
+    const QList<QList<double>> expected = {{0, 371.32, 291.55, 412.58},
+                                           {0, 799.9, 291.55, 841.16},
+                                           {302.55, 371.32, 594.1, 412.58},
+                                           {302.55, 799.9, 594.1, 841.16}};
+    for (int k = 0; k < 4; ++k)
+        expectRect(rects[k], expected[k]);
+}
+
 // A plain build stays plain: no font and no extra content for empty stamps.
 TEST_F(StampBuildTest, EmptyStampsAddNothing)
 {

@@ -1,5 +1,6 @@
 #include "CTiffConverter.h"
 
+#include "BlockImages.h"
 #include "ImageFixtures.h"
 #include "OldJpegTiff.h"
 #include "TempDir.h"
@@ -13,28 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Pages of four flat colour blocks each, so JPEG keeps their colours.
-QImage blocks(int seed)
-{
-    QImage image(96, 64, QImage::Format_RGB32);
-    const QColor colours[] = {QColor(200, 40, 30), QColor(30, 160, 60), QColor(40, 60, 190), QColor(230, 210, 40)};
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const int block = (x < 48 ? 0 : 1) + (y < 32 ? 0 : 2);
-            image.setPixelColor(x, y, colours[(block + seed) % 4]);
-        }
-    }
-    return image;
-}
-
-QList<QImage> blockPages(int count)
-{
-    QList<QImage> pages;
-    for (int k = 0; k < count; ++k)
-        pages.append(blocks(k));
-    return pages;
-}
 
 // Each page of a TIFF as libtiff decodes it, top row first.
 QList<QImage> decodeTiff(const QString& path, std::vector<int>* compressions = nullptr)
@@ -71,7 +50,7 @@ QList<QImage> decodeTiff(const QString& path, std::vector<int>* compressions = n
 void expectSameBlocks(const QImage& actual, const QImage& expected, int tolerance)
 {
     ASSERT_EQ(actual.size(), expected.size());
-    for (const QPoint at : {QPoint(24, 16), QPoint(72, 16), QPoint(24, 48), QPoint(72, 48)}) {
+    for (const QPoint at : blockCentres()) {
         const QColor a = actual.pixelColor(at);
         const QColor e = expected.pixelColor(at);
         EXPECT_NEAR(a.red(), e.red(), tolerance) << at.x() << "," << at.y();
