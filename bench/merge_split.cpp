@@ -10,6 +10,7 @@
 
 #include "BenchProcess.h"
 #include "CCreatingDestinationPDFFileDlg.h"
+#include "IPDFToolPage.h"
 #include "IToolProgressDialog.h"
 #include "PdfLib.h"
 #include "ToolJobState.h"

@@ -1,5 +1,6 @@
 #include "CVelmoraApp.h"
 
+#include "CFontListManager.h"
 #include "CMainFrame.h"
 
 #include <QFileInfo>
@@ -31,6 +32,7 @@ CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     setApplicationName(QStringLiteral("Velmora PDF Manager (Lite Edition)"));
     setApplicationVersion(QStringLiteral("4.0"));
     setQuitOnLastWindowClosed(true);
+    SetTrueTypeFontsOnly(true);
 }
 
 CVelmoraApp::~CVelmoraApp() = default;

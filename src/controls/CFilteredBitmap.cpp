@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 CFilteredBitmap::CFilteredBitmap(QRgb fillColour)
@@ -33,8 +34,14 @@ bool CFilteredBitmap::ApplyFilters(const QList<CBitmapFilter*>& filters)
         size = filter->GetOutputSize(size.width(), size.height());
     }
     const size_t capacity = size_t(largest.width()) * size_t(largest.height());
-    std::vector<QRgb> input(capacity);
-    std::vector<QRgb> output(capacity, m_fillColour);
+    std::vector<QRgb> input;
+    std::vector<QRgb> output;
+    try {
+        input.resize(capacity);
+        output.assign(capacity, m_fillColour);
+    } catch (const std::bad_alloc&) {
+        return false; // the old image stays
+    }
 
     size = m_image.size();
     for (int y = 0; y < size.height(); ++y) {

@@ -65,6 +65,7 @@ CFontListBox::CFontListBox(quint32 styleWord, const FontListName& listName, QWid
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     applySelectionMode();
     GetFontListManager().RegisterListBox(this, listName);
+    GetFontListManager().CreateFontChangeWindow();
     connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!(m_windowStyle & LbsNoSel))
             UpdatePopup(true, true);
@@ -107,6 +108,34 @@ bool CFontListBox::LoadIconStrip(const QString& imagePath)
 {
     QPixmap strip;
     return strip.load(imagePath) && LoadIconStrip(strip);
+}
+
+bool CFontListBox::LoadIconStrip(int resourceId)
+{
+    return LoadIconStrip(IconStripResource(resourceId));
+}
+
+QPixmap CFontListBox::IconStripResource(int resourceId)
+{
+    if (resourceId != 155)
+        return {};
+    // Two rows on key colours (blue, magenta), drawn without smoothing so
+    // the key colour leaves no fringe.
+    QImage strip(100, 24, QImage::Format_RGB32);
+    QPainter painter(&strip);
+    painter.fillRect(0, 0, 100, 12, QColor(0, 0, 255));
+    painter.fillRect(0, 12, 100, 12, QColor(255, 0, 255));
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 5; ++column) {
+            const QPoint at(column * 20 + 5, row * 12);
+            painter.fillRect(QRect(at + QPoint(0, 0), QSize(10, 12)), row ? QColor(Qt::white) : QColor(128, 128, 128));
+            painter.fillRect(QRect(at + QPoint(1, 1), QSize(8, 10)), QColor(Qt::white));
+            painter.fillRect(QRect(at + QPoint(2, 3), QSize(6, 2)), QColor(32, 74, 135));
+            painter.fillRect(QRect(at + QPoint(4, 3), QSize(2, 7)), QColor(32, 74, 135));
+        }
+    }
+    painter.end();
+    return QPixmap::fromImage(strip);
 }
 
 // ---- style ----------------------------------------------------------------
@@ -264,14 +293,19 @@ bool CFontListBox::AddFont(const QString& faceName)
     return InsertFontItems({GetFontListManager().FindFont(faceName)}) > 0;
 }
 
-int CFontListBox::AddFonts(const QStringList& faceNames)
+QList<CFontItem*> CFontListBox::facesNamed(const QStringList& faceNames)
 {
     QList<CFontItem*> items;
     for (const QString& name : faceNames) {
         if (CFontItem* item = GetFontListManager().FindFont(name))
             items.append(item);
     }
-    return InsertFontItems(items);
+    return items;
+}
+
+int CFontListBox::AddFonts(const QStringList& faceNames)
+{
+    return InsertFontItems(facesNamed(faceNames));
 }
 
 int CFontListBox::InsertFontItems(const QList<CFontItem*>& items)
@@ -305,12 +339,10 @@ int CFontListBox::RemoveSelectedFonts()
 {
     if (!(m_windowStyle & kSeveralSelections))
         return 0;
-    QList<CFontItem*> items;
-    for (QListWidgetItem* selected : selectedItems()) {
-        if (CFontItem* face = GetFontListManager().FindFont(selected->text()))
-            items.append(face);
-    }
-    return RemoveFontItems(items);
+    QStringList names;
+    for (QListWidgetItem* selected : selectedItems())
+        names.append(selected->text());
+    return RemoveFontItems(facesNamed(names));
 }
 
 int CFontListBox::RemoveFontItems(const QList<CFontItem*>& items)

@@ -61,6 +61,10 @@ public:
     // colour. Anything else is refused (false) and the strip kept.
     bool LoadIconStrip(const QPixmap& strip);
     bool LoadIconStrip(const QString& imagePath);
+    // The program's own strips by number: 155, the strip of the lists of
+    // faces to embed (a page with a letter in each cell).
+    bool LoadIconStrip(int resourceId);
+    static QPixmap IconStripResource(int resourceId);
 
     // Sets the style word, re-registering, refilling or emptying the list
     // as the changed bits require; returns the previous word.
@@ -128,6 +132,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    static QList<CFontItem*> facesNamed(const QStringList& faceNames);
     void applySelectionMode();
     void applyItemHeight();
     void registerFromStyle();

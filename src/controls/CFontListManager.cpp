@@ -5,6 +5,9 @@
 #include "CFontListManager_p.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QTimer>
 #include <QPainter>
 
 #include <algorithm>
@@ -12,6 +15,7 @@
 namespace {
 
 bool g_trueTypeOnly = false;
+bool g_watchFontChanges = false;
 CFontListManager* g_manager = nullptr;
 
 void destroyManager()
@@ -53,6 +57,24 @@ CFontListManager::CFontListManager(bool trueTypeOnly, const QString& fontConfigF
 CFontListManager::~CFontListManager()
 {
     DeleteFaces();
+}
+
+void CFontListManager::CreateFontChangeWindow()
+{
+    if (!g_watchFontChanges || m_watcher)
+        return;
+    m_watcher = std::make_unique<QFileSystemWatcher>();
+    for (const QString& folder : FontFaces::fontFolders(m_fontConfigFile)) {
+        if (QFileInfo(folder).isDir())
+            m_watcher->addPath(folder);
+    }
+    // A package installs many files at once: look again once it is quiet.
+    m_changeDelay = std::make_unique<QTimer>();
+    m_changeDelay->setSingleShot(true);
+    m_changeDelay->setInterval(1000);
+    QObject::connect(m_changeDelay.get(), &QTimer::timeout, [this] { OnFontChange(); });
+    QObject::connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, m_changeDelay.get(),
+                     qOverload<>(&QTimer::start));
 }
 
 void CFontListManager::DeleteFaces()
@@ -152,6 +174,11 @@ void CFontListManager::OnFontChange()
 void SetTrueTypeFontsOnly(bool trueTypeOnly)
 {
     g_trueTypeOnly = trueTypeOnly;
+}
+
+void SetFontChangeWatch(bool watch)
+{
+    g_watchFontChanges = watch;
 }
 
 void SetFontConfigFile(const QString& path)

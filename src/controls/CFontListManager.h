@@ -11,6 +11,8 @@
 
 class CFontItem;
 class CFontListBox;
+class QFileSystemWatcher;
+class QTimer;
 
 // How a font list box names the recent list it joins: the global list, a
 // list of its own (private), or a list shared by name.
@@ -73,6 +75,13 @@ public:
     // are still installed and tells every registered list box to refresh.
     void OnFontChange();
 
+    // With the watch switch on (SetFontChangeWatch), starts watching the
+    // font folders once, so that fonts installed or removed while the
+    // program runs reach the lists; otherwise does nothing. The list boxes
+    // call it when they are made.
+    void CreateFontChangeWindow();
+    bool IsWatchingFontChanges() const { return m_watcher != nullptr; }
+
 private:
     void EnumerateFonts();
     void DeleteFaces();
@@ -85,11 +94,17 @@ private:
     std::vector<std::unique_ptr<CRecentFontList>> m_ownedLists;
     QHash<QString, CRecentFontList*> m_nameMap;
     CRecentFontList m_globalList;
+    std::unique_ptr<QFileSystemWatcher> m_watcher;
+    std::unique_ptr<QTimer> m_changeDelay;
 };
 
 // Limits the catalogue to TrueType and OpenType faces. Only a call before
 // the catalogue is built has an effect; the application makes it at start.
 void SetTrueTypeFontsOnly(bool trueTypeOnly);
+
+// Whether the catalogue follows font changes while the program runs (off:
+// it keeps the faces found when it was built).
+void SetFontChangeWatch(bool watch);
 
 // Makes the catalogue use a fontconfig configuration file in place of the
 // system's; for tests, before the catalogue is built.

@@ -82,11 +82,11 @@ Kind kindOf(FcPattern* pattern)
     return boolOf(pattern, FC_OUTLINE) ? Kind::Type1 : Kind::Bitmap;
 }
 
-// Named instances of a variable font carry their instance number above
-// the face index.
-bool isNamedInstance(int index)
+// Variable fonts and their named instances (which carry their instance
+// number above the face index) are left out, as the PDF layer leaves them.
+bool isVariable(FcPattern* pattern, int index)
 {
-    return (index >> 16) != 0;
+    return (index >> 16) != 0 || boolOf(pattern, FC_VARIABLE);
 }
 
 bool isOutline(Kind kind)
@@ -139,7 +139,7 @@ QList<Candidate> listCandidates(FcConfig* config, bool outlineOnly)
 {
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_OUTLINE,
-                                            FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr);
+                                            FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_VARIABLE, nullptr);
     FcFontSet* set = FcFontList(config, pattern, objects);
     QList<Candidate> candidates;
     for (int i = 0; set && i < set->nfont; ++i) {
@@ -154,7 +154,7 @@ QList<Candidate> listCandidates(FcConfig* config, bool outlineOnly)
         c.weight = intOf(font, FC_WEIGHT, FC_WEIGHT_REGULAR);
         c.slant = intOf(font, FC_SLANT, FC_SLANT_ROMAN);
         c.width = intOf(font, FC_WIDTH, FC_WIDTH_NORMAL);
-        if (c.face.name.isEmpty() || c.face.file.isEmpty() || isNamedInstance(c.face.index))
+        if (c.face.name.isEmpty() || c.face.file.isEmpty() || isVariable(font, c.face.index))
             continue;
         if (outlineOnly && !isOutline(c.face.kind))
             continue;
@@ -193,6 +193,19 @@ QList<Face> enumerate(bool outlineOnly, const QString& configFile)
         faces.append(face);
     }
     return faces;
+}
+
+QStringList fontFolders(const QString& configFile)
+{
+    QStringList folders;
+    auto config = loadConfig(configFile);
+    if (!config)
+        return folders;
+    FcStrList* list = FcConfigGetFontDirs(config.get());
+    while (FcChar8* folder = FcStrListNext(list))
+        folders.append(QFile::decodeName(reinterpret_cast<const char*>(folder)));
+    FcStrListDone(list);
+    return folders;
 }
 
 void paintTypeIcon(QPainter& painter, const QRect& cell, bool openType, bool selected)

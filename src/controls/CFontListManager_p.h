@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 class QRect;
@@ -38,6 +39,9 @@ struct Face
 // otherwise Type 1 and bitmap faces too. `configFile` names a fontconfig
 // configuration to use in place of the system's (empty: the system's).
 QList<Face> enumerate(bool outlineOnly, const QString& configFile);
+
+// The folders the configuration reads fonts from.
+QStringList fontFolders(const QString& configFile);
 
 // The configuration file set with setConfigFile(), empty for the system's.
 QString configFile();

@@ -1,7 +1,5 @@
 #include "CHistoryCombo.h"
 
-#include <QFileInfo>
-
 namespace {
 
 QString& myComputerCaption()
@@ -19,15 +17,9 @@ CHistoryCombo::CHistoryCombo(bool sortingAllowed, QWidget* parent)
 
 CHistoryCombo::~CHistoryCombo() = default;
 
-void CHistoryCombo::SaveHistoryOfExistingPaths(int)
+bool CHistoryCombo::KeepOnSave(const QString& entry) const
 {
-    m_history->SaveHistoryOfExistingPaths(
-        [this](const QString& entry) { return PathExists(entry) || IsMyComputerPath(entry); });
-}
-
-bool CHistoryCombo::PathExists(const QString& path) const
-{
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return PathExists(entry) || IsMyComputerPath(entry);
 }
 
 bool CHistoryCombo::IsMyComputerPath(const QString& text) const

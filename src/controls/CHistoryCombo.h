@@ -18,12 +18,8 @@ public:
     // The combo's edit field; the address bar installs its own with SetEditCtrl.
     QLineEdit* GetEditCtrl() const { return lineEdit(); }
 
-    // Saves only the entries that name an existing file or folder, or the
-    // computer's own caption.
-    void SaveHistoryOfExistingPaths(int unused = 0);
-
-    // The tests the save of existing paths makes; the browser may refine them.
-    virtual bool PathExists(const QString& path) const;
+    // The save of existing paths also keeps the computer's own caption.
+    bool KeepOnSave(const QString& entry) const override;
     virtual bool IsMyComputerPath(const QString& text) const;
 
     // The caption that stands for the computer in the folder tree.

@@ -14,8 +14,4 @@ class CHistoryComboWithToolTip : public THistoryCombo<CComboBoxWithToolTip>
 public:
     explicit CHistoryComboWithToolTip(bool sortingAllowed = false, QWidget* parent = nullptr);
     ~CHistoryComboWithToolTip() override;
-
-    // Saves only the entries that name an existing file or folder.
-    void SaveHistoryOfExistingPaths(int unused = 0);
-    virtual bool PathExists(const QString& path) const;
 };

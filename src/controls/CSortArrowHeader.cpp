@@ -51,28 +51,24 @@ CSortArrowHeader::~CSortArrowHeader() = default;
 
 int CSortArrowHeader::SubclassHeader(QTreeView* view)
 {
-    if (!view || !takeOver(view->header())) {
-        qDebug("Unable to subclass existing header!");
-        return 0;
-    }
-    // The view deletes its old header when it takes this one.
-    const QList<int> widths = sectionWidths(view->header());
-    view->setHeader(this);
-    for (int i = 0; i < widths.size(); ++i)
-        resizeSection(i, widths.at(i));
-    makeImages();
-    return 1;
+    return replaceHeader(view ? view->header() : nullptr, [view](CSortArrowHeader* header) { view->setHeader(header); });
 }
 
 int CSortArrowHeader::SubclassHeader(QTableView* view)
 {
-    if (!view || !takeOver(view->horizontalHeader())) {
+    return replaceHeader(view ? view->horizontalHeader() : nullptr,
+                         [view](CSortArrowHeader* header) { view->setHorizontalHeader(header); });
+}
+
+int CSortArrowHeader::replaceHeader(QHeaderView* old, const std::function<void(CSortArrowHeader*)>& install)
+{
+    if (!takeOver(old)) {
         qDebug("Unable to subclass existing header!");
         return 0;
     }
     // The view deletes its old header when it takes this one.
-    const QList<int> widths = sectionWidths(view->horizontalHeader());
-    view->setHorizontalHeader(this);
+    const QList<int> widths = sectionWidths(old);
+    install(this);
     for (int i = 0; i < widths.size(); ++i)
         resizeSection(i, widths.at(i));
     makeImages();

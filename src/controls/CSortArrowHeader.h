@@ -5,6 +5,8 @@
 #include <QIcon>
 #include <QList>
 
+#include <functional>
+
 class QTableView;
 class QTreeView;
 
@@ -43,6 +45,7 @@ protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
+    int replaceHeader(QHeaderView* old, const std::function<void(CSortArrowHeader*)>& install);
     bool takeOver(QHeaderView* old);
     void makeImages();
 

@@ -4,6 +4,7 @@
 
 #include <QChildEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
 // The operations of a history combo on top of a combo-box class `Base`
@@ -43,6 +44,16 @@ public:
     void SetItemLimit(int count) { m_history->SetItemLimit(count); }
     int GetItemLimit() const { return m_history->GetItemLimit(); }
     void Serialize(QDataStream& stream, bool storing) { m_history->Serialize(stream, storing); }
+
+    // Saves only the entries KeepOnSave accepts (those that name an
+    // existing file or folder, unless a subclass says otherwise).
+    void SaveHistoryOfExistingPaths(int unused = 0)
+    {
+        Q_UNUSED(unused);
+        m_history->SaveHistoryOfExistingPaths([this](const QString& entry) { return KeepOnSave(entry); });
+    }
+    virtual bool PathExists(const QString& path) const { return !path.isEmpty() && QFileInfo::exists(path); }
+    virtual bool KeepOnSave(const QString& entry) const { return PathExists(entry); }
 
     bool IsSortingAllowed() const { return m_sortingAllowed; }
     Qt::CaseSensitivity GetCaseSensitivity() const { return m_history->GetCaseSensitivity(); }

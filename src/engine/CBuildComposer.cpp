@@ -3,12 +3,39 @@
 #include "BoundedText.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CDestinationDocument.h"
+#include "CDestinationExistsPolicy.h"
+#include "CPageList.h"
 #include "CPagePlacer.h"
+#include "IPageLoopHost.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 
-CBuildComposer::CBuildComposer() = default;
-CBuildComposer::~CBuildComposer() = default;
+namespace {
+
+bool isReadableTiff(const BuildSource& source, CTiffConverter::TiffCounts& counts)
+{
+    return source.Type == SourceTypeTiff && CTiffConverter::CountTiffPages(source.Path, counts) &&
+           counts.PageCount > 0;
+}
+
+} // namespace
+
+CBuildComposer::CBuildComposer()
+    : m_stamper(std::make_unique<CPageStamper>())
+{
+}
+
+CBuildComposer::~CBuildComposer()
+{
+    // The document goes first: its copies are removed after it.
+    m_placer.reset();
+    m_document.reset();
+}
+
+void CBuildComposer::SetClock(CPageStamper::Clock clock)
+{
+    m_stamper = std::make_unique<CPageStamper>(std::move(clock));
+}
 
 IBuildComposer::OpenResult CBuildComposer::OpenDocument(const QString& destination, PDFBuildSettings& settings,
                                                         CCreatingDestinationPDFFileDlg& job)
@@ -24,7 +51,7 @@ IBuildComposer::OpenResult CBuildComposer::OpenDocument(const QString& destinati
         FinishDocument(0, 0, 0);
         return OpenResult::LibraryError;
     }
-    m_placer = std::make_unique<CPagePlacer>(*m_document, settings);
+    m_placer = std::make_unique<CPagePlacer>(*m_document, settings, m_stamper.get());
     return OpenResult::Opened;
 }
 
@@ -33,9 +60,22 @@ bool CBuildComposer::HasDocument() const
     return m_document && m_document->HasPdfObject();
 }
 
+bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings)
+{
+    CTiffConverter::TiffCounts counts;
+    return settings.TIFFConvertModeOptions != 0 || !isReadableTiff(source, counts);
+}
+
 bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
                                  CCreatingDestinationPDFFileDlg& job)
 {
+    m_singlePageTiff = false;
+    m_stamper->SetSourceName(source.Name);
+    CTiffConverter::TiffCounts counts;
+    if (isReadableTiff(source, counts))
+        return PlaceTiffSource(source, counts, settings, job);
+    if (!HasDocument())
+        return false;
     m_document->SourceFailed = false;
     m_placer->SetConvertedCount(job.GetConvertedCount());
     bool placed = false;
@@ -48,6 +88,33 @@ bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& se
     return placed;
 }
 
+namespace {
+
+// The page loop's view of the job: its state, the page bar and the page question.
+class PageLoopHost : public IPageLoopHost
+{
+public:
+    PageLoopHost(CCreatingDestinationPDFFileDlg& job, const PDFBuildSettings& settings, int sourceIndex)
+        : m_job(job), m_settings(settings), m_sourceIndex(sourceIndex)
+    {
+    }
+    bool IsCancelled() override { return m_job.CheckBuildState() == BuildCancelled; }
+    void Cancel() override { m_job.JobState().Set(BuildCancelled); }
+    void ShowPageProgress(int done, int total) override { m_job.ShowPageProgress(done, total, m_sourceIndex); }
+    bool SkipsFailedPagesQuietly() override { return m_settings.SkipUnsupportedFile || m_job.AlwaysSkipPdfPages(); }
+    void AskSkipPage(int pageNumber) override
+    {
+        m_job.SetAlwaysSkipPdfPages(m_job.AskSkipPdfPage(m_sourceIndex, pageNumber));
+    }
+
+private:
+    CCreatingDestinationPDFFileDlg& m_job;
+    const PDFBuildSettings& m_settings;
+    int m_sourceIndex;
+};
+
+} // namespace
+
 bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings,
                                    CCreatingDestinationPDFFileDlg& job)
 {
@@ -55,21 +122,11 @@ bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& 
     const int document = job.OpenSourcePdf(kit, source.Path);
     if (document < 0)
         return false;
-    const int pages = static_cast<int>(PDF_get_pdi_value(kit, "/Root/Pages/Count", document, 0, 0));
-    bool placed = false;
-    for (int n = 1; n <= pages && job.CheckBuildState() != BuildCancelled; ++n) {
-        job.ShowPageProgress(n - 1, pages, source.Index);
-        if (m_placer->PlacePdfPageForBuild(document, n, source.RotationText, source.Index)) {
-            placed = true;
-            continue;
-        }
-        if (m_document->SourceFailed)
-            break;
-        if (!settings.SkipUnsupportedFile && !job.AlwaysSkipPdfPages())
-            job.SetAlwaysSkipPdfPages(job.AskSkipPdfPage(source.Index, n));
-    }
-    job.ShowPageProgress(pages + 1, pages, source.Index);
-    // The source stays readable until the document is written.
+    const int pageCount = static_cast<int>(PDF_get_pdi_value(kit, "/Root/Pages/Count", document, -1, 0));
+    const CPageList::Pages pages = CPageList::BuildPdfSourcePageList(settings, pageCount);
+    PageLoopHost host(job, settings, source.Index);
+    const bool placed = m_placer->BuildPdfFilePages(document, pages, source.RotationText, source.Index, host, job);
+    job.ShowPageProgress(pageCount + 1, pageCount, source.Index);
     return placed;
 }
 
@@ -79,5 +136,129 @@ void CBuildComposer::FinishDocument(int convertedCount, int sourceResult, int bu
         return;
     std::unique_ptr<CDestinationDocument> document = std::move(m_document);
     m_placer.reset();
+    CTemporaryFiles copies;
+    m_documentCopies.MoveTo(copies); // removed once the document is written or given up
     document->Finish(convertedCount, sourceResult, buildMode);
+}
+
+// ---------------------------------------------------------------------------
+// TIFF sources
+
+bool CBuildComposer::PlaceTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
+                                     PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job)
+{
+    m_singlePageTiff = counts.PageCount == 1;
+    const bool ownDocuments = settings.TIFFConvertModeOptions == 0;
+    if (!ownDocuments && !HasDocument())
+        return false;
+    // Each page's document is written before the loop ends; the open
+    // document reads its copies until it is finished.
+    CTemporaryFiles copies;
+    const QString path = PrepareTiffSource(source, counts, copies, job);
+    const CPageList::Pages pages = CPageList::BuildPageList(settings, counts.PageCount);
+    if (ownDocuments)
+        return PlaceTiffPagesOwnDocuments(source, path, pages, settings, job);
+    copies.MoveTo(m_documentCopies);
+    return PlaceTiffPagesHere(source, path, pages, settings, job);
+}
+
+QString CBuildComposer::PrepareTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
+                                          CTemporaryFiles& copies, CCreatingDestinationPDFFileDlg& job)
+{
+    // A single page goes to the PDF layer as it is.
+    if (counts.Compression != CTiffConverter::kOldJpeg || counts.PageCount < 2)
+        return source.Path;
+    const QString copy = CTiffConverter::MakeTemporaryTiffPath(CTiffConverter::GetTemporaryFolder(), source.Name);
+    if (copy.isEmpty())
+        return source.Path;
+    copies.Add(copy);
+    job.ShowAnalyzingProgress(source.Index, counts.PageCount);
+    CTiffConverter::Hooks hooks;
+    hooks.Cancelled = [&job] { return job.CheckBuildState() == BuildCancelled; };
+    hooks.Progress = [&job, &counts](int done) { job.ShowTiffAnalyzeProgress(done, counts.PageCount); };
+    return CTiffConverter::ConvertOldJpegTiff(source.Path, copy, hooks) > 0 ? copy : source.Path;
+}
+
+void CBuildComposer::AskAboutFailedTiffPage(const BuildSource& source, int pageNumber,
+                                            const PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job)
+{
+    if (!settings.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.GetBuildState() != BuildCancelled)
+        job.SetAlwaysSkipTiffPages(job.AskSkipTiffPage(source.Index, pageNumber));
+}
+
+bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString& path,
+                                        const CPageList::Pages& pages, PDFBuildSettings& settings,
+                                        CCreatingDestinationPDFFileDlg& job)
+{
+    const int total = static_cast<int>(pages.size());
+    m_placer->SetConvertedCount(job.GetConvertedCount());
+    int placed = 0;
+    for (int j = 0; j < total && job.CheckBuildState() != BuildCancelled; ++j) {
+        m_document->SourceFailed = false;
+        job.ShowPageProgress(j, total, source.Index);
+        const int pageNumber = pages[static_cast<size_t>(j)];
+        const bool ok = m_placer->PlaceTiffPage(path, pageNumber, source.RotationText, source.Index);
+        if (m_document->SourceFailed) {
+            job.MarkSourceFailed();
+            break;
+        }
+        if (!ok)
+            AskAboutFailedTiffPage(source, pageNumber, settings, job);
+        placed += ok ? 1 : 0;
+        job.ShowPageProgress(j + 1, total, source.Index);
+    }
+    return placed > 0;
+}
+
+bool CBuildComposer::PlaceTiffPagesOwnDocuments(const BuildSource& source, const QString& path,
+                                                const CPageList::Pages& pages, PDFBuildSettings& settings,
+                                                CCreatingDestinationPDFFileDlg& job)
+{
+    const int total = static_cast<int>(pages.size());
+    int placed = 0;
+    int named = 0; // numbers taken by pages written or skipped; a failed page takes none
+    for (int j = 0; j < total && job.CheckBuildState() != BuildCancelled; ++j) {
+        job.ShowPageProgress(j, total, source.Index);
+        const QString name = job.MakeTiffPageDestinationName(source.Index, named);
+        const CDestinationExistsPolicy::Resolution destination = job.ResolveDestination(name);
+        if (destination.Skip) {
+            ++named; // the next page gets its own name
+            job.ShowPageProgress(j + 1, total, source.Index);
+            continue;
+        }
+        const int pageNumber = pages[static_cast<size_t>(j)];
+        const PageResult result = PlaceTiffPageInOwnDocument(source, path, pageNumber, destination.Path, settings, job);
+        if (result == PageResult::Stop)
+            break;
+        if (result == PageResult::Placed) {
+            ++placed;
+            ++named;
+        }
+        job.ShowPageProgress(j + 1, total, source.Index);
+    }
+    return placed > 0;
+}
+
+CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const BuildSource& source, const QString& path,
+                                                                      int pageNumber, const QString& destination,
+                                                                      PDFBuildSettings& settings,
+                                                                      CCreatingDestinationPDFFileDlg& job)
+{
+    // A document of its own: an unfinished one leaves no file, and an
+    // existing file is replaced only when the page is in.
+    CDestinationDocument document(settings, job, job.HasPdfSources());
+    if (!document.CreatePdfObject(destination) || !document.BeginDestinationDocument(destination) ||
+        !document.ApplyBuildDocumentSettings())
+        return PageResult::Stop;
+    CPagePlacer placer(document, settings, m_stamper.get());
+    placer.SetConvertedCount(job.GetConvertedCount());
+    const bool ok = placer.PlaceTiffPage(path, pageNumber, source.RotationText, source.Index);
+    if (document.SourceFailed) {
+        job.MarkSourceFailed();
+        return PageResult::Stop;
+    }
+    if (!ok)
+        AskAboutFailedTiffPage(source, pageNumber, settings, job);
+    document.Finish(job.GetConvertedCount(), ok ? 1 : 0, 0);
+    return ok ? PageResult::Placed : PageResult::Failed;
 }

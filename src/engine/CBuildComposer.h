@@ -1,5 +1,9 @@
 #pragma once
 
+#include "CPageList.h"
+#include "CPageStamper.h"
+#include "CTemporaryFiles.h"
+#include "CTiffConverter.h"
 #include "IBuildComposer.h"
 
 #include <memory>
@@ -8,24 +12,60 @@ class CDestinationDocument;
 class CPagePlacer;
 
 // The build's page composition over the destination document and the page
-// placer: images and TIFF pages by their type, every page of a PDF source.
-// Used on the job's worker thread only.
+// placer: images by their type, the chosen pages of a TIFF source, every
+// page of a PDF source, each placement stamped with the header, footer and
+// watermark. Used on the job's worker thread only.
+//
+// A TIFF source is placed into the open document, or with the TIFF option
+// "one PDF file per TIFF page" into documents of its own, one per page, named
+// after the source and numbered; the driver then opens no destination for
+// it. A multi-page TIFF with old-style JPEG pages is read from a converted
+// copy in the user's data folder, removed once the document that reads it
+// has been written or given up, and in every other ending.
 class CBuildComposer : public IBuildComposer
 {
 public:
     CBuildComposer();
     ~CBuildComposer() override;
 
+    // The clock of the date and time tokens (tests fix it).
+    void SetClock(CPageStamper::Clock clock);
+
     OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings,
                             CCreatingDestinationPDFFileDlg& job) override;
     bool HasDocument() const override;
+    bool NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings) override;
     bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
                      CCreatingDestinationPDFFileDlg& job) override;
+    bool SourceWasSinglePageTiff() const override { return m_singlePageTiff; }
     void FinishDocument(int convertedCount, int sourceResult, int buildMode) override;
 
 private:
     bool PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
 
+    // The TIFF page loop.
+    bool PlaceTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
+                         PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
+    // The copy to read in place of an old-style JPEG source, or the source.
+    QString PrepareTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
+                              CTemporaryFiles& copies, CCreatingDestinationPDFFileDlg& job);
+    bool PlaceTiffPagesHere(const BuildSource& source, const QString& path, const CPageList::Pages& pages,
+                            PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
+    bool PlaceTiffPagesOwnDocuments(const BuildSource& source, const QString& path, const CPageList::Pages& pages,
+                                    PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
+    // One page into a document of its own at `destination`. Placed, failed,
+    // or Stop when the document cannot be made or the page faulted.
+    enum class PageResult { Placed, Failed, Stop };
+    PageResult PlaceTiffPageInOwnDocument(const BuildSource& source, const QString& path, int pageNumber,
+                                          const QString& destination, PDFBuildSettings& settings,
+                                          CCreatingDestinationPDFFileDlg& job);
+    static void AskAboutFailedTiffPage(const BuildSource& source, int pageNumber, const PDFBuildSettings& settings,
+                                       CCreatingDestinationPDFFileDlg& job);
+
     std::unique_ptr<CDestinationDocument> m_document;
     std::unique_ptr<CPagePlacer> m_placer;
+    std::unique_ptr<CPageStamper> m_stamper;
+    // Converted copies read by the open document.
+    CTemporaryFiles m_documentCopies;
+    bool m_singlePageTiff = false;
 };

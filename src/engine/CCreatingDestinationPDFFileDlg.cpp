@@ -2,16 +2,17 @@
 
 #include "CBuildComposer.h"
 #include "CDestinationExistsPrompt.h"
-#include "CDestinationExistsPromptView.h"
 #include "CConvertImagesToPDFAdmin.h"
 #include "CCreatingDestinationPDFFileView.h"
 #include "CDestinationExistsPolicy.h"
 #include "CDestinationNames.h"
+#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
 #include "COwnerPasswordPrompt.h"
 #include "CPdfFileInfoReader.h"
-#include "CPowerService.h"
+#include "CSourceFileTypes.h"
+#include "CLogindPowerService.h"
 #include "CProgressText.h"
 #include "CToolJobDriver.h"
 #include "IToolProgressDialog.h"
@@ -102,7 +103,7 @@ bool CCreatingDestinationPDFFileDlg::DoModal(QWidget* parent)
     CCreatingDestinationPDFFileView dialog(this, m_fileList, parent);
     SetView(&dialog, &dialog, &dialog);
     if (!m_existsPrompt) {
-        m_ownExistsPrompt = std::make_unique<CDestinationExistsPromptView>(&dialog);
+        m_ownExistsPrompt = std::make_unique<CDestinationExistsPrompt>(&dialog);
         m_existsPrompt = m_ownExistsPrompt.get();
     }
     if (!m_passwordPrompt) {
@@ -367,7 +368,7 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
     while (i < count && m_state.Check() != BuildCancelled) {
         m_sourceFailed.store(false);
         ShowBuildFileProgress(i);
-        if (!m_composer->HasDocument()) {
+        if (!m_composer->HasDocument() && m_composer->NeedsDestination(MakeBuildSource(i), settings)) {
             const OpenStep step = OpenDestination(i, settings, destinationName);
             if (step == OpenStep::Skipped)
                 continue;
@@ -375,14 +376,17 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
                 break;
         }
         try {
+            m_libraryErrorReported.store(false);
             sourceResult = BuildSourceFile(i, settings) ? 1 : 0;
         } catch (const PdfLibError& error) {
             ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
-            m_stopReason = StopReason::LibraryError;
-            DeleteTempTiff();
-            break;
+            m_libraryErrorReported.store(true);
         }
         DeleteTempTiff();
+        if (m_libraryErrorReported.load()) {
+            m_stopReason = StopReason::LibraryError;
+            break;
+        }
         ++i;
         m_convertedCount += sourceResult;
         ShowBuildFileDone(i);
@@ -417,7 +421,7 @@ CCreatingDestinationPDFFileDlg::OpenStep CCreatingDestinationPDFFileDlg::OpenDes
     return OpenStep::Stop;
 }
 
-bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& settings)
+BuildSource CCreatingDestinationPDFFileDlg::MakeBuildSource(int i) const
 {
     const DragDropFileItem& item = m_sources.at(static_cast<size_t>(i));
     BuildSource source;
@@ -426,11 +430,29 @@ bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& se
     source.Name = item.FileName;
     source.RotationText = item.RotationText;
     source.Type = CSourceFileTypes::GetSourceFileType(CSourceFileTypes::MakeExtensionKey(source.Name));
-    const bool placed = m_composer->PlaceSource(source, settings, *this);
+    return source;
+}
+
+bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& settings)
+{
+    const bool placed = m_composer->PlaceSource(MakeBuildSource(i), settings, *this);
+    // A one-page TIFF has had its page question.
     if (!placed && !settings.SkipUnsupportedFile && !m_alwaysSkipFiles.load()
-        && m_state.Get() != BuildCancelled && !m_sourceFailed.load())
+        && m_state.Get() != BuildCancelled && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff())
         m_alwaysSkipFiles.store(AskSkipUnloadableImage(i));
     return placed;
+}
+
+QString CCreatingDestinationPDFFileDlg::MakeTiffPageDestinationName(int i, int number) const
+{
+    return CDestinationNames::MakeTiffPageDestinationName(m_settings.General, m_sources.at(static_cast<size_t>(i)),
+                                                          m_listFolder, m_listMode,
+                                                          m_settings.MultipageTIFF.TIFFConvertModeOptions, number);
+}
+
+CDestinationExistsPolicy::Resolution CCreatingDestinationPDFFileDlg::ResolveDestination(const QString& firstName)
+{
+    return m_existsPolicy->ResolveDestination(firstName);
 }
 
 bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QString& destinationName)
@@ -509,30 +531,29 @@ ToolJobResult CCreatingDestinationPDFFileDlg::RunToolJob(IToolProgressDialog& di
 // ---------------------------------------------------------------------------
 // Progress
 
-void CCreatingDestinationPDFFileDlg::ShowBuildFileProgress(int i)
+void CCreatingDestinationPDFFileDlg::ShowFileLine(int position, int nameIndex)
 {
     if (!m_progress)
         return;
     ProgressLine line;
-    line.position = i;
-    line.name = SourcePath(i);
+    line.position = position;
+    line.name = SourcePath(nameIndex);
+    // The count is of converted sources; skipped ones move only the bar.
     line.count = CProgressText::CountText(m_convertedCount, GetSourceCount());
-    line.percent = CProgressText::PercentText(i, GetSourceCount());
+    line.percent = CProgressText::PercentText(position, GetSourceCount());
     m_progress->ShowFiles(line);
+    if (position != nameIndex && m_background.load())
+        m_progress->SetTrayTip(QStringLiteral("Building ") + line.percent);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowBuildFileProgress(int i)
+{
+    ShowFileLine(i, i);
 }
 
 void CCreatingDestinationPDFFileDlg::ShowBuildFileDone(int i)
 {
-    if (!m_progress)
-        return;
-    ProgressLine line;
-    line.position = i;
-    line.name = SourcePath(i - 1);
-    line.count = CProgressText::CountText(m_convertedCount, GetSourceCount());
-    line.percent = CProgressText::PercentText(i, GetSourceCount());
-    m_progress->ShowFiles(line);
-    if (m_background.load())
-        m_progress->SetTrayTip(QStringLiteral("Building ") + line.percent);
+    ShowFileLine(i, i - 1);
 }
 
 void CCreatingDestinationPDFFileDlg::ShowPageProgress(int j, int total, int i)
@@ -547,6 +568,29 @@ void CCreatingDestinationPDFFileDlg::ShowPageProgress(int j, int total, int i)
         line.percent = CProgressText::PercentText(j, total);
     }
     m_progress->SetPageRange(total);
+    m_progress->ShowPages(line);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowAnalyzingProgress(int i, int pageCount)
+{
+    m_analyzingName = QStringLiteral("Analyzing... \"%1\"").arg(SourcePath(i));
+    if (m_progress)
+        m_progress->SetPageRange(pageCount);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowTiffAnalyzeProgress(int done, int total)
+{
+    if (!m_progress)
+        return;
+    ProgressLine line;
+    if (done > total) {
+        line.name = QStringLiteral("Analyze ok.");
+    } else {
+        line.position = done;
+        line.name = m_analyzingName;
+        line.count = CProgressText::CountText(done, total);
+        line.percent = CProgressText::PercentText(done, total);
+    }
     m_progress->ShowPages(line);
 }
 
@@ -670,6 +714,8 @@ void CCreatingDestinationPDFFileDlg::ShowMessage(Icon icon, const QString& capti
 
 void CCreatingDestinationPDFFileDlg::ReportKitError(PDF* kit, const QString& path, const QString& caption)
 {
+    // The pieces below report an error once; the driver then only stops.
+    m_libraryErrorReported.store(true);
     ReportBuildKitError(kit, path, caption);
 }
 

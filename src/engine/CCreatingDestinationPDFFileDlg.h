@@ -1,10 +1,15 @@
 #pragma once
 
+#include "CDestinationExistsPolicy.h"
 #include "CJobState.h"
 #include "DragDropFileItem.h"
+#include "IBuildProgress.h"
 #include "IBuildView.h"
+#include "IJobPrompts.h"
 #include "IJobMessages.h"
 #include "CSourcePdfOpener.h"
+#include "IPDFSettingsSheet.h"
+#include "IPDFToolPage.h"
 #include "PDFSettingsSnapshot.h"
 #include "PdfFileInfo.h"
 #include "ToolJobOptions.h"
@@ -19,8 +24,8 @@
 
 class CConvertImagesToPDFAdmin;
 class IBuildComposer;
+struct BuildSource;
 class PdfLibError;
-class CDestinationExistsPolicy;
 class IBuildFileList;
 class IDestinationExistsPrompt;
 class IPowerService;
@@ -151,6 +156,16 @@ public:
 
     // Page progress of source i (j pages done of `total`).
     void ShowPageProgress(int j, int total, int i);
+    // The conversion of TIFF source i of `pageCount` pages, then its pages
+    // done; done above total shows that it is finished.
+    void ShowAnalyzingProgress(int i, int pageCount);
+    void ShowTiffAnalyzeProgress(int done, int total);
+
+    // The file of page file `number` of TIFF source i, when each TIFF page
+    // becomes a PDF file of its own, and the job's existing-file policy
+    // applied to it (worker thread).
+    QString MakeTiffPageDestinationName(int i, int number) const;
+    CDestinationExistsPolicy::Resolution ResolveDestination(const QString& firstName);
 
     // Messages of the checks (exact texts).
     static QString NothingConvertedText() { return QStringLiteral("No files has been converted to PDF document."); }
@@ -179,10 +194,12 @@ private:
     void BuildSources(PDFBuildSettings& settings, QString& destinationName);
     OpenStep OpenDestination(int& i, PDFBuildSettings& settings, QString& destinationName);
     bool BuildSourceFile(int i, PDFBuildSettings& settings);
+    BuildSource MakeBuildSource(int i) const;
     // Ends the open document; a library error is reported and stops the build.
     bool FinishDocument(int sourceResult, const QString& destinationName);
     void DeleteTempTiff();
 
+    void ShowFileLine(int position, int nameIndex);
     void ShowBuildFileProgress(int i);
     void ShowBuildFileDone(int i);
     void SkipSourceFileForBuild(int& i);
@@ -218,8 +235,10 @@ private:
     std::atomic<bool> m_alwaysSkipTiffPages{false};
     std::atomic<bool> m_alwaysSkipPdfPages{false};
     std::atomic<bool> m_sourceFailed{false};
+    std::atomic<bool> m_libraryErrorReported{false};
     int m_convertedCount = 0;
     QString m_tempTiffPath;
+    QString m_analyzingName;
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;
 

@@ -2,7 +2,7 @@
 
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CMessageBox.h"
-#include "CPowerService.h"
+#include "CSleepWatcher.h"
 #include "IBuildFileList.h"
 
 #include <QAction>
@@ -313,12 +313,12 @@ void CCreatingDestinationPDFFileView::SetTrayTip(const QString& tip)
 
 MessageReply CCreatingDestinationPDFFileView::Ask(const MessageRequest& request)
 {
+    // The checks ask before the dialog is shown: their boxes belong to the main window.
+    auto show = [this, &request] { return CMessageBox::Show(isVisible() ? this : m_mainWindow.data(), request); };
     if (QThread::currentThread() == thread())
-        return CMessageBox::Show(this, request);
+        return show();
     MessageReply reply;
-    QMetaObject::invokeMethod(
-        this, [this, &request, &reply] { reply = CMessageBox::Show(this, request); },
-        Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, [&reply, &show] { reply = show(); }, Qt::BlockingQueuedConnection);
     return reply;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CSystemTray.h"
+#include "IBuildProgress.h"
 #include "IBuildView.h"
+#include "IJobPrompts.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDestinationExistsPolicy.h"
+#include "IDestinationExistsPrompt.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,38 +1,11 @@
 #pragma once
 
+#include "IDestinationExistsPrompt.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-// What a job does when its destination file exists. The codes are the
-// general page's DestinationPDFFileExistedOption; any other value asks.
-enum DestinationPDFFileExistedOption {
-    ExistsAutoRename = 0,
-    ExistsOverwrite = 1,
-    ExistsSkip = 2,
-    ExistsAskNewName = 3,
-};
-
-// The state of the "Get New PDF File Name" question. A job reuses it for
-// every question, so the last accepted choice and name come back.
-struct DestinationExistsQuestion {
-    QString ExistingFileName;   // without folder
-    bool DisableOverwrite = false;
-    int Choice = ExistsAskNewName;
-    QString NewFileName;        // without extension
-};
-
-// Asks the user about an existing destination. The implementation shows
-// the dialog on the GUI thread and waits for it; tests script the answers.
-class IDestinationExistsPrompt
-{
-public:
-    virtual ~IDestinationExistsPrompt() = default;
-    // True on OK, with Choice and NewFileName updated; false on Cancel or
-    // close, with the question unchanged.
-    virtual bool AskDestinationExists(DestinationExistsQuestion& question) = 0;
-};
 
 // The existing-file policy of one job. The remembered answer of the
 // question holds for the rest of the job. A job never overwrites one of its

@@ -2,7 +2,9 @@
 
 #include "CCellLayout.h"
 #include "CPageGeometry.h"
+#include "CStampOptions.h"
 #include "PDFBuildSettings.h"
+#include "CPageNumberListParser.h"
 #include "PDFSettingsSnapshot.h"
 #include "ToolJobOptions.h"
 
@@ -79,6 +81,7 @@ void CJobSettingsLoader::LoadBuildSettings(PDFBuildSettings& s, const PDFSetting
     LoadWatermarkOptions(s, snapshot);
     LoadFontEmbeddingOptions(s, snapshot);
     LoadTiffOptions(s, snapshot);
+    CStampOptions::PrepareStamps(s);
 }
 
 void CJobSettingsLoader::LoadGeometry(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)

@@ -1,6 +1,6 @@
 #include "CJobSources.h"
 
-#include "SourceFileType.h"
+#include "CSourceFileTypes.h"
 
 #include <QLocale>
 

@@ -2,6 +2,7 @@
 
 #include "CDestinationDocument.h"
 #include "CPageGeometry.h"
+#include "CSourceFileTypes.h"
 #include "IJobMessages.h"
 #include "IPageLoopHost.h"
 #include "IPageStamper.h"
@@ -53,9 +54,10 @@ bool CPagePlacer::PlaceImage(const QString& sourcePath, const char* type, const 
     return Guarded([&] {
         const std::string file = utf8Path(sourcePath);
         // Its own type, then by content; each first with, then without the
-        // file's colour profile. The content attempts carry no page option.
+        // file's colour profile. A TIFF page keeps its number throughout:
+        // another page is never placed in its stead.
         const std::pair<const char*, std::string> attempts[] = {
-            {type, pageOption}, {type, kNoIcc + pageOption}, {"auto", ""}, {"auto", kNoIcc}};
+            {type, pageOption}, {type, kNoIcc + pageOption}, {"auto", pageOption}, {"auto", kNoIcc + pageOption}};
         for (const auto& [attemptType, options] : attempts) {
             const int image = LoadImage(attemptType, file, options);
             if (image != -1) {

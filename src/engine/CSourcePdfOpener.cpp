@@ -1,7 +1,7 @@
 #include "CSourcePdfOpener.h"
 
 #include "BoundedText.h"
-#include "IBuildView.h"
+#include "IJobPrompts.h"
 #include "PdfLib.h"
 
 void CSourcePdfOpener::Reset(const QString& password, bool passwordForAll, RetryRule rule)

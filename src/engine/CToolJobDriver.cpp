@@ -3,6 +3,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CDestinationDocument.h"
 #include "CDestinationNames.h"
+#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CPagePlacer.h"
 #include "CPdfFileInfoReader.h"

@@ -32,11 +32,17 @@ public:
     virtual OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings,
                                     CCreatingDestinationPDFFileDlg& job) = 0;
     virtual bool HasDocument() const = 0;
+    // Whether the driver opens its destination before `source` is placed:
+    // not for sources that make documents of their own.
+    virtual bool NeedsDestination(const BuildSource&, const PDFBuildSettings&) { return true; }
     // Places the source into the open document; true when at least one
     // image or page was placed. Checks the job's state before each page
     // and asks about pages that cannot be loaded through the job.
     virtual bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
                              CCreatingDestinationPDFFileDlg& job) = 0;
+    // The last source placed was a TIFF of one page: its page question has
+    // been its only question.
+    virtual bool SourceWasSinglePageTiff() const { return false; }
     // Ends the open document: written when something was placed, else no
     // file and an old one untouched. No document is open afterwards, also
     // when it throws.

@@ -1,44 +1,10 @@
 #pragma once
 
-#include "MessageRequest.h"
-
 #include <QString>
 
-// One line of a progress group: bar position, the source's name (a path,
-// shortened to fit) and the "%d/%d" and "%d%%" texts.
-struct ProgressLine {
-    int position = 0;
-    QString name;
-    QString count = QStringLiteral("0/0");
-    QString percent = QStringLiteral("0%");
-};
-
-// How a job's worker reaches the user: progress, questions and messages.
-// Implementations are called from the worker thread and never let it touch
-// a widget: progress goes to the GUI thread as queued calls, questions wait
-// for the user's answer there.
-class IJobPrompts
-{
-public:
-    virtual ~IJobPrompts() = default;
-    // Shows the box and returns the user's answer.
-    virtual MessageReply Ask(const MessageRequest& request) = 0;
-};
-
-class IBuildProgress
-{
-public:
-    virtual ~IBuildProgress() = default;
-    virtual void SetFileRange(int maximum) = 0;
-    virtual void ShowFiles(const ProgressLine& line) = 0;
-    virtual void SetPageRange(int maximum) = 0;
-    virtual void ShowPages(const ProgressLine& line) = 0;
-    // The notification icon's tip while the build runs in the background.
-    virtual void SetTrayTip(const QString& tip) = 0;
-};
-
 // The window side of a build's end: what the worker asks of the dialog and
-// the main window when the job is done.
+// the main window when the job is done. Called from the worker thread;
+// implementations pass each call to the GUI thread as a queued call.
 class IBuildView
 {
 public:

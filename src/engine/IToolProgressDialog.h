@@ -1,7 +1,8 @@
 #pragma once
 
 #include "CJobState.h"
-#include "IBuildView.h"
+#include "IBuildProgress.h"
+#include "IJobPrompts.h"
 
 // What a tool driver needs of its tool's progress dialog: the job state it
 // polls before each source and page (made with the tool's Run and Pause

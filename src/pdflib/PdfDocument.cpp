@@ -18,6 +18,15 @@ void pdfFail(int number, PdfLibError::Category category, std::string message, st
     throw PdfLibError(number, category, std::move(message), std::string(), std::move(file), page);
 }
 
+std::shared_ptr<QPDFLogger> pdfSilentLogger()
+{
+    auto logger = QPDFLogger::create();
+    logger->setInfo(logger->discard());
+    logger->setWarn(logger->discard());
+    logger->setError(logger->discard());
+    return logger;
+}
+
 PdfDocument::PdfDocument()
     : m_info(std::make_unique<PdfInfo>())
 {
@@ -98,7 +107,7 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
     m_linearize = options.flag("linearize", false);
     m_failed = false;
     m_output = std::make_unique<QPDF>();
-    m_output->setLogger(QPDFLogger::create());
+    m_output->setLogger(pdfSilentLogger());
     m_output->setSuppressWarnings(true);
     m_output->emptyPDF();
     m_images = std::make_unique<PdfImages>(*this);

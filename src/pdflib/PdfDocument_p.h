@@ -15,6 +15,7 @@
 #include "PdfParameters_p.h"
 
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
 #include <map>
@@ -33,6 +34,10 @@ class PdfDocument;
 // 1-based page; empty and 0 when none).
 [[noreturn]] void pdfFail(int number, PdfLibError::Category category, std::string message,
                           std::string file = std::string(), int page = 0);
+
+// A qpdf logger that prints nothing: damage that qpdf repairs is kept as
+// its warnings (QPDF::getWarnings), never printed.
+std::shared_ptr<QPDFLogger> pdfSilentLogger();
 
 // State of a concern that lives as long as the document (fonts, links).
 class PdfDocumentPart

@@ -48,6 +48,9 @@ struct PdfImageRequest
     std::string path;               // UTF-8
     int page = 1;                   // 1-based, TIFF only
     int compatibility = 16;         // soft masks need 14 or more
+    // Memory the data functions read into, shared by the images of a
+    // document (written by one thread at a time).
+    std::shared_ptr<std::string> scratch = std::make_shared<std::string>();
 };
 
 // Readers, one per format. Each throws PdfLibError with the file's name:

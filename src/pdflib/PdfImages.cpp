@@ -171,6 +171,7 @@ int PdfImages::load(const std::string& typeText, const std::string& filename, co
     request.path = filename;
     request.page = options.integer("page", 1, 1, 1000000);
     request.compatibility = m_document.compatibility();
+    request.scratch = m_scratch;
     std::string type = loweredType(typeText);
     static const char* const types[] = {"jpeg", "jpeg2000", "bmp", "gif", "png", "tiff", "auto"};
     if (std::find(std::begin(types), std::end(types), type) == std::end(types))

@@ -36,4 +36,5 @@ private:
 
     PdfDocument& m_document;
     std::vector<Entry> m_entries;
+    std::shared_ptr<std::string> m_scratch = std::make_shared<std::string>();
 };

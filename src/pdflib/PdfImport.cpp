@@ -63,7 +63,7 @@ std::vector<std::string> passwordForms(const std::string& password)
 std::unique_ptr<QPDF> parse(const std::string& path, const std::string& password)
 {
     auto pdf = std::make_unique<QPDF>();
-    pdf->setLogger(QPDFLogger::create());
+    pdf->setLogger(pdfSilentLogger());
     pdf->setSuppressWarnings(true);
     pdf->setAttemptRecovery(true);
     auto input = std::make_shared<ClosedFileInputSource>(path.c_str());

@@ -2,6 +2,8 @@
 
 #include "PdfDocument_p.h"
 
+#include <qpdf/Pipeline.hh>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -40,11 +42,30 @@ PdfInputFile::~PdfInputFile()
 
 std::string PdfInputFile::read(std::uint64_t offset, std::size_t length)
 {
+    if (offset >= m_size)
+        return {};
+    if (length > m_size - offset)
+        length = std::size_t(m_size - offset);
     std::string buffer(length, '\0');
     if (fseeko(m_file, off_t(offset), SEEK_SET) != 0)
         return {};
     buffer.resize(std::fread(buffer.data(), 1, length, m_file));
     return buffer;
+}
+
+void PdfInputFile::pipe(std::uint64_t offset, std::uint64_t length, Pipeline* out, std::string& scratch)
+{
+    const std::size_t piece = std::size_t(16) << 20;
+    while (length > 0) {
+        const std::size_t size = std::size_t(length < piece ? length : piece);
+        if (scratch.size() < size)
+            scratch.resize(size);
+        if (fseeko(m_file, off_t(offset), SEEK_SET) != 0 || std::fread(scratch.data(), 1, size, m_file) != size)
+            truncated();
+        out->write(reinterpret_cast<const unsigned char*>(scratch.data()), size);
+        offset += size;
+        length -= size;
+    }
 }
 
 void PdfInputFile::truncated() const
@@ -59,4 +80,12 @@ void PdfInputFile::requireUnchanged(const std::string& path, const std::string& 
     if (stat(path.c_str(), &info) != 0 || stampOf(info) != stamp)
         pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                 "\"" + path + "\" was changed or removed after it was loaded", path);
+}
+
+std::function<void(Pipeline*)> PdfInputFile::wholeFileData(std::shared_ptr<std::string> scratch) const
+{
+    return [path = m_path, stamp = m_stamp, size = m_size, scratch = std::move(scratch)](Pipeline* out) {
+        requireUnchanged(path, stamp);
+        PdfInputFile(path).pipe(0, size, out, *scratch);
+    };
 }

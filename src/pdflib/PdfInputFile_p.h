@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+
+class Pipeline;
 
 class PdfInputFile
 {
@@ -23,25 +27,35 @@ public:
 
     // Reads up to `length` bytes at `offset`; fewer at the end of the file.
     std::string read(std::uint64_t offset, std::size_t length);
-    // Copies `length` bytes at `offset` to `sink`; throws when the file is
-    // shorter than that.
+    // Copies `length` bytes at `offset` to `sink` in pieces of at most
+    // `piece` bytes; throws when the file is shorter than that.
     template <class Sink>
-    void copy(std::uint64_t offset, std::uint64_t length, Sink&& sink)
+    void copy(std::uint64_t offset, std::uint64_t length, Sink&& sink, std::size_t piece = 65536)
     {
         std::string buffer;
         while (length > 0) {
-            const std::size_t piece = std::size_t(length < 65536 ? length : 65536);
-            buffer = read(offset, piece);
-            if (buffer.size() != piece)
+            const std::size_t size = std::size_t(length < piece ? length : piece);
+            buffer = read(offset, size);
+            if (buffer.size() != size)
                 truncated();
             sink(buffer);
-            offset += piece;
-            length -= piece;
+            offset += size;
+            length -= size;
         }
     }
 
+    // Sends `length` bytes at `offset` to a qpdf pipeline in pieces of up
+    // to 16 MB, read into `scratch`, which keeps its memory from one call to
+    // the next. The writer keeps each stream in memory to learn its length
+    // anyway; one piece an image spares its buffer from growing in steps.
+    void pipe(std::uint64_t offset, std::uint64_t length, Pipeline* out, std::string& scratch);
+
     // Throws PdfErrCannotOpenInput unless the file still has `stamp`.
     static void requireUnchanged(const std::string& path, const std::string& stamp);
+
+    // The stream data of an image embedded as the file stands: the whole
+    // file, read when the document is written, after checking it is unchanged.
+    std::function<void(Pipeline*)> wholeFileData(std::shared_ptr<std::string> scratch) const;
 
 private:
     [[noreturn]] void truncated() const;

@@ -147,14 +147,6 @@ PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request)
     image.dpiX = info.dpiX;
     image.dpiY = info.dpiY;
     image.filter = "/JPXDecode";
-    const std::string stamp = file.stamp();
-    const std::uint64_t size = file.size();
-    image.data = [path, stamp, size](Pipeline* out) {
-        PdfInputFile::requireUnchanged(path, stamp);
-        PdfInputFile source(path);
-        source.copy(0, size, [out](const std::string& piece) {
-            out->write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
-        });
-    };
+    image.data = file.wholeFileData(request.scratch);
     return image;
 }

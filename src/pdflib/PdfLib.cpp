@@ -5,6 +5,8 @@
 #include "PdfImport_p.h"
 #include "PdfInfo_p.h"
 
+#include <malloc.h>
+#include <mutex>
 #include <new>
 
 // Each call runs in the error frame of pdfApiCall; the finishing calls
@@ -38,8 +40,27 @@ std::string PdfLibQuote(std::string_view value)
     return quoted;
 }
 
+namespace {
+
+// The writer holds each image stream in memory twice while it writes it, in
+// fresh allocations of a few megabytes. glibc returns such blocks to the
+// system at once, so every image faulted its pages in anew, which cost more
+// than all the copying. Keeping freed blocks up to this size for reuse makes
+// that cost go away; memory stays flat, bounded by the largest image.
+void tuneAllocatorOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    });
+}
+
+} // namespace
+
 PDF* PDF_new()
 {
+    tuneAllocatorOnce();
     try {
         return new PDF;
     } catch (...) {

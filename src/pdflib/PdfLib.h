@@ -124,6 +124,10 @@ std::string PdfLibQuote(std::string_view text);
 // Objects and errors
 
 // A new library object; null only when memory is exhausted. Never throws.
+// The first call also tunes the C library's allocator for the process
+// (mallopt: blocks up to 32 MB come from the heap, and up to 64 MB of freed
+// heap is kept), so that the per-image buffers of the writer are reused
+// instead of being faulted in anew for every image.
 PDF* PDF_new();
 // Frees the object with its images, imported documents and an unfinished
 // document (whose destination is left untouched). Null is allowed. Never throws.
@@ -144,14 +148,19 @@ const char* PDF_get_errmsg(PDF* p);
 // The destination's folder must exist and be writable: nothing is created
 // yet, but a folder that cannot take the temporary file gives -1 with error
 // 1012. Returns 1, or -1 on failure (the last error tells why). Throws on a
-// bad option list or when a document is already begun.
+// bad option list, when a document is already begun, when a password cannot
+// be held in PDFDocEncoding (1108) and for permissions without a master
+// password (1106); nothing is begun then.
 int PDF_begin_document(PDF* p, const char* filename, int len, const char* optlist);
 
 // Writes the document (with the encryption and linearisation asked for) to
-// the destination and ends it; a page still open is ended first. After an
-// earlier error nothing is written and nothing is thrown. Throws 1012 when the
-// temporary file cannot be created, 1014 when it cannot be written or renamed
-// (the destination then keeps its old content and no temporary file remains).
+// the destination and ends it; a page still open is ended first. A document
+// in memory is discarded. After an earlier error nothing is written and
+// nothing is thrown. Throws 2100 for a document without pages, 1012 when the
+// temporary file cannot be created, 1014 when it cannot be written or renamed,
+// 1016 when an image file changed or vanished since it was loaded (the
+// destination then keeps its old content and no temporary file remains; the
+// document is then given up).
 void PDF_close(PDF* p);
 
 // Begins a page of `width` x `height` points (each 1 to 14400). Throws when a

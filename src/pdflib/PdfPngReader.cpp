@@ -246,12 +246,12 @@ PdfImageSource pdfReadPng(const PdfImageRequest& request)
     const auto chunks = png.idat;
     image.data = [path, stamp, chunks](Pipeline* out) {
         PdfInputFile::requireUnchanged(path, stamp);
+        // One write of the joined chunks: the writer buffers the stream anyway.
         PdfInputFile source(path);
-        for (const auto& [offset, length] : chunks) {
-            source.copy(offset, length, [out](const std::string& piece) {
-                out->write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
-            });
-        }
+        std::string data;
+        for (const auto& [offset, length] : chunks)
+            data += source.read(offset, length);
+        out->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
     };
     return image;
 }

@@ -143,6 +143,13 @@ TEST_F(CFontListBoxTest, IconStripMustBeHundredByTwentyFour)
     strip.fill(Qt::blue);
     EXPECT_TRUE(chosen->LoadIconStrip(strip));
     EXPECT_FALSE(chosen->LoadIconStrip(QStringLiteral("/nonexistent/strip.png")));
+    EXPECT_FALSE(chosen->LoadIconStrip(154));
+    // The program's strip 155: rows keyed blue and magenta.
+    const QImage program = CFontListBox::IconStripResource(155).toImage();
+    ASSERT_EQ(program.size(), QSize(100, 24));
+    EXPECT_EQ(program.pixelColor(0, 0), QColor(0, 0, 255));
+    EXPECT_EQ(program.pixelColor(0, 12), QColor(255, 0, 255));
+    EXPECT_TRUE(chosen->LoadIconStrip(155));
 }
 
 TEST_F(CFontListBoxTest, ThePopupOfTheChosenListShowsTheHoveredFaceAndTenSelectedFaces)
@@ -224,4 +231,37 @@ TEST_F(CFontListBoxTest, AStyleChangeLaysThePopupOutAgainForTheSameFace)
     chosen->SetListStyle(chosen->GetListStyle() & ~quint32(CFontListBox::PopupShowsNames));
     moveMouse(chosen, 0);
     EXPECT_EQ(popup.GetLineTexts(), QStringList{QString::fromLatin1(CSelectedFontsPopup::kSampleText)});
+}
+
+TEST_F(CFontListBoxTest, AFontChangeRefillsTheListsAndDropsFacesThatAreGone)
+{
+    const CFontItem* serif = GetFontListManager().FindFont(QStringLiteral("DejaVu Serif"));
+    ASSERT_TRUE(serif);
+    GetFontListManager().AddFontItem(new CFontItem(QStringLiteral("Removed Since"), CFontItem::TrueTypeType, serif->GetFilePath()));
+    chosen->AddFonts({QStringLiteral("C059"), QStringLiteral("Removed Since")});
+    catalogue->item(2)->setSelected(true);
+    const QString selected = catalogue->item(2)->text();
+
+    GetFontListManager().OnFontChange();
+    EXPECT_FALSE(GetFontListManager().FindFont(QStringLiteral("Removed Since")));
+    EXPECT_EQ(chosen->GetFaceNames(), QStringList{QStringLiteral("C059")});
+    EXPECT_EQ(catalogue->GetFaceNames(), catalogueNames());
+    ASSERT_EQ(catalogue->selectedItems().size(), 1);
+    EXPECT_EQ(catalogue->selectedItems().constFirst()->text(), selected);
+}
+
+TEST_F(CFontListBoxTest, RecentFacesComeFirstInASectionOfTheirOwn)
+{
+    chosen->AddFonts({QStringLiteral("C059"), QStringLiteral("P052"), QStringLiteral("Z003")});
+    CRecentFontList* recent = GetFontListManager().FindRecentList(chosen);
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(recent->GetName(), QStringLiteral("MruTest3"));
+    recent->AddFace(GetFontListManager().FindFont(QStringLiteral("Z003")));
+    chosen->RefreshRecentSection();
+    EXPECT_EQ(chosen->item(0)->text(), QStringLiteral("Z003"));
+    EXPECT_TRUE(chosen->item(0)->data(CFontListBox::kItemDataRole).toUInt() & CFontListBox::kRecentItem);
+    EXPECT_EQ(chosen->GetFaceNames(), (QStringList{QStringLiteral("C059"), QStringLiteral("P052"), QStringLiteral("Z003")}));
+    recent->Relink([](const QString&) { return nullptr; });
+    chosen->RefreshRecentSection();
+    EXPECT_EQ(chosen->count(), 3);
 }

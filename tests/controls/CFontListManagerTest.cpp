@@ -3,6 +3,8 @@
 #include "CFontItem.h"
 #include "CFontListBox.h"
 #include "FixedFontSet.h"
+#include "PdfFontCatalog.h"
+#include "PdfLib.h"
 #include "TempDir.h"
 
 #include <QFile>
@@ -236,4 +238,44 @@ TEST(CFontListManagerGlobalTest, TheSwitchOnlyCountsBeforeTheCatalogueIsBuilt)
     SetTrueTypeFontsOnly(true);
     EXPECT_EQ(&GetFontListManager(), &manager);
     EXPECT_EQ(GetDefaultIconStrip().size(), QSize(100, 24));
+}
+
+TEST(CFontListManagerPdfTest, EveryFaceOfTheInstalledFontsIsOneThePdfLayerLoadsAndEmbeds)
+{
+    // The system's fonts, as the program lists them.
+    const CFontListManager catalogue(true, QString());
+    ASSERT_GT(catalogue.GetFontCount(), 0);
+    const QStringList pdfNames = PdfFontCatalog::faceNames();
+
+    PDF* p = PDF_new();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(PDF_begin_document(p, "", 0, ""), 1);
+    PDF_begin_page(p, 595, 842);
+    for (int i = 0; i < catalogue.GetFontCount(); ++i) {
+        const QString name = catalogue.GetFontAt(i)->GetFaceName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(pdfNames.contains(name));
+        try {
+            const int font = PDF_load_font(p, name.toUtf8().constData(), 0, "unicode", "embedding=true");
+            EXPECT_GE(font, 0);
+            PDF_setfont(p, font, 12);
+            PDF_fit_textline(p, "abcdeABCDE", 0, 40, 40 + 12 * (i % 60), "");
+        } catch (const PdfLibError& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+    PDF_end_page(p);
+    EXPECT_NO_THROW(PDF_close(p));
+    PDF_delete(p);
+}
+
+TEST(CFontListManagerWatchTest, FontFoldersAreWatchedOnlyWhenAsked)
+{
+    CFontListManager manager(true, FixedFontSet::configFile());
+    manager.CreateFontChangeWindow();
+    EXPECT_FALSE(manager.IsWatchingFontChanges());
+    SetFontChangeWatch(true);
+    manager.CreateFontChangeWindow();
+    SetFontChangeWatch(false);
+    EXPECT_TRUE(manager.IsWatchingFontChanges());
 }

@@ -256,3 +256,17 @@ TEST(CHistoryComboTest, SavingBeforeAnyLoadWritesNothing)
     EXPECT_TRUE(CProfileStore::current().Subsections(QString()).isEmpty());
     EXPECT_EQ(combo.GetEditCtrl(), combo.lineEdit());
 }
+
+TEST(CHistoryComboWithToolTipTest, ItsSaveOfExistingPathsKeepsFilesOnly)
+{
+    TempProfile profile;
+    TempDir dir;
+    const QString image = dir.writeFile(QStringLiteral("logo.png"), "png");
+    CHistoryComboWithToolTip combo;
+    combo.LoadHistory(kSection, kPrefix, true);
+    combo.FillFromList({CHistoryCombo::GetMyComputerCaption(), image, dir.filePath(QStringLiteral("gone.png"))}, true);
+    combo.SaveHistoryOfExistingPaths();
+    EXPECT_EQ(value(0), image);
+    EXPECT_FALSE(CProfileStore::current().HasEntry(kSection, kPrefix + QStringLiteral("1")));
+    EXPECT_EQ(CProfileStore::current().GetProfileString(kSection, kPrefix), image);
+}

@@ -1,5 +1,7 @@
 #include "CSystemTray.h"
 
+#include "FakeTrayArea.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QCoreApplication>
@@ -9,12 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Pretends the desktop has a notification area while it lives.
-struct FakeTrayArea {
-    explicit FakeTrayArea(bool available) { CSystemTray::SetTrayAvailableForTesting(available ? 1 : 0); }
-    ~FakeTrayArea() { CSystemTray::SetTrayAvailableForTesting(-1); }
-};
 
 QIcon solidIcon(const QColor& color)
 {

@@ -85,9 +85,11 @@ TEST_F(FontScreenshots, FontListsWithSelectionsAndPopup)
     row->addLayout(middle);
     row->addLayout(right);
     catalogue->InitDefaults();
+    catalogue->LoadIconStrip(155);
     catalogue->SetListStyle((catalogue->GetListStyle() & 0x1C00) | 0x8203);
     catalogue->ModifyWindowStyle(0x4008, 0x800, 0);
     chosen->InitDefaults();
+    chosen->LoadIconStrip(155);
     chosen->ModifyWindowStyle(0x4008, 0x800, 0);
     chosen->AddFonts({QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif"), QStringLiteral("Nimbus Roman"),
                       QStringLiteral("URW Gothic"), QStringLiteral("C059")});

@@ -8,9 +8,11 @@
 #include "CBuildComposer.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CMessageBox.h"
-#include "CPowerService.h"
+#include "IPowerService.h"
 #include "IBuildFileList.h"
+#include "IBuildProgress.h"
 #include "IBuildView.h"
+#include "IJobPrompts.h"
 #include "PDFSettingsSnapshot.h"
 #include "PdfLib.h"
 

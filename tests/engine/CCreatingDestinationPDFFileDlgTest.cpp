@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -20,45 +21,12 @@
 
 namespace {
 
-// TEMPORARY until the PDF layer places images: whole builds skip.
-bool pdfLayerPlacesImages()
+// Waits (20 s at most) on the calling thread until `done` holds.
+void waitUntil(const std::function<bool()>& done)
 {
-    PDF* kit = PDF_new();
-    bool available = true;
-    try {
-        PDF_begin_document(kit, "", 0, "");
-        PDF_set_parameter(kit, "imagewarning", "false");
-        PDF_load_image(kit, "png", "/nonexistent.png", 0, "");
-        available = PDF_get_errnum(kit) != PdfErrNotImplemented;
-    } catch (const PdfLibError& error) {
-        available = error.number() != PdfErrNotImplemented;
-    }
-    PDF_delete(kit);
-    return available;
+    for (int n = 0; n < 20000 && !done(); ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
-
-bool pdfLayerImportsPages()
-{
-    PDF* kit = PDF_new();
-    bool available = true;
-    try {
-        PDF_begin_document(kit, "", 0, "");
-        PDF_open_pdi_document(kit, "/nonexistent.pdf", 0, "");
-        available = PDF_get_errnum(kit) != PdfErrNotImplemented;
-    } catch (const PdfLibError& error) {
-        available = error.number() != PdfErrNotImplemented;
-    }
-    PDF_delete(kit);
-    return available;
-}
-
-#define REQUIRE_PDF_IMPORT()                                                                                          \
-    if (!pdfLayerImportsPages())                                                                                      \
-    GTEST_SKIP() << "the PDF layer imports no pages yet"
-
-#define REQUIRE_PDF_IMAGES()                                                                                          \
-    if (!pdfLayerPlacesImages())                                                                                      \
-    GTEST_SKIP() << "the PDF layer places no images yet"
 
 const QString kSuccess = QStringLiteral("Building complete successful.");
 const QString kCanceled = QStringLiteral("Building process has been canceled.");
@@ -291,7 +259,6 @@ TEST(BuildKitErrorText, LibraryMessageIsCutTo2047BytesOnACharacterBoundary)
 
 TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     general().DestinationPDFFilePathString = list.folder; // the list shows the destination
     general().OpenPDFFileAutomatically = 1;
@@ -314,7 +281,6 @@ TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
 
 TEST_F(BuildJobTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
     runWindowless(*job); // destination: out, the list shows src
@@ -328,7 +294,6 @@ TEST_F(BuildJobTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
 
 TEST_F(BuildJobTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     general().OpenPDFFileAutomatically = 1;
     auto job = makeJob(true);
@@ -360,12 +325,12 @@ TEST_F(BuildJobTest, NothingConvertedOpensNothing)
 
 TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addImage(QStringLiteral("b.jpg"), "JPEG", 2);
     const QString tiff = list.folder + QStringLiteral("/c.tif");
     ASSERT_TRUE(ImageFixtures::writeTiff(tiff, {ImageFixtures::pattern(90, 60, 3)}, 1 /* no compression */));
     list.add(tiff);
+    sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 1; // all TIFF pages to one PDF file
     auto job = makeJob();
     EXPECT_TRUE(job->DoModal(nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
@@ -381,8 +346,6 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
 
 TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
 {
-    REQUIRE_PDF_IMAGES();
-    REQUIRE_PDF_IMPORT();
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addPdf(QStringLiteral("b.pdf"), 3);
     addImage(QStringLiteral("c.jpeg"), "JPEG", 2);
@@ -398,7 +361,6 @@ TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
 
 TEST_F(BuildJobTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     addCorrupt(QStringLiteral("bad.png"));
     addImage(QStringLiteral("c.png"), "PNG", 4);
@@ -429,7 +391,6 @@ class CorruptSourceQuestionTest : public BuildJobTest, public ::testing::WithPar
 
 TEST_P(CorruptSourceQuestionTest, AnswerDecidesHowTheBuildGoesOn)
 {
-    REQUIRE_PDF_IMAGES();
     const AskCase& c = GetParam();
     general().SkipUnsupportedFile = 0;
     addImage(QStringLiteral("a.png"), "PNG");
@@ -466,7 +427,6 @@ INSTANTIATE_TEST_SUITE_P(
 // message says the build stopped.
 TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
 {
-    REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 5; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = 1;
@@ -491,6 +451,28 @@ TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
     const QString all = outPath(QStringLiteral("all.pdf"));
     EXPECT_TRUE(PdfCheck::qpdfCheck(all));
     EXPECT_EQ(PdfCheck::pageCount(all), 2);
+}
+
+// A real error of the PDF layer while the document is written: reported
+// once in its own words, and the build says it stopped.
+TEST_F(BuildJobTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
+{
+    for (int k = 0; k < 3; ++k)
+        addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    composer.beforeSource = [this](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+        if (source.Index == 2)
+            QDir(out).removeRecursively();
+    };
+    auto job = makeJob();
+    runWindowless(*job);
+    const QList<MessageRequest> requests = prompts.requests();
+    ASSERT_EQ(requests.size(), 2) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(requests.first().icon, MessageIcon::Error);
+    EXPECT_EQ(requests.first().caption, QStringLiteral("Building"));
+    EXPECT_TRUE(requests.last().text.startsWith(QStringLiteral("Building process stopped because of an error.")));
+    EXPECT_FALSE(QFileInfo::exists(out));
 }
 
 // A destination that cannot be made (no library object, or refused) ends
@@ -529,7 +511,6 @@ class CancelMidJobTest : public BuildJobTest, public ::testing::WithParamInterfa
 
 TEST_P(CancelMidJobTest, LeavesValidFilesOfThePagesPlaced)
 {
-    REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 4; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = GetParam().buildMode;
@@ -559,27 +540,24 @@ INSTANTIATE_TEST_SUITE_P(
 // Continue.
 TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
 {
-    REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     std::atomic<bool> entered{false};
     std::atomic<bool> release{false};
     composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
         entered.store(true);
-        while (source.Index == 0 && !release.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (source.Index == 0)
+            waitUntil([&release] { return release.load(); });
     };
     auto job = makeJob();
     job->SetView(&view, &view, &view);
     ASSERT_TRUE(job->OnInitDialog());
     job->StartConvertThread();
-    while (!entered.load())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntil([&entered] { return entered.load(); });
     job->OnPause(); // pressed while the first source is built
     EXPECT_TRUE(job->IsWorkerPaused());
     release.store(true);
-    while (!job->JobState().IsHeld())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    waitUntil([&job] { return job->JobState().IsHeld(); });
     const int placedWhenHeld = composer.placed.load();
     EXPECT_EQ(placedWhenHeld, 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -593,15 +571,14 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
 // Closing the window is Cancel; the window stays until the worker ends.
 TEST_F(BuildJobTest, CloseActsAsCancel)
 {
-    REQUIRE_PDF_IMAGES();
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     std::atomic<bool> entered{false};
     composer.beforeSource = [&entered](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
         entered.store(true);
         // The first source waits for the user to close the window.
-        for (int n = 0; source.Index == 0 && job.GetBuildState() != BuildCancelled && n < 20000; ++n)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (source.Index == 0)
+            waitUntil([&job] { return job.GetBuildState() == BuildCancelled; });
     };
     bool stayedOpen = false;
     QTimer closer;
@@ -637,7 +614,6 @@ TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPau
 // the GUI thread; the old destination stays as it was.
 TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
 {
-    REQUIRE_PDF_IMAGES();
     addImage(QStringLiteral("a.png"), "PNG");
     dir.writeFile(QStringLiteral("out/a.pdf"), QByteArray("old content"));
     general().WhenDestinationPDFFileExistedOptions = 3;
@@ -658,6 +634,113 @@ TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
     EXPECT_EQ(readFileBytes(outPath(QStringLiteral("a.pdf"))), QByteArray("old content"));
     EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("renamed.pdf"))));
+}
+
+// The count is of converted sources: a skipped one moves only the bar. In
+// background mode the icon's tip follows the percentage.
+TEST_F(BuildJobTest, FileProgressCountsConvertedSourcesAndTipFollowsInBackground)
+{
+    addImage(QStringLiteral("a.png"), "PNG");
+    addCorrupt(QStringLiteral("bad.png"));
+    addImage(QStringLiteral("c.png"), "PNG", 2);
+    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+        if (source.Index == 1)
+            job.OnBackground();
+    };
+    auto job = makeJob();
+    runWindowless(*job);
+    QStringList files;
+    QStringList tips;
+    for (const QString& event : log.events()) {
+        if (event.startsWith(QStringLiteral("files:")))
+            files.append(event);
+        if (event.startsWith(QStringLiteral("tip:")))
+            tips.append(event);
+    }
+    ASSERT_FALSE(files.isEmpty());
+    EXPECT_EQ(files.last(), QStringLiteral("files:3 2/3 100%"));
+    EXPECT_EQ(tips, (QStringList{QStringLiteral("tip:Building 66%"), QStringLiteral("tip:Building 100%")}))
+        << "no tip before the build went to the background";
+    EXPECT_FALSE(job->IsBackground()) << "the end of the build clears background mode";
+}
+
+QPushButton* dialogButton(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// The dialog's own Pause and Continue buttons during a real build: the
+// worker is held at its next check until Continue. With
+// VELMORA_SCREENSHOT_DIR set, the paused dialog is written there as
+// build-paused.png.
+TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
+{
+    for (int k = 0; k < 3; ++k)
+        addImage(QStringLiteral("holiday photo %1.jpg").arg(k + 1), "JPEG", k);
+    std::atomic<bool> entered{false};
+    std::atomic<bool> pausePressed{false};
+    composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+        entered.store(true);
+        if (source.Index == 0)
+            waitUntil([&pausePressed] { return pausePressed.load(); });
+    };
+    auto job = makeJob();
+    int placedWhenHeld = -1;
+    int heldTicks = 0;
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, [&]() {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || !entered.load())
+            return;
+        if (!pausePressed.load()) {
+            dialogButton(dialog, QStringLiteral("&Pause"))->click();
+            pausePressed.store(true);
+            return;
+        }
+        if (!job->JobState().IsHeld())
+            return;
+        if (placedWhenHeld < 0) {
+            placedWhenHeld = composer.placed.load();
+            const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+            if (!folder.isEmpty())
+                dialog->grab().save(folder + QStringLiteral("/build-paused.png"));
+        }
+        if (++heldTicks < 20)
+            return;
+        EXPECT_EQ(composer.placed.load(), placedWhenHeld) << "a source was placed while paused";
+        driver.stop();
+        dialogButton(dialog, QStringLiteral("&Continue"))->click();
+    });
+    driver.start();
+    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_EQ(placedWhenHeld, 1);
+    EXPECT_EQ(composer.placed.load(), 3);
+    EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
+}
+
+// "All to One" onto an existing destination with the skip policy: nothing
+// is built, two messages follow each other, and the existing file is the
+// one opened.
+TEST_F(BuildJobTest, SkippedExistingDestinationGivesTwoMessagesAndIsOpened)
+{
+    addImage(QStringLiteral("a.png"), "PNG");
+    addImage(QStringLiteral("b.png"), "PNG", 1);
+    const QString existing = dir.writeFile(QStringLiteral("out/all.pdf"), QByteArray("old content"));
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    general().WhenDestinationPDFFileExistedOptions = 2;
+    general().OpenPDFFileAutomatically = 1;
+    auto job = makeJob();
+    runWindowless(*job);
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("Destination PDF file already exist, skip building it."),
+                                       CCreatingDestinationPDFFileDlg::NothingConvertedText()}));
+    EXPECT_TRUE(log.events().contains(QStringLiteral("open:") + existing));
+    EXPECT_EQ(readFileBytes(existing), QByteArray("old content"));
 }
 
 } // namespace

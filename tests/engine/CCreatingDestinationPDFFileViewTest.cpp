@@ -2,6 +2,7 @@
 
 #include "BuildJobFakes.h"
 #include "CCreatingDestinationPDFFileDlg.h"
+#include "FakeTrayArea.h"
 #include "ScriptedPrompts.h"
 
 #include <QAction>
@@ -16,11 +17,6 @@
 #include <thread>
 
 namespace {
-
-struct FakeTrayArea {
-    explicit FakeTrayArea(bool available) { CSystemTray::SetTrayAvailableForTesting(available ? 1 : 0); }
-    ~FakeTrayArea() { CSystemTray::SetTrayAvailableForTesting(-1); }
-};
 
 QAction* trayAction(CCreatingDestinationPDFFileView& view, unsigned command)
 {
@@ -179,8 +175,8 @@ TEST_F(ViewTest, WorkerCallsAreServedOnTheGuiThread)
     EXPECT_EQ(view.findChildren<QProgressBar*>().first()->value(), 2);
 }
 
-// A picture of the dialog in the middle of a build. With VELMORA_SCREENSHOT
-// set to a file name, the picture is written there.
+// A picture of the dialog in the middle of a build, both groups busy. With
+// VELMORA_SCREENSHOT_DIR set, it is written there as build-dialog.png.
 TEST_F(ViewTest, ScreenshotMidBuild)
 {
     CCreatingDestinationPDFFileView view(&job, &list, nullptr);
@@ -203,8 +199,8 @@ TEST_F(ViewTest, ScreenshotMidBuild)
     const QPixmap picture = view.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 250);
-    const QByteArray target = qgetenv("VELMORA_SCREENSHOT");
-    if (!target.isEmpty()) {
-        EXPECT_TRUE(picture.save(QString::fromLocal8Bit(target)));
+    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        EXPECT_TRUE(picture.save(folder + QStringLiteral("/build-dialog.png")));
     }
 }

@@ -1,4 +1,5 @@
 #include "CDestinationDocument.h"
+#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CPagePlacer.h"
 #include "PDFBuildSettings.h"
@@ -253,6 +254,10 @@ TEST_F(DocumentFixture, OnlyCreatorWhenTheInformationIsEmpty)
     EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Velmora PDF Manager Lite 4.0"));
     EXPECT_FALSE(info.contains(QStringLiteral("Title")));
     EXPECT_FALSE(info.contains(QStringLiteral("Author")));
+    // Transitions belong to the full-screen page mode only.
+    const QString json = QString::fromUtf8(PdfCheck::qpdfJson(path).toJson(QJsonDocument::Compact));
+    EXPECT_FALSE(json.contains(QLatin1String("/Trans")));
+    EXPECT_FALSE(json.contains(QLatin1String("/Dur")));
 }
 
 // The old file used to be emptied when the document began and deleted when

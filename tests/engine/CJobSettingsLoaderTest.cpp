@@ -1,5 +1,8 @@
+#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CPageList.h"
+#include "IPDFSettingsSheet.h"
+#include "IPDFToolPage.h"
 #include "PDFBuildSettings.h"
 #include "PDFSettingsSnapshot.h"
 #include "ToolJobOptions.h"
@@ -202,6 +205,44 @@ TEST(CJobSettingsLoaderTest, TextsAreCutOnACharacterBoundary)
     SegmentText segment;
     segment.assign(QString(300, QChar(0x20AC))); // three bytes each
     EXPECT_EQ(segment.size(), 510u);
+}
+
+// The settings and the tool pages hand a job plain copies of their values.
+class PlainSettingsSheet : public IPDFSettingsSheet
+{
+public:
+    PDFSettingsSnapshot values;
+    PDFSettingsSnapshot GetCommittedSettings() const override { return values; }
+};
+
+class PlainRemoverPage : public IPDFToolPage
+{
+public:
+    ToolJobOptions options;
+    PDFToolKind GetToolKind() const override { return PDFToolKind::Remove; }
+    std::vector<DragDropFileItem> GetSourceItems(bool) const override { return {}; }
+    ToolJobOptions GetToolJobOptions() const override { return options; }
+};
+
+TEST(CJobSettingsLoaderTest, JobsLoadFromTheCopiesThePagesHandOver)
+{
+    PlainSettingsSheet sheet;
+    sheet.values.General.BuildMode = 1;
+    sheet.values.DocumentInfo.Keywords = QStringLiteral("alpha beta");
+    const PDFSettingsSnapshot copy = sheet.GetCommittedSettings();
+    sheet.values.General.BuildMode = 0; // a change after the job started does not reach it
+    auto s = build(copy);
+    EXPECT_EQ(s->BuildMode, 1);
+    EXPECT_EQ(s->Keywords.str(), "alpha beta");
+
+    PlainRemoverPage remover;
+    remover.options.PageRangeMode = CPageList::RangeTyped;
+    remover.options.PageNumberList = QStringLiteral("2-3");
+    auto r = std::make_unique<PDFBuildSettings>();
+    CJobSettingsDefaults::SetDefaultRemoveSettings(*r);
+    CJobSettingsLoader::LoadRemoveSettings(*r, remover.GetToolJobOptions());
+    EXPECT_EQ(r->AllPagesToOneFile, 1);
+    EXPECT_EQ(CPageList::BuildPageListForRemove(*r, 5), (CPageList::Pages{1, 4, 5}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "CJobSources.h"
+#include "IBuildFileList.h"
 #include "SourceFileType.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,30 @@ TEST(CJobSourcesTest, TotalSizeIsSixtyFourBit)
     const std::vector<DragDropFileItem> sources = {file("a.jpg", 0xFFFFFFFFull), file("b.jpg", 2)};
     EXPECT_EQ(CJobSources::GetTotalSourceSize(sources), 0x100000001ull);
     EXPECT_FALSE(CJobSources::FormatByteSize(1536).isEmpty());
+}
+
+// A file list with plain values, as the main window's list will offer them.
+class PlainFileList : public IBuildFileList
+{
+public:
+    std::vector<DragDropFileItem> items;
+    QString GetFileFilter() const override { return QStringLiteral(".png "); }
+    std::vector<int> GetAllItemIndexes() const override { return {0, 1, 2}; }
+    std::vector<int> GetSelectedItemIndexes() const override { return {2}; }
+    std::vector<int> GetShellInvokeItemIndexes() const override { return {}; }
+    DragDropFileItem GetBuildItem(int position) const override { return items.at(size_t(position)); }
+    QString GetCurrentFolder() const override { return QStringLiteral("/in"); }
+    void Refresh() override {}
+};
+
+TEST(CJobSourcesTest, ChosenItemsOfAListAreFilteredByItsFilter)
+{
+    PlainFileList list;
+    list.items = {file("a.png", 500), file("b.jpg", 500), file("c.png", 500)};
+    std::vector<DragDropFileItem> chosen;
+    for (int position : list.GetAllItemIndexes())
+        chosen.push_back(list.GetBuildItem(position));
+    EXPECT_EQ(names(CJobSources::FilterSources(chosen, list.GetFileFilter(), false)), (QStringList{"a.png", "c.png"}));
 }
 
 } // namespace

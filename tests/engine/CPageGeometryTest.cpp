@@ -1,3 +1,4 @@
+#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CPageGeometry.h"
 #include "PDFBuildSettings.h"

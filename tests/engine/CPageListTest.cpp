@@ -1,4 +1,5 @@
 #include "CPageList.h"
+#include "CPageNumberListParser.h"
 #include "PDFBuildSettings.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "CPageList.h"
-#include "PDFBuildSettings.h"
-#include "PageRangeRecord.h"
+#include "CPageNumberListParser.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 

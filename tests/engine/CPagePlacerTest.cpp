@@ -1,4 +1,5 @@
 #include "CDestinationDocument.h"
+#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CPagePlacer.h"
 #include "ImageFixtures.h"
@@ -6,6 +7,7 @@
 #include "PDFSettingsSnapshot.h"
 #include "PdfCheck.h"
 #include "IPageLoopHost.h"
+#include "IPageStamper.h"
 #include "PdfLib.h"
 #include "RecordingJobMessages.h"
 #include "TempDir.h"
@@ -14,6 +16,7 @@
 #include <QImage>
 
 #include <memory>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +230,62 @@ TEST_F(PlacerFixture, PagesOfASourcePdfFillTheCells)
     const QString text = PdfCheck::text(output, 1);
     EXPECT_TRUE(text.contains(QLatin1String("Page1")) || text.contains(QLatin1String("Page 1"))) << text.toStdString();
     EXPECT_TRUE(PdfCheck::qpdfCheck(output));
+}
+
+// A stamper that fails on the page it is given, with a fault of the
+// program or an error of the PDF layer.
+class FailingStamper : public IPageStamper
+{
+public:
+    explicit FailingStamper(bool libraryError) : m_libraryError(libraryError) {}
+    void StampPage(PDF*, PDFBuildSettings&, int, int, int pageNumber) override
+    {
+        if (pageNumber < 2)
+            return;
+        if (m_libraryError)
+            throw PdfLibError(PdfErrInternal, PdfLibError::Category::Internal, "stamp failed");
+        throw std::runtime_error("fault while stamping");
+    }
+
+private:
+    bool m_libraryError;
+};
+
+// After a fault on a page the half-made document used to be left behind.
+TEST_F(PlacerFixture, FaultOnAPageGivesTheDocumentUpAndKeepsTheOldFile)
+{
+    PDFSettingsSnapshot snapshot;
+    snapshot.General.BuildMode = 1;
+    auto s = settings(snapshot);
+    const QString output = dir.writeFile(QStringLiteral("Album.pdf"), "the user's old album");
+    FailingStamper stamper(false);
+    CDestinationDocument document(*s, messages, false);
+    ASSERT_TRUE(document.CreatePdfObject(output) && document.BeginDestinationDocument(output));
+    ASSERT_TRUE(document.ApplyBuildDocumentSettings());
+    CPagePlacer placer(document, *s, &stamper);
+    const QString a = solidPng(QStringLiteral("a.png"), Qt::red, 20, 20);
+    EXPECT_TRUE(placer.BuildImageFilePage(a, SourceTypePng, QStringLiteral("0"), 0));
+    EXPECT_FALSE(placer.BuildImageFilePage(a, SourceTypePng, QStringLiteral("0"), 1));
+    EXPECT_TRUE(document.SourceFailed);
+    EXPECT_EQ(document.PageOpen, 0);
+    document.Finish(1, 0, 1);
+    EXPECT_FALSE(document.HasPdfObject());
+    EXPECT_EQ(readFileBytes(output), QByteArray("the user's old album"));
+    EXPECT_EQ(dir.fileNames(), (QStringList{QStringLiteral("Album.pdf"), QStringLiteral("a.png")}));
+}
+
+TEST_F(PlacerFixture, PdfLayerErrorsReachTheCaller)
+{
+    auto s = settings(PDFSettingsSnapshot{});
+    FailingStamper stamper(true);
+    const QString output = dir.filePath(QStringLiteral("x.pdf"));
+    CDestinationDocument document(*s, messages, false);
+    ASSERT_TRUE(document.CreatePdfObject(output) && document.BeginDestinationDocument(output));
+    CPagePlacer placer(document, *s, &stamper);
+    const QString a = solidPng(QStringLiteral("a.png"), Qt::red, 20, 20);
+    EXPECT_TRUE(placer.BuildImageFilePage(a, SourceTypePng, QStringLiteral("0"), 0));
+    EXPECT_THROW(placer.BuildImageFilePage(a, SourceTypePng, QStringLiteral("0"), 1), PdfLibError);
+    EXPECT_FALSE(document.SourceFailed);
 }
 
 // A job whose questions are answered from a script.

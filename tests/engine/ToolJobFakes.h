@@ -5,6 +5,7 @@
 
 #include "CDestinationExistsPolicy.h"
 #include "CSourcePdfOpener.h"
+#include "IPDFToolPage.h"
 #include "IToolProgressDialog.h"
 #include "ToolJobOptions.h"
 #include "ToolJobState.h"

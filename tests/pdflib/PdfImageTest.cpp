@@ -6,6 +6,7 @@
 #include "PdfTestUtil.h"
 #include "TempDir.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QPainter>
 
@@ -308,8 +309,9 @@ TEST(PdfImageTest, BilevelG4TiffKeepsItsCcittData)
         const auto images = PdfCheck::images(out);
         ASSERT_EQ(images.size(), 1);
         EXPECT_EQ(images[0].bpc, 1);
-        if (compression != COMPRESSION_NONE)
+        if (compression != COMPRESSION_NONE) {
             EXPECT_EQ(images[0].encoding, "ccitt") << compression;
+        }
         EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out), image), 0) << compression;
     }
 }
@@ -369,4 +371,18 @@ TEST(PdfImageTest, MissingAndEmptyFilesAreErrors)
     EXPECT_EQ(loadError(dir.filePath("missing.png")), PdfErrCannotOpenInput);
     EXPECT_EQ(loadError(dir.writeFile("empty.png", QByteArray())), PdfErrImageUnknown);
     EXPECT_EQ(loadError(dir.writeFile("empty.jpg", QByteArray()), "jpeg"), PdfErrImageUnknown);
+}
+
+TEST(PdfImageTest, IccProfileIsEmbeddedUnlessRefused)
+{
+    TempDir dir;
+    QImage image = ImageFixtures::pattern(64, 48).convertToFormat(QImage::Format_RGB32);
+    image.setColorSpace(QColorSpace::SRgb);
+    const QString source = dir.filePath("profiled.jpg");
+    ASSERT_TRUE(ImageFixtures::writeImage(source, image, "JPEG"));
+    ASSERT_TRUE(readFileBytes(source).contains("ICC_PROFILE")) << "Qt writes the profile";
+    EXPECT_TRUE(PdfCheck::qpdfJson(placeOne(dir, source, "jpeg")).toJson().contains("/ICCBased"));
+    EXPECT_FALSE(PdfCheck::qpdfJson(placeOne(dir, source, "jpeg", "adjustpage dpi 18", "honoriccprofile=false"))
+                     .toJson()
+                     .contains("/ICCBased"));
 }

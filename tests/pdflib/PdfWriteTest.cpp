@@ -197,3 +197,28 @@ TEST(PdfWriteTest, ObjectsWorkOnSeveralThreadsAtOnce)
     for (int t = 0; t < 6; ++t)
         EXPECT_EQ(PdfCheck::pageCount(dir.filePath(QStringLiteral("thread-%1.pdf").arg(t)), "pw"), 11) << t;
 }
+
+TEST(PdfWriteTest, ImageChangedAfterLoadingFailsTheCloseAndKeepsTheOldFile)
+{
+    Destination d;
+    TempDir inputs;
+    const QString image = inputs.filePath("photo.jpg");
+    ASSERT_TRUE(ImageFixtures::writeImage(image, ImageFixtures::pattern(80, 60), "JPEG"));
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), d.path), 1);
+    const int handle = PDF_load_image(p.get(), "jpeg", utf8(image).c_str(), 0, "");
+    PDF_begin_page(p.get(), 595, 842);
+    PDF_fit_image(p.get(), handle, 0, 0, "");
+    PDF_end_page(p.get());
+    ASSERT_TRUE(ImageFixtures::writeImage(image, ImageFixtures::pattern(40, 30), "JPEG"));
+    try {
+        PDF_close(p.get());
+        FAIL() << "a changed image must fail the document";
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), PdfErrCannotOpenInput);
+        EXPECT_NE(error.message().find("photo.jpg"), std::string::npos);
+    }
+    EXPECT_TRUE(d.untouched());
+    PDF_close(p.get());   // given up: nothing more happens
+    EXPECT_TRUE(d.untouched());
+}

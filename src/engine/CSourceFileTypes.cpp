@@ -1,4 +1,4 @@
-#include "SourceFileType.h"
+#include "CSourceFileTypes.h"
 
 #include <QFileInfo>
 

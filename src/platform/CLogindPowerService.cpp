@@ -1,4 +1,4 @@
-#include "CPowerService.h"
+#include "CLogindPowerService.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>
@@ -28,20 +28,4 @@ bool CLogindPowerService::PowerOff(QString* error)
         return false;
     }
     return true;
-}
-
-CSleepWatcher::CSleepWatcher(QObject* parent)
-    : QObject(parent)
-{
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (bus.isConnected()) {
-        m_connected = bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
-                                  SLOT(OnPrepareForSleep(bool)));
-    }
-}
-
-void CSleepWatcher::OnPrepareForSleep(bool start)
-{
-    if (start)
-        emit aboutToSleep();
 }

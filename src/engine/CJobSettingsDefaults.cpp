@@ -1,0 +1,32 @@
+#include "CJobSettingsDefaults.h"
+
+#include <memory>
+
+void CJobSettingsDefaults::SetDefaultBuildSettings(PDFBuildSettings& s)
+{
+    // A fresh record holds the build defaults; built on the heap, as the
+    // record is too large for a worker's stack.
+    s = std::move(*std::make_unique<PDFBuildSettings>());
+}
+
+void CJobSettingsDefaults::SetDefaultMergeSettings(PDFBuildSettings& s)
+{
+    SetDefaultBuildSettings(s);
+    s.BuildMode = 1;
+    s.PageSizeStandard_ComboIndex = 0;
+    s.ImageRotationOptions = 1;
+}
+
+void CJobSettingsDefaults::SetDefaultToolSettings(PDFBuildSettings& s)
+{
+    SetDefaultBuildSettings(s);
+    s.PageSizeStandard_ComboIndex = 0;
+    s.ImageRotationOptions = 1;
+    s.AllPagesToOneFile = 0;
+}
+
+void CJobSettingsDefaults::SetDefaultRemoveSettings(PDFBuildSettings& s)
+{
+    SetDefaultToolSettings(s);
+    s.AllPagesToOneFile = 1;
+}

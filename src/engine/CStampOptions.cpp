@@ -1,0 +1,209 @@
+#include "CStampOptions.h"
+
+#include "CStampTemplate.h"
+#include "CWatermarkGeometry.h"
+#include "PDFBuildSettings.h"
+
+namespace {
+
+int percentOf(int choice)
+{
+    return choice == 0 ? 0 : choice == 1 ? 50 : 100;
+}
+
+// The configured page size is the stamp page until a page says otherwise.
+void useConfiguredPage(PDFBuildSettings& s)
+{
+    s.StampPageWidth = s.PageWidth;
+    s.StampPageHeight = s.PageHeight;
+}
+
+const QString kAutoSizeBox = QStringLiteral(" ");
+
+// Each list's copy before any page's box is put in front of it.
+void keepBaseCopies(const PDFBuildSettings::PageStampFields& f)
+{
+    f.TextFitOptionsBase = f.TextFitOptions.str();
+    f.ImageFitOptionsBase = f.ImageFitOptions.str();
+}
+
+} // namespace
+
+void CStampOptions::PrepareStamps(PDFBuildSettings& s)
+{
+    s.WatermarkPositionCode = CWatermarkGeometry::GetWatermarkPositionCode(s);
+    ComposeHeaderOptionLists(s);
+    CStampTemplate::PrepareHeaderText(s);
+    ComposeFooterOptionLists(s);
+    CStampTemplate::PrepareFooterText(s);
+    ComposeWatermarkOptionLists(s);
+    CWatermarkGeometry::ComputeWatermarkBox(s);
+}
+
+void CStampOptions::ComposeHeaderOptionLists(PDFBuildSettings& s)
+{
+    const PDFBuildSettings::PageStampFields f = s.HeaderStamp();
+    f.TextFitOptions = ComposeTextFitOptions(s);
+    f.ImageFitOptions = ComposeImageStampFitOptions(s);
+    keepBaseCopies(f);
+}
+
+void CStampOptions::ComposeFooterOptionLists(PDFBuildSettings& s)
+{
+    const PDFBuildSettings::PageStampFields f = s.FooterStamp();
+    f.TextFitOptions = ComposeFooterTextFitOptions(s);
+    f.ImageFitOptions = ComposeFooterImageFitOptions(s);
+    keepBaseCopies(f);
+}
+
+void CStampOptions::ComposeWatermarkOptionLists(PDFBuildSettings& s)
+{
+    s.WatermarkTextFitOptions = ComposeWatermarkTextFitOptions(s);
+    s.WatermarkImageFitOptions = ComposeWatermarkImageFitOptions(s);
+    s.WatermarkTextFitOptionsBase = s.WatermarkTextFitOptions.str();
+    s.WatermarkImageFitOptionsBase = s.WatermarkImageFitOptions.str();
+}
+
+QString CStampOptions::ComposeTextFitOptions(PDFBuildSettings& s)
+{
+    return ComposePageStampTextFitOptions(s, Stamp::Header);
+}
+
+QString CStampOptions::ComposeImageStampFitOptions(PDFBuildSettings& s)
+{
+    return ComposePageStampImageFitOptions(s, Stamp::Header);
+}
+
+QString CStampOptions::ComposeFooterTextFitOptions(PDFBuildSettings& s)
+{
+    return ComposePageStampTextFitOptions(s, Stamp::Footer);
+}
+
+QString CStampOptions::ComposeFooterImageFitOptions(PDFBuildSettings& s)
+{
+    return ComposePageStampImageFitOptions(s, Stamp::Footer);
+}
+
+QString CStampOptions::ComposePageStampTextFitOptions(PDFBuildSettings& s, Stamp stamp)
+{
+    const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
+    return ComposeHeaderFooterTextBoxSize(s, stamp) + ComposeStampTextPosition(f.Position) +
+           GetTextEffectOption(f.TextEffect) + ComposeStampTextFitMethod(f.TextSize) +
+           ComposeTextRenderingOption(f.TextRenderMode);
+}
+
+QString CStampOptions::ComposePageStampImageFitOptions(PDFBuildSettings& s, Stamp stamp)
+{
+    const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
+    return ComposeHeaderFooterImageBoxSize(s, stamp) + ComposeStampImagePosition(f.Position) +
+           ComposeImageFitMethod(f.ImageFitChoice);
+}
+
+QString CStampOptions::ComposeWatermarkTextFitOptions(PDFBuildSettings& s)
+{
+    return ComposeWatermarkTextBoxSize(s) + ComposeWatermarkPosition(1, 1) +
+           GetTextEffectOption(s.TextWatermarkEffect) + QStringLiteral(" fitmethod meet ") +
+           ComposeTextRenderingOption(s.TextWatermarkRenderMode);
+}
+
+QString CStampOptions::ComposeWatermarkImageFitOptions(PDFBuildSettings& s)
+{
+    return ComposeWatermarkImageBoxSize(s) + ComposeWatermarkPosition(1, 1) +
+           ComposeImageFitMethod(s.ImageWatermarkFitOptions);
+}
+
+bool CStampOptions::IsSectionMode(const PDFBuildSettings& s, int fitMode)
+{
+    return s.HasFixedPageSize() && s.ImagesPerPage > 1 && fitMode == 1;
+}
+
+QString CStampOptions::ComposeHeaderFooterTextBoxSize(PDFBuildSettings& s, Stamp stamp)
+{
+    return ComposePageStampBoxSize(s, stamp, 0.98, 0.045);
+}
+
+QString CStampOptions::ComposeHeaderFooterImageBoxSize(PDFBuildSettings& s, Stamp stamp)
+{
+    return ComposePageStampBoxSize(s, stamp, 1.0, 0.1);
+}
+
+QString CStampOptions::ComposePageStampBoxSize(PDFBuildSettings& s, Stamp stamp, double widthShare, double heightShare)
+{
+    useConfiguredPage(s);
+    if (!s.HasFixedPageSize())
+        return kAutoSizeBox;
+    const int fitMode = stamp == Stamp::Header ? s.PageHeaderFitMode : s.PageFooterFitMode;
+    // In a section an image takes the text's box.
+    if (IsSectionMode(s, fitMode))
+        return ComposeBoxSize(s.CellWidth * 0.98, s.CellHeight * 0.045);
+    return ComposeBoxSize(s.StampPageWidth * widthShare, s.StampPageHeight * heightShare);
+}
+
+QString CStampOptions::ComposeWatermarkTextBoxSize(PDFBuildSettings& s)
+{
+    useConfiguredPage(s);
+    CWatermarkGeometry::ComputeWatermarkArea(s);
+    if (!s.HasFixedPageSize())
+        return kAutoSizeBox;
+    return ComposeBoxSize(s.WatermarkAreaWidth * 1.0, s.WatermarkAreaHeight / 3.0);
+}
+
+QString CStampOptions::ComposeWatermarkImageBoxSize(PDFBuildSettings& s)
+{
+    useConfiguredPage(s);
+    CWatermarkGeometry::ComputeWatermarkArea(s);
+    if (!s.HasFixedPageSize())
+        return kAutoSizeBox;
+    return ComposeBoxSize(s.WatermarkAreaWidth * 1.0, s.WatermarkAreaHeight * 1.0);
+}
+
+QString CStampOptions::ComposeBoxSize(double width, double height)
+{
+    return QStringLiteral(" boxsize {%1 %2} ").arg(QString::number(width, 'f', 1), QString::number(height, 'f', 1));
+}
+
+QString CStampOptions::ComposeStampTextPosition(int horizontal)
+{
+    return QStringLiteral(" position {%1 50} ").arg(percentOf(horizontal));
+}
+
+QString CStampOptions::ComposeStampImagePosition(int horizontal)
+{
+    return ComposeStampTextPosition(horizontal);
+}
+
+QString CStampOptions::ComposeWatermarkPosition(int horizontal, int vertical)
+{
+    return QStringLiteral(" position {%1 %2} ").arg(percentOf(horizontal)).arg(percentOf(vertical));
+}
+
+QString CStampOptions::ComposeStampTextFitMethod(int sizeChoice)
+{
+    return sizeChoice == 0 ? QStringLiteral(" fitmethod meet ") : QStringLiteral(" fitmethod clip ");
+}
+
+QString CStampOptions::GetTextEffectOption(int effect)
+{
+    switch (effect) {
+    case 0: return QStringLiteral(" underline false overline false strikeout false ");
+    case 1: return QStringLiteral(" underline true overline false strikeout false ");
+    case 2: return QStringLiteral(" overline true underline false strikeout false ");
+    default: return QStringLiteral(" strikeout true underline false overline false ");
+    }
+}
+
+QString CStampOptions::ComposeTextRenderingOption(int renderMode)
+{
+    return QStringLiteral(" textrendering %1 ").arg(renderMode);
+}
+
+QString CStampOptions::ComposeImageFitMethod(int choice)
+{
+    switch (choice) {
+    case 0: return QStringLiteral(" fitmethod meet ");
+    case 1: return QStringLiteral(" fitmethod entire ");
+    case 2: return QStringLiteral(" fitmethod slice ");
+    case 3: return QStringLiteral(" fitmethod nofit ");
+    default: return QStringLiteral(" fitmethod clip ");
+    }
+}

@@ -1,0 +1,258 @@
+#include "CTiffConverter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kJpegQuality = 30;
+// JPEG strips hold whole 16-row blocks of subsampled YCbCr data.
+constexpr std::uint32_t kBlockRows = 16;
+
+int quietHandler(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1; // handled: nothing reaches the user or the error stream
+}
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
+
+TiffFile openTiff(const QString& path, const char* mode)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
+    TiffFile tiff(TIFFOpenExt(QFile::encodeName(path).constData(), mode, options));
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+void copyTextTags(TIFF* in, TIFF* out)
+{
+    for (const ttag_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,
+                             TIFFTAG_PAGENAME, TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST,
+                             TIFFTAG_HOSTCOMPUTER}) {
+        const char* text = nullptr;
+        if (TIFFGetField(in, tag, &text) && text)
+            TIFFSetField(out, tag, text);
+    }
+}
+
+void copyResolution(TIFF* in, TIFF* out)
+{
+    float x = 0;
+    float y = 0;
+    std::uint16_t unit = RESUNIT_INCH;
+    if (TIFFGetField(in, TIFFTAG_XRESOLUTION, &x) && x > 0)
+        TIFFSetField(out, TIFFTAG_XRESOLUTION, x);
+    if (TIFFGetField(in, TIFFTAG_YRESOLUTION, &y) && y > 0)
+        TIFFSetField(out, TIFFTAG_YRESOLUTION, y);
+    if (TIFFGetField(in, TIFFTAG_RESOLUTIONUNIT, &unit))
+        TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, unit);
+}
+
+// An RGB profile still describes the decoded samples; others do not.
+void copyIccProfile(TIFF* in, TIFF* out)
+{
+    std::uint16_t photometric = 0;
+    std::uint32_t size = 0;
+    void* profile = nullptr;
+    TIFFGetFieldDefaulted(in, TIFFTAG_PHOTOMETRIC, &photometric);
+    const bool rgb = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR;
+    if (rgb && TIFFGetField(in, TIFFTAG_ICCPROFILE, &size, &profile) && size > 0)
+        TIFFSetField(out, TIFFTAG_ICCPROFILE, size, profile);
+}
+
+// Rows read and written at a time: the input's strip or tile height in
+// whole JPEG blocks, so memory stays at a band however large the page.
+std::uint32_t bandRows(TIFF* in, std::uint32_t height)
+{
+    std::uint32_t rows = height;
+    if (TIFFIsTiled(in))
+        TIFFGetField(in, TIFFTAG_TILELENGTH, &rows);
+    else
+        TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &rows);
+    rows = std::max<std::uint32_t>(rows, 1);
+    rows = (rows + kBlockRows - 1) / kBlockRows * kBlockRows;
+    return std::min(rows, height);
+}
+
+void setOutputFields(TIFF* in, TIFF* out, std::uint32_t width, std::uint32_t height, std::uint32_t rows,
+                     std::uint16_t pageIndex)
+{
+    TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(out, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    TIFFSetField(out, TIFFTAG_JPEGQUALITY, kJpegQuality);
+    TIFFSetField(out, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, rows);
+    TIFFSetField(out, TIFFTAG_PAGENUMBER, pageIndex, std::uint16_t(0));
+    copyResolution(in, out);
+    copyTextTags(in, out);
+    copyIccProfile(in, out);
+}
+
+// Premultiplied RGBA (as libtiff delivers it) onto white, as RGB.
+void toRgb(const std::vector<std::uint32_t>& raster, std::vector<unsigned char>& rgb, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint32_t p = raster[i];
+        const unsigned back = 255 - TIFFGetA(p);
+        rgb[3 * i] = static_cast<unsigned char>(std::min(255u, TIFFGetR(p) + back));
+        rgb[3 * i + 1] = static_cast<unsigned char>(std::min(255u, TIFFGetG(p) + back));
+        rgb[3 * i + 2] = static_cast<unsigned char>(std::min(255u, TIFFGetB(p) + back));
+    }
+}
+
+class RgbaReader
+{
+public:
+    explicit RgbaReader(TIFF* in)
+    {
+        char message[1024] = {};
+        m_ok = TIFFRGBAImageOK(in, message) && TIFFRGBAImageBegin(&m_image, in, 0, message);
+        m_image.req_orientation = ORIENTATION_TOPLEFT;
+    }
+    ~RgbaReader()
+    {
+        if (m_ok)
+            TIFFRGBAImageEnd(&m_image);
+    }
+    RgbaReader(const RgbaReader&) = delete;
+    RgbaReader& operator=(const RgbaReader&) = delete;
+
+    bool ok() const { return m_ok; }
+    bool read(std::uint32_t row, std::uint32_t rows, std::vector<std::uint32_t>& raster)
+    {
+        m_image.row_offset = static_cast<int>(row);
+        m_image.col_offset = 0;
+        return TIFFRGBAImageGet(&m_image, raster.data(), m_image.width, rows) != 0;
+    }
+
+private:
+    TIFFRGBAImage m_image{};
+    bool m_ok = false;
+};
+
+// Copies the current directory of `in` to `out` as one JPEG page.
+bool copyTiffDirectory(TIFF* in, TIFF* out, std::uint16_t pageIndex)
+{
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    if (!TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height) ||
+        width == 0 || height == 0)
+        return false;
+    RgbaReader reader(in);
+    if (!reader.ok())
+        return false;
+    const std::uint32_t rows = bandRows(in, height);
+    setOutputFields(in, out, width, height, rows, pageIndex);
+    std::vector<std::uint32_t> raster(std::size_t(width) * rows);
+    std::vector<unsigned char> rgb(raster.size() * 3);
+    tstrip_t strip = 0;
+    for (std::uint32_t row = 0; row < height; row += rows, ++strip) {
+        const std::uint32_t count = std::min(rows, height - row);
+        if (!reader.read(row, count, raster))
+            return false;
+        const std::size_t pixels = std::size_t(width) * count;
+        toRgb(raster, rgb, pixels);
+        if (TIFFWriteEncodedStrip(out, strip, rgb.data(), static_cast<tmsize_t>(pixels * 3)) < 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CTiffConverter::CountTiffPages(const QString& path, TiffCounts& counts)
+{
+    counts.Compression = 1;
+    TiffFile tiff = openTiff(path, "rc");
+    if (!tiff) {
+        counts.Compression = -1;
+        return false;
+    }
+    do {
+        ++counts.PageCount;
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+        if (compression == COMPRESSION_OJPEG)
+            counts.Compression = kOldJpeg;
+    } while (TIFFReadDirectory(tiff.get()));
+    return true;
+}
+
+QString CTiffConverter::GetTemporaryFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return QString();
+    return folder;
+}
+
+QString CTiffConverter::MakeTemporaryTiffPath(const QString& folder, const QString& fileName)
+{
+    const QFileInfo name(fileName);
+    const QString stem = name.completeBaseName();
+    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    for (int n = 0; n < 10000; ++n) {
+        const QString candidate = n == 0 ? QDir(folder).filePath(name.fileName())
+                                         : QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
+        QFile file(candidate);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return candidate; // reserved: no other copy takes this name
+        if (!file.exists())
+            return QString();
+    }
+    return QString();
+}
+
+int CTiffConverter::ConvertOldJpegTiff(const QString& source, const QString& temporary, const Hooks& hooks)
+{
+    TiffFile out = openTiff(temporary, "w");
+    if (!out)
+        return -2;
+    TiffFile in = openTiff(source, "r");
+    if (!in)
+        return -3;
+    const auto progress = [&hooks](int done) {
+        if (hooks.Progress)
+            hooks.Progress(done);
+    };
+    int copied = 0;
+    progress(0);
+    while (!(hooks.Cancelled && hooks.Cancelled())) {
+        bool ok = false;
+        try {
+            ok = copyTiffDirectory(in.get(), out.get(), static_cast<std::uint16_t>(copied)) &&
+                 TIFFWriteDirectory(out.get());
+        } catch (const std::exception&) {
+            return -1;
+        }
+        if (!ok)
+            return copied == 0 ? 0 : 1;
+        progress(++copied);
+        if (!TIFFReadDirectory(in.get()))
+            break;
+    }
+    progress(copied + 1);
+    return 1;
+}

@@ -1,0 +1,297 @@
+#include "CPageStamper.h"
+
+#include "BuildRun.h"
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <functional>
+
+namespace {
+
+struct Link {
+    QString uri;
+    QList<double> rect;
+    QJsonObject annotation;
+};
+
+// Link annotations as qpdf sees them.
+QList<Link> links(const QString& pdf)
+{
+    const QJsonObject objects = PdfCheck::qpdfJson(pdf)[QStringLiteral("qpdf")][1].toObject();
+    const auto resolve = [&objects](const QJsonValue& value) {
+        return value.isObject() ? value.toObject()
+                                : objects[QStringLiteral("obj:") + value.toString()].toObject()[QStringLiteral("value")].toObject();
+    };
+    QList<Link> result;
+    for (const QJsonValue& entry : objects) {
+        const QJsonObject value = entry.toObject()[QStringLiteral("value")].toObject();
+        if (value[QStringLiteral("/Subtype")].toString() != QLatin1String("/Link"))
+            continue;
+        Link link;
+        link.uri = resolve(value[QStringLiteral("/A")])[QStringLiteral("/URI")].toString().mid(2); // "u:"
+        for (const QJsonValue& v : value[QStringLiteral("/Rect")].toArray())
+            link.rect.append(v.toDouble());
+        link.annotation = value;
+        result.append(link);
+    }
+    return result;
+}
+
+void expectRect(const QList<double>& rect, const QList<double>& expected)
+{
+    ASSERT_EQ(rect.size(), 4);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(rect[k], expected[k], 0.1) << "corner value " << k;
+}
+
+// The rows and columns of the pixels that `match`, on a page rendered at 72 dpi.
+QRect colourBox(const QImage& page, const std::function<bool(const QColor&)>& match)
+{
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (match(page.pixelColor(x, y)))
+                box = box.united(QRect(x, y, 1, 1));
+    return box;
+}
+
+bool orange(const QColor& c)
+{
+    return c.red() > 170 && c.green() > 50 && c.green() < 170 && c.blue() < 90;
+}
+bool bluish(const QColor& c)
+{
+    return c.blue() > 150 && c.red() < 110 && c.green() < 110;
+}
+bool greenish(const QColor& c)
+{
+    return c.green() > 100 && c.red() < 90 && c.blue() < 90;
+}
+bool magenta(const QColor& c)
+{
+    return c.red() > 200 && c.blue() > 200 && c.green() < 60;
+}
+bool cyan(const QColor& c)
+{
+    return c.green() > 200 && c.blue() > 200 && c.red() < 60;
+}
+
+// Inside `outer` grown by `slack` pixels on every side.
+void expectWithin(const QRect& box, const QRect& outer, int slack = 2)
+{
+    ASSERT_FALSE(box.isNull());
+    EXPECT_TRUE(outer.adjusted(-slack, -slack, slack, slack).contains(box))
+        << "box " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+}
+
+class StampBuildTest : public BuildRunTest
+{
+public:
+    void SetUp() override
+    {
+        BuildRunTest::SetUp();
+        composer.SetClock([] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5, 7)); });
+    }
+
+    QString addImage(const QString& name, const QSize& size, const QColor& colour = Qt::white)
+    {
+        const QString path = source(name);
+        EXPECT_TRUE(ImageFixtures::writeImage(path, solid(size, colour), "PNG"));
+        list.add(path);
+        return path;
+    }
+    // An image that is no source of the build.
+    QString stampImage(const QString& name, const QSize& size, const QColor& colour)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(ImageFixtures::writeImage(path, solid(size, colour), "PNG"));
+        return path;
+    }
+    static QImage solid(const QSize& size, const QColor& colour)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        return image;
+    }
+    PageStampValues& header() { return sheet.snapshot.HeaderFooter.Header; }
+    PageStampValues& footer() { return sheet.snapshot.HeaderFooter.Footer; }
+    WatermarkValues& watermark() { return sheet.snapshot.Watermarks; }
+    static void colour(PageStampValues& stamp, int r, int g, int b)
+    {
+        stamp.ColorR = r;
+        stamp.ColorG = g;
+        stamp.ColorB = b;
+    }
+};
+
+// Text header, footer and watermark on A4 pages of "All to One": tokens per
+// page, each stamp in its band, and its link over it.
+TEST_F(StampBuildTest, TextStampsCarryTheirTokensStandWhereTheyBelongAndLink)
+{
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        addImage(QLatin1String(name), QSize(120, 80));
+    GeneralSettingsValues& g = sheet.snapshot.General;
+    g.BuildMode = 1;
+    g.DestinationPDFFileNameString = QStringLiteral("all");
+    header().TextContent = QStringLiteral("Page #[PageNumber] of #[FileName]");
+    header().WebLink = QStringLiteral("https://example.com/header");
+    colour(header(), 230, 110, 0);
+    footer().TextContent = QStringLiteral("#[BuildDate] #[BuildTime] 100%");
+    footer().WebLink = QStringLiteral("https://example.com/footer?a=1&b=2");
+    colour(footer(), 0, 0, 255);
+    watermark().TextWatermarkContent = QStringLiteral("DRAFT");
+    watermark().TextWatermarkWebLink = QStringLiteral("https://example.com/mark");
+    watermark().TextWatermarkColor_R = 0;
+    watermark().TextWatermarkColor_G = 160;
+    watermark().TextWatermarkColor_B = 0;
+    run();
+
+    const QString pdf = outPath(QStringLiteral("all.pdf"));
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+    ASSERT_EQ(PdfCheck::pageCount(pdf), 3);
+    const char* names[] = {"a.png", "b.png", "c.png"};
+    for (int page = 1; page <= 3; ++page) {
+        const QString text = PdfCheck::text(pdf, page).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(QLatin1String(names[page - 1]))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("12/24/2026 09:05:07 100%"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("DRAFT"))) << text.toStdString();
+    }
+
+    // A4 at 72 dpi: rows count from the top, PDF heights from the bottom.
+    const QImage shown = PdfCheck::renderPage(pdf, 1).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(595, 842));
+    expectWithin(colourBox(shown, orange), QRect(0, 842 - 838, 584, 38));   // 0.95 H + 0.045 H box
+    expectWithin(colourBox(shown, bluish), QRect(0, 842 - 51, 584, 38));    // from 0.015 H
+    expectWithin(colourBox(shown, greenish), QRect(205, 842 - 481, 183, 72)); // centre cell, a third high
+
+    const QList<Link> all = links(pdf);
+    ASSERT_EQ(all.size(), 9);
+    for (const Link& link : all) {
+        if (link.uri == QLatin1String("https://example.com/header"))
+            expectRect(link.rect, {0, 799.9, 595, 842});
+        else if (link.uri == QLatin1String("https://example.com/footer?a=1&b=2"))
+            expectRect(link.rect, {0, 0, 595, 50.52});
+        else if (link.uri == QLatin1String("https://example.com/mark"))
+            expectRect(link.rect, {205.37, 409.5, 387.84, 480.6});
+        else
+            ADD_FAILURE() << link.uri.toStdString();
+        EXPECT_EQ(link.annotation[QStringLiteral("/C")].toArray(), (QJsonArray{1, 0, 0}));
+    }
+}
+
+// Image header and a watermark image turned a quarter; an empty footer text
+// with a link still gets its link.
+TEST_F(StampBuildTest, ImageStampsAndAQuarterTurnedWatermark)
+{
+    addImage(QStringLiteral("page.png"), QSize(120, 80));
+    header().Type = 1;
+    header().ImageContent = stampImage(QStringLiteral("head.png"), QSize(200, 20), Qt::magenta);
+    header().WebLink = QStringLiteral("https://example.com/head-image");
+    footer().WebLink = QStringLiteral("https://example.com/empty-footer");
+    watermark().WatermarkType = 1;
+    watermark().ImageWatermarkContent = stampImage(QStringLiteral("mark.png"), QSize(200, 50), Qt::cyan);
+    watermark().ImageWatermarkRotationDegree = 90;
+    watermark().ImageWatermarkWebLink = QStringLiteral("https://example.com/mark-image");
+    run();
+
+    const QString pdf = outPath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(PdfCheck::qpdfCheck(pdf));
+    const QImage shown = PdfCheck::renderPage(pdf, 1).convertToFormat(QImage::Format_RGB32);
+    // The header image meets a box of the page's width and a tenth of its height.
+    const QRect head = colourBox(shown, magenta);
+    expectWithin(head, QRect(0, 842 - 842, 595, 85));
+    EXPECT_GT(head.width(), 590);
+    // Turned a quarter: a standing strip left of the centre cell's middle.
+    const QRect mark = colourBox(shown, cyan);
+    expectWithin(mark, QRect(167, 842 - 405, 46, 183));
+    EXPECT_GT(mark.height(), 3 * mark.width());
+
+    QMap<QString, QList<double>> rects;
+    for (const Link& link : links(pdf))
+        rects.insert(link.uri, link.rect);
+    ASSERT_EQ(rects.size(), 3);
+    expectRect(rects.value(QStringLiteral("https://example.com/head-image")), {0, 757.8, 595, 842});
+    expectRect(rects.value(QStringLiteral("https://example.com/empty-footer")), {0, 0, 595, 50.52});
+    // The area turned a quarter about its origin: its bounding box on the page.
+    expectRect(rects.value(QStringLiteral("https://example.com/mark-image")), {83.37, 222.27, 296.67, 404.74});
+}
+
+// With "Auto Size" each page's stamps take that page's own size.
+TEST_F(StampBuildTest, AutoSizePagesStampWithTheirOwnSize)
+{
+    sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0;
+    addImage(QStringLiteral("wide.png"), QSize(400, 100));  // 300 x 75 points at Qt's 96 dpi
+    addImage(QStringLiteral("tall.png"), QSize(100, 400));  // 75 x 300 points
+    GeneralSettingsValues& g = sheet.snapshot.General;
+    g.BuildMode = 1;
+    g.DestinationPDFFileNameString = QStringLiteral("all");
+    header().TextContent = QStringLiteral("Page #[PageNumber]");
+    header().WebLink = QStringLiteral("https://example.com/header");
+    run();
+
+    const QString pdf = outPath(QStringLiteral("all.pdf"));
+    const QList<QSizeF> sizes = PdfCheck::pageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_GT(sizes[0].width(), sizes[0].height());
+    QList<QList<double>> rects;
+    for (const Link& link : links(pdf))
+        rects.append(link.rect);
+    ASSERT_EQ(rects.size(), 2);
+    std::sort(rects.begin(), rects.end(), [](const auto& a, const auto& b) { return a[2] > b[2]; });
+    for (int k = 0; k < 2; ++k) {
+        const double w = sizes[k].width();
+        const double h = sizes[k].height();
+        expectRect(rects[k], {0, 0.95 * h, w, h});
+    }
+    EXPECT_TRUE(PdfCheck::text(pdf, 2).contains(QStringLiteral("Page 2")));
+}
+
+// In "Section mode" a header belongs to each cell of a sheet of several
+// images: four images, four header links, each over the top tenth of its cell.
+TEST_F(StampBuildTest, SectionModeHeaderStandsInEachCell)
+{
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        addImage(QLatin1String(name), QSize(120, 80));
+    GeneralSettingsValues& g = sheet.snapshot.General;
+    g.BuildMode = 1;
+    g.DestinationPDFFileNameString = QStringLiteral("all");
+    sheet.snapshot.PageOptions.ImagesPerPageImages_ComboIndex = 3; // 4 images, 2 x 2
+    header().FitMode = 1;
+    header().TextContent = QStringLiteral("#[FileName]");
+    header().WebLink = QStringLiteral("https://example.com/cell");
+    run();
+
+    const QString pdf = outPath(QStringLiteral("all.pdf"));
+    ASSERT_EQ(PdfCheck::pageCount(pdf), 1);
+    const QString text = PdfCheck::text(pdf);
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        EXPECT_TRUE(text.contains(QLatin1String(name))) << text.toStdString();
+    QList<QList<double>> rects;
+    for (const Link& link : links(pdf))
+        rects.append(link.rect);
+    ASSERT_EQ(rects.size(), 4);
+    std::sort(rects.begin(), rects.end());
+    const QList<QList<double>> expected = {{0, 371.32, 291.55, 412.58},
+                                           {0, 799.9, 291.55, 841.16},
+                                           {302.55, 371.32, 594.1, 412.58},
+                                           {302.55, 799.9, 594.1, 841.16}};
+    for (int k = 0; k < 4; ++k)
+        expectRect(rects[k], expected[k]);
+}
+
+// A plain build stays plain: no font and no extra content for empty stamps.
+TEST_F(StampBuildTest, EmptyStampsAddNothing)
+{
+    addImage(QStringLiteral("page.png"), QSize(120, 80));
+    run();
+    const QString pdf = outPath(QStringLiteral("page.pdf"));
+    EXPECT_TRUE(PdfCheck::fonts(pdf).isEmpty());
+    EXPECT_TRUE(links(pdf).isEmpty());
+}
+
+} // namespace
