@@ -4,8 +4,21 @@
 #include "IJobPrompts.h"
 #include "PdfLib.h"
 
+namespace {
+
+// Parsed files kept between the documents of a job: the file being split and
+// the one before it.
+constexpr int SourceCacheFiles = 2;
+
+} // namespace
+
+CSourcePdfOpener::CSourcePdfOpener() : m_sourceCache(PDF_new_source_cache(SourceCacheFiles)) {}
+
+CSourcePdfOpener::~CSourcePdfOpener() = default;
+
 void CSourcePdfOpener::Reset(const QString& password, bool passwordForAll, RetryRule rule)
 {
+    m_sourceCache = PDF_new_source_cache(SourceCacheFiles);
     m_password = password;
     m_passwordForAll = passwordForAll;
     m_rule = rule;
@@ -25,6 +38,7 @@ std::string CSourcePdfOpener::PasswordOption(const QString& password)
 int CSourcePdfOpener::Open(PDF* kit, const std::string& path, const QString& password)
 {
     const std::string options = password.isEmpty() ? std::string() : PasswordOption(password);
+    PDF_set_source_cache(kit, m_sourceCache);
     return PDF_open_pdi(kit, path.c_str(), options.c_str(), 0);
 }
 

@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include <memory>
 #include <string>
 
 struct PDF;
+class PdfSourceCache;
 class IJobPrompts;
 
 // The state of the "Enter PDF File Password" question. A job reuses it for
@@ -41,12 +43,14 @@ public:
     // merger only while one password applies to all secured files.
     enum class RetryRule { WhenRemembered, WhenPasswordForAll };
 
-    CSourcePdfOpener() = default;
+    CSourcePdfOpener();
+    ~CSourcePdfOpener();
     CSourcePdfOpener(const CSourcePdfOpener&) = delete;
     CSourcePdfOpener& operator=(const CSourcePdfOpener&) = delete;
 
     // At the start of a job: the password to try first and whether it
-    // applies to all secured files. The question keeps its state.
+    // applies to all secured files. The question keeps its state; the files
+    // parsed for the last job are let go.
     void Reset(const QString& password, bool passwordForAll, RetryRule rule);
     // Without a prompt a file that needs a password just fails. `messages`
     // shows the wrong-password notice; neither is owned.
@@ -56,7 +60,9 @@ public:
     // it stays closed: a damaged or missing file (no question), the prompt
     // cancelled, or protected sources skipped. Only a file that needs its
     // password is asked about; a wrong password says so and asks again. A
-    // PdfLibError of the layer travels to the caller.
+    // PdfLibError of the layer travels to the caller. A file opened again
+    // by a later document of the job (each part of a split) is not parsed
+    // again while it is unchanged.
     int OpenSourcePdf(PDF* kit, const QString& path);
 
     // One attempt without a password, never a question. `errorNumber`
@@ -82,4 +88,5 @@ private:
     OwnerPasswordQuestion m_question;
     IOwnerPasswordPrompt* m_prompt = nullptr;
     IJobPrompts* m_messages = nullptr;
+    std::shared_ptr<PdfSourceCache> m_sourceCache;
 };

@@ -146,6 +146,9 @@ public:
     PdfImages& images();
     PdfImport& import();
     PdfInfo& info();
+    // Parsed source files shared with other documents (see PDF_new_source_cache).
+    const std::shared_ptr<PdfSourceCache>& sourceCache() const { return m_sourceCache; }
+    void setSourceCache(std::shared_ptr<PdfSourceCache> cache) { m_sourceCache = std::move(cache); }
 
 private:
     void forEachPart(void (PdfDocumentPart::*notify)());
@@ -165,6 +168,7 @@ private:
     std::unique_ptr<PdfImages> m_images;
     std::unique_ptr<PdfImport> m_import;
     std::unique_ptr<PdfInfo> m_info;
+    std::shared_ptr<PdfSourceCache> m_sourceCache;
 
     // The open page.
     QPDFObjectHandle m_page;

@@ -5,8 +5,9 @@
 #include "PdfOptionList_p.h"
 #include "PdfPlacement_p.h"
 #include "PdfSecurity_p.h"
+#include "PdfSourceCache_p.h"
+#include "PdfSourceFile_p.h"
 
-#include <qpdf/ClosedFileInputSource.hh>
 #include <qpdf/Pl_Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -14,17 +15,18 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <map>
+#include <set>
 
 struct PdfImport::Source {
     std::string path;
-    std::unique_ptr<QPDF> pdf;
-    std::vector<QPDFObjectHandle> pages;
-    std::string version;
+    std::unique_ptr<PdfParsedSource> parsed;
     bool infoMode = false;
     bool open = true;
     // Pages already copied into the output, by page number: placing a page
     // twice uses one form.
     std::map<int, QPDFObjectHandle> forms;
+    // Content streams copied into the output as forms.
+    std::set<QPDFObjGen> usedContents;
 };
 
 struct PdfImport::Page {
@@ -60,23 +62,19 @@ std::vector<std::string> passwordForms(const std::string& password)
     return forms;
 }
 
-std::unique_ptr<QPDF> parse(const std::string& path, const std::string& password)
+std::unique_ptr<PdfParsedSource> parse(const std::string& path, const std::string& password)
 {
-    auto pdf = std::make_unique<QPDF>();
-    pdf->setLogger(pdfSilentLogger());
-    pdf->setSuppressWarnings(true);
-    pdf->setAttemptRecovery(true);
-    auto input = std::make_shared<ClosedFileInputSource>(path.c_str());
-    input->stayOpen(true);
-    pdf->processInputSource(input, password.c_str());
-    // The page tree is read while the file is open: object by object it
-    // would open the file once for every page.
-    pdf->getAllPages();
-    input->stayOpen(false);
-    return pdf;
+    auto source = std::make_unique<PdfParsedSource>();
+    source->file = std::make_shared<PdfSourceFile>(path);
+    source->pdf = std::make_unique<QPDF>();
+    source->pdf->setLogger(pdfSilentLogger());
+    source->pdf->setSuppressWarnings(true);
+    source->pdf->setAttemptRecovery(true);
+    source->pdf->processInputSource(source->file, password.c_str());
+    return source;
 }
 
-std::unique_ptr<QPDF> openWithPassword(const std::string& path, const std::string& password)
+std::unique_ptr<PdfParsedSource> openWithPassword(const std::string& path, const std::string& password)
 {
     const std::vector<std::string> candidates = passwordForms(password);
     for (size_t i = 0; i < candidates.size(); ++i) {
@@ -113,15 +111,30 @@ QPDFObjectHandle copyInto(QPDF& out, QPDFObjectHandle object)
     return object.shallowCopy();
 }
 
+// The page's one content stream, copied into the output as it is stored
+// (compressed, read when the output is written); a null handle when the
+// page has several streams or shares its stream with a page turned into a
+// form before.
+QPDFObjectHandle copiedContents(QPDF& out, QPDFObjectHandle page, std::set<QPDFObjGen>& used)
+{
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    if (!contents.isStream() || !contents.isIndirect() || !used.insert(contents.getObjGen()).second)
+        return {};
+    return out.copyForeignObject(contents);
+}
+
 // The page as a form XObject made in the output. Made in the source, as
 // qpdf's own helper does, it would have qpdf read every object of the
 // source first, once for every document that imports a page of it.
-QPDFObjectHandle formForPage(QPDF& out, QPDFObjectHandle page)
+QPDFObjectHandle formForPage(QPDF& out, QPDFObjectHandle page, std::set<QPDFObjGen>& usedContents)
 {
     QPDFPageObjectHelper helper(page);
-    Pl_Buffer content("page content");
-    helper.pipeContents(&content);
-    QPDFObjectHandle form = QPDFObjectHandle::newStream(&out, content.getBufferSharedPointer());
+    QPDFObjectHandle form = copiedContents(out, page, usedContents);
+    if (!form.isInitialized()) {
+        Pl_Buffer content("page content");
+        helper.pipeContents(&content);
+        form = QPDFObjectHandle::newStream(&out, content.getBufferSharedPointer());
+    }
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
@@ -144,7 +157,12 @@ std::string lowered(std::string text)
 } // namespace
 
 PdfImport::PdfImport(PdfDocument& document) : m_document(document) {}
-PdfImport::~PdfImport() = default;
+
+PdfImport::~PdfImport()
+{
+    for (auto& source : m_sources)
+        release(*source);
+}
 
 int PdfImport::open(const std::string& filename, const char* optlist)
 {
@@ -155,20 +173,20 @@ int PdfImport::open(const std::string& filename, const char* optlist)
     auto source = std::make_unique<Source>();
     source->path = filename;
     source->infoMode = options.flag("infomode", false);
-    {
-        PdfInputFile file(filename);
-        if (file.read(0, 1024).find("%PDF-") == std::string::npos)
-            damaged(filename, "it has no PDF header");
-    }
+    const std::string stamp = PdfInputFile::stampOf(filename);
+    if (m_document.sourceCache() && !stamp.empty())
+        source->parsed = m_document.sourceCache()->take(filename, password, stamp);
     try {
-        source->pdf = openWithPassword(filename, password);
+        if (!source->parsed)
+            source->parsed = parseSource(filename, password, stamp);
+        source->parsed->file->setPool(&m_openFiles);
+        QPDF& pdf = *source->parsed->pdf;
         // Pages of a protected file are imported with the owner password, or
         // with the user password (or none) when the file allows assembling.
-        if (!source->infoMode && source->pdf->isEncrypted() && !source->pdf->ownerPasswordMatched()
-            && !source->pdf->allowModifyAssembly())
+        if (!source->infoMode && pdf.isEncrypted() && !pdf.ownerPasswordMatched() && !pdf.allowModifyAssembly()) {
+            release(*source);
             needsPassword(filename, !password.empty());
-        source->pages = source->pdf->getAllPages();
-        source->version = source->pdf->getPDFVersion();
+        }
     } catch (const PdfLibError&) {
         throw;
     } catch (const std::exception& error) {
@@ -176,6 +194,33 @@ int PdfImport::open(const std::string& filename, const char* optlist)
     }
     m_sources.push_back(std::move(source));
     return int(m_sources.size()) - 1;
+}
+
+std::unique_ptr<PdfParsedSource> PdfImport::parseSource(const std::string& filename, const std::string& password,
+                                                        const std::string& stamp)
+{
+    {
+        PdfInputFile file(filename);
+        if (file.read(0, 1024).find("%PDF-") == std::string::npos)
+            damaged(filename, "it has no PDF header");
+    }
+    std::unique_ptr<PdfParsedSource> parsed = openWithPassword(filename, password);
+    parsed->path = filename;
+    parsed->password = password;
+    parsed->stamp = stamp;
+    parsed->pages = parsed->pdf->getAllPages();
+    parsed->version = parsed->pdf->getPDFVersion();
+    return parsed;
+}
+
+void PdfImport::release(Source& source)
+{
+    if (!source.parsed)
+        return;
+    source.parsed->file->setPool(nullptr);
+    if (m_document.sourceCache() && !m_document.failed())
+        m_document.sourceCache()->give(std::move(source.parsed));
+    source.parsed.reset();
 }
 
 PdfImport::Source& PdfImport::source(int doc)
@@ -201,20 +246,22 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
     if (s.infoMode)
         pdfFail(PdfErrPdiInfoMode, PdfLibError::Category::Password,
                 "PDF file \"" + s.path + "\" was opened for its information only; its pages cannot be imported", s.path);
-    if (pageNumber < 1 || size_t(pageNumber) > s.pages.size())
+    const std::vector<QPDFObjectHandle>& pages = s.parsed->pages;
+    if (pageNumber < 1 || size_t(pageNumber) > pages.size())
         pdfFail(PdfErrPdiPage, PdfLibError::Category::Unsupported,
                 "PDF file \"" + s.path + "\" has no page " + std::to_string(pageNumber) + " (it has "
-                    + std::to_string(s.pages.size()) + ")", s.path, pageNumber);
+                    + std::to_string(pages.size()) + ")", s.path, pageNumber);
     const std::string level = m_document.parameters().compatibilityText();
-    if (m_document.compatibility() < 15 && s.version > level)
+    const std::string& version = s.parsed->version;
+    if (m_document.compatibility() < 15 && version > level)
         pdfFail(PdfErrPdiVersion, PdfLibError::Category::Unsupported,
-                "PDF file \"" + s.path + "\" is PDF " + s.version + "; importing it needs PDF 1.5 or above (compatibility is "
+                "PDF file \"" + s.path + "\" is PDF " + version + "; importing it needs PDF 1.5 or above (compatibility is "
                     + level + ")", s.path, pageNumber);
     auto page = std::make_unique<Page>();
     try {
         QPDFObjectHandle& form = s.forms[pageNumber];
         if (!form.isInitialized()) {
-            form = formForPage(m_document.output(), s.pages[size_t(pageNumber - 1)]);
+            form = formForPage(m_document.output(), pages[size_t(pageNumber - 1)], s.usedContents);
         }
         page->form = form;
         const auto bbox = form.getDict().getKey("/BBox").getArrayAsRectangle();
@@ -234,7 +281,7 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
     if (page->box.width() <= 0 || page->box.height() <= 0)
         pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
                 "Page " + std::to_string(pageNumber) + " of PDF file \"" + s.path + "\" has no area", s.path, pageNumber);
-    m_placedVersions.push_back(s.version);
+    m_placedVersions.push_back(version);
     m_pages.push_back(std::move(page));
     return int(m_pages.size()) - 1;
 }
@@ -268,10 +315,8 @@ void PdfImport::close(int doc)
     s.open = false;
     // A file none of whose pages were copied is let go at once; the others
     // are read until the output is written.
-    if (s.forms.empty()) {
-        s.pages.clear();
-        s.pdf.reset();
-    }
+    if (s.forms.empty())
+        release(s);
 }
 
 double PdfImport::value(const std::string& key, int doc, int page)
@@ -280,7 +325,7 @@ double PdfImport::value(const std::string& key, int doc, int page)
     if (page != -1)
         pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "PDF_get_pdi_value takes page -1");
     if (lowered(key) == "/root/pages/count")
-        return double(s.pages.size());
+        return double(s.parsed->pages.size());
     pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown PDF document value \"" + key + "\"");
 }
 
@@ -293,7 +338,7 @@ const std::string& PdfImport::parameter(const std::string& key, int doc, int pag
         pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown PDF document parameter \"" + key + "\"");
     m_text.clear();
     try {
-        QPDFObjectHandle info = s.pdf->getTrailer().getKey("/Info");
+        QPDFObjectHandle info = s.parsed->pdf->getTrailer().getKey("/Info");
         QPDFObjectHandle value = info.isDictionary() ? info.getKey(key.substr(5)) : QPDFObjectHandle::newNull();
         if (value.isString())
             m_text = value.getUTF8Value();

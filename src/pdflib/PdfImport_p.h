@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "PdfSourceFile_p.h"
+
 #include <qpdf/QPDFObjectHandle.hh>
 
 class PdfDocument;
+struct PdfParsedSource;
 class QPDF;
 
 class PdfImport
@@ -33,9 +36,14 @@ private:
     struct Source;
     struct Page;
     Source& source(int doc);
+    std::unique_ptr<PdfParsedSource> parseSource(const std::string& filename, const std::string& password,
+                                                 const std::string& stamp);
+    // Lets go of a source's parsed file: back to the source cache, or freed.
+    void release(Source& source);
     Page& page(int handle);
 
     PdfDocument& m_document;
+    PdfOpenFiles m_openFiles;   // before the sources: they leave it first
     std::vector<std::unique_ptr<Source>> m_sources;
     std::vector<std::unique_ptr<Page>> m_pages;
     std::string m_text;

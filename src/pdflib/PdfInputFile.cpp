@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string stampOf(const struct stat& info)
+std::string stampOfInfo(const struct stat& info)
 {
     return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
         + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ino);
@@ -31,7 +31,7 @@ PdfInputFile::PdfInputFile(const std::string& path) : m_path(path)
                 "Cannot open \"" + path + "\": " + reason, path);
     }
     m_size = std::uint64_t(info.st_size);
-    m_stamp = stampOf(info);
+    m_stamp = stampOfInfo(info);
 }
 
 PdfInputFile::~PdfInputFile()
@@ -74,10 +74,16 @@ void PdfInputFile::truncated() const
             "\"" + m_path + "\" became shorter after it was loaded", m_path);
 }
 
-void PdfInputFile::requireUnchanged(const std::string& path, const std::string& stamp)
+std::string PdfInputFile::stampOf(const std::string& path)
 {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || stampOf(info) != stamp)
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? stampOfInfo(info) : std::string();
+}
+
+void PdfInputFile::requireUnchanged(const std::string& path, const std::string& stamp)
+{
+    const std::string now = stampOf(path);
+    if (now.empty() || now != stamp)
         pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                 "\"" + path + "\" was changed or removed after it was loaded", path);
 }

@@ -50,6 +50,8 @@ public:
     // anyway; one piece an image spares its buffer from growing in steps.
     void pipe(std::uint64_t offset, std::uint64_t length, Pipeline* out, std::string& scratch);
 
+    // The stamp of the file at `path` now; "" when it cannot be read.
+    static std::string stampOf(const std::string& path);
     // Throws PdfErrCannotOpenInput unless the file still has `stamp`.
     static void requireUnchanged(const std::string& path, const std::string& stamp);
 

@@ -50,6 +50,7 @@
 // names what failed and which file.
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -297,6 +298,21 @@ double PDF_get_pdi_value(PDF* p, const char* key, int doc, int page, int reserve
 // "" when absent. `page` must be -1, `reserved` 0. The text stays valid until
 // the next call on the object.
 const char* PDF_get_pdi_parameter(PDF* p, const char* key, int doc, int page, int reserved);
+
+// Parsed source files shared by the documents of one job. A file imported
+// into many documents one after another (the parts of a split, a page count
+// read before the pages are placed) is then read and parsed once: each
+// PDF_open_pdi of an object given the cache first looks there for the same
+// file, unchanged since it was parsed (size, time, inode), opened with the
+// same password. A document holds the files it opened alone and hands them
+// back when it is closed or deleted (not after an error); the cache keeps the
+// `files` handed back last and frees them when the last holder of the cache
+// lets it go. Thread-safe; a parsed file is used by one document at a time.
+class PdfSourceCache;
+std::shared_ptr<PdfSourceCache> PDF_new_source_cache(int files);
+// Lets the object's later PDF_open_pdi calls use `cache`, for every document
+// of the object (nullptr: none, the default). Never throws.
+void PDF_set_source_cache(PDF* p, std::shared_ptr<PdfSourceCache> cache);
 
 // ---------------------------------------------------------------------------
 // Graphics state (on the open page)

@@ -1,0 +1,85 @@
+#pragma once
+
+// A source PDF file as qpdf reads it: by offset through a block of the file
+// kept in memory, with the file opened on demand and kept open while it is
+// being read. qpdf reads objects a few bytes at a time, seeking between them;
+// through stdio each read costs a seek and often a reopen.
+//
+// A document may import thousands of files; PdfOpenFiles keeps at most a
+// fixed number of them open and closes the one read longest ago, which then
+// reopens on its next read. Both are used by one thread at a time: the one of
+// the document that holds the file.
+
+#include <qpdf/InputSource.hh>
+
+#include <cstddef>
+#include <list>
+#include <string>
+#include <vector>
+
+class PdfSourceFile;
+
+class PdfOpenFiles
+{
+public:
+    explicit PdfOpenFiles(std::size_t limit = 32) : m_limit(limit) {}
+    ~PdfOpenFiles();
+    PdfOpenFiles(const PdfOpenFiles&) = delete;
+    PdfOpenFiles& operator=(const PdfOpenFiles&) = delete;
+
+    // `file` was read; the file read longest ago is closed when more than
+    // the limit are open.
+    void used(PdfSourceFile* file);
+    // `file` closed its file or leaves the pool.
+    void forget(PdfSourceFile* file);
+
+private:
+    std::size_t m_limit;
+    std::list<PdfSourceFile*> m_open;   // most recently read first
+};
+
+class PdfSourceFile : public InputSource
+{
+public:
+    // Nothing is opened yet; reads throw std::runtime_error when the file
+    // cannot be opened or read.
+    explicit PdfSourceFile(std::string path);
+    ~PdfSourceFile() override;
+    PdfSourceFile(const PdfSourceFile&) = delete;
+    PdfSourceFile& operator=(const PdfSourceFile&) = delete;
+
+    // The pool that limits the open files (nullptr: the file stays open
+    // until closeFile). Leaving a pool closes the file.
+    void setPool(PdfOpenFiles* pool);
+    // Closes the file; the next read opens it again.
+    void closeFile();
+
+    qpdf_offset_t findAndSkipNextEOL() override;
+    std::string const& getName() const override { return m_path; }
+    qpdf_offset_t tell() override { return m_position; }
+    void seek(qpdf_offset_t offset, int whence) override;
+    void rewind() override { m_position = 0; }
+    std::size_t read(char* buffer, std::size_t length) override;
+    void unreadCh(char) override;
+
+private:
+    friend class PdfOpenFiles;
+    static constexpr std::size_t BlockSize = 65536;
+
+    void openFile();
+    // Makes the block start at `offset` (rounded down to a block boundary);
+    // false at the end of the file.
+    bool loadBlock(qpdf_offset_t offset);
+    std::size_t readAt(qpdf_offset_t offset, char* buffer, std::size_t length);
+    qpdf_offset_t size();
+
+    std::string m_path;
+    int m_fd = -1;
+    qpdf_offset_t m_size = -1;
+    qpdf_offset_t m_position = 0;
+    std::vector<char> m_block;
+    qpdf_offset_t m_blockStart = 0;
+    PdfOpenFiles* m_pool = nullptr;
+    std::list<PdfSourceFile*>::iterator m_poolEntry;
+    bool m_inPool = false;
+};
