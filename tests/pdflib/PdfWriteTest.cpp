@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,37 @@ TEST(PdfWriteTest, ExistingPermissionsAreKept)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(d.path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+TEST(PdfWriteTest, NewFileGetsTheUsualPermissions)
+{
+    TempDir dir;
+    const mode_t old = ::umask(027);
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), dir.filePath("new.pdf")), 1);
+    addPage(p.get());
+    PDF_close(p.get());
+    ::umask(old);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("new.pdf")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(dir.fileNames(), QStringList{"new.pdf"});
+}
+
+// A destination that is a symbolic link: the link stays, the file it points
+// to gets the document.
+TEST(PdfWriteTest, LinkedDestinationKeepsTheLink)
+{
+    Destination d;
+    const QString link = d.dir.filePath("link.pdf");
+    ASSERT_TRUE(QFile::link(d.path, link));
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), link), 1);
+    addPage(p.get());
+    PDF_close(p.get());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(PdfCheck::pageCount(d.path), 1);
+    EXPECT_EQ(d.dir.fileNames(), (QStringList{"link.pdf", "target.pdf"}));
 }
 
 TEST(PdfWriteTest, DocumentDeletedWithoutCloseLeavesNothing)

@@ -1,0 +1,234 @@
+#include "PdfLib.h"
+
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+#include "PdfTestUtil.h"
+#include "TempDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utime.h>
+
+namespace {
+
+std::size_t openFileCount()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// One document that imports page `page` of `source` onto a page of its own
+// and is written to `out`, as each part of a split is. Returns the page
+// handle's result: -1 or minus the error number when the source does not open.
+int importOnePage(const std::shared_ptr<PdfSourceCache>& cache, const QString& source, int page, const QString& out,
+                  const char* options = "")
+{
+    PdfPtr p = newPdf();
+    PDF_set_source_cache(p.get(), cache);
+    EXPECT_EQ(beginDocument(p.get(), out), 1);
+    const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), options, 0);
+    if (doc < 0)
+        return -PDF_get_errnum(p.get());
+    const int handle = PDF_open_pdi_page(p.get(), doc, page, "");
+    EXPECT_GE(handle, 0);
+    PDF_begin_page(p.get(), 595, 842);
+    PDF_fit_pdi_page(p.get(), handle, 0, 0, " adjustpage ");
+    PDF_close_pdi_page(p.get(), handle);
+    PDF_end_page(p.get());
+    PDF_close_pdi(p.get(), doc);
+    PDF_close(p.get());
+    return 1;
+}
+
+void expectPageLooksLike(const QString& out, const QString& source, int sourcePage, const QString& password = {})
+{
+    const QImage expected = PdfCheck::renderPage(source, sourcePage, 72, password);
+    const QImage actual = PdfCheck::renderPage(out, 1);
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_LE(PdfCheck::differingPixelShare(actual, expected, 8), 0.002) << "page " << sourcePage;
+}
+
+// A PDF file written byte by byte, with a correct cross-reference table.
+QByteArray handMadePdf(const QList<QByteArray>& objects)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<int> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(int(pdf.size()));
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const int xref = int(pdf.size());
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (int offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+} // namespace
+
+// The parts of a split: one source, a document per page, one cache.
+TEST(PdfSourceCacheTest, DocumentsSharingASourceEachGetTheirPage)
+{
+    TempDir dir;
+    const QString source = dir.filePath("source.pdf");
+    ASSERT_TRUE(ImageFixtures::writePdf(source, {QSizeF(300, 400), QSizeF(500, 250), QSizeF(200, 200)}));
+    const auto cache = PDF_new_source_cache(2);
+    for (int page : {1, 2, 3, 2}) {
+        const QString out = dir.filePath(QStringLiteral("part-%1.pdf").arg(page));
+        QFile::remove(out);
+        ASSERT_EQ(importOnePage(cache, source, page, out), 1);
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+        expectPageLooksLike(out, source, page);
+    }
+}
+
+// Guards against a stale parse: a source replaced between two documents is
+// read again, even when its size stays the same.
+TEST(PdfSourceCacheTest, ChangedSourceIsReadAgain)
+{
+    TempDir dir;
+    const QString source = dir.filePath("source.pdf");
+    const QString first = dir.filePath("first.pdf");
+    const QString second = dir.filePath("second.pdf");
+    ASSERT_TRUE(ImageFixtures::writePdf(first, {QSizeF(300, 400)}, QStringLiteral("First")));
+    ASSERT_TRUE(ImageFixtures::writePdf(second, {QSizeF(300, 400), QSizeF(200, 100)}, QStringLiteral("Later")));
+    ASSERT_TRUE(QFile::copy(first, source));
+    const auto cache = PDF_new_source_cache(2);
+    ASSERT_EQ(importOnePage(cache, source, 1, dir.filePath("a.pdf")), 1);
+    EXPECT_TRUE(PdfCheck::text(dir.filePath("a.pdf")).contains(QStringLiteral("First 1")));
+
+    ASSERT_TRUE(QFile::remove(source));
+    ASSERT_TRUE(QFile::copy(second, source));
+    ASSERT_EQ(importOnePage(cache, source, 2, dir.filePath("b.pdf")), 1);
+    EXPECT_EQ(PdfCheck::pageSizes(dir.filePath("b.pdf")), QList<QSizeF>{QSizeF(200, 100)});
+    EXPECT_TRUE(PdfCheck::text(dir.filePath("b.pdf")).contains(QStringLiteral("Later 2")));
+
+    // Rewritten in place with as many bytes: same size and inode, a new time.
+    const auto square = [](const QByteArray& colour) {
+        const QByteArray content = colour + " rg 0 0 100 100 re f";
+        return handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+                                + "\nendstream"});
+    };
+    const QString inPlace = dir.writeFile("square.pdf", square("1 0 0"));
+    ASSERT_EQ(importOnePage(cache, inPlace, 1, dir.filePath("red.pdf")), 1);
+    const utimbuf earlier{1000000000, 1000000000};
+    ASSERT_EQ(::utime(utf8(inPlace).c_str(), &earlier), 0);
+    ASSERT_EQ(importOnePage(cache, inPlace, 1, dir.filePath("red2.pdf")), 1);
+    QFile file(inPlace);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(square("0 0 1")), square("0 0 1").size());
+    file.close();
+    ASSERT_EQ(importOnePage(cache, inPlace, 1, dir.filePath("blue.pdf")), 1);
+    EXPECT_EQ(PdfCheck::renderPage(dir.filePath("blue.pdf"), 1).pixelColor(50, 50), QColor(0, 0, 255));
+    EXPECT_EQ(PdfCheck::renderPage(dir.filePath("red.pdf"), 1).pixelColor(50, 50), QColor(255, 0, 0));
+}
+
+// Guards against a parse leaking access: a file parsed with its owner
+// password is not handed to a document that opens it without one.
+TEST(PdfSourceCacheTest, ProtectedSourceNeedsItsPasswordEveryTime)
+{
+    TempDir dir;
+    const QString plain = dir.filePath("plain.pdf");
+    ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(300, 400)}));
+    const QString source = dir.filePath("locked.pdf");
+    ASSERT_TRUE(ImageFixtures::encryptPdf(plain, source, "user pw", "owner pw", 128, true));
+    const auto cache = PDF_new_source_cache(2);
+    ASSERT_EQ(importOnePage(cache, source, 1, dir.filePath("a.pdf"), "password={owner pw}"), 1);
+    expectPageLooksLike(dir.filePath("a.pdf"), plain, 1);
+    EXPECT_EQ(importOnePage(cache, source, 1, dir.filePath("b.pdf")), -PdfErrPdiPassword);
+    EXPECT_EQ(importOnePage(cache, source, 1, dir.filePath("c.pdf"), "password={wrong}"), -PdfErrPdiPassword);
+    EXPECT_FALSE(QFile::exists(dir.filePath("b.pdf")));
+    ASSERT_EQ(importOnePage(cache, source, 1, dir.filePath("d.pdf"), "password={owner pw}"), 1);
+    expectPageLooksLike(dir.filePath("d.pdf"), plain, 1);
+}
+
+// A merge of more files than may be open at once: every page arrives, and
+// no file stays open after the document is written.
+TEST(PdfSourceCacheTest, ManySourcesInOneDocumentKeepFewFilesOpen)
+{
+    TempDir dir;
+    const int sources = 45;
+    QStringList paths;
+    for (int i = 0; i < sources; ++i) {
+        paths.append(dir.filePath(QStringLiteral("s%1.pdf").arg(i)));
+        ASSERT_TRUE(ImageFixtures::writePdf(paths.last(), {QSizeF(200 + i, 300)}, QStringLiteral("Source%1").arg(i)));
+    }
+    const std::size_t before = openFileCount();
+    const QString out = dir.filePath("merged.pdf");
+    {
+        PdfPtr p = newPdf();
+        PDF_set_source_cache(p.get(), PDF_new_source_cache(2));
+        ASSERT_EQ(beginDocument(p.get(), out), 1);
+        for (const QString& path : paths) {
+            const int doc = PDF_open_pdi(p.get(), utf8(path).c_str(), "", 0);
+            ASSERT_GE(doc, 0);
+            const int page = PDF_open_pdi_page(p.get(), doc, 1, "");
+            PDF_begin_page(p.get(), 595, 842);
+            PDF_fit_pdi_page(p.get(), page, 0, 0, " adjustpage ");
+            PDF_close_pdi_page(p.get(), page);
+            PDF_end_page(p.get());
+            PDF_close_pdi(p.get(), doc);
+        }
+        EXPECT_LE(openFileCount(), before + 40);
+        PDF_close(p.get());
+    }
+    EXPECT_EQ(openFileCount(), before);
+    ASSERT_EQ(PdfCheck::pageCount(out), sources);
+    for (int i : {0, 1, 20, 44}) {
+        EXPECT_EQ(PdfCheck::pageSizes(out).value(i), QSizeF(200 + i, 300));
+        EXPECT_TRUE(PdfCheck::text(out, i + 1).contains(QStringLiteral("Source%1 1").arg(i))) << i;
+    }
+}
+
+// Guards the copy of a page's content as it is stored: two pages that share
+// one content stream, with different boxes and resources, each look as in
+// the source.
+TEST(PdfSourceCacheTest, PagesSharingOneContentStreamKeepTheirOwnLook)
+{
+    TempDir dir;
+    const QByteArray content = "/C cs 1 sc 10 10 80 80 re f";
+    const QString source = dir.writeFile(
+        "shared.pdf",
+        handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                     "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R"
+                     " /Resources << /ColorSpace << /C [/Indexed /DeviceRGB 1 <ff0000 ff0000>] >> >> >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 300] /Rotate 90 /Contents 5 0 R"
+                     " /Resources << /ColorSpace << /C [/Indexed /DeviceRGB 1 <0000ff 0000ff>] >> >> >>",
+                     "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+                         + "\nendstream"}));
+    const QString out = dir.filePath("out.pdf");
+    {
+        PdfPtr p = newPdf();
+        PDF_set_source_cache(p.get(), PDF_new_source_cache(2));
+        ASSERT_EQ(beginDocument(p.get(), out), 1);
+        const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
+        ASSERT_GE(doc, 0);
+        for (int n : {1, 2}) {
+            const int page = PDF_open_pdi_page(p.get(), doc, n, "");
+            PDF_begin_page(p.get(), 595, 842);
+            PDF_fit_pdi_page(p.get(), page, 0, 0, " adjustpage ");
+            PDF_end_page(p.get());
+        }
+        PDF_close(p.get());
+    }
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageSizes(out), (QList<QSizeF>{QSizeF(200, 200), QSizeF(300, 100)}));
+    for (int n : {1, 2}) {
+        const QImage expected = PdfCheck::renderPage(source, n);
+        const QImage actual = PdfCheck::renderPage(out, n);
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_LE(PdfCheck::differingPixelShare(actual, expected, 8), 0.002) << "page " << n;
+    }
+}
