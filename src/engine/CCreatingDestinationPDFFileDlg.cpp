@@ -382,7 +382,6 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
             ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
             m_libraryErrorReported.store(true);
         }
-        DeleteTempTiff();
         if (m_libraryErrorReported.load()) {
             m_stopReason = StopReason::LibraryError;
             break;
@@ -465,14 +464,6 @@ bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QStr
         m_stopReason = StopReason::LibraryError;
         return false;
     }
-}
-
-void CCreatingDestinationPDFFileDlg::DeleteTempTiff()
-{
-    if (m_tempTiffPath.isEmpty())
-        return;
-    QFile::remove(m_tempTiffPath);
-    m_tempTiffPath.clear();
 }
 
 QStringList CCreatingDestinationPDFFileDlg::SourcePaths() const

@@ -117,10 +117,6 @@ public:
     bool AlwaysSkipTiffPages() const { return m_alwaysSkipTiffPages.load(); }
     void SetAlwaysSkipPdfPages(bool skip) { m_alwaysSkipPdfPages.store(skip); }
     void SetAlwaysSkipTiffPages(bool skip) { m_alwaysSkipTiffPages.store(skip); }
-    // The converted copy of the current TIFF source; removed after the
-    // source in every ending, errors and cancel included.
-    void SetTemporaryTiffPath(const QString& path) { m_tempTiffPath = path; }
-    QString TemporaryTiffPath() const { return m_tempTiffPath; }
 
     // Per-file questions: true when the check box was ticked; No cancels.
     bool AskSkipUnloadableImage(int i);
@@ -197,7 +193,6 @@ private:
     BuildSource MakeBuildSource(int i) const;
     // Ends the open document; a library error is reported and stops the build.
     bool FinishDocument(int sourceResult, const QString& destinationName);
-    void DeleteTempTiff();
 
     void ShowFileLine(int position, int nameIndex);
     void ShowBuildFileProgress(int i);
@@ -237,7 +232,6 @@ private:
     std::atomic<bool> m_sourceFailed{false};
     std::atomic<bool> m_libraryErrorReported{false};
     int m_convertedCount = 0;
-    QString m_tempTiffPath;
     QString m_analyzingName;
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;

@@ -423,19 +423,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
 
 // A library error is reported once, in its own words; the document closes
-// with the pages placed so far, the temporary TIFF copy goes, and the final
-// message says the build stopped.
+// with the pages placed so far, and the final message says the build stopped.
+// (The temporary TIFF copies of such an ending are the composer's own.)
 TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
 {
     for (int k = 0; k < 5; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
-    const QString tempCopy = dir.writeFile(QStringLiteral("tmp/p2.tif"), QByteArray("copy"));
-    composer.beforeSource = [tempCopy](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
         if (source.Index != 2)
             return;
-        job.SetTemporaryTiffPath(tempCopy);
         throw PdfLibError(PdfErrImageDamaged, PdfLibError::Category::Damaged, "p2.png is damaged", "PDF_load_image");
     };
     auto job = makeJob();
@@ -447,7 +445,6 @@ TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
     EXPECT_EQ(prompts.requests().first().icon, MessageIcon::Error);
     EXPECT_NE(texts.last(), kSuccess);
     EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Building process stopped because of an error.")));
-    EXPECT_FALSE(QFile::exists(tempCopy));
     const QString all = outPath(QStringLiteral("all.pdf"));
     EXPECT_TRUE(PdfCheck::qpdfCheck(all));
     EXPECT_EQ(PdfCheck::pageCount(all), 2);
