@@ -20,11 +20,15 @@ void pdfFail(int number, PdfLibError::Category category, std::string message, st
 
 std::shared_ptr<QPDFLogger> pdfSilentLogger()
 {
-    auto logger = QPDFLogger::create();
-    logger->setInfo(logger->discard());
-    logger->setWarn(logger->discard());
-    logger->setError(logger->discard());
-    return logger;
+    // One for all documents: it only discards.
+    static const std::shared_ptr<QPDFLogger> silent = [] {
+        auto logger = QPDFLogger::create();
+        logger->setInfo(logger->discard());
+        logger->setWarn(logger->discard());
+        logger->setError(logger->discard());
+        return logger;
+    }();
+    return silent;
 }
 
 PdfDocument::PdfDocument()

@@ -35,7 +35,9 @@
 //
 // Files. The destination is written only by PDF_close, to a temporary file in
 // the destination's folder that is then renamed over the destination (an
-// existing file keeps its permissions). Until then an existing destination is
+// existing file keeps its permissions and is replaced only after the new
+// content is on the disk; a symbolic link stays and its file gets the
+// document). Until then an existing destination is
 // untouched; a document that fails, is closed after an error or is deleted
 // without PDF_close leaves no file behind. A source PDF file is read until the
 // document that imports its pages has been closed.

@@ -8,7 +8,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <QFileInfo>
+#include <QString>
 
 #include <atomic>
 #include <cerrno>
@@ -21,11 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString qtPath(const std::string& path)
-{
-    return QString::fromUtf8(path.data(), qsizetype(path.size()));
-}
 
 [[noreturn]] void cannotCreate(const std::string& destination, const QString& reason)
 {
@@ -159,15 +154,19 @@ private:
 
 void pdfCheckDestination(const std::string& destination)
 {
-    const QFileInfo target(qtPath(destination));
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir())
+    const std::string target = finalPath(destination);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         cannotCreate(destination, QStringLiteral("its folder does not exist"));
-    if (!folder.isWritable())
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
         cannotCreate(destination, QStringLiteral("its folder is not writable"));
-    if (target.exists() && !target.isFile())
+    if (::stat(target.c_str(), &info) != 0)
+        return;
+    if (!S_ISREG(info.st_mode))
         cannotCreate(destination, QStringLiteral("it is not a regular file"));
-    if (target.exists() && !target.isWritable())
+    if (::access(target.c_str(), W_OK) != 0)
         cannotCreate(destination, QStringLiteral("the file is read-only"));
 }
 
