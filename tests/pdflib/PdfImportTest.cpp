@@ -30,14 +30,8 @@ int copyPages(const QString& source, const QString& out, const char* options = "
     if (doc < 0)
         return -PDF_get_errnum(p.get());
     const int count = int(PDF_get_pdi_value(p.get(), "/Root/Pages/Count", doc, -1, 0));
-    for (int n = 1; n <= count; ++n) {
-        const int page = PDF_open_pdi_page(p.get(), doc, n, "");
-        EXPECT_GE(page, 0);
-        PDF_begin_page(p.get(), 595, 842);
-        PDF_fit_pdi_page(p.get(), page, 0, 0, " adjustpage ");
-        PDF_close_pdi_page(p.get(), page);
-        PDF_end_page(p.get());
-    }
+    for (int n = 1; n <= count; ++n)
+        EXPECT_TRUE(placeImportedPage(p.get(), doc, n)) << n;
     PDF_close_pdi(p.get(), doc);   // the file is still read when the output is written
     PDF_close(p.get());
     return count;

@@ -23,8 +23,8 @@ std::size_t openFileCount()
 }
 
 // One document that imports page `page` of `source` onto a page of its own
-// and is written to `out`, as each part of a split is. Returns the page
-// handle's result: -1 or minus the error number when the source does not open.
+// and is written to `out`, as each part of a split is. Returns 1, or minus
+// the error number when the source does not open.
 int importOnePage(const std::shared_ptr<PdfSourceCache>& cache, const QString& source, int page, const QString& out,
                   const char* options = "")
 {
@@ -34,12 +34,7 @@ int importOnePage(const std::shared_ptr<PdfSourceCache>& cache, const QString& s
     const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), options, 0);
     if (doc < 0)
         return -PDF_get_errnum(p.get());
-    const int handle = PDF_open_pdi_page(p.get(), doc, page, "");
-    EXPECT_GE(handle, 0);
-    PDF_begin_page(p.get(), 595, 842);
-    PDF_fit_pdi_page(p.get(), handle, 0, 0, " adjustpage ");
-    PDF_close_pdi_page(p.get(), handle);
-    PDF_end_page(p.get());
+    EXPECT_TRUE(placeImportedPage(p.get(), doc, page));
     PDF_close_pdi(p.get(), doc);
     PDF_close(p.get());
     return 1;
@@ -172,11 +167,7 @@ TEST(PdfSourceCacheTest, ManySourcesInOneDocumentKeepFewFilesOpen)
         for (const QString& path : paths) {
             const int doc = PDF_open_pdi(p.get(), utf8(path).c_str(), "", 0);
             ASSERT_GE(doc, 0);
-            const int page = PDF_open_pdi_page(p.get(), doc, 1, "");
-            PDF_begin_page(p.get(), 595, 842);
-            PDF_fit_pdi_page(p.get(), page, 0, 0, " adjustpage ");
-            PDF_close_pdi_page(p.get(), page);
-            PDF_end_page(p.get());
+            ASSERT_TRUE(placeImportedPage(p.get(), doc, 1));
             PDF_close_pdi(p.get(), doc);
         }
         EXPECT_LE(openFileCount(), before + 40);
@@ -214,12 +205,8 @@ TEST(PdfSourceCacheTest, PagesSharingOneContentStreamKeepTheirOwnLook)
         ASSERT_EQ(beginDocument(p.get(), out), 1);
         const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
         ASSERT_GE(doc, 0);
-        for (int n : {1, 2}) {
-            const int page = PDF_open_pdi_page(p.get(), doc, n, "");
-            PDF_begin_page(p.get(), 595, 842);
-            PDF_fit_pdi_page(p.get(), page, 0, 0, " adjustpage ");
-            PDF_end_page(p.get());
-        }
+        for (int n : {1, 2})
+            ASSERT_TRUE(placeImportedPage(p.get(), doc, n));
         PDF_close(p.get());
     }
     QString report;

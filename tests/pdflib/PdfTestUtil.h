@@ -32,3 +32,17 @@ inline int beginDocument(PDF* p, const QString& path, const char* options = "")
 {
     return PDF_begin_document(p, utf8(path).c_str(), 0, options);
 }
+
+// Places page `n` of the imported document `doc` on an output page of its
+// own, as the tools do (" adjustpage "). False when the page does not open.
+inline bool placeImportedPage(PDF* p, int doc, int n)
+{
+    const int page = PDF_open_pdi_page(p, doc, n, "");
+    if (page < 0)
+        return false;
+    PDF_begin_page(p, 595, 842);
+    PDF_fit_pdi_page(p, page, 0, 0, " adjustpage ");
+    PDF_close_pdi_page(p, page);
+    PDF_end_page(p);
+    return true;
+}
