@@ -106,7 +106,7 @@ std::string toUnicodeCMap(const QMap<unsigned, char32_t>& used)
         std::string chunk;
         int n = 0;
         for (; it != used.cend() && n < 100; ++it, ++n)
-            chunk += "<" + hex4(it.key()) + "> <" + utf16Hex(it.value()) + ">\n";
+            chunk.append("<").append(hex4(it.key())).append("> <").append(utf16Hex(it.value())).append(">\n");
         body += std::to_string(n) + " beginbfchar\n" + chunk + "endbfchar\n";
     }
     return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
@@ -409,7 +409,7 @@ QPDFObjectHandle PdfFont::object(QPDF& pdf)
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
     if (m_kind == Kind::Standard) {
         dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
-        dict.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + m_name.toStdString()));
+        dict.replaceKey("/BaseFont", QPDFObjectHandle::newName(std::string("/").append(m_name.toStdString())));
         if (!m_symbolic)
             dict.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
         dict.replaceKey("/FirstChar", QPDFObjectHandle::newInteger(32));

@@ -264,7 +264,7 @@ std::string PdfOptionList::keyword(std::string_view key, std::initializer_list<s
         return value;
     std::string expected = "one of";
     for (std::string_view word : keywords)
-        expected += " " + std::string(word);
+        expected.append(" ").append(word);
     badValue(*option, expected);
 }
 

@@ -44,7 +44,7 @@ std::string keywordValue(std::string_view key, std::string_view value,
         return word;
     std::string expected = "one of";
     for (std::string_view k : keywords)
-        expected += " " + std::string(k);
+        expected.append(" ").append(k);
     badValue(key, value, expected);
 }
 

@@ -88,16 +88,18 @@ void PdfText::setColor(const char* fstype, const char* colorspace, double c1, do
     if (type != "fill" && type != "stroke" && type != "fillstroke")
         badValue("Colour type \"" + type + "\" is not fill, stroke or fillstroke");
     std::vector<double> values;
-    std::string fillOperator;
+    const char* fillOperator = "rg";
+    const char* strokeOperator = "RG";
     if (space == "rgb") {
         values = {c1, c2, c3};
-        fillOperator = "rg";
     } else if (space == "gray") {
         values = {c1};
         fillOperator = "g";
+        strokeOperator = "G";
     } else if (space == "cmyk") {
         values = {c1, c2, c3, c4};
         fillOperator = "k";
+        strokeOperator = "K";
     } else {
         badValue("Colour space \"" + space + "\" is not rgb, gray or cmyk");
     }
@@ -107,8 +109,6 @@ void PdfText::setColor(const char* fstype, const char* colorspace, double c1, do
             badValue("Colour value " + pdfNumber(v) + " is outside 0 to 1");
         operands += pdfNumber(v, 4) + ' ';
     }
-    std::string strokeOperator = fillOperator;
-    strokeOperator[0] = char(strokeOperator[0] - 32);
     if (type != "stroke")
         m_document.appendContent(operands + fillOperator);
     if (type != "fill")
