@@ -3,8 +3,10 @@
 // Runs a converter as a child process and measures its wall time and peak
 // memory, so that each tool's memory is its own.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <sys/resource.h>
@@ -42,6 +44,24 @@ inline Run measure(const std::string& name, const std::vector<std::string>& comm
     run.peakMB = usage.ru_maxrss / 1024.0;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
+}
+
+// Runs `command` `times` times, calling `prepare` before each run, and
+// gives the run of median wall time (a failed run wins, so it is seen).
+// Short runs are at the mercy of the machine's other work; the median of a
+// few keeps one disturbed run from deciding.
+inline Run measureMedian(const std::string& name, const std::vector<std::string>& command, int times,
+                         const std::function<void()>& prepare)
+{
+    std::vector<Run> runs;
+    for (int i = 0; i < std::max(times, 1); ++i) {
+        prepare();
+        runs.push_back(measure(name, command));
+        if (!runs.back().ok)
+            return runs.back();
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+    return runs[runs.size() / 2];
 }
 
 inline std::string selfPath()

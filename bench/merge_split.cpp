@@ -4,7 +4,7 @@
 // memory of each tool and the ratios to qpdf. Target: within 1.3 times
 // qpdf's time. Each tool runs as a child process.
 //
-//   merge_split [--files N] [--pages N] [--split-pages N] [--work DIR]
+//   merge_split [--files N] [--pages N] [--split-pages N] [--runs N] [--work DIR]
 //   merge_split --merge OUT.pdf SOURCE...     (ours alone, used by the above)
 //   merge_split --split OUTDIR SOURCE.pdf     (ours alone)
 
@@ -128,20 +128,21 @@ std::size_t pdfFilesIn(const fs::path& dir)
     return count;
 }
 
-bench::Run measureMerge(const std::string& name, const std::vector<std::string>& command, const fs::path& output)
+bench::Run measureMerge(const std::string& name, const std::vector<std::string>& command, const fs::path& output,
+                        int times)
 {
-    fs::remove(output);
-    bench::Run run = bench::measure(name, command);
+    bench::Run run = bench::measureMedian(name, command, times, [&] { fs::remove(output); });
     run.ok = run.ok && fs::exists(output);
     return run;
 }
 
 bench::Run measureSplit(const std::string& name, const std::vector<std::string>& command, const fs::path& outDir,
-                        std::size_t expectedFiles)
+                        std::size_t expectedFiles, int times)
 {
-    fs::remove_all(outDir);
-    fs::create_directories(outDir);
-    bench::Run run = bench::measure(name, command);
+    bench::Run run = bench::measureMedian(name, command, times, [&] {
+        fs::remove_all(outDir);
+        fs::create_directories(outDir);
+    });
     run.ok = run.ok && pdfFilesIn(outDir) == expectedFiles;
     return run;
 }
@@ -178,6 +179,7 @@ int main(int argc, char** argv)
     int files = 50;
     int pages = 20;
     int splitPages = 1000;
+    int times = 3;
     fs::path work;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--files") == 0)
@@ -188,6 +190,8 @@ int main(int argc, char** argv)
             splitPages = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--work") == 0)
             work = argv[i + 1];
+        else if (std::strcmp(argv[i], "--runs") == 0)
+            times = std::max(1, std::atoi(argv[i + 1]));
     }
     const bool ownWork = work.empty();
     if (ownWork) {
@@ -206,8 +210,8 @@ int main(int argc, char** argv)
     const fs::path big = work / ("big" + std::to_string(splitPages) + ".pdf");
     if (!fs::exists(big) && !writeTextPdf(big, splitPages, 0))
         return 1;
-    std::printf("merge: %d files of %d pages; split: one file of %d pages (%.1f MB); in %s\n\n", files, pages,
-                splitPages, double(fs::file_size(big)) / 1e6, work.c_str());
+    std::printf("merge: %d files of %d pages; split: one file of %d pages (%.1f MB); in %s; median of %d runs\n\n",
+                files, pages, splitPages, double(fs::file_size(big)) / 1e6, work.c_str(), times);
 
     const std::string qpdfTool = bench::envOr("BENCH_QPDF", "/usr/bin/qpdf");
     const std::string pdftkTool = bench::envOr("BENCH_PDFTK", "/usr/bin/pdftk");
@@ -221,17 +225,18 @@ int main(int argc, char** argv)
     std::vector<std::string> pdftk{pdftkTool};
     pdftk.insert(pdftk.end(), sources.begin(), sources.end());
     pdftk.insert(pdftk.end(), {"cat", "output", merged.string()});
-    const std::vector<bench::Run> mergeRuns{measureMerge("velmora", ours, merged), measureMerge("qpdf", qpdf, merged),
-                                            measureMerge("pdftk", pdftk, merged)};
+    const std::vector<bench::Run> mergeRuns{measureMerge("velmora", ours, merged, times),
+                                            measureMerge("qpdf", qpdf, merged, times),
+                                            measureMerge("pdftk", pdftk, merged, times)};
 
     const fs::path parts = work / "parts";
     const auto expected = static_cast<std::size_t>(splitPages);
     const std::vector<bench::Run> splitRuns{
-        measureSplit("velmora", {bench::selfPath(), "--split", parts.string(), big.string()}, parts, expected),
+        measureSplit("velmora", {bench::selfPath(), "--split", parts.string(), big.string()}, parts, expected, times),
         measureSplit("qpdf", {qpdfTool, "--split-pages", big.string(), (parts / "page-%d.pdf").string()}, parts,
-                     expected),
+                     expected, times),
         measureSplit("pdftk", {pdftkTool, big.string(), "burst", "output", (parts / "pg_%04d.pdf").string()}, parts,
-                     expected)};
+                     expected, times)};
 
     printRuns("merge", mergeRuns);
     printRuns("split into single pages", splitRuns);

@@ -89,7 +89,7 @@ public:
     }
 
 private:
-    static constexpr size_t BufferSize = 256 * 1024;
+    static constexpr size_t BufferSize = 64 * 1024;
 
     void createTemporary()
     {
