@@ -135,7 +135,8 @@ void PdfDocument::close()
         forEachPart(&PdfDocumentPart::documentClosing);
         m_info->apply(*m_output, m_parameters.deterministic);
         pdfApplyViewerOptions(*m_output, m_parameters, m_pageLayout);
-        pdfWriteDocument(*m_output, m_destination, m_parameters, m_linearize, m_import->highestPlacedVersion());
+        pdfWriteDocument(*m_output, m_destination, m_parameters, m_linearize, m_import->highestPlacedVersion(),
+                         [this] { m_import->requireSourcesRead(); });
     }
     discardDocument();
 }

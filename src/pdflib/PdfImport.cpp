@@ -218,7 +218,7 @@ void PdfImport::release(Source& source)
     if (!source.parsed)
         return;
     source.parsed->file->setPool(nullptr);
-    if (m_document.sourceCache() && !m_document.failed())
+    if (m_document.sourceCache() && !m_document.failed() && source.parsed->file->failure().empty())
         m_document.sourceCache()->give(std::move(source.parsed));
     source.parsed.reset();
 }
@@ -348,6 +348,15 @@ const std::string& PdfImport::parameter(const std::string& key, int doc, int pag
         m_text.clear();   // damaged information reads as none
     }
     return m_text;
+}
+
+void PdfImport::requireSourcesRead() const
+{
+    for (const auto& source : m_sources) {
+        if (source->parsed && !source->parsed->file->failure().empty())
+            pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+                    "Cannot read \"" + source->path + "\": " + source->parsed->file->failure(), source->path);
+    }
 }
 
 std::string PdfImport::highestPlacedVersion() const

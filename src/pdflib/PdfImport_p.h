@@ -28,6 +28,9 @@ public:
     void close(int doc);
     double value(const std::string& key, int doc, int page);
     const std::string& parameter(const std::string& key, int doc, int page);
+    // Throws PdfErrCannotOpenInput when a source could not be read as it
+    // was while the output was being written.
+    void requireSourcesRead() const;
     // The highest PDF version of the documents whose pages were placed
     // ("" when none), for the output's minimum version.
     std::string highestPlacedVersion() const;

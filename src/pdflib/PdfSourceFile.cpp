@@ -64,18 +64,30 @@ void PdfSourceFile::openFile()
     if (m_fd < 0) {
         m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0)
-            throw std::runtime_error("cannot open \"" + m_path + "\": " + std::strerror(errno));
+            fail(std::strerror(errno));
+        struct stat info {};
+        if (fstat(m_fd, &info) != 0)
+            fail(std::strerror(errno));
+        const std::string identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":"
+            + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
+            + std::to_string(info.st_mtim.tv_nsec);
         if (m_size < 0) {
-            struct stat info {};
-            if (fstat(m_fd, &info) != 0) {
-                closeFile();
-                throw std::runtime_error("cannot read \"" + m_path + "\"");
-            }
             m_size = qpdf_offset_t(info.st_size);
+            m_identity = identity;
+        } else if (identity != m_identity) {
+            fail("it was changed or replaced while it was being read");
         }
     }
     if (m_pool)
         m_pool->used(this);
+}
+
+void PdfSourceFile::fail(const std::string& reason)
+{
+    closeFile();
+    if (m_failure.empty())
+        m_failure = reason;
+    throw std::runtime_error("cannot read \"" + m_path + "\": " + reason);
 }
 
 qpdf_offset_t PdfSourceFile::size()
@@ -94,7 +106,7 @@ std::size_t PdfSourceFile::readAt(qpdf_offset_t offset, char* buffer, std::size_
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw std::runtime_error("cannot read \"" + m_path + "\": " + std::strerror(errno));
+            fail(std::strerror(errno));
         if (got == 0)
             break;
         done += std::size_t(got);

@@ -42,7 +42,9 @@ class PdfSourceFile : public InputSource
 {
 public:
     // Nothing is opened yet; reads throw std::runtime_error when the file
-    // cannot be opened or read.
+    // cannot be opened or read, or when the file opened again is no longer
+    // the one first read (replaced, or changed in size or time): offsets
+    // learnt from the old file would read the wrong bytes.
     explicit PdfSourceFile(std::string path);
     ~PdfSourceFile() override;
     PdfSourceFile(const PdfSourceFile&) = delete;
@@ -53,6 +55,9 @@ public:
     void setPool(PdfOpenFiles* pool);
     // Closes the file; the next read opens it again.
     void closeFile();
+    // Why a read failed ("" when none has): qpdf turns some failures into
+    // warnings and goes on, so the document checks this before it commits.
+    const std::string& failure() const { return m_failure; }
 
     qpdf_offset_t findAndSkipNextEOL() override;
     std::string const& getName() const override { return m_path; }
@@ -67,6 +72,7 @@ private:
     static constexpr std::size_t BlockSize = 65536;
 
     void openFile();
+    [[noreturn]] void fail(const std::string& reason);
     // Makes the block start at `offset` (rounded down to a block boundary);
     // false at the end of the file.
     bool loadBlock(qpdf_offset_t offset);
@@ -76,6 +82,8 @@ private:
     std::string m_path;
     int m_fd = -1;
     qpdf_offset_t m_size = -1;
+    std::string m_identity;     // device, inode, size and time at the first open
+    std::string m_failure;
     qpdf_offset_t m_position = 0;
     std::vector<char> m_block;
     qpdf_offset_t m_blockStart = 0;

@@ -171,7 +171,7 @@ void pdfCheckDestination(const std::string& destination)
 }
 
 void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters,
-                      bool linearize, const std::string& minimumVersion)
+                      bool linearize, const std::string& minimumVersion, const std::function<void()>& beforeCommit)
 {
     OutputFile file(destination);
     QPDFWriter writer(pdf);
@@ -186,5 +186,6 @@ void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParame
     pdfApplySecurity(writer, parameters);
     writer.setLinearization(linearize);
     writer.write();
+    beforeCommit();
     file.commit();
 }

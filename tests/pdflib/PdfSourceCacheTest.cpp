@@ -219,3 +219,48 @@ TEST(PdfSourceCacheTest, PagesSharingOneContentStreamKeepTheirOwnLook)
         EXPECT_LE(PdfCheck::differingPixelShare(actual, expected, 8), 0.002) << "page " << n;
     }
 }
+
+namespace {
+
+// A one-page PDF file whose content (a square in `colour`) is read in
+// several pieces: 100 KB of comments come first.
+QByteArray paddedSquare(const QByteArray& colour)
+{
+    const QByteArray content = QByteArray("% padding\n").repeated(10000) + colour + " rg 0 0 100 100 re f";
+    return handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+                            + "\nendstream"});
+}
+
+} // namespace
+
+// Guards against a quietly wrong output: a source replaced after its page
+// was placed and before the output is written, then read again (a merge of
+// more files than stay open), fails the close, and no file is written.
+TEST(PdfSourceCacheTest, SourceReplacedBeforeTheOutputIsWrittenFailsTheClose)
+{
+    TempDir dir;
+    QStringList sources;
+    for (int i = 0; i < 36; ++i)
+        sources.append(dir.writeFile(QStringLiteral("s%1.pdf").arg(i), paddedSquare("1 0 0")));
+    const QString other = dir.writeFile("other.pdf", paddedSquare("0 0 1") + "% longer\n");
+    const QString out = dir.filePath("out.pdf");
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), out), 1);
+    for (const QString& source : sources) {
+        const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
+        ASSERT_GE(doc, 0);
+        ASSERT_TRUE(placeImportedPage(p.get(), doc, 1));
+        PDF_close_pdi(p.get(), doc);
+    }
+    ASSERT_EQ(::rename(utf8(other).c_str(), utf8(sources.first()).c_str()), 0);
+    try {
+        PDF_close(p.get());
+        FAIL() << "closing must fail";
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), PdfErrCannotOpenInput) << error.message();
+        EXPECT_NE(error.message().find("s0.pdf"), std::string::npos) << error.message();
+    }
+    EXPECT_FALSE(QFile::exists(out));
+}
