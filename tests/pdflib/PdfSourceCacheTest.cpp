@@ -66,6 +66,28 @@ QByteArray handMadePdf(const QList<QByteArray>& objects)
     return pdf;
 }
 
+// A one-page PDF file of a square in `colour` ("r g b"); `padding` lines of
+// comments come first in its content (many make it read in several pieces).
+QByteArray squarePdf(const QByteArray& colour, int padding = 0)
+{
+    const QByteArray content = QByteArray("% padding\n").repeated(padding) + colour + " rg 0 0 100 100 re f";
+    return handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
+                            + "\nendstream"});
+}
+
+// Places the first page of each file on a page of its own, as a merge does.
+void importFirstPages(PDF* p, const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        const int doc = PDF_open_pdi(p, utf8(path).c_str(), "", 0);
+        ASSERT_GE(doc, 0) << path.toStdString();
+        ASSERT_TRUE(placeImportedPage(p, doc, 1));
+        PDF_close_pdi(p, doc);
+    }
+}
+
 } // namespace
 
 // The parts of a split: one source, a document per page, one cache.
@@ -107,21 +129,14 @@ TEST(PdfSourceCacheTest, ChangedSourceIsReadAgain)
     EXPECT_TRUE(PdfCheck::text(dir.filePath("b.pdf")).contains(QStringLiteral("Later 2")));
 
     // Rewritten in place with as many bytes: same size and inode, a new time.
-    const auto square = [](const QByteArray& colour) {
-        const QByteArray content = colour + " rg 0 0 100 100 re f";
-        return handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
-                            "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-                                + "\nendstream"});
-    };
-    const QString inPlace = dir.writeFile("square.pdf", square("1 0 0"));
+    const QString inPlace = dir.writeFile("square.pdf", squarePdf("1 0 0"));
     ASSERT_EQ(importOnePage(cache, inPlace, 1, dir.filePath("red.pdf")), 1);
     const utimbuf earlier{1000000000, 1000000000};
     ASSERT_EQ(::utime(utf8(inPlace).c_str(), &earlier), 0);
     ASSERT_EQ(importOnePage(cache, inPlace, 1, dir.filePath("red2.pdf")), 1);
     QFile file(inPlace);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_EQ(file.write(square("0 0 1")), square("0 0 1").size());
+    ASSERT_EQ(file.write(squarePdf("0 0 1")), squarePdf("0 0 1").size());
     file.close();
     ASSERT_EQ(importOnePage(cache, inPlace, 1, dir.filePath("blue.pdf")), 1);
     EXPECT_EQ(PdfCheck::renderPage(dir.filePath("blue.pdf"), 1).pixelColor(50, 50), QColor(0, 0, 255));
@@ -164,12 +179,7 @@ TEST(PdfSourceCacheTest, ManySourcesInOneDocumentKeepFewFilesOpen)
         PdfPtr p = newPdf();
         PDF_set_source_cache(p.get(), PDF_new_source_cache(2));
         ASSERT_EQ(beginDocument(p.get(), out), 1);
-        for (const QString& path : paths) {
-            const int doc = PDF_open_pdi(p.get(), utf8(path).c_str(), "", 0);
-            ASSERT_GE(doc, 0);
-            ASSERT_TRUE(placeImportedPage(p.get(), doc, 1));
-            PDF_close_pdi(p.get(), doc);
-        }
+        importFirstPages(p.get(), paths);
         EXPECT_LE(openFileCount(), before + 40);
         PDF_close(p.get());
     }
@@ -220,21 +230,6 @@ TEST(PdfSourceCacheTest, PagesSharingOneContentStreamKeepTheirOwnLook)
     }
 }
 
-namespace {
-
-// A one-page PDF file whose content (a square in `colour`) is read in
-// several pieces: 100 KB of comments come first.
-QByteArray paddedSquare(const QByteArray& colour)
-{
-    const QByteArray content = QByteArray("% padding\n").repeated(10000) + colour + " rg 0 0 100 100 re f";
-    return handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
-                        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-                            + "\nendstream"});
-}
-
-} // namespace
-
 // Guards against a quietly wrong output: a source replaced after its page
 // was placed and before the output is written, then read again (a merge of
 // more files than stay open), fails the close, and no file is written.
@@ -243,17 +238,12 @@ TEST(PdfSourceCacheTest, SourceReplacedBeforeTheOutputIsWrittenFailsTheClose)
     TempDir dir;
     QStringList sources;
     for (int i = 0; i < 36; ++i)
-        sources.append(dir.writeFile(QStringLiteral("s%1.pdf").arg(i), paddedSquare("1 0 0")));
-    const QString other = dir.writeFile("other.pdf", paddedSquare("0 0 1") + "% longer\n");
+        sources.append(dir.writeFile(QStringLiteral("s%1.pdf").arg(i), squarePdf("1 0 0", 10000)));
+    const QString other = dir.writeFile("other.pdf", squarePdf("0 0 1", 10000) + "% longer\n");
     const QString out = dir.filePath("out.pdf");
     PdfPtr p = newPdf();
     ASSERT_EQ(beginDocument(p.get(), out), 1);
-    for (const QString& source : sources) {
-        const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
-        ASSERT_GE(doc, 0);
-        ASSERT_TRUE(placeImportedPage(p.get(), doc, 1));
-        PDF_close_pdi(p.get(), doc);
-    }
+    importFirstPages(p.get(), sources);
     ASSERT_EQ(::rename(utf8(other).c_str(), utf8(sources.first()).c_str()), 0);
     try {
         PDF_close(p.get());
