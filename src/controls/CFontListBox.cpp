@@ -74,7 +74,9 @@ CFontListBox::CFontListBox(quint32 styleWord, const FontListName& listName, QWid
 
 CFontListBox::~CFontListBox()
 {
-    GetFontListManager().UnregisterListBox(this);
+    // A list box outliving the application finds the catalogue gone.
+    if (CFontListManager* manager = ExistingFontListManager())
+        manager->UnregisterListBox(this);
 }
 
 void CFontListBox::InitDefaults()

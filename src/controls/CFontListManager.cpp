@@ -197,6 +197,11 @@ CFontListManager& GetFontListManager()
     return *g_manager;
 }
 
+CFontListManager* ExistingFontListManager()
+{
+    return g_manager;
+}
+
 const QPixmap& GetDefaultIconStrip()
 {
     // Kept on the heap and freed with the application: a pixmap must not

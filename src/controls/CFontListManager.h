@@ -112,6 +112,8 @@ void SetFontConfigFile(const QString& path);
 
 // The catalogue, built on first use.
 CFontListManager& GetFontListManager();
+// The catalogue if it is built (and not yet destroyed with the application), else null.
+CFontListManager* ExistingFontListManager();
 
 // The shared icon strip of the font list boxes: two rows (plain, selected)
 // of five 20 by 12 cells; column 0 TrueType, column 3 OpenType.
