@@ -1,5 +1,6 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
+#include "BoundedText.h"
 #include "CBuildComposer.h"
 #include "CDestinationExistsPrompt.h"
 #include "CConvertImagesToPDFAdmin.h"
@@ -46,19 +47,6 @@ QString existingFolder(QString folder)
         folder = parent;
     }
     return folder;
-}
-
-// At most 2047 bytes of UTF-8, cut on a character boundary.
-QString boundedLibraryMessage(const char* message)
-{
-    QByteArray bytes(message ? message : "");
-    if (bytes.size() > 2047) {
-        qsizetype cut = 2047;
-        while (cut > 0 && (static_cast<unsigned char>(bytes.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        bytes.truncate(cut);
-    }
-    return QString::fromUtf8(bytes);
 }
 
 MessageRequest message(const QString& text, const QString& caption, MessageIcon icon)
@@ -685,7 +673,7 @@ QString CCreatingDestinationPDFFileDlg::BuildKitErrorText(int number, const char
         return QStringLiteral("Current PDF file: %1\nhas been protected by user/owner PDF password.\nCan't load it "
                               "successful, skip loading it.")
             .arg(path);
-    default: return boundedLibraryMessage(libraryMessage);
+    default: return LibraryText(libraryMessage ? libraryMessage : "").toQString();
     }
 }
 
