@@ -1,14 +1,13 @@
 #include "CBuildComposer.h"
 
-#include "BoundedText.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CDestinationDocument.h"
 #include "CDestinationExistsPolicy.h"
 #include "CPageList.h"
 #include "CPagePlacer.h"
+#include "CPdfFileInfoReader.h"
 #include "IPageLoopHost.h"
 #include "PDFBuildSettings.h"
-#include "PdfLib.h"
 
 namespace {
 
@@ -122,7 +121,7 @@ bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& 
     const int document = job.OpenSourcePdf(kit, source.Path);
     if (document < 0)
         return false;
-    const int pageCount = static_cast<int>(PDF_get_pdi_value(kit, "/Root/Pages/Count", document, -1, 0));
+    const int pageCount = CPdfFileInfoReader::GetPageCount(kit, document);
     const CPageList::Pages pages = CPageList::BuildPdfSourcePageList(settings, pageCount);
     PageLoopHost host(job, settings, source.Index);
     const bool placed = m_placer->BuildPdfFilePages(document, pages, source.RotationText, source.Index, host, job);
