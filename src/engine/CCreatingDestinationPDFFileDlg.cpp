@@ -30,12 +30,6 @@ namespace {
 
 const QString kBuildingCaption = QStringLiteral("Building...");
 
-QString canonicalPath(const QString& path)
-{
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
-}
-
 // The nearest folder at or above `folder` that exists: the volume a folder
 // not made yet will be on.
 QString existingFolder(QString folder)
@@ -732,7 +726,7 @@ void CCreatingDestinationPDFFileDlg::RefreshListIfShowingDestination()
         return;
     }
     const QString folder = CDestinationNames::GetDestinationFolder(general, m_listFolder);
-    if (!folder.isEmpty() && !m_listFolder.isEmpty() && canonicalPath(folder) == canonicalPath(m_listFolder))
+    if (!folder.isEmpty() && !m_listFolder.isEmpty() && CDestinationExistsPolicy::CanonicalPath(folder) == CDestinationExistsPolicy::CanonicalPath(m_listFolder))
         m_view->RefreshFileList();
 }
 

@@ -14,10 +14,10 @@ CDestinationExistsPolicy::CDestinationExistsPolicy(JobKind kind, int configuredO
     , m_exists(&CDestinationNames::FileExists)
 {
     for (const QString& path : sourcePaths)
-        m_canonicalSources.append(canonical(path));
+        m_canonicalSources.append(CanonicalPath(path));
 }
 
-QString CDestinationExistsPolicy::canonical(const QString& path)
+QString CDestinationExistsPolicy::CanonicalPath(const QString& path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
     return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
@@ -25,7 +25,7 @@ QString CDestinationExistsPolicy::canonical(const QString& path)
 
 bool CDestinationExistsPolicy::IsDestinationASource(const QString& path) const
 {
-    return !path.isEmpty() && m_canonicalSources.contains(canonical(path));
+    return !path.isEmpty() && m_canonicalSources.contains(CanonicalPath(path));
 }
 
 int CDestinationExistsPolicy::GetExistsPolicy(const QString& path) const

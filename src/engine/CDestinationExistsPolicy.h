@@ -44,9 +44,11 @@ public:
     // Test seam: how the loop sees whether a file exists.
     void SetFileExistsForTesting(std::function<bool(const QString&)> exists) { m_exists = std::move(exists); }
 
-private:
-    static QString canonical(const QString& path);
+    // The form in which paths are compared: the canonical path of a file
+    // that exists, else the cleaned absolute path.
+    static QString CanonicalPath(const QString& path);
 
+private:
     JobKind m_kind;
     int m_configuredOption;
     QStringList m_canonicalSources;
