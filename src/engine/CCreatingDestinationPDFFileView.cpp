@@ -1,6 +1,7 @@
 #include "CCreatingDestinationPDFFileView.h"
 
 #include "CCreatingDestinationPDFFileDlg.h"
+#include "CGuiThreadCall.h"
 #include "CMessageBox.h"
 #include "CSleepWatcher.h"
 #include "IBuildFileList.h"
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
 #ifndef QT_NO_SESSIONMANAGER
@@ -314,11 +314,8 @@ void CCreatingDestinationPDFFileView::SetTrayTip(const QString& tip)
 MessageReply CCreatingDestinationPDFFileView::Ask(const MessageRequest& request)
 {
     // The checks ask before the dialog is shown: their boxes belong to the main window.
-    auto show = [this, &request] { return CMessageBox::Show(isVisible() ? this : m_mainWindow.data(), request); };
-    if (QThread::currentThread() == thread())
-        return show();
     MessageReply reply;
-    QMetaObject::invokeMethod(this, [&reply, &show] { reply = show(); }, Qt::BlockingQueuedConnection);
+    CallOnGuiThread([&] { reply = CMessageBox::Show(isVisible() ? this : m_mainWindow.data(), request); });
     return reply;
 }
 
