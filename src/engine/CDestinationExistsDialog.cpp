@@ -1,5 +1,7 @@
 #include "CDestinationExistsDialog.h"
 
+#include "CMessageBox.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
@@ -8,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -118,9 +119,11 @@ void CDestinationExistsDialog::accept()
         bool isError = false;
         const QString refusal = CheckNewFileName(m_newNameEdit->text(), &isError);
         if (!refusal.isEmpty()) {
-            QMessageBox box(isError ? QMessageBox::Critical : QMessageBox::Warning, kCaption, refusal,
-                            QMessageBox::Ok, this);
-            box.exec();
+            MessageRequest request;
+            request.text = refusal;
+            request.caption = kCaption;
+            request.icon = isError ? MessageIcon::Error : MessageIcon::Warning;
+            CMessageBox::Show(this, request);
             m_newNameEdit->setFocus();
             m_newNameEdit->selectAll();
             return;
