@@ -679,10 +679,7 @@ void CCreatingDestinationPDFFileDlg::ReportBuildKitError(const PdfLibError& erro
 
 void CCreatingDestinationPDFFileDlg::ShowMessage(Icon icon, const QString& caption, const QString& text)
 {
-    const MessageIcon shown = icon == Icon::Error     ? MessageIcon::Error
-                              : icon == Icon::Warning ? MessageIcon::Warning
-                                                      : MessageIcon::Information;
-    Ask(message(text, caption, shown));
+    Ask(MakeRequest(icon, caption, text));
 }
 
 void CCreatingDestinationPDFFileDlg::ReportKitError(PDF* kit, const QString& path, const QString& caption)

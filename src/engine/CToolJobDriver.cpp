@@ -28,16 +28,6 @@ QStringList pathsOf(const std::vector<DragDropFileItem>& items)
     return paths;
 }
 
-MessageIcon toMessageIcon(IJobMessages::Icon icon)
-{
-    switch (icon) {
-    case IJobMessages::Icon::Error: return MessageIcon::Error;
-    case IJobMessages::Icon::Warning: return MessageIcon::Warning;
-    case IJobMessages::Icon::Information: break;
-    }
-    return MessageIcon::Information;
-}
-
 } // namespace
 
 CToolJobDriver::CToolJobDriver(PDFToolKind tool, const ToolJobOptions& options,
@@ -323,11 +313,7 @@ void CToolJobDriver::ShowPageProgress(size_t done, size_t total)
 
 void CToolJobDriver::ShowMessage(Icon icon, const QString& caption, const QString& text)
 {
-    MessageRequest request;
-    request.text = text;
-    request.caption = caption;
-    request.icon = toMessageIcon(icon);
-    m_dialog.Ask(request);
+    m_dialog.Ask(MakeRequest(icon, caption, text));
 }
 
 void CToolJobDriver::ReportKitError(PDF* kit, const QString& path, const QString& caption)

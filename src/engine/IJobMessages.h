@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageRequest.h"
+
 #include <QString>
 
 struct PDF;
@@ -12,6 +14,19 @@ public:
     enum class Icon { Information, Warning, Error };
 
     virtual ~IJobMessages() = default;
+
+    // The message box that shows a message of this interface.
+    static MessageRequest MakeRequest(Icon icon, const QString& caption, const QString& text)
+    {
+        MessageRequest request;
+        request.text = text;
+        request.caption = caption;
+        request.icon = icon == Icon::Error     ? MessageIcon::Error
+                       : icon == Icon::Warning ? MessageIcon::Warning
+                                               : MessageIcon::Information;
+        return request;
+    }
+
     virtual void ShowMessage(Icon icon, const QString& caption, const QString& text) = 0;
     // Reports the last error of the PDF layer object `kit` (its number and
     // message) about `path`, in a box with `caption`.
