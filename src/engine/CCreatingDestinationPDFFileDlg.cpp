@@ -11,7 +11,6 @@
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
 #include "COwnerPasswordPrompt.h"
-#include "CPdfFileInfoReader.h"
 #include "CSourceFileTypes.h"
 #include "CLogindPowerService.h"
 #include "CProgressText.h"
@@ -242,11 +241,6 @@ bool CCreatingDestinationPDFFileDlg::HasPdfSources() const
     return CSourceFileTypes::FilterHasPdfSources(m_typeFilter);
 }
 
-bool CCreatingDestinationPDFFileDlg::IsWorkerRunning() const
-{
-    return m_worker && m_worker->IsRunning();
-}
-
 bool CCreatingDestinationPDFFileDlg::IsWorkerPaused() const
 {
     return m_worker && m_worker->IsPaused();
@@ -467,12 +461,7 @@ QString CCreatingDestinationPDFFileDlg::SourcePath(int i) const
 }
 
 // ---------------------------------------------------------------------------
-// PDF information and tool jobs
-
-bool CCreatingDestinationPDFFileDlg::ReadPdfFileInfo(const QString& path, PdfFileInfo& info)
-{
-    return CPdfFileInfoReader::ReadPdfFileInfo(path, info);
-}
+// Tool jobs
 
 bool CCreatingDestinationPDFFileDlg::SetupToolJob(const IPDFToolPage& page)
 {

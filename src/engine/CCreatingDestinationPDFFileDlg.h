@@ -11,7 +11,6 @@
 #include "IPDFSettingsSheet.h"
 #include "IPDFToolPage.h"
 #include "PDFSettingsSnapshot.h"
-#include "PdfFileInfo.h"
 #include "ToolJobOptions.h"
 #include "ToolJobResult.h"
 
@@ -93,11 +92,9 @@ public:
 
     int GetBuildState() const { return m_state.Get(); }
     CJobState& JobState() { return m_state; }
-    bool IsShellInvoked() const { return m_listMode; }
     bool IsBackground() const { return m_background.load(); }
     bool IsFinished() const { return m_finished.load(); }
     bool HasWorker() const { return m_worker != nullptr; }
-    bool IsWorkerRunning() const;
     bool IsWorkerPaused() const;
     int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
     int GetConvertedCount() const { return m_convertedCount; }
@@ -112,7 +109,6 @@ public:
     int CheckBuildState() { return m_state.Check(); }
     // A page worker caught a fault: the source failed and the job ends.
     void MarkSourceFailed();
-    bool IsSourceFailed() const { return m_sourceFailed.load(); }
     bool AlwaysSkipPdfPages() const { return m_alwaysSkipPdfPages.load(); }
     bool AlwaysSkipTiffPages() const { return m_alwaysSkipTiffPages.load(); }
     void SetAlwaysSkipPdfPages(bool skip) { m_alwaysSkipPdfPages.store(skip); }
@@ -133,8 +129,6 @@ public:
     // Opens a PDF source for import into `kit`, trying the job's remembered
     // owner password and asking for it; -1 when it stays closed.
     int OpenSourcePdf(PDF* kit, const QString& path) { return m_opener.OpenSourcePdf(kit, path); }
-    // The file lists' PDF information; any thread, no job state is used.
-    static bool ReadPdfFileInfo(const QString& path, PdfFileInfo& info);
 
     // PDF tools. The set-up runs on the GUI thread: it takes the page's
     // chosen sources (all or the selected, by SetSourceSelection) and its

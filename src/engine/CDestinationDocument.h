@@ -65,7 +65,6 @@ public:
     bool HasPdfObject() const { return m_kit != nullptr; }
     PDF* Kit() const { return m_kit; }
     const QString& DestinationName() const { return m_destinationName; }
-    bool DocumentBegun() const { return m_documentBegun; }
 
     // Page state while pages are placed (see CPagePlacer).
     int PageOpen = 0;
