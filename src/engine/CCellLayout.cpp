@@ -114,8 +114,7 @@ double CCellLayout::ComputeCellX(double x0, int imagesPerPage, int k, const PDFB
     const auto p = CellPosition(imagesPerPage, s.ImagesPerPageOrders_ComboIndex, k);
     if (!p)
         return x0;
-    const double spacing = std::trunc(kSpacing * s.PageWidth);
-    return x0 + p->Column * (static_cast<double>(s.CellWidth) + spacing);
+    return x0 + CellOffset(p->Column, s.CellWidth, s.PageWidth);
 }
 
 double CCellLayout::ComputeCellY(double y0, int imagesPerPage, int k, const PDFBuildSettings& s)
@@ -127,6 +126,10 @@ double CCellLayout::ComputeCellY(double y0, int imagesPerPage, int k, const PDFB
         return y0;
     if (imagesPerPage == 2)
         return y0 + p->Row * std::trunc(static_cast<double>(s.CellHeight) + kSpacing * s.PageHeight);
-    const double spacing = std::trunc(kSpacing * s.PageHeight);
-    return y0 + p->Row * (static_cast<double>(s.CellHeight) + spacing);
+    return y0 + CellOffset(p->Row, s.CellHeight, s.PageHeight);
+}
+
+double CCellLayout::CellOffset(int index, double cellSize, double pageSize)
+{
+    return index * (cellSize + std::trunc(kSpacing * pageSize));
 }
