@@ -18,11 +18,14 @@ constexpr double kSpacing = 0.02;
 std::vector<CCellLayout::Position> positionsInOrder(int imagesPerPage, int order)
 {
     const CCellLayout::Grid grid = CCellLayout::GridForChoice(CCellLayout::ChoiceForImages(imagesPerPage));
-    const bool across = order < 4;
-    const bool firstFromEnd = across ? (order == 0 || order == 1)   // rows from the top
-                                     : (order == 5 || order == 7);  // columns from the right
-    const bool secondFromEnd = across ? (order == 1 || order == 3)  // right to left in a row
-                                      : (order == 6 || order == 7); // top to bottom in a column
+    using L = CCellLayout;
+    const bool across = order < L::UpFromLeft;
+    // firstFromEnd: rows from the top (across) or columns from the right;
+    // secondFromEnd: right to left in a row or top to bottom in a column.
+    const bool firstFromEnd = across ? (order == L::AcrossFromTopLeft || order == L::AcrossFromTopRight)
+                                     : (order == L::UpFromRight || order == L::DownFromRight);
+    const bool secondFromEnd = across ? (order == L::AcrossFromTopRight || order == L::AcrossFromBottomRight)
+                                      : (order == L::DownFromLeft || order == L::DownFromRight);
     const int outer = across ? grid.Rows : grid.Columns;
     const int inner = across ? grid.Columns : grid.Rows;
 
@@ -111,8 +114,7 @@ double CCellLayout::ComputeCellX(double x0, int imagesPerPage, int k, const PDFB
     const auto p = CellPosition(imagesPerPage, s.ImagesPerPageOrders_ComboIndex, k);
     if (!p)
         return x0;
-    const double spacing = std::trunc(kSpacing * s.PageWidth);
-    return x0 + p->Column * (static_cast<double>(s.CellWidth) + spacing);
+    return x0 + CellOffset(p->Column, s.CellWidth, s.PageWidth);
 }
 
 double CCellLayout::ComputeCellY(double y0, int imagesPerPage, int k, const PDFBuildSettings& s)
@@ -124,6 +126,10 @@ double CCellLayout::ComputeCellY(double y0, int imagesPerPage, int k, const PDFB
         return y0;
     if (imagesPerPage == 2)
         return y0 + p->Row * std::trunc(static_cast<double>(s.CellHeight) + kSpacing * s.PageHeight);
-    const double spacing = std::trunc(kSpacing * s.PageHeight);
-    return y0 + p->Row * (static_cast<double>(s.CellHeight) + spacing);
+    return y0 + CellOffset(p->Row, s.CellHeight, s.PageHeight);
+}
+
+double CCellLayout::CellOffset(int index, double cellSize, double pageSize)
+{
+    return index * (cellSize + std::trunc(kSpacing * pageSize));
 }

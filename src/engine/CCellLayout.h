@@ -49,6 +49,11 @@ public:
     // "All to One", one cell in "One to One"; margins from the settings.
     static void GetCellSize(float& width, float& height, const PDFBuildSettings& settings);
 
+    // How far cell `index` of a row or column lies from the first one, for
+    // cells `cellSize` long spaced by 0.02 of `pageSize` truncated to whole
+    // points.
+    static double CellOffset(int index, double cellSize, double pageSize);
+
     // Left and bottom edge of cell k. x0 and y0 are the left and bottom
     // margins. The origins use the spacing truncated to whole points (the
     // cell size uses it exactly); with two images the upper cell lies at

@@ -16,16 +16,8 @@ std::size_t charLength(std::string_view text, std::size_t i)
     return std::min(n, text.size() - i);
 }
 
-// Cuts `text` to at most `maxBytes`, between characters.
-void cutUtf8(std::string& text, std::size_t maxBytes)
-{
-    if (text.size() <= maxBytes)
-        return;
-    std::size_t cut = maxBytes;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-        --cut;
-    text.resize(cut);
-}
+// Pieces are cut by SegmentText, whose budget is the piece budget.
+static_assert(SegmentText::kMaxBytes == CStampTemplate::kMaxPiece);
 
 // Builds the template: once a piece does not fit whole, it and everything
 // after it are dropped.
@@ -72,13 +64,12 @@ std::string tokenValue(const CStampTemplate::TokenValues& values, int token)
 
 // Appends a piece to the page's text; false when the text became too long
 // and was cut.
-bool appendPiece(std::string& out, std::string piece)
+bool appendPiece(std::string& out, const std::string& piece)
 {
-    cutUtf8(piece, CStampTemplate::kMaxPiece);
-    out += piece;
+    out += SegmentText(piece).str();
     if (out.size() <= CStampTemplate::kMaxPiece + 1)
         return true;
-    cutUtf8(out, CStampTemplate::kMaxPiece);
+    out = SegmentText(out).str();
     return false;
 }
 

@@ -47,16 +47,11 @@ public:
     // n is the tail, plain text.
     static int SplitHeaderTemplate(const SegmentText& templateText, const Tokens& tokens, Segments& segments);
 
-    // The text of one page into `out` (at most 512 bytes are kept; a longer
-    // text is cut to 511). False when it was cut. An empty `rawText` gives
-    // an empty result.
+    // The header or footer text of one page into `out` (at most 512 bytes
+    // are kept; a longer text is cut to 511). False when it was cut. An
+    // empty `rawText` gives an empty result.
     static bool ExpandHeaderTokens(const Segments& segments, const Tokens& tokens, int segmentCount,
                                    std::string& out, const std::string& rawText, const TokenValues& values);
-    static bool ExpandFooterTokens(const Segments& segments, const Tokens& tokens, int segmentCount,
-                                   std::string& out, const std::string& rawText, const TokenValues& values)
-    {
-        return ExpandHeaderTokens(segments, tokens, segmentCount, out, rawText, values);
-    }
 
     // The token number of a marker name, or -1.
     static int TokenOfName(std::string_view name);

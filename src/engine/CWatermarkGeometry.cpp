@@ -41,18 +41,14 @@ void CWatermarkGeometry::ComputeRotatedBoxPosition(int degrees, float& originX, 
     const double ah = s.WatermarkAreaHeight;
 
     // The grid cell by the cell arithmetic of nine images in the first fill
-    // order; the cell fields only lend themselves to it.
-    const float cellWidth = s.CellWidth;
-    const float cellHeight = s.CellHeight;
-    const int order = s.ImagesPerPageOrders_ComboIndex;
-    s.CellWidth = s.WatermarkAreaWidth;
-    s.CellHeight = s.WatermarkAreaHeight;
-    s.ImagesPerPageOrders_ComboIndex = 0;
-    const double gridX = CCellLayout::ComputeCellX(s.MarginLeft, kGridImages, positionCode, s);
-    const double gridY = CCellLayout::ComputeCellY(s.MarginBottom, kGridImages, positionCode, s);
-    s.CellWidth = cellWidth;
-    s.CellHeight = cellHeight;
-    s.ImagesPerPageOrders_ComboIndex = order;
+    // order, with cells of the area's size.
+    const auto cell = CCellLayout::CellPosition(kGridImages, CCellLayout::AcrossFromTopLeft, positionCode);
+    double gridX = s.MarginLeft;
+    double gridY = s.MarginBottom;
+    if (cell) {
+        gridX += CCellLayout::CellOffset(cell->Column, aw, s.PageWidth);
+        gridY += CCellLayout::CellOffset(cell->Row, ah, s.PageHeight);
+    }
 
     const double cx = gridX + 0.02 * s.StampPageWidth;
     double cy = gridY + 0.1 * s.StampPageHeight;
