@@ -89,9 +89,7 @@ int CProfileStore::GetProfileInt(const QString& section, const QString& entry, i
 
 bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry, int value)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->setValue(key(section, entry), QString::number(value));
-    return m_settings->status() == QSettings::NoError;
+    return writeValue(section, entry, QString::number(value));
 }
 
 QString CProfileStore::GetProfileString(const QString& section, const QString& entry,
@@ -104,9 +102,7 @@ QString CProfileStore::GetProfileString(const QString& section, const QString& e
 
 bool CProfileStore::WriteProfileString(const QString& section, const QString& entry, const QString& value)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->setValue(key(section, entry), value);
-    return m_settings->status() == QSettings::NoError;
+    return writeValue(section, entry, value);
 }
 
 bool CProfileStore::GetProfileBinary(const QString& section, const QString& entry, QByteArray& value) const
@@ -121,6 +117,11 @@ bool CProfileStore::GetProfileBinary(const QString& section, const QString& entr
 }
 
 bool CProfileStore::WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& value)
+{
+    return writeValue(section, entry, value);
+}
+
+bool CProfileStore::writeValue(const QString& section, const QString& entry, const QVariant& value)
 {
     std::lock_guard lock(m_mutex);
     m_settings->setValue(key(section, entry), value);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 class QSettings;
+class QVariant;
 
 // The program's profile: integers, strings and binary values in named
 // sections, kept in an INI file under the user's config folder.
@@ -71,6 +72,7 @@ public:
 
 private:
     QString key(const QString& section, const QString& entry) const;
+    bool writeValue(const QString& section, const QString& entry, const QVariant& value);
     void restrictPermissions();
 
     mutable std::mutex m_mutex;
