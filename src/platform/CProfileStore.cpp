@@ -10,9 +10,6 @@
 
 namespace {
 
-const char* const kOrganisation = "Dornwick Software";
-const char* const kApplication = "Velmora PDF Manager (Lite Edition)";
-
 std::atomic<CProfileStore*> g_current{nullptr};
 
 CProfileStore& defaultStore()
@@ -40,11 +37,21 @@ CProfileStore::~CProfileStore()
     Flush();
 }
 
+QString CProfileStore::OrganisationName()
+{
+    return QStringLiteral("Dornwick Software");
+}
+
+QString CProfileStore::ApplicationName()
+{
+    return QStringLiteral("Velmora PDF Manager (Lite Edition)");
+}
+
 QString CProfileStore::defaultFilePath()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return config + QLatin1Char('/') + QLatin1String(kOrganisation) + QLatin1Char('/')
-        + QLatin1String(kApplication) + QLatin1String(".conf");
+    return config + QLatin1Char('/') + OrganisationName() + QLatin1Char('/') + ApplicationName()
+        + QLatin1String(".conf");
 }
 
 CProfileStore& CProfileStore::current()

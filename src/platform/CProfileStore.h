@@ -31,6 +31,11 @@ public:
     CProfileStore(const CProfileStore&) = delete;
     CProfileStore& operator=(const CProfileStore&) = delete;
 
+    // The names the profile is kept under, which the application object
+    // also gives itself.
+    static QString OrganisationName();
+    static QString ApplicationName();
+
     // The file under $XDG_CONFIG_HOME that holds the user's profile.
     static QString defaultFilePath();
 
