@@ -2,6 +2,7 @@
 
 #include "CFontListManager.h"
 #include "CMainFrame.h"
+#include "CProfileStore.h"
 
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -28,8 +29,8 @@ void onTerminationSignal(int)
 CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setOrganizationName(QStringLiteral("Dornwick Software"));
-    setApplicationName(QStringLiteral("Velmora PDF Manager (Lite Edition)"));
+    setOrganizationName(CProfileStore::OrganisationName());
+    setApplicationName(CProfileStore::ApplicationName());
     setApplicationVersion(QStringLiteral("4.0"));
     setQuitOnLastWindowClosed(true);
     SetTrueTypeFontsOnly(true);

@@ -126,40 +126,40 @@ void CComboHistory::deleteValuesFrom(int first)
     }
 }
 
+QStringList CComboHistory::writeValues(const std::function<bool(const QString&)>& keep)
+{
+    CProfileStore& profile = CProfileStore::current();
+    const int k = std::min(m_combo->count(), m_maximum + 1);
+    QStringList written;
+    for (int n = 0; n < k; ++n) {
+        const QString entry = m_combo->itemText(n);
+        if (!keep(entry))
+            continue;
+        profile.WriteProfileString(m_section, m_prefix + QString::number(written.size()), entry);
+        written.append(entry);
+    }
+    deleteValuesFrom(int(written.size()));
+    return written;
+}
+
 void CComboHistory::SaveHistory(bool addCurrentText)
 {
     if (m_section.isEmpty())
         return;
     if (addCurrentText)
         AddWindowText(true);
-    CProfileStore& profile = CProfileStore::current();
-    const int k = std::min(m_combo->count(), m_maximum + 1);
-    for (int n = 0; n < k; ++n)
-        profile.WriteProfileString(m_section, m_prefix + QString::number(n), m_combo->itemText(n));
-    deleteValuesFrom(k);
+    writeValues([](const QString&) { return true; });
     if (m_restoreCurrent)
-        profile.WriteProfileString(m_section, currentValueName(), m_combo->currentText());
+        CProfileStore::current().WriteProfileString(m_section, currentValueName(), m_combo->currentText());
 }
 
 void CComboHistory::SaveHistoryOfExistingPaths(const std::function<bool(const QString&)>& keep)
 {
     if (m_section.isEmpty())
         return;
-    CProfileStore& profile = CProfileStore::current();
-    const int k = std::min(m_combo->count(), m_maximum + 1);
-    int written = 0;
-    QString first;
-    for (int n = 0; n < k; ++n) {
-        const QString entry = m_combo->itemText(n);
-        if (!keep(entry))
-            continue;
-        if (written == 0)
-            first = entry;
-        profile.WriteProfileString(m_section, m_prefix + QString::number(written++), entry);
-    }
-    deleteValuesFrom(written);
+    const QStringList kept = writeValues(keep);
     if (m_restoreCurrent)
-        profile.WriteProfileString(m_section, currentValueName(), first);
+        CProfileStore::current().WriteProfileString(m_section, currentValueName(), kept.value(0));
 }
 
 QString CComboHistory::FillFromList(const QStringList& texts, bool selectFirst)

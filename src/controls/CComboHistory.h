@@ -80,6 +80,9 @@ private:
     QString currentValueName() const;
     void restoreCurrentText(const QString& text);
     void deleteValuesFrom(int first);
+    // Writes the entries `keep` accepts as the numbered values, in order,
+    // removes the numbered values after them and returns what it wrote.
+    QStringList writeValues(const std::function<bool(const QString&)>& keep);
 
     QComboBox* m_combo;
     Qt::CaseSensitivity m_case;

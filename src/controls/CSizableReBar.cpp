@@ -114,10 +114,7 @@ bool CSizableReBar::AddBand(std::unique_ptr<Band> band)
         band->style |= RBBS_USECHEVRON;
         connect(toolBar, &CToolBarEx::BandSizeChanged, this, &CSizableReBar::ScheduleLayout);
     }
-    if (band->gripper && !m_locked)
-        band->style = (band->style | RBBS_GRIPPERALWAYS) & ~RBBS_NOGRIPPER;
-    else
-        band->style = (band->style | RBBS_NOGRIPPER) & ~RBBS_GRIPPERALWAYS;
+    ApplyGripperStyle(*band);
 
     band->frame = new QWidget(this);
     band->frame->setObjectName(QStringLiteral("ReBarBand%1").arg(band->id));
@@ -143,6 +140,19 @@ bool CSizableReBar::AddBand(std::unique_ptr<Band> band)
     return true;
 }
 
+void CSizableReBar::ApplyGripperStyle(Band& band) const
+{
+    if (band.gripper && !m_locked)
+        band.style = (band.style | RBBS_GRIPPERALWAYS) & ~RBBS_NOGRIPPER;
+    else
+        band.style = (band.style | RBBS_NOGRIPPER) & ~RBBS_GRIPPERALWAYS;
+}
+
+const CSizableReBar::Band* CSizableReBar::BandAt(int index) const
+{
+    return index >= 0 && index < BandCount() ? m_bands[size_t(index)].get() : nullptr;
+}
+
 int CSizableReBar::IdToIndex(int id) const
 {
     for (size_t i = 0; i < m_bands.size(); ++i)
@@ -153,22 +163,26 @@ int CSizableReBar::IdToIndex(int id) const
 
 QWidget* CSizableReBar::BandChild(int index) const
 {
-    return index >= 0 && index < BandCount() ? m_bands[size_t(index)]->child.data() : nullptr;
+    const Band* band = BandAt(index);
+    return band ? band->child.data() : nullptr;
 }
 
 unsigned CSizableReBar::BandStyle(int index) const
 {
-    return index >= 0 && index < BandCount() ? m_bands[size_t(index)]->style : 0;
+    const Band* band = BandAt(index);
+    return band ? band->style : 0;
 }
 
 QRect CSizableReBar::BandRect(int index) const
 {
-    return index >= 0 && index < BandCount() ? m_bands[size_t(index)]->rect : QRect();
+    const Band* band = BandAt(index);
+    return band ? band->rect : QRect();
 }
 
 QToolButton* CSizableReBar::Chevron(int index) const
 {
-    return index >= 0 && index < BandCount() ? m_bands[size_t(index)]->chevron : nullptr;
+    const Band* band = BandAt(index);
+    return band ? band->chevron : nullptr;
 }
 
 bool CSizableReBar::ShowBand(int index, bool show)
@@ -187,12 +201,8 @@ bool CSizableReBar::SetLocked(bool locked)
     if (locked == previous)
         return previous;
     m_locked = locked;
-    for (auto& band : m_bands) {
-        if (locked || !band->gripper)
-            band->style = (band->style | RBBS_NOGRIPPER) & ~RBBS_GRIPPERALWAYS;
-        else
-            band->style = (band->style | RBBS_GRIPPERALWAYS) & ~RBBS_NOGRIPPER;
-    }
+    for (auto& band : m_bands)
+        ApplyGripperStyle(*band);
     RecalcLayout();
     return previous;
 }
@@ -456,12 +466,10 @@ void CSizableReBar::StopTracking()
 
 QRect CSizableReBar::GripperRect(int index) const
 {
-    if (index < 0 || index >= BandCount())
+    const Band* band = BandAt(index);
+    if (!band || !(band->style & RBBS_GRIPPERALWAYS) || band->rect.isEmpty())
         return QRect();
-    const Band& band = *m_bands[size_t(index)];
-    if (!(band.style & RBBS_GRIPPERALWAYS) || band.rect.isEmpty())
-        return QRect();
-    return QRect(band.rect.left(), band.rect.top(), kGripperWidth, band.rect.height());
+    return QRect(band->rect.left(), band->rect.top(), kGripperWidth, band->rect.height());
 }
 
 void CSizableReBar::SetRows(const QList<QList<int>>& rows)
@@ -619,7 +627,7 @@ bool CSizableReBar::eventFilter(QObject* watched, QEvent* event)
 
 void CSizableReBar::PushChevron(int index)
 {
-    const Band* band = index >= 0 && index < BandCount() ? m_bands[size_t(index)].get() : nullptr;
+    const Band* band = BandAt(index);
     if (!band || !band->chevron)
         return;
     if (auto* client = dynamic_cast<IReBarBandChild*>(band->child.data())) {

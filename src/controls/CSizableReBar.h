@@ -135,6 +135,10 @@ private:
     static std::unique_ptr<Band> NewBand(QWidget* child, const QString& text, unsigned style,
                                          const QString& menuTitle, bool alwaysVisible, bool gripper);
     bool AddBand(std::unique_ptr<Band> band);
+    // The band at an index, or null outside the bar.
+    const Band* BandAt(int index) const;
+    // Gives the band its gripper bits: a gripper while unlocked, if it has one.
+    void ApplyGripperStyle(Band& band) const;
     void ScheduleLayout();
     QList<QList<int>> Rows() const;
     int RowHeight(const QList<int>& row) const;

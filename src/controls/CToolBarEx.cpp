@@ -84,10 +84,7 @@ void CToolBarEx::SetButtons(int count, const ToolBarButtonInfo* table, ToolBarTe
 void CToolBarEx::SetButtons(const QList<ToolBarButtonInfo>& table, ToolBarTextOptions defaultOption)
 {
     m_table = table;
-    m_buttons.clear();
-    for (const ToolBarButtonInfo& button : table)
-        if (button.shown)
-            m_buttons.append(button);
+    m_buttons = DefaultButtons();
     m_defaultTextOption = defaultOption;
     SetTextOptions(defaultOption, true);
 }
@@ -119,20 +116,25 @@ void CToolBarEx::SetTextOptions(ToolBarTextOptions option, bool update)
             break;
         }
     }
-    if (update) {
-        ReloadButtons();
-        UpdateParentBand();
-    }
+    if (update)
+        RebuildBar();
 }
 
 void CToolBarEx::SetIconOptions(ToolBarIconOptions option, bool update)
 {
     m_iconOption = option;
     SetImageSize(option == ioLargeIcons ? 24 : 16);
-    if (update) {
-        ReloadButtons();
-        UpdateParentBand();
-    }
+    if (update)
+        RebuildBar();
+}
+
+QList<ToolBarButtonInfo> CToolBarEx::DefaultButtons() const
+{
+    QList<ToolBarButtonInfo> shown;
+    for (const ToolBarButtonInfo& button : m_table)
+        if (button.shown)
+            shown.append(button);
+    return shown;
 }
 
 int CToolBarEx::TableIndexOf(int command) const
@@ -247,6 +249,12 @@ void CToolBarEx::ReloadButtons()
     EqualiseLabelledWidths();
 }
 
+void CToolBarEx::RebuildBar()
+{
+    ReloadButtons();
+    UpdateParentBand();
+}
+
 void CToolBarEx::UpdateParentBand()
 {
     layout()->invalidate();
@@ -277,8 +285,7 @@ bool CToolBarEx::InsertButton(int position, const ToolBarButtonInfo& button)
                 return false;
     }
     m_buttons.insert(position, button);
-    ReloadButtons();
-    UpdateParentBand();
+    RebuildBar();
     emit ToolBarChanged();
     return true;
 }
@@ -288,8 +295,7 @@ bool CToolBarEx::DeleteButton(int position)
     if (position < 0 || position >= m_buttons.size())
         return false;
     m_buttons.removeAt(position);
-    ReloadButtons();
-    UpdateParentBand();
+    RebuildBar();
     emit ToolBarChanged();
     return true;
 }
@@ -299,22 +305,17 @@ bool CToolBarEx::MoveButton(int from, int to)
     if (from < 0 || from >= m_buttons.size() || to < 0 || to >= m_buttons.size())
         return false;
     m_buttons.move(from, to);
-    ReloadButtons();
-    UpdateParentBand();
+    RebuildBar();
     emit ToolBarChanged();
     return true;
 }
 
 void CToolBarEx::ResetButtons()
 {
-    m_buttons.clear();
-    for (const ToolBarButtonInfo& button : std::as_const(m_table))
-        if (button.shown)
-            m_buttons.append(button);
+    m_buttons = DefaultButtons();
     SetIconOptions(m_iconOption, false);
     SetTextOptions(m_defaultTextOption, false);
-    ReloadButtons();
-    UpdateParentBand();
+    RebuildBar();
     emit ToolBarChanged();
 }
 
@@ -389,8 +390,7 @@ bool CToolBarEx::RestoreState(const QString& section)
         m_buttons = buttons;
     SetIconOptions(icon, false);
     SetTextOptions(text, false);
-    ReloadButtons();
-    UpdateParentBand();
+    RebuildBar();
     return true;
 }
 
@@ -414,8 +414,7 @@ void CToolBarEx::OnCustomize()
         dialog.exec();
     }
     s_customizing = nullptr;
-    ReloadButtons();
-    UpdateParentBand();
+    RebuildBar();
 }
 
 QAction* CToolBarEx::CommandAction(int command) const

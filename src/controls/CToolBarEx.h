@@ -149,6 +149,10 @@ signals:
     void ToolBarChanged();
 
 private:
+    // The table's entries whose shown byte is set, in table order.
+    QList<ToolBarButtonInfo> DefaultButtons() const;
+    // ReloadButtons, then UpdateParentBand.
+    void RebuildBar();
     QAction* EnsureAction(const ToolBarButtonInfo& button);
     void AddBarButton(const ToolBarButtonInfo& button);
     void ClearBar();

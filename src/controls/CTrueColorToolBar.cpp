@@ -75,24 +75,26 @@ CTrueColorToolBar::Looks CTrueColorToolBar::MakeLooks(const QImage& strip, QRgb 
     return looks;
 }
 
-void CTrueColorToolBar::LoadTrueColorImages(const QImage& strip, QRgb maskColour)
+void CTrueColorToolBar::SetStrip(const QImage& strip, QRgb maskColour)
 {
     m_maskColour = maskColour;
-    Looks looks = MakeLooks(strip, maskColour);
-    m_normal = std::move(looks.normal);
-    m_disabled = std::move(looks.disabled);
-    m_hot = std::move(looks.hot);
+    m_looks = MakeLooks(strip, maskColour);
     m_sharp = Looks();
     if (strip.height() > 0)
         m_imageSize = strip.height();
     setIconSize(QSize(m_imageSize, m_imageSize));
+}
+
+void CTrueColorToolBar::LoadTrueColorImages(const QImage& strip, QRgb maskColour)
+{
+    SetStrip(strip, maskColour);
     emit ImagesChanged();
 }
 
 void CTrueColorToolBar::LoadTrueColorImages(const QStringList& svgResources, QRgb maskColour)
 {
     m_svgSources = svgResources;
-    LoadTrueColorImages(RenderStrip(svgResources, m_imageSize), maskColour);
+    SetStrip(RenderStrip(svgResources, m_imageSize), maskColour);
     m_sharp = MakeLooks(RenderStrip(svgResources, 2 * m_imageSize), maskColour);
     for (QList<QPixmap>* look : {&m_sharp.normal, &m_sharp.disabled, &m_sharp.hot})
         for (QPixmap& pixmap : *look)
@@ -142,9 +144,9 @@ void CTrueColorToolBar::SetImageSize(int size)
 QIcon CTrueColorToolBar::ImageIcon(int index) const
 {
     QIcon icon;
-    if (index < 0 || index >= m_normal.size())
+    if (index < 0 || index >= m_looks.normal.size())
         return icon;
-    for (const Looks& looks : {Looks{m_normal, m_disabled, m_hot}, m_sharp}) {
+    for (const Looks& looks : {m_looks, m_sharp}) {
         if (index < looks.normal.size())
             icon.addPixmap(looks.normal[index], QIcon::Normal);
         if (index < looks.disabled.size())

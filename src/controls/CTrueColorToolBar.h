@@ -42,11 +42,11 @@ public:
     int ImageSize() const { return m_imageSize; }
     // 16 by default; 24 for large icons. Draws SVG images again.
     void SetImageSize(int size);
-    int ImageCount() const { return int(m_normal.size()); }
+    int ImageCount() const { return int(m_looks.normal.size()); }
 
-    const QList<QPixmap>& NormalImages() const { return m_normal; }
-    const QList<QPixmap>& DisabledImages() const { return m_disabled; }
-    const QList<QPixmap>& HotImages() const { return m_hot; }
+    const QList<QPixmap>& NormalImages() const { return m_looks.normal; }
+    const QList<QPixmap>& DisabledImages() const { return m_looks.disabled; }
+    const QList<QPixmap>& HotImages() const { return m_looks.hot; }
     // The image as an icon: normal, disabled and active (hot) modes; a
     // null icon for an index outside the lists.
     QIcon ImageIcon(int index) const;
@@ -64,10 +64,10 @@ private:
 
     static QList<QPixmap> Split(const QImage& strip, int size, QRgb maskColour);
     static Looks MakeLooks(const QImage& strip, QRgb maskColour);
+    // Loads the images of a strip without announcing them.
+    void SetStrip(const QImage& strip, QRgb maskColour);
 
-    QList<QPixmap> m_normal;
-    QList<QPixmap> m_disabled;
-    QList<QPixmap> m_hot;
+    Looks m_looks;
     Looks m_sharp;  // twice the size, for screens of that pixel ratio; SVG images only
     QStringList m_svgSources;
     QRgb m_maskColour = qRgb(255, 0, 255);

@@ -154,10 +154,8 @@ bool UxMenu::InsertOwnerDrawnItem(unsigned position, const QString& text, unsign
     const qsizetype count = actions().size();
     const qsizetype index = position == kAppend || position > count ? count : qsizetype(position);
     UxMenuItem* record = AddRecord(index, text, flags, command);
-    if (!icon.isNull() && !(record->flags & MF_SEPARATOR)) {
-        record->imageId = 0;
+    if (!icon.isNull() && !(record->flags & MF_SEPARATOR))
         record->sharedImageIndex = AddSharedImage(icon, command);
-    }
     MakeAction(record, index < count ? actions()[index] : nullptr);
     return true;
 }
@@ -175,7 +173,6 @@ bool UxMenu::AppendOwnerDrawnItem(const QString& text, unsigned flags, unsigned 
 {
     UxMenuItem* record = AddRecord(m_records.size(), text, flags, command);
     if (!icon.isNull() && !(record->flags & MF_SEPARATOR)) {
-        record->imageId = 0;
         record->sharedImageIndex = AddSharedImage(icon, command);
     } else {
         record->sharedImageIndex = FindSharedImage(command);
@@ -256,7 +253,6 @@ bool UxMenu::ModifyOwnerDrawnItem(unsigned command, const QString& text, const Q
             record->action->setText(text);
         }
         if (!icon.isNull()) {
-            record->imageId = 0;
             record->sharedImageIndex = AddSharedImage(icon, command);
             record->action->setIcon(SharedImage(record->sharedImageIndex));
         }
@@ -294,10 +290,8 @@ bool UxMenu::ModifyOwnerDrawnItemByText(const QString& oldText, const QString& n
             continue;
         record->SetText(newText);
         record->action->setText(newText);
-        if (!icon.isNull()) {
-            record->imageId = 0;
+        if (!icon.isNull())
             record->action->setIcon(icon);
-        }
         return true;
     }
     return false;

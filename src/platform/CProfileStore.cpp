@@ -10,9 +10,6 @@
 
 namespace {
 
-const char* const kOrganisation = "Dornwick Software";
-const char* const kApplication = "Velmora PDF Manager (Lite Edition)";
-
 std::atomic<CProfileStore*> g_current{nullptr};
 
 CProfileStore& defaultStore()
@@ -40,11 +37,21 @@ CProfileStore::~CProfileStore()
     Flush();
 }
 
+QString CProfileStore::OrganisationName()
+{
+    return QStringLiteral("Dornwick Software");
+}
+
+QString CProfileStore::ApplicationName()
+{
+    return QStringLiteral("Velmora PDF Manager (Lite Edition)");
+}
+
 QString CProfileStore::defaultFilePath()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return config + QLatin1Char('/') + QLatin1String(kOrganisation) + QLatin1Char('/')
-        + QLatin1String(kApplication) + QLatin1String(".conf");
+    return config + QLatin1Char('/') + OrganisationName() + QLatin1Char('/') + ApplicationName()
+        + QLatin1String(".conf");
 }
 
 CProfileStore& CProfileStore::current()
@@ -89,9 +96,7 @@ int CProfileStore::GetProfileInt(const QString& section, const QString& entry, i
 
 bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry, int value)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->setValue(key(section, entry), QString::number(value));
-    return m_settings->status() == QSettings::NoError;
+    return writeValue(section, entry, QString::number(value));
 }
 
 QString CProfileStore::GetProfileString(const QString& section, const QString& entry,
@@ -104,9 +109,7 @@ QString CProfileStore::GetProfileString(const QString& section, const QString& e
 
 bool CProfileStore::WriteProfileString(const QString& section, const QString& entry, const QString& value)
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->setValue(key(section, entry), value);
-    return m_settings->status() == QSettings::NoError;
+    return writeValue(section, entry, value);
 }
 
 bool CProfileStore::GetProfileBinary(const QString& section, const QString& entry, QByteArray& value) const
@@ -121,6 +124,11 @@ bool CProfileStore::GetProfileBinary(const QString& section, const QString& entr
 }
 
 bool CProfileStore::WriteProfileBinary(const QString& section, const QString& entry, const QByteArray& value)
+{
+    return writeValue(section, entry, value);
+}
+
+bool CProfileStore::writeValue(const QString& section, const QString& entry, const QVariant& value)
 {
     std::lock_guard lock(m_mutex);
     m_settings->setValue(key(section, entry), value);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 class QSettings;
+class QVariant;
 
 // The program's profile: integers, strings and binary values in named
 // sections, kept in an INI file under the user's config folder.
@@ -29,6 +30,11 @@ public:
 
     CProfileStore(const CProfileStore&) = delete;
     CProfileStore& operator=(const CProfileStore&) = delete;
+
+    // The names the profile is kept under, which the application object
+    // also gives itself.
+    static QString OrganisationName();
+    static QString ApplicationName();
 
     // The file under $XDG_CONFIG_HOME that holds the user's profile.
     static QString defaultFilePath();
@@ -71,6 +77,7 @@ public:
 
 private:
     QString key(const QString& section, const QString& entry) const;
+    bool writeValue(const QString& section, const QString& entry, const QVariant& value);
     void restrictPermissions();
 
     mutable std::mutex m_mutex;

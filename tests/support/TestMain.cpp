@@ -1,5 +1,7 @@
 // Shared main of the test programs: an offscreen application exists for
 // every test, so widgets, fonts and image codecs can be used anywhere.
+#include "CProfileStore.h"
+
 #include <QApplication>
 #include <QLocale>
 
@@ -10,8 +12,8 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Dornwick Software"));
-    QApplication::setApplicationName(QStringLiteral("Velmora PDF Manager (Lite Edition) Tests"));
+    QApplication::setOrganizationName(CProfileStore::OrganisationName());
+    QApplication::setApplicationName(CProfileStore::ApplicationName() + QStringLiteral(" Tests"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
