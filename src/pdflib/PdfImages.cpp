@@ -127,14 +127,6 @@ PdfImageSource readImage(const std::string& type, const PdfImageRequest& request
             "\"" + request.path + "\" is not an image file of a known type", request.path);
 }
 
-std::string loweredType(const std::string& type)
-{
-    std::string result = type;
-    for (char& c : result)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return result;
-}
-
 } // namespace
 
 std::string pdfSniffImageType(const std::string& path)
@@ -172,7 +164,7 @@ int PdfImages::load(const std::string& typeText, const std::string& filename, co
     request.page = options.integer("page", 1, 1, 1000000);
     request.compatibility = m_document.compatibility();
     request.scratch = m_scratch;
-    std::string type = loweredType(typeText);
+    std::string type = pdfLowered(typeText);
     static const char* const types[] = {"jpeg", "jpeg2000", "bmp", "gif", "png", "tiff", "auto"};
     if (std::find(std::begin(types), std::end(types), type) == std::end(types))
         pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown image type \"" + typeText + "\"");

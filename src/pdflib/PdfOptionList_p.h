@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+// `text` with its ASCII letters in lower case, whatever the locale: keys,
+// keywords and parameter names compare without regard to case.
+std::string pdfLowered(std::string_view text);
+
 class PdfOptionList
 {
 public:
