@@ -202,10 +202,7 @@ void PdfImages::fit(int image, double x, double y, const char* optlist)
 {
     m_document.requirePage();
     Entry& e = entry(image);
-    PdfOptionList options(optlist, {{"boxsize", PdfOptionList::Kind::Value}, {"position", PdfOptionList::Kind::Value},
-                                    {"fitmethod", PdfOptionList::Kind::Value}, {"scale", PdfOptionList::Kind::Value},
-                                    {"dpi", PdfOptionList::Kind::Value}, {"orientate", PdfOptionList::Kind::Value},
-                                    {"adjustpage", PdfOptionList::Kind::Flag}});
+    const PdfOptionList options = pdfFitOptionList(optlist);
     const PdfFitOptions fit = PdfFitOptions::from(options);
     const std::vector<double> dpi = options.numbers("dpi", 1, 2, 0, 100000);
     double dpiX = dpi.empty() ? 0 : dpi[0];

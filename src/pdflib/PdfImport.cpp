@@ -283,10 +283,7 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
 {
     m_document.requirePage();
     Page& p = page(handle);
-    PdfOptionList options(optlist, {{"boxsize", PdfOptionList::Kind::Value}, {"position", PdfOptionList::Kind::Value},
-                                    {"fitmethod", PdfOptionList::Kind::Value}, {"scale", PdfOptionList::Kind::Value},
-                                    {"dpi", PdfOptionList::Kind::Value}, {"orientate", PdfOptionList::Kind::Value},
-                                    {"adjustpage", PdfOptionList::Kind::Flag}});
+    const PdfOptionList options = pdfFitOptionList(optlist);
     options.numbers("dpi", 1, 2, 0, 100000);   // checked; it does not apply to pages
     const PdfFitOptions fit = PdfFitOptions::from(options);
     const PdfPlacement placement = pdfFit(p.box, p.box.width(), p.box.height(), fit, x, y);
