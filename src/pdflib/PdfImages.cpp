@@ -129,6 +129,23 @@ PdfImageSource readImage(const std::string& type, const PdfImageRequest& request
 
 } // namespace
 
+std::unique_ptr<PdfImageSource> pdfMaskSource(int width, int height, bool soft, std::function<void(Pipeline*)> data)
+{
+    auto source = std::make_unique<PdfImageSource>();
+    source->width = width;
+    source->height = height;
+    source->components = 1;
+    if (soft) {
+        source->colorSpace = "/DeviceGray";
+        source->bitsPerComponent = 8;
+    } else {
+        source->imageMask = true;
+        source->bitsPerComponent = 1;
+    }
+    source->data = std::move(data);
+    return source;
+}
+
 std::string pdfSniffImageType(const std::string& path)
 {
     PdfInputFile file(path);

@@ -179,19 +179,9 @@ void writeMask(Pipeline* out, const QImage& image, Mask mask)
 std::unique_ptr<PdfImageSource> maskSource(const std::string& path, const std::string& format, const std::string& stamp,
                                            int width, int height, Mask mask)
 {
-    auto source = std::make_unique<PdfImageSource>();
-    source->width = width;
-    source->height = height;
-    source->components = 1;
-    if (mask == Mask::Soft) {
-        source->colorSpace = "/DeviceGray";
-        source->bitsPerComponent = 8;
-    } else {
-        source->imageMask = true;
-        source->bitsPerComponent = 1;
-    }
-    source->data = [=](Pipeline* out) { writeMask(out, redecode(path, format, stamp, width, height), mask); };
-    return source;
+    return pdfMaskSource(width, height, mask == Mask::Soft, [=](Pipeline* out) {
+        writeMask(out, redecode(path, format, stamp, width, height), mask);
+    });
 }
 
 // Qt gives images without a resolution 96 dpi; the BMP header tells
