@@ -275,9 +275,3 @@ std::string PdfOptionList::text(std::string_view key, std::string_view fallback)
         return std::string(fallback);
     return option->braced ? unescaped(option->value) : option->value;
 }
-
-std::string PdfOptionList::raw(std::string_view key) const
-{
-    const Option* option = find(key);
-    return option ? option->value : std::string();
-}

@@ -44,9 +44,6 @@ public:
     // A text, with the escapes of a brace-quoted value removed.
     std::string text(std::string_view key, std::string_view fallback) const;
 
-    // The value of a key that itself holds an option list ("openaction").
-    std::string raw(std::string_view key) const;
-
 private:
     struct Option {
         std::string key;      // lower case
