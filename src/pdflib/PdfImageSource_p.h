@@ -65,6 +65,11 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request);
 // "gif" or "png".
 PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format);
 
+// The mask of an image with transparency: a soft mask (8-bit DeviceGray)
+// when `soft`, else a stencil mask (1 bit, a set bit masks the pixel out),
+// `width` x `height`, whose rows `data` produces.
+std::unique_ptr<PdfImageSource> pdfMaskSource(int width, int height, bool soft, std::function<void(Pipeline*)> data);
+
 // The format of a file by its first bytes: "jpeg", "jpeg2000", "png",
 // "gif", "bmp", "tiff", or "" when none of these.
 std::string pdfSniffImageType(const std::string& path);

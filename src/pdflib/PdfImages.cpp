@@ -127,15 +127,24 @@ PdfImageSource readImage(const std::string& type, const PdfImageRequest& request
             "\"" + request.path + "\" is not an image file of a known type", request.path);
 }
 
-std::string loweredType(const std::string& type)
-{
-    std::string result = type;
-    for (char& c : result)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return result;
-}
-
 } // namespace
+
+std::unique_ptr<PdfImageSource> pdfMaskSource(int width, int height, bool soft, std::function<void(Pipeline*)> data)
+{
+    auto source = std::make_unique<PdfImageSource>();
+    source->width = width;
+    source->height = height;
+    source->components = 1;
+    if (soft) {
+        source->colorSpace = "/DeviceGray";
+        source->bitsPerComponent = 8;
+    } else {
+        source->imageMask = true;
+        source->bitsPerComponent = 1;
+    }
+    source->data = std::move(data);
+    return source;
+}
 
 std::string pdfSniffImageType(const std::string& path)
 {
@@ -172,7 +181,7 @@ int PdfImages::load(const std::string& typeText, const std::string& filename, co
     request.page = options.integer("page", 1, 1, 1000000);
     request.compatibility = m_document.compatibility();
     request.scratch = m_scratch;
-    std::string type = loweredType(typeText);
+    std::string type = pdfLowered(typeText);
     static const char* const types[] = {"jpeg", "jpeg2000", "bmp", "gif", "png", "tiff", "auto"};
     if (std::find(std::begin(types), std::end(types), type) == std::end(types))
         pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown image type \"" + typeText + "\"");
@@ -210,10 +219,7 @@ void PdfImages::fit(int image, double x, double y, const char* optlist)
 {
     m_document.requirePage();
     Entry& e = entry(image);
-    PdfOptionList options(optlist, {{"boxsize", PdfOptionList::Kind::Value}, {"position", PdfOptionList::Kind::Value},
-                                    {"fitmethod", PdfOptionList::Kind::Value}, {"scale", PdfOptionList::Kind::Value},
-                                    {"dpi", PdfOptionList::Kind::Value}, {"orientate", PdfOptionList::Kind::Value},
-                                    {"adjustpage", PdfOptionList::Kind::Flag}});
+    const PdfOptionList options = pdfFitOptionList(optlist);
     const PdfFitOptions fit = PdfFitOptions::from(options);
     const std::vector<double> dpi = options.numbers("dpi", 1, 2, 0, 100000);
     double dpiX = dpi.empty() ? 0 : dpi[0];

@@ -147,13 +147,6 @@ QPDFObjectHandle formForPage(QPDF& out, QPDFObjectHandle page, std::set<QPDFObjG
     return form;
 }
 
-std::string lowered(std::string text)
-{
-    for (char& c : text)
-        c = char(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return text;
-}
-
 } // namespace
 
 PdfImport::PdfImport(PdfDocument& document) : m_document(document) {}
@@ -290,10 +283,7 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
 {
     m_document.requirePage();
     Page& p = page(handle);
-    PdfOptionList options(optlist, {{"boxsize", PdfOptionList::Kind::Value}, {"position", PdfOptionList::Kind::Value},
-                                    {"fitmethod", PdfOptionList::Kind::Value}, {"scale", PdfOptionList::Kind::Value},
-                                    {"dpi", PdfOptionList::Kind::Value}, {"orientate", PdfOptionList::Kind::Value},
-                                    {"adjustpage", PdfOptionList::Kind::Flag}});
+    const PdfOptionList options = pdfFitOptionList(optlist);
     options.numbers("dpi", 1, 2, 0, 100000);   // checked; it does not apply to pages
     const PdfFitOptions fit = PdfFitOptions::from(options);
     const PdfPlacement placement = pdfFit(p.box, p.box.width(), p.box.height(), fit, x, y);
@@ -324,7 +314,7 @@ double PdfImport::value(const std::string& key, int doc, int page)
     Source& s = source(doc);
     if (page != -1)
         pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "PDF_get_pdi_value takes page -1");
-    if (lowered(key) == "/root/pages/count")
+    if (pdfLowered(key) == "/root/pages/count")
         return double(s.parsed->pages.size());
     pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown PDF document value \"" + key + "\"");
 }
@@ -334,7 +324,7 @@ const std::string& PdfImport::parameter(const std::string& key, int doc, int pag
     Source& s = source(doc);
     if (page != -1)
         pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "PDF_get_pdi_parameter takes page -1");
-    if (key.size() <= 6 || lowered(key.substr(0, 6)) != "/info/")
+    if (key.size() <= 6 || pdfLowered(key.substr(0, 6)) != "/info/")
         pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown PDF document parameter \"" + key + "\"");
     m_text.clear();
     try {

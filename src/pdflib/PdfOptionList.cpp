@@ -12,14 +12,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-std::string lowered(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return result;
-}
-
 [[noreturn]] void syntaxError(const std::string& message)
 {
     pdfFail(PdfErrOptionList, PdfLibError::Category::Internal, "Option list: " + message);
@@ -131,6 +123,14 @@ std::vector<std::string_view> items(std::string_view text)
 
 } // namespace
 
+std::string pdfLowered(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return result;
+}
+
 PdfOptionList::PdfOptionList(const char* text, std::initializer_list<Key> keys)
 {
     Scanner scanner(text ? std::string_view(text) : std::string_view());
@@ -139,7 +139,7 @@ PdfOptionList::PdfOptionList(const char* text, std::initializer_list<Key> keys)
         if (written.empty())
             syntaxError(std::string("unexpected \"") + scanner.peek() + "\"");
         Option option;
-        option.key = lowered(written);
+        option.key = pdfLowered(written);
         const auto key = std::find_if(keys.begin(), keys.end(),
                                       [&](const Key& k) { return k.name == option.key; });
         if (key == keys.end())
@@ -153,7 +153,7 @@ PdfOptionList::PdfOptionList(const char* text, std::initializer_list<Key> keys)
             scanner.skipBlanks();
             needsValue = true;
         } else if (key->kind == Kind::Flag) {
-            const std::string next = lowered(scanner.lookAhead());
+            const std::string next = pdfLowered(scanner.lookAhead());
             if (next == "true" || next == "false") {
                 scanner.skipWord();
                 option.value = next;
@@ -201,7 +201,7 @@ bool PdfOptionList::flag(std::string_view key, bool fallback) const
     const Option* option = find(key);
     if (!option)
         return fallback;
-    const std::string value = lowered(option->value);
+    const std::string value = pdfLowered(option->value);
     if (value == "true")
         return true;
     if (value == "false")
@@ -259,7 +259,7 @@ std::string PdfOptionList::keyword(std::string_view key, std::initializer_list<s
     const Option* option = find(key);
     if (!option)
         return std::string(fallback);
-    const std::string value = lowered(option->value);
+    const std::string value = pdfLowered(option->value);
     if (!option->braced && std::find(keywords.begin(), keywords.end(), value) != keywords.end())
         return value;
     std::string expected = "one of";
@@ -274,10 +274,4 @@ std::string PdfOptionList::text(std::string_view key, std::string_view fallback)
     if (!option)
         return std::string(fallback);
     return option->braced ? unescaped(option->value) : option->value;
-}
-
-std::string PdfOptionList::raw(std::string_view key) const
-{
-    const Option* option = find(key);
-    return option ? option->value : std::string();
 }

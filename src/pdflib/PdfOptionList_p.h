@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+// `text` with its ASCII letters in lower case, whatever the locale: keys,
+// keywords and parameter names compare without regard to case.
+std::string pdfLowered(std::string_view text);
+
 class PdfOptionList
 {
 public:
@@ -39,9 +43,6 @@ public:
                         std::string_view fallback) const;
     // A text, with the escapes of a brace-quoted value removed.
     std::string text(std::string_view key, std::string_view fallback) const;
-
-    // The value of a key that itself holds an option list ("openaction").
-    std::string raw(std::string_view key) const;
 
 private:
     struct Option {

@@ -11,14 +11,6 @@
 
 namespace {
 
-std::string lowered(std::string_view text)
-{
-    std::string result(text);
-    std::transform(result.begin(), result.end(), result.begin(),
-                   [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return result;
-}
-
 [[noreturn]] void badValue(std::string_view key, std::string_view value, std::string_view expected)
 {
     pdfFail(PdfErrParameter, PdfLibError::Category::Internal,
@@ -28,7 +20,7 @@ std::string lowered(std::string_view text)
 
 bool booleanValue(std::string_view key, std::string_view value)
 {
-    const std::string word = lowered(value);
+    const std::string word = pdfLowered(value);
     if (word == "true")
         return true;
     if (word == "false")
@@ -39,7 +31,7 @@ bool booleanValue(std::string_view key, std::string_view value)
 std::string keywordValue(std::string_view key, std::string_view value,
                          std::initializer_list<std::string_view> keywords)
 {
-    const std::string word = lowered(value);
+    const std::string word = pdfLowered(value);
     if (std::find(keywords.begin(), keywords.end(), word) != keywords.end())
         return word;
     std::string expected = "one of";
@@ -58,7 +50,7 @@ unsigned permissionBits(std::string_view value)
     };
     unsigned bits = 0;
     size_t pos = 0;
-    const std::string text = lowered(value);
+    const std::string text = pdfLowered(value);
     while (pos < text.size()) {
         const size_t start = text.find_first_not_of(" \t\r\n", pos);
         if (start == std::string::npos)
@@ -80,7 +72,7 @@ unsigned permissionBits(std::string_view value)
 
 void PdfParameters::set(std::string_view keyText, std::string_view value)
 {
-    const std::string key = lowered(keyText);
+    const std::string key = pdfLowered(keyText);
     if (key == "compatibility") {
         const std::string level = keywordValue(key, value, {"1.3", "1.4", "1.5", "1.6"});
         compatibility = 10 + (level[2] - '0');
@@ -132,7 +124,7 @@ void PdfParameters::set(std::string_view keyText, std::string_view value)
 
 void PdfParameters::setValue(std::string_view keyText, double value)
 {
-    const std::string key = lowered(keyText);
+    const std::string key = pdfLowered(keyText);
     if (!std::isfinite(value))
         badValue(key, "not a number", "a number");
     static const std::string_view cropKeys[] = {"cropbox/llx", "cropbox/lly", "cropbox/urx", "cropbox/ury"};

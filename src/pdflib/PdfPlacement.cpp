@@ -6,6 +6,14 @@
 
 #include <algorithm>
 
+PdfOptionList pdfFitOptionList(const char* optlist)
+{
+    using Kind = PdfOptionList::Kind;
+    return PdfOptionList(optlist, {{"boxsize", Kind::Value}, {"position", Kind::Value}, {"fitmethod", Kind::Value},
+                                   {"scale", Kind::Value}, {"dpi", Kind::Value}, {"orientate", Kind::Value},
+                                   {"adjustpage", Kind::Flag}});
+}
+
 PdfFitOptions PdfFitOptions::from(const PdfOptionList& options)
 {
     PdfFitOptions fit;

@@ -22,10 +22,14 @@ struct PdfFitOptions
     int orientation = 0;      // degrees counter-clockwise: 0, 90, 180, 270
     bool adjustPage = false;
 
-    // Reads the placement options from a list that declared them (see
-    // pdfFitKeys in PdfPlacement.cpp and PdfOptionList).
+    // Reads the placement options from a list that declared them (as
+    // pdfFitOptionList does; PDF_fit_textline declares its own).
     static PdfFitOptions from(const PdfOptionList& options);
 };
+
+// Parses the option list of PDF_fit_image and PDF_fit_pdi_page: the
+// placement options, "dpi" and "adjustpage".
+PdfOptionList pdfFitOptionList(const char* optlist);
 
 struct PdfPlacement
 {

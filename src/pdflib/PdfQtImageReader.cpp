@@ -179,19 +179,18 @@ void writeMask(Pipeline* out, const QImage& image, Mask mask)
 std::unique_ptr<PdfImageSource> maskSource(const std::string& path, const std::string& format, const std::string& stamp,
                                            int width, int height, Mask mask)
 {
-    auto source = std::make_unique<PdfImageSource>();
-    source->width = width;
-    source->height = height;
-    source->components = 1;
-    if (mask == Mask::Soft) {
-        source->colorSpace = "/DeviceGray";
-        source->bitsPerComponent = 8;
-    } else {
-        source->imageMask = true;
-        source->bitsPerComponent = 1;
-    }
-    source->data = [=](Pipeline* out) { writeMask(out, redecode(path, format, stamp, width, height), mask); };
-    return source;
+    return pdfMaskSource(width, height, mask == Mask::Soft, [=](Pipeline* out) {
+        writeMask(out, redecode(path, format, stamp, width, height), mask);
+    });
+}
+
+// The `bytes`-byte little-endian number at `at` of a BMP header.
+std::uint32_t littleEndian(const std::string& header, size_t at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | std::uint8_t(header[at + size_t(i)]);
+    return value;
 }
 
 // Qt gives images without a resolution 96 dpi; the BMP header tells
@@ -202,11 +201,7 @@ void bmpResolution(const std::string& path, double& dpiX, double& dpiY)
     const std::string header = file.read(14, 32);
     if (header.size() < 32)
         return;
-    auto le32 = [&](size_t at) {
-        return std::int32_t(std::uint32_t(std::uint8_t(header[at])) | (std::uint32_t(std::uint8_t(header[at + 1])) << 8)
-                            | (std::uint32_t(std::uint8_t(header[at + 2])) << 16)
-                            | (std::uint32_t(std::uint8_t(header[at + 3])) << 24));
-    };
+    auto le32 = [&](size_t at) { return std::int32_t(littleEndian(header, at, 4)); };
     if (le32(0) < 40)
         return;
     const std::int32_t x = le32(24), y = le32(28);
@@ -229,12 +224,7 @@ void checkBmp(const std::string& path)
     const std::string header = file.read(0, 34);
     if (header.size() < 34)
         truncated(path, "BMP", "its header is cut off");
-    auto le = [&](size_t at, int bytes) {
-        std::uint32_t value = 0;
-        for (int i = bytes - 1; i >= 0; --i)
-            value = (value << 8) | std::uint8_t(header[at + size_t(i)]);
-        return value;
-    };
+    auto le = [&](size_t at, int bytes) { return littleEndian(header, at, bytes); };
     const std::uint32_t dataStart = le(10, 4), headerSize = le(14, 4), compression = le(30, 4);
     if (headerSize < 40)
         return;   // the old OS/2 header: Qt's reader checks it

@@ -17,15 +17,6 @@ void requireNoLength(int len)
         badValue("The length argument of texts must be 0");
 }
 
-std::string lowered(const char* text)
-{
-    std::string result = text ? text : "";
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return result;
-}
-
 std::string hexString(const QByteArray& codes)
 {
     return '<' + codes.toHex().toUpper().toStdString() + '>';
@@ -83,8 +74,8 @@ void PdfText::setFont(int font, double size)
 void PdfText::setColor(const char* fstype, const char* colorspace, double c1, double c2, double c3, double c4)
 {
     m_document.requirePage();
-    const std::string type = lowered(fstype);
-    const std::string space = lowered(colorspace);
+    const std::string type = pdfLowered(fstype ? fstype : "");
+    const std::string space = pdfLowered(colorspace ? colorspace : "");
     if (type != "fill" && type != "stroke" && type != "fillstroke")
         badValue("Colour type \"" + type + "\" is not fill, stroke or fillstroke");
     std::vector<double> values;

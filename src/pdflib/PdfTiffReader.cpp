@@ -227,19 +227,8 @@ void readResolution(const Tiff& tiff, PdfImageSource& image)
 
 std::unique_ptr<PdfImageSource> maskOf(const Page& page, const std::string& stamp, Plane plane)
 {
-    auto mask = std::make_unique<PdfImageSource>();
-    mask->width = int(page.width);
-    mask->height = int(page.height);
-    mask->components = 1;
-    if (plane == Plane::SoftMask) {
-        mask->colorSpace = "/DeviceGray";
-        mask->bitsPerComponent = 8;
-    } else {
-        mask->imageMask = true;
-        mask->bitsPerComponent = 1;
-    }
-    mask->data = [page, stamp, plane](Pipeline* out) { writePlane(page, stamp, plane, out); };
-    return mask;
+    return pdfMaskSource(int(page.width), int(page.height), plane == Plane::SoftMask,
+                         [page, stamp, plane](Pipeline* out) { writePlane(page, stamp, plane, out); });
 }
 
 // Decodes the page once (load time) and fills in what the RGBA mode learns.

@@ -198,10 +198,14 @@ TEST(PdfDocumentTest, DeterministicOutputIsTheSameEachTime)
             PDF_set_parameter(p, "masterpassword", "o");
             PDF_set_info(p, "Title", "Same");
         });
-        if (run == 0)
+        if (run == 0) {
+            // Two missing or unreadable files would also be equal.
+            QString report;
+            ASSERT_TRUE(PdfCheck::qpdfCheck(out, &report, QStringLiteral("u"))) << report.toStdString();
             first = readFileBytes(out);
-        else
+        } else {
             EXPECT_EQ(readFileBytes(out), first);
+        }
     }
 }
 
