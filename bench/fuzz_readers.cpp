@@ -58,7 +58,8 @@ bool exercise(const fs::path& input, const fs::path& output, bool isPdf)
         if (isPdf) {
             const int doc = PDF_open_pdi(p, input.c_str(), "", 0);
             const int pages = doc < 0 ? 0 : int(PDF_get_pdi_value(p, "/Root/Pages/Count", doc, -1, 0));
-            PDF_get_pdi_parameter(p, "/Info/Title", doc < 0 ? 0 : doc, -1, 0);
+            if (doc >= 0)
+                PDF_get_pdi_parameter(p, "/Info/Title", doc, -1, 0);
             for (int n = 1; n <= pages && n <= 5; ++n) {
                 const int page = PDF_open_pdi_page(p, doc, n, "");
                 if (page < 0)
