@@ -87,6 +87,8 @@ void CTrueColorToolBar::SetStrip(const QImage& strip, QRgb maskColour)
 
 void CTrueColorToolBar::LoadTrueColorImages(const QImage& strip, QRgb maskColour)
 {
+    // The strip replaces any SVG images: a later size change must not bring them back.
+    m_svgSources.clear();
     SetStrip(strip, maskColour);
     emit ImagesChanged();
 }

@@ -69,4 +69,17 @@ TEST(CTrueColorToolBar, LargeImagesAreDrawnAgainFromTheirSource)
     EXPECT_EQ(bar.ImageIcon(0).pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48)) << "sharp on a double-density screen";
 }
 
+// Guards against a size change bringing back SVG images a plain strip replaced.
+TEST(CTrueColorToolBar, PlainStripReplacesSvgImagesForGood)
+{
+    CTrueColorToolBar bar;
+    bar.LoadTrueColorImages(1056, qRgb(255, 0, 255));
+    QImage strip(32, 16, QImage::Format_RGB32);
+    strip.fill(qRgb(0, 0, 255));
+    bar.LoadTrueColorImages(strip, qRgb(255, 0, 255));
+    bar.SetImageSize(24);
+    ASSERT_EQ(bar.ImageCount(), 2) << "the strip's two images, not the one SVG image";
+    EXPECT_EQ(bar.NormalImages()[0].toImage().pixel(3, 3), qRgb(0, 0, 255));
+}
+
 } // namespace
