@@ -1,8 +1,10 @@
 #pragma once
 
 // The installed outline fonts (TrueType and OpenType) as the settings name
-// them, found with fontconfig. The settings' font lists and the PDF layer's
-// font loading both go through this header, so a name the user picks is a
+// them, found with fontconfig, for the PDF layer's font loading. The font
+// lists of the settings find the fonts on their own (the controls do not
+// link the PDF layer) with the same naming; a test checks that every name
+// they offer is one this catalogue resolves, so a name the user picks is a
 // name the PDF layer can load.
 //
 // Naming. A face name is the face's family as older desktop programs show it
