@@ -61,3 +61,11 @@ private:
 
 using LibraryText = BoundedText<2048>;
 using SegmentText = BoundedText<512>;
+
+// A file path for the PDF layer: the whole UTF-8 text, never cut to a byte
+// budget, since a cut path names another file (or a folder's sibling).
+inline std::string LibraryPath(const QString& path)
+{
+    const QByteArray bytes = path.toUtf8();
+    return std::string(bytes.constData(), std::size_t(bytes.size()));
+}

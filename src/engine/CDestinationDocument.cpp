@@ -19,11 +19,6 @@ const char* boolText(bool on)
     return on ? "true" : "false";
 }
 
-std::string utf8(const QString& text)
-{
-    return text.toUtf8().toStdString();
-}
-
 const QString kCreateFailed = QStringLiteral(
     "Creating destination PDF file failed.\nDestination PDF file already exist and please check whether:\n"
     "(1) the PDF file has been used by other programs.\n(2) the PDF file has 'Read-only' or 'Hidden' attributes.");
@@ -184,7 +179,7 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
 {
     if (!m_kit)
         return false;
-    const LibraryText name(utf8(destinationName));
+    const std::string name = LibraryPath(destinationName);
     try {
         if (!TestCreateFile(destinationName) ||
             PDF_begin_document(m_kit, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {

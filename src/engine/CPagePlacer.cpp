@@ -16,11 +16,6 @@ namespace {
 
 const std::string kNoIcc = " honoriccprofile=false ";
 
-std::string utf8Path(const QString& path)
-{
-    return LibraryText(path).str();
-}
-
 } // namespace
 
 CPagePlacer::CPagePlacer(CDestinationDocument& document, PDFBuildSettings& settings, IPageStamper* stamper)
@@ -52,7 +47,7 @@ bool CPagePlacer::PlaceImage(const QString& sourcePath, const char* type, const 
                              const QString& rotationText, int sourceIndex)
 {
     return Guarded([&] {
-        const std::string file = utf8Path(sourcePath);
+        const std::string file = LibraryPath(sourcePath);
         // Its own type, then by content; each first with, then without the
         // file's colour profile. A TIFF page keeps its number throughout:
         // another page is never placed in its stead.

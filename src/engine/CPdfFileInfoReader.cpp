@@ -58,7 +58,7 @@ bool CPdfFileInfoReader::ReadPdfFileInfo(const QString& path, PdfFileInfo& info)
         info.SetInfoEmpty();
         return false;
     }
-    const LibraryText file(path);
+    const std::string file = LibraryPath(path);
     try {
         scratch.begin();
         int errorNumber = 0;

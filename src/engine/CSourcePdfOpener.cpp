@@ -44,7 +44,7 @@ int CSourcePdfOpener::Open(PDF* kit, const std::string& path, const QString& pas
 
 int CSourcePdfOpener::OpenSourcePdfQuietly(PDF* kit, const QString& path, int* errorNumber)
 {
-    const int document = PDF_open_pdi(kit, LibraryText(path).c_str(), "", 0);
+    const int document = PDF_open_pdi(kit, LibraryPath(path).c_str(), "", 0);
     if (errorNumber)
         *errorNumber = document == -1 ? PDF_get_errnum(kit) : 0;
     return document;
@@ -65,19 +65,19 @@ bool CSourcePdfOpener::ShouldRetryRemembered() const
 
 int CSourcePdfOpener::OpenSourcePdf(PDF* kit, const QString& path)
 {
-    const LibraryText file(path);
-    int document = Open(kit, file.str(), QString());
+    const std::string file = LibraryPath(path);
+    int document = Open(kit, file, QString());
     if (document != -1)
         return document;
     // Damage is not cured by a password: only a locked file is asked about.
     if (PDF_get_errnum(kit) != PdfErrPdiPassword)
         return -1;
     if (ShouldRetryRemembered()) {
-        document = Open(kit, file.str(), m_password);
+        document = Open(kit, file, m_password);
         if (document != -1)
             return document;
     }
-    return PromptSourcePdfPassword(kit, file.str(), path);
+    return PromptSourcePdfPassword(kit, file, path);
 }
 
 int CSourcePdfOpener::PromptSourcePdfPassword(PDF* kit, const std::string& path, const QString& widePath)

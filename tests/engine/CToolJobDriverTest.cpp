@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "ToolJobFakes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 
@@ -149,6 +150,25 @@ TEST_F(ToolJobTest, MergeOfThreeFilesOneEncryptedHoldsEveryPageInOrder)
     EXPECT_TRUE(dialog.messages.isEmpty()) << dialog.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(dialog.fileRange, 3);
     EXPECT_EQ(dialog.fileLines.last(), QStringLiteral("3 3/3 100%"));
+}
+
+// Guards against cutting paths to a byte budget: a source and a destination
+// deeper than 2,047 bytes are read and written where they are, not at a
+// shorter path that names another file.
+TEST_F(ToolJobTest, PathsLongerThanTheTextBudgetAreUsedWhole)
+{
+    QString deep = dir.path();
+    for (int level = 0; level < 11; ++level)
+        deep += QLatin1Char('/') + QString(200, QLatin1Char('a' + level));
+    ASSERT_GT(deep.toUtf8().size(), 2100);
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const QString source = deep + QStringLiteral("/source.pdf");
+    ASSERT_TRUE(ImageFixtures::writePdf(source, QList<QSizeF>(2, QSizeF(200, 280)), QStringLiteral("deep")));
+    FakeToolPage tool = page(PDFToolKind::Merge, {source});
+    tool.options.DestinationLocation = deep;
+    tool.options.DestinationPDFFilePath = deep + QStringLiteral("/merged.pdf");
+    EXPECT_EQ(run(tool).ConvertedCount, 1);
+    expectPages(deep + QStringLiteral("/merged.pdf"), range(source, 1, 2));
 }
 
 TEST_F(ToolJobTest, MergeWithOnePasswordForAllNeverAsks)
