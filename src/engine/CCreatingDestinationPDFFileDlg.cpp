@@ -192,7 +192,7 @@ bool CCreatingDestinationPDFFileDlg::IsDestinationASourceForAllToOne()
     if (general.BuildMode != 1 || (option != ExistsOverwrite && option != ExistsAskNewName)
         || !CSourceFileTypes::FilterHasPdfSources(m_typeFilter))
         return false;
-    const CDestinationExistsPolicy sources(CDestinationExistsPolicy::BuildJob, option, SourcePaths(), true, nullptr);
+    const CDestinationExistsPolicy sources(CDestinationExistsPolicy::BuildJob, option, CJobSources::SourcePaths(m_sources), true, nullptr);
     if (!sources.IsDestinationASource(
             CDestinationNames::MakeDestinationName(general, m_sources.front(), m_listFolder, m_listMode, 1)))
         return false;
@@ -301,7 +301,7 @@ void CCreatingDestinationPDFFileDlg::MarkSourceFailed()
 void CCreatingDestinationPDFFileDlg::BuildToPdf()
 {
     m_existsPolicy = std::make_unique<CDestinationExistsPolicy>(
-        CDestinationExistsPolicy::BuildJob, m_settings.General.WhenDestinationPDFFileExistedOptions, SourcePaths(),
+        CDestinationExistsPolicy::BuildJob, m_settings.General.WhenDestinationPDFFileExistedOptions, CJobSources::SourcePaths(m_sources),
         HasPdfSources(), m_existsPrompt);
     m_existsPolicy->ResetRememberedExistsChoice();
     m_opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
@@ -440,14 +440,6 @@ bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QStr
         m_stopReason = StopReason::LibraryError;
         return false;
     }
-}
-
-QStringList CCreatingDestinationPDFFileDlg::SourcePaths() const
-{
-    QStringList paths;
-    for (const DragDropFileItem& item : m_sources)
-        paths.append(item.FullPath);
-    return paths;
 }
 
 QString CCreatingDestinationPDFFileDlg::SourceName(int i) const

@@ -201,7 +201,6 @@ private:
     void PowerOffComputer();
 
     QString SourceName(int i) const;
-    QStringList SourcePaths() const;
     QString SourcePath(int i) const;
 
     IPDFSettingsSheet* m_sheet;

@@ -38,3 +38,11 @@ QString CJobSources::FormatByteSize(quint64 bytes)
 {
     return QLocale::system().formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat);
 }
+
+QStringList CJobSources::SourcePaths(const std::vector<DragDropFileItem>& sources)
+{
+    QStringList paths;
+    for (const DragDropFileItem& item : sources)
+        paths.append(item.FullPath);
+    return paths;
+}

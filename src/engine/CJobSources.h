@@ -3,6 +3,7 @@
 #include "DragDropFileItem.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -24,6 +25,8 @@ public:
                                                        const QString& typeFilter, bool listFileMode);
 
     static quint64 GetTotalSourceSize(const std::vector<DragDropFileItem>& sources);
+    // The full paths of the sources, in order.
+    static QStringList SourcePaths(const std::vector<DragDropFileItem>& sources);
     // The desktop's short size text ("1.5 MB").
     static QString FormatByteSize(quint64 bytes);
 };

@@ -5,6 +5,7 @@
 #include "CDestinationNames.h"
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
+#include "CJobSources.h"
 #include "CPagePlacer.h"
 #include "CPdfFileInfoReader.h"
 #include "CProgressText.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-QStringList pathsOf(const std::vector<DragDropFileItem>& items)
-{
-    QStringList paths;
-    for (const DragDropFileItem& item : items)
-        paths.append(item.FullPath);
-    return paths;
-}
-
 } // namespace
 
 CToolJobDriver::CToolJobDriver(PDFToolKind tool, const ToolJobOptions& options,
@@ -38,7 +31,7 @@ CToolJobDriver::CToolJobDriver(PDFToolKind tool, const ToolJobOptions& options,
     , m_sources(sources)
     , m_dialog(dialog)
     , m_opener(opener)
-    , m_policy(CDestinationExistsPolicy::ToolJob, ExistsAskNewName, pathsOf(sources), true, existsPrompt)
+    , m_policy(CDestinationExistsPolicy::ToolJob, ExistsAskNewName, CJobSources::SourcePaths(sources), true, existsPrompt)
     , m_cancelCode(ToolJobStateCodes::For(tool).Cancel)
     , m_caption(ToolJobResult::ToolCaption(tool))
 {
