@@ -16,7 +16,6 @@ void CConvertImagesToPDFAdmin::Start()
         return;
     // Set before the thread exists, so a Pause pressed at once holds it.
     m_running.store(true);
-    m_paused.store(false);
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -29,12 +28,15 @@ void CConvertImagesToPDFAdmin::Join()
 void CConvertImagesToPDFAdmin::Run()
 {
     m_threadId.store(static_cast<int>(gettid()));
+    if (m_lowPriority.load())
+        LowerPriority();
     m_owner->BuildToPdf();
     m_running.store(false);
 }
 
 void CConvertImagesToPDFAdmin::LowerPriority()
 {
+    m_lowPriority.store(true);
     // On Linux a thread's nice value is its own; raising it needs no right.
     const int tid = m_threadId.load();
     if (tid > 0)

@@ -21,12 +21,12 @@ public:
     void Start();
     void Join();
 
+    // The thread was started and has not ended yet. Whether it is paused is
+    // the job state's to say.
     bool IsRunning() const { return m_running.load(); }
-    bool IsPaused() const { return m_paused.load(); }
-    void SetRunning(bool running) { m_running.store(running); }
-    void SetPaused(bool paused) { m_paused.store(paused); }
 
-    // Lowers the thread's priority for background mode.
+    // Lowers the thread's priority for background mode; asked before the
+    // thread is under way, it takes effect when the thread starts.
     void LowerPriority();
 
 private:
@@ -35,6 +35,6 @@ private:
     CCreatingDestinationPDFFileDlg* m_owner = nullptr;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
-    std::atomic<bool> m_paused{false};
     std::atomic<int> m_threadId{0};
+    std::atomic<bool> m_lowPriority{false};
 };

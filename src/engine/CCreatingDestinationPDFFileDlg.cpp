@@ -243,33 +243,21 @@ bool CCreatingDestinationPDFFileDlg::HasPdfSources() const
 
 bool CCreatingDestinationPDFFileDlg::IsWorkerPaused() const
 {
-    return m_worker && m_worker->IsPaused();
+    return m_worker && m_worker->IsRunning() && m_state.Get() == BuildPaused;
 }
 
 void CCreatingDestinationPDFFileDlg::OnPause()
 {
-    if (m_worker && m_worker->IsRunning()) {
-        m_worker->SetPaused(true);
-        m_worker->SetRunning(false);
-    }
     m_state.Set(BuildPaused);
 }
 
 void CCreatingDestinationPDFFileDlg::OnContinue()
 {
-    if (m_worker && m_worker->IsPaused()) {
-        m_worker->SetPaused(false);
-        m_worker->SetRunning(true);
-    }
     m_state.Set(BuildRunning);
 }
 
 void CCreatingDestinationPDFFileDlg::OnCancelButton()
 {
-    if (m_worker && m_worker->IsPaused()) {
-        m_worker->SetPaused(false);
-        m_worker->SetRunning(true);
-    }
     m_state.Set(BuildCancelled);
 }
 

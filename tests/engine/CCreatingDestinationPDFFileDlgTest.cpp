@@ -1,6 +1,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
 #include "BuildJobFakes.h"
+#include "CConvertImagesToPDFAdmin.h"
 #include "CDestinationExistsDialog.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
@@ -17,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -563,6 +566,26 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
     job->WaitForWorker();
     EXPECT_EQ(composer.placed.load(), 3);
     EXPECT_EQ(messages(), QStringList{kSuccess});
+}
+
+// Background mode asked for before the worker thread is under way still
+// lowers its priority once it is.
+TEST_F(BuildJobTest, BackgroundAskedBeforeTheWorkerStartsLowersItsPriority)
+{
+    addImage(QStringLiteral("p0.png"), "PNG", 0);
+    std::atomic<int> niceness{0};
+    composer.beforeSource = [&niceness](const BuildSource&, CCreatingDestinationPDFFileDlg&) {
+        niceness.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+    };
+    auto job = makeJob();
+    job->SetView(&view, &view, &view);
+    ASSERT_TRUE(job->OnInitDialog());
+    CConvertImagesToPDFAdmin worker;
+    worker.SetOwner(job.get());
+    worker.LowerPriority();
+    worker.Start();
+    worker.Join();
+    EXPECT_GE(niceness.load(), 10);
 }
 
 // Closing the window is Cancel; the window stays until the worker ends.
