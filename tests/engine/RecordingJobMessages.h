@@ -13,7 +13,7 @@ public:
     QStringList messages;   // "caption|text"
     QStringList kitErrors;  // "caption|number|path"
 
-    void ShowMessage(Icon, const QString& caption, const QString& text) override
+    void ShowMessage(MessageIcon, const QString& caption, const QString& text) override
     {
         messages << caption + QLatin1Char('|') + text;
     }

@@ -142,7 +142,7 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
                                                           (s.OwnerPasswordEnabled && s.OwnerPassword.empty()));
     if (missingPassword) {
         // Never a weaker file than the settings ask for.
-        m_messages.ShowMessage(IJobMessages::Icon::Error, m_caption, kPasswordMissing);
+        m_messages.ShowMessage(MessageIcon::Error, m_caption, kPasswordMissing);
         return false;
     }
     m_kit = PDF_new();
@@ -183,7 +183,7 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
     try {
         if (!TestCreateFile(destinationName) ||
             PDF_begin_document(m_kit, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
-            m_messages.ShowMessage(IJobMessages::Icon::Error, kCreateFailedCaption, kCreateFailed);
+            m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption, kCreateFailed);
             return false;
         }
     } catch (const PdfLibError&) {

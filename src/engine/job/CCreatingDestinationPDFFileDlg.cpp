@@ -2,15 +2,12 @@
 
 #include "BoundedText.h"
 #include "CBuildComposer.h"
-#include "CDestinationExistsPrompt.h"
 #include "CConvertImagesToPDFAdmin.h"
-#include "CCreatingDestinationPDFFileView.h"
 #include "CDestinationExistsPolicy.h"
 #include "CDestinationNames.h"
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
-#include "COwnerPasswordPrompt.h"
 #include "CSourceFileTypes.h"
 #include "CLogindPowerService.h"
 #include "CProgressText.h"
@@ -77,28 +74,6 @@ void CCreatingDestinationPDFFileDlg::SetView(IBuildProgress* progress, IJobPromp
     m_progress = progress;
     m_prompts = prompts;
     m_view = view;
-}
-
-bool CCreatingDestinationPDFFileDlg::DoModal(QWidget* parent)
-{
-    CCreatingDestinationPDFFileView dialog(this, m_fileList, parent);
-    SetView(&dialog, &dialog, &dialog);
-    if (!m_existsPrompt) {
-        m_ownExistsPrompt = std::make_unique<CDestinationExistsPrompt>(&dialog);
-        m_existsPrompt = m_ownExistsPrompt.get();
-    }
-    if (!m_passwordPrompt) {
-        m_ownPasswordPrompt = std::make_unique<COwnerPasswordPrompt>(&dialog);
-        m_passwordPrompt = m_ownPasswordPrompt.get();
-    }
-    if (!OnInitDialog())
-        return false;
-    StartConvertThread();
-    dialog.exec();
-    // The worker has posted its last call; it only unwinds now.
-    WaitForWorker();
-    SetView(nullptr, nullptr, nullptr);
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -454,14 +429,6 @@ bool CCreatingDestinationPDFFileDlg::SetupToolJob(const IPDFToolPage& page)
 
 ToolJobResult CCreatingDestinationPDFFileDlg::RunToolJob(IToolProgressDialog& dialog)
 {
-    if (!m_passwordPrompt) {
-        m_ownPasswordPrompt = std::make_unique<COwnerPasswordPrompt>();
-        m_passwordPrompt = m_ownPasswordPrompt.get();
-    }
-    if (!m_existsPrompt) {
-        m_ownExistsPrompt = std::make_unique<CDestinationExistsPrompt>();
-        m_existsPrompt = m_ownExistsPrompt.get();
-    }
     m_opener.SetPrompts(m_passwordPrompt, &dialog);
     CToolJobDriver driver(m_toolKind, m_toolOptions, m_sources, dialog, m_opener, m_existsPrompt);
     const ToolJobResult result = driver.Run();
@@ -646,7 +613,7 @@ void CCreatingDestinationPDFFileDlg::ReportBuildKitError(const PdfLibError& erro
     Ask(message(BuildKitErrorText(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
 }
 
-void CCreatingDestinationPDFFileDlg::ShowMessage(Icon icon, const QString& caption, const QString& text)
+void CCreatingDestinationPDFFileDlg::ShowMessage(MessageIcon icon, const QString& caption, const QString& text)
 {
     Ask(MakeRequest(icon, caption, text));
 }

@@ -29,16 +29,16 @@ class IBuildFileList;
 class IDestinationExistsPrompt;
 class IPowerService;
 class IToolProgressDialog;
-class QWidget;
 struct PDFBuildSettings;
 
 // The job object of a build: one object carries one job from its checks to
 // its final message. It runs without a window: the build dialog
-// (CCreatingDestinationPDFFileView, made by DoModal) is a thin view over it,
-// and tests give it plain implementations of its interfaces.
+// (CCreatingDestinationPDFFileView, run by CBuildDialogRunner in the engine's
+// UI library) is a thin view over it, and tests give it plain
+// implementations of its interfaces.
 //
-// Threads: the constructor, SetSourceSelection, OnInitDialog, DoModal and
-// the button handlers run on the GUI thread; BuildToPdf runs on the worker
+// Threads: the constructor, SetSourceSelection, OnInitDialog and the button
+// handlers run on the GUI thread; BuildToPdf runs on the worker
 // (CConvertImagesToPDFAdmin) and reaches the user only through the
 // interfaces set with SetView.
 class CCreatingDestinationPDFFileDlg : public IJobMessages
@@ -56,16 +56,19 @@ public:
     // Nonzero: every item of the list; 0: the selected items.
     void SetSourceSelection(int allItems);
 
-    // Runs the whole build with its dialog over `parent` (the main window)
-    // and returns when the job has ended. False when a check failed.
-    bool DoModal(QWidget* parent);
-
     // The interfaces the job talks through; none is owned. `prompts` also
     // serves the checks, which run on the GUI thread.
     void SetView(IBuildProgress* progress, IJobPrompts* prompts, IBuildView* view);
+    // The existing-file and owner-password questions; none is owned. Without
+    // them the job asks nothing: an existing destination is skipped and a
+    // protected source stays closed. The windows pass their dialogs' prompts
+    // (CDestinationExistsPrompt, COwnerPasswordPrompt); tests script them.
     void SetDestinationExistsPrompt(IDestinationExistsPrompt* prompt) { m_existsPrompt = prompt; }
-    // Replaces the "Enter PDF File Password" dialog (tests script it).
     void SetOwnerPasswordPrompt(IOwnerPasswordPrompt* prompt) { m_passwordPrompt = prompt; }
+    bool HasDestinationExistsPrompt() const { return m_existsPrompt != nullptr; }
+    bool HasOwnerPasswordPrompt() const { return m_passwordPrompt != nullptr; }
+    // The main window's list (may be null), which the dialog refreshes.
+    IBuildFileList* FileList() const { return m_fileList; }
     // Replaces logind's power service (tests pass a fake).
     void SetPowerService(IPowerService* power) { m_power = power; }
     // Replaces the page composition (tests wrap it to inject faults).
@@ -119,7 +122,7 @@ public:
     bool AskSkipTiffPage(int i, int page);
     bool AskSkipPdfPage(int i, int page);
     // IJobMessages: messages of the pieces below the job, owned by its dialog.
-    void ShowMessage(Icon icon, const QString& caption, const QString& text) override;
+    void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) override;
     void ReportKitError(PDF* kit, const QString& path, const QString& caption) override;
     // Reports a library error in its own words, once.
     void ReportBuildKitError(const PdfLibError& error, const QString& path, const QString& caption);
@@ -233,11 +236,9 @@ private:
     IJobPrompts* m_prompts = nullptr;
     IBuildView* m_view = nullptr;
     IDestinationExistsPrompt* m_existsPrompt = nullptr;
-    std::unique_ptr<IDestinationExistsPrompt> m_ownExistsPrompt;
     IPowerService* m_power = nullptr;
     std::unique_ptr<IPowerService> m_ownPower;
     IOwnerPasswordPrompt* m_passwordPrompt = nullptr;
-    std::unique_ptr<IOwnerPasswordPrompt> m_ownPasswordPrompt;
     CSourcePdfOpener m_opener;
     PDFToolKind m_toolKind = PDFToolKind::Merge;
     ToolJobOptions m_toolOptions;

@@ -304,7 +304,7 @@ void CToolJobDriver::ShowPageProgress(size_t done, size_t total)
     m_dialog.ShowPages(line);
 }
 
-void CToolJobDriver::ShowMessage(Icon icon, const QString& caption, const QString& text)
+void CToolJobDriver::ShowMessage(MessageIcon icon, const QString& caption, const QString& text)
 {
     m_dialog.Ask(MakeRequest(icon, caption, text));
 }
@@ -312,13 +312,13 @@ void CToolJobDriver::ShowMessage(Icon icon, const QString& caption, const QStrin
 void CToolJobDriver::ReportKitError(PDF* kit, const QString& path, const QString& caption)
 {
     ++m_result.ErrorCount;
-    ShowMessage(Icon::Error, caption,
+    ShowMessage(MessageIcon::Error, caption,
                 CCreatingDestinationPDFFileDlg::BuildKitErrorText(PDF_get_errnum(kit), PDF_get_errmsg(kit), path));
 }
 
 void CToolJobDriver::ReportError(const PdfLibError& error, const QString& path)
 {
     ++m_result.ErrorCount;
-    ShowMessage(Icon::Error, m_caption,
+    ShowMessage(MessageIcon::Error, m_caption,
                 CCreatingDestinationPDFFileDlg::BuildKitErrorText(error.number(), error.message().c_str(), path));
 }

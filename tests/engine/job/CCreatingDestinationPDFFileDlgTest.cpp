@@ -1,6 +1,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
 #include "BuildJobFakes.h"
+#include "CBuildDialogRunner.h"
 #include "CConvertImagesToPDFAdmin.h"
 #include "CDestinationExistsDialog.h"
 #include "ImageFixtures.h"
@@ -135,7 +136,7 @@ TEST_P(BuildCheckTest, FailingCheckShowsItsMessageStartsNoWorkerAndWritesNothing
     check.setUp(*this, list, general());
     auto job = makeJob();
     job->SetSourceSelection(check.allItems ? 1 : 0);
-    EXPECT_FALSE(job->DoModal(nullptr));
+    EXPECT_FALSE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_FALSE(job->HasWorker());
     ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(prompts.texts().first().startsWith(check.expectedMessage)) << prompts.texts().first().toStdString();
@@ -335,7 +336,7 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
     list.add(tiff);
     sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 1; // all TIFF pages to one PDF file
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")),
               (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")}));
@@ -355,7 +356,7 @@ TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("all.pdf")});
     EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("all.pdf"))));
@@ -368,7 +369,7 @@ TEST_F(BuildJobTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
     addCorrupt(QStringLiteral("bad.png"));
     addImage(QStringLiteral("c.png"), "PNG", 4);
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.pdf")}))
         << "no destination of the corrupt source is left behind";
@@ -403,7 +404,7 @@ TEST_P(CorruptSourceQuestionTest, AnswerDecidesHowTheBuildGoesOn)
     addImage(QStringLiteral("e.png"), "PNG", 3);
     prompts.push(c.answer, c.ticked);
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     const QList<MessageRequest> requests = prompts.requests();
     ASSERT_EQ(requests.size(), c.expectedQuestions + 1);
     EXPECT_EQ(requests.first().text,
@@ -440,7 +441,7 @@ TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
         throw PdfLibError(PdfErrImageDamaged, PdfLibError::Category::Damaged, "p2.png is damaged", "PDF_load_image");
     };
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     const QStringList texts = prompts.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(texts.first(), QStringLiteral("p2.png is damaged"));
@@ -520,7 +521,7 @@ TEST_P(CancelMidJobTest, LeavesValidFilesOfThePagesPlaced)
             job.OnCancelButton(); // pressed while the third source is built
     };
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), GetParam().expectedFiles);
     for (const QString& name : GetParam().expectedFiles) {
@@ -613,7 +614,7 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
     });
     closer.start();
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(job->GetBuildState(), BuildCancelled);
     EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
@@ -650,7 +651,7 @@ TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
     });
     answer.start();
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
     EXPECT_EQ(readFileBytes(outPath(QStringLiteral("a.pdf"))), QByteArray("old content"));
     EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("renamed.pdf"))));
@@ -737,7 +738,7 @@ TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
         dialogButton(dialog, QStringLiteral("&Continue"))->click();
     });
     driver.start();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(placedWhenHeld, 1);
     EXPECT_EQ(composer.placed.load(), 3);
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
