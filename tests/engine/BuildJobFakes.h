@@ -152,11 +152,11 @@ private:
 class HookedComposer : public CBuildComposer
 {
 public:
-    std::function<void(const BuildSource&, CCreatingDestinationPDFFileDlg&)> beforeSource;
+    std::function<void(const BuildSource&, IBuildHost&)> beforeSource;
     std::atomic<int> placed{0};
 
     bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                     CCreatingDestinationPDFFileDlg& job) override
+                     IBuildHost& job) override
     {
         if (beforeSource)
             beforeSource(source, job);

@@ -1,6 +1,6 @@
 #include "CBuildComposer.h"
 
-#include "CCreatingDestinationPDFFileDlg.h"
+#include "IBuildHost.h"
 #include "CDestinationDocument.h"
 #include "CDestinationExistsPolicy.h"
 #include "CPageList.h"
@@ -37,7 +37,7 @@ void CBuildComposer::SetClock(CPageStamper::Clock clock)
 }
 
 IBuildComposer::OpenResult CBuildComposer::OpenDocument(const QString& destination, PDFBuildSettings& settings,
-                                                        CCreatingDestinationPDFFileDlg& job)
+                                                        IBuildHost& job)
 {
     m_placer.reset();
     m_document = std::make_unique<CDestinationDocument>(settings, job, job.HasPdfSources());
@@ -66,7 +66,7 @@ bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildS
 }
 
 bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                                 CCreatingDestinationPDFFileDlg& job)
+                                 IBuildHost& job)
 {
     m_singlePageTiff = false;
     m_stamper->SetSourceName(source.Name);
@@ -93,7 +93,7 @@ namespace {
 class PageLoopHost : public IPageLoopHost
 {
 public:
-    PageLoopHost(CCreatingDestinationPDFFileDlg& job, const PDFBuildSettings& settings, int sourceIndex)
+    PageLoopHost(IBuildHost& job, const PDFBuildSettings& settings, int sourceIndex)
         : m_job(job), m_settings(settings), m_sourceIndex(sourceIndex)
     {
     }
@@ -103,11 +103,11 @@ public:
     bool SkipsFailedPagesQuietly() override { return m_settings.SkipUnsupportedFile || m_job.AlwaysSkipPdfPages(); }
     void AskSkipPage(int pageNumber) override
     {
-        m_job.SetAlwaysSkipPdfPages(m_job.AskSkipPdfPage(m_sourceIndex, pageNumber));
+        m_job.AskSkipPdfPage(m_sourceIndex, pageNumber);
     }
 
 private:
-    CCreatingDestinationPDFFileDlg& m_job;
+    IBuildHost& m_job;
     const PDFBuildSettings& m_settings;
     int m_sourceIndex;
 };
@@ -115,7 +115,7 @@ private:
 } // namespace
 
 bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings,
-                                   CCreatingDestinationPDFFileDlg& job)
+                                   IBuildHost& job)
 {
     PDF* kit = m_document->Kit();
     const int document = job.OpenSourcePdf(kit, source.Path);
@@ -144,7 +144,7 @@ void CBuildComposer::FinishDocument(int convertedCount, int sourceResult, int bu
 // TIFF sources
 
 bool CBuildComposer::PlaceTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
-                                     PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job)
+                                     PDFBuildSettings& settings, IBuildHost& job)
 {
     m_singlePageTiff = counts.PageCount == 1;
     const bool ownDocuments = settings.TIFFConvertModeOptions == 0;
@@ -162,7 +162,7 @@ bool CBuildComposer::PlaceTiffSource(const BuildSource& source, const CTiffConve
 }
 
 QString CBuildComposer::PrepareTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
-                                          CTemporaryFiles& copies, CCreatingDestinationPDFFileDlg& job)
+                                          CTemporaryFiles& copies, IBuildHost& job)
 {
     // A single page goes to the PDF layer as it is.
     if (counts.Compression != CTiffConverter::kOldJpeg || counts.PageCount < 2)
@@ -179,15 +179,15 @@ QString CBuildComposer::PrepareTiffSource(const BuildSource& source, const CTiff
 }
 
 void CBuildComposer::AskAboutFailedTiffPage(const BuildSource& source, int pageNumber,
-                                            const PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job)
+                                            const PDFBuildSettings& settings, IBuildHost& job)
 {
-    if (!settings.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.GetBuildState() != BuildCancelled)
-        job.SetAlwaysSkipTiffPages(job.AskSkipTiffPage(source.Index, pageNumber));
+    if (!settings.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.JobState().Get() != BuildCancelled)
+        job.AskSkipTiffPage(source.Index, pageNumber);
 }
 
 bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString& path,
                                         const CPageList::Pages& pages, PDFBuildSettings& settings,
-                                        CCreatingDestinationPDFFileDlg& job)
+                                        IBuildHost& job)
 {
     const int total = static_cast<int>(pages.size());
     m_placer->SetConvertedCount(job.GetConvertedCount());
@@ -211,7 +211,7 @@ bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString
 
 bool CBuildComposer::PlaceTiffPagesOwnDocuments(const BuildSource& source, const QString& path,
                                                 const CPageList::Pages& pages, PDFBuildSettings& settings,
-                                                CCreatingDestinationPDFFileDlg& job)
+                                                IBuildHost& job)
 {
     const int total = static_cast<int>(pages.size());
     int placed = 0;
@@ -241,7 +241,7 @@ bool CBuildComposer::PlaceTiffPagesOwnDocuments(const BuildSource& source, const
 CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const BuildSource& source, const QString& path,
                                                                       int pageNumber, const QString& destination,
                                                                       PDFBuildSettings& settings,
-                                                                      CCreatingDestinationPDFFileDlg& job)
+                                                                      IBuildHost& job)
 {
     // A document of its own: an unfinished one leaves no file, and an
     // existing file is replaced only when the page is in.

@@ -8,6 +8,7 @@
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
+#include "CLibraryErrorText.h"
 #include "CSourceFileTypes.h"
 #include "CLogindPowerService.h"
 #include "CProgressText.h"
@@ -82,7 +83,11 @@ void CCreatingDestinationPDFFileDlg::SetView(IBuildProgress* progress, IJobPromp
 bool CCreatingDestinationPDFFileDlg::OnInitDialog()
 {
     TakeSnapshot();
-    return RunPrechecks();
+    if (RunPrechecks())
+        return true;
+    // The dialog ends here; the job keeps no pointer to it.
+    SetView(nullptr, nullptr, nullptr);
+    return false;
 }
 
 void CCreatingDestinationPDFFileDlg::TakeSnapshot()
@@ -201,7 +206,7 @@ void CCreatingDestinationPDFFileDlg::StartConvertThread()
     if (m_worker)
         return;
     m_worker = std::make_unique<CConvertImagesToPDFAdmin>();
-    m_worker->SetOwner(this);
+    m_worker->SetTask([this] { BuildToPdf(); });
     m_worker->Start();
 }
 
@@ -296,6 +301,8 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     }
     if (m_view)
         m_view->Finish();
+    // Finish was the last call: the dialog may be gone from here on.
+    SetView(nullptr, nullptr, nullptr);
 }
 
 void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QString& destinationName)
@@ -570,47 +577,28 @@ bool CCreatingDestinationPDFFileDlg::AskSkipUnloadableImage(int i)
         QStringLiteral("Always skip building unsupported image files"));
 }
 
-bool CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page)
+void CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page)
 {
-    return AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
+    if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
                        .arg(page)
                        .arg(SourceName(i)),
-                   QStringLiteral("Always skip building unsupported TIFF pages"));
+                QStringLiteral("Always skip building unsupported TIFF pages")))
+        m_alwaysSkipTiffPages.store(true);
 }
 
-bool CCreatingDestinationPDFFileDlg::AskSkipPdfPage(int i, int page)
+void CCreatingDestinationPDFFileDlg::AskSkipPdfPage(int i, int page)
 {
-    return AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
+    if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
                        .arg(page)
                        .arg(SourceName(i)),
-                   QStringLiteral("Always skip building unsupported PDF pages"));
-}
-
-QString CCreatingDestinationPDFFileDlg::BuildKitErrorText(int number, const char* libraryMessage, const QString& path)
-{
-    switch (number) {
-    case 1012:
-        return QStringLiteral("Creating destination PDF file failed.\nDestination PDF file already exist and please "
-                              "check whether\n(1) the PDF file has been used by other programs.\n(2) the PDF file "
-                              "has 'Read-only' or 'Hidden' attributes.");
-    case 1014:
-        return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
-    case 1432:
-    case 2152:
-        return QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF version to "
-                              "\"PDF 1.5\" or above\nin \"PDF Security -> PDF Security Level\" setting options.");
-    case 3204:
-        return QStringLiteral("Current PDF file: %1\nhas been protected by user/owner PDF password.\nCan't load it "
-                              "successful, skip loading it.")
-            .arg(path);
-    default: return LibraryText(libraryMessage ? libraryMessage : "").toQString();
-    }
+                QStringLiteral("Always skip building unsupported PDF pages")))
+        m_alwaysSkipPdfPages.store(true);
 }
 
 void CCreatingDestinationPDFFileDlg::ReportBuildKitError(const PdfLibError& error, const QString& path,
                                                          const QString& caption)
 {
-    Ask(message(BuildKitErrorText(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
+    Ask(message(CLibraryErrorText::Text(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
 }
 
 void CCreatingDestinationPDFFileDlg::ShowMessage(MessageIcon icon, const QString& caption, const QString& text)
@@ -627,7 +615,7 @@ void CCreatingDestinationPDFFileDlg::ReportKitError(PDF* kit, const QString& pat
 
 void CCreatingDestinationPDFFileDlg::ReportBuildKitError(PDF* kit, const QString& path, const QString& caption)
 {
-    Ask(message(BuildKitErrorText(PDF_get_errnum(kit), PDF_get_errmsg(kit), path), caption, MessageIcon::Error));
+    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(kit), PDF_get_errmsg(kit), path), caption, MessageIcon::Error));
 }
 
 // ---------------------------------------------------------------------------

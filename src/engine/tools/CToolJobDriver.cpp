@@ -1,11 +1,11 @@
 #include "CToolJobDriver.h"
 
-#include "CCreatingDestinationPDFFileDlg.h"
 #include "CDestinationDocument.h"
 #include "CDestinationNames.h"
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
+#include "CLibraryErrorText.h"
 #include "CPagePlacer.h"
 #include "CPdfFileInfoReader.h"
 #include "CProgressText.h"
@@ -313,12 +313,12 @@ void CToolJobDriver::ReportKitError(PDF* kit, const QString& path, const QString
 {
     ++m_result.ErrorCount;
     ShowMessage(MessageIcon::Error, caption,
-                CCreatingDestinationPDFFileDlg::BuildKitErrorText(PDF_get_errnum(kit), PDF_get_errmsg(kit), path));
+                CLibraryErrorText::Text(PDF_get_errnum(kit), PDF_get_errmsg(kit), path));
 }
 
 void CToolJobDriver::ReportError(const PdfLibError& error, const QString& path)
 {
     ++m_result.ErrorCount;
     ShowMessage(MessageIcon::Error, m_caption,
-                CCreatingDestinationPDFFileDlg::BuildKitErrorText(error.number(), error.message().c_str(), path));
+                CLibraryErrorText::Text(error.number(), error.message().c_str(), path));
 }

@@ -217,45 +217,26 @@ TEST_F(BuildJobTest, PageTextsGoBackToZeroBeyondTheList)
     EXPECT_EQ(events.count(QStringLiteral("pages:0/0 0%")), 2) << "beyond the list, and 0 of 0";
 }
 
-struct KitErrorCase {
-    int number;
-    QString expectedStart;
-};
-
-void PrintTo(const KitErrorCase& c, std::ostream* os)
+// The dialog is gone once a check has failed or the build has finished: the
+// job must not reach it afterwards (a dangling view under the sanitizers).
+TEST_F(BuildJobTest, JobLetsGoOfItsViewWhenACheckFailsAndWhenTheBuildEnds)
 {
-    *os << c.number;
-}
-
-class BuildKitErrorTextTest : public ::testing::TestWithParam<KitErrorCase>
-{
-};
-
-TEST_P(BuildKitErrorTextTest, TextFollowsTheErrorNumber)
-{
-    const QString text =
-        CCreatingDestinationPDFFileDlg::BuildKitErrorText(GetParam().number, "library says no", QStringLiteral("/x/a.pdf"));
-    EXPECT_TRUE(text.startsWith(GetParam().expectedStart)) << text.toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, BuildKitErrorTextTest,
-    ::testing::Values(KitErrorCase{1012, QStringLiteral("Creating destination PDF file failed.\n")},
-                      KitErrorCase{1014, QStringLiteral("Couldn't write /x/a.pdf.\nEnsure your free disk space")},
-                      KitErrorCase{1432, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
-                      KitErrorCase{2152, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
-                      KitErrorCase{3204, QStringLiteral("Current PDF file: /x/a.pdf\nhas been protected")},
-                      KitErrorCase{1433, QStringLiteral("library says no")}));
-
-TEST(BuildKitErrorText, LibraryMessageIsCutTo2047BytesOnACharacterBoundary)
-{
-    const QByteArray ascii(3000, 'a');
-    EXPECT_EQ(CCreatingDestinationPDFFileDlg::BuildKitErrorText(9000, ascii.constData(), QString()).size(), 2047);
-    // 1023 'a' and then two-byte characters: byte 2047 falls inside one.
-    const QByteArray mixed = QByteArray(1024, 'a') + QString(1500, QChar(0xE9)).toUtf8();
-    const QString cut = CCreatingDestinationPDFFileDlg::BuildKitErrorText(9000, mixed.constData(), QString());
-    EXPECT_LE(cut.toUtf8().size(), 2047);
-    EXPECT_FALSE(cut.contains(QChar::ReplacementCharacter));
+    for (const bool failingCheck : {true, false}) {
+        if (!failingCheck)
+            addImage(QStringLiteral("a.png"), "PNG");
+        auto job = makeJob();
+        {
+            FakeView dialog{log};
+            job->SetView(&dialog, &dialog, &dialog);
+            EXPECT_EQ(job->OnInitDialog(), !failingCheck);
+            if (!failingCheck)
+                job->BuildToPdf();
+        }
+        const qsizetype before = log.events().size();
+        job->ShowPageProgress(1, 3, 0);
+        job->AskSkipPdfPage(0, 1);
+        EXPECT_EQ(log.events().size(), before) << "failing check: " << failingCheck;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -269,9 +250,9 @@ TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
     general().TurnPCOffAutomatically = 1;
     auto job = makeJob();
     // A session end refused during the build: one switch-off all the same.
-    composer.beforeSource = [](const BuildSource&, CCreatingDestinationPDFFileDlg& j) {
-        EXPECT_FALSE(j.OnQueryEndSession());
-        j.OnContinue(); // the user lets the build go on
+    composer.beforeSource = [&job](const BuildSource&, IBuildHost&) {
+        EXPECT_FALSE(job->OnQueryEndSession());
+        job->OnContinue(); // the user lets the build go on
     };
     runWindowless(*job);
     QStringList tail = log.events();
@@ -435,7 +416,7 @@ TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
-    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [](const BuildSource& source, IBuildHost&) {
         if (source.Index != 2)
             return;
         throw PdfLibError(PdfErrImageDamaged, PdfLibError::Category::Damaged, "p2.png is damaged", "PDF_load_image");
@@ -462,7 +443,7 @@ TEST_F(BuildJobTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
-    composer.beforeSource = [this](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [this](const BuildSource& source, IBuildHost&) {
         if (source.Index == 2)
             QDir(out).removeRecursively();
     };
@@ -481,7 +462,7 @@ TEST_F(BuildJobTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
 TEST_F(BuildJobTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
 {
     struct NoKit : HookedComposer {
-        OpenResult OpenDocument(const QString&, PDFBuildSettings&, CCreatingDestinationPDFFileDlg&) override
+        OpenResult OpenDocument(const QString&, PDFBuildSettings&, IBuildHost&) override
         {
             return OpenResult::Failed;
         }
@@ -516,11 +497,11 @@ TEST_P(CancelMidJobTest, LeavesValidFilesOfThePagesPlaced)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = GetParam().buildMode;
     general().DestinationPDFFileNameString = QStringLiteral("all");
-    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
-        if (source.Index == 2)
-            job.OnCancelButton(); // pressed while the third source is built
-    };
     auto job = makeJob();
+    composer.beforeSource = [&job](const BuildSource& source, IBuildHost&) {
+        if (source.Index == 2)
+            job->OnCancelButton(); // pressed while the third source is built
+    };
     EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), GetParam().expectedFiles);
@@ -545,7 +526,7 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     std::atomic<bool> entered{false};
     std::atomic<bool> release{false};
-    composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [&](const BuildSource& source, IBuildHost&) {
         entered.store(true);
         if (source.Index == 0)
             waitUntil([&release] { return release.load(); });
@@ -575,14 +556,14 @@ TEST_F(BuildJobTest, BackgroundAskedBeforeTheWorkerStartsLowersItsPriority)
 {
     addImage(QStringLiteral("p0.png"), "PNG", 0);
     std::atomic<int> niceness{0};
-    composer.beforeSource = [&niceness](const BuildSource&, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [&niceness](const BuildSource&, IBuildHost&) {
         niceness.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
     };
     auto job = makeJob();
     job->SetView(&view, &view, &view);
     ASSERT_TRUE(job->OnInitDialog());
     CConvertImagesToPDFAdmin worker;
-    worker.SetOwner(job.get());
+    worker.SetTask([&job] { job->BuildToPdf(); });
     worker.LowerPriority();
     worker.Start();
     worker.Join();
@@ -595,11 +576,11 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     std::atomic<bool> entered{false};
-    composer.beforeSource = [&entered](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+    composer.beforeSource = [&entered](const BuildSource& source, IBuildHost& job) {
         entered.store(true);
         // The first source waits for the user to close the window.
         if (source.Index == 0)
-            waitUntil([&job] { return job.GetBuildState() == BuildCancelled; });
+            waitUntil([&job] { return job.JobState().Get() == BuildCancelled; });
     };
     bool stayedOpen = false;
     QTimer closer;
@@ -664,11 +645,11 @@ TEST_F(BuildJobTest, FileProgressCountsConvertedSourcesAndTipFollowsInBackground
     addImage(QStringLiteral("a.png"), "PNG");
     addCorrupt(QStringLiteral("bad.png"));
     addImage(QStringLiteral("c.png"), "PNG", 2);
-    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
-        if (source.Index == 1)
-            job.OnBackground();
-    };
     auto job = makeJob();
+    composer.beforeSource = [&job](const BuildSource& source, IBuildHost&) {
+        if (source.Index == 1)
+            job->OnBackground();
+    };
     runWindowless(*job);
     QStringList files;
     QStringList tips;
@@ -704,7 +685,7 @@ TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
         addImage(QStringLiteral("holiday photo %1.jpg").arg(k + 1), "JPEG", k);
     std::atomic<bool> entered{false};
     std::atomic<bool> pausePressed{false};
-    composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [&](const BuildSource& source, IBuildHost&) {
         entered.store(true);
         if (source.Index == 0)
             waitUntil([&pausePressed] { return pausePressed.load(); });

@@ -1,0 +1,50 @@
+#include "CLibraryErrorText.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KitErrorCase {
+    int number;
+    QString expectedStart;
+};
+
+void PrintTo(const KitErrorCase& c, std::ostream* os)
+{
+    *os << c.number;
+}
+
+class LibraryErrorTextTest : public ::testing::TestWithParam<KitErrorCase>
+{
+};
+
+TEST_P(LibraryErrorTextTest, TextFollowsTheErrorNumber)
+{
+    const QString text =
+        CLibraryErrorText::Text(GetParam().number, "library says no", QStringLiteral("/x/a.pdf"));
+    EXPECT_TRUE(text.startsWith(GetParam().expectedStart)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, LibraryErrorTextTest,
+    ::testing::Values(KitErrorCase{1012, QStringLiteral("Creating destination PDF file failed.\n")},
+                      KitErrorCase{1014, QStringLiteral("Couldn't write /x/a.pdf.\nEnsure your free disk space")},
+                      KitErrorCase{1432, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
+                      KitErrorCase{2152, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
+                      KitErrorCase{3204, QStringLiteral("Current PDF file: /x/a.pdf\nhas been protected")},
+                      KitErrorCase{1433, QStringLiteral("library says no")}));
+
+TEST(LibraryErrorText, LibraryMessageIsCutTo2047BytesOnACharacterBoundary)
+{
+    const QByteArray ascii(3000, 'a');
+    EXPECT_EQ(CLibraryErrorText::Text(9000, ascii.constData(), QString()).size(), 2047);
+    // 1023 'a' and then two-byte characters: byte 2047 falls inside one.
+    const QByteArray mixed = QByteArray(1024, 'a') + QString(1500, QChar(0xE9)).toUtf8();
+    const QString cut = CLibraryErrorText::Text(9000, mixed.constData(), QString());
+    EXPECT_LE(cut.toUtf8().size(), 2047);
+    EXPECT_FALSE(cut.contains(QChar::ReplacementCharacter));
+}
+
+} // namespace
