@@ -1,6 +1,6 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
-#include "BuildJobFakes.h"
+#include "BuildRun.h"
 #include "CBuildDialogRunner.h"
 #include "CConvertImagesToPDFAdmin.h"
 #include "CDestinationExistsDialog.h"
@@ -35,88 +35,12 @@ void waitUntil(const std::function<bool()>& done)
 const QString kSuccess = QStringLiteral("Building complete successful.");
 const QString kCanceled = QStringLiteral("Building process has been canceled.");
 
-class BuildJobTest : public ::testing::Test
-{
-public:
-    void SetUp() override
-    {
-        list.folder = dir.makeDir(QStringLiteral("src"));
-        list.log = &log;
-        out = dir.makeDir(QStringLiteral("out"));
-        GeneralSettingsValues& g = general();
-        g.DestinationPDFFilePathOptions = 1;
-        g.DestinationPDFFilePathString = out;
-        g.SkipUnsupportedFile = 1;
-        qputenv("VELMORA_PDF_DETERMINISTIC", "1");
-    }
-
-    GeneralSettingsValues& general() { return sheet.snapshot.General; }
-
-    QString addImage(const QString& name, const char* format, int seed = 0)
-    {
-        const QString path = list.folder + QLatin1Char('/') + name;
-        EXPECT_TRUE(ImageFixtures::writeImage(path, ImageFixtures::pattern(120, 80, seed), format));
-        list.add(path);
-        return path;
-    }
-    QString addPdf(const QString& name, int pages)
-    {
-        const QString path = list.folder + QLatin1Char('/') + name;
-        EXPECT_TRUE(ImageFixtures::writePdf(path, QList<QSizeF>(pages, QSizeF(300, 400))));
-        list.add(path);
-        return path;
-    }
-    QString addCorrupt(const QString& name)
-    {
-        const QString path = dir.writeFile(QStringLiteral("src/") + name, QByteArray(400, 'x'));
-        list.add(path);
-        return path;
-    }
-    QString outPath(const QString& name) const { return out + QLatin1Char('/') + name; }
-
-    std::unique_ptr<CCreatingDestinationPDFFileDlg> makeJob(bool listMode = false)
-    {
-        auto job = std::make_unique<CCreatingDestinationPDFFileDlg>(&sheet, &list, listMode);
-        job->SetPowerService(&power);
-        job->SetComposer(&composer);
-        return job;
-    }
-
-    // The whole job without a window, on this thread.
-    void runWindowless(CCreatingDestinationPDFFileDlg& job)
-    {
-        job.SetView(&view, &view, &view);
-        ASSERT_TRUE(job.OnInitDialog());
-        job.BuildToPdf();
-    }
-
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const QString& event : log.events()) {
-            if (event.startsWith(QStringLiteral("message:")))
-                texts.append(event.mid(8));
-        }
-        return texts;
-    }
-
-    TempDir dir;
-    QString out;
-    FakeSheet sheet;
-    FakeFileList list;
-    EventLog log;
-    FakePower power{&log};
-    FakeView view{log};
-    HookedComposer composer;
-    ScriptedPrompts prompts;
-};
-
 // ---------------------------------------------------------------------------
 // The checks before the worker starts
 
 struct CheckCase {
     const char* name;
-    std::function<void(BuildJobTest&, FakeFileList&, GeneralSettingsValues&)> setUp;
+    std::function<void(BuildRunTest&, FakeFileList&, GeneralSettingsValues&)> setUp;
     bool allItems;
     QString expectedMessage; // the start of the one message
 };
@@ -126,7 +50,7 @@ void PrintTo(const CheckCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class BuildCheckTest : public BuildJobTest, public ::testing::WithParamInterface<CheckCase>
+class BuildCheckTest : public BuildRunTest, public ::testing::WithParamInterface<CheckCase>
 {
 };
 
@@ -148,12 +72,12 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, BuildCheckTest,
     ::testing::Values(
         CheckCase{"NothingSelected",
-                  [](BuildJobTest& t, FakeFileList&, GeneralSettingsValues&) {
+                  [](BuildRunTest& t, FakeFileList&, GeneralSettingsValues&) {
                       t.addImage(QStringLiteral("a.png"), "PNG");
                   },
                   false, QStringLiteral("Please select source image files you want to convert.")},
         CheckCase{"EverythingFilteredOut",
-                  [](BuildJobTest& t, FakeFileList& list, GeneralSettingsValues&) {
+                  [](BuildRunTest& t, FakeFileList& list, GeneralSettingsValues&) {
                       t.addImage(QStringLiteral("a.png"), "PNG");
                       t.addImage(QStringLiteral("tiny.bmp"), "BMP");
                       list.items.last().Size = 99; // fewer than 100 bytes holds no image
@@ -162,13 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true, QStringLiteral("No files has been converted to PDF document.")},
         CheckCase{"NotEnoughFreeSpace",
-                  [](BuildJobTest& t, FakeFileList& list, GeneralSettingsValues&) {
+                  [](BuildRunTest& t, FakeFileList& list, GeneralSettingsValues&) {
                       t.addImage(QStringLiteral("a.png"), "PNG");
                       list.items.first().Size = quint64(1) << 60;
                   },
                   true, QStringLiteral("Free space on disk ")},
         CheckCase{"AllToOneDestinationIsASource",
-                  [](BuildJobTest& t, FakeFileList& list, GeneralSettingsValues& g) {
+                  [](BuildRunTest& t, FakeFileList& list, GeneralSettingsValues& g) {
                       t.addPdf(QStringLiteral("report.pdf"), 1);
                       t.addImage(QStringLiteral("b.png"), "PNG");
                       g.BuildMode = 1;
@@ -178,14 +102,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true, QStringLiteral("Current destination PDF file name is same with one of source PDF files.")},
         CheckCase{"SourceGone",
-                  [](BuildJobTest& t, FakeFileList&, GeneralSettingsValues&) {
+                  [](BuildRunTest& t, FakeFileList&, GeneralSettingsValues&) {
                       t.addImage(QStringLiteral("a.png"), "PNG");
                       QFile::remove(t.addImage(QStringLiteral("gone.png"), "PNG"));
                   },
                   true, QStringLiteral("Can't access source file \n\"")}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BuildJobTest, AllToOneWithSkipOrRenameLetsADestinationEqualToASourcePass)
+TEST_F(BuildRunTest, AllToOneWithSkipOrRenameLetsADestinationEqualToASourcePass)
 {
     addPdf(QStringLiteral("report.pdf"), 1);
     general().BuildMode = 1;
@@ -203,7 +127,7 @@ TEST_F(BuildJobTest, AllToOneWithSkipOrRenameLetsADestinationEqualToASourcePass)
 // ---------------------------------------------------------------------------
 // Progress texts, questions and library errors
 
-TEST_F(BuildJobTest, PageTextsGoBackToZeroBeyondTheList)
+TEST_F(BuildRunTest, PageTextsGoBackToZeroBeyondTheList)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
@@ -219,7 +143,7 @@ TEST_F(BuildJobTest, PageTextsGoBackToZeroBeyondTheList)
 
 // The dialog is gone once a check has failed or the build has finished: the
 // job must not reach it afterwards (a dangling view under the sanitizers).
-TEST_F(BuildJobTest, JobLetsGoOfItsViewWhenACheckFailsAndWhenTheBuildEnds)
+TEST_F(BuildRunTest, JobLetsGoOfItsViewWhenACheckFailsAndWhenTheBuildEnds)
 {
     for (const bool failingCheck : {true, false}) {
         if (!failingCheck)
@@ -242,7 +166,7 @@ TEST_F(BuildJobTest, JobLetsGoOfItsViewWhenACheckFailsAndWhenTheBuildEnds)
 // ---------------------------------------------------------------------------
 // End steps, in their order, with fakes
 
-TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
+TEST_F(BuildRunTest, EndStepsRunInOrderAndPowerOffOnce)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     general().DestinationPDFFilePathString = list.folder; // the list shows the destination
@@ -254,7 +178,7 @@ TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
         EXPECT_FALSE(job->OnQueryEndSession());
         job->OnContinue(); // the user lets the build go on
     };
-    runWindowless(*job);
+    run(*job);
     QStringList tail = log.events();
     tail = tail.mid(tail.indexOf(QStringLiteral("refresh")));
     EXPECT_EQ(tail, (QStringList{QStringLiteral("refresh"), QStringLiteral("open:") + list.folder + QStringLiteral("/a.pdf"),
@@ -264,25 +188,25 @@ TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
     EXPECT_TRUE(job->OnQueryEndSession()) << "after the loop a session end is allowed";
 }
 
-TEST_F(BuildJobTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
+TEST_F(BuildRunTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
-    runWindowless(*job); // destination: out, the list shows src
+    run(*job); // destination: out, the list shows src
     EXPECT_EQ(log.count(QStringLiteral("refresh")), 0);
 
     general().DestinationPDFFilePathOptions = 0; // beside the sources: always refreshed
     auto second = makeJob();
-    runWindowless(*second);
+    run(*second);
     EXPECT_EQ(log.count(QStringLiteral("refresh")), 1);
 }
 
-TEST_F(BuildJobTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
+TEST_F(BuildRunTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     general().OpenPDFFileAutomatically = 1;
     auto job = makeJob(true);
-    runWindowless(*job);
+    run(*job);
     const QStringList events = log.events();
     EXPECT_TRUE(messages().isEmpty()) << events.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(events.contains(QStringLiteral("refresh")));
@@ -293,12 +217,12 @@ TEST_F(BuildJobTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
     EXPECT_EQ(power.calls.load(), 0);
 }
 
-TEST_F(BuildJobTest, NothingConvertedOpensNothing)
+TEST_F(BuildRunTest, NothingConvertedOpensNothing)
 {
     addCorrupt(QStringLiteral("bad.png"));
     general().OpenPDFFileAutomatically = 1;
     auto job = makeJob();
-    runWindowless(*job);
+    run(*job);
     for (const QString& event : log.events())
         EXPECT_FALSE(event.startsWith(QStringLiteral("open:"))) << event.toStdString();
     EXPECT_EQ(messages(), QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText()});
@@ -308,7 +232,7 @@ TEST_F(BuildJobTest, NothingConvertedOpensNothing)
 // ---------------------------------------------------------------------------
 // Whole builds, checked by qpdf and poppler
 
-TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
+TEST_F(BuildRunTest, OneToOneOfThreeImagesGivesThreePdfs)
 {
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addImage(QStringLiteral("b.jpg"), "JPEG", 2);
@@ -329,7 +253,7 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
     EXPECT_EQ(PdfCheck::images(outPath(QStringLiteral("b.pdf"))).value(0).encoding, QStringLiteral("jpeg"));
 }
 
-TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
+TEST_F(BuildRunTest, AllToOneGivesOneFileWithEveryPage)
 {
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addPdf(QStringLiteral("b.pdf"), 3);
@@ -344,7 +268,7 @@ TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
     EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("all.pdf"))), 5);
 }
 
-TEST_F(BuildJobTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
+TEST_F(BuildRunTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     addCorrupt(QStringLiteral("bad.png"));
@@ -370,7 +294,7 @@ void PrintTo(const AskCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CorruptSourceQuestionTest : public BuildJobTest, public ::testing::WithParamInterface<AskCase>
+class CorruptSourceQuestionTest : public BuildRunTest, public ::testing::WithParamInterface<AskCase>
 {
 };
 
@@ -410,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A library error is reported once, in its own words; the document closes
 // with the pages placed so far, and the final message says the build stopped.
 // (The temporary TIFF copies of such an ending are the composer's own.)
-TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
+TEST_F(BuildRunTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
 {
     for (int k = 0; k < 5; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
@@ -437,7 +361,7 @@ TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
 
 // A real error of the PDF layer while the document is written: reported
 // once in its own words, and the build says it stopped.
-TEST_F(BuildJobTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
+TEST_F(BuildRunTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
 {
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
@@ -448,7 +372,7 @@ TEST_F(BuildJobTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
             QDir(out).removeRecursively();
     };
     auto job = makeJob();
-    runWindowless(*job);
+    run(*job);
     const QList<MessageRequest> requests = prompts.requests();
     ASSERT_EQ(requests.size(), 2) << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(requests.first().icon, MessageIcon::Error);
@@ -459,7 +383,7 @@ TEST_F(BuildJobTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
 
 // A destination that cannot be made (no library object, or refused) ends
 // with a message that says so, never with the success message.
-TEST_F(BuildJobTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
+TEST_F(BuildRunTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
 {
     struct NoKit : HookedComposer {
         OpenResult OpenDocument(const QString&, PDFBuildSettings&, IBuildHost&) override
@@ -470,7 +394,7 @@ TEST_F(BuildJobTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
     job->SetComposer(&noKit);
-    runWindowless(*job);
+    run(*job);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Building process stopped: the destination PDF file")));
 }
@@ -487,7 +411,7 @@ void PrintTo(const CancelCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CancelMidJobTest : public BuildJobTest, public ::testing::WithParamInterface<CancelCase>
+class CancelMidJobTest : public BuildRunTest, public ::testing::WithParamInterface<CancelCase>
 {
 };
 
@@ -520,7 +444,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Pause holds the worker at its next check: no source is placed until
 // Continue.
-TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
+TEST_F(BuildRunTest, PauseHoldsTheWorkerAndContinueResumes)
 {
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
@@ -552,7 +476,7 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
 
 // Background mode asked for before the worker thread is under way still
 // lowers its priority once it is.
-TEST_F(BuildJobTest, BackgroundAskedBeforeTheWorkerStartsLowersItsPriority)
+TEST_F(BuildRunTest, BackgroundAskedBeforeTheWorkerStartsLowersItsPriority)
 {
     addImage(QStringLiteral("p0.png"), "PNG", 0);
     std::atomic<int> niceness{0};
@@ -571,7 +495,7 @@ TEST_F(BuildJobTest, BackgroundAskedBeforeTheWorkerStartsLowersItsPriority)
 }
 
 // Closing the window is Cancel; the window stays until the worker ends.
-TEST_F(BuildJobTest, CloseActsAsCancel)
+TEST_F(BuildRunTest, CloseActsAsCancel)
 {
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
@@ -603,7 +527,7 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
 }
 
 
-TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPauses)
+TEST_F(BuildRunTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPauses)
 {
     auto job = makeJob();
     job->OnSuspend();
@@ -614,7 +538,7 @@ TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPau
 
 // The worker waits while the "Get New PDF File Name" question is answered on
 // the GUI thread; the old destination stays as it was.
-TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
+TEST_F(BuildRunTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     dir.writeFile(QStringLiteral("out/a.pdf"), QByteArray("old content"));
@@ -640,7 +564,7 @@ TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
 
 // The count is of converted sources: a skipped one moves only the bar. In
 // background mode the icon's tip follows the percentage.
-TEST_F(BuildJobTest, FileProgressCountsConvertedSourcesAndTipFollowsInBackground)
+TEST_F(BuildRunTest, FileProgressCountsConvertedSourcesAndTipFollowsInBackground)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     addCorrupt(QStringLiteral("bad.png"));
@@ -650,7 +574,7 @@ TEST_F(BuildJobTest, FileProgressCountsConvertedSourcesAndTipFollowsInBackground
         if (source.Index == 1)
             job->OnBackground();
     };
-    runWindowless(*job);
+    run(*job);
     QStringList files;
     QStringList tips;
     for (const QString& event : log.events()) {
@@ -676,10 +600,8 @@ QPushButton* dialogButton(QWidget* dialog, const QString& text)
 }
 
 // The dialog's own Pause and Continue buttons during a real build: the
-// worker is held at its next check until Continue. With
-// VELMORA_SCREENSHOT_DIR set, the paused dialog is written there as
-// build-paused.png.
-TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
+// worker is held at its next check until Continue.
+TEST_F(BuildRunTest, DialogButtonsPauseAndContinueARunningBuild)
 {
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("holiday photo %1.jpg").arg(k + 1), "JPEG", k);
@@ -706,12 +628,8 @@ TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
         }
         if (!job->JobState().IsHeld())
             return;
-        if (placedWhenHeld < 0) {
+        if (placedWhenHeld < 0)
             placedWhenHeld = composer.placed.load();
-            const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-            if (!folder.isEmpty())
-                dialog->grab().save(folder + QStringLiteral("/build-paused.png"));
-        }
         if (++heldTicks < 20)
             return;
         EXPECT_EQ(composer.placed.load(), placedWhenHeld) << "a source was placed while paused";
@@ -728,7 +646,7 @@ TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
 // "All to One" onto an existing destination with the skip policy: nothing
 // is built, two messages follow each other, and the existing file is the
 // one opened.
-TEST_F(BuildJobTest, SkippedExistingDestinationGivesTwoMessagesAndIsOpened)
+TEST_F(BuildRunTest, SkippedExistingDestinationGivesTwoMessagesAndIsOpened)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     addImage(QStringLiteral("b.png"), "PNG", 1);
@@ -738,7 +656,7 @@ TEST_F(BuildJobTest, SkippedExistingDestinationGivesTwoMessagesAndIsOpened)
     general().WhenDestinationPDFFileExistedOptions = 2;
     general().OpenPDFFileAutomatically = 1;
     auto job = makeJob();
-    runWindowless(*job);
+    run(*job);
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Destination PDF file already exist, skip building it."),
                                        CCreatingDestinationPDFFileDlg::NothingConvertedText()}));
     EXPECT_TRUE(log.events().contains(QStringLiteral("open:") + existing));

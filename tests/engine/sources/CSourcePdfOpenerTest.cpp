@@ -2,6 +2,7 @@
 
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "ScopedEnv.h"
 #include "PdfLib.h"
 #include "TempDir.h"
 #include "ToolJobFakes.h"
@@ -47,7 +48,6 @@ class SourcePdfOpenerTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        qputenv("VELMORA_PDF_DETERMINISTIC", "1");
         opener.SetPrompts(&prompt, &messages);
         opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
         out = dir.filePath(QStringLiteral("out.pdf"));
@@ -92,6 +92,7 @@ public:
         EXPECT_LE(PdfCheck::maxChannelDifference(PdfCheck::renderPage(out, 1, 36), expected), 48);
     }
 
+    ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
     TempDir dir;
     QString out;
     PDF* kit = nullptr;

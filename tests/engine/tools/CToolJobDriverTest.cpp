@@ -3,6 +3,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "ToolJobFakes.h"
 
@@ -23,7 +24,6 @@ class ToolJobTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        qputenv("VELMORA_PDF_DETERMINISTIC", "1");
         src = dir.makeDir(QStringLiteral("src"));
         out = dir.makeDir(QStringLiteral("out"));
     }
@@ -114,6 +114,7 @@ public:
         return pages;
     }
 
+    ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
     TempDir dir;
     QString src;
     QString out;

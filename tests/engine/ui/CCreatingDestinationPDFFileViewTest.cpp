@@ -175,8 +175,7 @@ TEST_F(ViewTest, WorkerCallsAreServedOnTheGuiThread)
     EXPECT_EQ(view.findChildren<QProgressBar*>().first()->value(), 2);
 }
 
-// A picture of the dialog in the middle of a build, both groups busy. With
-// VELMORA_SCREENSHOT_DIR set, it is written there as build-dialog.png.
+// The dialog in the middle of a build, both groups busy, can be pictured.
 TEST_F(ViewTest, ScreenshotMidBuild)
 {
     CCreatingDestinationPDFFileView view(&job, &list, nullptr);
@@ -199,8 +198,4 @@ TEST_F(ViewTest, ScreenshotMidBuild)
     const QPixmap picture = view.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 250);
-    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(picture.save(folder + QStringLiteral("/build-dialog.png")));
-    }
 }

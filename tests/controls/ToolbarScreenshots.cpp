@@ -1,6 +1,5 @@
-// Pictures of the toolbar controls for review. Skipped unless
-// VELMORA_SCREENSHOT_DIR names a folder; then writes PNG files there:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/controls/velmora_controls_tests --gtest_filter='Screenshots.*'
+// Pictures of the toolbar controls for review, written into the folder
+// VELMORA_SCREENSHOT_DIR names (scripts/screenshots sets it).
 
 #include "CCustomizeDialog.h"
 #include "CSizableReBar.h"
@@ -66,7 +65,7 @@ protected:
     void SetUp() override
     {
         if (shotDir().isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
+            GTEST_FAIL() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
         QDir().mkpath(shotDir());
     }
 };

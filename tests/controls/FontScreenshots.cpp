@@ -1,7 +1,6 @@
 // Offscreen pictures of the font lists, the font combo and the colour
-// picker with its popup, for a look at the controls. Runs only when VELMORA_SCREENSHOT_DIR
-// names a folder:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/controls/velmora_controls_tests --gtest_filter='FontScreenshots.*'
+// picker with its popup, written into the folder VELMORA_SCREENSHOT_DIR
+// names (scripts/screenshots sets it).
 #include "CColorPicker.h"
 #include "CColorPickerPopup.h"
 #include "CFontListBox.h"
@@ -31,7 +30,7 @@ protected:
     {
         m_folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
         if (m_folder.isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to a folder to write the pictures";
+            GTEST_FAIL() << "set VELMORA_SCREENSHOT_DIR to a folder to write the pictures";
         QDir().mkpath(m_folder);
     }
 
