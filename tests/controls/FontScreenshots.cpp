@@ -6,6 +6,7 @@
 #include "CFontListBox.h"
 #include "CSelectedFontsPopup.h"
 #include "CTrueTypeFontCombo.h"
+#include "ScreenshotTest.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,17 +24,9 @@
 
 namespace {
 
-class FontScreenshots : public ::testing::Test
+class FontScreenshots : public ScreenshotTest
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-        if (m_folder.isEmpty())
-            GTEST_FAIL() << "set VELMORA_SCREENSHOT_DIR to a folder to write the pictures";
-        QDir().mkpath(m_folder);
-    }
-
     // Grabs top-level windows into one picture at their screen positions.
     void save(const QString& name, const QList<QWidget*>& windows)
     {
@@ -56,8 +49,6 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
-
-    QString m_folder;
 };
 
 } // namespace

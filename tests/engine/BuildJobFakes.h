@@ -81,6 +81,7 @@ public:
     std::vector<int> GetAllItemIndexes() const override
     {
         std::vector<int> all;
+        all.reserve(static_cast<size_t>(items.size()));
         for (int i = 0; i < items.size(); ++i)
             all.push_back(i);
         return all;

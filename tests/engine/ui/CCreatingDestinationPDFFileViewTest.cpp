@@ -3,6 +3,7 @@
 #include "BuildJobFakes.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "FakeTrayArea.h"
+#include "MidBuildProgress.h"
 #include "ScriptedPrompts.h"
 
 #include <QAction>
@@ -179,20 +180,7 @@ TEST_F(ViewTest, WorkerCallsAreServedOnTheGuiThread)
 TEST_F(ViewTest, ScreenshotMidBuild)
 {
     CCreatingDestinationPDFFileView view(&job, &list, nullptr);
-    view.SetFileRange(5);
-    ProgressLine files;
-    files.position = 2;
-    files.name = QStringLiteral("/home/user/Pictures/Holiday 2026/harbour at dusk, long exposure.jpg");
-    files.count = QStringLiteral("2/5");
-    files.percent = QStringLiteral("40%");
-    view.ShowFiles(files);
-    view.SetPageRange(12);
-    ProgressLine pages;
-    pages.position = 7;
-    pages.name = QStringLiteral("/home/user/Documents/scanned contract.pdf");
-    pages.count = QStringLiteral("7/12");
-    pages.percent = QStringLiteral("58%");
-    view.ShowPages(pages);
+    showMidBuild(view);
     view.show();
     settle();
     const QPixmap picture = view.grab();

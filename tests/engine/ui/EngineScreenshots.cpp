@@ -7,6 +7,8 @@
 #include "CCreatingDestinationPDFFileView.h"
 #include "CDestinationExistsDialog.h"
 #include "COwnerPasswordDialog.h"
+#include "MidBuildProgress.h"
+#include "ScreenshotTest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,17 +17,9 @@
 
 namespace {
 
-class EngineScreenshots : public ::testing::Test
+class EngineScreenshots : public ScreenshotTest
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-        if (m_folder.isEmpty())
-            GTEST_FAIL() << "set VELMORA_SCREENSHOT_DIR to a folder to write the pictures";
-        QDir().mkpath(m_folder);
-    }
-
     void save(QWidget& window, const QString& name)
     {
         window.show();
@@ -34,8 +28,6 @@ protected:
         const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
     }
-
-    QString m_folder;
 };
 
 TEST_F(EngineScreenshots, BuildDialogMidBuild)
@@ -44,20 +36,7 @@ TEST_F(EngineScreenshots, BuildDialogMidBuild)
     FakeFileList list;
     CCreatingDestinationPDFFileDlg job{&sheet, &list, false};
     CCreatingDestinationPDFFileView view(&job, &list, nullptr);
-    view.SetFileRange(5);
-    ProgressLine files;
-    files.position = 2;
-    files.name = QStringLiteral("/home/user/Pictures/Holiday 2026/harbour at dusk, long exposure.jpg");
-    files.count = QStringLiteral("2/5");
-    files.percent = QStringLiteral("40%");
-    view.ShowFiles(files);
-    view.SetPageRange(12);
-    ProgressLine pages;
-    pages.position = 7;
-    pages.name = QStringLiteral("/home/user/Documents/scanned contract.pdf");
-    pages.count = QStringLiteral("7/12");
-    pages.percent = QStringLiteral("58%");
-    view.ShowPages(pages);
+    showMidBuild(view);
     save(view, QStringLiteral("build-dialog"));
 }
 
