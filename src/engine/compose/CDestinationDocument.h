@@ -81,6 +81,10 @@ public:
     // The effect index of "Random" for a page begun at `msecsSinceEpoch`.
     static int PickRandomTransition(qint64 msecsSinceEpoch, int convertedCount);
 
+    // The message when `destinationName` cannot be created: a folder that
+    // is missing or that the user may not write into is named as such.
+    static QString CreateFailedText(const QString& destinationName);
+
     // Whether `destinationName` can be written, without touching an
     // existing file there.
     static bool TestCreateFile(const QString& destinationName);
