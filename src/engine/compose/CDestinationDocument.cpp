@@ -327,7 +327,9 @@ void CDestinationDocument::Finish(int convertedCount, int sourceResult, int buil
         GiveUp();
         return;
     }
-    const bool empty = buildMode == 0 ? sourceResult == 0 : convertedCount == 0;
+    // A document without a page is empty whatever the counts say: in "All to
+    // One" the converted sources may all have gone to TIFF page files.
+    const bool empty = PageCounter == 0 || (buildMode == 0 ? sourceResult == 0 : convertedCount == 0);
     try {
         PDF_end_page(m_kit);
         PageOpen = 0;

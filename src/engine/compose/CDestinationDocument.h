@@ -56,9 +56,9 @@ public:
     // Ends the document: closes the open page and the stamp images and, when
     // something was placed, writes it. "One to One" (buildMode 0) counts the
     // document as empty when its source placed nothing (`sourceResult` 0),
-    // "All to One" when no source was converted. After a fault on a page
-    // (SourceFailed) nothing more is asked of the PDF layer: the document is
-    // given up. The object is released in every case. A PDF layer error
+    // "All to One" when no source was converted, and either when no page was
+    // begun. After a fault on a page (SourceFailed) nothing more is asked of
+    // the PDF layer: the document is given up. The object is released in every case. A PDF layer error
     // while writing throws PdfLibError (the object is released all the same).
     void Finish(int convertedCount, int sourceResult, int buildMode);
 
