@@ -10,7 +10,8 @@
 // A page is found by its directory's offset: remembered for the files read
 // last (by path and stamp) when a page is loaded, and kept with the page for
 // the write, so that page N costs the same as page 1 and a file of many
-// pages is not walked from its first directory for each of them.
+// pages is not walked from its first directory for each of them. libtiff is
+// then handed the file with that directory as its first.
 
 #include "PdfImageSource_p.h"
 
@@ -24,6 +25,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -110,6 +112,60 @@ private:
     std::list<std::pair<std::string, std::vector<std::uint64_t>>> m_files;
 };
 
+// The file as libtiff reads it, through our own descriptor: a file whose
+// header names `first` as its first directory when `first` is not 0, so
+// that libtiff starts at a page without walking (or counting, as its own
+// TIFFSetSubDirectory does) the directories before it.
+struct TiffFile {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::uint64_t position = 0;
+    std::string header;         // the patched first bytes, or empty
+
+    TiffFile(const std::string& path, std::uint64_t first) : fd(PdfInputFile::openRegular(path))
+    {
+        struct stat info {};
+        size = ::fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) : 0;
+        char head[16] = {};
+        const ssize_t got = ::pread(fd, head, sizeof head, 0);
+        if (first == 0 || got < 8 || (head[0] != head[1]) || (head[0] != 'I' && head[0] != 'M'))
+            return;
+        const bool little = head[0] == 'I';
+        const bool big = (little ? head[2] : head[3]) == 43;
+        const int at = big ? 8 : 4, width = big ? 8 : 4;
+        if (got < at + width || (!big && first > 0xFFFFFFFFu))
+            return;
+        header.assign(head, size_t(at + width));
+        for (int i = 0; i < width; ++i)
+            header[size_t(at + (little ? i : width - 1 - i))] = char((first >> (8 * i)) & 0xFF);
+    }
+
+    static tmsize_t read(thandle_t handle, void* buffer, tmsize_t length)
+    {
+        auto* file = static_cast<TiffFile*>(handle);
+        const ssize_t got = ::pread(file->fd, buffer, size_t(length), off_t(file->position));
+        if (got <= 0)
+            return got;
+        for (std::uint64_t i = file->position; i < file->header.size() && i < file->position + std::uint64_t(got); ++i)
+            static_cast<char*>(buffer)[i - file->position] = file->header[i];
+        file->position += std::uint64_t(got);
+        return got;
+    }
+    static tmsize_t write(thandle_t, void*, tmsize_t) { return -1; }
+    static toff_t seek(thandle_t handle, toff_t offset, int whence)
+    {
+        auto* file = static_cast<TiffFile*>(handle);
+        file->position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? file->position + offset : file->size + offset;
+        return file->position;
+    }
+    static int close(thandle_t) { return 0; }
+    static toff_t sizeOf(thandle_t handle) { return static_cast<TiffFile*>(handle)->size; }
+    static int map(thandle_t, void**, toff_t*) { return 0; }
+    static void unmap(thandle_t, void*, toff_t) {}
+
+    ~TiffFile() { ::close(fd); }
+};
+
 // An open TIFF file on its page, with its own error messages.
 class Tiff
 {
@@ -118,26 +174,30 @@ public:
     // (not 0), else through the shared index of the file with `stamp`.
     Tiff(const std::string& path, const std::string& stamp, int page, std::uint64_t offset = 0) : m_path(path)
     {
-        const int fd = PdfInputFile::openRegular(path);
+        if (page < 1)
+            noPage(page);
+        const std::string key = path + '\n' + stamp;
+        std::size_t number = std::size_t(page - 1);
+        if (offset == 0 && !DirectoryIndex::shared().closest(key, std::size_t(page - 1), number, offset))
+            number = 0;
+        m_file = std::make_unique<TiffFile>(path, number > 0 || offset != 0 ? offset : 0);
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         TIFFOpenOptionsSetErrorHandlerExtR(options, handleError, &m_error);
         TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
-        m_tiff.reset(TIFFFdOpenExt(fd, path.c_str(), "r", options));
+        m_tiff.reset(TIFFClientOpenExt(path.c_str(), "rm", m_file.get(), TiffFile::read, TiffFile::write,
+                                       TiffFile::seek, TiffFile::close, TiffFile::sizeOf, TiffFile::map,
+                                       TiffFile::unmap, options));
         TIFFOpenOptionsFree(options);
         if (!m_tiff) {
-            ::close(fd);
-            PdfInputFile probe(path);   // a missing or unreadable file says so
+            PdfInputFile probe(path);   // a file of another kind says so
             if (probe.read(0, 4) != std::string("II*\0", 4) && probe.read(0, 4) != std::string("MM\0*", 4)
                 && probe.read(0, 4) != std::string("II+\0", 4) && probe.read(0, 4) != std::string("MM\0+", 4))
                 pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported,
                         "\"" + path + "\" is not a TIFF file", path);
             fail("cannot be opened");
         }
-        const bool found = offset != 0 ? TIFFSetSubDirectory(get(), offset) != 0 : page >= 1 && goToPage(stamp, page);
-        if (!found) {
-            pdfFail(PdfErrImagePage, PdfLibError::Category::Unsupported,
-                    "TIFF file \"" + path + "\" has no page " + std::to_string(page), path, page);
-        }
+        if (!walkTo(key, number, std::size_t(page - 1)))
+            noPage(page);
     }
     Tiff(const Tiff&) = delete;
     Tiff& operator=(const Tiff&) = delete;
@@ -158,21 +218,18 @@ public:
     }
 
 private:
-    // Goes from the last directory the index knows to page `page`,
-    // teaching the index the offsets on the way.
-    bool goToPage(const std::string& stamp, int page)
+    [[noreturn]] void noPage(int page) const
     {
-        const std::string key = m_path + '\n' + stamp;
-        const std::size_t wanted = std::size_t(page - 1);
-        std::size_t number = 0;
-        std::uint64_t offset = 0;
-        if (DirectoryIndex::shared().closest(key, wanted, number, offset) && number > 0
-            && !TIFFSetSubDirectory(get(), offset))
-            return false;
-        if (number == 0)
-            offset = TIFFCurrentDirOffset(get());
+        pdfFail(PdfErrImagePage, PdfLibError::Category::Unsupported,
+                "TIFF file \"" + m_path + "\" has no page " + std::to_string(page), m_path, page);
+    }
+
+    // Goes on from directory `number` (the open one) to directory `wanted`,
+    // teaching the index the offsets on the way.
+    bool walkTo(const std::string& key, std::size_t number, std::size_t wanted)
+    {
         const std::size_t first = number;
-        std::vector<std::uint64_t> learnt{offset};
+        std::vector<std::uint64_t> learnt{TIFFCurrentDirOffset(get())};
         while (number < wanted && TIFFReadDirectory(get())) {
             learnt.push_back(TIFFCurrentDirOffset(get()));
             ++number;
@@ -183,7 +240,8 @@ private:
 
     std::string m_path;
     std::string m_error;
-    // Closed also when the constructor throws.
+    std::unique_ptr<TiffFile> m_file;
+    // Closed also when the constructor throws, before its file.
     std::unique_ptr<TIFF, void (*)(TIFF*)> m_tiff{nullptr, [](TIFF* t) { TIFFClose(t); }};
 };
 
