@@ -129,9 +129,9 @@ void CFrameActions::AddOptionsCommands(CCommandTable& table)
 
 void CFrameActions::OnSettings()
 {
+    // In the settings-only start mode the application ends the program
+    // when this returns.
     m_frame.Settings().RunSheet(&m_frame);
-    if (m_frame.StartMode() == AppStartMode::SettingsOnly)
-        emit SettingsSheetEnded();
 }
 
 QString CFrameActions::ChooseProjectFile(bool open)

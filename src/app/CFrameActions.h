@@ -27,10 +27,6 @@ public:
     void OnSettings();
     void OnShellIntegration(bool enable);
 
-signals:
-    // The settings-only start mode: the sheet has ended.
-    void SettingsSheetEnded();
-
 private:
     void AddViewCommands(CCommandTable& table);
     void AddWindowCommands(CCommandTable& table);

@@ -216,3 +216,33 @@ TEST_F(CMainFrameCommandsTest, MinimisingWithTheHideSettingGoesIntoTheNotificati
     EXPECT_TRUE(frame.isVisible());
     CSystemTray::SetTrayAvailableForTesting(-1);
 }
+
+TEST_F(CMainFrameCommandsTest, FocusInTheDragDropListMakesItTheSourceUntilTheJobEnds)
+{
+    CMainFrame frame(AppStartMode::Normal, &settings);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    CRightFileListView* list = frame.GetRightFileListView();
+    struct Seen
+    {
+        bool building;
+        bool dragDropSource;
+    };
+    QList<Seen> seen;
+    frame.HandOff().SetJobRunner([&](bool) { seen.append({frame.HandOff().IsBuilding(), list->UsesDragDropList()}); });
+
+    frame.GetDragDropFileListView()->ListControl()->setFocus();
+    frame.RunCommand(Cmd::BuildAll);
+    EXPECT_FALSE(list->UsesDragDropList()); // cleared after the job
+    EXPECT_FALSE(frame.HandOff().IsBuilding());
+
+    list->ListControl()->setFocus();
+    frame.RunCommand(Cmd::BuildAll);
+    frame.GetDragDropFileListView()->SetHasFocusFlag(false);
+    list->SetHasFocusFlag(false);
+    frame.RunCommand(Cmd::BuildAll); // focus nowhere: the folder listing
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_TRUE(seen[0].building && seen[0].dragDropSource);
+    EXPECT_FALSE(seen[1].dragDropSource);
+    EXPECT_FALSE(seen[2].dragDropSource);
+}
