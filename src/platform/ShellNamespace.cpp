@@ -29,6 +29,12 @@ ShellNamespace::VolumeSource& volumeSource()
     return source;
 }
 
+QString& sandbox()
+{
+    static QString folder;
+    return folder;
+}
+
 ShellVolume::Kind kindOf(const QStorageInfo& info)
 {
     const QByteArray type = info.fileSystemType();
@@ -173,7 +179,20 @@ QString ShellNamespace::DesktopPath()
 
 QString ShellNamespace::HomePath()
 {
-    return QDir::homePath();
+    std::lock_guard lock(sourceMutex());
+    return sandbox().isEmpty() ? QDir::homePath() : sandbox();
+}
+
+void ShellNamespace::SetSandboxForTesting(const QString& folder)
+{
+    std::lock_guard lock(sourceMutex());
+    sandbox() = folder;
+}
+
+static QString fileSystemRoot()
+{
+    std::lock_guard lock(sourceMutex());
+    return sandbox().isEmpty() ? QStringLiteral("/") : sandbox();
 }
 
 QString ShellNamespace::ComputerCaption()
@@ -189,11 +208,19 @@ bool ShellNamespace::IsComputerName(const QString& text)
 std::vector<ShellVolume> ShellNamespace::Volumes()
 {
     VolumeSource source;
+    QString sandboxed;
     {
         std::lock_guard lock(sourceMutex());
         source = volumeSource();
+        sandboxed = sandbox();
     }
-    std::vector<ShellVolume> volumes = source ? source() : systemVolumes();
+    std::vector<ShellVolume> volumes;
+    if (source)
+        volumes = source();
+    else if (!sandboxed.isEmpty())
+        volumes.push_back({sandboxed, QStringLiteral("Sandbox")});
+    else
+        volumes = systemVolumes();
     std::stable_partition(volumes.begin(), volumes.end(),
                           [](const ShellVolume& v) { return v.RootPath == QLatin1String("/"); });
     if (volumes.size() > kMaxVolumes)
@@ -214,7 +241,7 @@ QString ShellNamespace::PathOf(const ShellItemIdList& idList)
         switch (item.kind) {
         case ShellItemId::Kind::Home: path = HomePath(); break;
         case ShellItemId::Kind::Computer: path.clear(); break;
-        case ShellItemId::Kind::FileSystemRoot: path = QStringLiteral("/"); break;
+        case ShellItemId::Kind::FileSystemRoot: path = fileSystemRoot(); break;
         case ShellItemId::Kind::Volume: path = item.Name; break;
         case ShellItemId::Kind::Entry: path = joinPath(path, item.Name); break;
         }

@@ -60,6 +60,11 @@ public:
     // Replaces the system's volumes until reset with nullptr.
     static void SetVolumeSourceForTesting(VolumeSource source);
 
+    // Makes Home and "/" stand for `folder`, and, with no volume source, the
+    // folder the one volume, so that a test's namespace is a small tree;
+    // an empty folder goes back to the system's.
+    static void SetSandboxForTesting(const QString& folder);
+
     // The file-system path of an address; empty for the desktop and Computer.
     static QString PathOf(const ShellItemIdList& idList);
     // The address of a path below Computer: the volume whose root is the
