@@ -1,14 +1,13 @@
 #include "CLibraryErrorText.h"
 
 #include "BoundedText.h"
+#include "CDestinationDocument.h"
 
 QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QString& path)
 {
     switch (number) {
     case 1012:
-        return QStringLiteral("Creating destination PDF file failed.\nDestination PDF file already exist and please "
-                              "check whether\n(1) the PDF file has been used by other programs.\n(2) the PDF file "
-                              "has 'Read-only' or 'Hidden' attributes.");
+        return CDestinationDocument::CreateFailedText(path);
     case 1014:
         return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
     case 1432:

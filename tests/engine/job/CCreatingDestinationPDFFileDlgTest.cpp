@@ -3,6 +3,7 @@
 #include "BuildRun.h"
 #include "CBuildDialogRunner.h"
 #include "CConvertImagesToPDFAdmin.h"
+#include "CDestinationDocument.h"
 #include "CDestinationExistsDialog.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

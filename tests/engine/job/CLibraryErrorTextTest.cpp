@@ -1,5 +1,8 @@
 #include "CLibraryErrorText.h"
 
+#include "CDestinationDocument.h"
+#include "TempDir.h"
+
 #include <QByteArray>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,15 @@ INSTANTIATE_TEST_SUITE_P(
                       KitErrorCase{2152, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
                       KitErrorCase{3204, QStringLiteral("Current PDF file: /x/a.pdf\nhas been protected")},
                       KitErrorCase{1433, QStringLiteral("library says no")}));
+
+// Fault guarded: the library's 1012 and the destination check showed two
+// texts that differed by a colon.
+TEST(LibraryErrorText, CannotCreateIsTheDestinationDocumentsOwnText)
+{
+    TempDir dir;
+    for (const QString& path : {dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("no/a.pdf"))})
+        EXPECT_EQ(CLibraryErrorText::Text(1012, "library says no", path), CDestinationDocument::CreateFailedText(path));
+}
 
 TEST(LibraryErrorText, LibraryMessageIsCutTo2047BytesOnACharacterBoundary)
 {
