@@ -246,9 +246,12 @@ CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const Buil
     // A document of its own: an unfinished one leaves no file, and an
     // existing file is replaced only when the page is in.
     CDestinationDocument document(settings, job, job.HasPdfSources());
-    if (!document.CreatePdfObject(destination) || !document.BeginDestinationDocument(destination) ||
-        !document.ApplyBuildDocumentSettings())
+    if (!document.CreatePdfObject(destination) || !document.BeginDestinationDocument(destination)) {
+        job.StopForDocumentFailure();
         return PageResult::Stop;
+    }
+    if (!document.ApplyBuildDocumentSettings())
+        return PageResult::Stop; // reported as a library error
     CPagePlacer placer(document, settings, m_stamper.get());
     placer.SetConvertedCount(job.GetConvertedCount());
     const bool ok = placer.PlaceTiffPage(path, pageNumber, source.RotationText, source.Index);

@@ -356,6 +356,8 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
         ShowBuildFileDone(i);
         if (buildMode == 0 && !FinishDocument(sourceResult, destinationName))
             break;
+        if (m_stopReason != StopReason::None)
+            break;
     }
     if (m_composer->HasDocument())
         FinishDocument(sourceResult, destinationName);
@@ -402,9 +404,17 @@ bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& se
     const bool placed = m_composer->PlaceSource(MakeBuildSource(i), settings, *this);
     // A one-page TIFF has had its page question.
     if (!placed && !settings.SkipUnsupportedFile && !m_alwaysSkipFiles.load()
-        && m_state.Get() != BuildCancelled && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff())
+        && m_state.Get() != BuildCancelled && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff()
+        && m_stopReason == StopReason::None)
         m_alwaysSkipFiles.store(AskSkipUnloadableImage(i));
     return placed;
+}
+
+void CCreatingDestinationPDFFileDlg::StopForDocumentFailure()
+{
+    // A library error has its own ending, already set.
+    if (!m_libraryErrorReported.load())
+        m_stopReason = StopReason::DocumentFailed;
 }
 
 QString CCreatingDestinationPDFFileDlg::MakeTiffPageDestinationName(int i, int number) const

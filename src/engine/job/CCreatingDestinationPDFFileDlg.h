@@ -109,6 +109,10 @@ public:
     int CheckBuildState() { return m_state.Check(); }
     // A page worker caught a fault: the source failed and the job ends.
     void MarkSourceFailed();
+    // A document of the source's own (a TIFF page's) could not be made; the
+    // user has been told why. The build stops as when its destination
+    // cannot be made. Worker thread.
+    void StopForDocumentFailure();
     bool AlwaysSkipPdfPages() const { return m_alwaysSkipPdfPages.load(); }
     bool AlwaysSkipTiffPages() const { return m_alwaysSkipTiffPages.load(); }
     void SetAlwaysSkipPdfPages(bool skip) { m_alwaysSkipPdfPages.store(skip); }

@@ -58,7 +58,10 @@ TEST_P(BuildEndingsTest, EndsWithItsTrueMessageAndTheFilesItSays)
 {
     GetParam().setUp(*this);
     run();
-    EXPECT_EQ(prompts.texts(), GetParam().expectedMessages) << "guards: " << GetParam().fault;
+    QStringList expected;
+    for (const QString& text : GetParam().expectedMessages)
+        expected.append(text.contains(QLatin1String("%1")) ? text.arg(dir.filePath(QStringLiteral("blocked/out"))) : text);
+    EXPECT_EQ(prompts.texts(), expected) << "guards: " << GetParam().fault;
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), GetParam().expectedFiles);
     for (const QString& name : GetParam().expectedFiles)
         EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name))) << name.toStdString();
@@ -76,7 +79,19 @@ INSTANTIATE_TEST_SUITE_P(
                        t.allToOne();
                    },
                    {kSuccess},
-                   {QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf"), QStringLiteral("scan_2.pdf")}}),
+                   {QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf"), QStringLiteral("scan_2.pdf")}},
+        EndingCase{"TiffPageDestinationCannotBeMade",
+                   "a TIFF page's own document that could not be made did not stop the build",
+                   [](BuildEndingsTest& t) {
+                       t.addTiff(QStringLiteral("scan.tif"), 2);
+                       t.list.add(t.source(QStringLiteral("scan.tif"))); // a second source never begun
+                       t.dir.writeFile(QStringLiteral("blocked"), "a file where a folder should be");
+                       t.sheet.snapshot.General.DestinationPDFFilePathString = t.dir.filePath(QStringLiteral("blocked/out"));
+                   },
+                   {QStringLiteral("Creating destination PDF file failed.\nThe folder \"%1\" does not exist."),
+                    QStringLiteral("Building process stopped: the destination PDF file could not be made.\n"
+                                   "0 of 2 source files have been converted to PDF document.")},
+                   {}}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 } // namespace
