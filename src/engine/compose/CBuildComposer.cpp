@@ -137,7 +137,8 @@ void CBuildComposer::FinishDocument(int convertedCount, int sourceResult, int bu
     m_placer.reset();
     CTemporaryFiles copies;
     m_documentCopies.MoveTo(copies); // removed once the document is written or given up
-    document->Finish(convertedCount, sourceResult, buildMode);
+    if (document->Finish(convertedCount, sourceResult, buildMode))
+        ++m_documentsWritten;
 }
 
 // ---------------------------------------------------------------------------
@@ -261,6 +262,7 @@ CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const Buil
     }
     if (!ok)
         AskAboutFailedTiffPage(source, pageNumber, settings, job);
-    document.Finish(job.GetConvertedCount(), ok ? 1 : 0, 0);
+    if (document.Finish(job.GetConvertedCount(), ok ? 1 : 0, 0))
+        ++m_documentsWritten;
     return ok ? PageResult::Placed : PageResult::Failed;
 }

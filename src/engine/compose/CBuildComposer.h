@@ -39,6 +39,7 @@ public:
                      CCreatingDestinationPDFFileDlg& job) override;
     bool SourceWasSinglePageTiff() const override { return m_singlePageTiff; }
     void FinishDocument(int convertedCount, int sourceResult, int buildMode) override;
+    int DocumentsWritten() const override { return m_documentsWritten; }
 
 private:
     bool PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
@@ -68,4 +69,5 @@ private:
     // Converted copies read by the open document.
     CTemporaryFiles m_documentCopies;
     bool m_singlePageTiff = false;
+    int m_documentsWritten = 0;
 };

@@ -559,9 +559,13 @@ void CCreatingDestinationPDFFileDlg::SkipSourceFileForBuild(int& i)
 
 void CCreatingDestinationPDFFileDlg::ShowBuildResult()
 {
-    const QString of = QStringLiteral("%1 of %2 source files have been converted to PDF document.")
-                           .arg(m_convertedCount)
-                           .arg(GetSourceCount());
+    // After a stop, the layer has written nothing of the document it was
+    // making: the message counts the files really written.
+    const int written = m_composer ? m_composer->DocumentsWritten() : 0;
+    const QString of = written == 0 ? QStringLiteral("No destination PDF file has been written.")
+                       : written == 1
+                           ? QStringLiteral("1 destination PDF file has been written.")
+                           : QStringLiteral("%1 destination PDF files have been written.").arg(written);
     if (m_state.Get() == BuildCancelled) {
         ShowCheckMessage(QStringLiteral("Building process has been canceled."), MessageIcon::Information);
         return;

@@ -8,6 +8,8 @@
 
 #include <tiffio.h>
 
+#include <QDir>
+
 #include <functional>
 
 namespace {
@@ -21,7 +23,7 @@ struct EndingCase {
     const char* name;
     const char* fault; // the fault the row guards
     std::function<void(BuildEndingsTest&)> setUp;
-    QStringList expectedMessages;
+    QStringList expectedMessages; // %1: the folder "blocked/out", %2: the folder "out"
     QStringList expectedFiles; // in "out"
 };
 
@@ -60,7 +62,9 @@ TEST_P(BuildEndingsTest, EndsWithItsTrueMessageAndTheFilesItSays)
     run();
     QStringList expected;
     for (const QString& text : GetParam().expectedMessages)
-        expected.append(text.contains(QLatin1String("%1")) ? text.arg(dir.filePath(QStringLiteral("blocked/out"))) : text);
+        expected.append(QString(text)
+                            .replace(QLatin1String("%1"), dir.filePath(QStringLiteral("blocked/out")))
+                            .replace(QLatin1String("%2"), out));
     EXPECT_EQ(prompts.texts(), expected) << "guards: " << GetParam().fault;
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), GetParam().expectedFiles);
     for (const QString& name : GetParam().expectedFiles)
@@ -90,7 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {QStringLiteral("Creating destination PDF file failed.\nThe folder \"%1\" does not exist."),
                     QStringLiteral("Building process stopped: the destination PDF file could not be made.\n"
-                                   "0 of 2 source files have been converted to PDF document.")},
+                                   "No destination PDF file has been written.")},
+                   {}},
+        EndingCase{"WriteFailureAfterEveryPageWasPlaced",
+                   "the final message counted converted sources although nothing was written",
+                   [](BuildEndingsTest& t) {
+                       for (int k = 0; k < 3; ++k) {
+                           ASSERT_TRUE(ImageFixtures::writeImage(t.source(QStringLiteral("p%1.png").arg(k)),
+                                                                 blockImage(k), "PNG"));
+                           t.list.add(t.source(QStringLiteral("p%1.png").arg(k)));
+                       }
+                       t.allToOne();
+                       // The destination's folder goes before the document is written.
+                       t.composer.beforeSource = [&t](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+                           if (source.Index == 2)
+                               QDir(t.out).removeRecursively();
+                       };
+                   },
+                   {QStringLiteral("Creating destination PDF file failed.\nThe folder \"%2\" does not exist."),
+                    QStringLiteral("Building process stopped because of an error.\n"
+                                   "No destination PDF file has been written.")},
                    {}}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
