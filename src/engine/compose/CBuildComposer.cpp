@@ -8,6 +8,7 @@
 #include "CPdfFileInfoReader.h"
 #include "IPageLoopHost.h"
 #include "PDFBuildSettings.h"
+#include "PdfLib.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& se
         placed = PlacePdfPages(source, settings, job);
     else
         placed = m_placer->BuildImageFilePage(source.Path, source.Type, source.RotationText, source.Index);
+    if (!placed && !m_document->SourceFailed)
+        ReportVersionTooLow(job);
     if (m_document->SourceFailed)
         job.MarkSourceFailed();
     return placed;
@@ -113,6 +116,17 @@ private:
 };
 
 } // namespace
+
+void CBuildComposer::ReportVersionTooLow(CCreatingDestinationPDFFileDlg& job)
+{
+    // Images load quietly in a build, so a JPEG 2000 file below PDF 1.5 would
+    // fail without a word: the user is told once what to change.
+    PDF* kit = m_document->Kit();
+    if (m_versionReported || PDF_get_errnum(kit) != PdfErrNeedsPdf15)
+        return;
+    m_versionReported = true;
+    job.ReportBuildKitError(kit, m_document->DestinationName(), QStringLiteral("Building"));
+}
 
 bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings,
                                    CCreatingDestinationPDFFileDlg& job)

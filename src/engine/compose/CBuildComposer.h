@@ -43,6 +43,8 @@ public:
 
 private:
     bool PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
+    // An image that failed because the PDF version is too low for it.
+    void ReportVersionTooLow(CCreatingDestinationPDFFileDlg& job);
 
     // The TIFF page loop.
     bool PlaceTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
@@ -70,4 +72,5 @@ private:
     CTemporaryFiles m_documentCopies;
     bool m_singlePageTiff = false;
     int m_documentsWritten = 0;
+    bool m_versionReported = false; // once a job
 };

@@ -5,6 +5,7 @@
 #include "BuildRun.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "PdfTestImages.h"
 
 #include <tiffio.h>
 
@@ -95,6 +96,19 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("Creating destination PDF file failed.\nThe folder \"%1\" does not exist."),
                     QStringLiteral("Building process stopped: the destination PDF file could not be made.\n"
                                    "No destination PDF file has been written.")},
+                   {}},
+        EndingCase{"Jpeg2000BelowPdf15",
+                   "a JPEG 2000 source below PDF 1.5 failed without a word",
+                   [](BuildEndingsTest& t) {
+                       ASSERT_TRUE(PdfTestImages::writeJpeg2000(t.source(QStringLiteral("photo.jp2")), blockImage(0)));
+                       t.list.add(t.source(QStringLiteral("photo.jp2")));
+                       t.sheet.snapshot.Security.SecurityLevel = 1; // PDF 1.3, when no PDF file may be a source
+                       t.list.filter = QStringLiteral(".jpg .jpeg .jp2 .jpf .tif .tiff .bmp .png .gif ");
+                   },
+                   {QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF "
+                                   "version to \"PDF 1.5\" or above\nin \"PDF Security -> PDF Security Level\" "
+                                   "setting options."),
+                    kNothing},
                    {}},
         EndingCase{"WriteFailureAfterEveryPageWasPlaced",
                    "the final message counted converted sources although nothing was written",
