@@ -168,6 +168,7 @@ bool CBuildComposer::PlaceTiffSource(const BuildSource& source, const CTiffConve
     // Each page's document is written before the loop ends; the open
     // document reads its copies until it is finished.
     CTemporaryFiles copies;
+    m_readableTiffPages = counts.PageCount;
     const QString path = PrepareTiffSource(source, counts, copies, job);
     const CPageList::Pages pages = CPageList::BuildPageList(settings, counts.PageCount);
     if (ownDocuments)
@@ -190,12 +191,19 @@ QString CBuildComposer::PrepareTiffSource(const BuildSource& source, const CTiff
     CTiffConverter::Hooks hooks;
     hooks.Cancelled = [&job] { return job.CheckBuildState() == BuildCancelled; };
     hooks.Progress = [&job, &counts](int done) { job.ShowTiffAnalyzeProgress(done, counts.PageCount); };
-    return CTiffConverter::ConvertOldJpegTiff(source.Path, copy, hooks) > 0 ? copy : source.Path;
+    int copied = 0;
+    if (CTiffConverter::ConvertOldJpegTiff(source.Path, copy, hooks, &copied) <= 0)
+        return source.Path;
+    // Pages after one that failed are not in the copy: they fail too.
+    if (job.GetBuildState() != BuildCancelled)
+        m_readableTiffPages = copied;
+    return copy;
 }
 
 void CBuildComposer::AskAboutFailedTiffPage(const BuildSource& source, int pageNumber,
                                             const PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job)
 {
+    job.CountFailedPage();
     if (!settings.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.GetBuildState() != BuildCancelled)
         job.SetAlwaysSkipTiffPages(job.AskSkipTiffPage(source.Index, pageNumber));
 }
@@ -211,7 +219,8 @@ bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString
         m_document->SourceFailed = false;
         job.ShowPageProgress(j, total, source.Index);
         const int pageNumber = pages[static_cast<size_t>(j)];
-        const bool ok = m_placer->PlaceTiffPage(path, pageNumber, source.RotationText, source.Index);
+        const bool ok = pageNumber <= m_readableTiffPages
+                        && m_placer->PlaceTiffPage(path, pageNumber, source.RotationText, source.Index);
         if (m_document->SourceFailed) {
             job.MarkSourceFailed();
             break;
@@ -258,6 +267,10 @@ CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const Buil
                                                                       PDFBuildSettings& settings,
                                                                       CCreatingDestinationPDFFileDlg& job)
 {
+    if (pageNumber > m_readableTiffPages) {
+        AskAboutFailedTiffPage(source, pageNumber, settings, job);
+        return PageResult::Failed;
+    }
     // A document of its own: an unfinished one leaves no file, and an
     // existing file is replaced only when the page is in.
     CDestinationDocument document(settings, job, job.HasPdfSources());

@@ -72,5 +72,6 @@ private:
     CTemporaryFiles m_documentCopies;
     bool m_singlePageTiff = false;
     int m_documentsWritten = 0;
+    int m_readableTiffPages = 0; // pages of the current TIFF source that can be read
     bool m_versionReported = false; // once a job
 };

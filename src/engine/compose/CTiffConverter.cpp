@@ -225,19 +225,25 @@ QString CTiffConverter::MakeTemporaryTiffPath(const QString& folder, const QStri
     return QString();
 }
 
-int CTiffConverter::ConvertOldJpegTiff(const QString& source, const QString& temporary, const Hooks& hooks)
+int CTiffConverter::ConvertOldJpegTiff(const QString& source, const QString& temporary, const Hooks& hooks,
+                                       int* copiedPages)
 {
+    int copied = 0;
+    const auto result = [&copied, copiedPages](int code) {
+        if (copiedPages)
+            *copiedPages = copied;
+        return code;
+    };
     TiffFile out = openTiff(temporary, "w");
     if (!out)
-        return -2;
+        return result(-2);
     TiffFile in = openTiff(source, "r");
     if (!in)
-        return -3;
+        return result(-3);
     const auto progress = [&hooks](int done) {
         if (hooks.Progress)
             hooks.Progress(done);
     };
-    int copied = 0;
     progress(0);
     while (!(hooks.Cancelled && hooks.Cancelled())) {
         bool ok = false;
@@ -245,14 +251,14 @@ int CTiffConverter::ConvertOldJpegTiff(const QString& source, const QString& tem
             ok = copyTiffDirectory(in.get(), out.get(), static_cast<std::uint16_t>(copied)) &&
                  TIFFWriteDirectory(out.get());
         } catch (const std::exception&) {
-            return -1;
+            return result(-1);
         }
         if (!ok)
-            return copied == 0 ? 0 : 1;
+            return result(copied == 0 ? 0 : 1);
         progress(++copied);
         if (!TIFFReadDirectory(in.get()))
             break;
     }
     progress(copied + 1);
-    return 1;
+    return result(1);
 }

@@ -42,6 +42,9 @@ public:
     // after a cancel, and after a later page failed: the pages copied so far
     // stay), 0 when the first page failed, -1 when a fault stopped the copy,
     // -2 when `temporary` cannot be created, -3 when `source` cannot be
-    // opened. The caller removes `temporary` in every case.
-    static int ConvertOldJpegTiff(const QString& source, const QString& temporary, const Hooks& hooks);
+    // opened. `copied`, when given, gets the number of pages in the copy; a
+    // copy stopped by a failed page holds the pages before it only. The
+    // caller removes `temporary` in every case.
+    static int ConvertOldJpegTiff(const QString& source, const QString& temporary, const Hooks& hooks,
+                                  int* copied = nullptr);
 };

@@ -296,6 +296,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
     m_opener.SetPrompts(m_passwordPrompt, m_prompts);
     m_convertedCount = 0;
+    m_failedPageCount = 0;
     m_stopReason = StopReason::None;
     if (!m_composer) {
         m_ownComposer = std::make_unique<CBuildComposer>();
@@ -582,7 +583,13 @@ void CCreatingDestinationPDFFileDlg::ShowBuildResult()
     case StopReason::None: break;
     }
     if (m_convertedCount > 0) {
-        ShowCheckMessage(QStringLiteral("Building complete successful."), MessageIcon::Information);
+        QString text = QStringLiteral("Building complete successful.");
+        if (m_failedPageCount > 0)
+            text += m_failedPageCount == 1
+                        ? QStringLiteral("\n1 page of multi-page TIFF files could not be converted.")
+                        : QStringLiteral("\n%1 pages of multi-page TIFF files could not be converted.")
+                              .arg(m_failedPageCount);
+        ShowCheckMessage(text, MessageIcon::Information);
         return;
     }
     if (m_existsPolicy && m_existsPolicy->GetExistsPolicy(QString()) == ExistsSkip)

@@ -113,6 +113,9 @@ public:
     // user has been told why. The build stops as when its destination
     // cannot be made. Worker thread.
     void StopForDocumentFailure();
+    // A page of a multi-page TIFF source could not be converted; the final
+    // message counts them. Worker thread.
+    void CountFailedPage() { ++m_failedPageCount; }
     bool AlwaysSkipPdfPages() const { return m_alwaysSkipPdfPages.load(); }
     bool AlwaysSkipTiffPages() const { return m_alwaysSkipTiffPages.load(); }
     void SetAlwaysSkipPdfPages(bool skip) { m_alwaysSkipPdfPages.store(skip); }
@@ -229,6 +232,7 @@ private:
     std::atomic<bool> m_sourceFailed{false};
     std::atomic<bool> m_libraryErrorReported{false};
     int m_convertedCount = 0;
+    int m_failedPageCount = 0;
     QString m_analyzingName;
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;

@@ -4,6 +4,7 @@
 #include "BlockImages.h"
 #include "BuildRun.h"
 #include "ImageFixtures.h"
+#include "OldJpegTiff.h"
 #include "PdfCheck.h"
 #include "PdfTestImages.h"
 
@@ -110,6 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
                                    "setting options."),
                     kNothing},
                    {}},
+        EndingCase{"OldStyleJpegTiffBrokenPartway",
+                   "pages lost in the conversion failed quietly and the build said only \"successful\"",
+                   [](BuildEndingsTest& t) {
+                       const QString path = t.source(QStringLiteral("old.tif"));
+                       ASSERT_TRUE(OldJpegTiff::write(path, blockPages(3)));
+                       QByteArray bytes = readFileBytes(path);
+                       const qsizetype secondScan = bytes.indexOf("\xFF\xDA", bytes.indexOf("\xFF\xDA") + 2);
+                       ASSERT_GT(secondScan, 0);
+                       bytes.replace(secondScan, 2, QByteArray(2, '\0')); // the second page has no scan
+                       t.dir.writeFile(QStringLiteral("src/old.tif"), bytes);
+                       t.list.add(path);
+                       t.sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 1; // into the source's file
+                   },
+                   {kSuccess + QStringLiteral("\n2 pages of multi-page TIFF files could not be converted.")},
+                   {QStringLiteral("old.pdf")}},
         EndingCase{"WriteFailureAfterEveryPageWasPlaced",
                    "the final message counted converted sources although nothing was written",
                    [](BuildEndingsTest& t) {
