@@ -273,7 +273,6 @@ bool CCreatingDestinationPDFFileDlg::OnQueryEndSession()
 {
     if (m_finished.load())
         return true;
-    m_shutdownRefused.store(true);
     OnCancelButton();
     return false;
 }
@@ -308,7 +307,6 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     CJobSettingsDefaults::SetDefaultBuildSettings(*settings);
     CJobSettingsLoader::LoadBuildSettings(*settings, m_settings);
     m_background.store(false);
-    m_shutdownRefused.store(false);
     m_finished.store(false);
 
     QString destinationName;
@@ -696,10 +694,8 @@ void CCreatingDestinationPDFFileDlg::RunPostBuildActions(const QString& destinat
     if (m_view)
         m_view->RestoreWindows(m_listMode);
     m_background.store(false);
-    if (m_settings.General.TurnPCOffAutomatically || m_shutdownRefused.load()) {
-        m_shutdownRefused.store(false);
+    if (m_settings.General.TurnPCOffAutomatically)
         PowerOffComputer();
-    }
 }
 
 void CCreatingDestinationPDFFileDlg::RefreshListIfShowingDestination()

@@ -85,7 +85,9 @@ public:
     void OnCancelButton();
     void OnBackground();
     // The desktop asks to end the session: refused (and the build
-    // cancelled) until the build has left its loop over the sources.
+    // cancelled) until the build has left its loop over the sources. The
+    // desktop does not tell a log-out from a shutdown, so the computer is
+    // switched off only when the user chose so for the end of the build.
     bool OnQueryEndSession();
     // The desktop is about to suspend: the build pauses.
     void OnSuspend() { OnPause(); }
@@ -224,7 +226,6 @@ private:
     CJobState m_state;
     std::unique_ptr<CConvertImagesToPDFAdmin> m_worker;
     std::atomic<bool> m_background{false};
-    std::atomic<bool> m_shutdownRefused{false};
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_alwaysSkipFiles{false};
     std::atomic<bool> m_alwaysSkipTiffPages{false};
