@@ -8,6 +8,7 @@
 #include "CDestinationDocument.h"
 #include "CDestinationExistsPolicy.h"
 #include "CDestinationNames.h"
+#include "CJobEventLoop.h"
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
@@ -94,9 +95,14 @@ bool CCreatingDestinationPDFFileDlg::DoModal(QWidget* parent)
     }
     if (!OnInitDialog())
         return false;
+    CJobEventLoop loop([&dialog] { dialog.OnCancel(); });
+    dialog.SetEventLoop(&loop);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
     StartConvertThread();
-    dialog.exec();
-    // The worker has posted its last call; it only unwinds now.
+    // Served until the worker's last call, however the dialog is hidden.
+    loop.Run();
+    // The worker has made its last call; it only unwinds now.
     WaitForWorker();
     SetView(nullptr, nullptr, nullptr);
     return true;
