@@ -202,10 +202,29 @@ bool CTiffConverter::CountTiffPages(const QString& path, TiffCounts& counts)
 
 QString CTiffConverter::GetTemporaryFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
         return QString();
-    return folder;
+    // A folder of their own: a copy is known by where it is, and a file of
+    // the user's in the data folder is never taken for one.
+    const QString folder = QDir(data).filePath(QStringLiteral("TIFF copies"));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+int CTiffConverter::RemoveStaleCopies(const QString& folder, const QDateTime& now)
+{
+    // A copy lives for one build; a day-old one was left by a crash.
+    constexpr qint64 kDaySeconds = 24 * 60 * 60;
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.tif"), QStringLiteral("*.tiff")},
+                                                          QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        if (!file.isSymLink() && file.lastModified().secsTo(now) > kDaySeconds && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 QString CTiffConverter::MakeTemporaryTiffPath(const QString& folder, const QString& fileName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -23,9 +24,14 @@ public:
     // Counts the directories of `path`. False when libtiff cannot open it.
     static bool CountTiffPages(const QString& path, TiffCounts& counts);
 
-    // The user's application-data folder (made when missing), where the
-    // temporary copies go; "" when it cannot be made.
+    // The folder of the temporary copies, the program's own below the
+    // user's application-data folder (made when missing); "" when it cannot
+    // be made.
     static QString GetTemporaryFolder();
+    // Removes the TIFF files in `folder` (the copies' folder) last written
+    // more than a day before `now`: copies left by a build that never ended.
+    // Returns how many went.
+    static int RemoveStaleCopies(const QString& folder, const QDateTime& now);
     // A name in `folder` for a copy of `fileName` that no file has, reserved
     // by creating the file empty: the source's own name when it is free,
     // else "stem (n).ext". "" when nothing can be created there.

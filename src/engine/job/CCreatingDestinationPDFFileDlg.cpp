@@ -16,12 +16,14 @@
 #include "CSourceFileTypes.h"
 #include "CLogindPowerService.h"
 #include "CProgressText.h"
+#include "CTiffConverter.h"
 #include "CToolJobDriver.h"
 #include "IToolProgressDialog.h"
 #include "IBuildFileList.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -300,6 +302,8 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_existsPolicy->ResetRememberedExistsChoice();
     m_opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
     m_opener.SetPrompts(m_passwordPrompt, m_prompts);
+    // Copies left by a build that never ended go before this one makes its own.
+    CTiffConverter::RemoveStaleCopies(CTiffConverter::GetTemporaryFolder(), QDateTime::currentDateTime());
     m_convertedCount = 0;
     m_failedPageCount = 0;
     m_stopReason = StopReason::None;

@@ -3,6 +3,7 @@
 
 #include "BlockImages.h"
 #include "BuildRun.h"
+#include "CTiffConverter.h"
 #include "ImageFixtures.h"
 #include "OldJpegTiff.h"
 #include "PdfCheck.h"
@@ -10,6 +11,7 @@
 
 #include <tiffio.h>
 
+#include <QDateTime>
 #include <QDir>
 
 #include <functional>
@@ -72,6 +74,20 @@ TEST_P(BuildEndingsTest, EndsWithItsTrueMessageAndTheFilesItSays)
     for (const QString& name : GetParam().expectedFiles)
         EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name))) << name.toStdString();
     EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(QLatin1Char('|')).toStdString();
+}
+
+// Fault guarded: copies left by a crashed build stayed in the data folder.
+TEST_F(BuildRunTest, ABuildRemovesTheTiffCopiesACrashLeft)
+{
+    const QString stale = QDir(CTiffConverter::GetTemporaryFolder()).filePath(QStringLiteral("scan.tif"));
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    file.close();
+    ASSERT_TRUE(ImageFixtures::writeImage(source(QStringLiteral("a.png")), blockImage(0), "PNG"));
+    list.add(source(QStringLiteral("a.png")));
+    run();
+    EXPECT_FALSE(QFileInfo::exists(stale));
 }
 
 INSTANTIATE_TEST_SUITE_P(
