@@ -571,21 +571,22 @@ void CCreatingDestinationPDFFileDlg::ShowBuildResult()
     // After a stop, the layer has written nothing of the document it was
     // making: the message counts the files really written.
     const int written = m_composer ? m_composer->DocumentsWritten() : 0;
-    const QString of = written == 0 ? QStringLiteral("No destination PDF file has been written.")
-                       : written == 1
-                           ? QStringLiteral("1 destination PDF file has been written.")
-                           : QStringLiteral("%1 destination PDF files have been written.").arg(written);
+    const QString writtenText = written == 0 ? QStringLiteral("No destination PDF file has been written.")
+                                : written == 1
+                                    ? QStringLiteral("1 destination PDF file has been written.")
+                                    : QStringLiteral("%1 destination PDF files have been written.").arg(written);
     if (m_state.Get() == BuildCancelled) {
         ShowCheckMessage(QStringLiteral("Building process has been canceled."), MessageIcon::Information);
         return;
     }
     switch (m_stopReason) {
     case StopReason::LibraryError:
-        ShowCheckMessage(QStringLiteral("Building process stopped because of an error.\n") + of, MessageIcon::Warning);
+        ShowCheckMessage(QStringLiteral("Building process stopped because of an error.\n") + writtenText,
+                         MessageIcon::Warning);
         return;
     case StopReason::DocumentFailed:
         ShowCheckMessage(QStringLiteral("Building process stopped: the destination PDF file could not be made.\n")
-                             + of,
+                             + writtenText,
                          MessageIcon::Warning);
         return;
     case StopReason::None: break;
