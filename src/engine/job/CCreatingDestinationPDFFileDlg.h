@@ -85,7 +85,9 @@ public:
     void OnCancelButton();
     void OnBackground();
     // The desktop asks to end the session: refused (and the build
-    // cancelled) until the build has left its loop over the sources.
+    // cancelled) until the build has left its loop over the sources. The
+    // desktop does not tell a log-out from a shutdown, so the computer is
+    // switched off only when the user chose so for the end of the build.
     bool OnQueryEndSession();
     // The desktop is about to suspend: the build pauses.
     void OnSuspend() { OnPause(); }
@@ -109,6 +111,13 @@ public:
     int CheckBuildState() { return m_state.Check(); }
     // A page worker caught a fault: the source failed and the job ends.
     void MarkSourceFailed();
+    // A document of the source's own (a TIFF page's) could not be made; the
+    // user has been told why. The build stops as when its destination
+    // cannot be made. Worker thread.
+    void StopForDocumentFailure();
+    // A page of a multi-page TIFF source could not be converted; the final
+    // message counts them. Worker thread.
+    void CountFailedPage() { ++m_failedPageCount; }
     bool AlwaysSkipPdfPages() const { return m_alwaysSkipPdfPages.load(); }
     bool AlwaysSkipTiffPages() const { return m_alwaysSkipTiffPages.load(); }
     void SetAlwaysSkipPdfPages(bool skip) { m_alwaysSkipPdfPages.store(skip); }
@@ -217,7 +226,6 @@ private:
     CJobState m_state;
     std::unique_ptr<CConvertImagesToPDFAdmin> m_worker;
     std::atomic<bool> m_background{false};
-    std::atomic<bool> m_shutdownRefused{false};
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_alwaysSkipFiles{false};
     std::atomic<bool> m_alwaysSkipTiffPages{false};
@@ -225,6 +233,7 @@ private:
     std::atomic<bool> m_sourceFailed{false};
     std::atomic<bool> m_libraryErrorReported{false};
     int m_convertedCount = 0;
+    int m_failedPageCount = 0;
     QString m_analyzingName;
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;

@@ -5,7 +5,9 @@
 #include "OldJpegTiff.h"
 #include "TempDir.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,28 @@ TEST_F(TiffConverterTest, TemporaryNameNeverTakesAnExistingFile)
               folder + QStringLiteral("/fresh.tif"));
     EXPECT_TRUE(CTiffConverter::MakeTemporaryTiffPath(dir.filePath(QStringLiteral("absent")), QStringLiteral("a.tif"))
                     .isEmpty());
+}
+
+// Fault guarded: copies left behind by a crash stayed in the data folder
+// for ever.
+TEST_F(TiffConverterTest, StaleCopiesGoAndNothingElse)
+{
+    const QString folder = dir.makeDir(QStringLiteral("copies"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        qint64 ageSeconds;
+        bool removed;
+    } files[] = {{"left by a crash.tif", 25 * 3600, true}, {"LEFT BY A CRASH (1).TIFF", 48 * 3600, true},
+                 {"in use.tif", 3600, false}, {"not a copy.pdf", 48 * 3600, false}};
+    for (const auto& f : files) {
+        QFile file(dir.writeFile(QStringLiteral("copies/") + QString::fromUtf8(f.name), "tiff"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-f.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(CTiffConverter::RemoveStaleCopies(folder, now), 2);
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + QString::fromUtf8(f.name)), !f.removed) << f.name;
 }
 
 } // namespace
