@@ -35,9 +35,12 @@
 //
 // Files. The destination is written only by PDF_close, to a temporary file in
 // the destination's folder that is then renamed over the destination (an
-// existing file keeps its permissions and is replaced only after the new
+// existing file keeps its permissions, and the temporary file is never more
+// open than it while it is written; the file is replaced only after the new
 // content is on the disk; a symbolic link stays and its file gets the
-// document). Until then an existing destination is
+// document, except that in a sticky, world-writable folder such as /tmp a
+// link is followed only when we or the folder's owner made it, as the
+// kernel itself follows links there). Until then an existing destination is
 // untouched; a document that fails, is closed after an error or is deleted
 // without PDF_close leaves no file behind. A source PDF file is read until the
 // document that imports its pages has been closed.
@@ -169,8 +172,10 @@ const char* PDF_get_errmsg(PDF* p);
 //   pagelayout=default|singlepage|onecolumn|twocolumnleft|twocolumnright|twopageleft|twopageright
 //   linearize=true|false   (fast web view)
 // The destination's folder must exist and be writable: nothing is created
-// yet, but a folder that cannot take the temporary file gives -1 with error
-// 1012. Returns 1, or -1 on failure (the last error tells why). Throws on a
+// yet, but a destination the folder cannot take (a folder that cannot take
+// the temporary file, a name or path too long, a link planted by another
+// user in a shared folder) gives -1 with error 1012. Returns 1, or -1 on
+// failure (the last error tells why). Throws on a
 // bad option list, when a document is already begun, when a password cannot
 // be held in PDFDocEncoding (1108) and for permissions without a master
 // password (1106); nothing is begun then.
