@@ -145,6 +145,11 @@ void PdfObjectCopier::fill(QPDFObjectHandle foreign, QPDFObjectHandle copy, int 
             target.replaceKey(key, translate(dict.getKey(key), level, pending));
     }
     m_streamData->add(copy.getObjGen(), foreign);
+    // Filtered data is written as it comes: the writer would otherwise
+    // decode and compress it again, however deep its filters nest. Data
+    // stored plain is still compressed.
+    if (!dict.getKey("/Filter").isNull())
+        copy.setFilterOnWrite(false);
     copy.replaceStreamData(m_streamData, translate(dict.getKey("/Filter"), level, pending),
                            translate(dict.getKey("/DecodeParms"), level, pending));
 }

@@ -225,10 +225,6 @@ void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParame
     OutputFile file(destination);
     QPDFWriter writer(pdf);
     writer.setOutputPipeline(&file);
-    // Streams copied from sources are written as they are stored: decoding
-    // and compressing them again costs time without bound (filters nest);
-    // only our own new streams, which have no filter, are compressed.
-    writer.setDecodeLevel(qpdf_dl_none);
     writer.setMinimumPDFVersion(parameters.compatibilityText());
     if (!minimumVersion.empty())
         writer.setMinimumPDFVersion(minimumVersion);

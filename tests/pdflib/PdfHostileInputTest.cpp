@@ -55,6 +55,26 @@ TEST(PdfHostileInputTest, FifoSourcesAreRefusedWithoutWaiting)
     }
 }
 
+// Fault guarded: a file whose name is not UTF-8 (a Latin-1 name in a folder)
+// reached the layer with U+FFFD in place of its bytes and failed as "no
+// such file". The message now says what is wrong with the name.
+TEST(PdfHostileInputTest, NameThatIsNotUtf8IsNamedAsSuch)
+{
+    TempDir dir;
+    const QByteArray latin1 = QFile::encodeName(dir.path()) + "/caf\xE9.png";
+    const int fd = ::open(latin1.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    // What a program gets from the folder's listing, and gives back.
+    const std::string asListed = QFile::encodeName(QFile::decodeName(latin1)).toStdString();
+    PdfPtr p = newPdf();
+    ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+    PDF_set_parameter(p.get(), "imagewarning", "false");
+    EXPECT_EQ(PDF_load_image(p.get(), "auto", asListed.c_str(), 0, ""), -1);
+    EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrCannotOpenInput);
+    EXPECT_NE(std::string(PDF_get_errmsg(p.get())).find("not valid UTF-8"), std::string::npos) << PDF_get_errmsg(p.get());
+}
+
 struct HostileCase {
     const char* name;
     const char* kind;                   // "pdf" or "image"
