@@ -8,6 +8,9 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdarg>
 #include <exception>
 #include <memory>
@@ -29,12 +32,38 @@ struct TiffCloser {
 };
 using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
 
+// A user's file for reading: opened without waiting and only when it is a
+// regular file, since open() of a FIFO or a device blocks until another
+// process comes, where Cancel cannot reach it. -1 otherwise.
+int openRegularFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    const int flags = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reading (`mode` "r...") a user's file, writing our own temporary copy.
 TiffFile openTiff(const QString& path, const char* mode)
 {
+    const QByteArray name = QFile::encodeName(path);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
-    TiffFile tiff(TIFFOpenExt(QFile::encodeName(path).constData(), mode, options));
+    TiffFile tiff;
+    if (mode[0] == 'r') {
+        const int fd = openRegularFile(name);
+        tiff.reset(fd < 0 ? nullptr : TIFFFdOpenExt(fd, name.constData(), mode, options));
+        if (fd >= 0 && !tiff)
+            ::close(fd);
+    } else {
+        tiff.reset(TIFFOpenExt(name.constData(), mode, options));
+    }
     TIFFOpenOptionsFree(options);
     return tiff;
 }

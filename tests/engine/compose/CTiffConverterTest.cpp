@@ -13,6 +13,11 @@
 
 #include <tiffio.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -138,6 +143,25 @@ TEST_F(TiffConverterTest, FailuresSayWhichSideFailed)
     bytes.replace(bytes.indexOf("\xFF\xDA"), 2, QByteArray(2, '\0')); // no scan in the first page's stream
     const QString broken = dir.writeFile(QStringLiteral("broken.tif"), bytes);
     EXPECT_EQ(CTiffConverter::ConvertOldJpegTiff(broken, dir.filePath(QStringLiteral("b.tif")), {}), 0);
+}
+
+// Fault guarded: a FIFO given as a TIFF source blocked open() for ever.
+TEST_F(TiffConverterTest, FifoSourceIsNoTiffAndDoesNotBlock)
+{
+    const QString fifo = dir.filePath(QStringLiteral("scan.tif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto done = std::async(std::launch::async, [&] {
+        CTiffConverter::TiffCounts counts;
+        const bool counted = CTiffConverter::CountTiffPages(fifo, counts);
+        return !counted && counts.Compression == -1
+            && CTiffConverter::ConvertOldJpegTiff(fifo, dir.filePath(QStringLiteral("copy.tif")), {}) == -3;
+    });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "opening the FIFO waits for a writer";
+        for (int i = 0; i < 2; ++i)
+            ::close(::open(QFile::encodeName(fifo).constData(), O_RDWR));
+    }
+    EXPECT_TRUE(done.get());
 }
 
 TEST_F(TiffConverterTest, TemporaryNameNeverTakesAnExistingFile)
