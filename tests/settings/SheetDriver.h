@@ -33,10 +33,17 @@ public:
     QComboBox* combo(const QString& objectName) const;
     void click(const QString& text);
     void type(const QString& objectName, const QString& text);
+    // Picks an item as the user does (the combo reports it as chosen).
+    void choose(const QString& objectName, int index);
+    void check(const QString& text, bool checked);
     // OK: true when the sheet closed.
     bool ok();
     void cancel() { m_dialog->reject(); }
-    void closeBox() { m_dialog->close(); }
+    void closeBox()
+    {
+        m_dialog->show();
+        m_dialog->close();
+    }
 
 private:
     std::unique_ptr<CPDFSettingsSheetDialog> m_dialog;
