@@ -28,6 +28,11 @@ bool CPasswordProtector::IsProtected(const QByteArray& stored)
 
 bool CPasswordProtector::Protect(const QString& password, QByteArray& stored)
 {
+    // Nothing to hide: no key is made (or asked of the keyring) for it.
+    if (password.isEmpty()) {
+        stored.clear();
+        return true;
+    }
     if (sodium_init() < 0)
         return false;
     if (m_key.isEmpty())

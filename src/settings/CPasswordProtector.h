@@ -5,7 +5,8 @@
 
 // Passwords kept encrypted for the current user: a version byte, a random
 // nonce and the secretbox of the UTF-8 text under the user's key. The key
-// is fetched on first use and kept for the life of the object.
+// is fetched on first use and kept for the life of the object; an empty
+// password is kept as an empty value and needs no key.
 class CPasswordProtector : public IPasswordProtector
 {
 public:

@@ -21,15 +21,10 @@ const QStringList kExtended = {QStringLiteral("Disable assembling"), QStringLite
                                QStringLiteral("Disable form field filling"),
                                QStringLiteral("Disable high-resolution printing")};
 
-class SecurityPageTest : public ::testing::Test
+class SecurityPageTest : public SheetPageTest
 {
 protected:
-    SecurityPageTest()
-    {
-        sheet.LoadPDFSettings();
-        run = std::make_unique<SheetDriver>(sheet);
-        run->open(QStringLiteral("PDF Security"));
-    }
+    SecurityPageTest() : SheetPageTest(QStringLiteral("PDF Security")) {}
     bool enabled(const QString& text) const { return run->button(text)->isEnabled(); }
     bool allEnabled(const QStringList& texts, bool expected) const
     {
@@ -46,11 +41,6 @@ protected:
         run->type(QStringLiteral("OwnerPassword"), owner);
         run->type(QStringLiteral("OwnerPasswordConfirm"), ownerConfirm);
     }
-
-    TempProfile profile;
-    CPDFSettingsPropertySheet sheet;
-    ScriptedPrompts prompts;
-    std::unique_ptr<SheetDriver> run;
 };
 
 } // namespace
@@ -144,15 +134,11 @@ TEST_F(SecurityPageTest, CancelBringsBackTheLastAppliedValues)
     run->check(kOwner, true);
     passwords(QString(), QString(), QStringLiteral("o"), QStringLiteral("o"));
     ASSERT_TRUE(run->ok());
-    run.reset();
-    run = std::make_unique<SheetDriver>(sheet);
-    run->open(QStringLiteral("PDF Security"));
+    reopen();
     run->choose(kLevel, 0);
     run->type(QStringLiteral("OwnerPassword"), QStringLiteral("changed"));
     run->cancel();
-    run.reset();
-    run = std::make_unique<SheetDriver>(sheet);
-    run->open(QStringLiteral("PDF Security"));
+    reopen();
     EXPECT_EQ(run->combo(kLevel)->currentIndex(), 3);
     EXPECT_EQ(run->edit(QStringLiteral("OwnerPassword"))->text(), QStringLiteral("o"));
     EXPECT_EQ(sheet.GetPDFSecurityPropertyPage()->GetOwnerPassword(), QStringLiteral("o"));

@@ -23,15 +23,10 @@ const QString kUnits = QStringLiteral("PageSizeUnits");
 const QString kStandard = QStringLiteral("PageSizeStandard");
 const QString kImages = QStringLiteral("ImagesPerPageImages");
 
-class PageOptionsTest : public ::testing::Test
+class PageOptionsTest : public SheetPageTest
 {
 protected:
-    PageOptionsTest()
-    {
-        sheet.LoadPDFSettings();
-        run = std::make_unique<SheetDriver>(sheet);
-        run->open(QStringLiteral("Page Options"));
-    }
+    PageOptionsTest() : SheetPageTest(QStringLiteral("Page Options")) {}
     QString preview() const { return run->page()->findChild<QLabel*>(QStringLiteral("PageSizePreview"))->text(); }
     QString field(const QString& name) const { return run->edit(name)->text(); }
     void margins(const QString& left, const QString& right, const QString& top = QStringLiteral("0"),
@@ -42,11 +37,6 @@ protected:
         run->type(QStringLiteral("PageSizeMarginTop"), top);
         run->type(QStringLiteral("PageSizeMarginBottom"), bottom);
     }
-
-    TempProfile profile;
-    CPDFSettingsPropertySheet sheet;
-    ScriptedPrompts prompts;
-    std::unique_ptr<SheetDriver> run;
 };
 
 } // namespace
@@ -92,9 +82,7 @@ TEST_F(PageOptionsTest, UnderAGermanLocaleFieldsAndPreviewUseTheDecimalComma)
         German() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
         ~German() { QLocale::setDefault(QLocale::c()); }
     } german;
-    run.reset();
-    run = std::make_unique<SheetDriver>(sheet);
-    run->open(QStringLiteral("Page Options"));
+    reopen();
     run->check(QStringLiteral("Custom"), true);
     run->choose(kUnits, Millimeters);
     EXPECT_EQ(field(kWidth), QStringLiteral("50,8"));

@@ -169,3 +169,18 @@ TEST(CPDFSettingsPropertySheetTest, PageWindowsAreMadeOnFirstShowInEachRun)
     SheetDriver again(*world.sheet);
     EXPECT_FALSE(world.sheet->GetDocumentInfoPropertyPage()->HasPageWindow());
 }
+
+TEST(CPDFSettingsPropertySheetTest, AFirstStartThenSaveWritesEveryValue)
+{
+    SheetWorld world(0); // loads an empty profile and saves it
+    for (const PDFSettingRow& row : CPDFSettingsTable::Rows()) {
+        QString name = CPDFSettingsTable::ValueName(row, CPDFSettingsTable::Prefix(row.page));
+        if (row.kind == PDFSettingKind::NameList)
+            name += QLatin1String("Count");
+        EXPECT_TRUE(world.profile.store().HasEntry(CPDFSettingsTable::Section(row.page), name)) << name.toStdString();
+    }
+    const PDFSettingsSnapshot values = world.committed();
+    EXPECT_EQ(values.General.DestinationPDFFilePathOptions_ForDragDropFileListInMainFrame, 1);
+    EXPECT_EQ(values.PageOptions.PageSizeStandard_ComboIndex, 9);
+    EXPECT_EQ(values.MultipageTIFF.TIFFConvertModeOptions, 1);
+}

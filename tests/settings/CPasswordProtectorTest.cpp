@@ -129,6 +129,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "typed by hand"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Saving settings without passwords never asks the keyring for a key.
+TEST_F(PasswordTest, AnEmptyPasswordNeedsNoKey)
+{
+    QFile::remove(CSettingsKeyStore::KeyFilePath());
+    QByteArray stored = "old";
+    ASSERT_TRUE(protector.Protect(QString(), stored));
+    EXPECT_TRUE(stored.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
+    EXPECT_EQ(protector.Unprotect(stored), QString());
+}
+
 TEST_F(PasswordTest, APlainPasswordIsProtectedAtTheNextSave)
 {
     profile.store().WriteProfileString(kSection, QStringLiteral("PDFSecurity_OwnerPassword"), QStringLiteral("plain-owner"));
