@@ -7,6 +7,16 @@
 
 namespace {
 
+// No settings test may reach the desktop's keyring: the one that needs a
+// Secret Service starts its own.
+class NoDesktopKeyring : public ::testing::Environment
+{
+public:
+    void SetUp() override { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); }
+};
+[[maybe_unused]] ::testing::Environment* const kNoDesktopKeyring =
+    ::testing::AddGlobalTestEnvironment(new NoDesktopKeyring);
+
 PDFSettingsSnapshot& mutableDefaults()
 {
     return const_cast<PDFSettingsSnapshot&>(CPDFSettingsTable::Defaults());
