@@ -36,12 +36,16 @@ public:
 
     static CVelmoraApp* instance();
 
+    // The start sequences' window state, read from the profile: the
+    // normal mode places and shows the window; the other modes restore
+    // the rest and leave it hidden.
+    static void RestoreMainWindow(CMainFrame& frame);
+    static void RestoreHiddenMainWindow(CMainFrame& frame);
+
 private:
+    static void RestoreFileListViewMode(CMainFrame& frame);
+    static void ApplyStoredFolderToolBar(CMainFrame& frame);
     void StartByMode();
-    void RestoreMainWindow();
-    void RestoreHiddenMainWindow();
-    void RestoreFileListViewMode();
-    void ApplyStoredFolderToolBar();
     void StartShellListBuild();
     void CloseAndQuit();
     void InstallTerminationHandler();
