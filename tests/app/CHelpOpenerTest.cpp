@@ -2,6 +2,7 @@
 #include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "CommandIds.h"
+#include "ScriptedPrompts.h"
 #include "TempDir.h"
 #include "TempProfile.h"
 
@@ -11,23 +12,6 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-struct Replies
-{
-    QStringList texts;
-    Replies()
-    {
-        CMessageBox::SetResponderForTesting([this](const MessageRequest& request) {
-            texts.append(request.text);
-            return MessageReply{MessageResult::Ok, false};
-        });
-    }
-    ~Replies() { CMessageBox::SetResponderForTesting(nullptr); }
-};
-
-} // namespace
 
 TEST(CHelpOpenerTest, HelpCommandsOpenTheManualWithTheDesktopsViewer)
 {
@@ -41,11 +25,11 @@ TEST(CHelpOpenerTest, HelpCommandsOpenTheManualWithTheDesktopsViewer)
         opened.append(url);
         return true;
     });
-    Replies replies;
+    ScriptedPrompts replies;
     for (int id : {Cmd::HelpButton, Cmd::HelpContents, Cmd::OnlineHelp, Cmd::HomePage})
         frame.RunCommand(id);
     EXPECT_EQ(opened, QList<QUrl>(4, QUrl::fromLocalFile(manual)));
-    EXPECT_TRUE(replies.texts.isEmpty());
+    EXPECT_TRUE(replies.texts().isEmpty());
 }
 
 TEST(CHelpOpenerTest, MissingManualOrARefusingDesktopSaysSo)
@@ -54,13 +38,13 @@ TEST(CHelpOpenerTest, MissingManualOrARefusingDesktopSaysSo)
     int calls = 0;
     CHelpOpener missing(dir.filePath(QStringLiteral("manual/index.html")));
     missing.SetOpener([&](const QUrl&) { return ++calls > 0; });
-    Replies replies;
+    ScriptedPrompts replies;
     missing.OpenHelpFile(nullptr);
     EXPECT_EQ(calls, 0); // nothing is handed to the desktop
     CHelpOpener refused(dir.writeFile(QStringLiteral("index.html"), "x"));
     refused.SetOpener([](const QUrl&) { return false; });
     refused.OpenHelpFile(nullptr);
-    EXPECT_EQ(replies.texts, QStringList(2, QStringLiteral("Can't find help file.")));
+    EXPECT_EQ(replies.texts(), QStringList(2, QStringLiteral("Can't find help file.")));
 }
 
 // Every page the manual links to and every picture it shows is there,

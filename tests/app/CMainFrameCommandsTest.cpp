@@ -6,6 +6,9 @@
 #include "CDefaultSettingsHost.h"
 #include "CFileCountStatusBar.h"
 #include "CFolderToolBar.h"
+#include "CGoToolBar.h"
+#include "CLeftDirectoryTreeView.h"
+#include <QToolButton>
 #include "CMainFrame.h"
 #include "CPaneLayout.h"
 #include "CRightFileListView.h"
@@ -245,4 +248,20 @@ TEST_F(CMainFrameCommandsTest, FocusInTheDragDropListMakesItTheSourceUntilTheJob
     EXPECT_TRUE(seen[0].building && seen[0].dragDropSource);
     EXPECT_FALSE(seen[1].dragDropSource);
     EXPECT_FALSE(seen[2].dragDropSource);
+}
+
+TEST_F(CMainFrameCommandsTest, GoDriveMenuListsTheVolumesAndBrowsesTheChosenOne)
+{
+    CMainFrame frame(AppStartMode::Normal, &settings);
+    QMenu* drives = frame.GetGoToolBar()->ButtonWidget(Cmd::Go)->menu();
+    ASSERT_NE(drives, nullptr);
+    emit drives->aboutToShow();
+    ASSERT_EQ(drives->actions().size(), frame.GetDriveCount());
+    ASSERT_GT(frame.GetDriveCount(), 0);
+    EXPECT_EQ(drives->actions().first()->text(), frame.GetDrive(0).displayName);
+    drives->actions().first()->trigger();
+    EXPECT_EQ(frame.GetFolderTreeView()->SelectedPath(), QStringLiteral("/"));
+    EXPECT_EQ(frame.GetRightFileListView()->PendingFolder(), QStringLiteral("/"));
+    emit drives->aboutToShow(); // opened again: the same list, not twice over
+    EXPECT_EQ(drives->actions().size(), frame.GetDriveCount());
 }
