@@ -31,9 +31,6 @@ public:
     // InitInstance. None: the pages' defaults.
     void SetSettingsSheet(ISettingsSheetHost* settings) { m_settings = settings; }
 
-    bool IsFirstTreeShow() const { return !m_treeShown; }
-    void SetTreeShown(bool shown) { m_treeShown = shown; }
-
     static CVelmoraApp* instance();
 
     // The start sequences' window state, read from the profile: the
@@ -51,7 +48,6 @@ private:
     void InstallTerminationHandler();
 
     StartCommand m_start;
-    bool m_treeShown = false;
     ISettingsSheetHost* m_settings = nullptr;
     std::unique_ptr<CMainFrame> m_mainFrame;
 };

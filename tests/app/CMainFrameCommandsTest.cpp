@@ -4,6 +4,7 @@
 #include "CBuildHandOff.h"
 #include "CCommandTable.h"
 #include "CDefaultSettingsHost.h"
+#include "CDragDropFileListView.h"
 #include "CFileCountStatusBar.h"
 #include "CFolderToolBar.h"
 #include "CGoToolBar.h"
@@ -264,4 +265,23 @@ TEST_F(CMainFrameCommandsTest, GoDriveMenuListsTheVolumesAndBrowsesTheChosenOne)
     EXPECT_EQ(frame.GetRightFileListView()->PendingFolder(), QStringLiteral("/"));
     emit drives->aboutToShow(); // opened again: the same list, not twice over
     EXPECT_EQ(drives->actions().size(), frame.GetDriveCount());
+}
+
+TEST_F(CMainFrameCommandsTest, DeactivationRemembersTheListThatHadTheFocus)
+{
+    CMainFrame frame(AppStartMode::Normal, &settings);
+    QWidget other;
+    frame.show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (const auto& [list, expected] : {std::pair{static_cast<CPaneView*>(frame.GetDragDropFileListView()),
+                                                   int(CMainFrame::DragDropFileList)},
+                                         std::pair{static_cast<CPaneView*>(frame.GetRightFileListView()),
+                                                   int(CMainFrame::ExplorerFileList)}}) {
+        QApplication::setActiveWindow(&frame);
+        list->ListControl()->setFocus();
+        QApplication::setActiveWindow(&other);
+        QApplication::processEvents();
+        EXPECT_EQ(frame.GetLastActiveFileList(), expected);
+    }
 }
