@@ -72,15 +72,15 @@ void CVelmoraApp::StartByMode()
 {
     switch (m_start.mode) {
     case AppStartMode::Normal:
-        RestoreMainWindow();
+        RestoreMainWindow(*m_mainFrame);
         break;
     case AppStartMode::ListOneToOne:
     case AppStartMode::ListAllToOne:
-        RestoreHiddenMainWindow();
+        RestoreHiddenMainWindow(*m_mainFrame);
         StartShellListBuild();
         break;
     case AppStartMode::SettingsOnly:
-        RestoreHiddenMainWindow();
+        RestoreHiddenMainWindow(*m_mainFrame);
         m_mainFrame->RunCommand(Cmd::Settings);
         // A hidden window's close does not end the event loop.
         CloseAndQuit();
@@ -106,40 +106,40 @@ void CVelmoraApp::CloseAndQuit()
     quit();
 }
 
-void CVelmoraApp::RestoreHiddenMainWindow()
+void CVelmoraApp::RestoreHiddenMainWindow(CMainFrame& frame)
 {
-    m_mainFrame->GetRightFileListView()->setFocus();
-    RestoreFileListViewMode();
-    m_mainFrame->LoadToolBarStates();
-    ApplyStoredFolderToolBar();
+    frame.GetRightFileListView()->setFocus();
+    RestoreFileListViewMode(frame);
+    frame.LoadToolBarStates();
+    ApplyStoredFolderToolBar(frame);
 }
 
-void CVelmoraApp::RestoreMainWindow()
+void CVelmoraApp::RestoreMainWindow(CMainFrame& frame)
 {
-    m_mainFrame->GetRightFileListView()->setFocus();
-    RestoreFileListViewMode();
-    m_mainFrame->LoadWindowPlacement(QStringLiteral("Main Frame"), QStringLiteral("Position"));
-    m_mainFrame->ShowWithPlacement();
-    m_mainFrame->LoadShellIntegrateFlags(QStringLiteral("Main Frame"), QStringLiteral("ShellIntegrate"));
-    m_mainFrame->LoadToolBarStates();
-    ApplyStoredFolderToolBar();
+    frame.GetRightFileListView()->setFocus();
+    RestoreFileListViewMode(frame);
+    frame.LoadWindowPlacement(QStringLiteral("Main Frame"), QStringLiteral("Position"));
+    frame.ShowWithPlacement();
+    frame.LoadShellIntegrateFlags(QStringLiteral("Main Frame"), QStringLiteral("ShellIntegrate"));
+    frame.LoadToolBarStates();
+    ApplyStoredFolderToolBar(frame);
 }
 
-void CVelmoraApp::RestoreFileListViewMode()
+void CVelmoraApp::RestoreFileListViewMode(CMainFrame& frame)
 {
     // The stored view code; anything but the four views gives details.
     const int stored = CProfileStore::current().GetProfileInt(QStringLiteral("Main Frame"),
                                                               QStringLiteral("ViewMode_FileListViewMode"), 0);
     const unsigned index = (unsigned(stored) - 32816u) / 2u;
-    m_mainFrame->GetRightFileListView()->SetViewCode(index < 3 ? int(32816 + 2 * index) : 32822);
+    frame.GetRightFileListView()->SetViewCode(index < 3 ? int(32816 + 2 * index) : 32822);
 }
 
-void CVelmoraApp::ApplyStoredFolderToolBar()
+void CVelmoraApp::ApplyStoredFolderToolBar(CMainFrame& frame)
 {
-    CFolderToolBar* bar = m_mainFrame->GetFolderToolBar();
+    CFolderToolBar* bar = frame.GetFolderToolBar();
     const QString section = QStringLiteral("Folders Tool Bar");
-    m_mainFrame->ApplyShowFoldersTree(bar->LoadShowFoldersTree(section, QStringLiteral("Show Folders Tree")) != 0);
-    m_mainFrame->ApplyShowPDFFiles(bar->LoadShowPDFFiles(section, QStringLiteral("Show PDF Files")) != 0);
+    frame.ApplyShowFoldersTree(bar->LoadShowFoldersTree(section, QStringLiteral("Show Folders Tree")) != 0);
+    frame.ApplyShowPDFFiles(bar->LoadShowPDFFiles(section, QStringLiteral("Show PDF Files")) != 0);
 }
 
 void CVelmoraApp::InstallTerminationHandler()
