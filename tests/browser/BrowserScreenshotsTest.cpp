@@ -1,0 +1,129 @@
+// Pictures of the browser for review. Skipped unless VELMORA_SCREENSHOT_DIR
+// names a folder:
+//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/browser/velmora_browser_tests --gtest_filter='BrowserScreenshots.*'
+
+#include "BrowserFixture.h"
+
+#include "CAddressBar.h"
+#include "CExplorerListView.h"
+#include "CFileBrowser.h"
+#include "CFileFilterDialog.h"
+#include "CFolderListingModel.h"
+#include "CFolderTreeView.h"
+#include "CShellItemModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shotDir()
+{
+    return qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+}
+
+void save(QWidget* widget, const QString& name)
+{
+    QApplication::processEvents();
+    const QString path = QDir(shotDir()).filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
+}
+
+// The tree beside the address bar and the list, as the main window holds them.
+class BrowserWindow : public QWidget
+{
+public:
+    explicit BrowserWindow(CFileBrowser& browser)
+    {
+        auto* right = new QWidget;
+        auto* rightLayout = new QVBoxLayout(right);
+        rightLayout->setContentsMargins(0, 0, 0, 0);
+        rightLayout->addWidget(browser.AddressBar());
+        rightLayout->addWidget(browser.List());
+        auto* splitter = new QSplitter(this);
+        splitter->addWidget(browser.Tree());
+        splitter->addWidget(right);
+        splitter->setSizes({260, 840});
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(splitter);
+        resize(1100, 520);
+    }
+    ~BrowserWindow() override
+    {
+        // The browser owns its widgets.
+        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            child->setParent(nullptr);
+    }
+};
+
+class BrowserScreenshots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (shotDir().isEmpty())
+            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
+        QDir().mkpath(shotDir());
+        ShellNamespace::SetSandboxForTesting(fixture.path());
+        CFolderListingModel::ResetSortDirections();
+    }
+    void TearDown() override { ShellNamespace::SetSandboxForTesting(QString()); }
+
+    bool show(CFileBrowser& browser, const QString& path)
+    {
+        browser.Navigate(path);
+        return waitUntil([&] {
+            return !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded() &&
+                   browser.Model()->PdfInfoPending() == 0;
+        });
+    }
+
+    BrowserFixture fixture;
+};
+
+TEST_F(BrowserScreenshots, TheFixtureInEachViewAndComputer)
+{
+    CFileBrowser browser;
+    auto window = std::make_unique<QWidget>();
+    {
+        BrowserWindow shown(browser);
+        shown.show();
+        ASSERT_TRUE(show(browser, fixture.path()));
+        browser.Tree()->expand(browser.Tree()->currentIndex());
+        waitUntil([] { return false; }, 300);
+        const std::pair<int, const char*> views[] = {{CExplorerListView::Details, "browser-details"},
+                                                     {CExplorerListView::Tiles, "browser-tiles"},
+                                                     {CExplorerListView::SmallIcons, "browser-small-icons"},
+                                                     {CExplorerListView::List, "browser-list"}};
+        for (const auto& [mode, name] : views) {
+            browser.List()->SetViewMode(mode);
+            save(&shown, QString::fromLatin1(name));
+        }
+        browser.List()->SetViewMode(CExplorerListView::Details);
+        browser.List()->SortByColumn(5);
+        save(&shown, "browser-sorted-by-pdf-pages");
+        ASSERT_TRUE(show(browser, QString()));
+        save(&shown, "browser-computer");
+    }
+}
+
+TEST_F(BrowserScreenshots, TheFilterDialog)
+{
+    CFileFilterDialog dialog;
+    dialog.SetFilterType(1);
+    dialog.SetShowPDF(1);
+    dialog.SetShowJPG(1);
+    QTimer::singleShot(0, &dialog, [&] {
+        save(&dialog, "file-filter-dialog");
+        dialog.reject();
+    });
+    dialog.DoModal();
+}
+
+} // namespace
