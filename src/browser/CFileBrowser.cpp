@@ -1,5 +1,14 @@
 #include "CFileBrowser.h"
 
+#include "CDesktopApplications.h"
+#include "CFileClipboard.h"
+#include "CFileManagerActions.h"
+#include "CFolderTreeContextMenu.h"
+#include "COpenWithDialog.h"
+#include "CPasteJob.h"
+#include "CPropertiesDialog.h"
+#include "CSortArrowHeader.h"
+
 #include "CAddressBar.h"
 #include "CExplorerListView.h"
 #include "CFileFilterDialog.h"
@@ -16,6 +25,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QMenu>
+#include <QProgressDialog>
 #include <QUrl>
 
 namespace {
@@ -69,6 +80,19 @@ CFileBrowser::CFileBrowser(QObject* parent)
     connect(m_list.get(), &CExplorerListView::filterOptionsRequested, this, &CFileBrowser::RunFilterOptions);
     connect(m_list.get(), &CExplorerListView::tabPressed, this,
             [this] { m_address->GetHistoryCombo()->setFocus(Qt::TabFocusReason); });
+    connect(m_list.get(), &CExplorerListView::contextMenuRequestedAt, this, [this](const QPoint& at) {
+        QMenu menu;
+        BuildListMenu(menu);
+        showMenu(menu, at, false);
+    });
+    connect(m_tree.get(), &CFolderTreeView::contextMenuRequestedAt, this,
+            [this](const QModelIndex& folder, const QPoint& at) {
+                QMenu menu;
+                BuildTreeMenu(menu, folder);
+                showMenu(menu, at, true);
+            });
+    connect(m_list.get(), &CExplorerListView::pdfSettingsRequested, this, [this] { emit mainFrameCommand(1114); });
+    connect(m_list.get(), &CExplorerListView::searchPdfRequested, this, [this] { emit mainFrameCommand(32789); });
     connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::Navigate);
     connect(m_address.get(), &CAddressBar::tabPressed, this, [this] { m_tree->setFocus(Qt::TabFocusReason); });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
@@ -207,15 +231,25 @@ void CFileBrowser::RenameRow(int row, const QString& newName)
     }
 }
 
-void CFileBrowser::TrashSelection()
+QStringList CFileBrowser::selectedPaths() const
 {
-    if (m_listing->IsComputer())
-        return;
     QStringList paths;
+    if (m_listing->IsComputer())
+        return paths;
     for (int row : m_list->SelectedRows()) {
         if (!m_listing->IsParentRow(row))
             paths << m_listing->Item(row).FullPath;
     }
+    return paths;
+}
+
+void CFileBrowser::TrashSelection()
+{
+    trashPaths(selectedPaths());
+}
+
+void CFileBrowser::trashPaths(const QStringList& paths)
+{
     if (paths.isEmpty())
         return;
     MessageRequest question;
@@ -235,8 +269,12 @@ void CFileBrowser::TrashSelection()
             text += QStringLiteral("\n%1: %2").arg(failure.Path, failure.Reason);
         showError(text, QStringLiteral("Delete"));
     }
-    if (static_cast<qsizetype>(failures.size()) < paths.size())
+    if (static_cast<qsizetype>(failures.size()) < paths.size()) {
         m_model->MergeFolder(m_listing->SourceFolder());
+        const QModelIndex parent = loadedIndexOfPath(QFileInfo(paths.first()).path());
+        if (parent.isValid())
+            m_model->MergeFolder(parent);
+    }
 }
 
 void CFileBrowser::NewFolder()
@@ -383,4 +421,194 @@ void CFileBrowser::mergeChangedFolders()
         if (index.isValid() && index != m_listing->SourceFolder())
             m_model->MergeFolder(index);
     }
+}
+
+void CFileBrowser::CopySelection(bool cut)
+{
+    const QStringList paths = selectedPaths();
+    if (!paths.isEmpty())
+        CFileClipboard::Put(paths, cut);
+}
+
+void CFileBrowser::Paste(const QString& folder)
+{
+    const QString target = folder.isEmpty() ? m_listing->CurrentFolder() : folder;
+    QStringList paths;
+    bool cut = false;
+    if (target.isEmpty() || m_paste || !CFileClipboard::Get(paths, cut))
+        return;
+    m_pasteFolder = target;
+    m_paste = std::make_unique<CPasteJob>(paths, target, cut);
+    m_pasteProgress = std::make_unique<QProgressDialog>(QStringLiteral("Pasting..."), QStringLiteral("Cancel"), 0,
+                                                        1000, m_list.get());
+    m_pasteProgress->setWindowTitle(QStringLiteral("Paste"));
+    m_pasteProgress->setMinimumDuration(500);
+    connect(m_pasteProgress.get(), &QProgressDialog::canceled, m_paste.get(), &CPasteJob::Cancel);
+    connect(m_paste.get(), &CPasteJob::progress, m_pasteProgress.get(),
+            [this](qint64 done, qint64 total, const QString& current) {
+                m_pasteProgress->setLabelText(QStringLiteral("Pasting \"%1\"").arg(current));
+                m_pasteProgress->setValue(total > 0 ? int(done * 1000 / total) : 0);
+            });
+    connect(m_paste.get(), &CPasteJob::finished, this, &CFileBrowser::pasteEnded);
+    m_paste->Start();
+}
+
+void CFileBrowser::pasteEnded()
+{
+    const CPasteJob::Result result = m_paste->GetResult();
+    m_pasteProgress->reset();
+    m_pasteProgress.reset();
+    m_paste.reset();
+    if (!result.Failures.isEmpty())
+        showError(QStringLiteral("These items were not pasted:\n") + result.Failures.join(QLatin1Char('\n')),
+                  QStringLiteral("Paste"));
+    if (m_pasteFolder == m_listing->CurrentFolder()) {
+        if (!result.Pasted.isEmpty())
+            m_selectAfterLoad = result.Pasted.first();
+        m_model->MergeFolder(m_listing->SourceFolder());
+    }
+    const QModelIndex folder = loadedIndexOfPath(m_pasteFolder);
+    if (folder.isValid() && folder != m_listing->SourceFolder())
+        m_model->MergeFolder(folder);
+    emit pasteFinished();
+}
+
+void CFileBrowser::OpenWith(int row)
+{
+    if (row < 0 || row >= m_listing->rowCount() || m_listing->IsFolderRow(row))
+        return;
+    const QString path = m_listing->Item(row).FullPath;
+    COpenWithDialog dialog(path, m_list.get());
+    if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
+        return;
+    if (!CDesktopApplications::Launch(*dialog.Chosen(), path))
+        showError(QStringLiteral("\"%1\" could not be started.").arg(dialog.Chosen()->Name));
+}
+
+void CFileBrowser::ShowProperties(int row)
+{
+    if (row < 0 || row >= m_listing->rowCount() || m_listing->IsParentRow(row))
+        return;
+    if (const ShellNode* node = m_listing->NodeAt(row))
+        m_model->EnsureType(node);
+    CPropertiesDialog dialog(m_listing->Item(row), m_list.get());
+    dialog.exec();
+}
+
+CFileListContextMenu::State CFileBrowser::ListMenuState() const
+{
+    CFileListContextMenu::State state;
+    const int rows = m_listing->rowCount();
+    state.HasSelection = !m_list->SelectedRows().empty();
+    state.HasRecords = rows > 0;
+    state.HasItems = rows - (rows > 0 && m_listing->IsParentRow(0) ? 1 : 0) > 0;
+    QStringList paths;
+    bool cut = false;
+    state.CanPaste = !m_listing->CurrentFolder().isEmpty() && CFileClipboard::Get(paths, cut);
+    state.SortColumn = CFolderListingModel::ActiveSortColumn();
+    state.ViewCommand = m_list->GetViewModeCommand();
+    return state;
+}
+
+void CFileBrowser::BuildListMenu(QMenu& menu) const
+{
+    CFileListContextMenu::Build(menu, ListMenuState());
+}
+
+void CFileBrowser::BuildTreeMenu(QMenu& menu, const QModelIndex& folder)
+{
+    const ShellNode* node = m_model->Node(folder);
+    m_treeMenuPath = node->IsComputer() ? QString() : node->Item.FullPath;
+    QStringList paths;
+    bool cut = false;
+    const bool canPaste = CFileClipboard::Get(paths, cut);
+    CFolderTreeContextMenu::Build(menu, canPaste, node->IdList.GetLastItemId().kind == ShellItemId::Kind::Entry);
+}
+
+void CFileBrowser::showMenu(QMenu& menu, const QPoint& globalPos, bool fromTree)
+{
+    QAction* chosen = menu.exec(globalPos);
+    if (!chosen || chosen->data().toInt() == 0)
+        return;
+    const int id = chosen->data().toInt();
+    if (fromTree && CFileManagerActions::Find(id))
+        runFileManagerAction(id, {m_treeMenuPath}, false, -1);
+    else
+        RunCommand(id);
+}
+
+bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool fromList, int row)
+{
+    using A = CFileManagerActions;
+    switch (id) {
+    case A::Open:
+        if (fromList)
+            OpenRow(row);
+        else if (!paths.isEmpty())
+            Navigate(paths.first());
+        return true;
+    case A::OpenWith: OpenWith(row); return true;
+    case A::Cut:
+    case A::Copy:
+        if (!paths.isEmpty())
+            CFileClipboard::Put(paths, id == A::Cut);
+        return true;
+    case A::Paste: Paste(fromList ? QString() : paths.value(0)); return true;
+    case A::MoveToTrash: trashPaths(paths); return true;
+    case A::NewFolder:
+        if (fromList || paths.value(0) == m_listing->CurrentFolder())
+            NewFolder();
+        else if (!paths.isEmpty()) {
+            QString reason;
+            if (CFileOperations::MakeNewFolder(paths.first(), &reason).isEmpty())
+                showError(QStringLiteral("Can't create a new folder in \"%1\". %2").arg(paths.first(), reason));
+            else if (const QModelIndex index = loadedIndexOfPath(paths.first()); index.isValid())
+                m_model->MergeFolder(index);
+        }
+        return true;
+    case A::Rename: m_list->EditRow(row); return true;
+    case A::Properties:
+        if (fromList)
+            ShowProperties(row);
+        else if (const QModelIndex index = loadedIndexOfPath(paths.value(0)); index.isValid()) {
+            CPropertiesDialog dialog(m_model->Node(index)->Item, m_tree.get());
+            dialog.exec();
+        }
+        return true;
+    default: return false;
+    }
+}
+
+bool CFileBrowser::RunCommand(int id)
+{
+    static const int sortCommands[] = {32806, 32808, 32810, 32812, 32814, 32813, 32815, 32915, 32918, 32921, 32925};
+    for (int column = 0; column < 11; ++column) {
+        if (sortCommands[column] == id) {
+            m_list->SortByColumn(column);
+            return true;
+        }
+    }
+    if (id >= 32824 && id <= 32830 && id % 2 == 0) {
+        m_list->SetViewMode((id - 32824) / 2);
+        return true;
+    }
+    if (const FileManagerAction* action = CFileManagerActions::FromMainFrameId(id))
+        id = action->Id;
+    const int focused = m_list->FocusedSelectedRow();
+    switch (id) {
+    case 1122: OpenRow(focused); return true;
+    case 32784: m_list->SelectAll(); return true;
+    case 1092: RunFilterOptions(); return true;
+    case 32785: RefreshAll(); return true;
+    case 32802: TrashSelection(); return true;
+    case 32804: m_list->EditRow(focused); return true;
+    case 1114:
+    case 32786:
+    case 32788:
+    case 32789: emit mainFrameCommand(id); return true;
+    default: break;
+    }
+    if (CFileManagerActions::Find(id))
+        return runFileManagerAction(id, selectedPaths(), true, focused);
+    return false;
 }

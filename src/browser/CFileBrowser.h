@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CFileListContextMenu.h"
 #include "IBuildFileList.h"
 
 #include <QFileSystemWatcher>
@@ -15,6 +16,9 @@ class CExplorerListView;
 class CFileFilterDialog;
 class CFolderListingModel;
 class CFolderTreeView;
+class CPasteJob;
+class QMenu;
+class QProgressDialog;
 class CShellItemModel;
 class QWidget;
 
@@ -57,6 +61,24 @@ public:
     void RunFilterOptions();
     void SetShowPdfOnly(bool on);
 
+    // The selection (not "..") to the clipboard, for copying or moving.
+    void CopySelection(bool cut);
+    // The clipboard's files into a folder (the shown one by default), on a
+    // worker with progress and Cancel.
+    void Paste(const QString& folder = QString());
+    CPasteJob* ActivePaste() const { return m_paste.get(); }
+    void OpenWith(int row);
+    void ShowProperties(int row);
+
+    // Carries out a command id of the menus or the main window (file-manager
+    // actions, 32800, 32874, 32876, sort, view, refresh, …); false when the
+    // browser has no such command.
+    bool RunCommand(int id);
+    CFileListContextMenu::State ListMenuState() const;
+    // Fills the menus as the user sees them; the tree's for a folder (a source index).
+    void BuildListMenu(QMenu& menu) const;
+    void BuildTreeMenu(QMenu& menu, const QModelIndex& folder);
+
     // Restored at start and saved at close: filter, view mode, address history.
     void LoadState();
     void SaveState() const;
@@ -79,6 +101,9 @@ signals:
     void folderShown(const QString& path);
     // The listing or the selection changed: the counts may differ.
     void countsChanged();
+    // A command the main window carries out (PDF settings, builds, Search PDF).
+    void mainFrameCommand(int id);
+    void pasteFinished();
 
 private:
     void folderSelected(const QModelIndex& sourceIndex);
@@ -88,6 +113,11 @@ private:
     QModelIndex loadedIndexOfPath(const QString& path) const;
     void showError(const QString& text, const QString& caption = QStringLiteral("Error"));
     void copyFilterFromDialog();
+    void trashPaths(const QStringList& paths);
+    QStringList selectedPaths() const;
+    bool runFileManagerAction(int id, const QStringList& paths, bool fromList, int row);
+    void showMenu(QMenu& menu, const QPoint& globalPos, bool fromTree);
+    void pasteEnded();
 
     CShellItemModel* m_model;
     CFolderListingModel* m_listing;
@@ -101,4 +131,8 @@ private:
     QFileSystemWatcher m_watcher;
     QSet<QString> m_changed;
     QTimer m_mergeTimer;
+    std::unique_ptr<CPasteJob> m_paste;
+    std::unique_ptr<QProgressDialog> m_pasteProgress;
+    QString m_pasteFolder;
+    QString m_treeMenuPath;  // the folder the tree's menu was opened for
 };
