@@ -10,10 +10,13 @@
 #include "CFileFilterDialog.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeView.h"
+#include "COpenWithDialog.h"
+#include "CPropertiesDialog.h"
 #include "CShellItemModel.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -111,6 +114,45 @@ TEST_F(BrowserScreenshots, TheFixtureInEachViewAndComputer)
         ASSERT_TRUE(show(browser, QString()));
         save(&shown, "browser-computer");
     }
+}
+
+TEST_F(BrowserScreenshots, ContextMenusOpenWithAndProperties)
+{
+    CFileBrowser browser;
+    ASSERT_TRUE(show(browser, fixture.path()));
+    browser.List()->SelectRow(browser.Listing()->RowOfName("three.pdf"));
+    {
+        QMenu menu;
+        browser.BuildListMenu(menu);
+        menu.popup(QPoint(0, 0));
+        save(&menu, "browser-list-menu");
+        menu.close();
+    }
+    {
+        QMenu menu;
+        browser.BuildTreeMenu(menu, browser.Model()->ChildNamed(browser.Tree()->CurrentSourceIndex(), "sub"));
+        menu.popup(QPoint(0, 0));
+        save(&menu, "browser-tree-menu");
+        menu.close();
+    }
+    TempDir data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    data.writeFile("applications/viewer.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Document Viewer\nMimeType=application/pdf;\nExec=viewer %f\n");
+    data.writeFile("applications/editor.desktop",
+                   "[Desktop Entry]\nType=Application\nName=PDF Editor\nMimeType=application/pdf;\nExec=editor %f\n");
+    {
+        COpenWithDialog dialog(fixture.filePath("three.pdf"));
+        dialog.show();
+        save(&dialog, "browser-open-with");
+    }
+    qputenv("XDG_DATA_HOME", oldData);
+    const int row = browser.Listing()->RowOfName("three.pdf");
+    browser.Model()->EnsureType(browser.Listing()->NodeAt(row));
+    CPropertiesDialog properties(browser.Listing()->Item(row));
+    properties.show();
+    save(&properties, "browser-properties");
 }
 
 TEST_F(BrowserScreenshots, TheFilterDialog)
