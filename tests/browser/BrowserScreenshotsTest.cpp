@@ -13,6 +13,7 @@
 #include "COpenWithDialog.h"
 #include "CPropertiesDialog.h"
 #include "CShellItemModel.h"
+#include "Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,23 +26,14 @@
 
 namespace {
 
-QString shotDir()
-{
-    return qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-}
-
-void save(QWidget* widget, const QString& name)
-{
-    QApplication::processEvents();
-    const QString path = QDir(shotDir()).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
-}
+using Screenshots::save;
+using Screenshots::shotDir;
 
 // The tree beside the address bar and the list, as the main window holds them.
 class BrowserWindow : public QWidget
 {
 public:
-    explicit BrowserWindow(CFileBrowser& browser)
+    explicit BrowserWindow(CFileBrowser& browser) : m_browser(browser)
     {
         auto* right = new QWidget;
         auto* rightLayout = new QVBoxLayout(right);
@@ -60,9 +52,13 @@ public:
     ~BrowserWindow() override
     {
         // The browser owns its widgets.
-        for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            child->setParent(nullptr);
+        for (QWidget* widget : {static_cast<QWidget*>(m_browser.Tree()), static_cast<QWidget*>(m_browser.List()),
+                                static_cast<QWidget*>(m_browser.AddressBar())})
+            widget->setParent(nullptr);
     }
+
+private:
+    CFileBrowser& m_browser;
 };
 
 class BrowserScreenshots : public ::testing::Test
@@ -93,7 +89,6 @@ protected:
 TEST_F(BrowserScreenshots, TheFixtureInEachViewAndComputer)
 {
     CFileBrowser browser;
-    auto window = std::make_unique<QWidget>();
     {
         BrowserWindow shown(browser);
         shown.show();

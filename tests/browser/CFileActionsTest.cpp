@@ -222,25 +222,18 @@ class MenuTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CFolderListingModel::ResetSortDirections();
-        ShellNamespace::SetSandboxForTesting(fixture.path());
-        CMessageBox::SetResponderForTesting([](const MessageRequest&) { return MessageReply{MessageResult::Ok, false}; });
         browser = std::make_unique<CFileBrowser>();
         browser->Navigate(fixture.path());
         ASSERT_TRUE(waitUntil([&] { return browser->Listing()->IsLoaded() && !browser->Tree()->IsSelecting(); }));
     }
-    void TearDown() override
-    {
-        browser.reset();
-        CMessageBox::SetResponderForTesting(nullptr);
-        ShellNamespace::SetSandboxForTesting(QString());
-    }
+    void TearDown() override { browser.reset(); }
     QString focusedName() const
     {
         const int row = browser->List()->FocusedSelectedRow();
         return row < 0 ? QString() : browser->Listing()->Item(row).FileName;
     }
     BrowserFixture fixture;
+    BrowserSandbox sandbox{fixture};
     std::unique_ptr<CFileBrowser> browser;
 };
 

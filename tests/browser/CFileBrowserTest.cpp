@@ -29,27 +29,11 @@ class BrowserTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        CFolderListingModel::ResetSortDirections();
-        ShellNamespace::SetSandboxForTesting(fixture.path());
-        CMessageBox::SetResponderForTesting([this](const MessageRequest& request) {
-            messages << request.text;
-            MessageReply reply{MessageResult::Ok, false};
-            if (!answers.empty()) {
-                reply.result = answers.front();
-                answers.pop_front();
-            }
-            return reply;
-        });
         browser = std::make_unique<CFileBrowser>();
         browser->List()->resize(800, 400);
         browser->List()->show();
     }
-    void TearDown() override
-    {
-        browser.reset();
-        CMessageBox::SetResponderForTesting(nullptr);
-        ShellNamespace::SetSandboxForTesting(QString());
-    }
+    void TearDown() override { browser.reset(); }
 
     CFolderListingModel* listing() const { return browser->Listing(); }
     CExplorerListView* list() const { return browser->List(); }
@@ -79,9 +63,10 @@ protected:
     }
 
     BrowserFixture fixture;
+    BrowserSandbox sandbox{fixture};
+    QStringList& messages = sandbox.messages;
+    std::deque<MessageResult>& answers = sandbox.answers;
     std::unique_ptr<CFileBrowser> browser;
-    QStringList messages;
-    std::deque<MessageResult> answers;
 };
 
 TEST_F(BrowserTest, OpeningAndGoingUpFocusesTheFolderLeft)
