@@ -5,6 +5,7 @@
 #include "CDestinationExistsPrompt.h"
 #include "CConvertImagesToPDFAdmin.h"
 #include "CCreatingDestinationPDFFileView.h"
+#include "CDestinationDocument.h"
 #include "CDestinationExistsPolicy.h"
 #include "CDestinationNames.h"
 #include "CJobSettingsDefaults.h"
@@ -623,9 +624,7 @@ QString CCreatingDestinationPDFFileDlg::BuildKitErrorText(int number, const char
 {
     switch (number) {
     case 1012:
-        return QStringLiteral("Creating destination PDF file failed.\nDestination PDF file already exist and please "
-                              "check whether\n(1) the PDF file has been used by other programs.\n(2) the PDF file "
-                              "has 'Read-only' or 'Hidden' attributes.");
+        return CDestinationDocument::CreateFailedText(path);
     case 1014:
         return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
     case 1432:
