@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <unistd.h>
+
 namespace {
 
 const QString kSection = QStringLiteral("Settings\\PDFSecurity");
@@ -177,6 +180,8 @@ public:
             return;
         const QByteArray address = m_bus.readLine().trimmed();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        // A group of its own, so the helper the daemon starts goes with it.
+        m_keyring.setChildProcessModifier([] { ::setpgid(0, 0); });
         m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
                         {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
         if (!m_keyring.waitForStarted())
@@ -190,6 +195,8 @@ public:
     }
     ~PrivateKeyring()
     {
+        if (m_keyring.processId() > 0)
+            ::kill(-pid_t(m_keyring.processId()), SIGTERM);
         for (QProcess* process : {&m_keyring, &m_bus}) {
             process->terminate();
             if (!process->waitForFinished(5000))
