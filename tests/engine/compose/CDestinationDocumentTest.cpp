@@ -220,6 +220,7 @@ TEST_F(DocumentFixture, InformationAndViewerOptionsReachTheFile)
     snapshot.ViewerOptions.OpenPDFDocumentPageMode_ComboIndex = 3; // full screen: transitions apply
     snapshot.ViewerOptions.PDFPageTransitionEffect_ComboIndex = 2; // "Cover"
     snapshot.ViewerOptions.PDFPageTransitionDuration_ComboIndex = 5; // 10 seconds
+    snapshot.PageOptions.PageSizeStandard_ComboIndex = 5; // A4
     snapshot.PageOptions.PageSizeUnits_ComboIndex = 1;
     snapshot.PageOptions.PageCropBoxLeft = 10;
     snapshot.PageOptions.PageCropBoxTop = 20;

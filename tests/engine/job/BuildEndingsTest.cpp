@@ -43,6 +43,7 @@ public:
     {
         BuildRunTest::SetUp();
         sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0; // the page is the image
+        sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 0;    // a PDF per TIFF page
         sheet.snapshot.MultipageTIFF.TIFFConvertRangeOptions = 1;   // every page
         sheet.snapshot.MultipageTIFF.TIFFImageConvert_PageRange_ComboIndex = 0;
     }
