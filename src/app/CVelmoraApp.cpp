@@ -7,28 +7,10 @@
 #include "CRightFileListView.h"
 #include "CommandIds.h"
 #include "CProfileStore.h"
+#include "CTerminationSignal.h"
 
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-// A termination signal is turned into an ordinary close of the main
-// window, so the window saves its state as when the user closes it.
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
-}
-
-} // namespace
 
 CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -144,20 +126,11 @@ void CVelmoraApp::ApplyStoredFolderToolBar(CMainFrame& frame)
 
 void CVelmoraApp::InstallTerminationHandler()
 {
-    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[1], &byte, 1);
+    // A termination signal is an ordinary close of the main window, so the
+    // window saves its state as when the user closes it.
+    CTerminationSignal::Install(this, [this] {
         if (m_mainFrame && m_mainFrame->isVisible())
             m_mainFrame->close();
         quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }

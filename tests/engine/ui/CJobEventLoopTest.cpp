@@ -2,6 +2,7 @@
 
 #include "BuildRun.h"
 #include "CCreatingDestinationPDFFileView.h"
+#include "CTerminationSignal.h"
 #include "FakeTrayArea.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -180,8 +182,17 @@ TEST_F(BuildDialogRunTest, BackgroundThenTrayRestoreAndCancelReachTheFinalMessag
 
 // Fault guarded: a quit request mid-build ended the dialog's exec() and the
 // GUI thread then waited for the worker, which waited for the GUI thread.
-TEST_F(BuildDialogRunTest, QuitMidBuildCancelsAndTheProgramEndsAfterTheWorker)
+// The request comes from quit() itself, or from SIGTERM, which the program
+// turns into quit() as here.
+class BuildDialogQuitTest : public BuildDialogRunTest, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(BuildDialogQuitTest, MidBuildCancelsAndTheProgramEndsAfterTheWorker)
+{
+    QObject signalOwner;
+    ASSERT_TRUE(CTerminationSignal::Install(&signalOwner, [] { QCoreApplication::quit(); }));
+    const bool bySignal = GetParam();
     std::unique_ptr<CCreatingDestinationPDFFileDlg> job = makeJob();
     bool returned = false;
     QTimer::singleShot(0, [&] {
@@ -192,7 +203,10 @@ TEST_F(BuildDialogRunTest, QuitMidBuildCancelsAndTheProgramEndsAfterTheWorker)
     steps.add([&] {
         if (!entered.load())
             return false;
-        QCoreApplication::quit();
+        if (bySignal)
+            ::raise(SIGTERM);
+        else
+            QCoreApplication::quit();
         release.store(true);
         return true;
     });
@@ -204,3 +218,8 @@ TEST_F(BuildDialogRunTest, QuitMidBuildCancelsAndTheProgramEndsAfterTheWorker)
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("p0.pdf"), QStringLiteral("p1.pdf")}));
     expectValidFiles();
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, BuildDialogQuitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Sigterm" : "Quit");
+                         });
