@@ -40,13 +40,13 @@ protected:
     CExplorerListView* list() const { return browser->List(); }
 
     // Waits until `path` (or Computer for "") is shown whole.
-    bool shows(const QString& path)
+    bool shows(const QString& path, int timeoutMs = 5000)
     {
         return waitUntil([&] {
             return !browser->Tree()->IsSelecting() && listing()->IsLoaded() &&
                    (path.isEmpty() ? listing()->IsComputer()
                                    : !listing()->IsComputer() && listing()->CurrentFolder() == path);
-        });
+        }, timeoutMs);
     }
     void go(const QString& path)
     {
@@ -381,7 +381,8 @@ TEST_F(BrowserTest, SelectionsLargerThanTheOldTableAreTakenWhole)
     constexpr int kFiles = 68000;
     for (int i = 0; i < kFiles; ++i)
         QFile(QStringLiteral("%1/%2.jpg").arg(big).arg(i)).open(QIODevice::WriteOnly);
-    go(big);
+    browser->Navigate(big);
+    ASSERT_TRUE(shows(big, 180000)); // a big folder, listed under the sanitizers
     key(Qt::Key_A, Qt::ControlModifier);
     browser->CopySelection(false);
     QStringList paths;
