@@ -33,6 +33,10 @@ QImage decode(const std::string& path, const char* format)
     QImageReader reader(QString::fromUtf8(path.data(), qsizetype(path.size())), format);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (size.isValid())
+        pdfRequirePixelBudget(std::string(format) == "png" ? "PNG file" : std::string(format) == "gif" ? "GIF file" : "BMP file",
+                              path, size.width(), size.height());
     QImage image = reader.read();
     if (image.isNull()) {
         pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged,
