@@ -202,6 +202,7 @@ int main(int argc, char** argv)
         std::printf("first rows %.1f ms (target < 200); longest gap %.1f ms (target <= 50); all rows %.2fx "
                     "QFileSystemModel (target <= 2); PDF information %.2fx pdfinfo (target < 1)\n",
                     ours.firstRows, ours.longestGap, ours.allRows / qfsm.allRows, ours.pdfInfo / pdfinfo);
+        std::fflush(stdout);
         if (ours.firstRows >= 200 || ours.longestGap > 50 || ours.allRows > 2 * qfsm.allRows || ours.pdfInfo >= pdfinfo)
             status = 2;
     }

@@ -3,6 +3,7 @@
 #include "CAddressBar.h"
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
+#include "CFileClipboard.h"
 #include "CFileFilterDialog.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeProxy.h"
@@ -39,13 +40,13 @@ protected:
     CExplorerListView* list() const { return browser->List(); }
 
     // Waits until `path` (or Computer for "") is shown whole.
-    bool shows(const QString& path)
+    bool shows(const QString& path, int timeoutMs = 5000)
     {
         return waitUntil([&] {
             return !browser->Tree()->IsSelecting() && listing()->IsLoaded() &&
                    (path.isEmpty() ? listing()->IsComputer()
                                    : !listing()->IsComputer() && listing()->CurrentFolder() == path);
-        });
+        }, timeoutMs);
     }
     void go(const QString& path)
     {
@@ -343,6 +344,55 @@ TEST_F(BrowserTest, ViewModesFromStoredCommands)
     const std::pair<int, int> cases[] = {{32816, 0}, {32818, 1}, {32819, 1}, {32820, 2}, {32822, 3}, {0, 3}, {1, 3}, {99999, 3}};
     for (const auto& [command, mode] : cases)
         EXPECT_EQ(CExplorerListView::ViewModeFromCommand(command), mode) << command;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowserTest, PathsLongerThanTheOldBuffersAreNeverCut)
+{
+    // Fault guarded: paths kept in 1,024- and 2,048-character buffers were
+    // cut and could name another folder.
+    QString deep = fixture.path();
+    for (int level = 0; level < 11; ++level)
+        deep += "/" + QString(200, QChar('a' + level));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    fixture.dir().writeFile(deep.mid(fixture.path().size() + 1) + "/inside.pdf", "x");
+    ASSERT_GT(deep.size(), 2100);
+    go(deep);
+    EXPECT_EQ(listing()->CurrentFolder(), deep);
+    EXPECT_GE(listing()->RowOfName("inside.pdf"), 0);
+    list()->SelectRow(listing()->RowOfName("inside.pdf"));
+    browser->CopySelection(false);
+    QStringList paths;
+    bool cut = true;
+    ASSERT_TRUE(CFileClipboard::Get(paths, cut));
+    EXPECT_EQ(paths, QStringList({deep + "/inside.pdf"}));
+    key(Qt::Key_Backspace);
+    EXPECT_TRUE(shows(QFileInfo(deep).path()));
+}
+
+TEST_F(BrowserTest, SelectionsLargerThanTheOldTableAreTakenWhole)
+{
+    // Fault guarded: Delete and the copy verb put the selection into a table
+    // of 67,600 entries that a larger selection overran.
+    const QString big = fixture.dir().makeDir("big");
+    constexpr int kFiles = 68000;
+    for (int i = 0; i < kFiles; ++i)
+        QFile(QStringLiteral("%1/%2.jpg").arg(big).arg(i)).open(QIODevice::WriteOnly);
+    browser->Navigate(big);
+    ASSERT_TRUE(shows(big, 180000)); // a big folder, listed under the sanitizers
+    key(Qt::Key_A, Qt::ControlModifier);
+    browser->CopySelection(false);
+    QStringList paths;
+    bool cut = true;
+    ASSERT_TRUE(CFileClipboard::Get(paths, cut));
+    EXPECT_EQ(paths.size(), kFiles);
+    EXPECT_FALSE(paths.contains(fixture.path())); // ".." is never taken
+    answers = {MessageResult::No};
+    browser->TrashSelection();
+    EXPECT_EQ(messages, QStringList({QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(kFiles)}));
 }
 
 } // namespace
