@@ -4,13 +4,21 @@
 // (or a sanitizer report, in a sanitizer build) is fine; library errors are
 // counted.
 //
-//   fuzz_readers SEED-FOLDER [ITERATIONS] [RANDOM-SEED]
+//   fuzz_readers SEED-FOLDER [ITERATIONS] [RANDOM-SEED] [SECONDS]
+//
+// Stops after ITERATIONS inputs or, when SECONDS is given (not 0), after
+// that time, whichever comes first.
 //
 // SEED-FOLDER holds sound inputs (*.jpg, *.jp2, *.png, *.gif, *.bmp, *.tif,
-// *.pdf); bench/fuzz makes a set and runs this on it.
+// *.pdf); bench/fuzz makes a set and runs this on it. The hostile
+// structures of the tests (deep page trees, object chains, resources that
+// point into the page tree, repeated /Kids, content and filter bombs,
+// image headers of gigapixels) are added to them as seeds too.
 
+#include "HostileFiles.h"
 #include "PdfLib.h"
 
+#include <chrono>
 #include <cstdio>
 #include <unistd.h>
 #include <cstdlib>
@@ -83,6 +91,23 @@ bool exercise(const fs::path& input, const fs::path& output, bool isPdf)
     return failed;
 }
 
+// Writes the hostile seeds into `folder`.
+void addHostileSeeds(const fs::path& folder)
+{
+    const std::pair<const char*, QByteArray> seeds[] = {
+        {"tree-chain.pdf", HostileFiles::pageTreeChain(300)},
+        {"object-chain.pdf", HostileFiles::resourceChain(1200)},
+        {"into-tree.pdf", HostileFiles::resourcesIntoPageTree()},
+        {"kids.pdf", HostileFiles::duplicatedKids(30)},
+        {"content-bomb.pdf", HostileFiles::contentBomb(2, 150)},
+        {"filters.pdf", HostileFiles::nestedFilters(8)},
+        {"huge.tif", HostileFiles::tiffHeader(100000, 100000)},
+        {"huge.png", HostileFiles::pngHeader(100000, 100000)},
+    };
+    for (const auto& [name, bytes] : seeds)
+        HostileFiles::write(QString::fromStdString((folder / name).string()), bytes);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,7 +117,10 @@ int main(int argc, char** argv)
         return 2;
     }
     const int iterations = argc > 2 ? std::atoi(argv[2]) : 2000;
+    const int seconds = argc > 4 ? std::atoi(argv[4]) : 0;
+    const auto start = std::chrono::steady_clock::now();
     std::mt19937 random(argc > 3 ? unsigned(std::atoi(argv[3])) : 1u);
+    addHostileSeeds(argv[1]);
     std::vector<fs::path> seeds;
     for (const auto& entry : fs::directory_iterator(argv[1]))
         seeds.push_back(entry.path());
@@ -101,13 +129,16 @@ int main(int argc, char** argv)
     const fs::path work = fs::temp_directory_path() / ("fuzz_readers-" + std::to_string(getpid()));
     fs::create_directories(work);
     int errors = 0;
-    for (int i = 0; i < iterations; ++i) {
+    int done = 0;
+    for (; done < iterations; ++done) {
+        if (seconds > 0 && std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds))
+            break;
         const fs::path& seed = seeds[random() % seeds.size()];
         const fs::path input = work / ("input" + seed.extension().string());
         std::ofstream(input, std::ios::binary) << mutate(readAll(seed), random);
         errors += exercise(input, work / "out.pdf", seed.extension() == ".pdf") ? 1 : 0;
     }
     fs::remove_all(work);
-    std::printf("%d inputs, %d library errors, no crash\n", iterations, errors);
+    std::printf("%d inputs, %d library errors, no crash\n", done, errors);
     return 0;
 }

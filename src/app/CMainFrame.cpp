@@ -322,6 +322,10 @@ void CMainFrame::ApplyShowPDFFiles(bool show)
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        const bool dragDrop = !m_fileList->HasFocusFlag() && m_dragDropList->HasFocusFlag();
+        m_lastActiveFileList = dragDrop ? DragDropFileList : ExplorerFileList;
+    }
     if (event->type() != QEvent::WindowStateChange)
         return;
     if (isMinimized()) {

@@ -78,6 +78,11 @@ public:
     CAddressBarBand* GetAddressBar() const { return m_addressBar; }
     bool IsRecursiveBuildingOn() const;
 
+    // Which list had the focus when the window was last deactivated: the
+    // General settings page shows that list's destination folder.
+    enum ActiveFileList { ExplorerFileList = 1536, DragDropFileList = 1538 };
+    int GetLastActiveFileList() const { return m_lastActiveFileList; }
+
     // The mounted volumes that stand for drives, read again by each call;
     // returns their number.
     int EnumerateDrives();
@@ -142,6 +147,7 @@ private:
     std::unique_ptr<CHelpOpener> m_help;
     CFrameActions* m_actions = nullptr;
 
+    int m_lastActiveFileList = ExplorerFileList;
     QList<VolumeInfo> m_drives;
     QString m_placementSection;
     QString m_placementPrefix;

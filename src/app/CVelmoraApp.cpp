@@ -7,28 +7,10 @@
 #include "CRightFileListView.h"
 #include "CommandIds.h"
 #include "CProfileStore.h"
+#include "CTerminationSignal.h"
 
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-// A termination signal is turned into an ordinary close of the main
-// window, so the window saves its state as when the user closes it.
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminationSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
-}
-
-} // namespace
 
 CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -72,15 +54,15 @@ void CVelmoraApp::StartByMode()
 {
     switch (m_start.mode) {
     case AppStartMode::Normal:
-        RestoreMainWindow();
+        RestoreMainWindow(*m_mainFrame);
         break;
     case AppStartMode::ListOneToOne:
     case AppStartMode::ListAllToOne:
-        RestoreHiddenMainWindow();
+        RestoreHiddenMainWindow(*m_mainFrame);
         StartShellListBuild();
         break;
     case AppStartMode::SettingsOnly:
-        RestoreHiddenMainWindow();
+        RestoreHiddenMainWindow(*m_mainFrame);
         m_mainFrame->RunCommand(Cmd::Settings);
         // A hidden window's close does not end the event loop.
         CloseAndQuit();
@@ -106,58 +88,49 @@ void CVelmoraApp::CloseAndQuit()
     quit();
 }
 
-void CVelmoraApp::RestoreHiddenMainWindow()
+void CVelmoraApp::RestoreHiddenMainWindow(CMainFrame& frame)
 {
-    m_mainFrame->GetRightFileListView()->setFocus();
-    RestoreFileListViewMode();
-    m_mainFrame->LoadToolBarStates();
-    ApplyStoredFolderToolBar();
+    frame.GetRightFileListView()->setFocus();
+    RestoreFileListViewMode(frame);
+    frame.LoadToolBarStates();
+    ApplyStoredFolderToolBar(frame);
 }
 
-void CVelmoraApp::RestoreMainWindow()
+void CVelmoraApp::RestoreMainWindow(CMainFrame& frame)
 {
-    m_mainFrame->GetRightFileListView()->setFocus();
-    RestoreFileListViewMode();
-    m_mainFrame->LoadWindowPlacement(QStringLiteral("Main Frame"), QStringLiteral("Position"));
-    m_mainFrame->ShowWithPlacement();
-    m_mainFrame->LoadShellIntegrateFlags(QStringLiteral("Main Frame"), QStringLiteral("ShellIntegrate"));
-    m_mainFrame->LoadToolBarStates();
-    ApplyStoredFolderToolBar();
+    frame.GetRightFileListView()->setFocus();
+    RestoreFileListViewMode(frame);
+    frame.LoadWindowPlacement(QStringLiteral("Main Frame"), QStringLiteral("Position"));
+    frame.ShowWithPlacement();
+    frame.LoadShellIntegrateFlags(QStringLiteral("Main Frame"), QStringLiteral("ShellIntegrate"));
+    frame.LoadToolBarStates();
+    ApplyStoredFolderToolBar(frame);
 }
 
-void CVelmoraApp::RestoreFileListViewMode()
+void CVelmoraApp::RestoreFileListViewMode(CMainFrame& frame)
 {
     // The stored view code; anything but the four views gives details.
     const int stored = CProfileStore::current().GetProfileInt(QStringLiteral("Main Frame"),
                                                               QStringLiteral("ViewMode_FileListViewMode"), 0);
     const unsigned index = (unsigned(stored) - 32816u) / 2u;
-    m_mainFrame->GetRightFileListView()->SetViewCode(index < 3 ? int(32816 + 2 * index) : 32822);
+    frame.GetRightFileListView()->SetViewCode(index < 3 ? int(32816 + 2 * index) : 32822);
 }
 
-void CVelmoraApp::ApplyStoredFolderToolBar()
+void CVelmoraApp::ApplyStoredFolderToolBar(CMainFrame& frame)
 {
-    CFolderToolBar* bar = m_mainFrame->GetFolderToolBar();
+    CFolderToolBar* bar = frame.GetFolderToolBar();
     const QString section = QStringLiteral("Folders Tool Bar");
-    m_mainFrame->ApplyShowFoldersTree(bar->LoadShowFoldersTree(section, QStringLiteral("Show Folders Tree")) != 0);
-    m_mainFrame->ApplyShowPDFFiles(bar->LoadShowPDFFiles(section, QStringLiteral("Show PDF Files")) != 0);
+    frame.ApplyShowFoldersTree(bar->LoadShowFoldersTree(section, QStringLiteral("Show Folders Tree")) != 0);
+    frame.ApplyShowPDFFiles(bar->LoadShowPDFFiles(section, QStringLiteral("Show PDF Files")) != 0);
 }
 
 void CVelmoraApp::InstallTerminationHandler()
 {
-    if (g_signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t got = ::read(g_signalPipe[1], &byte, 1);
+    // A termination signal is an ordinary close of the main window, so the
+    // window saves its state as when the user closes it.
+    CTerminationSignal::Install(this, [this] {
         if (m_mainFrame && m_mainFrame->isVisible())
             m_mainFrame->close();
         quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
 }

@@ -31,23 +31,23 @@ public:
     // InitInstance. None: the pages' defaults.
     void SetSettingsSheet(ISettingsSheetHost* settings) { m_settings = settings; }
 
-    bool IsFirstTreeShow() const { return !m_treeShown; }
-    void SetTreeShown(bool shown) { m_treeShown = shown; }
-
     static CVelmoraApp* instance();
 
+    // The start sequences' window state, read from the profile: the
+    // normal mode places and shows the window; the other modes restore
+    // the rest and leave it hidden.
+    static void RestoreMainWindow(CMainFrame& frame);
+    static void RestoreHiddenMainWindow(CMainFrame& frame);
+
 private:
+    static void RestoreFileListViewMode(CMainFrame& frame);
+    static void ApplyStoredFolderToolBar(CMainFrame& frame);
     void StartByMode();
-    void RestoreMainWindow();
-    void RestoreHiddenMainWindow();
-    void RestoreFileListViewMode();
-    void ApplyStoredFolderToolBar();
     void StartShellListBuild();
     void CloseAndQuit();
     void InstallTerminationHandler();
 
     StartCommand m_start;
-    bool m_treeShown = false;
     ISettingsSheetHost* m_settings = nullptr;
     std::unique_ptr<CMainFrame> m_mainFrame;
 };

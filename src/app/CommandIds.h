@@ -45,8 +45,10 @@ inline constexpr int Filter = 1016;
 inline constexpr int RefreshButton = 1018;
 inline constexpr int ShowPDFOnly = 1928;
 inline constexpr int Go = 1060;
-inline constexpr int FirstDrive = 3000;
-inline constexpr int LastDrive = 3128;
+// The Go button's drive menu: one command per volume. The range lies
+// clear of the toolbar's 3030 and 3032 and of the tools' 3130 to 3138.
+inline constexpr int FirstDrive = 40000;
+inline constexpr int LastDrive = FirstDrive + 127;
 
 // Views
 inline constexpr int ViewTiles = 32824;

@@ -11,7 +11,15 @@
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QUtil.hh>
 
+#include <algorithm>
 #include <cstdlib>
+
+namespace {
+
+// The largest side of a page, in points.
+constexpr double kLargestPage = 14400;
+
+} // namespace
 
 void pdfFail(int number, PdfLibError::Category category, std::string message, std::string file, int page)
 {
@@ -160,7 +168,7 @@ void PdfDocument::beginPage(double width, double height)
     requireDocument();
     if (hasPage())
         pdfFail(PdfErrScope, PdfLibError::Category::Internal, "A page is already open");
-    if (!(width >= 1 && width <= 14400 && height >= 1 && height <= 14400))
+    if (!(width >= 1 && width <= kLargestPage && height >= 1 && height <= kLargestPage))
         pdfFail(PdfErrParameter, PdfLibError::Category::Internal,
                 "Page size " + pdfNumber(width) + " x " + pdfNumber(height) + " is outside 1 to 14400 points");
     m_page = QPDFObjectHandle::newDictionary();
@@ -206,6 +214,8 @@ void PdfDocument::endPage()
         // Balance what PDF_save left open, so the page's state is complete.
         for (size_t i = 0; i < m_ctmStack.size(); ++i)
             m_content += "Q\n";
+        if (m_pageScale < 1)
+            scaleDownPage();
         m_page.replaceKey("/Contents", QPDFObjectHandle::newStream(m_output.get(), m_content));
         m_output->addPage(m_page, false);
     }
@@ -213,6 +223,25 @@ void PdfDocument::endPage()
     m_content.clear();
     m_ctm = PdfMatrix();
     m_ctmStack.clear();
+}
+
+void PdfDocument::scaleDownPage()
+{
+    const double s = m_pageScale;
+    m_content = "q " + pdfNumber(s) + " 0 0 " + pdfNumber(s) + " 0 0 cm\n" + m_content + "Q\n";
+    const auto scaled = [s](QPDFObjectHandle box) {
+        const auto r = box.getArrayAsRectangle();
+        return QPDFObjectHandle::newFromRectangle(
+            QPDFObjectHandle::Rectangle(r.llx * s, r.lly * s, r.urx * s, r.ury * s));
+    };
+    if (m_page.getKey("/CropBox").isRectangle())
+        m_page.replaceKey("/CropBox", scaled(m_page.getKey("/CropBox")));
+    QPDFObjectHandle annotations = m_page.getKey("/Annots");
+    for (int i = 0; annotations.isArray() && i < annotations.getArrayNItems(); ++i) {
+        QPDFObjectHandle annotation = annotations.getArrayItem(i);
+        if (annotation.getKey("/Rect").isRectangle())
+            annotation.replaceKey("/Rect", scaled(annotation.getKey("/Rect")));
+    }
 }
 
 QPDFObjectHandle PdfDocument::currentPage()
@@ -261,7 +290,9 @@ void PdfDocument::setPageSize(double width, double height)
     requirePage();
     m_pageWidth = width;
     m_pageHeight = height;
-    m_page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(0, 0, width, height)));
+    m_pageScale = std::min(1.0, kLargestPage / std::max(width, height));
+    m_page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
+                                       0, 0, width * m_pageScale, height * m_pageScale)));
 }
 
 void PdfDocument::concat(const PdfMatrix& m)

@@ -95,7 +95,10 @@ public:
     // Size of the open page (after "adjustpage"), else of the last page.
     double pageWidth() const { return m_pageWidth; }
     double pageHeight() const { return m_pageHeight; }
-    // Changes the open page's media box to (0 0 width height).
+    // Changes the open page's media box to (0 0 width height). A page wider
+    // or taller than 14400 points (placing an object with "adjustpage")
+    // keeps these sizes for everything drawn on it and is scaled down as a
+    // whole when it ends, so that no side is above 14400 points.
     void setPageSize(double width, double height);
 
     // --- Graphics state ---------------------------------------------------
@@ -154,6 +157,7 @@ private:
     void forEachPart(void (PdfDocumentPart::*notify)());
     void discardDocument();
     void applyPageParameters();
+    void scaleDownPage();
 
     PdfParameters m_parameters;
     int m_errorNumber = 0;
@@ -176,6 +180,9 @@ private:
     std::map<std::string, int> m_nameCounters;
     double m_pageWidth = 0;
     double m_pageHeight = 0;
+    // Below 1 when the page is larger than a page may be: what is drawn on
+    // it is scaled by this when the page ends, to fit the largest page.
+    double m_pageScale = 1;
     PdfMatrix m_ctm;
     std::vector<PdfMatrix> m_ctmStack;
 

@@ -219,6 +219,8 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
         return nullptr;
     }
     font->m_kind = hasTable(font->m_face, TTAG_glyf) ? Kind::TrueType : Kind::OpenTypeCff;
+    font->m_byName = !embed && font->m_kind == Kind::TrueType;
+    font->m_library = library;
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font->m_face, FT_SFNT_OS2));
     if (embed && os2 && (os2->fsType & 0x000F) == 0x0002) {
         *error = QStringLiteral("The licence of font '%1' does not allow embedding it").arg(name);
@@ -226,6 +228,8 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
     }
     if (FT_Select_Charmap(font->m_face, FT_ENCODING_UNICODE) != 0)
         FT_Select_Charmap(font->m_face, FT_ENCODING_MS_SYMBOL);
+    if (font->m_byName)
+        font->readStandardWidths();
     return font;
 }
 
@@ -322,11 +326,29 @@ double PdfFont::advanceOf(unsigned glyph) const
     return width;
 }
 
+PdfFont* PdfFont::forText(std::string_view utf8)
+{
+    if (!m_byName)
+        return this;
+    const std::u32string text = codePoints(utf8);
+    const bool fits = std::all_of(text.begin(), text.end(), [](char32_t c) { return c == '?' || winAnsiCode(c) != '?'; });
+    if (fits)
+        return this;
+    if (!m_twin) {
+        // Nothing typed is lost: the characters come from the face itself.
+        QString error;
+        m_twin = load(m_library, m_name, true, &error);
+        if (!m_twin)
+            return this;
+    }
+    return m_twin.get();
+}
+
 QByteArray PdfFont::encode(std::string_view utf8)
 {
     QByteArray codes;
     for (const char32_t c : codePoints(utf8)) {
-        if (m_kind == Kind::Standard) {
+        if (singleByte()) {
             codes.append(char(m_symbolic ? (c < 0x100 ? c : '?') : winAnsiCode(c)));
             continue;
         }
@@ -343,7 +365,7 @@ QByteArray PdfFont::encode(std::string_view utf8)
 unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
 {
     const auto byte = [&](qsizetype at) { return unsigned(static_cast<unsigned char>(codes[at])); };
-    if (m_kind != Kind::Standard) {
+    if (!singleByte()) {
         const unsigned glyph = (byte(i) << 8) | byte(i + 1);
         i += 2;
         return glyph;
@@ -357,7 +379,7 @@ unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
 double PdfFont::width(const QByteArray& codes) const
 {
     double total = 0;
-    if (m_kind == Kind::Standard) {
+    if (singleByte()) {
         for (const char c : codes)
             total += m_widths[static_cast<unsigned char>(c)];
         return total;
@@ -396,7 +418,7 @@ PdfFont::Extent PdfFont::extent(const QByteArray& codes) const
             box.yMin = std::min(box.yMin, g.yMin);
             box.yMax = std::max(box.yMax, g.yMax);
         }
-        pen += m_kind == Kind::Standard ? m_widths[code] : advanceOf(glyph);
+        pen += singleByte() ? m_widths[code] : advanceOf(glyph);
     }
     return box;
 }
@@ -407,9 +429,12 @@ QPDFObjectHandle PdfFont::object(QPDF& pdf)
         return m_object;
     QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
-    if (m_kind == Kind::Standard) {
-        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
-        dict.replaceKey("/BaseFont", QPDFObjectHandle::newName(std::string("/").append(m_name.toStdString())));
+    if (singleByte()) {
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName(m_byName ? "/TrueType" : "/Type1"));
+        const std::string baseFont = m_byName ? postScriptName() : m_name.toStdString();
+        dict.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + baseFont));
+        if (m_byName)
+            dict.replaceKey("/FontDescriptor", descriptor(pdf, QByteArray(), baseFont));
         if (!m_symbolic)
             dict.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
         dict.replaceKey("/FirstChar", QPDFObjectHandle::newInteger(32));
@@ -435,14 +460,20 @@ QByteArray PdfFont::fontProgram(bool subset) const
     return m_kind == Kind::OpenTypeCff ? cffTable(sfnt) : sfnt;
 }
 
+std::string PdfFont::postScriptName() const
+{
+    const char* psName = FT_Get_Postscript_Name(m_face);
+    return pdfNameText(psName ? QString::fromLatin1(psName) : m_name);
+}
+
 void PdfFont::finish(QPDF& pdf, bool subset)
 {
-    if (!m_object.isInitialized() || m_kind == Kind::Standard)
+    if (m_twin)
+        m_twin->finish(pdf, true); // only what the text used
+    if (!m_object.isInitialized() || singleByte())
         return;
     const bool subsetting = subset && m_embed;
-    const char* psName = FT_Get_Postscript_Name(m_face);
-    const std::string baseFont = (subsetting ? subsetTag(m_used) : std::string())
-        + pdfNameText(psName ? QString::fromLatin1(psName) : m_name);
+    const std::string baseFont = (subsetting ? subsetTag(m_used) : std::string()) + postScriptName();
     const QByteArray program = fontProgram(subsetting);
 
     m_object.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + baseFont));
@@ -491,7 +522,9 @@ QPDFObjectHandle PdfFont::descriptor(QPDF& pdf, const QByteArray& program, const
     const double em = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
     const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_POST));
     const double italicAngle = post ? post->italicAngle / 65536.0 : 0.0;
-    int flags = 4; // symbolic: the glyphs are addressed by id, not by a standard encoding
+    // Symbolic: the glyphs are addressed by id; a face written by name uses
+    // the standard Latin character set.
+    int flags = m_byName ? 32 : 4;
     if (FT_IS_FIXED_WIDTH(m_face))
         flags |= 1;
     if (italicAngle != 0 || (m_face->style_flags & FT_STYLE_FLAG_ITALIC))

@@ -6,9 +6,13 @@
 //
 // The standard fonts are written by name, never embedded, in
 // WinAnsiEncoding; their widths come from the metric-compatible URW base-35
-// files. Every other face is written as a Type0 font with Identity-H
-// encoding (two-byte glyph ids), a ToUnicode map and its widths, so every
-// character the face has is shown and can be copied back out.
+// files. A TrueType face that is not to be embedded is written the same way,
+// as a simple TrueType font, so that a reader without the face substitutes
+// one by the names of the characters; text it cannot hold in WinAnsiEncoding
+// is shown by an embedded subset of the face instead (forText()). Every
+// other face is written as a Type0 font with Identity-H encoding (two-byte
+// glyph ids), a ToUnicode map and its widths, so every character the face
+// has is shown and can be copied back out.
 //
 // Not thread-safe: a font belongs to one document and its worker thread.
 
@@ -57,6 +61,11 @@ public:
     bool embedded() const { return m_embed; }
     const PdfFontMetrics& metrics() const { return m_metrics; }
 
+    // The font that shows `utf8`: this one, or for a face written by name
+    // whose encoding cannot hold the text, its embedded twin (made on the
+    // first call; this one when the face's licence forbids embedding).
+    PdfFont* forText(std::string_view utf8);
+
     // The codes that show UTF-8 text in this font: one byte per character
     // in WinAnsiEncoding for a standard font (a character it cannot hold
     // becomes '?'), a big-endian glyph id per character otherwise (a
@@ -96,11 +105,18 @@ private:
     QByteArray fontProgram(bool subset) const;
     QPDFObjectHandle descendant(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
     QPDFObjectHandle descriptor(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
+    // One byte per character in WinAnsiEncoding (standard fonts and faces
+    // written by name).
+    bool singleByte() const { return m_kind == Kind::Standard || m_byName; }
+    std::string postScriptName() const;
 
     Kind m_kind = Kind::Standard;
     QString m_name;
     bool m_embed = false;
     bool m_symbolic = false;     // Symbol and ZapfDingbats: built-in encoding
+    bool m_byName = false;       // a TrueType face written as a simple font, not embedded
+    FT_LibraryRec_* m_library = nullptr;
+    std::unique_ptr<PdfFont> m_twin; // embedded, for text beyond WinAnsiEncoding
     int m_index = 0;
     QByteArray m_data;           // the font file, read once
     FT_FaceRec_* m_face = nullptr;

@@ -2,13 +2,15 @@
 
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
+#include "PdfObjectCopier_p.h"
 #include "PdfOptionList_p.h"
+#include "PdfPageTree_p.h"
 #include "PdfPlacement_p.h"
 #include "PdfSecurity_p.h"
 #include "PdfSourceCache_p.h"
 #include "PdfSourceFile_p.h"
 
-#include <qpdf/Pl_Buffer.hh>
+#include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
@@ -27,6 +29,8 @@ struct PdfImport::Source {
     std::map<int, QPDFObjectHandle> forms;
     // Content streams copied into the output as forms.
     std::set<QPDFObjGen> usedContents;
+    // Objects copied into the output (made with the first page placed).
+    std::unique_ptr<PdfObjectCopier> copier;
 };
 
 struct PdfImport::Page {
@@ -90,58 +94,106 @@ std::unique_ptr<PdfParsedSource> openWithPassword(const std::string& path, const
     needsPassword(path, !password.empty());
 }
 
-// `object` of a source, copied into `out`: indirect objects through qpdf's
-// foreign copy, direct ones member by member.
-QPDFObjectHandle copyInto(QPDF& out, QPDFObjectHandle object)
+// Counts what passes and refuses the page past PdfLimits::ContentBytes.
+class ContentBudget : public Pipeline
 {
-    if (object.isIndirect())
-        return out.copyForeignObject(object);
-    if (object.isDictionary()) {
-        QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
-        for (const std::string& key : object.getKeys())
-            copy.replaceKey(key, copyInto(out, object.getKey(key)));
-        return copy;
+public:
+    ContentBudget(Pipeline* next, const std::string& path, int page)
+        : Pipeline("content budget", next), m_path(path), m_page(page) {}
+
+    void write(unsigned char const* data, size_t length) override
+    {
+        m_count += (long long)length;
+        if (m_count > PdfLimits::ContentBytes)
+            pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
+                    "Page " + std::to_string(m_page) + " of PDF file \"" + m_path + "\" is damaged: its content is "
+                        + "larger than " + std::to_string(PdfLimits::ContentBytes) + " bytes decoded, the limit",
+                    m_path, m_page);
+        if (getNext(true))
+            getNext()->write(data, length);
     }
-    if (object.isArray()) {
-        QPDFObjectHandle copy = QPDFObjectHandle::newArray();
-        for (const QPDFObjectHandle& item : object.aitems())
-            copy.appendItem(copyInto(out, item));
-        return copy;
+    // Each stream piped through finishes it: only done() ends the content.
+    void finish() override {}
+    void done()
+    {
+        if (getNext(true))
+            getNext()->finish();
     }
-    return object.shallowCopy();
+
+private:
+    std::string m_path;
+    int m_page;
+    long long m_count = 0;
+};
+
+// Pipes the page's content streams, decoded, one after another.
+void pipePageContents(QPDFObjectHandle contents, Pipeline* out)
+{
+    std::vector<QPDFObjectHandle> streams;
+    if (contents.isArray())
+        streams = contents.getArrayAsVector();
+    else
+        streams.push_back(contents);
+    for (QPDFObjectHandle& stream : streams) {
+        if (!stream.isStream())
+            continue;
+        stream.pipeStreamData(out, 0, qpdf_dl_generalized);
+        out->write(reinterpret_cast<const unsigned char*>("\n"), 1);
+    }
+}
+
+// The content of a page of several streams (or of a stream turned into a
+// form before) as one stream of the output, decoded when the output is
+// written, within the budget: never held decoded in memory.
+QPDFObjectHandle joinedContents(QPDF& out, QPDFObjectHandle contents, const std::string& path, int page)
+{
+    // The page is refused now, not when the output is written, when its
+    // content is too large.
+    {
+        ContentBudget count(nullptr, path, page);
+        pipePageContents(contents, &count);
+    }
+    QPDFObjectHandle stream = QPDFObjectHandle::newStream(&out);
+    stream.replaceStreamData(
+        [contents, path, page](Pipeline* pipeline) {
+            ContentBudget budget(pipeline, path, page);
+            pipePageContents(contents, &budget);
+            budget.done();
+        },
+        QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    return stream;
 }
 
 // The page's one content stream, copied into the output as it is stored
 // (compressed, read when the output is written); a null handle when the
 // page has several streams or shares its stream with a page turned into a
 // form before.
-QPDFObjectHandle copiedContents(QPDF& out, QPDFObjectHandle page, std::set<QPDFObjGen>& used)
+QPDFObjectHandle copiedContents(PdfObjectCopier& copier, QPDFObjectHandle page, std::set<QPDFObjGen>& used)
 {
     QPDFObjectHandle contents = page.getKey("/Contents");
     if (!contents.isStream() || !contents.isIndirect() || !used.insert(contents.getObjGen()).second)
         return {};
-    return out.copyForeignObject(contents);
+    return copier.copy(contents);
 }
 
 // The page as a form XObject made in the output. Made in the source, as
 // qpdf's own helper does, it would have qpdf read every object of the
 // source first, once for every document that imports a page of it.
-QPDFObjectHandle formForPage(QPDF& out, QPDFObjectHandle page, std::set<QPDFObjGen>& usedContents)
+QPDFObjectHandle formForPage(QPDF& out, PdfObjectCopier& copier, QPDFObjectHandle page,
+                             std::set<QPDFObjGen>& usedContents, const std::string& path, int pageNumber)
 {
     QPDFPageObjectHelper helper(page);
-    QPDFObjectHandle form = copiedContents(out, page, usedContents);
-    if (!form.isInitialized()) {
-        Pl_Buffer content("page content");
-        helper.pipeContents(&content);
-        form = QPDFObjectHandle::newStream(&out, content.getBufferSharedPointer());
-    }
+    QPDFObjectHandle form = copiedContents(copier, page, usedContents);
+    if (!form.isInitialized())
+        form = joinedContents(out, page.getKey("/Contents"), path, pageNumber);
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
     QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
-    dict.replaceKey("/Resources", resources.isDictionary() ? copyInto(out, resources) : QPDFObjectHandle::newDictionary());
+    resources = resources.isDictionary() ? copier.copy(resources) : resources;
+    dict.replaceKey("/Resources", resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary());
     // The crop box is what a viewer shows of the page.
-    dict.replaceKey("/BBox", copyInto(out, helper.getCropBox(false, false)));
+    dict.replaceKey("/BBox", copier.copy(helper.getCropBox(false, false)));
     // The page's rotation and user unit.
     dict.replaceKey("/Matrix", QPDFObjectHandle::newArray(helper.getMatrixForTransformations()));
     return form;
@@ -201,7 +253,9 @@ std::unique_ptr<PdfParsedSource> PdfImport::parseSource(const std::string& filen
     parsed->path = filename;
     parsed->password = password;
     parsed->stamp = stamp;
-    parsed->pages = parsed->pdf->getAllPages();
+    PdfPageTree tree = pdfReadPageTree(*parsed->pdf, filename);
+    parsed->pages = std::move(tree.pages);
+    parsed->pageTree = std::move(tree.nodes);
     parsed->version = parsed->pdf->getPDFVersion();
     return parsed;
 }
@@ -254,7 +308,11 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
     try {
         QPDFObjectHandle& form = s.forms[pageNumber];
         if (!form.isInitialized()) {
-            form = formForPage(m_document.output(), pages[size_t(pageNumber - 1)], s.usedContents);
+            if (!s.copier)
+                s.copier = std::make_unique<PdfObjectCopier>(m_document.output(), s.parsed->pageTree, s.path,
+                                                             s.parsed->file);
+            form = formForPage(m_document.output(), *s.copier, pages[size_t(pageNumber - 1)], s.usedContents, s.path,
+                               pageNumber);
         }
         page->form = form;
         const auto bbox = form.getDict().getKey("/BBox").getArrayAsRectangle();

@@ -46,8 +46,14 @@ int PdfInputFile::openRegular(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
+        // A name whose bytes were not UTF-8 reaches us with U+FFFD in their
+        // place: it names no file, and saying so beats "no such file".
+        const bool mangled = error == ENOENT && path.find("\xEF\xBF\xBD") != std::string::npos;
         pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
-                "Cannot open \"" + path + "\": " + std::strerror(error), path);
+                "Cannot open \"" + path + "\": "
+                    + (mangled ? std::string("its name is not valid UTF-8, so the file cannot be found by it")
+                               : std::string(std::strerror(error))),
+                path);
     }
     struct stat info {};
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);

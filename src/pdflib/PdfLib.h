@@ -35,9 +35,12 @@
 //
 // Files. The destination is written only by PDF_close, to a temporary file in
 // the destination's folder that is then renamed over the destination (an
-// existing file keeps its permissions and is replaced only after the new
+// existing file keeps its permissions, and the temporary file is never more
+// open than it while it is written; the file is replaced only after the new
 // content is on the disk; a symbolic link stays and its file gets the
-// document). Until then an existing destination is
+// document, except that in a sticky, world-writable folder such as /tmp a
+// link is followed only when we or the folder's owner made it, as the
+// kernel itself follows links there). Until then an existing destination is
 // untouched; a document that fails, is closed after an error or is deleted
 // without PDF_close leaves no file behind. A source PDF file is read until the
 // document that imports its pages has been closed.
@@ -169,8 +172,10 @@ const char* PDF_get_errmsg(PDF* p);
 //   pagelayout=default|singlepage|onecolumn|twocolumnleft|twocolumnright|twopageleft|twopageright
 //   linearize=true|false   (fast web view)
 // The destination's folder must exist and be writable: nothing is created
-// yet, but a folder that cannot take the temporary file gives -1 with error
-// 1012. Returns 1, or -1 on failure (the last error tells why). Throws on a
+// yet, but a destination the folder cannot take (a folder that cannot take
+// the temporary file, a name or path too long, a link planted by another
+// user in a shared folder) gives -1 with error 1012. Returns 1, or -1 on
+// failure (the last error tells why). Throws on a
 // bad option list, when a document is already begun, when a password cannot
 // be held in PDFDocEncoding (1108) and for permissions without a master
 // password (1106); nothing is begun then.
@@ -255,7 +260,8 @@ void PDF_set_info(PDF* p, const char* key, const char* value);
 // JPEG and JPEG 2000 data are embedded as they are; the other formats are
 // embedded losslessly. The file must stay in place until PDF_close, which
 // reads it again. Errors: 1016 (cannot read), 2502 (not of that type), 2504
-// (damaged), 2506 (unsupported variant), 2508 (no such page), 1432 (JPEG 2000
+// (damaged), 2506 (unsupported variant, or "too large": more pixels than
+// PdfLimits::ImagePixels), 2508 (no such page), 1432 (JPEG 2000
 // below 1.5). Needs a begun document.
 int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len, const char* optlist);
 
@@ -292,8 +298,9 @@ void PDF_close_image(PDF* p, int image);
 //   infomode=true|false    open only to read information (page count,
 //                          document information); pages cannot be imported
 // Errors: 3204 (needs a password, or a wrong one), 3200 (damaged, or not a
-// PDF), 1016 (cannot read). Damage that can be repaired is repaired quietly.
-// Needs a begun document.
+// PDF, or a page tree past PdfLimits), 1016 (cannot read; also a FIFO, a
+// device or a folder, refused before anything is read). Damage that can be
+// repaired is repaired quietly. Needs a begun document.
 int PDF_open_pdi(PDF* p, const char* filename, const char* optlist, int len);
 // The same with the arguments of the newer call: file name, `len` (0), options.
 int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* optlist);
@@ -302,7 +309,9 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
 // or -1 (with "pdiwarning" "false"). `optlist` must be empty. The page keeps
 // its rotation; its crop box is what is placed. Errors: 3202 (no such page),
 // 3206 (information-mode document), 2152 (the file's PDF version is above the
-// compatibility level). Needs a begun document.
+// compatibility level), 3200 (a page whose objects or content go past
+// PdfLimits). The page's streams are copied as stored, read from the source
+// when the document is written. Needs a begun document.
 int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist);
 // Places the page like PDF_fit_image (same options; dpi does not apply).
 void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist);
@@ -313,7 +322,7 @@ void PDF_close_pdi_page(PDF* p, int page);
 void PDF_close_pdi(PDF* p, int doc);
 
 // Numeric value of an imported document: key "/Root/Pages/Count" gives the
-// page count. `page` must be -1, `reserved` 0. Throws on another key.
+// page count (each page listed in the page tree once, whatever /Count says). `page` must be -1, `reserved` 0. Throws on another key.
 double PDF_get_pdi_value(PDF* p, const char* key, int doc, int page, int reserved);
 // Text of an imported document: "/Info/Title", "/Info/Author",
 // "/Info/Subject", "/Info/Keywords" (or any "/Info/Name") decoded to UTF-8;

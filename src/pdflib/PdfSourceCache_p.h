@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct PdfParsedSource {
     std::shared_ptr<PdfSourceFile> file;
     std::unique_ptr<QPDF> pdf;
     std::vector<QPDFObjectHandle> pages;
+    std::set<QPDFObjGen> pageTree;      // the nodes of its page tree
     std::string version;
 };
 

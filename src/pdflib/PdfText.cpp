@@ -114,9 +114,10 @@ void PdfText::fitTextLine(const char* text, double x, double y, const char* optl
                                           {"scale", Kind::Value}, {"orientate", Kind::Value}, {"underline", Kind::Flag},
                                           {"overline", Kind::Flag}, {"strikeout", Kind::Flag},
                                           {"textrendering", Kind::Value}});
-    PdfFont* font = m_fonts.font(m_state.font);
-    if (!font)
+    PdfFont* set = m_fonts.font(m_state.font);
+    if (!set)
         pdfFail(PdfErrScope, PdfLibError::Category::Internal, "No font is set: PDF_setfont must come before PDF_fit_textline");
+    PdfFont* font = set->forText(text ? text : "");
     const int rendering = options.integer("textrendering", 0, 0, 7);
     const QByteArray codes = font->encode(text ? text : "");
     if (codes.isEmpty())

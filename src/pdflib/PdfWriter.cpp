@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -34,15 +35,66 @@ namespace {
             "Cannot write \"" + destination + "\": " + std::strerror(error), destination);
 }
 
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // The file a destination names: the target of a symbolic link, so that the
-// link stays and the file it points to gets the new content.
+// link stays and the file it points to gets the new content (the
+// destination itself when a link leads nowhere). Links are followed as the
+// kernel follows them in a sticky, world-writable folder such as /tmp: one
+// planted there by another user (owning neither the link's folder nor
+// being us) is refused, or it could make us replace that user's victim.
 std::string finalPath(const std::string& destination)
 {
-    struct stat info {};
-    if (::lstat(destination.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return destination;
-    char resolved[PATH_MAX];
-    return ::realpath(destination.c_str(), resolved) ? std::string(resolved) : destination;
+    std::string path = destination;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return path;
+        const std::string folder = folderOf(path);
+        struct stat shared {};
+        if (::stat(folder.empty() ? "." : folder.c_str(), &shared) == 0 && (shared.st_mode & S_ISVTX)
+            && (shared.st_mode & S_IWOTH) && link.st_uid != ::geteuid() && link.st_uid != shared.st_uid)
+            cannotCreate(destination, QStringLiteral("it is a link that another user made in a shared folder"));
+        std::string target(size_t(link.st_size > 0 ? link.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || size_t(length) >= target.size())
+            return destination;
+        target.resize(size_t(length));
+        path = target.front() == '/' ? target : folder + target;
+        if (::lstat(path.c_str(), &link) != 0)
+            return destination;
+    }
+    cannotCreate(destination, QString::fromLocal8Bit(std::strerror(ELOOP)));
+}
+
+// A name for the temporary file beside `target`: short whatever the
+// target's length, so that any name the folder takes has a temporary too.
+std::string temporaryName(const std::string& target)
+{
+    static std::atomic<unsigned> counter{std::random_device{}()};
+    char name[32];
+    std::snprintf(name, sizeof name, ".%08x.tmp", counter.fetch_add(7919) * 2654435761u ^ unsigned(::getpid()));
+    return folderOf(target) + name;
+}
+
+// Creates the temporary file for `target`, exclusively, with `mode` (which
+// the umask may narrow further); -1 with errno when it cannot be made.
+int createTemporaryFile(const std::string& target, mode_t mode, std::string& temporary)
+{
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryName(target);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        temporary.clear();
+    return fd;
 }
 
 // The output as a temporary file beside the destination, renamed over it
@@ -93,23 +145,11 @@ private:
 
     void createTemporary()
     {
-        const size_t slash = m_target.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-        static std::atomic<unsigned> counter{std::random_device{}()};
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            m_temporary = folder + "." + name + "." + std::to_string(::getpid()) + "-"
-                + std::to_string(counter.fetch_add(7919)) + ".part";
-            // 0666 and the user's umask, as any new file gets.
-            m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd < 0 && errno != EEXIST)
-                break;
-        }
-        if (m_fd < 0) {
-            const int error = errno;
-            m_temporary.clear();
-            cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(error)));
-        }
+        // A file that replaces another never has more rights on the way
+        // than the one it replaces: a private file stays private.
+        m_fd = createTemporaryFile(m_target, m_replacing ? m_mode & 0777 : 0666, m_temporary);
+        if (m_fd < 0)
+            cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
     }
 
     void flush()
@@ -155,19 +195,28 @@ private:
 void pdfCheckDestination(const std::string& destination)
 {
     const std::string target = finalPath(destination);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string folder = folderOf(target).empty() ? std::string(".") : folderOf(target);
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         cannotCreate(destination, QStringLiteral("its folder does not exist"));
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         cannotCreate(destination, QStringLiteral("its folder is not writable"));
-    if (::stat(target.c_str(), &info) != 0)
-        return;
-    if (!S_ISREG(info.st_mode))
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode))
         cannotCreate(destination, QStringLiteral("it is not a regular file"));
-    if (::access(target.c_str(), W_OK) != 0)
+    if (exists && ::access(target.c_str(), W_OK) != 0)
         cannotCreate(destination, QStringLiteral("the file is read-only"));
+    // A name or path the folder cannot take fails now, not after the job;
+    // so does a temporary file that cannot be made there.
+    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if ((nameMax > 0 && target.size() - folderOf(target).size() > size_t(nameMax)) || target.size() >= PATH_MAX)
+        cannotCreate(destination, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    std::string temporary;
+    const int fd = createTemporaryFile(target, 0600, temporary);
+    if (fd < 0)
+        cannotCreate(destination, QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
+    ::unlink(temporary.c_str());
 }
 
 void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters,

@@ -10,8 +10,10 @@ class QPDF;
 struct PdfParameters;
 
 // Checks before a document begins that `destination` can be written later:
-// its folder exists and is writable, and an existing file there is a
-// writable regular file. Nothing is created. Throws 1012 otherwise.
+// its folder exists and is writable and takes its name and a temporary file
+// (made and removed at once), an existing file there is a writable regular
+// file, and a link to it may be followed (see PdfLib.h). Throws 1012
+// otherwise.
 void pdfCheckDestination(const std::string& destination);
 
 // Writes `pdf` to `destination` with the encryption, version, linearisation

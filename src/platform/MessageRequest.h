@@ -6,9 +6,9 @@
 // one, the GUI thread shows it (CMessageBox) and hands back the reply.
 
 enum class MessageIcon { None, Information, Warning, Error, Question };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 // Failed: the box could not be shown (callers treat it as "not No").
-enum class MessageResult { Failed, Ok, Cancel, Yes, No };
+enum class MessageResult { Failed, Ok, Cancel, Yes, No, Retry };
 
 struct MessageRequest {
     QString text;

@@ -50,6 +50,11 @@ QWidget* CPDFSettingsPropertyPage::CreatePageWindow(CPDFSettingsSheetDialog* she
     return m_window;
 }
 
+void CPDFSettingsPropertyPage::DestroyPageWindow()
+{
+    delete m_window.data();
+}
+
 bool CPDFSettingsPropertyPage::UpdateData(bool saveAndValidate)
 {
     if (!m_window)

@@ -49,6 +49,8 @@ public:
     // Run by the sheet.
     QWidget* CreatePageWindow(CPDFSettingsSheetDialog* sheet);
     QWidget* GetPageWindow() const { return m_window; }
+    // When the sheet closes; the values live on.
+    void DestroyPageWindow();
     bool HasPageWindow() const { return m_window != nullptr; }
     // Controls to working values (true) or back; false when a field fails.
     bool UpdateData(bool saveAndValidate);

@@ -1,6 +1,10 @@
 #include "CPDFSettingsPropertySheet.h"
 
+#include "CPDFSettingsDocumentInfoPropertyPage.h"
 #include "CPDFSettingsGeneralPropertyPage.h"
+#include "CPDFSettingsPDFSecurityPropertyPage.h"
+#include "CPDFSettingsPageOptionsPropertyPage.h"
+#include "CPasswordProtector.h"
 #include "CPDFSettingsProjectFile.h"
 #include "CPDFSettingsSheetDialog.h"
 #include "CProfileStore.h"
@@ -17,15 +21,16 @@ std::unique_ptr<CPDFSettingsPropertyPage> valuesPage(PDFSettingsPage id, const c
 } // namespace
 
 CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
-    : m_startPage(startPage)
+    : m_protector(std::make_unique<CPasswordProtector>())
+    , m_startPage(startPage)
 {
     using S = PDFSettingsSnapshot;
     using P = PDFSettingsPage;
     m_pages = {
         std::make_unique<CPDFSettingsGeneralPropertyPage>(),
-        valuesPage<PageOptionsValues, &S::PageOptions>(P::PageOptions, "Page Options"),
-        valuesPage<DocumentInfoValues, &S::DocumentInfo>(P::DocumentInfo, "PDF Document Info"),
-        valuesPage<SecurityValues, &S::Security>(P::Security, "PDF Security"),
+        std::make_unique<CPDFSettingsPageOptionsPropertyPage>(),
+        std::make_unique<CPDFSettingsDocumentInfoPropertyPage>(),
+        std::make_unique<CPDFSettingsPDFSecurityPropertyPage>(),
         valuesPage<ImageLayoutValues, &S::ImageLayout>(P::ImageLayout, "PDF / Image Layout"),
         valuesPage<ViewerOptionsValues, &S::ViewerOptions>(P::ViewerOptions, "PDF Viewer Options"),
         valuesPage<OptimizeOptionsValues, &S::OptimizeOptions>(P::OptimizeOptions, "PDF Optimizing"),
@@ -34,6 +39,7 @@ CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
         valuesPage<MultipageTIFFValues, &S::MultipageTIFF>(P::MultipageTIFF, "TIFF Options"),
         valuesPage<WatermarkValues, &S::Watermarks>(P::Watermarks, "Watermarks"),
     };
+    SetPasswordProtector(m_protector.get());
 }
 
 CPDFSettingsPropertySheet::~CPDFSettingsPropertySheet() = default;
@@ -53,6 +59,21 @@ void CPDFSettingsPropertySheet::SetPasswordProtector(IPasswordProtector* protect
 CPDFSettingsGeneralPropertyPage* CPDFSettingsPropertySheet::GetGeneralPropertyPage() const
 {
     return static_cast<CPDFSettingsGeneralPropertyPage*>(GetPage(PDFSettingsPage::General));
+}
+
+CPDFSettingsPageOptionsPropertyPage* CPDFSettingsPropertySheet::GetPageOptionsPropertyPage() const
+{
+    return static_cast<CPDFSettingsPageOptionsPropertyPage*>(GetPage(PDFSettingsPage::PageOptions));
+}
+
+CPDFSettingsDocumentInfoPropertyPage* CPDFSettingsPropertySheet::GetDocumentInfoPropertyPage() const
+{
+    return static_cast<CPDFSettingsDocumentInfoPropertyPage*>(GetPage(PDFSettingsPage::DocumentInfo));
+}
+
+CPDFSettingsPDFSecurityPropertyPage* CPDFSettingsPropertySheet::GetPDFSecurityPropertyPage() const
+{
+    return static_cast<CPDFSettingsPDFSecurityPropertyPage*>(GetPage(PDFSettingsPage::Security));
 }
 
 CPDFSettingsPropertyPage* CPDFSettingsPropertySheet::GetPage(PDFSettingsPage page) const

@@ -9,7 +9,10 @@
 #include <memory>
 #include <vector>
 
+class CPDFSettingsDocumentInfoPropertyPage;
 class CPDFSettingsGeneralPropertyPage;
+class CPDFSettingsPageOptionsPropertyPage;
+class CPDFSettingsPDFSecurityPropertyPage;
 class CPDFSettingsPropertyPage;
 class CPDFSettingsSheetDialog;
 class IPasswordProtector;
@@ -31,11 +34,15 @@ public:
     // The main frame's active list and folder, for the General page; the
     // caller keeps it alive as long as the sheet.
     void SetMainFrame(IPDFSettingsMainFrame* mainFrame);
-    // How passwords are kept; without one they are neither read nor
-    // written. The caller keeps it alive as long as the sheet.
+    // How passwords are kept: the user's key by default. The caller keeps
+    // another protector alive as long as the sheet.
     void SetPasswordProtector(IPasswordProtector* protector);
 
+    // The pages, never null, as long as the sheet lives.
     CPDFSettingsGeneralPropertyPage* GetGeneralPropertyPage() const;
+    CPDFSettingsPageOptionsPropertyPage* GetPageOptionsPropertyPage() const;
+    CPDFSettingsDocumentInfoPropertyPage* GetDocumentInfoPropertyPage() const;
+    CPDFSettingsPDFSecurityPropertyPage* GetPDFSecurityPropertyPage() const;
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
 
     // Every page from the profile, or into it, in the sheet's order.
@@ -56,6 +63,7 @@ public:
 
 private:
     std::array<std::unique_ptr<CPDFSettingsPropertyPage>, kPDFSettingsPageCount> m_pages;
+    std::unique_ptr<IPasswordProtector> m_protector;
     int m_startPage;
     IPDFSettingsMainFrame* m_mainFrame = nullptr;
 };

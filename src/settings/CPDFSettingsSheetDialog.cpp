@@ -109,3 +109,11 @@ void CPDFSettingsSheetDialog::reject()
     }
     QDialog::reject();
 }
+
+void CPDFSettingsSheetDialog::done(int result)
+{
+    QDialog::done(result);
+    for (CPDFSettingsPropertyPage* page : m_pages)
+        page->DestroyPageWindow();
+    m_current = -1;
+}

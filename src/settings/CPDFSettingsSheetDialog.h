@@ -34,6 +34,8 @@ public:
 public slots:
     void accept() override;
     void reject() override;
+    // Closing the sheet ends its pages' windows.
+    void done(int result) override;
 
 private:
     void OnPageSelected(int row);

@@ -4,8 +4,12 @@
 #include "CBuildHandOff.h"
 #include "CCommandTable.h"
 #include "CDefaultSettingsHost.h"
+#include "CDragDropFileListView.h"
 #include "CFileCountStatusBar.h"
 #include "CFolderToolBar.h"
+#include "CGoToolBar.h"
+#include "CLeftDirectoryTreeView.h"
+#include <QToolButton>
 #include "CMainFrame.h"
 #include "CPaneLayout.h"
 #include "CRightFileListView.h"
@@ -245,4 +249,39 @@ TEST_F(CMainFrameCommandsTest, FocusInTheDragDropListMakesItTheSourceUntilTheJob
     EXPECT_TRUE(seen[0].building && seen[0].dragDropSource);
     EXPECT_FALSE(seen[1].dragDropSource);
     EXPECT_FALSE(seen[2].dragDropSource);
+}
+
+TEST_F(CMainFrameCommandsTest, GoDriveMenuListsTheVolumesAndBrowsesTheChosenOne)
+{
+    CMainFrame frame(AppStartMode::Normal, &settings);
+    QMenu* drives = frame.GetGoToolBar()->ButtonWidget(Cmd::Go)->menu();
+    ASSERT_NE(drives, nullptr);
+    emit drives->aboutToShow();
+    ASSERT_EQ(drives->actions().size(), frame.GetDriveCount());
+    ASSERT_GT(frame.GetDriveCount(), 0);
+    EXPECT_EQ(drives->actions().first()->text(), frame.GetDrive(0).displayName);
+    drives->actions().first()->trigger();
+    EXPECT_EQ(frame.GetFolderTreeView()->SelectedPath(), QStringLiteral("/"));
+    EXPECT_EQ(frame.GetRightFileListView()->PendingFolder(), QStringLiteral("/"));
+    emit drives->aboutToShow(); // opened again: the same list, not twice over
+    EXPECT_EQ(drives->actions().size(), frame.GetDriveCount());
+}
+
+TEST_F(CMainFrameCommandsTest, DeactivationRemembersTheListThatHadTheFocus)
+{
+    CMainFrame frame(AppStartMode::Normal, &settings);
+    QWidget other;
+    frame.show();
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    for (const auto& [list, expected] : {std::pair{static_cast<CPaneView*>(frame.GetDragDropFileListView()),
+                                                   int(CMainFrame::DragDropFileList)},
+                                         std::pair{static_cast<CPaneView*>(frame.GetRightFileListView()),
+                                                   int(CMainFrame::ExplorerFileList)}}) {
+        QApplication::setActiveWindow(&frame);
+        list->ListControl()->setFocus();
+        QApplication::setActiveWindow(&other);
+        QApplication::processEvents();
+        EXPECT_EQ(frame.GetLastActiveFileList(), expected);
+    }
 }

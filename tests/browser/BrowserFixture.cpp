@@ -1,6 +1,9 @@
 #include "BrowserFixture.h"
 
+#include "CFolderListingModel.h"
+#include "CMessageBox.h"
 #include "ImageFixtures.h"
+#include "ShellNamespace.h"
 
 #include <QFile>
 #include <QPainter>
@@ -51,6 +54,28 @@ BrowserFixture::BrowserFixture()
     QFile::link(m_dir.filePath("sub"), m_dir.filePath("link-to-folder"));
     QFile::link(m_dir.filePath("missing"), m_dir.filePath("dangling.pdf"));
     QFile::link(m_dir.filePath("loop"), m_dir.filePath("loop"));
+}
+
+BrowserSandbox::BrowserSandbox(const BrowserFixture& fixture)
+{
+    CFolderListingModel::ResetSortDirections();
+    ShellNamespace::SetSandboxForTesting(fixture.path());
+    CMessageBox::SetResponderForTesting([this](const MessageRequest& request) {
+        messages << request.text;
+        MessageReply reply{MessageResult::Ok, false};
+        if (!answers.empty()) {
+            reply.result = answers.front();
+            answers.pop_front();
+        }
+        return reply;
+    });
+}
+
+BrowserSandbox::~BrowserSandbox()
+{
+    CMessageBox::SetResponderForTesting(nullptr);
+    ShellNamespace::SetVolumeSourceForTesting(nullptr);
+    ShellNamespace::SetSandboxForTesting(QString());
 }
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)

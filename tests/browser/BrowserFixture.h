@@ -1,9 +1,12 @@
 #pragma once
 
+#include "MessageRequest.h"
 #include "TempDir.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <deque>
 #include <functional>
 
 // A folder holding every kind of entry the browser meets: each image type,
@@ -23,6 +26,19 @@ public:
 
 private:
     TempDir m_dir;
+};
+
+// For its lifetime: the namespace is the fixture (Home, "/" and the one
+// volume), the sort directions start afresh, and message boxes are answered
+// from `answers` (then OK) and their texts kept in `messages`.
+class BrowserSandbox
+{
+public:
+    explicit BrowserSandbox(const BrowserFixture& fixture);
+    ~BrowserSandbox();
+
+    QStringList messages;
+    std::deque<MessageResult> answers;
 };
 
 // Runs the event loop until `done` holds or five seconds pass.

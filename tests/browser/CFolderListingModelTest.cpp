@@ -22,22 +22,6 @@ using Mode = QAbstractItemModelTester::FailureReportingMode;
 class ListingTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        CFolderListingModel::ResetSortDirections();
-        ShellNamespace::SetSandboxForTesting(fixture.path());
-        CMessageBox::SetResponderForTesting([this](const MessageRequest& request) {
-            messages << request.text;
-            return MessageReply{MessageResult::Ok, false};
-        });
-    }
-    void TearDown() override
-    {
-        CMessageBox::SetResponderForTesting(nullptr);
-        ShellNamespace::SetVolumeSourceForTesting(nullptr);
-        ShellNamespace::SetSandboxForTesting(QString());
-    }
-
     // Walks the tree to `path` and shows it in the listing, PDF information included.
     void show(const QString& path)
     {
@@ -62,13 +46,14 @@ protected:
     }
 
     BrowserFixture fixture;
+    BrowserSandbox sandbox{fixture};
+    QStringList& messages = sandbox.messages;
     CShellItemModel model;
     QAbstractItemModelTester modelTester{&model, Mode::Fatal};
     CFolderTreeView tree{&model};
     QAbstractItemModelTester treeTester{tree.Proxy(), Mode::Fatal};
     CFolderListingModel listing{&model};
     QAbstractItemModelTester listingTester{&listing, Mode::Fatal};
-    QStringList messages;
 };
 
 TEST_F(ListingTest, ListsParentFoldersThenFilesWithoutDotEntries)

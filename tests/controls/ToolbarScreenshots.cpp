@@ -8,6 +8,7 @@
 #include "CToolBarPopup.h"
 #include "TestToolBar.h"
 #include "UxMenu.h"
+#include "Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,17 +20,8 @@
 
 namespace {
 
-QString shotDir()
-{
-    return qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-}
-
-void save(QWidget* widget, const QString& name)
-{
-    QApplication::processEvents();
-    const QString path = QDir(shotDir()).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
-}
+using Screenshots::save;
+using Screenshots::shotDir;
 
 // The main window's folder toolbar, with its ten images.
 class FolderBar : public CToolBarEx

@@ -25,11 +25,12 @@ QString writeTextPage(const TempDir& dir, const QString& name, PdfFont& font, co
 {
     QPDF pdf;
     pdf.emptyPDF();
+    PdfFont& shown = *font.forText(text); // as the text layer chooses
     QPDFObjectHandle fonts = QPDFObjectHandle::newDictionary();
-    fonts.replaceKey("/F1", font.object(pdf));
+    fonts.replaceKey("/F1", shown.object(pdf));
     QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
     resources.replaceKey("/Font", fonts);
-    const QByteArray codes = font.encode(text);
+    const QByteArray codes = shown.encode(text);
     const std::string content = "BT /F1 24 Tf 40 700 Td <" + codes.toHex().toStdString() + "> Tj ET";
     QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 595 842] >>");
     page.replaceKey("/Resources", resources);
@@ -163,8 +164,10 @@ TEST_P(PdfFontEmbedTest, TextComesBackAndEmbeddingIsAsAsked)
     ASSERT_EQ(fonts.size(), 1);
     EXPECT_EQ(fonts[0].type, QString::fromUtf8(c.type));
     EXPECT_EQ(fonts[0].encoding, QStringLiteral("Identity-H"));
-    EXPECT_EQ(fonts[0].embedded, c.embed);
-    EXPECT_EQ(fonts[0].subset, c.embed && c.subset);
+    // A face not to be embedded is embedded all the same, as a subset, for
+    // text beyond WinAnsiEncoding: nothing typed is lost.
+    EXPECT_TRUE(fonts[0].embedded);
+    EXPECT_EQ(fonts[0].subset, c.subset || !c.embed);
     EXPECT_TRUE(fonts[0].unicode);
 }
 
@@ -207,6 +210,8 @@ INSTANTIATE_TEST_SUITE_P(Outlines, PdfFontSubsetTest, ::testing::Values("DejaVu 
 
 // Where the face is installed, a reader finds it by name and shows the same
 // glyphs as with the embedded face.
+constexpr const char* kLatinText = "Caf\xC3\xA9 (1) \\ 5 \xE2\x82\xAC";
+
 TEST(PdfFontTest, UnembeddedFaceShowsLikeTheEmbeddedOneWhereInstalled)
 {
     TempDir dir;
@@ -217,9 +222,9 @@ TEST(PdfFontTest, UnembeddedFaceShowsLikeTheEmbeddedOneWhereInstalled)
     ASSERT_EQ(load(embeddedSet, "DejaVu Sans", true, &embedded), QString());
     ASSERT_EQ(load(namedSet, "DejaVu Sans", false, &named), QString());
     const QImage a = PdfCheck::renderPage(
-        writeTextPage(dir, QStringLiteral("e.pdf"), *embeddedSet.font(embedded), kWideText, true), 1, 72);
+        writeTextPage(dir, QStringLiteral("e.pdf"), *embeddedSet.font(embedded), kLatinText, true), 1, 72);
     const QImage b = PdfCheck::renderPage(
-        writeTextPage(dir, QStringLiteral("n.pdf"), *namedSet.font(named), kWideText, true), 1, 72);
+        writeTextPage(dir, QStringLiteral("n.pdf"), *namedSet.font(named), kLatinText, true), 1, 72);
     EXPECT_LT(PdfCheck::differingPixelShare(a, b, 32), 0.001);
 }
 

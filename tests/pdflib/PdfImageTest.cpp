@@ -380,6 +380,29 @@ TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
     }
 }
 
+// Fault guarded: a page adapted to an image wider than 14,400 points
+// ("Auto Size" with an image of more than 14,400 pixels at 72 dpi) was
+// written larger than any page may be. Such a page is scaled into the
+// limit as a whole, keeping its shape and what is drawn on it.
+TEST(PdfImageTest, PageAdaptedToAHugeImageIsScaledIntoTheLargestPage)
+{
+    TempDir dir;
+    QImage image(20000, 50, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 40));
+    const QString source = dir.filePath("wide.png");
+    ASSERT_TRUE(ImageFixtures::writeImage(source, image, "PNG"));
+    const QString out = placeOne(dir, source, "png", "adjustpage dpi 72");
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    const QList<QSizeF> sizes = PdfCheck::pageSizes(out);
+    ASSERT_EQ(sizes.size(), 1);
+    EXPECT_NEAR(sizes[0].width(), 14400, 0.5);
+    EXPECT_NEAR(sizes[0].height(), 50 * 14400.0 / 20000, 0.5);
+    const QImage page = PdfCheck::renderPage(out, 1, 10);
+    for (const QPoint at : {QPoint(2, page.height() / 2), QPoint(page.width() - 3, page.height() / 2)})
+        EXPECT_NEAR(QColor(page.pixel(at)).red(), 200, 3) << "the image fills the page at " << at.x();
+}
+
 TEST(PdfImageTest, TiffCompressionsKeepTheirPixels)
 {
     TempDir dir;

@@ -1,5 +1,6 @@
 #include "PdfLib.h"
 
+#include "HostileFiles.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "PdfTestUtil.h"
@@ -218,4 +219,23 @@ TEST(PdfImportTest, DamagedAndForeignFilesAreErrorsNotCrashes)
             EXPECT_GE(PdfCheck::pageCount(out), 0) << report.toStdString();
         }
     }
+}
+
+// Fault guarded: streams of a source were decoded and compressed again when
+// the output was written, however deep their filters nested (94 s for a
+// file of 16 KB, hours with one more level). They are now copied as stored;
+// the page still looks the same to another reader.
+TEST(PdfImportTest, SourceStreamsKeepTheirFiltersAsStored)
+{
+    TempDir dir;
+    const QString source = dir.writeFile("filters.pdf", HostileFiles::nestedFilters(6));
+    const QString out = dir.filePath("out.pdf");
+    ASSERT_EQ(copyPages(source, out), 1);
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    const QByteArray written = readFileBytes(out);
+    EXPECT_TRUE(written.contains("/FlateDecode /FlateDecode /FlateDecode /FlateDecode /FlateDecode /FlateDecode"))
+        << "the image keeps its six filters";
+    const QImage page = PdfCheck::renderPage(out, 1, 36);
+    EXPECT_NEAR(QColor(page.pixel(page.width() / 2, page.height() / 2)).red(), 0x80, 2);
 }

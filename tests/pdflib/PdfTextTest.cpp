@@ -1,9 +1,11 @@
 #include "PdfLib.h"
 
 #include "PdfCheck.h"
+#include "PdfFontCatalog.h"
 #include "PdfTestUtil.h"
 #include "TempDir.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRectF>
@@ -141,8 +143,65 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"Times-Roman", "embedding true", "true", "Times (a) \\b", "Type 1", false, false},
         TextCase{"DejaVu Sans", "embedding true", "true", kWideText, "CID TrueType", true, true},
         TextCase{"DejaVu Sans", "embedding true", "false", kWideText, "CID TrueType", true, false},
-        TextCase{"DejaVu Sans", "embedding false", "true", kWideText, "CID TrueType", false, false},
-        TextCase{"DejaVu Serif,Bold", "", "true", kWideText, "CID TrueType", false, false}));
+        // Not embedded: by name in WinAnsiEncoding where the text fits it,
+        // else an embedded subset, so that every character shows anywhere.
+        TextCase{"DejaVu Sans", "embedding false", "true", "Header (1) caf\xC3\xA9 \xE2\x82\xAC", "TrueType", false,
+                 false},
+        TextCase{"DejaVu Sans", "embedding false", "true", kWideText, "CID TrueType", true, true},
+        TextCase{"DejaVu Serif,Bold", "", "false", kWideText, "CID TrueType", true, true}));
+
+// Fault guarded: a face not to be embedded was written as an Identity-H
+// font, which shows the right glyphs only where the same font file is
+// installed. Here the reader's fontconfig knows no face but the standard
+// fonts' substitutes: the Latin stamp, written by name in WinAnsiEncoding,
+// is shown in a substitute; the Greek one comes with its glyphs. Both are
+// read back and both show.
+TEST(PdfTextTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
+{
+    TempDir dir;
+    const QString latin = QStringLiteral("Page 1 of report.pdf");
+    const QString greek = QString::fromUtf8("\xCE\xA3\xCE\xB5\xCE\xBB\xCE\xAF\xCE\xB4\xCE\xB1 1");
+    const QString path = writePage(dir, [&](PDF* p) {
+        PDF_setfont(p, PDF_load_font(p, "DejaVu Sans", 0, "host", "embedding false"), 24);
+        PDF_fit_textline(p, latin.toUtf8().constData(), 0, 50, 700, "");
+        PDF_fit_textline(p, greek.toUtf8().constData(), 0, 50, 600, "");
+    });
+    const QString substitutes = QFileInfo(PdfFontCatalog::standardFontFile(QStringLiteral("Helvetica"))).path();
+    const QString config = dir.writeFile(
+        QStringLiteral("fonts.conf"),
+        QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                       "<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
+            .arg(substitutes, dir.filePath(QStringLiteral("cache")))
+            .toUtf8());
+    const QByteArray oldConfig = qgetenv("FONTCONFIG_FILE");
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(config));
+    const QStringList lines = PdfCheck::text(path).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+    if (oldConfig.isNull())
+        qunsetenv("FONTCONFIG_FILE");
+    else
+        qputenv("FONTCONFIG_FILE", oldConfig);
+
+    EXPECT_EQ(lines, (QStringList{latin, greek}));
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 2);
+    EXPECT_EQ(fonts[0].type, QStringLiteral("TrueType"));
+    EXPECT_EQ(fonts[0].encoding, QStringLiteral("WinAnsi"));
+    EXPECT_FALSE(fonts[0].embedded);
+    EXPECT_EQ(fonts[1].type, QStringLiteral("CID TrueType"));
+    EXPECT_TRUE(fonts[1].embedded && fonts[1].subset);
+    // Ink on each line's baseline band (y downwards in the picture).
+    for (const double baseline : {700.0, 600.0}) {
+        const int top = int((kPageHeight - baseline - 20) * kDpi / 72);
+        const int bottom = int((kPageHeight - baseline + 4) * kDpi / 72);
+        int ink = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < page.width(); ++x)
+                ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+        }
+        EXPECT_GT(ink, 50) << "line at " << baseline;
+    }
+}
 
 struct BoxCase
 {

@@ -2,8 +2,12 @@
 
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "PdfParameters_p.h"
 #include "PdfTestUtil.h"
+#include "PdfWriter_p.h"
 #include "TempDir.h"
+
+#include <qpdf/QPDF.hh>
 
 #include <QDir>
 #include <QFile>
@@ -253,4 +257,137 @@ TEST(PdfWriteTest, ImageChangedAfterLoadingFailsTheCloseAndKeepsTheOldFile)
     EXPECT_TRUE(d.untouched());
     PDF_close(p.get());   // given up: nothing more happens
     EXPECT_TRUE(d.untouched());
+}
+
+// Fault guarded: the temporary name was 22 bytes longer than the
+// destination's, so a valid name of 235 to 255 bytes (or a path just under
+// the system's limit) failed in PDF_close after the whole job. Names the
+// folder takes now work; one it cannot take fails when the document begins.
+TEST(PdfWriteTest, LongNamesWorkAndTooLongOnesFailAtTheBeginning)
+{
+    TempDir dir;
+    // A folder whose path is `length` bytes long.
+    const auto folderOf = [&dir](int length) {
+        QString path = dir.path();
+        while (path.size() + 201 < length - 1)
+            path += "/" + QString(200, QLatin1Char('d'));
+        path += "/" + QString(length - path.size() - 1, QLatin1Char('e'));
+        EXPECT_TRUE(QDir().mkpath(path));
+        return path;
+    };
+    const QString deep = folderOf(4060);
+    const QString deeper = folderOf(4085);
+    const struct {
+        QString path;
+        bool fits;
+    } cases[] = {
+        {dir.filePath(QString(236, QLatin1Char('n')) + ".pdf"), true},
+        {dir.filePath(QString(251, QLatin1Char('n')) + ".pdf"), true},
+        {dir.filePath(QString(252, QLatin1Char('n')) + ".pdf"), false},
+        {deep + "/" + QString(30, QLatin1Char('n')) + ".pdf", true},      // 4,095 bytes
+        {deep + "/" + QString(31, QLatin1Char('n')) + ".pdf", false},
+        {deeper + "/n.pdf", false},     // no room for a temporary name
+    };
+    for (const auto& c : cases) {
+        const std::string name = QFileInfo(c.path).fileName().toStdString();
+        PdfPtr p = newPdf();
+        ASSERT_EQ(beginDocument(p.get(), c.path), c.fits ? 1 : -1) << name.size() << " bytes, path " << c.path.size();
+        if (!c.fits) {
+            EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrCannotCreate);
+            continue;
+        }
+        addPage(p.get());
+        PDF_close(p.get());
+        EXPECT_EQ(PdfCheck::pageCount(c.path), 1) << name.size() << " bytes";
+        EXPECT_TRUE(QFile::remove(c.path));
+        EXPECT_EQ(QDir(QFileInfo(c.path).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
+// Fault guarded: the temporary file that replaces a private file was made
+// 0666 less the umask and got the old 0600 only when it was renamed, so the
+// new content was readable by all while it was written.
+TEST(PdfWriteTest, TemporaryFileIsNeverMoreOpenThanTheFileItReplaces)
+{
+    Destination d;
+    ASSERT_EQ(::chmod(QFile::encodeName(d.path).constData(), 0600), 0);
+    const mode_t old = ::umask(022);
+    QPDF pdf;
+    pdf.emptyPDF();
+    QStringList seen;
+    mode_t mode = 0777;
+    pdfWriteDocument(pdf, utf8(d.path), PdfParameters(), false, "", [&] {
+        for (const QString& name : d.dir.fileNames()) {
+            struct stat info {};
+            if (name != "target.pdf" && ::stat(QFile::encodeName(d.dir.filePath(name)).constData(), &info) == 0) {
+                seen.append(name);
+                mode = info.st_mode & 0777;
+            }
+        }
+    });
+    ::umask(old);
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(mode, 0600u) << std::oct << mode;
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(d.path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Fault guarded: a link planted by another user in a sticky, world-writable
+// folder was followed, and our temporary file renamed over its target: the
+// victim's file was replaced. Needs two users besides the folder's owner,
+// which only root can make up.
+TEST(PdfWriteTest, LinkPlantedByAnotherUserInASharedFolderIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two users (the victim and the one planting the link)";
+    const uid_t victim = 54321, attacker = 54322;
+    TempDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString shared = dir.makeDir("shared");
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString home = dir.makeDir("home");
+    const QString precious = dir.writeFile("home/precious.pdf", oldContent);
+    const QString mine = dir.writeFile("home/mine.pdf", oldContent);
+    for (const QString& path : {home, precious, mine})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), victim, victim), 0);
+    const QString planted = shared + "/report.pdf";
+    const QString own = shared + "/own.pdf";
+    ASSERT_TRUE(QFile::link(precious, planted));
+    ASSERT_TRUE(QFile::link(mine, own));
+    ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), attacker, attacker), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(own).constData(), victim, victim), 0);
+
+    // The victim writes to the planted link (refused) and to a link of his
+    // own to another of his files (followed: that file gets the document).
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(victim) != 0 || ::setuid(victim) != 0)
+            _exit(3);
+        PDF* p = PDF_new();
+        const bool refused = PDF_begin_document(p, utf8(planted).c_str(), 0, "") == -1
+            && PDF_get_errnum(p) == PdfErrCannotCreate
+            && std::string(PDF_get_errmsg(p)).find("another user") != std::string::npos;
+        PDF_delete(p);
+        p = PDF_new();
+        bool followed = false;
+        try {
+            followed = PDF_begin_document(p, utf8(own).c_str(), 0, "") == 1;
+            PDF_begin_page(p, 100, 100);
+            PDF_end_page(p);
+            PDF_close(p);
+        } catch (const PdfLibError&) {
+            followed = false;
+        }
+        PDF_delete(p);
+        _exit(refused ? (followed ? 0 : 2) : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the planted link was followed; 2: the user's own link was not";
+    EXPECT_TRUE(QFileInfo(planted).isSymLink());
+    EXPECT_EQ(readFileBytes(precious), oldContent) << "the victim's file is untouched";
+    EXPECT_EQ(PdfCheck::pageCount(mine), 1) << "the user's own link leads to his file";
 }

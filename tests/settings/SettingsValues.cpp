@@ -3,9 +3,38 @@
 #include "CPDFSettingsProfile.h"
 #include "CProfileStore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
+
+// No settings test may reach the desktop's keyring (the one that needs a
+// Secret Service starts its own), and each test program has data and
+// runtime folders of its own, so tests run side by side never share a key
+// file or a keyring.
+class NoDesktopKeyring : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QString data = m_folders.filePath(QStringLiteral("data"));
+        const QString runtime = m_folders.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(data);
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    }
+
+private:
+    QTemporaryDir m_folders;
+};
+[[maybe_unused]] ::testing::Environment* const kNoDesktopKeyring =
+    ::testing::AddGlobalTestEnvironment(new NoDesktopKeyring);
 
 PDFSettingsSnapshot& mutableDefaults()
 {

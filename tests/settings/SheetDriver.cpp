@@ -56,3 +56,18 @@ bool SheetDriver::ok()
     m_dialog->accept();
     return m_dialog->result() == QDialog::Accepted;
 }
+
+void SheetDriver::choose(const QString& objectName, int index)
+{
+    if (QComboBox* c = combo(objectName)) {
+        c->setCurrentIndex(index);
+        emit c->activated(index);
+    }
+}
+
+void SheetDriver::check(const QString& text, bool checked)
+{
+    QAbstractButton* b = button(text);
+    if (b && b->isChecked() != checked)
+        b->click();
+}

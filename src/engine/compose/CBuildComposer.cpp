@@ -8,6 +8,7 @@
 #include "CPdfFileInfoReader.h"
 #include "IPageLoopHost.h"
 #include "PDFBuildSettings.h"
+#include "PdfLib.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& se
         placed = PlacePdfPages(source, settings, job);
     else
         placed = m_placer->BuildImageFilePage(source.Path, source.Type, source.RotationText, source.Index);
+    if (!placed && !m_document->SourceFailed)
+        ReportVersionTooLow(job);
     if (m_document->SourceFailed)
         job.MarkSourceFailed();
     return placed;
@@ -114,6 +117,17 @@ private:
 
 } // namespace
 
+void CBuildComposer::ReportVersionTooLow(IBuildHost& job)
+{
+    // Images load quietly in a build, so a JPEG 2000 file below PDF 1.5 would
+    // fail without a word: the user is told once what to change.
+    PDF* kit = m_document->Kit();
+    if (m_versionReported || PDF_get_errnum(kit) != PdfErrNeedsPdf15)
+        return;
+    m_versionReported = true;
+    job.ReportBuildKitError(kit, m_document->DestinationName(), QStringLiteral("Building"));
+}
+
 bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings,
                                    IBuildHost& job)
 {
@@ -137,7 +151,8 @@ void CBuildComposer::FinishDocument(int convertedCount, int sourceResult, int bu
     m_placer.reset();
     CTemporaryFiles copies;
     m_documentCopies.MoveTo(copies); // removed once the document is written or given up
-    document->Finish(convertedCount, sourceResult, buildMode);
+    if (document->Finish(convertedCount, sourceResult, buildMode))
+        ++m_documentsWritten;
 }
 
 // ---------------------------------------------------------------------------
@@ -153,6 +168,7 @@ bool CBuildComposer::PlaceTiffSource(const BuildSource& source, const CTiffConve
     // Each page's document is written before the loop ends; the open
     // document reads its copies until it is finished.
     CTemporaryFiles copies;
+    m_readableTiffPages = counts.PageCount;
     const QString path = PrepareTiffSource(source, counts, copies, job);
     const CPageList::Pages pages = CPageList::BuildPageList(settings, counts.PageCount);
     if (ownDocuments)
@@ -175,12 +191,19 @@ QString CBuildComposer::PrepareTiffSource(const BuildSource& source, const CTiff
     CTiffConverter::Hooks hooks;
     hooks.Cancelled = [&job] { return job.CheckBuildState() == BuildCancelled; };
     hooks.Progress = [&job, &counts](int done) { job.ShowTiffAnalyzeProgress(done, counts.PageCount); };
-    return CTiffConverter::ConvertOldJpegTiff(source.Path, copy, hooks) > 0 ? copy : source.Path;
+    int copied = 0;
+    if (CTiffConverter::ConvertOldJpegTiff(source.Path, copy, hooks, &copied) <= 0)
+        return source.Path;
+    // Pages after one that failed are not in the copy: they fail too.
+    if (job.JobState().Get() != BuildCancelled)
+        m_readableTiffPages = copied;
+    return copy;
 }
 
 void CBuildComposer::AskAboutFailedTiffPage(const BuildSource& source, int pageNumber,
                                             const PDFBuildSettings& settings, IBuildHost& job)
 {
+    job.CountFailedPage();
     if (!settings.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.JobState().Get() != BuildCancelled)
         job.AskSkipTiffPage(source.Index, pageNumber);
 }
@@ -196,7 +219,8 @@ bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString
         m_document->SourceFailed = false;
         job.ShowPageProgress(j, total, source.Index);
         const int pageNumber = pages[static_cast<size_t>(j)];
-        const bool ok = m_placer->PlaceTiffPage(path, pageNumber, source.RotationText, source.Index);
+        const bool ok = pageNumber <= m_readableTiffPages
+                        && m_placer->PlaceTiffPage(path, pageNumber, source.RotationText, source.Index);
         if (m_document->SourceFailed) {
             job.MarkSourceFailed();
             break;
@@ -243,12 +267,19 @@ CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const Buil
                                                                       PDFBuildSettings& settings,
                                                                       IBuildHost& job)
 {
+    if (pageNumber > m_readableTiffPages) {
+        AskAboutFailedTiffPage(source, pageNumber, settings, job);
+        return PageResult::Failed;
+    }
     // A document of its own: an unfinished one leaves no file, and an
     // existing file is replaced only when the page is in.
     CDestinationDocument document(settings, job, job.HasPdfSources());
-    if (!document.CreatePdfObject(destination) || !document.BeginDestinationDocument(destination) ||
-        !document.ApplyBuildDocumentSettings())
+    if (!document.CreatePdfObject(destination) || !document.BeginDestinationDocument(destination)) {
+        job.StopForDocumentFailure();
         return PageResult::Stop;
+    }
+    if (!document.ApplyBuildDocumentSettings())
+        return PageResult::Stop; // reported as a library error
     CPagePlacer placer(document, settings, m_stamper.get());
     placer.SetConvertedCount(job.GetConvertedCount());
     const bool ok = placer.PlaceTiffPage(path, pageNumber, source.RotationText, source.Index);
@@ -258,6 +289,7 @@ CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const Buil
     }
     if (!ok)
         AskAboutFailedTiffPage(source, pageNumber, settings, job);
-    document.Finish(job.GetConvertedCount(), ok ? 1 : 0, 0);
+    if (document.Finish(job.GetConvertedCount(), ok ? 1 : 0, 0))
+        ++m_documentsWritten;
     return ok ? PageResult::Placed : PageResult::Failed;
 }

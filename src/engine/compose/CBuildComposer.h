@@ -39,9 +39,12 @@ public:
                      IBuildHost& job) override;
     bool SourceWasSinglePageTiff() const override { return m_singlePageTiff; }
     void FinishDocument(int convertedCount, int sourceResult, int buildMode) override;
+    int DocumentsWritten() const override { return m_documentsWritten; }
 
 private:
     bool PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job);
+    // An image that failed because the PDF version is too low for it.
+    void ReportVersionTooLow(IBuildHost& job);
 
     // The TIFF page loop.
     bool PlaceTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
@@ -68,4 +71,7 @@ private:
     // Converted copies read by the open document.
     CTemporaryFiles m_documentCopies;
     bool m_singlePageTiff = false;
+    int m_documentsWritten = 0;
+    int m_readableTiffPages = 0; // pages of the current TIFF source that can be read
+    bool m_versionReported = false; // once a job
 };

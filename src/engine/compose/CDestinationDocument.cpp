@@ -318,30 +318,34 @@ void CDestinationDocument::CloseStampResources()
     forgetFont(s.WatermarkFontHandle);
 }
 
-void CDestinationDocument::Finish(int convertedCount, int sourceResult, int buildMode)
+bool CDestinationDocument::Finish(int convertedCount, int sourceResult, int buildMode)
 {
     if (!m_kit)
-        return;
+        return false;
     if (SourceFailed) {
         // A fault while placing a page: the half-made document is dropped.
         GiveUp();
-        return;
+        return false;
     }
     // A document without a page is empty whatever the counts say: in "All to
     // One" the converted sources may all have gone to TIFF page files.
+    bool written = false;
     const bool empty = PageCounter == 0 || (buildMode == 0 ? sourceResult == 0 : convertedCount == 0);
     try {
         PDF_end_page(m_kit);
         PageOpen = 0;
         CloseStampResources();
         // An empty document is not written: the destination keeps what it held.
-        if (m_documentBegun && !empty)
+        if (m_documentBegun && !empty) {
             PDF_close(m_kit);
+            written = true;
+        }
     } catch (const PdfLibError&) {
         GiveUp();
         throw;
     }
     GiveUp();
+    return written;
 }
 
 void CDestinationDocument::GiveUp()

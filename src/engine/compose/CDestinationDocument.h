@@ -60,7 +60,8 @@ public:
     // begun. After a fault on a page (SourceFailed) nothing more is asked of
     // the PDF layer: the document is given up. The object is released in every case. A PDF layer error
     // while writing throws PdfLibError (the object is released all the same).
-    void Finish(int convertedCount, int sourceResult, int buildMode);
+    // True when the destination file has been written.
+    bool Finish(int convertedCount, int sourceResult, int buildMode);
 
     bool HasPdfObject() const { return m_kit != nullptr; }
     PDF* Kit() const { return m_kit; }

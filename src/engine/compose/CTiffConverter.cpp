@@ -8,6 +8,9 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdarg>
 #include <exception>
 #include <memory>
@@ -29,12 +32,38 @@ struct TiffCloser {
 };
 using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
 
+// A user's file for reading: opened without waiting and only when it is a
+// regular file, since open() of a FIFO or a device blocks until another
+// process comes, where Cancel cannot reach it. -1 otherwise.
+int openRegularFile(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat info {};
+    const int flags = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Reading (`mode` "r...") a user's file, writing our own temporary copy.
 TiffFile openTiff(const QString& path, const char* mode)
 {
+    const QByteArray name = QFile::encodeName(path);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
-    TiffFile tiff(TIFFOpenExt(QFile::encodeName(path).constData(), mode, options));
+    TiffFile tiff;
+    if (mode[0] == 'r') {
+        const int fd = openRegularFile(name);
+        tiff.reset(fd < 0 ? nullptr : TIFFFdOpenExt(fd, name.constData(), mode, options));
+        if (fd >= 0 && !tiff)
+            ::close(fd);
+    } else {
+        tiff.reset(TIFFOpenExt(name.constData(), mode, options));
+    }
     TIFFOpenOptionsFree(options);
     return tiff;
 }
@@ -202,10 +231,29 @@ bool CTiffConverter::CountTiffPages(const QString& path, TiffCounts& counts)
 
 QString CTiffConverter::GetTemporaryFolder()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (data.isEmpty())
         return QString();
-    return folder;
+    // A folder of their own: a copy is known by where it is, and a file of
+    // the user's in the data folder is never taken for one.
+    const QString folder = QDir(data).filePath(QStringLiteral("TIFF copies"));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+int CTiffConverter::RemoveStaleCopies(const QString& folder, const QDateTime& now)
+{
+    // A copy lives for one build; a day-old one was left by a crash.
+    constexpr qint64 kDaySeconds = 24 * 60 * 60;
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.tif"), QStringLiteral("*.tiff")},
+                                                          QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        if (!file.isSymLink() && file.lastModified().secsTo(now) > kDaySeconds && QFile::remove(file.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 QString CTiffConverter::MakeTemporaryTiffPath(const QString& folder, const QString& fileName)
@@ -225,19 +273,25 @@ QString CTiffConverter::MakeTemporaryTiffPath(const QString& folder, const QStri
     return QString();
 }
 
-int CTiffConverter::ConvertOldJpegTiff(const QString& source, const QString& temporary, const Hooks& hooks)
+int CTiffConverter::ConvertOldJpegTiff(const QString& source, const QString& temporary, const Hooks& hooks,
+                                       int* copiedPages)
 {
+    int copied = 0;
+    const auto result = [&copied, copiedPages](int code) {
+        if (copiedPages)
+            *copiedPages = copied;
+        return code;
+    };
     TiffFile out = openTiff(temporary, "w");
     if (!out)
-        return -2;
+        return result(-2);
     TiffFile in = openTiff(source, "r");
     if (!in)
-        return -3;
+        return result(-3);
     const auto progress = [&hooks](int done) {
         if (hooks.Progress)
             hooks.Progress(done);
     };
-    int copied = 0;
     progress(0);
     while (!(hooks.Cancelled && hooks.Cancelled())) {
         bool ok = false;
@@ -245,14 +299,14 @@ int CTiffConverter::ConvertOldJpegTiff(const QString& source, const QString& tem
             ok = copyTiffDirectory(in.get(), out.get(), static_cast<std::uint16_t>(copied)) &&
                  TIFFWriteDirectory(out.get());
         } catch (const std::exception&) {
-            return -1;
+            return result(-1);
         }
         if (!ok)
-            return copied == 0 ? 0 : 1;
+            return result(copied == 0 ? 0 : 1);
         progress(++copied);
         if (!TIFFReadDirectory(in.get()))
             break;
     }
     progress(copied + 1);
-    return 1;
+    return result(1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -23,9 +24,14 @@ public:
     // Counts the directories of `path`. False when libtiff cannot open it.
     static bool CountTiffPages(const QString& path, TiffCounts& counts);
 
-    // The user's application-data folder (made when missing), where the
-    // temporary copies go; "" when it cannot be made.
+    // The folder of the temporary copies, the program's own below the
+    // user's application-data folder (made when missing); "" when it cannot
+    // be made.
     static QString GetTemporaryFolder();
+    // Removes the TIFF files in `folder` (the copies' folder) last written
+    // more than a day before `now`: copies left by a build that never ended.
+    // Returns how many went.
+    static int RemoveStaleCopies(const QString& folder, const QDateTime& now);
     // A name in `folder` for a copy of `fileName` that no file has, reserved
     // by creating the file empty: the source's own name when it is free,
     // else "stem (n).ext". "" when nothing can be created there.
@@ -42,6 +48,9 @@ public:
     // after a cancel, and after a later page failed: the pages copied so far
     // stay), 0 when the first page failed, -1 when a fault stopped the copy,
     // -2 when `temporary` cannot be created, -3 when `source` cannot be
-    // opened. The caller removes `temporary` in every case.
-    static int ConvertOldJpegTiff(const QString& source, const QString& temporary, const Hooks& hooks);
+    // opened. `copied`, when given, gets the number of pages in the copy; a
+    // copy stopped by a failed page holds the pages before it only. The
+    // caller removes `temporary` in every case.
+    static int ConvertOldJpegTiff(const QString& source, const QString& temporary, const Hooks& hooks,
+                                  int* copied = nullptr);
 };

@@ -47,4 +47,6 @@ public:
     // file and an old one untouched. No document is open afterwards, also
     // when it throws.
     virtual void FinishDocument(int convertedCount, int sourceResult, int buildMode) = 0;
+    // Destination files written so far (a file per TIFF page included).
+    virtual int DocumentsWritten() const = 0;
 };

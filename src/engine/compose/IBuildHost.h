@@ -20,6 +20,16 @@ public:
     int CheckBuildState() { return JobState().Check(); }
     // A page worker caught a fault: the source failed and the job ends.
     virtual void MarkSourceFailed() = 0;
+    // A document of the source's own (a TIFF page's) could not be made; the
+    // user has been told why. The build stops as when its destination
+    // cannot be made.
+    virtual void StopForDocumentFailure() = 0;
+    // A page of a multi-page TIFF source could not be converted; the final
+    // message counts them.
+    virtual void CountFailedPage() = 0;
+    // Tells the user of the last error of the PDF layer object `kit` about
+    // `path`, in its own words; the build goes on.
+    virtual void ReportBuildKitError(PDF* kit, const QString& path, const QString& caption) = 0;
 
     // Whether failed pages of a PDF or TIFF source are skipped without
     // asking, after a ticked "always skip" box.

@@ -12,12 +12,14 @@
 #include "CSourceFileTypes.h"
 #include "CLogindPowerService.h"
 #include "CProgressText.h"
+#include "CTiffConverter.h"
 #include "CToolJobDriver.h"
 #include "IToolProgressDialog.h"
 #include "IBuildFileList.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -252,7 +254,6 @@ bool CCreatingDestinationPDFFileDlg::OnQueryEndSession()
 {
     if (m_finished.load())
         return true;
-    m_shutdownRefused.store(true);
     OnCancelButton();
     return false;
 }
@@ -274,7 +275,10 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_existsPolicy->ResetRememberedExistsChoice();
     m_opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
     m_opener.SetPrompts(m_passwordPrompt, m_prompts);
+    // Copies left by a build that never ended go before this one makes its own.
+    CTiffConverter::RemoveStaleCopies(CTiffConverter::GetTemporaryFolder(), QDateTime::currentDateTime());
     m_convertedCount = 0;
+    m_failedPageCount = 0;
     m_stopReason = StopReason::None;
     if (!m_composer) {
         m_ownComposer = std::make_unique<CBuildComposer>();
@@ -286,7 +290,6 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     CJobSettingsDefaults::SetDefaultBuildSettings(*settings);
     CJobSettingsLoader::LoadBuildSettings(*settings, m_settings);
     m_background.store(false);
-    m_shutdownRefused.store(false);
     m_finished.store(false);
 
     QString destinationName;
@@ -337,6 +340,8 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
         ShowBuildFileDone(i);
         if (buildMode == 0 && !FinishDocument(sourceResult, destinationName))
             break;
+        if (m_stopReason != StopReason::None)
+            break;
     }
     if (m_composer->HasDocument())
         FinishDocument(sourceResult, destinationName);
@@ -383,9 +388,17 @@ bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& se
     const bool placed = m_composer->PlaceSource(MakeBuildSource(i), settings, *this);
     // A one-page TIFF has had its page question.
     if (!placed && !settings.SkipUnsupportedFile && !m_alwaysSkipFiles.load()
-        && m_state.Get() != BuildCancelled && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff())
+        && m_state.Get() != BuildCancelled && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff()
+        && m_stopReason == StopReason::None)
         m_alwaysSkipFiles.store(AskSkipUnloadableImage(i));
     return placed;
+}
+
+void CCreatingDestinationPDFFileDlg::StopForDocumentFailure()
+{
+    // A library error has its own ending, already set.
+    if (!m_libraryErrorReported.load())
+        m_stopReason = StopReason::DocumentFailed;
 }
 
 QString CCreatingDestinationPDFFileDlg::MakeTiffPageDestinationName(int i, int number) const
@@ -522,26 +535,37 @@ void CCreatingDestinationPDFFileDlg::SkipSourceFileForBuild(int& i)
 
 void CCreatingDestinationPDFFileDlg::ShowBuildResult()
 {
-    const QString of = QStringLiteral("%1 of %2 source files have been converted to PDF document.")
-                           .arg(m_convertedCount)
-                           .arg(GetSourceCount());
+    // After a stop, the layer has written nothing of the document it was
+    // making: the message counts the files really written.
+    const int written = m_composer ? m_composer->DocumentsWritten() : 0;
+    const QString writtenText = written == 0 ? QStringLiteral("No destination PDF file has been written.")
+                                : written == 1
+                                    ? QStringLiteral("1 destination PDF file has been written.")
+                                    : QStringLiteral("%1 destination PDF files have been written.").arg(written);
     if (m_state.Get() == BuildCancelled) {
         ShowCheckMessage(QStringLiteral("Building process has been canceled."), MessageIcon::Information);
         return;
     }
     switch (m_stopReason) {
     case StopReason::LibraryError:
-        ShowCheckMessage(QStringLiteral("Building process stopped because of an error.\n") + of, MessageIcon::Warning);
+        ShowCheckMessage(QStringLiteral("Building process stopped because of an error.\n") + writtenText,
+                         MessageIcon::Warning);
         return;
     case StopReason::DocumentFailed:
         ShowCheckMessage(QStringLiteral("Building process stopped: the destination PDF file could not be made.\n")
-                             + of,
+                             + writtenText,
                          MessageIcon::Warning);
         return;
     case StopReason::None: break;
     }
     if (m_convertedCount > 0) {
-        ShowCheckMessage(QStringLiteral("Building complete successful."), MessageIcon::Information);
+        QString text = QStringLiteral("Building complete successful.");
+        if (m_failedPageCount > 0)
+            text += m_failedPageCount == 1
+                        ? QStringLiteral("\n1 page of multi-page TIFF files could not be converted.")
+                        : QStringLiteral("\n%1 pages of multi-page TIFF files could not be converted.")
+                              .arg(m_failedPageCount);
+        ShowCheckMessage(text, MessageIcon::Information);
         return;
     }
     if (m_existsPolicy && m_existsPolicy->GetExistsPolicy(QString()) == ExistsSkip)
@@ -631,10 +655,8 @@ void CCreatingDestinationPDFFileDlg::RunPostBuildActions(const QString& destinat
     if (m_view)
         m_view->RestoreWindows(m_listMode);
     m_background.store(false);
-    if (m_settings.General.TurnPCOffAutomatically || m_shutdownRefused.load()) {
-        m_shutdownRefused.store(false);
+    if (m_settings.General.TurnPCOffAutomatically)
         PowerOffComputer();
-    }
 }
 
 void CCreatingDestinationPDFFileDlg::RefreshListIfShowingDestination()

@@ -87,7 +87,9 @@ public:
     void OnCancelButton();
     void OnBackground();
     // The desktop asks to end the session: refused (and the build
-    // cancelled) until the build has left its loop over the sources.
+    // cancelled) until the build has left its loop over the sources. The
+    // desktop does not tell a log-out from a shutdown, so the computer is
+    // switched off only when the user chose so for the end of the build.
     bool OnQueryEndSession();
     // The desktop is about to suspend: the build pauses.
     void OnSuspend() { OnPause(); }
@@ -113,6 +115,9 @@ public:
     void AskSkipTiffPage(int i, int page) override;
     void AskSkipPdfPage(int i, int page) override;
     void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) override;
+    void StopForDocumentFailure() override;
+    void CountFailedPage() override { ++m_failedPageCount; }
+    void ReportBuildKitError(PDF* kit, const QString& path, const QString& caption) override;
     void ReportKitError(PDF* kit, const QString& path, const QString& caption) override;
     int OpenSourcePdf(PDF* kit, const QString& path) override { return m_opener.OpenSourcePdf(kit, path); }
     void ShowPageProgress(int j, int total, int i) override;
@@ -176,7 +181,6 @@ private:
     bool AskSkipUnloadableImage(int i);
     // Reports a library error in its own words.
     void ReportBuildKitError(const PdfLibError& error, const QString& path, const QString& caption);
-    void ReportBuildKitError(PDF* kit, const QString& path, const QString& caption);
     MessageReply Ask(const MessageRequest& request);
 
     void RunPostBuildActions(const QString& destinationName);
@@ -200,7 +204,6 @@ private:
     CJobState m_state;
     std::unique_ptr<CConvertImagesToPDFAdmin> m_worker;
     std::atomic<bool> m_background{false};
-    std::atomic<bool> m_shutdownRefused{false};
     std::atomic<bool> m_finished{false};
     std::atomic<bool> m_alwaysSkipFiles{false};
     std::atomic<bool> m_alwaysSkipTiffPages{false};
@@ -208,6 +211,7 @@ private:
     std::atomic<bool> m_sourceFailed{false};
     std::atomic<bool> m_libraryErrorReported{false};
     int m_convertedCount = 0;
+    int m_failedPageCount = 0;
     QString m_analyzingName;
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;

@@ -44,7 +44,9 @@ QString CDestinationExistsPolicy::AskDestinationExists(const QString& path)
 {
     if (!m_prompt)
         return QString();
-    m_question.ExistingFileName = CDestinationNames::GetFileNamePart(path);
+    // A link is not what would be replaced: the file it leads to is.
+    const QFileInfo info(path);
+    m_question.ExistingFileName = info.isSymLink() ? info.symLinkTarget() : CDestinationNames::GetFileNamePart(path);
     m_question.DisableOverwrite = m_kind == BuildJob ? m_hasPdfSources : IsDestinationASource(path);
     DestinationExistsQuestion answer = m_question;
     if (!m_prompt->AskDestinationExists(answer))

@@ -3,6 +3,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CCreatingDestinationPDFFileView.h"
 #include "CDestinationExistsPrompt.h"
+#include "CJobEventLoop.h"
 #include "COwnerPasswordPrompt.h"
 
 #include <optional>
@@ -19,10 +20,16 @@ bool CBuildDialogRunner::DoModal(CCreatingDestinationPDFFileDlg& job, QWidget* p
     job.SetView(&dialog, &dialog, &dialog);
     bool started = job.OnInitDialog();
     if (started) {
+        CJobEventLoop loop([&dialog] { dialog.OnCancel(); });
+        dialog.SetEventLoop(&loop);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
         job.StartConvertThread();
-        dialog.exec();
-        // The worker has posted its last call; it only unwinds now.
+        // Served until the worker's last call, however the dialog is hidden.
+        loop.Run();
+        // The worker has made its last call; it only unwinds now.
         job.WaitForWorker();
+        dialog.SetEventLoop(nullptr);
     }
     job.SetView(nullptr, nullptr, nullptr);
     if (existsPrompt)

@@ -2,6 +2,7 @@
 
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CGuiThreadCall.h"
+#include "CJobEventLoop.h"
 #include "CMessageBox.h"
 #include "CSleepWatcher.h"
 #include "IBuildFileList.h"
@@ -359,5 +360,7 @@ void CCreatingDestinationPDFFileView::Finish()
     RunOnGui([this] {
         m_finishing = true;
         accept();
+        if (m_loop)
+            m_loop->Finished();
     });
 }

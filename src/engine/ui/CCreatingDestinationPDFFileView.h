@@ -10,6 +10,7 @@
 
 class CCreatingDestinationPDFFileDlg;
 class CElidedPathLabel;
+class CJobEventLoop;
 class CSleepWatcher;
 class IBuildFileList;
 class QLabel;
@@ -68,6 +69,9 @@ public:
     void OnCancel();
     void OnBackground();
 
+    // The loop that serves the job; Finish() ends it. Not owned.
+    void SetEventLoop(CJobEventLoop* loop) { m_loop = loop; }
+
 public slots:
     // Escape: Cancel, never the end of the dialog while the job runs.
     void reject() override;
@@ -89,6 +93,7 @@ private:
     IBuildFileList* m_fileList;
     QPointer<QWidget> m_mainWindow;
     bool m_finishing = false;
+    CJobEventLoop* m_loop = nullptr;
 
     CElidedPathLabel* m_fileName = nullptr;
     QProgressBar* m_fileBar = nullptr;

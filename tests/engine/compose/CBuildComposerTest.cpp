@@ -222,7 +222,7 @@ TEST_F(TiffBuildTest, UnreadablePageIsAskedAboutAndTakesNoNumber)
     const QStringList texts = prompts.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Can't load page 2 of \"scan.tif\""))) << texts.first().toStdString();
-    EXPECT_EQ(texts.last(), kSuccess);
+    EXPECT_EQ(texts.last(), kSuccess + QStringLiteral("\n1 page of multi-page TIFF files could not be converted."));
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf")}));
     expectPageShows(outPath(QStringLiteral("scan_0.pdf")), 1, pages[0], 24);
     expectPageShows(outPath(QStringLiteral("scan_1.pdf")), 1, pages[2], 24);

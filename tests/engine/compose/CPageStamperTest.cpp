@@ -298,4 +298,58 @@ TEST_F(StampBuildTest, EmptyStampsAddNothing)
     EXPECT_TRUE(links(pdf).isEmpty());
 }
 
+// What each font embedding choice writes for a Latin header and a Greek
+// footer in a TrueType face: a face not embedded is written by name where its
+// text fits WinAnsiEncoding, and as an embedded subset where it does not.
+struct EmbedModeCase {
+    const char* name;
+    int enabled;   // EnableFontEmbedStatus
+    int mode;      // FontEmbedIntoPDFDocMode: 0 selected fonts, 1 all, 2 none
+    bool selected; // the face is among the selected fonts
+    QStringList expected; // pdffonts: "type embedded/named", in the order written
+};
+
+void PrintTo(const EmbedModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StampFontEmbedTest : public StampBuildTest, public ::testing::WithParamInterface<EmbedModeCase>
+{
+};
+
+TEST_P(StampFontEmbedTest, PdfFontsShowWhatTheModeEmbeds)
+{
+    const EmbedModeCase& c = GetParam();
+    addImage(QStringLiteral("page.png"), QSize(120, 80));
+    header().TextContent = QStringLiteral("Report page #[PageNumber]");
+    header().TextFontName = QStringLiteral("DejaVu Sans");
+    footer().TextContent = QString::fromUtf8("\xCE\xA3\xCE\xB5\xCE\xBB\xCE\xAF\xCE\xB4\xCE\xB1");
+    footer().TextFontName = QStringLiteral("DejaVu Sans");
+    sheet.snapshot.FontOptions.EnableFontEmbedStatus = c.enabled;
+    sheet.snapshot.FontOptions.FontEmbedIntoPDFDocMode = c.mode;
+    if (c.selected)
+        sheet.snapshot.FontOptions.SelectedFontMru = {QStringLiteral("DejaVu Sans")};
+    run();
+
+    const QString pdf = outPath(QStringLiteral("page.pdf"));
+    QStringList written;
+    for (const PdfCheck::FontEntry& font : PdfCheck::fonts(pdf))
+        written.append(font.type + (font.embedded ? QStringLiteral(" embedded") : QStringLiteral(" named")));
+    EXPECT_EQ(written, c.expected);
+    const QString text = PdfCheck::text(pdf).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Report page 1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(footer().TextContent)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StampFontEmbedTest,
+    ::testing::Values(
+        EmbedModeCase{"EmbeddingOff", 0, 0, false, {"TrueType named", "CID TrueType embedded"}},
+        EmbedModeCase{"SelectedFontsWithTheFace", 1, 0, true, {"CID TrueType embedded"}},
+        EmbedModeCase{"SelectedFontsWithoutTheFace", 1, 0, false, {"TrueType named", "CID TrueType embedded"}},
+        EmbedModeCase{"AllFonts", 1, 1, false, {"CID TrueType embedded"}},
+        EmbedModeCase{"NoFonts", 1, 2, false, {"TrueType named", "CID TrueType embedded"}}),
+    [](const ::testing::TestParamInfo<EmbedModeCase>& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -5,12 +5,19 @@
 #include "OldJpegTiff.h"
 #include "TempDir.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -138,6 +145,25 @@ TEST_F(TiffConverterTest, FailuresSayWhichSideFailed)
     EXPECT_EQ(CTiffConverter::ConvertOldJpegTiff(broken, dir.filePath(QStringLiteral("b.tif")), {}), 0);
 }
 
+// Fault guarded: a FIFO given as a TIFF source blocked open() for ever.
+TEST_F(TiffConverterTest, FifoSourceIsNoTiffAndDoesNotBlock)
+{
+    const QString fifo = dir.filePath(QStringLiteral("scan.tif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    auto done = std::async(std::launch::async, [&] {
+        CTiffConverter::TiffCounts counts;
+        const bool counted = CTiffConverter::CountTiffPages(fifo, counts);
+        return !counted && counts.Compression == -1
+            && CTiffConverter::ConvertOldJpegTiff(fifo, dir.filePath(QStringLiteral("copy.tif")), {}) == -3;
+    });
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "opening the FIFO waits for a writer";
+        for (int i = 0; i < 2; ++i)
+            ::close(::open(QFile::encodeName(fifo).constData(), O_RDWR));
+    }
+    EXPECT_TRUE(done.get());
+}
+
 TEST_F(TiffConverterTest, TemporaryNameNeverTakesAnExistingFile)
 {
     const QString folder = dir.makeDir(QStringLiteral("data"));
@@ -151,6 +177,28 @@ TEST_F(TiffConverterTest, TemporaryNameNeverTakesAnExistingFile)
               folder + QStringLiteral("/fresh.tif"));
     EXPECT_TRUE(CTiffConverter::MakeTemporaryTiffPath(dir.filePath(QStringLiteral("absent")), QStringLiteral("a.tif"))
                     .isEmpty());
+}
+
+// Fault guarded: copies left behind by a crash stayed in the data folder
+// for ever.
+TEST_F(TiffConverterTest, StaleCopiesGoAndNothingElse)
+{
+    const QString folder = dir.makeDir(QStringLiteral("copies"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const struct {
+        const char* name;
+        qint64 ageSeconds;
+        bool removed;
+    } files[] = {{"left by a crash.tif", 25 * 3600, true}, {"LEFT BY A CRASH (1).TIFF", 48 * 3600, true},
+                 {"in use.tif", 3600, false}, {"not a copy.pdf", 48 * 3600, false}};
+    for (const auto& f : files) {
+        QFile file(dir.writeFile(QStringLiteral("copies/") + QString::fromUtf8(f.name), "tiff"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(now.addSecs(-f.ageSeconds), QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(CTiffConverter::RemoveStaleCopies(folder, now), 2);
+    for (const auto& f : files)
+        EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + QString::fromUtf8(f.name)), !f.removed) << f.name;
 }
 
 } // namespace

@@ -3,10 +3,16 @@
 
 #include "BlockImages.h"
 #include "BuildRun.h"
+#include "CTiffConverter.h"
 #include "ImageFixtures.h"
+#include "OldJpegTiff.h"
 #include "PdfCheck.h"
+#include "PdfTestImages.h"
 
 #include <tiffio.h>
+
+#include <QDateTime>
+#include <QDir>
 
 #include <functional>
 
@@ -21,7 +27,7 @@ struct EndingCase {
     const char* name;
     const char* fault; // the fault the row guards
     std::function<void(BuildEndingsTest&)> setUp;
-    QStringList expectedMessages;
+    QStringList expectedMessages; // %1: the folder "blocked/out", %2: the folder "out"
     QStringList expectedFiles; // in "out"
 };
 
@@ -59,11 +65,30 @@ TEST_P(BuildEndingsTest, EndsWithItsTrueMessageAndTheFilesItSays)
 {
     GetParam().setUp(*this);
     run();
-    EXPECT_EQ(prompts.texts(), GetParam().expectedMessages) << "guards: " << GetParam().fault;
+    QStringList expected;
+    for (const QString& text : GetParam().expectedMessages)
+        expected.append(QString(text)
+                            .replace(QLatin1String("%1"), dir.filePath(QStringLiteral("blocked/out")))
+                            .replace(QLatin1String("%2"), out));
+    EXPECT_EQ(prompts.texts(), expected) << "guards: " << GetParam().fault;
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), GetParam().expectedFiles);
     for (const QString& name : GetParam().expectedFiles)
         EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name))) << name.toStdString();
     EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(QLatin1Char('|')).toStdString();
+}
+
+// Fault guarded: copies left by a crashed build stayed in the data folder.
+TEST_F(BuildRunTest, ABuildRemovesTheTiffCopiesACrashLeft)
+{
+    const QString stale = QDir(CTiffConverter::GetTemporaryFolder()).filePath(QStringLiteral("scan.tif"));
+    QFile file(stale);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+    file.close();
+    ASSERT_TRUE(ImageFixtures::writeImage(source(QStringLiteral("a.png")), blockImage(0), "PNG"));
+    list.add(source(QStringLiteral("a.png")));
+    run();
+    EXPECT_FALSE(QFileInfo::exists(stale));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +102,66 @@ INSTANTIATE_TEST_SUITE_P(
                        t.allToOne();
                    },
                    {kSuccess},
-                   {QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf"), QStringLiteral("scan_2.pdf")}}),
+                   {QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf"), QStringLiteral("scan_2.pdf")}},
+        EndingCase{"TiffPageDestinationCannotBeMade",
+                   "a TIFF page's own document that could not be made did not stop the build",
+                   [](BuildEndingsTest& t) {
+                       t.addTiff(QStringLiteral("scan.tif"), 2);
+                       t.list.add(t.source(QStringLiteral("scan.tif"))); // a second source never begun
+                       t.dir.writeFile(QStringLiteral("blocked"), "a file where a folder should be");
+                       t.sheet.snapshot.General.DestinationPDFFilePathString = t.dir.filePath(QStringLiteral("blocked/out"));
+                   },
+                   {QStringLiteral("Creating destination PDF file failed.\nThe folder \"%1\" does not exist."),
+                    QStringLiteral("Building process stopped: the destination PDF file could not be made.\n"
+                                   "No destination PDF file has been written.")},
+                   {}},
+        EndingCase{"Jpeg2000BelowPdf15",
+                   "a JPEG 2000 source below PDF 1.5 failed without a word",
+                   [](BuildEndingsTest& t) {
+                       ASSERT_TRUE(PdfTestImages::writeJpeg2000(t.source(QStringLiteral("photo.jp2")), blockImage(0)));
+                       t.list.add(t.source(QStringLiteral("photo.jp2")));
+                       t.sheet.snapshot.Security.SecurityLevel = 1; // PDF 1.3, when no PDF file may be a source
+                       t.list.filter = QStringLiteral(".jpg .jpeg .jp2 .jpf .tif .tiff .bmp .png .gif ");
+                   },
+                   {QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF "
+                                   "version to \"PDF 1.5\" or above\nin \"PDF Security -> PDF Security Level\" "
+                                   "setting options."),
+                    kNothing},
+                   {}},
+        EndingCase{"OldStyleJpegTiffBrokenPartway",
+                   "pages lost in the conversion failed quietly and the build said only \"successful\"",
+                   [](BuildEndingsTest& t) {
+                       const QString path = t.source(QStringLiteral("old.tif"));
+                       ASSERT_TRUE(OldJpegTiff::write(path, blockPages(3)));
+                       QByteArray bytes = readFileBytes(path);
+                       const qsizetype secondScan = bytes.indexOf("\xFF\xDA", bytes.indexOf("\xFF\xDA") + 2);
+                       ASSERT_GT(secondScan, 0);
+                       bytes.replace(secondScan, 2, QByteArray(2, '\0')); // the second page has no scan
+                       t.dir.writeFile(QStringLiteral("src/old.tif"), bytes);
+                       t.list.add(path);
+                       t.sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 1; // into the source's file
+                   },
+                   {kSuccess + QStringLiteral("\n2 pages of multi-page TIFF files could not be converted.")},
+                   {QStringLiteral("old.pdf")}},
+        EndingCase{"WriteFailureAfterEveryPageWasPlaced",
+                   "the final message counted converted sources although nothing was written",
+                   [](BuildEndingsTest& t) {
+                       for (int k = 0; k < 3; ++k) {
+                           ASSERT_TRUE(ImageFixtures::writeImage(t.source(QStringLiteral("p%1.png").arg(k)),
+                                                                 blockImage(k), "PNG"));
+                           t.list.add(t.source(QStringLiteral("p%1.png").arg(k)));
+                       }
+                       t.allToOne();
+                       // The destination's folder goes before the document is written.
+                       t.composer.beforeSource = [&t](const BuildSource& source, IBuildHost&) {
+                           if (source.Index == 2)
+                               QDir(t.out).removeRecursively();
+                       };
+                   },
+                   {QStringLiteral("Creating destination PDF file failed.\nThe folder \"%2\" does not exist."),
+                    QStringLiteral("Building process stopped because of an error.\n"
+                                   "No destination PDF file has been written.")},
+                   {}}),
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -189,6 +189,25 @@ TEST_F(BuildRunTest, EndStepsRunInOrderAndPowerOffOnce)
     EXPECT_TRUE(job->OnQueryEndSession()) << "after the loop a session end is allowed";
 }
 
+// Fault guarded: a session end refused during the build switched the
+// computer off at its end, also for a user who had only logged out.
+TEST_F(BuildRunTest, RefusedSessionEndSwitchesOffOnlyWhenTheUserChoseSo)
+{
+    for (const int turnOff : {0, 1}) {
+        power.calls.store(0);
+        addImage(QStringLiteral("a%1.png").arg(turnOff), "PNG");
+        general().TurnPCOffAutomatically = turnOff;
+        auto job = makeJob();
+        composer.beforeSource = [&job](const BuildSource&, IBuildHost&) {
+            EXPECT_FALSE(job->OnQueryEndSession()) << "refused while the build runs";
+        };
+        run(*job);
+        EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+        EXPECT_EQ(power.calls.load(), turnOff) << "TurnPCOffAutomatically " << turnOff;
+        EXPECT_TRUE(job->OnQueryEndSession()) << "allowed once the build has ended";
+    }
+}
+
 TEST_F(BuildRunTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
 {
     addImage(QStringLiteral("a.png"), "PNG");

@@ -1,6 +1,7 @@
 #include "CDestinationExistsPolicy.h"
 #include "TempDir.h"
 
+#include <QFile>
 #include <QSet>
 
 #include <deque>
@@ -150,6 +151,22 @@ TEST(CDestinationExistsPolicyTest, SourcesCompareByTheirCanonicalPath)
     EXPECT_FALSE(policy.IsDestinationASource(dir.path() + QStringLiteral("/in/A.pdf")));
     // Without a way to ask, an existing destination is skipped rather than overwritten.
     EXPECT_TRUE(policy.ResolveDestination(source).Skip);
+}
+
+// Fault guarded: a destination that is a link was asked about by the
+// link's name, while the file replaced is the one it leads to.
+TEST(CDestinationExistsPolicyTest, QuestionAboutALinkNamesTheFileItLeadsTo)
+{
+    TempDir dir;
+    const QString target = dir.writeFile(QStringLiteral("elsewhere/kept.pdf"), "%PDF");
+    const QString link = dir.filePath(QStringLiteral("out.pdf"));
+    ASSERT_TRUE(QFile::link(target, link));
+    ScriptedPrompt prompt;
+    prompt.script = {kCancel};
+    CDestinationExistsPolicy policy(Build, ExistsAskNewName, {}, false, &prompt);
+    policy.ResolveDestination(link);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].ExistingFileName, target);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "CToolJobDriver.h"
 
 #include "CCreatingDestinationPDFFileDlg.h"
+#include "HostileFiles.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ScopedEnv.h"
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -526,5 +529,87 @@ INSTANTIATE_TEST_SUITE_P(Endings, ToolJobEndingTest,
                                            EndingCase{"ReportedErrors", ToolJobResult::Ending::Completed, 2, 1, false},
                                            EndingCase{"Cancelled", ToolJobResult::Ending::Cancelled, 2, 0, false},
                                            EndingCase{"Stopped", ToolJobResult::Ending::Stopped, 0, 1, false}));
+
+// Hostile sources (made to crash, hang or exhaust the PDF layer) amid good
+// ones: a merge and a split each end with their closing message, the good
+// pages written and checked by qpdf, and no temporary file left; Cancel on
+// the first page ends either at once, leaving nothing half-written.
+struct HostileSource {
+    const char* name;
+    std::function<QByteArray()> make;   // null: a FIFO
+    int pages;                          // pages it gives (once its damage is held in)
+};
+
+void PrintTo(const HostileSource& source, std::ostream* out)
+{
+    *out << source.name;
+}
+
+class HostileSourceTest : public ToolJobTest, public ::testing::WithParamInterface<HostileSource>
+{
+public:
+    QString hostile()
+    {
+        const QString path = src + QLatin1Char('/') + QString::fromLatin1(GetParam().name) + QStringLiteral(".pdf");
+        if (GetParam().make)
+            EXPECT_TRUE(HostileFiles::write(path, GetParam().make()));
+        else
+            EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        return path;
+    }
+    void expectNoTemporaryFile() const
+    {
+        for (const QString& name : dir.fileNames(QStringLiteral("out")))
+            EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << "left behind: " << name.toStdString();
+    }
+};
+
+TEST_P(HostileSourceTest, MergeAndSplitEndWithTheirMessageAndTheGoodPages)
+{
+    const QString a = makePdf(QStringLiteral("a.pdf"), 2);
+    const QString bad = hostile();
+    const QString b = makePdf(QStringLiteral("b.pdf"), 1);
+    ToolJobResult merged = run(page(PDFToolKind::Merge, {a, bad, b}));
+    EXPECT_EQ(merged.End, ToolJobResult::Ending::Completed);
+    EXPECT_EQ(merged.ConvertedCount, 2 + GetParam().pages);
+    EXPECT_FALSE(merged.ClosingMessage().text.isEmpty());
+    if (GetParam().pages == 0) {
+        expectPages(outPath(QStringLiteral("merged.pdf")), {{a, 1}, {a, 2}, {b, 1}});
+    } else {
+        // Other readers cannot show the hostile source itself to compare.
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("merged.pdf")), &report)) << report.toStdString();
+        EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("merged.pdf"))), 4);
+    }
+    expectNoTemporaryFile();
+
+    const ToolJobResult split = run(page(PDFToolKind::Split, {bad}));
+    EXPECT_EQ(split.ConvertedCount, GetParam().pages);
+    EXPECT_FALSE(split.ClosingMessage().text.isEmpty());
+    expectNoTemporaryFile();
+}
+
+TEST_P(HostileSourceTest, CancelOnTheFirstPageEndsTheJob)
+{
+    const QString a = makePdf(QStringLiteral("a.pdf"), 3);
+    const QString bad = hostile();
+    for (PDFToolKind kind : {PDFToolKind::Merge, PDFToolKind::Split}) {
+        FakeToolDialog dialog(kind);
+        dialog.onPage = [&dialog](int) { dialog.state.Set(dialog.codes.Cancel); };
+        const ToolJobResult result = run(page(kind, {a, bad}), dialog);
+        EXPECT_EQ(result.End, ToolJobResult::Ending::Cancelled);
+        expectNoTemporaryFile();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, HostileSourceTest,
+    ::testing::Values(HostileSource{"PageTreeChain", [] { return HostileFiles::pageTreeChain(100000); }, 0},
+                      HostileSource{"ResourceChain", [] { return HostileFiles::resourceChain(100000); }, 0},
+                      HostileSource{"ResourcesIntoPageTree", [] { return HostileFiles::resourcesIntoPageTree(); }, 1},
+                      HostileSource{"DuplicatedKids", [] { return HostileFiles::duplicatedKids(40); }, 1},
+                      HostileSource{"ContentBomb", [] { return HostileFiles::contentBomb(3, 300); }, 0},
+                      HostileSource{"Fifo", nullptr, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

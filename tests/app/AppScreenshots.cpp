@@ -1,6 +1,6 @@
-// Pictures of the main window for review and for the manual. Skipped
-// unless VELMORA_SCREENSHOT_DIR names a folder:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/app/velmora_app_tests --gtest_filter='Screenshots.*'
+// Pictures of the main window for review and for the manual.
+// Built into velmora_app_screenshots, which ctest does not run; run it with
+// VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
 #include "CAboutDlg.h"
 #include "CFolderToolBar.h"
@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         if (shotDir().isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
+            GTEST_FAIL() << "set VELMORA_SCREENSHOT_DIR to a folder to write the pictures";
         QDir().mkpath(shotDir());
     }
     TempProfile profile;

@@ -1,0 +1,210 @@
+// Lists folders of 10,000 and 100,000 files (1 % PDF files) with the
+// browser's list in its real widget, against `find -printf` (the floor),
+// QFileSystemModel and pdfinfo run on every PDF file. Each peer runs as a
+// child process, interleaved with the others, the median of several runs
+// reported. See README.md.
+
+#include "BenchProcess.h"
+
+#include "CExplorerListView.h"
+#include "CFileBrowser.h"
+#include "CFolderListingModel.h"
+#include "CShellItemModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Times {
+    double firstRows = -1;  // ms
+    double allRows = -1;    // ms: every size and time
+    double pdfInfo = -1;    // ms: every PDF file's information
+    double longestGap = 0;  // ms between two ticks of a 10 ms timer
+};
+
+void writeTimes(const std::string& path, const Times& t)
+{
+    std::ofstream(path) << t.firstRows << ' ' << t.allRows << ' ' << t.pdfInfo << ' ' << t.longestGap << '\n';
+}
+
+Times readTimes(const std::string& path)
+{
+    Times t;
+    std::ifstream(path) >> t.firstRows >> t.allRows >> t.pdfInfo >> t.longestGap;
+    return t;
+}
+
+// A 10 ms timer on the GUI thread; the longest time between two of its ticks.
+struct GapWatch {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    GapWatch()
+    {
+        clock.start();
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        timer.start();
+    }
+};
+
+int runOurs(const QString& folder, const std::string& out)
+{
+    CFileBrowser browser;
+    browser.List()->resize(900, 600);
+    browser.List()->show();
+    Times times;
+    QElapsedTimer clock;
+    GapWatch gaps;
+    QObject::connect(browser.Listing(), &QAbstractItemModel::rowsInserted, [&] {
+        if (times.firstRows < 0)
+            times.firstRows = clock.nsecsElapsed() / 1e6;
+    });
+    clock.start();
+    browser.Navigate(folder);
+    while (times.pdfInfo < 0) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (times.allRows < 0 && browser.Listing()->IsLoaded() && browser.Listing()->CurrentFolder() == folder) {
+            times.allRows = clock.nsecsElapsed() / 1e6;
+            if (times.firstRows < 0)
+                times.firstRows = times.allRows;
+        }
+        if (times.allRows >= 0 && browser.Model()->PdfInfoPending() == 0)
+            times.pdfInfo = clock.nsecsElapsed() / 1e6;
+        if (clock.elapsed() > 600000)
+            return 1;
+    }
+    times.longestGap = gaps.longest;
+    writeTimes(out, times);
+    return 0;
+}
+
+int runFileSystemModel(const QString& folder, const std::string& out)
+{
+    QFileSystemModel model;
+    Times times;
+    QElapsedTimer clock;
+    GapWatch gaps;
+    bool loaded = false;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] {
+        if (times.firstRows < 0)
+            times.firstRows = clock.nsecsElapsed() / 1e6;
+    });
+    QObject::connect(&model, &QFileSystemModel::directoryLoaded, [&] {
+        times.allRows = clock.nsecsElapsed() / 1e6;
+        loaded = true;
+    });
+    clock.start();
+    model.setRootPath(folder);
+    while (!loaded && clock.elapsed() < 600000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    times.longestGap = gaps.longest;
+    writeTimes(out, times);
+    return loaded ? 0 : 1;
+}
+
+void makeFolder(const QString& folder, int count)
+{
+    if (QDir(folder).exists() && QDir(folder).count() >= uint(count + 2))
+        return;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    const QString pdf = folder + "/0.pdf";
+    {
+        QPdfWriter writer(pdf);
+        writer.setTitle("Bench");
+        QPainter painter(&writer);
+        painter.drawText(100, 100, "Page 1");
+        writer.newPage();
+        painter.drawText(100, 100, "Page 2");
+    }
+    for (int i = 1; i < count; ++i) {
+        if (i % 100 == 0)
+            QFile::copy(pdf, QStringLiteral("%1/%2.pdf").arg(folder).arg(i));
+        else
+            QFile(QStringLiteral("%1/%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto option = [&](const QString& name, const QString& fallback) {
+        const qsizetype at = args.indexOf(name);
+        return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+    };
+    const QString peer = option("--peer", "");
+    if (!peer.isEmpty()) {
+        const QString folder = option("--dir", "");
+        const std::string out = option("--out", "").toStdString();
+        return peer == "ours" ? runOurs(folder, out) : runFileSystemModel(folder, out);
+    }
+    const QString work = option("--work", QDir::tempPath() + "/velmora-list-bench");
+    const int runs = option("--runs", "3").toInt();
+    const QStringList counts = option("--counts", "10000,100000").split(',');
+    const std::string self = bench::selfPath();
+    int status = 0;
+    for (const QString& countText : counts) {
+        const int count = countText.toInt();
+        const QString folder = QStringLiteral("%1/%2").arg(work).arg(count);
+        makeFolder(folder, count);
+        bench::measure("warm", {"find", folder.toStdString(), "-maxdepth", "1", "-printf", ""});
+        const std::string dir = folder.toStdString();
+        const std::string out = (work + "/times.txt").toStdString();
+        std::map<std::string, std::vector<std::pair<bench::Run, Times>>> results;
+        for (int run = 0; run < runs; ++run) {
+            results["find -printf"].push_back(
+                {bench::measure("find", {"sh", "-c", "find \"$0\" -maxdepth 1 -printf '%f %s %T@\\n' >/dev/null", dir}), {}});
+            results["QFileSystemModel"].push_back(
+                {bench::measure("qfsm", {self, "--peer", "qfsm", "--dir", dir, "--out", out}), readTimes(out)});
+            results["ours"].push_back(
+                {bench::measure("ours", {self, "--peer", "ours", "--dir", dir, "--out", out}), readTimes(out)});
+            results["pdfinfo each PDF"].push_back(
+                {bench::measure("pdfinfo", {"sh", "-c", "for f in \"$0\"/*.pdf; do pdfinfo \"$f\" >/dev/null; done", dir}),
+                 {}});
+        }
+        std::printf("\n%d files (%d PDF), median of %d interleaved runs\n", count, count / 100, runs);
+        std::printf("%-18s %9s %11s %11s %11s %9s %9s\n", "peer", "wall s", "first ms", "all ms", "pdf ms", "gap ms",
+                    "peak MB");
+        std::map<std::string, std::pair<bench::Run, Times>> median;
+        for (auto& [name, list] : results) {
+            std::sort(list.begin(), list.end(),
+                      [](const auto& a, const auto& b) { return a.first.seconds < b.first.seconds; });
+            median[name] = list[list.size() / 2];
+            const auto& [r, t] = median[name];
+            std::printf("%-18s %9.3f %11.1f %11.1f %11.1f %9.1f %9.1f%s\n", name.c_str(), r.seconds, t.firstRows,
+                        t.allRows, t.pdfInfo, t.longestGap, r.peakMB, r.ok ? "" : "  (failed)");
+        }
+        const Times& ours = median["ours"].second;
+        const Times& qfsm = median["QFileSystemModel"].second;
+        const double pdfinfo = median["pdfinfo each PDF"].first.seconds * 1000;
+        std::printf("first rows %.1f ms (target < 200); longest gap %.1f ms (target <= 50); all rows %.2fx "
+                    "QFileSystemModel (target <= 2); PDF information %.2fx pdfinfo (target < 1)\n",
+                    ours.firstRows, ours.longestGap, ours.allRows / qfsm.allRows, ours.pdfInfo / pdfinfo);
+        std::fflush(stdout);
+        if (ours.firstRows >= 200 || ours.longestGap > 50 || ours.allRows > 2 * qfsm.allRows || ours.pdfInfo >= pdfinfo)
+            status = 2;
+    }
+    return status;
+}

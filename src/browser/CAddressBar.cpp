@@ -1,0 +1,84 @@
+#include "CAddressBar.h"
+
+#include "CHistoryCombo.h"
+#include "CMessageBox.h"
+#include "ShellNamespace.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+CAddressBar::CAddressBar(QWidget* parent)
+    : QWidget(parent), m_label(new QLabel(QStringLiteral("Address"), this)), m_combo(new CHistoryCombo(false, this))
+{
+    m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setMinimumContentsLength(20);
+    m_combo->GetEditCtrl()->installEventFilter(this);
+    connect(m_combo, &QComboBox::activated, this, [this] { Go(); });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(3, 3, 3, 3);
+    layout->addWidget(m_label);
+    layout->addWidget(m_combo, 1);
+}
+
+CAddressBar::~CAddressBar() = default;
+
+void CAddressBar::LoadHistory()
+{
+    m_combo->LoadHistory(QStringLiteral("Address Bar"), QStringLiteral("MRU List"), true);
+}
+
+void CAddressBar::SaveExistingHistory()
+{
+    if (m_combo->count() > 0)
+        m_combo->SaveHistoryOfExistingPaths();
+}
+
+void CAddressBar::ShowLocation(const QString& text)
+{
+    if (m_combo->PathExists(text) || m_combo->IsMyComputerPath(text))
+        m_combo->AddString(text);
+    else
+        m_combo->setEditText(text);
+}
+
+bool CAddressBar::Go()
+{
+    const QString text = m_combo->currentText();
+    while (!m_combo->PathExists(text) && !m_combo->IsMyComputerPath(text)) {
+        MessageRequest request;
+        request.text = QStringLiteral("Path \"%1\" is not accessible").arg(text);
+        request.caption = QStringLiteral("Error");
+        request.icon = MessageIcon::Error;
+        request.buttons = MessageButtons::RetryCancel;
+        if (CMessageBox::Show(m_combo, request).result != MessageResult::Retry)
+            return false;
+    }
+    if (m_combo->PathExists(text)) {
+        const QString path = ShellNamespace::NormalisePath(text);
+        m_combo->AddString(path);
+        emit navigateRequested(path);
+    } else {
+        m_combo->AddString(ShellNamespace::ComputerCaption());
+        emit navigateRequested(QString());
+    }
+    return true;
+}
+
+bool CAddressBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_combo->GetEditCtrl() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Go();
+            return true;
+        }
+        if (key == Qt::Key_Tab) {
+            emit tabPressed();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

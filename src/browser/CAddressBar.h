@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class CHistoryCombo;
+class QLabel;
+
+// The address bar: the label "Address" and a combo whose list is the history
+// of folders shown, kept in the profile ("Address Bar", "MRU List"). Enter
+// (or the main window's Go) tests the typed text: a path that does not exist
+// asks Retry or Cancel; "Computer" in any case shows the volumes.
+class CAddressBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CAddressBar(QWidget* parent = nullptr);
+    ~CAddressBar() override;
+
+    CHistoryCombo* GetHistoryCombo() const { return m_combo; }
+
+    void LoadHistory();
+    // Keeps the entries whose folders still exist, and Computer.
+    void SaveExistingHistory();
+
+    // The folder shown: an existing path or Computer goes to the top of the
+    // history; any other text is only written into the field.
+    void ShowLocation(const QString& text);
+
+    // Tests the field's text and asks for it to be shown; false after Cancel.
+    bool Go();
+
+signals:
+    // An existing folder's path, or an empty text for Computer.
+    void navigateRequested(const QString& path);
+    void tabPressed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLabel* m_label;
+    CHistoryCombo* m_combo;
+};

@@ -1,0 +1,614 @@
+#include "CFileBrowser.h"
+
+#include "CDesktopApplications.h"
+#include "CFileClipboard.h"
+#include "CFileManagerActions.h"
+#include "CFolderTreeContextMenu.h"
+#include "COpenWithDialog.h"
+#include "CPasteJob.h"
+#include "CPropertiesDialog.h"
+#include "CSortArrowHeader.h"
+
+#include "CAddressBar.h"
+#include "CExplorerListView.h"
+#include "CFileFilterDialog.h"
+#include "CFileOperations.h"
+#include "CFolderListingModel.h"
+#include "CFolderTreeProxy.h"
+#include "CFolderTreeView.h"
+#include "CHistoryCombo.h"
+#include "CMessageBox.h"
+#include "CProfileStore.h"
+#include "CShellItemModel.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QUrl>
+
+namespace {
+
+const QString kViewSection = QStringLiteral("Main Frame");
+const QString kViewValue = QStringLiteral("ViewMode_FileListViewMode");
+
+// The folder itself when it exists, else the nearest folder above it that does.
+QString nearestExistingFolder(QString path)
+{
+    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+        if (path == QLatin1String("/"))
+            return {};
+        path = QFileInfo(path).path();
+    }
+    return path;
+}
+
+} // namespace
+
+CFileBrowser::CFileBrowser(QObject* parent)
+    : QObject(parent), m_model(new CShellItemModel(this)), m_listing(new CFolderListingModel(m_model, this)),
+      m_tree(std::make_unique<CFolderTreeView>(m_model)), m_list(std::make_unique<CExplorerListView>(m_listing)),
+      m_address(std::make_unique<CAddressBar>()), m_filterDialog(std::make_unique<CFileFilterDialog>())
+{
+    connect(m_tree.get(), &CFolderTreeView::folderSelected, this, &CFileBrowser::folderSelected);
+    connect(m_tree.get(), &CFolderTreeView::selectPathFinished, this, [this](bool found) {
+        if (!found) {
+            // The walk stopped at the last folder it reached: that is shown instead.
+            m_pending.reset();
+            folderSelected(m_tree->CurrentSourceIndex());
+        }
+    });
+    connect(m_tree.get(), &CFolderTreeView::userActed, this, [this] { m_pending.reset(); });
+    connect(m_tree.get(), &CFolderTreeView::refreshRequested, this, &CFileBrowser::RefreshAll);
+    connect(m_tree.get(), &QTreeView::expanded, this, [this](const QModelIndex& index) {
+        watch(m_model->Node(m_tree->Proxy()->mapToSource(index))->Item.FullPath);
+    });
+    connect(m_listing, &CFolderListingModel::loaded, this, &CFileBrowser::listingLoaded);
+    connect(m_listing, &CFolderListingModel::renameRequested, this, &CFileBrowser::RenameRow);
+    connect(m_listing, &QAbstractItemModel::rowsInserted, this, &CFileBrowser::countsChanged);
+    connect(m_listing, &QAbstractItemModel::rowsRemoved, this, &CFileBrowser::countsChanged);
+    connect(m_listing, &QAbstractItemModel::modelReset, this, &CFileBrowser::countsChanged);
+    connect(m_list->SelectionModel(), &QItemSelectionModel::selectionChanged, this, &CFileBrowser::countsChanged);
+    connect(m_list.get(), &CExplorerListView::openRequested, this, &CFileBrowser::OpenRow);
+    connect(m_list.get(), &CExplorerListView::upRequested, this, &CFileBrowser::GoUp);
+    connect(m_list.get(), &CExplorerListView::refreshRequested, this, &CFileBrowser::RefreshAll);
+    connect(m_list.get(), &CExplorerListView::deleteRequested, this, &CFileBrowser::TrashSelection);
+    connect(m_list.get(), &CExplorerListView::renameRequested, this,
+            [this] { m_list->EditRow(m_list->FocusedSelectedRow()); });
+    connect(m_list.get(), &CExplorerListView::filterOptionsRequested, this, &CFileBrowser::RunFilterOptions);
+    connect(m_list.get(), &CExplorerListView::tabPressed, this,
+            [this] { m_address->GetHistoryCombo()->setFocus(Qt::TabFocusReason); });
+    connect(m_list.get(), &CExplorerListView::contextMenuRequestedAt, this, [this](const QPoint& at) {
+        QMenu menu;
+        BuildListMenu(menu);
+        showMenu(menu, at, false);
+    });
+    connect(m_tree.get(), &CFolderTreeView::contextMenuRequestedAt, this,
+            [this](const QModelIndex& folder, const QPoint& at) {
+                QMenu menu;
+                BuildTreeMenu(menu, folder);
+                showMenu(menu, at, true);
+            });
+    connect(m_list.get(), &CExplorerListView::pdfSettingsRequested, this, [this] { emit mainFrameCommand(1114); });
+    connect(m_list.get(), &CExplorerListView::searchPdfRequested, this, [this] { emit mainFrameCommand(32789); });
+    connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::Navigate);
+    connect(m_address.get(), &CAddressBar::tabPressed, this, [this] { m_tree->setFocus(Qt::TabFocusReason); });
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        m_changed.insert(path);
+        m_mergeTimer.start();
+    });
+    m_mergeTimer.setSingleShot(true);
+    m_mergeTimer.setInterval(150);
+    connect(&m_mergeTimer, &QTimer::timeout, this, &CFileBrowser::mergeChangedFolders);
+}
+
+CFileBrowser::~CFileBrowser() = default;
+
+void CFileBrowser::SetPendingFolder(std::optional<QString> folder)
+{
+    m_pending = std::move(folder);
+}
+
+void CFileBrowser::Navigate(const QString& path)
+{
+    const QString target = ShellNamespace::NormalisePath(path);
+    m_pending = target;
+    m_tree->SelectPath(target);
+}
+
+void CFileBrowser::folderSelected(const QModelIndex& sourceIndex)
+{
+    const ShellNode* node = m_model->Node(sourceIndex);
+    if (!sourceIndex.isValid() || (!node->IsComputer() && node->Item.FullPath.isEmpty()))
+        return;
+    const QString path = node->IsComputer() ? QString() : node->Item.FullPath;
+    if (m_pending && *m_pending != path)
+        return; // a step on the way to the pending folder
+    const bool selectFirst = m_selectAfterLoad.isEmpty();
+    m_listing->SetFolder(sourceIndex); // a folder listed before is there at once
+    if (selectFirst)
+        m_list->SelectRow(0);
+    m_address->ShowLocation(path.isEmpty() ? ShellNamespace::ComputerCaption() : path);
+    if (!path.isEmpty())
+        watch(path);
+    emit folderShown(path);
+    emit countsChanged();
+}
+
+void CFileBrowser::listingLoaded()
+{
+    if (!m_selectAfterLoad.isEmpty()) {
+        const int row = m_listing->RowOfName(m_selectAfterLoad);
+        m_list->SelectRow(row >= 0 ? row : 0);
+        if (m_editAfterLoad && row >= 0)
+            m_list->EditRow(row);
+        m_selectAfterLoad.clear();
+        m_editAfterLoad = false;
+    } else if (m_list->SelectedRows().empty()) {
+        m_list->SelectRow(0);
+    }
+    emit countsChanged();
+}
+
+void CFileBrowser::OpenRow(int row)
+{
+    if (row < 0 || row >= m_listing->rowCount())
+        return;
+    if (m_listing->IsParentRow(row)) {
+        GoUp();
+        return;
+    }
+    const DragDropFileItem& item = m_listing->Item(row);
+    if (m_listing->IsFolderRow(row))
+        Navigate(item.FullPath);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(item.FullPath));
+}
+
+void CFileBrowser::GoUp()
+{
+    if (m_listing->rowCount() > 0 && m_listing->IsParentRow(0)) {
+        m_selectAfterLoad = QFileInfo(m_listing->CurrentFolder()).fileName();
+        Navigate(m_listing->Item(0).FullPath);
+        return;
+    }
+    Navigate(QString()); // a root, or Computer already: Computer
+}
+
+void CFileBrowser::RefreshAll()
+{
+    if (m_listing->IsComputer()) {
+        m_model->ReloadFolder(m_listing->SourceFolder());
+        Navigate(QString());
+        return;
+    }
+    const QString current = m_listing->CurrentFolder();
+    const int focused = m_list->FocusedSelectedRow();
+    if (m_listing->rowCount() > 0)
+        m_selectAfterLoad = m_listing->Item(focused >= 0 ? focused : 0).FileName;
+    const QString existing = nearestExistingFolder(current);
+    if (existing == current) {
+        m_model->ReloadFolder(m_listing->SourceFolder());
+    } else {
+        const QModelIndex parent = loadedIndexOfPath(existing);
+        if (parent.isValid())
+            m_model->MergeFolder(parent);
+    }
+    Navigate(existing);
+}
+
+void CFileBrowser::showError(const QString& text, const QString& caption)
+{
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = MessageIcon::Error;
+    CMessageBox::Show(m_list.get(), request);
+}
+
+void CFileBrowser::RenameRow(int row, const QString& newName)
+{
+    if (row < 0 || row >= m_listing->rowCount() || m_listing->IsParentRow(row) || newName.isEmpty())
+        return;
+    const DragDropFileItem item = m_listing->Item(row);
+    if (m_listing->IsComputer()) {
+        showError(QStringLiteral("Can't rename ") + item.FileName);
+        return;
+    }
+    const QString folder = m_listing->CurrentFolder();
+    switch (CFileOperations::Rename(folder, item.FileName, newName)) {
+    case CFileOperations::RenameResult::Renamed:
+        m_selectAfterLoad = newName;
+        m_model->MergeFolder(m_listing->SourceFolder());
+        break;
+    case CFileOperations::RenameResult::NotFound:
+        showError(QStringLiteral("Path \"%1\" is not accessible").arg(item.FullPath));
+        RefreshAll();
+        break;
+    default: showError(QStringLiteral("Can't rename ") + item.FullPath); break;
+    }
+}
+
+QStringList CFileBrowser::selectedPaths() const
+{
+    QStringList paths;
+    if (m_listing->IsComputer())
+        return paths;
+    for (int row : m_list->SelectedRows()) {
+        if (!m_listing->IsParentRow(row))
+            paths << m_listing->Item(row).FullPath;
+    }
+    return paths;
+}
+
+void CFileBrowser::TrashSelection()
+{
+    trashPaths(selectedPaths());
+}
+
+void CFileBrowser::trashPaths(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    MessageRequest question;
+    question.text = paths.size() == 1
+                        ? QStringLiteral("Are you sure you want to move \"%1\" to the Trash?")
+                              .arg(QFileInfo(paths.first()).fileName())
+                        : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
+    question.caption = QStringLiteral("Delete");
+    question.icon = MessageIcon::Question;
+    question.buttons = MessageButtons::YesNo;
+    if (CMessageBox::Show(m_list.get(), question).result != MessageResult::Yes)
+        return;
+    const auto failures = CFileOperations::MoveToTrash(paths);
+    if (!failures.empty()) {
+        QString text = QStringLiteral("These items were not moved to the Trash and are still in place:");
+        for (const auto& failure : failures)
+            text += QStringLiteral("\n%1: %2").arg(failure.Path, failure.Reason);
+        showError(text, QStringLiteral("Delete"));
+    }
+    if (static_cast<qsizetype>(failures.size()) < paths.size()) {
+        m_model->MergeFolder(m_listing->SourceFolder());
+        const QModelIndex parent = loadedIndexOfPath(QFileInfo(paths.first()).path());
+        if (parent.isValid())
+            m_model->MergeFolder(parent);
+    }
+}
+
+void CFileBrowser::NewFolder()
+{
+    if (m_listing->IsComputer() || m_listing->CurrentFolder().isEmpty())
+        return;
+    QString reason;
+    const QString name = CFileOperations::MakeNewFolder(m_listing->CurrentFolder(), &reason);
+    if (name.isEmpty()) {
+        showError(QStringLiteral("Can't create a new folder in \"%1\". %2").arg(m_listing->CurrentFolder(), reason));
+        return;
+    }
+    m_selectAfterLoad = name;
+    m_editAfterLoad = true;
+    m_model->MergeFolder(m_listing->SourceFolder());
+}
+
+void CFileBrowser::copyFilterFromDialog()
+{
+    CFileTypeFilter& filter = m_listing->Filter();
+    filter.SetShowAll(m_filterDialog->IsShowAllFiles());
+    for (int type = 0; type < CFileTypeFilter::kTypeCount; ++type)
+        filter.SetShowsType(static_cast<CFileTypeFilter::Type>(type), m_filterDialog->TypeFlags()[type] != 0);
+    m_listing->SetFilterAutomatically(m_filterDialog->GetFilterAutomatically() != 0);
+}
+
+void CFileBrowser::RunFilterOptions()
+{
+    if (m_filterDialog->DoModal() != QDialog::Accepted)
+        return;
+    copyFilterFromDialog();
+    m_listing->SetFolder(m_listing->SourceFolder());
+}
+
+void CFileBrowser::SetShowPdfOnly(bool on)
+{
+    m_filterDialog->SetFilterType(on ? 1 : 0);
+    m_filterDialog->SetShowJPG(0);
+    m_filterDialog->SetShowJP2(0);
+    m_filterDialog->SetShowTIF(0);
+    m_filterDialog->SetShowBMP(0);
+    m_filterDialog->SetShowPNG(0);
+    m_filterDialog->SetShowGIF(0);
+    m_filterDialog->SetShowPDF(on ? 1 : 0);
+    m_filterDialog->SetFilterAutomatically(1);
+    m_filterDialog->SetAutoFilterOptionEnabled(1);
+    copyFilterFromDialog();
+    if (m_listing->SourceFolder().isValid())
+        m_listing->SetFolder(m_listing->SourceFolder());
+}
+
+void CFileBrowser::LoadState()
+{
+    m_filterDialog->LoadSettings(QStringLiteral("File Filter"), QStringLiteral("Criteria"));
+    copyFilterFromDialog();
+    const int command = CProfileStore::current().GetProfileInt(kViewSection, kViewValue, 0);
+    m_list->SetViewMode(CExplorerListView::ViewModeFromCommand(command));
+    m_address->LoadHistory();
+}
+
+void CFileBrowser::SaveState() const
+{
+    m_filterDialog->SaveSettings();
+    CProfileStore::current().WriteProfileInt(kViewSection, kViewValue, m_list->GetViewModeCommand());
+    m_address->SaveExistingHistory();
+}
+
+int CFileBrowser::SelectedFileCount() const
+{
+    return static_cast<int>(GetSelectedItemIndexes().size());
+}
+
+quint64 CFileBrowser::SelectedFileSize() const
+{
+    quint64 total = 0;
+    for (int row : GetSelectedItemIndexes())
+        total += m_listing->Item(row).Size;
+    return total;
+}
+
+QString CFileBrowser::GetFileFilter() const
+{
+    return m_listing->Filter().Extensions();
+}
+
+std::vector<int> CFileBrowser::GetAllItemIndexes() const
+{
+    return m_listing->AllItemIndexes();
+}
+
+std::vector<int> CFileBrowser::GetSelectedItemIndexes() const
+{
+    std::vector<int> rows;
+    for (int row : m_list->SelectedRows()) {
+        if (!m_listing->IsFolderRow(row))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+DragDropFileItem CFileBrowser::GetBuildItem(int position) const
+{
+    if (position < 0 || position >= m_listing->rowCount())
+        return {};
+    return m_listing->Item(position);
+}
+
+QString CFileBrowser::GetCurrentFolder() const
+{
+    return m_listing->CurrentFolder();
+}
+
+void CFileBrowser::watch(const QString& folder)
+{
+    if (!folder.isEmpty() && !m_watcher.directories().contains(folder))
+        m_watcher.addPath(folder);
+}
+
+QModelIndex CFileBrowser::loadedIndexOfPath(const QString& path) const
+{
+    const ShellNode* node = m_model->Node(m_model->index(0, 0));
+    const ShellItemIdList idList = ShellNamespace::IdListFromPath(path);
+    for (const ShellItemId& id : idList.Items()) {
+        const ShellNode* next = nullptr;
+        for (const auto& child : node->Children) {
+            const ShellItemId own = child->IdList.GetLastItemId();
+            if (own.kind == id.kind && own.Name == id.Name)
+                next = child.get();
+        }
+        if (!next)
+            return {};
+        node = next;
+    }
+    return m_model->IndexOf(node);
+}
+
+void CFileBrowser::mergeChangedFolders()
+{
+    const QSet<QString> changed = std::exchange(m_changed, {});
+    for (const QString& path : changed) {
+        if (path == m_listing->CurrentFolder())
+            m_model->MergeFolder(m_listing->SourceFolder());
+        const QModelIndex index = loadedIndexOfPath(path);
+        if (index.isValid() && index != m_listing->SourceFolder())
+            m_model->MergeFolder(index);
+    }
+}
+
+void CFileBrowser::CopySelection(bool cut)
+{
+    const QStringList paths = selectedPaths();
+    if (!paths.isEmpty())
+        CFileClipboard::Put(paths, cut);
+}
+
+void CFileBrowser::Paste(const QString& folder)
+{
+    const QString target = folder.isEmpty() ? m_listing->CurrentFolder() : folder;
+    QStringList paths;
+    bool cut = false;
+    if (target.isEmpty() || m_paste || !CFileClipboard::Get(paths, cut))
+        return;
+    m_pasteFolder = target;
+    m_paste = std::make_unique<CPasteJob>(paths, target, cut);
+    m_pasteProgress = std::make_unique<QProgressDialog>(QStringLiteral("Pasting..."), QStringLiteral("Cancel"), 0,
+                                                        1000, m_list.get());
+    m_pasteProgress->setWindowTitle(QStringLiteral("Paste"));
+    m_pasteProgress->setMinimumDuration(500);
+    connect(m_pasteProgress.get(), &QProgressDialog::canceled, m_paste.get(), &CPasteJob::Cancel);
+    connect(m_paste.get(), &CPasteJob::progress, m_pasteProgress.get(),
+            [this](qint64 done, qint64 total, const QString& current) {
+                m_pasteProgress->setLabelText(QStringLiteral("Pasting \"%1\"").arg(current));
+                m_pasteProgress->setValue(total > 0 ? int(done * 1000 / total) : 0);
+            });
+    connect(m_paste.get(), &CPasteJob::finished, this, &CFileBrowser::pasteEnded);
+    m_paste->Start();
+}
+
+void CFileBrowser::pasteEnded()
+{
+    const CPasteJob::Result result = m_paste->GetResult();
+    m_pasteProgress->reset();
+    m_pasteProgress.reset();
+    m_paste.reset();
+    if (!result.Failures.isEmpty())
+        showError(QStringLiteral("These items were not pasted:\n") + result.Failures.join(QLatin1Char('\n')),
+                  QStringLiteral("Paste"));
+    if (m_pasteFolder == m_listing->CurrentFolder()) {
+        if (!result.Pasted.isEmpty())
+            m_selectAfterLoad = result.Pasted.first();
+        m_model->MergeFolder(m_listing->SourceFolder());
+    }
+    const QModelIndex folder = loadedIndexOfPath(m_pasteFolder);
+    if (folder.isValid() && folder != m_listing->SourceFolder())
+        m_model->MergeFolder(folder);
+    emit pasteFinished();
+}
+
+void CFileBrowser::OpenWith(int row)
+{
+    if (row < 0 || row >= m_listing->rowCount() || m_listing->IsFolderRow(row))
+        return;
+    const QString path = m_listing->Item(row).FullPath;
+    COpenWithDialog dialog(path, m_list.get());
+    if (dialog.exec() != QDialog::Accepted || !dialog.Chosen())
+        return;
+    if (!CDesktopApplications::Launch(*dialog.Chosen(), path))
+        showError(QStringLiteral("\"%1\" could not be started.").arg(dialog.Chosen()->Name));
+}
+
+void CFileBrowser::ShowProperties(int row)
+{
+    if (row < 0 || row >= m_listing->rowCount() || m_listing->IsParentRow(row))
+        return;
+    if (const ShellNode* node = m_listing->NodeAt(row))
+        m_model->EnsureType(node);
+    CPropertiesDialog dialog(m_listing->Item(row), m_list.get());
+    dialog.exec();
+}
+
+CFileListContextMenu::State CFileBrowser::ListMenuState() const
+{
+    CFileListContextMenu::State state;
+    const int rows = m_listing->rowCount();
+    state.HasSelection = !m_list->SelectedRows().empty();
+    state.HasRecords = rows > 0;
+    state.HasItems = rows - (rows > 0 && m_listing->IsParentRow(0) ? 1 : 0) > 0;
+    QStringList paths;
+    bool cut = false;
+    state.CanPaste = !m_listing->CurrentFolder().isEmpty() && CFileClipboard::Get(paths, cut);
+    state.SortColumn = CFolderListingModel::ActiveSortColumn();
+    state.ViewCommand = m_list->GetViewModeCommand();
+    return state;
+}
+
+void CFileBrowser::BuildListMenu(QMenu& menu) const
+{
+    CFileListContextMenu::Build(menu, ListMenuState());
+}
+
+void CFileBrowser::BuildTreeMenu(QMenu& menu, const QModelIndex& folder)
+{
+    const ShellNode* node = m_model->Node(folder);
+    m_treeMenuPath = node->IsComputer() ? QString() : node->Item.FullPath;
+    QStringList paths;
+    bool cut = false;
+    const bool canPaste = CFileClipboard::Get(paths, cut);
+    CFolderTreeContextMenu::Build(menu, canPaste, node->IdList.GetLastItemId().kind == ShellItemId::Kind::Entry);
+}
+
+void CFileBrowser::showMenu(QMenu& menu, const QPoint& globalPos, bool fromTree)
+{
+    QAction* chosen = menu.exec(globalPos);
+    if (!chosen || chosen->data().toInt() == 0)
+        return;
+    const int id = chosen->data().toInt();
+    if (fromTree && CFileManagerActions::Find(id))
+        runFileManagerAction(id, {m_treeMenuPath}, false, -1);
+    else
+        RunCommand(id);
+}
+
+bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool fromList, int row)
+{
+    using A = CFileManagerActions;
+    switch (id) {
+    case A::Open:
+        if (fromList)
+            OpenRow(row);
+        else if (!paths.isEmpty())
+            Navigate(paths.first());
+        return true;
+    case A::OpenWith: OpenWith(row); return true;
+    case A::Cut:
+    case A::Copy:
+        if (!paths.isEmpty())
+            CFileClipboard::Put(paths, id == A::Cut);
+        return true;
+    case A::Paste: Paste(fromList ? QString() : paths.value(0)); return true;
+    case A::MoveToTrash: trashPaths(paths); return true;
+    case A::NewFolder:
+        if (fromList || paths.value(0) == m_listing->CurrentFolder())
+            NewFolder();
+        else if (!paths.isEmpty()) {
+            QString reason;
+            if (CFileOperations::MakeNewFolder(paths.first(), &reason).isEmpty())
+                showError(QStringLiteral("Can't create a new folder in \"%1\". %2").arg(paths.first(), reason));
+            else if (const QModelIndex index = loadedIndexOfPath(paths.first()); index.isValid())
+                m_model->MergeFolder(index);
+        }
+        return true;
+    case A::Rename: m_list->EditRow(row); return true;
+    case A::Properties:
+        if (fromList)
+            ShowProperties(row);
+        else if (const QModelIndex index = loadedIndexOfPath(paths.value(0)); index.isValid()) {
+            CPropertiesDialog dialog(m_model->Node(index)->Item, m_tree.get());
+            dialog.exec();
+        }
+        return true;
+    default: return false;
+    }
+}
+
+bool CFileBrowser::RunCommand(int id)
+{
+    static const int sortCommands[] = {32806, 32808, 32810, 32812, 32814, 32813, 32815, 32915, 32918, 32921, 32925};
+    for (int column = 0; column < 11; ++column) {
+        if (sortCommands[column] == id) {
+            m_list->SortByColumn(column);
+            return true;
+        }
+    }
+    if (id >= 32824 && id <= 32830 && id % 2 == 0) {
+        m_list->SetViewMode((id - 32824) / 2);
+        return true;
+    }
+    if (const FileManagerAction* action = CFileManagerActions::FromMainFrameId(id))
+        id = action->Id;
+    const int focused = m_list->FocusedSelectedRow();
+    switch (id) {
+    case 1122: OpenRow(focused); return true;
+    case 32784: m_list->SelectAll(); return true;
+    case 1092: RunFilterOptions(); return true;
+    case 32785: RefreshAll(); return true;
+    case 32802: TrashSelection(); return true;
+    case 32804: m_list->EditRow(focused); return true;
+    case 1114:
+    case 32786:
+    case 32788:
+    case 32789: emit mainFrameCommand(id); return true;
+    default: break;
+    }
+    if (CFileManagerActions::Find(id))
+        return runFileManagerAction(id, selectedPaths(), true, focused);
+    return false;
+}

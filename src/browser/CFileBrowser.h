@@ -1,0 +1,138 @@
+#pragma once
+
+#include "CFileListContextMenu.h"
+#include "IBuildFileList.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class CAddressBar;
+class CExplorerListView;
+class CFileFilterDialog;
+class CFolderListingModel;
+class CFolderTreeView;
+class CPasteJob;
+class QMenu;
+class QProgressDialog;
+class CShellItemModel;
+class QWidget;
+
+// Joins the folder tree, the Explorer-like list and the address bar: every
+// navigation sets the pending folder and asks the tree to select it; the
+// tree's selection lists a folder only when no navigation is pending or it
+// is the pending folder. Also carries out the list's requests (open, up,
+// refresh, rename, trash, new folder), follows changes on disk, keeps the
+// filter, the view mode and the address history in the profile, and answers
+// a build's questions about its files.
+class CFileBrowser : public QObject, public IBuildFileList
+{
+    Q_OBJECT
+public:
+    explicit CFileBrowser(QObject* parent = nullptr);
+    ~CFileBrowser() override;
+
+    CShellItemModel* Model() const { return m_model; }
+    CFolderTreeView* Tree() const { return m_tree.get(); }
+    CExplorerListView* List() const { return m_list.get(); }
+    CFolderListingModel* Listing() const { return m_listing; }
+    CAddressBar* AddressBar() const { return m_address.get(); }
+    CFileFilterDialog* FilterDialog() const { return m_filterDialog.get(); }
+
+    // Shows a folder, or Computer for an empty path, through the tree.
+    void Navigate(const QString& path);
+    // The folder a navigation is heading for (nullopt when none; "" is Computer).
+    std::optional<QString> PendingFolder() const { return m_pending; }
+    void SetPendingFolder(std::optional<QString> folder);
+
+    void OpenRow(int row);
+    void GoUp();
+    // F5: lists the folder afresh (the nearest existing one when it is gone),
+    // keeping the focused name.
+    void RefreshAll();
+    void RenameRow(int row, const QString& newName);
+    // Moves the selected entries to the trash after asking; ".." never.
+    void TrashSelection();
+    void NewFolder();
+    void RunFilterOptions();
+    void SetShowPdfOnly(bool on);
+
+    // The selection (not "..") to the clipboard, for copying or moving.
+    void CopySelection(bool cut);
+    // The clipboard's files into a folder (the shown one by default), on a
+    // worker with progress and Cancel.
+    void Paste(const QString& folder = QString());
+    CPasteJob* ActivePaste() const { return m_paste.get(); }
+    void OpenWith(int row);
+    void ShowProperties(int row);
+
+    // Carries out a command id of the menus or the main window (file-manager
+    // actions, 32800, 32874, 32876, sort, view, refresh, …); false when the
+    // browser has no such command.
+    bool RunCommand(int id);
+    CFileListContextMenu::State ListMenuState() const;
+    // Fills the menus as the user sees them; the tree's for a folder (a source index).
+    void BuildListMenu(QMenu& menu) const;
+    void BuildTreeMenu(QMenu& menu, const QModelIndex& folder);
+
+    // Restored at start and saved at close: filter, view mode, address history.
+    void LoadState();
+    void SaveState() const;
+
+    // The status bar's counts.
+    int SelectedFileCount() const;
+    quint64 SelectedFileSize() const;
+
+    // IBuildFileList
+    QString GetFileFilter() const override;
+    std::vector<int> GetAllItemIndexes() const override;
+    std::vector<int> GetSelectedItemIndexes() const override;
+    std::vector<int> GetShellInvokeItemIndexes() const override { return {}; }
+    DragDropFileItem GetBuildItem(int position) const override;
+    QString GetCurrentFolder() const override;
+    void Refresh() override { RefreshAll(); }
+
+signals:
+    // A folder (or Computer, "") is shown and its first rows are there.
+    void folderShown(const QString& path);
+    // The listing or the selection changed: the counts may differ.
+    void countsChanged();
+    // A command the main window carries out (PDF settings, builds, Search PDF).
+    void mainFrameCommand(int id);
+    void pasteFinished();
+
+private:
+    void folderSelected(const QModelIndex& sourceIndex);
+    void listingLoaded();
+    void watch(const QString& folder);
+    void mergeChangedFolders();
+    QModelIndex loadedIndexOfPath(const QString& path) const;
+    void showError(const QString& text, const QString& caption = QStringLiteral("Error"));
+    void copyFilterFromDialog();
+    void trashPaths(const QStringList& paths);
+    QStringList selectedPaths() const;
+    bool runFileManagerAction(int id, const QStringList& paths, bool fromList, int row);
+    void showMenu(QMenu& menu, const QPoint& globalPos, bool fromTree);
+    void pasteEnded();
+
+    CShellItemModel* m_model;
+    CFolderListingModel* m_listing;
+    std::unique_ptr<CFolderTreeView> m_tree;
+    std::unique_ptr<CExplorerListView> m_list;
+    std::unique_ptr<CAddressBar> m_address;
+    std::unique_ptr<CFileFilterDialog> m_filterDialog;
+    std::optional<QString> m_pending;
+    QString m_selectAfterLoad;     // the name to focus once the shown folder has arrived
+    bool m_editAfterLoad = false;  // and to start renaming it
+    QFileSystemWatcher m_watcher;
+    QSet<QString> m_changed;
+    QTimer m_mergeTimer;
+    std::unique_ptr<CPasteJob> m_paste;
+    std::unique_ptr<QProgressDialog> m_pasteProgress;
+    QString m_pasteFolder;
+    QString m_treeMenuPath;  // the folder the tree's menu was opened for
+};

@@ -1,0 +1,100 @@
+#include "CFileOperations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+QString joined(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name);
+}
+
+bool exists(const QString& path)
+{
+    // A dangling link counts: its name is taken.
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+} // namespace
+
+bool CFileOperations::IsValidNewName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+CFileOperations::RenameResult CFileOperations::Rename(const QString& folder, const QString& oldName,
+                                                      const QString& newName, QString* reason)
+{
+    if (!IsValidNewName(newName) || !IsValidNewName(oldName)) {
+        if (reason)
+            *reason = QStringLiteral("The name \"%1\" is not allowed.").arg(newName);
+        return RenameResult::InvalidName;
+    }
+    const QByteArray from = QFile::encodeName(joined(folder, oldName));
+    const QByteArray to = QFile::encodeName(joined(folder, newName));
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return RenameResult::Renamed;
+    const int error = errno;
+    if (reason)
+        *reason = QString::fromLocal8Bit(std::strerror(error));
+    if (error == EEXIST || error == ENOTEMPTY)
+        return RenameResult::TargetExists;
+    if (error == ENOENT)
+        return RenameResult::NotFound;
+    return RenameResult::Failed;
+}
+
+QString CFileOperations::FreeName(const QString& folder, const QString& name)
+{
+    if (!exists(joined(folder, name)))
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0;
+    const QString stem = hasExtension ? name.left(dot) : name;
+    const QString extension = hasExtension ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
+        if (!exists(joined(folder, candidate)))
+            return candidate;
+    }
+}
+
+QString CFileOperations::MakeNewFolder(const QString& folder, QString* reason)
+{
+    // Another program may take the name between the test and the mkdir: try again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = FreeName(folder, QStringLiteral("New Folder"));
+        if (QDir(folder).mkdir(name))
+            return name;
+        if (!QDir(folder).exists()) {
+            if (reason)
+                *reason = QStringLiteral("The folder \"%1\" cannot be written.").arg(folder);
+            return {};
+        }
+        if (!exists(joined(folder, name))) {
+            if (reason)
+                *reason = QStringLiteral("The folder \"%1\" cannot be written.").arg(folder);
+            return {};
+        }
+    }
+    return {};
+}
+
+std::vector<CFileOperations::TrashFailure> CFileOperations::MoveToTrash(const QStringList& paths)
+{
+    std::vector<TrashFailure> failures;
+    for (const QString& path : paths) {
+        QFile file(path);
+        if (!file.moveToTrash())
+            failures.push_back({path, file.errorString()});
+    }
+    return failures;
+}

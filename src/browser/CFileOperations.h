@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The file-manager operations of the browser on disk. None replaces an
+// existing file, and a failure keeps the file where it was.
+class CFileOperations
+{
+public:
+    // A name a user may give a file here: not empty, not "." or "..", no
+    // "/" and no NUL, so that it cannot lead out of its folder.
+    static bool IsValidNewName(const QString& name);
+
+    enum class RenameResult { Renamed, InvalidName, TargetExists, NotFound, Failed };
+    // Renames `oldName` in `folder` to `newName`; never replaces a file or
+    // folder that has that name (the check and the rename are one step).
+    static RenameResult Rename(const QString& folder, const QString& oldName, const QString& newName,
+                               QString* reason = nullptr);
+
+    // `name` when it is free in `folder`, else "name (2)", "name (3)", …
+    // with any extension kept after the number.
+    static QString FreeName(const QString& folder, const QString& name);
+    // Makes "New Folder" (numbered when taken); its name, or "" with a reason.
+    static QString MakeNewFolder(const QString& folder, QString* reason = nullptr);
+
+    struct TrashFailure {
+        QString Path;
+        QString Reason;
+    };
+    // Moves each path to the desktop's trash; the paths that stay, and why.
+    static std::vector<TrashFailure> MoveToTrash(const QStringList& paths);
+};

@@ -1,0 +1,263 @@
+#include "CPasteJob.h"
+
+#include "CFileOperations.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+// Bytes of every regular file below `path`, links not followed.
+qint64 treeBytes(const QString& path)
+{
+    qint64 total = 0;
+    std::vector<QString> pending{path};
+    while (!pending.empty()) {
+        const QString current = pending.back();
+        pending.pop_back();
+        struct stat st {};
+        if (lstat(encoded(current).constData(), &st) != 0)
+            continue;
+        if (S_ISREG(st.st_mode))
+            total += st.st_size;
+        else if (S_ISDIR(st.st_mode)) {
+            for (const QString& name : QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                               QDir::NoDotAndDotDot))
+                pending.push_back(current + QLatin1Char('/') + name);
+        }
+    }
+    return total;
+}
+
+struct Copier {
+    std::atomic<bool>& cancel;
+    std::function<void(qint64, const QString&)> advance;
+    QString error;
+
+    bool fail(const QString& text)
+    {
+        if (error.isEmpty())
+            error = text;
+        return false;
+    }
+
+    // Copies one regular file's bytes into `target`, which must not exist.
+    bool copyFile(const QString& source, const QString& target, mode_t mode)
+    {
+        const int in = open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (in < 0)
+            return fail(errnoText(errno));
+        const int out = open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
+        if (out < 0) {
+            close(in);
+            return fail(errnoText(errno));
+        }
+        std::vector<char> buffer(kChunk);
+        bool ok = true;
+        while (ok) {
+            if (cancel) {
+                ok = false;
+                break;
+            }
+            const ssize_t got = read(in, buffer.data(), buffer.size());
+            if (got == 0)
+                break;
+            if (got < 0) {
+                ok = fail(errnoText(errno));
+                break;
+            }
+            for (ssize_t written = 0; ok && written < got;) {
+                const ssize_t put = write(out, buffer.data() + written, static_cast<size_t>(got - written));
+                if (put < 0)
+                    ok = fail(errnoText(errno));
+                else
+                    written += put;
+            }
+            advance(got, QFileInfo(source).fileName());
+        }
+        close(in);
+        if (close(out) != 0 && ok)
+            ok = fail(errnoText(errno));
+        if (!ok)
+            unlink(encoded(target).constData());
+        return ok;
+    }
+
+    // Copies one entry (file, link or folder with everything below it) to `target`.
+    bool copyEntry(const QString& source, const QString& target)
+    {
+        struct stat st {};
+        if (lstat(encoded(source).constData(), &st) != 0)
+            return fail(errnoText(errno));
+        if (S_ISREG(st.st_mode))
+            return copyFile(source, target, st.st_mode);
+        if (S_ISLNK(st.st_mode)) {
+            char link[4096];
+            const ssize_t length = readlink(encoded(source).constData(), link, sizeof(link) - 1);
+            if (length < 0)
+                return fail(errnoText(errno));
+            link[length] = '\0';
+            return symlink(link, encoded(target).constData()) == 0 || fail(errnoText(errno));
+        }
+        if (!S_ISDIR(st.st_mode))
+            return fail(QStringLiteral("not a regular file, folder or link"));
+        // Folders are walked with a list, never by recursion.
+        std::vector<std::pair<QString, QString>> folders{{source, target}};
+        if (mkdir(encoded(target).constData(), (st.st_mode & 07777) | S_IRWXU) != 0)
+            return fail(errnoText(errno));
+        while (!folders.empty()) {
+            const auto [from, to] = folders.back();
+            folders.pop_back();
+            for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                            QDir::NoDotAndDotDot)) {
+                if (cancel)
+                    return false;
+                const QString childFrom = from + QLatin1Char('/') + name;
+                const QString childTo = to + QLatin1Char('/') + name;
+                struct stat child {};
+                if (lstat(encoded(childFrom).constData(), &child) != 0)
+                    return fail(errnoText(errno));
+                if (S_ISDIR(child.st_mode)) {
+                    if (mkdir(encoded(childTo).constData(), (child.st_mode & 07777) | S_IRWXU) != 0)
+                        return fail(errnoText(errno));
+                    folders.emplace_back(childFrom, childTo);
+                } else if (!copyEntry(childFrom, childTo)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+};
+
+// A hidden name in `folder` that nothing uses yet.
+QString temporaryName(const QString& folder, const QString& name)
+{
+    for (int n = 0;; ++n) {
+        const QString candidate = QStringLiteral(".%1.part-%2-%3").arg(name).arg(getpid()).arg(n);
+        if (!QFileInfo(QDir(folder).filePath(candidate)).exists() &&
+            !QFileInfo(QDir(folder).filePath(candidate)).isSymLink())
+            return candidate;
+    }
+}
+
+// Gives the finished copy its name, numbered when the name was taken meanwhile.
+bool placeUnderFreeName(const QString& folder, const QString& temporary, const QString& wanted, QString& placed)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        placed = CFileOperations::FreeName(folder, wanted);
+        if (CFileOperations::Rename(folder, temporary, placed) == CFileOperations::RenameResult::Renamed)
+            return true;
+    }
+    return false;
+}
+
+void removeTree(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+} // namespace
+
+CPasteJob::CPasteJob(QStringList sources, QString folder, bool move, QObject* parent)
+    : QObject(parent), m_sources(std::move(sources)), m_folder(std::move(folder)), m_move(move)
+{
+}
+
+CPasteJob::~CPasteJob()
+{
+    *m_cancel = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CPasteJob::Start()
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+void CPasteJob::run()
+{
+    Result result;
+    qint64 total = 0;
+    for (const QString& source : m_sources)
+        total += treeBytes(source);
+    qint64 done = 0;
+    auto advance = [&](qint64 bytes, const QString& current) {
+        done += bytes;
+        QMetaObject::invokeMethod(this, [this, done, total, current] { emit progress(done, total, current); },
+                                  Qt::QueuedConnection);
+    };
+    const QString folder = QDir::cleanPath(m_folder);
+    for (const QString& raw : m_sources) {
+        if (*m_cancel) {
+            result.Cancelled = true;
+            break;
+        }
+        const QString source = QDir::cleanPath(raw);
+        const QString name = QFileInfo(source).fileName();
+        if (folder == source || folder.startsWith(source + QLatin1Char('/'))) {
+            result.Failures << source + QStringLiteral(": a folder cannot be pasted into itself");
+            continue;
+        }
+        if (m_move && QFileInfo(source).path() != folder) {
+            const QString placed = CFileOperations::FreeName(folder, name);
+            if (renameat2(AT_FDCWD, encoded(source).constData(), AT_FDCWD, encoded(QDir(folder).filePath(placed)).constData(),
+                          RENAME_NOREPLACE) == 0) {
+                result.Pasted << placed;
+                continue;
+            }
+        }
+        if (m_move && QFileInfo(source).path() == folder) {
+            result.Pasted << name; // cut and pasted where it is: nothing to do
+            continue;
+        }
+        Copier copier{*m_cancel, advance, {}};
+        const QString temporary = temporaryName(folder, name);
+        const QString temporaryPath = QDir(folder).filePath(temporary);
+        QString placed;
+        if (copier.copyEntry(source, temporaryPath) && placeUnderFreeName(folder, temporary, name, placed)) {
+            result.Pasted << placed;
+            if (m_move)
+                removeTree(source);
+            continue;
+        }
+        removeTree(temporaryPath);
+        if (*m_cancel) {
+            result.Cancelled = true;
+            break;
+        }
+        result.Failures << source + QStringLiteral(": ") + copier.error;
+    }
+    QMetaObject::invokeMethod(this, [this, result] {
+        m_result = result;
+        emit finished();
+    }, Qt::QueuedConnection);
+}

@@ -1,0 +1,155 @@
+#include "PdfObjectCopier_p.h"
+
+#include "PdfDocument_p.h"
+#include "PdfSourceFile_p.h"
+
+#include <qpdf/QPDF.hh>
+
+#include <deque>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+// The data of copied streams, piped from the source as stored when the
+// output is written.
+class PdfObjectCopier::StreamData : public QPDFObjectHandle::StreamDataProvider
+{
+public:
+    StreamData(std::string path, std::shared_ptr<PdfSourceFile> file) : m_path(std::move(path)), m_file(std::move(file))
+    {
+    }
+
+    void add(QPDFObjGen copy, QPDFObjectHandle foreign) { m_foreign[copy] = std::move(foreign); }
+
+    void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override
+    {
+        auto found = m_foreign.find(og);
+        bool filtered = false;
+        if (found != m_foreign.end() && found->second.pipeStreamData(pipeline, &filtered, 0, qpdf_dl_none))
+            return;
+        if (m_file && !m_file->failure().empty())
+            pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+                    "Cannot read \"" + m_path + "\": " + m_file->failure(), m_path);
+        pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
+                    "PDF file \"" + m_path + "\" is damaged: the data of object " + std::to_string(og.getObj())
+                        + " cannot be read",
+                    m_path);
+    }
+
+private:
+    std::string m_path;
+    std::shared_ptr<PdfSourceFile> m_file;
+    std::map<QPDFObjGen, QPDFObjectHandle> m_foreign;
+};
+
+// Indirect objects of the source met but not yet copied, with their level.
+struct PdfObjectCopier::Pending {
+    std::deque<std::tuple<QPDFObjectHandle, QPDFObjectHandle, int>> queue;   // source, copy, level
+    std::vector<QPDFObjGen> made;   // source objects copied by this call
+    long long count = 0;
+};
+
+PdfObjectCopier::PdfObjectCopier(QPDF& out, const std::set<QPDFObjGen>& pageTree, std::string path,
+                                 std::shared_ptr<PdfSourceFile> file)
+    : m_out(out), m_pageTree(pageTree), m_path(std::move(path)),
+      m_streamData(std::make_shared<StreamData>(m_path, std::move(file)))
+{
+}
+
+PdfObjectCopier::~PdfObjectCopier() = default;
+
+QPDFObjectHandle PdfObjectCopier::copy(QPDFObjectHandle object)
+{
+    Pending pending;
+    try {
+        QPDFObjectHandle result = translate(object, 0, pending);
+        while (!pending.queue.empty()) {
+            auto [foreign, copy, level] = pending.queue.front();
+            fill(foreign, copy, level, pending);
+            pending.queue.pop_front();
+        }
+        return result;
+    } catch (...) {
+        // The output keeps no placeholder, which it could not be written
+        // with: the document stays usable after a page it refused.
+        // Nor are the copies made by this call used again: some lead to
+        // the placeholders.
+        for (auto& [foreign, copy, level] : pending.queue) {
+            if (copy.isReserved())
+                m_out.replaceReserved(copy, QPDFObjectHandle::newNull());
+        }
+        for (const QPDFObjGen& og : pending.made)
+            m_copies.erase(og);
+        throw;
+    }
+}
+
+QPDFObjectHandle PdfObjectCopier::translate(QPDFObjectHandle object, int level, Pending& pending)
+{
+    return object.isIndirect() ? reference(object, level, pending) : value(object, level, pending);
+}
+
+QPDFObjectHandle PdfObjectCopier::value(QPDFObjectHandle object, int level, Pending& pending)
+{
+    // Direct objects nest as deep as the parser allows (a few hundred levels).
+    if (object.isDictionary()) {
+        QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
+        for (const std::string& key : object.getKeys())
+            copy.replaceKey(key, translate(object.getKey(key), level, pending));
+        return copy;
+    }
+    if (object.isArray()) {
+        QPDFObjectHandle copy = QPDFObjectHandle::newArray();
+        for (const QPDFObjectHandle& item : object.aitems())
+            copy.appendItem(translate(item, level, pending));
+        return copy;
+    }
+    return object.shallowCopy();
+}
+
+QPDFObjectHandle PdfObjectCopier::reference(QPDFObjectHandle object, int level, Pending& pending)
+{
+    const QPDFObjGen og = object.getObjGen();
+    if (m_pageTree.count(og))
+        return QPDFObjectHandle::newNull();
+    if (auto found = m_copies.find(og); found != m_copies.end())
+        return found->second;
+    if (level >= PdfLimits::ObjectDepth)
+        pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
+                "PDF file \"" + m_path + "\" is damaged: its objects nest deeper than "
+                    + std::to_string(PdfLimits::ObjectDepth) + " levels, the limit",
+                m_path);
+    if (++pending.count > PdfLimits::PageObjects)
+        pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
+                "PDF file \"" + m_path + "\" is damaged: a page uses more than "
+                    + std::to_string(PdfLimits::PageObjects) + " objects, the limit",
+                m_path);
+    QPDFObjectHandle copy = object.isStream() ? QPDFObjectHandle::newStream(&m_out)
+                                              : QPDFObjectHandle::newReserved(&m_out);
+    m_copies[og] = copy;
+    pending.made.push_back(og);
+    pending.queue.emplace_back(object, copy, level + 1);
+    return copy;
+}
+
+void PdfObjectCopier::fill(QPDFObjectHandle foreign, QPDFObjectHandle copy, int level, Pending& pending)
+{
+    if (!foreign.isStream()) {
+        m_out.replaceReserved(copy, value(foreign, level, pending));
+        return;
+    }
+    QPDFObjectHandle dict = foreign.getDict();
+    QPDFObjectHandle target = copy.getDict();
+    for (const std::string& key : dict.getKeys()) {
+        if (key != "/Length" && key != "/Filter" && key != "/DecodeParms")
+            target.replaceKey(key, translate(dict.getKey(key), level, pending));
+    }
+    m_streamData->add(copy.getObjGen(), foreign);
+    // Filtered data is written as it comes: the writer would otherwise
+    // decode and compress it again, however deep its filters nest. Data
+    // stored plain is still compressed.
+    if (!dict.getKey("/Filter").isNull())
+        copy.setFilterOnWrite(false);
+    copy.replaceStreamData(m_streamData, translate(dict.getKey("/Filter"), level, pending),
+                           translate(dict.getKey("/DecodeParms"), level, pending));
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The desktop's applications (freedesktop desktop entries) that open a
+// type of file, and the command line each runs for a file. A program is
+// always started with its arguments as a list, never through a shell.
+class CDesktopApplications
+{
+public:
+    struct Application {
+        QString Id;         // "org.example.Viewer.desktop"
+        QString Name;
+        QString Exec;       // the entry's Exec line, field codes included
+        QString Icon;
+    };
+
+    // The applications for the file's type and the types it derives from,
+    // the default of mimeapps.list first, each once.
+    static std::vector<Application> ForFile(const QString& path);
+    // An entry read from a file; false when it is no usable application.
+    static bool ReadEntry(const QString& desktopFile, Application& application);
+
+    // The program and arguments of an Exec line for one file: quoting as the
+    // desktop entry rules give it, %f %F %u %U the file, %c the name, %k the
+    // entry, %% a percent sign, other codes dropped. Empty on a syntax error.
+    static QStringList CommandLine(const Application& application, const QString& path,
+                                   const QString& desktopFile = QString());
+    // Starts it detached; false when it could not start.
+    static bool Launch(const Application& application, const QString& path);
+
+private:
+    static QStringList applicationFolders();
+};

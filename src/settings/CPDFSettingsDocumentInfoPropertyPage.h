@@ -1,0 +1,36 @@
+#pragma once
+
+#include "CPDFSettingsPropertyPage.h"
+
+class QLineEdit;
+
+// "PDF Document Info": title, author, subject, keywords and the base link
+// every built PDF carries, and the program's creator text, shown but not
+// editable. No checks.
+class CPDFSettingsDocumentInfoPropertyPage
+    : public TPDFSettingsPropertyPage<DocumentInfoValues, &PDFSettingsSnapshot::DocumentInfo>
+{
+public:
+    static constexpr const char* kCreator = "Velmora PDF Manager Lite 4.0";
+
+    CPDFSettingsDocumentInfoPropertyPage();
+
+    QString GetTitle() const { return m_committed.Title; }
+    QString GetAuthor() const { return m_committed.Author; }
+    QString GetSubject() const { return m_committed.Subject; }
+    QString GetKeywords() const { return m_committed.Keywords; }
+    QString GetBaseLink() const { return m_committed.BaseLink; }
+
+protected:
+    void BuildControls(QWidget* window) override;
+    void DoDataExchange(CPDFSettingsExchange& exchange) override;
+    void OnInitDialog() override;
+
+private:
+    QLineEdit* m_title = nullptr;
+    QLineEdit* m_author = nullptr;
+    QLineEdit* m_subject = nullptr;
+    QLineEdit* m_keywords = nullptr;
+    QLineEdit* m_creator = nullptr;
+    QLineEdit* m_baseLink = nullptr;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CPDFSettingsPropertyPage.h"
+
+#include <QList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+// PDFSecurityLevel: 0 none, 1 40-bit RC4, 2 and 3 128-bit RC4, 4 128-bit AES.
+enum PDFSecurityLevel : int { NoSecurity = 0, Rc4_40 = 1, Rc4_128 = 2, Rc4_128Filters = 3, Aes_128 = 4 };
+
+// "PDF Security": the encryption level, the user and owner passwords
+// with their confirmations, and eight permissions the owner password
+// takes away. The passwords are stored encrypted for the user.
+class CPDFSettingsPDFSecurityPropertyPage
+    : public TPDFSettingsPropertyPage<SecurityValues, &PDFSettingsSnapshot::Security>
+{
+public:
+    CPDFSettingsPDFSecurityPropertyPage();
+
+    int GetSecurityLevel() const { return m_committed.SecurityLevel; }
+    int GetUserPasswordEnabled() const { return m_committed.UserPasswordEnabled; }
+    QString GetUserPassword() const { return m_committed.UserPassword; }
+    QString GetUserPasswordConfirm() const { return m_committed.UserPasswordConfirm; }
+    int GetOwnerPasswordEnabled() const { return m_committed.OwnerPasswordEnabled; }
+    QString GetOwnerPassword() const { return m_committed.OwnerPassword; }
+    QString GetOwnerPasswordConfirm() const { return m_committed.OwnerPasswordConfirm; }
+    int GetShowPassword() const { return m_committed.ShowPassword; }
+    int GetDisablePrintPermission() const { return m_committed.DisablePrintPermission; }
+    int GetDisableModifyPermission() const { return m_committed.DisableModifyPermission; }
+    int GetDisableCopyAndExtractPermission() const { return m_committed.DisableCopyAndExtractPermission; }
+    int GetDisableCommentPermission() const { return m_committed.DisableCommentPermission; }
+    int GetDisableAssemblePermission() const { return m_committed.DisableAssemblePermission; }
+    int GetDisableAccessPermission() const { return m_committed.DisableAccessPermission; }
+    int GetDisableFormFieldFillingPermission() const { return m_committed.DisableFormFieldFillingPermission; }
+    int GetDisableHRPrintPermission() const { return m_committed.DisableHRPrintPermission; }
+
+    // The first character of `password` a PDF password cannot hold (it
+    // must fit PDFDocEncoding), or a null character when all fit.
+    static QChar FirstUnencodableCharacter(const QString& password);
+
+protected:
+    void BuildControls(QWidget* window) override;
+    void DoDataExchange(CPDFSettingsExchange& exchange) override;
+    void OnInitDialog() override;
+    bool CheckValues() override;
+
+private:
+    int CurrentLevel() const;
+    static bool IsActive(const QCheckBox* box);
+    void ApplyUserRules();
+    void ApplyOwnerRules();
+    void ApplyShowRule();
+    void ApplyPermissionRule();
+    void OnLevelChanged();
+    void OnUserClicked();
+    void OnOwnerClicked();
+    bool CheckEncodable(const QString& which, const QString& password);
+
+    QComboBox* m_level = nullptr;
+    QCheckBox* m_userEnabled = nullptr;
+    QCheckBox* m_ownerEnabled = nullptr;
+    QCheckBox* m_show = nullptr;
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_userConfirm = nullptr;
+    QLineEdit* m_owner = nullptr;
+    QLineEdit* m_ownerConfirm = nullptr;
+    QLabel* m_userConfirmLabel = nullptr;
+    QLabel* m_ownerConfirmLabel = nullptr;
+    // In the exchange order: print, modify, assemble, accessibility,
+    // copying and extracting, comments, form filling, high-resolution printing.
+    QList<QCheckBox*> m_permissions;
+};

@@ -1,0 +1,74 @@
+#include "BrowserFixture.h"
+
+#include "BuildJobFakes.h"
+#include "CExplorerListView.h"
+#include "CFileBrowser.h"
+#include "CFolderListingModel.h"
+#include "CFolderTreeView.h"
+#include "CShellItemModel.h"
+#include "PdfCheck.h"
+#include "ScriptedPrompts.h"
+
+#include <QItemSelectionModel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A build takes the selected files of the browsed folder, in the list's
+// order, leaving out ".." and folders; the PDF is checked by qpdf and poppler.
+TEST(BrowserBuild, TheSelectedFilesOfTheBrowsedFolderBecomeOnePdf)
+{
+    BrowserFixture fixture;
+    TempDir out;
+    ShellNamespace::SetSandboxForTesting(fixture.path());
+    CFolderListingModel::ResetSortDirections();
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", out.makeDir("data").toUtf8());
+    {
+        CFileBrowser browser;
+        browser.Navigate(fixture.path());
+        ASSERT_TRUE(waitUntil([&] { return browser.Listing()->IsLoaded() && !browser.Tree()->IsSelecting(); }));
+        QItemSelectionModel* selection = browser.List()->SelectionModel();
+        selection->clear();
+        for (const char* name : {"..", "sub", "photo.jpg", "three.pdf", "picture.png"})
+            selection->select(browser.Listing()->index(browser.Listing()->RowOfName(QString::fromUtf8(name)), 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        ASSERT_EQ(browser.GetSelectedItemIndexes().size(), 3u);
+
+        FakeSheet sheet;
+        GeneralSettingsValues& general = sheet.snapshot.General;
+        general.DestinationPDFFilePathOptions = 1;
+        general.DestinationPDFFilePathString = out.path();
+        general.BuildMode = 1;
+        general.DestinationPDFFileNameOptions = 1;
+        general.DestinationPDFFileNameString = "browsed";
+        general.SkipUnsupportedFile = 1;
+        EventLog log;
+        FakeView view{log};
+        FakePower power{&log};
+        ScriptedPrompts prompts;
+        CCreatingDestinationPDFFileDlg job(&sheet, &browser, false);
+        job.SetSourceSelection(0);
+        job.SetPowerService(&power);
+        job.SetView(&view, &view, &view);
+        ASSERT_TRUE(job.OnInitDialog());
+        job.BuildToPdf();
+    }
+    qputenv("XDG_DATA_HOME", oldDataHome);
+    ShellNamespace::SetSandboxForTesting(QString());
+
+    const QString pdf = out.filePath("browsed.pdf");
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+    // The list's name order: photo.jpg, picture.png, then the three pages of three.pdf.
+    EXPECT_EQ(PdfCheck::pageCount(pdf), 5);
+    const QList<PdfCheck::ImageEntry> images = PdfCheck::images(pdf);
+    ASSERT_GE(images.size(), 2);
+    EXPECT_EQ(images[0].page, 1);
+    EXPECT_EQ(images[0].encoding, "jpeg");
+    EXPECT_EQ(images[1].page, 2);
+    EXPECT_TRUE(PdfCheck::text(pdf, 5).contains("Page 3"));
+}
+
+} // namespace

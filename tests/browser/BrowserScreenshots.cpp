@@ -1,0 +1,166 @@
+// Pictures of the browser for review.
+// Built into velmora_browser_screenshots, which ctest does not run; run it with
+// VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
+
+#include "BrowserFixture.h"
+
+#include "CAddressBar.h"
+#include "CExplorerListView.h"
+#include "CFileBrowser.h"
+#include "CFileFilterDialog.h"
+#include "CFolderListingModel.h"
+#include "CFolderTreeView.h"
+#include "COpenWithDialog.h"
+#include "CPropertiesDialog.h"
+#include "CShellItemModel.h"
+#include "Screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMenu>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Screenshots::save;
+using Screenshots::shotDir;
+
+// The tree beside the address bar and the list, as the main window holds them.
+class BrowserWindow : public QWidget
+{
+public:
+    explicit BrowserWindow(CFileBrowser& browser) : m_browser(browser)
+    {
+        auto* right = new QWidget;
+        auto* rightLayout = new QVBoxLayout(right);
+        rightLayout->setContentsMargins(0, 0, 0, 0);
+        rightLayout->addWidget(browser.AddressBar());
+        rightLayout->addWidget(browser.List());
+        auto* splitter = new QSplitter(this);
+        splitter->addWidget(browser.Tree());
+        splitter->addWidget(right);
+        splitter->setSizes({260, 840});
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(splitter);
+        resize(1100, 520);
+    }
+    ~BrowserWindow() override
+    {
+        // The browser owns its widgets.
+        for (QWidget* widget : {static_cast<QWidget*>(m_browser.Tree()), static_cast<QWidget*>(m_browser.List()),
+                                static_cast<QWidget*>(m_browser.AddressBar())})
+            widget->setParent(nullptr);
+    }
+
+private:
+    CFileBrowser& m_browser;
+};
+
+class BrowserScreenshots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (shotDir().isEmpty())
+            GTEST_FAIL() << "set VELMORA_SCREENSHOT_DIR to a folder to write the pictures";
+        QDir().mkpath(shotDir());
+        ShellNamespace::SetSandboxForTesting(fixture.path());
+        CFolderListingModel::ResetSortDirections();
+    }
+    void TearDown() override { ShellNamespace::SetSandboxForTesting(QString()); }
+
+    bool show(CFileBrowser& browser, const QString& path)
+    {
+        browser.Navigate(path);
+        return waitUntil([&] {
+            return !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded() &&
+                   browser.Model()->PdfInfoPending() == 0;
+        });
+    }
+
+    BrowserFixture fixture;
+};
+
+TEST_F(BrowserScreenshots, TheFixtureInEachViewAndComputer)
+{
+    CFileBrowser browser;
+    {
+        BrowserWindow shown(browser);
+        shown.show();
+        ASSERT_TRUE(show(browser, fixture.path()));
+        browser.Tree()->expand(browser.Tree()->currentIndex());
+        waitUntil([] { return false; }, 300);
+        const std::pair<int, const char*> views[] = {{CExplorerListView::Details, "browser-details"},
+                                                     {CExplorerListView::Tiles, "browser-tiles"},
+                                                     {CExplorerListView::SmallIcons, "browser-small-icons"},
+                                                     {CExplorerListView::List, "browser-list"}};
+        for (const auto& [mode, name] : views) {
+            browser.List()->SetViewMode(mode);
+            save(&shown, QString::fromLatin1(name));
+        }
+        browser.List()->SetViewMode(CExplorerListView::Details);
+        browser.List()->SortByColumn(5);
+        save(&shown, "browser-sorted-by-pdf-pages");
+        ASSERT_TRUE(show(browser, QString()));
+        save(&shown, "browser-computer");
+    }
+}
+
+TEST_F(BrowserScreenshots, ContextMenusOpenWithAndProperties)
+{
+    CFileBrowser browser;
+    ASSERT_TRUE(show(browser, fixture.path()));
+    browser.List()->SelectRow(browser.Listing()->RowOfName("three.pdf"));
+    {
+        QMenu menu;
+        browser.BuildListMenu(menu);
+        menu.popup(QPoint(0, 0));
+        save(&menu, "browser-list-menu");
+        menu.close();
+    }
+    {
+        QMenu menu;
+        browser.BuildTreeMenu(menu, browser.Model()->ChildNamed(browser.Tree()->CurrentSourceIndex(), "sub"));
+        menu.popup(QPoint(0, 0));
+        save(&menu, "browser-tree-menu");
+        menu.close();
+    }
+    TempDir data;
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    data.writeFile("applications/viewer.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Document Viewer\nMimeType=application/pdf;\nExec=viewer %f\n");
+    data.writeFile("applications/editor.desktop",
+                   "[Desktop Entry]\nType=Application\nName=PDF Editor\nMimeType=application/pdf;\nExec=editor %f\n");
+    {
+        COpenWithDialog dialog(fixture.filePath("three.pdf"));
+        dialog.show();
+        save(&dialog, "browser-open-with");
+    }
+    qputenv("XDG_DATA_HOME", oldData);
+    const int row = browser.Listing()->RowOfName("three.pdf");
+    browser.Model()->EnsureType(browser.Listing()->NodeAt(row));
+    CPropertiesDialog properties(browser.Listing()->Item(row));
+    properties.show();
+    save(&properties, "browser-properties");
+}
+
+TEST_F(BrowserScreenshots, TheFilterDialog)
+{
+    CFileFilterDialog dialog;
+    dialog.SetFilterType(1);
+    dialog.SetShowPDF(1);
+    dialog.SetShowJPG(1);
+    QTimer::singleShot(0, &dialog, [&] {
+        save(&dialog, "file-filter-dialog");
+        dialog.reject();
+    });
+    dialog.DoModal();
+}
+
+} // namespace

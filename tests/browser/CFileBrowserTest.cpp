@@ -1,0 +1,398 @@
+#include "BrowserFixture.h"
+
+#include "CAddressBar.h"
+#include "CExplorerListView.h"
+#include "CFileBrowser.h"
+#include "CFileClipboard.h"
+#include "CFileFilterDialog.h"
+#include "CFolderListingModel.h"
+#include "CFolderTreeProxy.h"
+#include "CFolderTreeView.h"
+#include "CHistoryCombo.h"
+#include "CMessageBox.h"
+#include "CShellItemModel.h"
+#include "TempProfile.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+// A browser over the fixture, with scripted answers to its messages.
+class BrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        browser = std::make_unique<CFileBrowser>();
+        browser->List()->resize(800, 400);
+        browser->List()->show();
+    }
+    void TearDown() override { browser.reset(); }
+
+    CFolderListingModel* listing() const { return browser->Listing(); }
+    CExplorerListView* list() const { return browser->List(); }
+
+    // Waits until `path` (or Computer for "") is shown whole.
+    bool shows(const QString& path, int timeoutMs = 5000)
+    {
+        return waitUntil([&] {
+            return !browser->Tree()->IsSelecting() && listing()->IsLoaded() &&
+                   (path.isEmpty() ? listing()->IsComputer()
+                                   : !listing()->IsComputer() && listing()->CurrentFolder() == path);
+        }, timeoutMs);
+    }
+    void go(const QString& path)
+    {
+        browser->Navigate(path);
+        ASSERT_TRUE(shows(path)) << path.toStdString();
+    }
+    QString focusedName() const
+    {
+        const int row = list()->FocusedSelectedRow();
+        return row < 0 ? QString() : listing()->Item(row).FileName;
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(list()->CurrentView(), static_cast<Qt::Key>(k), modifiers);
+    }
+
+    BrowserFixture fixture;
+    BrowserSandbox sandbox{fixture};
+    QStringList& messages = sandbox.messages;
+    std::deque<MessageResult>& answers = sandbox.answers;
+    std::unique_ptr<CFileBrowser> browser;
+};
+
+TEST_F(BrowserTest, OpeningAndGoingUpFocusesTheFolderLeft)
+{
+    go(fixture.path());
+    const int sub = listing()->RowOfName("sub");
+    list()->SelectRow(sub);
+    key(Qt::Key_Return);
+    ASSERT_TRUE(shows(fixture.filePath("sub")));
+    EXPECT_EQ(focusedName(), "..");
+    // Double-clicking a folder opens it too.
+    const QModelIndex nested = listing()->index(listing()->RowOfName("nested"), 0);
+    list()->DetailsView()->scrollTo(nested);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list()));
+    const QRect rect = list()->DetailsView()->visualRect(nested);
+    ASSERT_TRUE(rect.isValid());
+    QTest::mouseClick(list()->DetailsView()->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(list()->DetailsView()->viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_TRUE(shows(fixture.filePath("sub/nested")));
+    key(Qt::Key_Backspace);
+    ASSERT_TRUE(shows(fixture.filePath("sub")));
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == "nested"; }));
+    // ".." behaves as Backspace.
+    browser->OpenRow(0);
+    ASSERT_TRUE(shows(fixture.path()));
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == "sub"; }));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(BrowserTest, AddressBarRetriesThenCancelsAndAcceptsComputerInAnyCaseAndATrailingSeparator)
+{
+    go(fixture.path());
+    CAddressBar* bar = browser->AddressBar();
+    const QString missing = fixture.filePath("missing");
+    answers = {MessageResult::Retry, MessageResult::Cancel};
+    bar->GetHistoryCombo()->setEditText(missing);
+    EXPECT_FALSE(bar->Go());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], QStringLiteral("Path \"%1\" is not accessible").arg(missing));
+    EXPECT_EQ(bar->GetHistoryCombo()->currentText(), missing);
+    EXPECT_EQ(listing()->CurrentFolder(), fixture.path());
+
+    for (const char* typed : {"computer", "COMPUTER", "Computer"}) {
+        bar->GetHistoryCombo()->setEditText(QString::fromUtf8(typed));
+        QTest::keyClick(bar->GetHistoryCombo()->GetEditCtrl(), Qt::Key_Return);
+        ASSERT_TRUE(shows(QString())) << typed;
+        EXPECT_EQ(bar->GetHistoryCombo()->itemText(0), "Computer");
+        go(fixture.path());
+    }
+
+    bar->GetHistoryCombo()->setEditText(fixture.filePath("sub") + "/");
+    EXPECT_TRUE(bar->Go());
+    ASSERT_TRUE(shows(fixture.filePath("sub")));
+    EXPECT_EQ(browser->PendingFolder().value_or("?"), fixture.filePath("sub"));
+    EXPECT_EQ(bar->GetHistoryCombo()->itemText(0), fixture.filePath("sub"));
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(BrowserTest, AFolderMadeAfterTheTreeFilledIsReachedFromTheAddressBar)
+{
+    go(fixture.filePath("sub"));
+    QDir(fixture.path()).mkpath("sub/made later");
+    browser->AddressBar()->GetHistoryCombo()->setEditText(fixture.filePath("sub/made later"));
+    EXPECT_TRUE(browser->AddressBar()->Go());
+    EXPECT_TRUE(shows(fixture.filePath("sub/made later")));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(BrowserTest, OnlyThePendingFolderIsListedWhileANavigationIsUnderWay)
+{
+    go(fixture.path());
+    CFolderTreeView* tree = browser->Tree();
+    const QModelIndex sub = tree->Proxy()->mapFromSource(browser->Model()->ChildNamed(tree->CurrentSourceIndex(), "sub"));
+    ASSERT_TRUE(sub.isValid());
+    browser->SetPendingFolder(fixture.filePath("Zeta folder"));
+    tree->setCurrentIndex(sub);
+    QTest::qWait(50);
+    EXPECT_EQ(listing()->CurrentFolder(), fixture.path()); // a step on the way: not listed
+    // A user's action in the tree ends the navigation: the next selection is listed.
+    QTest::keyClick(tree, Qt::Key_Up);
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_TRUE(shows(fixture.filePath("sub")));
+}
+
+TEST_F(BrowserTest, CtrlReleasedElsewhereDoesNotStick)
+{
+    // Fault guarded: a Ctrl flag set by the key-down and cleared only by a
+    // key-up the list saw made plain R remove rows and plain N rename.
+    go(fixture.path());
+    const int rowsBefore = listing()->rowCount();
+    list()->SelectRow(1);
+    QTest::keyPress(list()->CurrentView(), Qt::Key_Control, Qt::ControlModifier);
+    QLineEdit elsewhere;
+    QTest::keyRelease(&elsewhere, Qt::Key_Control);
+    key(Qt::Key_R);
+    EXPECT_EQ(listing()->rowCount(), rowsBefore);
+    EXPECT_EQ(focusedName(), "README");
+    key(Qt::Key_N);
+    EXPECT_EQ(focusedName(), "notes.txt");
+    EXPECT_EQ(QApplication::focusWidget() ? QApplication::focusWidget()->inherits("QLineEdit") : false, false);
+    // With Ctrl really held, W is still type-ahead and A selects everything.
+    key(Qt::Key_W, Qt::ControlModifier);
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(static_cast<int>(list()->SelectedRows().size()), listing()->rowCount());
+}
+
+struct RenameCase {
+    const char* what;
+    const char* newName;
+    bool renamed;
+};
+
+TEST_F(BrowserTest, RenameRefusesNamesLeavingTheFolderAndNeverReplaces)
+{
+    // Fault guarded: "a/b", "." or ".." moved the file elsewhere, and a plain
+    // rename replaced an existing file of the new name.
+    go(fixture.path());
+    const RenameCase cases[] = {{"slash", "sub/moved.txt", false}, {"dot dot", "..", false},
+                                {"dot", ".", false},               {"existing", "README", false},
+                                {"fine", "renamed.txt", true}};
+    const QByteArray readme = readFileBytes(fixture.filePath("README"));
+    for (const RenameCase& c : cases) {
+        messages.clear();
+        const QString from = QFileInfo::exists(fixture.filePath("notes.txt")) ? "notes.txt" : "renamed.txt";
+        browser->RenameRow(listing()->RowOfName(from), QString::fromUtf8(c.newName));
+        if (c.renamed) {
+            EXPECT_TRUE(messages.isEmpty()) << c.what;
+            ASSERT_TRUE(waitUntil([&] { return focusedName() == "renamed.txt"; })) << c.what;
+            EXPECT_FALSE(QFileInfo::exists(fixture.filePath("notes.txt")));
+        } else {
+            ASSERT_EQ(messages.size(), 1) << c.what;
+            EXPECT_EQ(messages[0], "Can't rename " + fixture.filePath(from)) << c.what;
+            EXPECT_EQ(readFileBytes(fixture.filePath(from)), "notes") << c.what;
+        }
+    }
+    EXPECT_EQ(readFileBytes(fixture.filePath("README")), readme);
+    EXPECT_FALSE(QFileInfo::exists(fixture.filePath("sub/moved.txt")));
+    // The parent row cannot be edited at all.
+    EXPECT_FALSE(listing()->flags(listing()->index(0, 0)) & Qt::ItemIsEditable);
+}
+
+TEST_F(BrowserTest, RenamingAFolderUpdatesTheTree)
+{
+    go(fixture.path());
+    browser->Tree()->expand(browser->Tree()->currentIndex());
+    browser->RenameRow(listing()->RowOfName("Zeta folder"), "Alpha folder");
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == "Alpha folder"; }));
+    const QModelIndex folder = browser->Tree()->CurrentSourceIndex();
+    EXPECT_TRUE(browser->Model()->ChildNamed(folder, "Alpha folder").isValid());
+    EXPECT_FALSE(browser->Model()->ChildNamed(folder, "Zeta folder").isValid());
+    go(fixture.filePath("Alpha folder"));
+}
+
+class TrashTest : public BrowserTest
+{
+protected:
+    void SetUp() override
+    {
+        BrowserTest::SetUp();
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        qputenv("XDG_DATA_HOME", oldDataHome);
+        BrowserTest::TearDown();
+    }
+    TempDir data;
+    QByteArray oldDataHome;
+};
+
+TEST_F(TrashTest, MovesTheSelectionButNeverTheParentAndReportsWhatStays)
+{
+    go(fixture.path());
+    list()->SelectRow(0);
+    answers = {MessageResult::Yes};
+    browser->TrashSelection();
+    EXPECT_TRUE(messages.isEmpty()); // ".." alone: nothing asked, nothing moved
+    EXPECT_TRUE(QFileInfo::exists(fixture.path()));
+
+    QItemSelectionModel* selection = list()->SelectionModel();
+    for (const char* name : {"..", "notes.txt", "README"})
+        selection->select(listing()->index(listing()->RowOfName(name), 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QFile::remove(fixture.filePath("README")); // gone before the trash gets it
+    answers = {MessageResult::Yes, MessageResult::Ok};
+    browser->TrashSelection();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0], "Are you sure you want to move these 2 items to the Trash?");
+    EXPECT_TRUE(messages[1].contains(fixture.filePath("README") + ": ")) << messages[1].toStdString();
+    EXPECT_FALSE(messages[1].contains("notes.txt"));
+    EXPECT_FALSE(QFileInfo::exists(fixture.filePath("notes.txt")));
+    EXPECT_TRUE(QFileInfo::exists(fixture.path()));
+    const QString trash = data.filePath("Trash");
+    EXPECT_EQ(readFileBytes(trash + "/files/notes.txt"), "notes");
+    const QString info = QString::fromUtf8(readFileBytes(trash + "/info/notes.txt.trashinfo"));
+    EXPECT_TRUE(info.startsWith("[Trash Info]\n")) << info.toStdString();
+    EXPECT_TRUE(info.contains("\nPath=" + QUrl::toPercentEncoding(fixture.filePath("notes.txt"), "/")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains("\nDeletionDate=")) << info.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return listing()->RowOfName("notes.txt") < 0; }));
+}
+
+TEST_F(TrashTest, ADeclinedQuestionMovesNothing)
+{
+    go(fixture.path());
+    list()->SelectRow(listing()->RowOfName("notes.txt"));
+    answers = {MessageResult::No};
+    browser->TrashSelection();
+    EXPECT_EQ(messages, QStringList({"Are you sure you want to move \"notes.txt\" to the Trash?"}));
+    EXPECT_TRUE(QFileInfo::exists(fixture.filePath("notes.txt")));
+}
+
+TEST_F(BrowserTest, NewFolderIsNumberedWhenTakenAndStartsItsRename)
+{
+    go(fixture.filePath("sub"));
+    browser->NewFolder();
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == "New Folder"; }));
+    browser->NewFolder();
+    ASSERT_TRUE(waitUntil([&] { return focusedName() == "New Folder (2)"; }));
+    EXPECT_TRUE(QFileInfo(fixture.filePath("sub/New Folder (2)")).isDir());
+    EXPECT_TRUE(list()->CurrentView()->findChild<QLineEdit*>() != nullptr);
+}
+
+TEST_F(BrowserTest, OutsideChangesMergeInKeepingTheUsersOrder)
+{
+    go(fixture.path());
+    list()->SortByColumn(0); // Name descending
+    QStringList before;
+    for (int row = 0; row < listing()->rowCount(); ++row)
+        before << listing()->Item(row).FileName;
+    fixture.dir().writeFile("aaa-new.pdf", "x");
+    QFile::remove(fixture.filePath("notes.txt"));
+    ASSERT_TRUE(waitUntil([&] { return listing()->RowOfName("aaa-new.pdf") >= 0; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return listing()->RowOfName("notes.txt") < 0; }, 1000));
+    before.removeAll("notes.txt");
+    before << "aaa-new.pdf"; // appended, not sorted in
+    QStringList after;
+    for (int row = 0; row < listing()->rowCount(); ++row)
+        after << listing()->Item(row).FileName;
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(BrowserTest, FilterViewModeAndHistorySurviveARestart)
+{
+    TempProfile profile;
+    browser->LoadState();
+    go(fixture.filePath("sub"));
+    go(QString());
+    go(fixture.filePath("Zeta folder"));
+    browser->SetShowPdfOnly(true);
+    list()->SetViewMode(CExplorerListView::List);
+    QDir(fixture.filePath("Zeta folder")).removeRecursively();
+    browser->SaveState();
+    profile.reopen();
+
+    CFileBrowser restarted;
+    restarted.LoadState();
+    EXPECT_EQ(restarted.List()->GetViewMode(), CExplorerListView::List);
+    EXPECT_FALSE(restarted.Listing()->Filter().ShowAll());
+    EXPECT_TRUE(restarted.Listing()->Filter().ShowsType(CFileTypeFilter::PDF));
+    EXPECT_EQ(restarted.FilterDialog()->GetFilterType(), 1);
+    CHistoryCombo* history = restarted.AddressBar()->GetHistoryCombo();
+    QStringList entries;
+    for (int i = 0; i < history->count(); ++i)
+        entries << history->itemText(i);
+    // The gone folder is dropped; Computer and the existing paths stay, newest first.
+    EXPECT_EQ(entries, QStringList({"Computer", fixture.filePath("sub")}));
+    EXPECT_EQ(history->currentText(), "Computer");
+}
+
+TEST_F(BrowserTest, ViewModesFromStoredCommands)
+{
+    const std::pair<int, int> cases[] = {{32816, 0}, {32818, 1}, {32819, 1}, {32820, 2}, {32822, 3}, {0, 3}, {1, 3}, {99999, 3}};
+    for (const auto& [command, mode] : cases)
+        EXPECT_EQ(CExplorerListView::ViewModeFromCommand(command), mode) << command;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BrowserTest, PathsLongerThanTheOldBuffersAreNeverCut)
+{
+    // Fault guarded: paths kept in 1,024- and 2,048-character buffers were
+    // cut and could name another folder.
+    QString deep = fixture.path();
+    for (int level = 0; level < 11; ++level)
+        deep += "/" + QString(200, QChar('a' + level));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    fixture.dir().writeFile(deep.mid(fixture.path().size() + 1) + "/inside.pdf", "x");
+    ASSERT_GT(deep.size(), 2100);
+    go(deep);
+    EXPECT_EQ(listing()->CurrentFolder(), deep);
+    EXPECT_GE(listing()->RowOfName("inside.pdf"), 0);
+    list()->SelectRow(listing()->RowOfName("inside.pdf"));
+    browser->CopySelection(false);
+    QStringList paths;
+    bool cut = true;
+    ASSERT_TRUE(CFileClipboard::Get(paths, cut));
+    EXPECT_EQ(paths, QStringList({deep + "/inside.pdf"}));
+    key(Qt::Key_Backspace);
+    EXPECT_TRUE(shows(QFileInfo(deep).path()));
+}
+
+TEST_F(BrowserTest, SelectionsLargerThanTheOldTableAreTakenWhole)
+{
+    // Fault guarded: Delete and the copy verb put the selection into a table
+    // of 67,600 entries that a larger selection overran.
+    const QString big = fixture.dir().makeDir("big");
+    constexpr int kFiles = 68000;
+    for (int i = 0; i < kFiles; ++i)
+        QFile(QStringLiteral("%1/%2.jpg").arg(big).arg(i)).open(QIODevice::WriteOnly);
+    browser->Navigate(big);
+    ASSERT_TRUE(shows(big, 180000)); // a big folder, listed under the sanitizers
+    key(Qt::Key_A, Qt::ControlModifier);
+    browser->CopySelection(false);
+    QStringList paths;
+    bool cut = true;
+    ASSERT_TRUE(CFileClipboard::Get(paths, cut));
+    EXPECT_EQ(paths.size(), kFiles);
+    EXPECT_FALSE(paths.contains(fixture.path())); // ".." is never taken
+    answers = {MessageResult::No};
+    browser->TrashSelection();
+    EXPECT_EQ(messages, QStringList({QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(kFiles)}));
+}
+
+} // namespace

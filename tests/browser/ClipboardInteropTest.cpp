@@ -1,0 +1,77 @@
+#include "BrowserFixture.h"
+
+#include "CFileClipboard.h"
+#include "CPasteJob.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Under an X server (Xvfb) another program, xclip, reads the files we copied
+// and hands us files it copied. Offscreen, the test starts Xvfb and runs
+// itself again there.
+TEST(ClipboardInterop, AnotherProgramReadsOurCopyAndWeReadItsFiles)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xclip").isEmpty())
+            GTEST_SKIP() << "needs Xvfb and xclip (scripts/setup installs them)";
+        const int number = 90 + getpid() % 100;
+        const QString display = QStringLiteral(":%1").arg(number);
+        QProcess server;
+        server.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        ASSERT_TRUE(server.waitForStarted());
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }));
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", display);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ClipboardInterop.*"});
+        EXPECT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+        server.terminate();
+        server.waitForFinished();
+        return;
+    }
+
+    BrowserFixture fixture;
+    const QString ours = fixture.filePath("three.pdf");
+    CFileClipboard::Put({ours}, false);
+    QProcess reader;
+    reader.start("xclip", {"-o", "-selection", "clipboard", "-t", "x-special/gnome-copied-files"});
+    ASSERT_TRUE(waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(reader.readAllStandardOutput(), "copy\n" + QUrl::fromLocalFile(ours).toEncoded());
+    reader.start("xclip", {"-o", "-selection", "clipboard", "-t", "text/uri-list"});
+    ASSERT_TRUE(waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_TRUE(reader.readAllStandardOutput().contains(QUrl::fromLocalFile(ours).toEncoded()));
+
+    const QString theirs = fixture.filePath("photo.jpg");
+    QProcess writer;
+    writer.start("xclip", {"-i", "-selection", "clipboard", "-t", "x-special/gnome-copied-files"});
+    ASSERT_TRUE(writer.waitForStarted());
+    writer.write("copy\n" + QUrl::fromLocalFile(theirs).toEncoded());
+    writer.closeWriteChannel();
+    QStringList paths;
+    bool cut = true;
+    ASSERT_TRUE(waitUntil([&] { return CFileClipboard::Get(paths, cut) && paths == QStringList{theirs}; }, 10000));
+    EXPECT_FALSE(cut);
+    CPasteJob job(paths, fixture.filePath("sub"), false);
+    bool done = false;
+    QObject::connect(&job, &CPasteJob::finished, [&] { done = true; });
+    job.Start();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_EQ(readFileBytes(fixture.filePath("sub/photo.jpg")), readFileBytes(theirs));
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "CJobEventLoop.h"
+
+#include "BuildRun.h"
+#include "CBuildDialogRunner.h"
+#include "CCreatingDestinationPDFFileView.h"
+#include "CTerminationSignal.h"
+#include "FakeTrayArea.h"
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace {
+
+const QString kCanceled = QStringLiteral("Building process has been canceled.");
+
+// Waits (20 s at most) on a worker thread until `done` holds.
+void waitUntil(const std::function<bool()>& done)
+{
+    for (int n = 0; n < 20000 && !done(); ++n)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Runs `step` on the GUI thread each few milliseconds until it returns true.
+class GuiSteps
+{
+public:
+    void add(std::function<bool()> step) { m_steps.append(std::move(step)); }
+    void start()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (!m_steps.isEmpty() && m_steps.first()())
+                m_steps.removeFirst();
+        });
+        m_timer.start(5);
+    }
+    bool done() const { return m_steps.isEmpty(); }
+
+private:
+    QList<std::function<bool()>> m_steps;
+    QTimer m_timer;
+};
+
+CCreatingDestinationPDFFileView* buildDialog()
+{
+    return qobject_cast<CCreatingDestinationPDFFileView*>(QApplication::activeModalWidget());
+}
+
+QAction* trayAction(unsigned command)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* view = qobject_cast<CCreatingDestinationPDFFileView*>(top);
+        if (!view)
+            continue;
+        for (QAction* action : view->TrayMenu()->actions()) {
+            if (action->data().toUInt() == command)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton* button(QWidget* dialog, const QString& text)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+class BuildDialogRunTest : public BuildRunTest
+{
+public:
+    void SetUp() override
+    {
+        BuildRunTest::SetUp();
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(ImageFixtures::writeImage(source(QStringLiteral("p%1.png").arg(k)),
+                                                  ImageFixtures::pattern(60, 40, k), "PNG"));
+            list.add(source(QStringLiteral("p%1.png").arg(k)));
+        }
+        // The second source waits until the test lets it go.
+        composer.beforeSource = [this](const BuildSource& s, IBuildHost&) {
+            if (s.Index != 1)
+                return;
+            entered.store(true);
+            waitUntil([this] { return release.load(); });
+        };
+    }
+
+    // Every file in "out" is a valid PDF.
+    void expectValidFiles()
+    {
+        for (const QString& name : dir.fileNames(QStringLiteral("out")))
+            EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name))) << name.toStdString();
+    }
+
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{false};
+};
+
+} // namespace
+
+TEST(CJobEventLoopTest, ServesEventsUntilTheWorkerFinishesAndHoldsAQuitBackTillThen)
+{
+    int cancels = 0;
+    CJobEventLoop loop([&cancels] { ++cancels; });
+    std::thread worker;
+    bool quitAfterwards = false;
+    QTimer::singleShot(0, [&] {
+        loop.Run();
+        // The request comes again once the loop is done: exec() ends by it.
+        quitAfterwards = true;
+    });
+    QTimer::singleShot(5, [&] { // served by the loop
+        QCoreApplication::quit();
+        QCoreApplication::quit(); // a second request cancels nothing more
+        worker = std::thread([&loop] { loop.Finished(); });
+    });
+    const int result = QApplication::exec();
+    worker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(quitAfterwards);
+    EXPECT_TRUE(loop.IsFinished());
+    EXPECT_TRUE(loop.QuitRequested());
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST(CJobEventLoopTest, FinishedBeforeRunReturnsAtOnce)
+{
+    CJobEventLoop loop(nullptr);
+    loop.Finished();
+    loop.Run();
+    EXPECT_FALSE(loop.QuitRequested());
+}
+
+// Fault guarded: DoModal ended with the dialog's exec(), so Background (the
+// dialog hidden into the notification area) left the GUI thread waiting for
+// a worker that waited for its final message.
+TEST_F(BuildDialogRunTest, BackgroundThenTrayRestoreAndCancelReachTheFinalMessage)
+{
+    FakeTrayArea tray(true);
+    GuiSteps steps;
+    bool hidden = false;
+    bool restored = false;
+    steps.add([&] {
+        QWidget* dialog = buildDialog();
+        if (!dialog || !entered.load())
+            return false;
+        button(dialog, QStringLiteral("&Background"))->click();
+        hidden = !dialog->isVisible();
+        return true;
+    });
+    steps.add([&] {
+        trayAction(CCreatingDestinationPDFFileView::TrayRestore)->trigger();
+        restored = buildDialog() && buildDialog()->isVisible();
+        trayAction(CCreatingDestinationPDFFileView::TrayCancel)->trigger();
+        release.store(true);
+        return true;
+    });
+    steps.start();
+    auto job = makeJob();
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
+    EXPECT_TRUE(steps.done());
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(restored);
+    EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+    EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("p0.pdf"), QStringLiteral("p1.pdf")}));
+    expectValidFiles();
+}
+
+// Fault guarded: a quit request mid-build ended the dialog's exec() and the
+// GUI thread then waited for the worker, which waited for the GUI thread.
+// The request comes from quit() itself, or from SIGTERM, which the program
+// turns into quit() as here.
+class BuildDialogQuitTest : public BuildDialogRunTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(BuildDialogQuitTest, MidBuildCancelsAndTheProgramEndsAfterTheWorker)
+{
+    QObject signalOwner;
+    ASSERT_TRUE(CTerminationSignal::Install(&signalOwner, [] { QCoreApplication::quit(); }));
+    const bool bySignal = GetParam();
+    std::unique_ptr<CCreatingDestinationPDFFileDlg> job = makeJob();
+    bool returned = false;
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
+        returned = true;
+    });
+    GuiSteps steps;
+    steps.add([&] {
+        if (!entered.load())
+            return false;
+        if (bySignal)
+            ::raise(SIGTERM);
+        else
+            QCoreApplication::quit();
+        release.store(true);
+        return true;
+    });
+    steps.start();
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(returned) << "the program ended before the build";
+    EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+    EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("p0.pdf"), QStringLiteral("p1.pdf")}));
+    expectValidFiles();
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, BuildDialogQuitTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Sigterm" : "Quit");
+                         });

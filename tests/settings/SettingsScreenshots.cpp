@@ -1,0 +1,81 @@
+// Pictures of the settings sheet for review.
+// Built into velmora_settings_screenshots, which ctest does not run; run it with
+// VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
+
+#include "CPDFSettingsPropertySheet.h"
+#include "CPDFSettingsSheetDialog.h"
+#include "ScriptedPrompts.h"
+#include "SheetDriver.h"
+#include "TempDir.h"
+#include "TempProfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shotDir()
+{
+    return qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
+}
+
+struct LocaleCase {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Territory territory;
+};
+
+class SettingsScreenshots : public ::testing::TestWithParam<LocaleCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (shotDir().isEmpty())
+            GTEST_FAIL() << "set VELMORA_SCREENSHOT_DIR to a folder to write the pictures";
+        QLocale::setDefault(QLocale(GetParam().language, GetParam().territory));
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+} // namespace
+
+TEST_P(SettingsScreenshots, TheFourPagesAtTheirDefaultSize)
+{
+    TempProfile profile;
+    TempDir dir;
+    FakeMainFrame frame;
+    frame.folder = dir.makeDir(QStringLiteral("Pictures"));
+    CPDFSettingsPropertySheet sheet;
+    sheet.SetMainFrame(&frame);
+    sheet.LoadPDFSettings();
+    {
+        // Fractions, so a German picture shows its decimal commas.
+        SheetDriver setup(sheet);
+        setup.open(QStringLiteral("Page Options"));
+        setup.check(QStringLiteral("Custom"), true);
+        setup.type(QStringLiteral("PageSizeCustomWidth"), QLocale().toString(8.5));
+        setup.type(QStringLiteral("PageSizeCustomHeight"), QLocale().toString(11.25));
+        setup.type(QStringLiteral("PageSizeMarginLeft"), QLocale().toString(0.75));
+        ASSERT_TRUE(setup.ok());
+    }
+    SheetDriver run(sheet);
+    run.dialog().show();
+    run.dialog().resize(run.dialog().sizeHint());
+    for (const char* caption : {"General", "Page Options", "PDF Document Info", "PDF Security"}) {
+        ASSERT_TRUE(run.open(QLatin1String(caption)));
+        QApplication::processEvents();
+        QString name = QStringLiteral("settings-%1-%2.png").arg(QLatin1String(caption), QLatin1String(GetParam().name));
+        name.replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString path = QDir(shotDir()).filePath(name);
+        EXPECT_TRUE(run.dialog().grab().save(path)) << path.toStdString();
+    }
+    run.cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SettingsScreenshots,
+                         ::testing::Values(LocaleCase{"en", QLocale::English, QLocale::UnitedStates},
+                                           LocaleCase{"de_DE", QLocale::German, QLocale::Germany}),
+                         [](const auto& info) { return std::string(info.param.name); });
