@@ -268,7 +268,10 @@ void PDF_close_image(PDF* p, int image);
 // "false": return -1; "true": throw). Note the argument order: file name,
 // options, then `len` (0). Options:
 //   password=TEXT          the owner password, or the user password when the
-//                          file allows page extraction for it
+//                          file allows assembling (inserting, rotating and
+//                          deleting pages) with it; a file that does not
+//                          needs its owner password for its pages (3204,
+//                          whose message says so), not for "infomode"
 //   infomode=true|false    open only to read information (page count,
 //                          document information); pages cannot be imported
 // Errors: 3204 (needs a password, or a wrong one), 3200 (damaged, or not a
@@ -280,7 +283,11 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
 
 // Opens page `pagenumber` (1-based) of an imported document as a page handle,
 // or -1 (with "pdiwarning" "false"). `optlist` must be empty. The page keeps
-// its rotation; its crop box is what is placed. Errors: 3202 (no such page),
+// its rotation (/Rotate taken modulo 360, so -90 and 450 turn it as 270 and
+// 90 do); its crop box is what is placed, else its media box, else a Letter
+// page (612 x 792) when it has neither. What its printable annotations show
+// (appearance streams: filled form fields, stamps) is drawn into the page;
+// the annotations themselves (form fields, links) are not imported. Errors: 3202 (no such page),
 // 3206 (information-mode document), 2152 (the file's PDF version is above the
 // compatibility level). Needs a begun document.
 int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist);
