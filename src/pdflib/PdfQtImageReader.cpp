@@ -1,5 +1,6 @@
-// BMP, GIF and the PNG variants that cannot be copied: decoded with Qt's
-// image readers and embedded losslessly (the writer compresses the samples).
+// BMP, GIF and the PNG variants that cannot be copied: decoded (GIF with
+// Qt's reader, PNG with libpng) and embedded losslessly (the writer
+// compresses the samples).
 // The file is decoded once when it is loaded, to check it and choose the
 // colour and mask, and again when the PDF is written.
 
@@ -28,16 +29,23 @@ struct Plan {
     QRgb keyColour = 0;         // direct images with a colour key
 };
 
-QImage decode(const std::string& path, const char* format)
+QImage decodeWithQt(const std::string& path, const char* format, std::string& error)
 {
     QImageReader reader(QString::fromUtf8(path.data(), qsizetype(path.size())), format);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(false);
-    QImage image = reader.read();
+    const QImage image = reader.read();
+    error = reader.errorString().toStdString();
+    return image;
+}
+
+QImage decode(const std::string& path, const char* format)
+{
+    std::string error;
+    QImage image = std::string(format) == "png" ? pdfDecodePng(path, error) : decodeWithQt(path, format, error);
     if (image.isNull()) {
         pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged,
-                std::string("Cannot read ") + format + " file \"" + path + "\": "
-                    + reader.errorString().toStdString(), path);
+                std::string("Cannot read ") + format + " file \"" + path + "\": " + error, path);
     }
     if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
         image = image.convertToFormat(QImage::Format_Indexed8);

@@ -8,7 +8,14 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -385,4 +392,206 @@ TEST(PdfImageTest, IccProfileIsEmbeddedUnlessRefused)
     EXPECT_FALSE(PdfCheck::qpdfJson(placeOne(dir, source, "jpeg", "adjustpage dpi 18", "honoriccprofile=false"))
                      .toJson()
                      .contains("/ICCBased"));
+}
+
+namespace {
+
+// One image file of the table below, and the pixels an outside decoder
+// (libpng, Qt, libtiff, openjpeg) or the picture it was made from shows.
+struct Made {
+    QString path;
+    QImage expected;        // with alpha where the file has it
+};
+
+struct Variant {
+    std::string name;
+    std::function<Made(const TempDir&, const QString& base)> make;
+    int tolerance = 0;      // per channel
+};
+
+std::ostream& operator<<(std::ostream& out, const Variant& v)
+{
+    return out << v.name;
+}
+
+// A picture with soft alpha in its right half and a fully transparent
+// corner, so that masks show.
+QImage withAlpha(QImage image)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int alpha = x < image.width() / 2 ? 255 : (y < 4 ? 0 : 60 + 190 * y / image.height());
+            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), alpha));
+        }
+    }
+    return image;
+}
+
+Variant pngVariant(int colorType, int depth, bool interlaced, bool colourKey = false)
+{
+    Variant v;
+    v.name = "png-type" + std::to_string(colorType) + "-" + std::to_string(depth) + (interlaced ? "-adam7" : "")
+        + (colourKey ? "-key" : "");
+    v.make = [=](const TempDir&, const QString& base) {
+        const QImage picture = ImageFixtures::pattern(37, 29, colorType + depth);
+        const QImage source = colorType == 4 || colorType == 6 ? withAlpha(picture) : picture;
+        const QString path = base + ".png";
+        EXPECT_TRUE(PdfTestImages::writePng(path, source, {colorType, depth, interlaced, colourKey}));
+        return Made{path, PdfTestImages::readPngWithLibpng(path)};
+    };
+    v.tolerance = 1;
+    return v;
+}
+
+// `stored` is what the file holds for a picture shown as `picture` after
+// the EXIF orientation `n`.
+QImage storedForOrientation(const QImage& picture, int n)
+{
+    QTransform undo;
+    switch (n) {
+    case 2: undo.scale(-1, 1); break;
+    case 3: undo.rotate(180); break;
+    case 4: undo.scale(1, -1); break;
+    case 5: undo.rotate(90).scale(-1, 1); break;
+    case 6: undo.rotate(-90); break;
+    case 7: undo.rotate(-90).scale(-1, 1); break;
+    case 8: undo.rotate(90); break;
+    default: break;
+    }
+    return picture.transformed(undo);
+}
+
+QImage qtDecoded(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+Variant jpegOrientation(int n)
+{
+    Variant v;
+    v.name = "jpeg-exif-orientation-" + std::to_string(n);
+    v.make = [=](const TempDir& dir, const QString& base) {
+        const QString plain = dir.filePath("plain.jpg");
+        EXPECT_TRUE(ImageFixtures::writeImage(plain, storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
+        const QString path = base + ".jpg";
+        dir.writeFile(QFileInfo(path).fileName(),
+                      PdfTestImages::withSegments(readFileBytes(plain), PdfTestImages::exifSegment(n), true));
+        return Made{path, qtDecoded(path)};
+    };
+    v.tolerance = 4;
+    return v;
+}
+
+Variant jpegStrayBytes()
+{
+    Variant v;
+    v.name = "jpeg-stray-bytes-before-a-marker";
+    v.make = [](const TempDir& dir, const QString& base) {
+        const QString plain = dir.filePath("plain.jpg");
+        EXPECT_TRUE(ImageFixtures::writeImage(plain, ImageFixtures::pattern(33, 21, 2), "JPEG", 95));
+        const QString path = base + ".jpg";
+        dir.writeFile(QFileInfo(path).fileName(),
+                      PdfTestImages::withSegments(readFileBytes(plain), QByteArray("\x00\x12\x34", 3), true));
+        return Made{path, qtDecoded(path)};
+    };
+    v.tolerance = 4;
+    return v;
+}
+
+std::vector<Variant> variants()
+{
+    std::vector<Variant> all;
+    // Every kind libpng writes, plain and Adam7 interlaced.
+    for (bool interlaced : {false, true}) {
+        for (int depth : {1, 2, 4, 8, 16})
+            all.push_back(pngVariant(0, depth, interlaced));
+        for (int type : {2, 4, 6}) {
+            for (int depth : {8, 16})
+                all.push_back(pngVariant(type, depth, interlaced));
+        }
+        all.push_back(pngVariant(3, 8, interlaced));
+        for (int type : {0, 2}) {
+            for (int depth : {8, 16})
+                all.push_back(pngVariant(type, depth, interlaced, true));
+        }
+    }
+    for (int n = 1; n <= 8; ++n)
+        all.push_back(jpegOrientation(n));
+    all.push_back(jpegStrayBytes());
+    return all;
+}
+
+class PdfImageVariantTest : public ::testing::TestWithParam<Variant>
+{
+};
+
+} // namespace
+
+// Faults guarded: interlaced PNG refused as corrupt; 16-bit colour keys that
+// renderers disagree on; JPEG with stray bytes before a marker refused; a
+// phone photo's EXIF orientation ignored. Each file is placed four points a
+// pixel and what poppler shows is compared with what the outside decoder
+// shows, over white.
+TEST_P(PdfImageVariantTest, IsShownAsItsDecoderShowsIt)
+{
+    TempDir dir;
+    const Made made = GetParam().make(dir, dir.filePath("variant"));
+    ASSERT_FALSE(made.expected.isNull());
+    const QString out = placeOne(dir, made.path);
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    const QImage shown = pixels(out);
+    const QImage expected = overWhite(made.expected);
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_LE(PdfCheck::maxChannelDifference(shown, expected), GetParam().tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PdfImageVariantTest, ::testing::ValuesIn(variants()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Fault guarded: a JPEG's resolution kept only in its EXIF or Photoshop
+// data was ignored, so the page came out up to seven times too large. JFIF
+// comes first, then EXIF, then Photoshop.
+TEST(PdfImageTest, JpegResolutionComesFromJfifThenExifThenPhotoshop)
+{
+    TempDir dir;
+    QImage image = ImageFixtures::pattern(300, 150);
+    image.setDotsPerMeterX(3937);   // 100 dpi
+    image.setDotsPerMeterY(3937);
+    const QString plain = dir.filePath("plain.jpg");
+    ASSERT_TRUE(ImageFixtures::writeImage(plain, image, "JPEG"));
+    const QByteArray withJfif = readFileBytes(plain);
+    ASSERT_EQ(withJfif.mid(6, 5), QByteArray("JFIF\0", 5));
+    QByteArray noJfifDensity = withJfif;
+    noJfifDensity[13] = 0;   // units: aspect ratio only
+
+    struct Case { const char* name; QByteArray bytes; double dpi; };
+    const QByteArray exif300 = PdfTestImages::exifSegment(1, 300, 300);
+    const QByteArray exifCm = PdfTestImages::exifSegment(1, 118.11, 118.11, 3);
+    const QByteArray photoshop200 = PdfTestImages::photoshopResolutionSegment(200);
+    const Case cases[] = {
+        {"JFIF only", withJfif, 100},
+        {"JFIF before EXIF", PdfTestImages::withSegments(withJfif, exif300, true), 100},
+        {"EXIF in inches", PdfTestImages::withSegments(noJfifDensity, exif300, true), 300},
+        {"EXIF in centimetres", PdfTestImages::withSegments(noJfifDensity, exifCm, true), 300},
+        {"EXIF before Photoshop", PdfTestImages::withSegments(noJfifDensity, exif300 + photoshop200, true), 300},
+        {"Photoshop only", PdfTestImages::withSegments(noJfifDensity, photoshop200, true), 200},
+        {"none", noJfifDensity, 72},
+    };
+    for (const Case& c : cases) {
+        const QString source = dir.writeFile("case.jpg", c.bytes);
+        const QString out = placeOne(dir, source, "jpeg", " adjustpage  scale 1.00 dpi 0 ");
+        const QSizeF size = PdfCheck::pageSizes(out).value(0);
+        EXPECT_NEAR(size.width(), 300 * 72 / c.dpi, 0.5) << c.name;
+        EXPECT_NEAR(size.height(), 150 * 72 / c.dpi, 0.5) << c.name;
+        EXPECT_EQ(PdfCheck::imageStreams(out).value(0), c.bytes) << c.name << ": copied as it is";
+    }
 }

@@ -1,6 +1,7 @@
 #include "PdfTestImages.h"
 
 #include <gif_lib.h>
+#include <png.h>
 #include <openjpeg.h>
 #include <tiffio.h>
 
@@ -134,6 +135,189 @@ bool writeBilevelTiff(const QString& path, const QImage& source, int compression
     }
     TIFFClose(tiff);
     return ok;
+}
+
+namespace {
+
+int channelsOf(int colorType)
+{
+    return colorType == 0 || colorType == 3 ? 1 : colorType == 4 ? 2 : colorType == 2 ? 3 : 4;
+}
+
+// One sample of `p` for channel `c` of the colour type, 0 to 255.
+int sampleOf(QRgb p, int colorType, int c)
+{
+    const bool gray = colorType == 0 || colorType == 4;
+    if (gray)
+        return c == 0 ? qGray(p) : qAlpha(p);
+    return c == 0 ? qRed(p) : c == 1 ? qGreen(p) : c == 2 ? qBlue(p) : qAlpha(p);
+}
+
+void putSample(std::vector<png_byte>& row, size_t index, int value, int depth)
+{
+    if (depth == 16) {
+        row[index * 2] = png_byte(value);   // value * 257
+        row[index * 2 + 1] = png_byte(value);
+    } else if (depth == 8) {
+        row[index] = png_byte(value);
+    } else {
+        const int level = value * ((1 << depth) - 1) / 255;
+        const size_t bit = index * size_t(depth);
+        row[bit / 8] |= png_byte(level << (8 - depth - int(bit % 8)));
+    }
+}
+
+} // namespace
+
+bool writePng(const QString& path, const QImage& source, const PngVariant& v)
+{
+    QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    QImage indexed;
+    if (v.colorType == 3)
+        indexed = source.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    FILE* file = std::fopen(path.toUtf8().constData(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    const int depth = v.colorType == 3 ? 8 : v.bitDepth;
+    png_set_IHDR(png, info, png_uint_32(image.width()), png_uint_32(image.height()), depth, v.colorType,
+                 v.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (v.colorType == 3) {
+        std::vector<png_color> palette;
+        for (QRgb c : indexed.colorTable())
+            palette.push_back({png_byte(qRed(c)), png_byte(qGreen(c)), png_byte(qBlue(c))});
+        png_set_PLTE(png, info, palette.data(), int(palette.size()));
+    }
+    if (v.colourKey && (v.colorType == 0 || v.colorType == 2)) {
+        const QRgb key = image.pixel(0, 0);
+        const int scale = v.bitDepth == 16 ? 257 : 1;
+        png_color_16 colour{};
+        colour.gray = png_uint_16(sampleOf(key, 0, 0) * ((1 << v.bitDepth) - 1) / 255);
+        if (v.bitDepth == 16)
+            colour.gray = png_uint_16(sampleOf(key, 0, 0) * scale);
+        colour.red = png_uint_16(qRed(key) * scale);
+        colour.green = png_uint_16(qGreen(key) * scale);
+        colour.blue = png_uint_16(qBlue(key) * scale);
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    png_write_info(png, info);
+    const int channels = channelsOf(v.colorType);
+    std::vector<std::vector<png_byte>> rows(size_t(image.height()));
+    std::vector<png_bytep> pointers;
+    for (int y = 0; y < image.height(); ++y) {
+        std::vector<png_byte>& row = rows[size_t(y)];
+        row.assign((size_t(image.width()) * size_t(channels) * size_t(depth) + 7) / 8, 0);
+        for (int x = 0; x < image.width(); ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const int value = v.colorType == 3 ? indexed.pixelIndex(x, y) : sampleOf(image.pixel(x, y), v.colorType, c);
+                putSample(row, size_t(x) * size_t(channels) + size_t(c), value, depth);
+            }
+        }
+        pointers.push_back(row.data());
+    }
+    png_write_image(png, pointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(file) == 0;
+}
+
+QImage readPngWithLibpng(const QString& path)
+{
+    FILE* file = std::fopen(path.toUtf8().constData(), "rb");
+    if (!file)
+        return {};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    QImage result;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return {};
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    // Plain 8-bit RGBA: no gamma handling, 16-bit samples rounded.
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    result = QImage(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)), QImage::Format_RGBA8888);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < result.height(); ++y)
+        rows.push_back(result.scanLine(y));
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return result;
+}
+
+namespace {
+
+QByteArray be16(int value)
+{
+    return QByteArray(1, char(value >> 8)) + char(value & 0xFF);
+}
+
+QByteArray be32(quint32 value)
+{
+    return be16(int(value >> 16)) + be16(int(value & 0xFFFF));
+}
+
+QByteArray segment(int marker, const QByteArray& body)
+{
+    return QByteArray("\xFF") + char(marker) + be16(int(body.size()) + 2) + body;
+}
+
+} // namespace
+
+QByteArray exifSegment(int orientation, double xResolution, double yResolution, int unit)
+{
+    // Big-endian TIFF: header, IFD0 with its entries, then the rationals.
+    const bool resolution = xResolution > 0;
+    const int entries = resolution ? 4 : 1;
+    const quint32 valuesAt = 8 + 2 + quint32(entries) * 12 + 4;
+    QByteArray tiff = "MM" + be16(42) + be32(8) + be16(entries);
+    tiff += be16(0x0112) + be16(3) + be32(1) + be16(orientation) + be16(0);
+    if (resolution) {
+        tiff += be16(0x011A) + be16(5) + be32(1) + be32(valuesAt);
+        tiff += be16(0x011B) + be16(5) + be32(1) + be32(valuesAt + 8);
+        tiff += be16(0x0128) + be16(3) + be32(1) + be16(unit) + be16(0);
+    }
+    tiff += be32(0);
+    if (resolution) {
+        tiff += be32(quint32(xResolution * 100)) + be32(100);
+        tiff += be32(quint32(yResolution * 100)) + be32(100);
+    }
+    return segment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
+}
+
+QByteArray photoshopResolutionSegment(double dpi)
+{
+    const quint32 fixed = quint32(dpi * 65536);
+    const QByteArray info = be32(fixed) + be16(1) + be16(1) + be32(fixed) + be16(1) + be16(1);
+    // A resource before it, with a name, so that the walk is exercised.
+    const QByteArray other = "8BIM" + be16(0x0404) + QByteArray("\x03" "abc", 4) + be32(3) + QByteArray("xyz\0", 4);
+    const QByteArray resolution = "8BIM" + be16(0x03ED) + QByteArray(2, '\0') + be32(quint32(info.size())) + info;
+    return segment(0xED, QByteArray("Photoshop 3.0\0", 14) + other + resolution);
+}
+
+QByteArray withSegments(const QByteArray& jpeg, const QByteArray& segments, bool afterFirst)
+{
+    int at = 2;
+    if (afterFirst)
+        at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
+    return jpeg.left(at) + segments + jpeg.mid(at);
 }
 
 QRect inkBox(const QImage& image)

@@ -24,6 +24,27 @@ bool writeCmykJpeg(const QString& path, int width, int height, int c, int m, int
 // black), min-is-white, one strip, with a libtiff COMPRESSION_* value.
 bool writeBilevelTiff(const QString& path, const QImage& image, int compression);
 
+// A PNG written with libpng: colour type (0 grey, 2 RGB, 3 palette, 4 grey
+// with alpha, 6 RGB with alpha), bit depth, Adam7 interlacing, and for grey
+// and RGB a transparent colour (tRNS) taken from the pixel at 0 0. The
+// samples are those of `image` (alpha kept), at the depth asked.
+struct PngVariant {
+    int colorType = 2;
+    int bitDepth = 8;
+    bool interlaced = false;
+    bool colourKey = false;
+};
+bool writePng(const QString& path, const QImage& image, const PngVariant& variant);
+
+// A PNG file decoded by libpng's own reader, as 8-bit RGBA; null on failure.
+QImage readPngWithLibpng(const QString& path);
+
+// JPEG marker segments to splice into a JPEG file after its SOI marker (or
+// after the first segment that follows it, to keep a JFIF segment first).
+QByteArray exifSegment(int orientation, double xResolution = 0, double yResolution = 0, int unit = 2);
+QByteArray photoshopResolutionSegment(double dpi);
+QByteArray withSegments(const QByteArray& jpeg, const QByteArray& segments, bool afterFirst = false);
+
 // Bounding box of the pixels of `image` that are not white (each channel
 // above 250); a null rectangle when there are none.
 QRect inkBox(const QImage& image);
