@@ -68,14 +68,18 @@ PdfImageSource pdfReadJpeg(const PdfImageRequest& request);
 PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request);
 PdfImageSource pdfReadPng(const PdfImageRequest& request);
 PdfImageSource pdfReadTiff(const PdfImageRequest& request);
-// BMP, GIF and PNG variants through Qt's image readers; `format` is "bmp",
-// "gif" or "png".
+// BMP, GIF and PNG variants, decoded (BMP by our own reader, GIF by Qt's,
+// PNG by libpng); `format` is "bmp", "gif" or "png".
 PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format);
 
 // A PNG file decoded by libpng: an Indexed8 image with the palette's alpha
 // for palette images, else RGBA8888. A null image, with `error` saying why,
 // when the file cannot be decoded.
 QImage pdfDecodePng(const std::string& path, std::string& error);
+
+// A BMP file decoded by our own reader: Indexed8 for palette images, else
+// ARGB32. Throws PdfLibError (damaged, unsupported, unknown, unreadable).
+QImage pdfDecodeBmp(const std::string& path);
 
 // The mask of an image with transparency: a soft mask (8-bit DeviceGray)
 // when `soft`, else a stencil mask (1 bit, a set bit masks the pixel out),

@@ -1,5 +1,5 @@
-// BMP, GIF and the PNG variants that cannot be copied: decoded (GIF with
-// Qt's reader, PNG with libpng) and embedded losslessly (the writer
+// BMP, GIF and the PNG variants that cannot be copied: decoded (BMP by our
+// own reader, GIF by Qt's, PNG by libpng) and embedded losslessly (the writer
 // compresses the samples).
 // The file is decoded once when it is loaded, to check it and choose the
 // colour and mask, and again when the PDF is written.
@@ -42,7 +42,10 @@ QImage decodeWithQt(const std::string& path, const char* format, std::string& er
 QImage decode(const std::string& path, const char* format)
 {
     std::string error;
-    QImage image = std::string(format) == "png" ? pdfDecodePng(path, error) : decodeWithQt(path, format, error);
+    const std::string type(format);
+    QImage image = type == "bmp" ? pdfDecodeBmp(path)
+        : type == "png"          ? pdfDecodePng(path, error)
+                                 : decodeWithQt(path, format, error);
     if (image.isNull()) {
         pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged,
                 std::string("Cannot read ") + format + " file \"" + path + "\": " + error, path);
@@ -225,28 +228,7 @@ void bmpResolution(const std::string& path, double& dpiX, double& dpiY)
             std::string(format) + " file \"" + path + "\" is damaged: " + why, path);
 }
 
-// Qt shows what it could read of a cut BMP or GIF; the layer refuses it.
-void checkBmp(const std::string& path)
-{
-    PdfInputFile file(path);
-    const std::string header = file.read(0, 34);
-    if (header.size() < 34)
-        truncated(path, "BMP", "its header is cut off");
-    auto le = [&](size_t at, int bytes) { return littleEndian(header, at, bytes); };
-    const std::uint32_t dataStart = le(10, 4), headerSize = le(14, 4), compression = le(30, 4);
-    if (headerSize < 40)
-        return;   // the old OS/2 header: Qt's reader checks it
-    const std::uint64_t width = le(18, 4);
-    const std::int32_t height = std::int32_t(le(22, 4));
-    const std::uint64_t bits = le(28, 2);
-    if (compression != 0 && compression != 3)
-        return;   // run-length data has no fixed size
-    const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
-    const std::uint64_t rows = std::uint64_t(height < 0 ? -std::int64_t(height) : height);
-    if (dataStart + rowBytes * rows > file.size())
-        truncated(path, "BMP", "it is truncated");
-}
-
+// Qt shows what it could read of a cut GIF; the layer refuses it.
 void checkGif(const std::string& path)
 {
     int error = 0;
@@ -268,9 +250,7 @@ PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format
     const std::string format(formatName);
     const std::string& path = request.path;
     const std::string stamp = PdfInputFile(path).stamp();
-    if (format == "bmp")
-        checkBmp(path);
-    else if (format == "gif")
+    if (format == "gif")
         checkGif(path);
     const QImage image = decode(path, format.c_str());
     const Plan plan = image.format() == QImage::Format_Indexed8 ? planIndexed(image, request.compatibility)

@@ -502,6 +502,59 @@ Variant jpegStrayBytes()
     return v;
 }
 
+Variant bmpVariant(const std::string& name, const PdfTestImages::BmpVariant& bmp, bool alpha = false)
+{
+    Variant v;
+    v.name = "bmp-" + name;
+    v.make = [=](const TempDir& dir, const QString& base) {
+        const QImage picture = ImageFixtures::pattern(35, 27, bmp.bits);
+        Made made;
+        made.path = base + ".bmp";
+        dir.writeFile(QFileInfo(made.path).fileName(),
+                      PdfTestImages::bmpFile(alpha ? withAlpha(picture) : picture, bmp, made.expected));
+        return made;
+    };
+    v.tolerance = 1;   // bit fields scaled to 8 bits by rounding or by repeating bits
+    return v;
+}
+
+std::vector<Variant> bmpVariants()
+{
+    using B = PdfTestImages::BmpVariant;
+    const std::array<quint32, 4> rgb565{0xF800, 0x07E0, 0x001F, 0};
+    const std::array<quint32, 4> rgb111110{0xFFE00000, 0x001FFC00, 0x000003FF, 0};
+    const std::array<quint32, 4> argb{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    return {
+        bmpVariant("os2-core-24", B{12, 24}),
+        bmpVariant("os2-core-8-short-palette", B{12, 8, 0, {}, 20}),
+        bmpVariant("os2-core-4-short-palette", B{12, 4, 0, {}, 9}),
+        bmpVariant("os2-core-bad-planes", B{12, 24, 0, {}, 0, false, 7}),
+        bmpVariant("os2-v2-16-byte-header", B{16, 24}),
+        bmpVariant("os2-v2-64-byte-header", B{64, 8}),
+        bmpVariant("info-1", B{40, 1}),
+        bmpVariant("info-2", B{40, 2}),
+        bmpVariant("info-4", B{40, 4}),
+        bmpVariant("info-8", B{40, 8}),
+        bmpVariant("info-8-short-palette", B{40, 8, 0, {}, 30}),
+        bmpVariant("info-16-555", B{40, 16}),
+        bmpVariant("info-16-565", B{40, 16, 3, rgb565}),
+        bmpVariant("info-24", B{40, 24}),
+        bmpVariant("info-24-top-down", B{40, 24, 0, {}, 0, true}),
+        bmpVariant("info-24-bad-planes", B{40, 24, 0, {}, 0, false, 0}),
+        bmpVariant("info-32", B{40, 32}),
+        bmpVariant("info-32-11-11-10", B{40, 32, 3, rgb111110}),
+        bmpVariant("info-32-alpha-bitfields", B{40, 32, 6, argb}, true),
+        bmpVariant("v2-16-565", B{52, 16, 3, rgb565}),
+        bmpVariant("v3-32-11-11-10", B{56, 32, 3, rgb111110}),
+        bmpVariant("v4-32-11-11-10", B{108, 32, 3, rgb111110}),
+        bmpVariant("v5-32-argb", B{124, 32, 3, argb}, true),
+        bmpVariant("v5-8", B{124, 8}),
+        bmpVariant("rle8", B{40, 8, 1}),
+        bmpVariant("rle4", B{40, 4, 2}),
+        bmpVariant("rle8-short-palette", B{40, 8, 1, {}, 40}),
+    };
+}
+
 std::vector<Variant> variants()
 {
     std::vector<Variant> all;
@@ -522,6 +575,8 @@ std::vector<Variant> variants()
     for (int n = 1; n <= 8; ++n)
         all.push_back(jpegOrientation(n));
     all.push_back(jpegStrayBytes());
+    for (Variant& v : bmpVariants())
+        all.push_back(std::move(v));
     return all;
 }
 

@@ -5,6 +5,7 @@
 #include <openjpeg.h>
 #include <tiffio.h>
 
+#include <bit>
 #include <cstdio>
 #include <jpeglib.h>
 #include <vector>
@@ -318,6 +319,152 @@ QByteArray withSegments(const QByteArray& jpeg, const QByteArray& segments, bool
     if (afterFirst)
         at += 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
     return jpeg.left(at) + segments + jpeg.mid(at);
+}
+
+namespace {
+
+QByteArray le(quint32 value, int bytes)
+{
+    QByteArray out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A channel value 0 to 255 as `mask` holds it, and back as a reader scales it.
+quint32 toMask(int value, quint32 mask)
+{
+    if (mask == 0)
+        return 0;
+    const int shift = std::countr_zero(mask);
+    const quint64 top = quint64(mask) >> shift;
+    return quint32(((quint64(value) * top + 127) / 255) << shift);
+}
+
+int fromMask(quint32 stored, quint32 mask)
+{
+    if (mask == 0)
+        return 255;
+    const int shift = std::countr_zero(mask);
+    const quint64 top = quint64(mask) >> shift;
+    return int(((quint64(stored & mask) >> shift) * 255 + top / 2) / top);
+}
+
+// RLE8 or RLE4 rows: an absolute run of the first three pixels, then runs
+// of equal pixels (RLE4: pairs), each row closed, the bitmap closed.
+QByteArray runLength(const QImage& indexed, bool four, bool topDown)
+{
+    QByteArray out;
+    for (int stored = 0; stored < indexed.height(); ++stored) {
+        const uchar* row = indexed.constScanLine(topDown ? stored : indexed.height() - 1 - stored);
+        const int width = indexed.width();
+        int x = std::min(3, width);
+        out += char(0);
+        out += char(x);
+        if (four) {
+            out += char(row[0] << 4 | (x > 1 ? row[1] : 0));
+            out += char(x > 2 ? row[2] << 4 : 0);
+        } else {
+            out += QByteArray(reinterpret_cast<const char*>(row), x) + char(0);
+        }
+        while (x < width) {
+            int run = 1;
+            if (four) {
+                run = std::min(2, width - x);
+                out += char(run);
+                out += char(row[x] << 4 | (run > 1 ? row[x + 1] : 0));
+            } else {
+                while (x + run < width && run < 255 && row[x + run] == row[x])
+                    ++run;
+                out += char(run);
+                out += char(row[x]);
+            }
+            x += run;
+        }
+        out += QByteArray(2, '\0');
+    }
+    return out + QByteArray("\0\1", 2);
+}
+
+} // namespace
+
+QByteArray bmpFile(const QImage& picture, const BmpVariant& v, QImage& expected)
+{
+    const int width = picture.width(), height = picture.height();
+    const bool paletted = v.bits <= 8;
+    QList<QRgb> table;
+    QImage indexed;
+    if (paletted) {
+        const int count = v.paletteSize > 0 ? v.paletteSize : 1 << v.bits;
+        const QImage many = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+        for (int i = 0; i < count; ++i)
+            table.append(i < many.colorCount() ? many.color(i) : qRgb(i * 37 % 256, i * 91 % 256, i * 53 % 256));
+        indexed = picture.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
+        expected = indexed.convertToFormat(QImage::Format_ARGB32);
+    } else {
+        expected = QImage(width, height, QImage::Format_ARGB32);
+    }
+    std::array<quint32, 4> masks = v.masks;
+    if (v.compression == 0)
+        masks = v.bits == 16 ? std::array<quint32, 4>{0x7C00, 0x03E0, 0x001F, 0}
+                             : std::array<quint32, 4>{0xFF0000, 0xFF00, 0xFF, 0};
+
+    QByteArray pixels;
+    if (v.compression == 1 || v.compression == 2) {
+        pixels = runLength(indexed, v.compression == 2, v.topDown);
+    } else {
+        const int stride = (width * v.bits + 31) / 32 * 4;
+        for (int stored = 0; stored < height; ++stored) {
+            const int y = v.topDown ? stored : height - 1 - stored;
+            QByteArray row(stride, '\0');
+            for (int x = 0; x < width; ++x) {
+                if (paletted) {
+                    const int bit = x * v.bits;
+                    row[bit / 8] = char(row[bit / 8] | indexed.pixelIndex(x, y) << (8 - v.bits - bit % 8));
+                    continue;
+                }
+                const QRgb p = picture.pixel(x, y);
+                quint32 value = toMask(qRed(p), masks[0]) | toMask(qGreen(p), masks[1]) | toMask(qBlue(p), masks[2])
+                    | toMask(qAlpha(p), masks[3]);
+                for (int b = 0; b < v.bits / 8; ++b)
+                    row[x * (v.bits / 8) + b] = char(value >> (8 * b));
+                expected.setPixel(x, y, qRgba(fromMask(value, masks[0]), fromMask(value, masks[1]),
+                                              fromMask(value, masks[2]), fromMask(value, masks[3])));
+            }
+            pixels += row;
+        }
+    }
+
+    QByteArray header;
+    if (v.headerSize == 12) {
+        header = le(12, 4) + le(quint32(width), 2) + le(quint32(height), 2) + le(quint32(v.planes), 2) + le(quint32(v.bits), 2);
+    } else {
+        header = le(quint32(v.headerSize), 4) + le(quint32(width), 4) + le(quint32(v.topDown ? -height : height), 4)
+            + le(quint32(v.planes), 2) + le(quint32(v.bits), 2) + le(quint32(v.compression), 4)
+            + le(quint32(pixels.size()), 4) + le(2835, 4) + le(2835, 4) + le(quint32(v.paletteSize), 4) + le(0, 4);
+        if (v.headerSize >= 52)
+            header += le(masks[0], 4) + le(masks[1], 4) + le(masks[2], 4);
+        if (v.headerSize >= 56)
+            header += le(masks[3], 4);
+        if (v.headerSize >= 108)
+            header += "BGRs";   // the colour space of the V4 and V5 headers
+        header = header.leftJustified(v.headerSize, '\0', true);
+        if (v.headerSize == 40 && (v.compression == 3 || v.compression == 6)) {
+            header += le(masks[0], 4) + le(masks[1], 4) + le(masks[2], 4);
+            if (v.compression == 6)
+                header += le(masks[3], 4);
+        }
+    }
+    QByteArray palette;
+    for (QRgb c : table) {
+        palette += char(qBlue(c));
+        palette += char(qGreen(c));
+        palette += char(qRed(c));
+        if (v.headerSize != 12)
+            palette += '\0';
+    }
+    const quint32 offset = quint32(14 + header.size() + palette.size());
+    return "BM" + le(offset + quint32(pixels.size()), 4) + le(0, 4) + le(offset, 4) + header + palette + pixels;
 }
 
 QRect inkBox(const QImage& image)

@@ -3,9 +3,12 @@
 // Image files the PDF layer's tests write with the codec libraries where Qt
 // has no writer (JPEG 2000, GIF, CMYK JPEG).
 
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
+
+#include <array>
 
 namespace PdfTestImages {
 
@@ -38,6 +41,23 @@ bool writePng(const QString& path, const QImage& image, const PngVariant& varian
 
 // A PNG file decoded by libpng's own reader, as 8-bit RGBA; null on failure.
 QImage readPngWithLibpng(const QString& path);
+
+// A BMP file of `picture` as a writer of the given kind makes it, and in
+// `expected` the pixels it holds (quantised to its palette or bit fields).
+// headerSize 12 is OS/2 1.x (3-byte palette entries, no colour count),
+// 16 and 64 OS/2 2.x, 40 to 124 the Windows headers; `masks` (red, green,
+// blue, alpha) apply with compression 3 (bit fields) and 6; `paletteSize`
+// 0 means 1 << bits. Compression 1 and 2 write RLE8 and RLE4 data.
+struct BmpVariant {
+    int headerSize = 40;
+    int bits = 24;
+    int compression = 0;
+    std::array<quint32, 4> masks{};
+    int paletteSize = 0;
+    bool topDown = false;
+    int planes = 1;
+};
+QByteArray bmpFile(const QImage& picture, const BmpVariant& variant, QImage& expected);
 
 // JPEG marker segments to splice into a JPEG file after its SOI marker (or
 // after the first segment that follows it, to keep a JFIF segment first).
