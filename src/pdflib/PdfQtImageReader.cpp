@@ -9,8 +9,6 @@
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
 
-#include <gif_lib.h>
-
 #include <QImage>
 #include <QImageReader>
 
@@ -228,18 +226,40 @@ void bmpResolution(const std::string& path, double& dpiX, double& dpiY)
             std::string(format) + " file \"" + path + "\" is damaged: " + why, path);
 }
 
-// Qt shows what it could read of a cut GIF; the layer refuses it.
+// Qt shows what it could read of a cut GIF; the layer refuses it. The walk
+// over the file's blocks asks no more than a decoder needs: empty comment
+// blocks, frames reaching past the screen and a missing trailer are shown by
+// the common decoders, and so they pass.
 void checkGif(const std::string& path)
 {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif)
-        truncated(path, "GIF", GifErrorString(error) ? GifErrorString(error) : "it cannot be read");
-    const bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
-    const int slurpError = gif->Error;
-    DGifCloseFile(gif, &error);
-    if (!ok)
-        truncated(path, "GIF", GifErrorString(slurpError) ? GifErrorString(slurpError) : "it is truncated");
+    PdfInputFile file(path);
+    auto byte = [&](std::uint64_t at) {
+        const std::string b = file.read(at, 1);
+        if (b.empty())
+            truncated(path, "GIF", "it is truncated");
+        return std::uint8_t(b[0]);
+    };
+    auto skipSubBlocks = [&](std::uint64_t pos) {
+        for (int length = byte(pos); length > 0; length = byte(pos))
+            pos += 1 + std::uint64_t(length);
+        return pos + 1;
+    };
+    auto colourTable = [](std::uint8_t flags) { return flags & 0x80 ? 3 * (2u << (flags & 7)) : 0u; };
+    std::uint64_t pos = 13 + colourTable(byte(10));
+    int images = 0;
+    while (pos < file.size() || images == 0) {
+        const std::uint8_t block = byte(pos);
+        if (block == 0x21) {
+            pos = skipSubBlocks(pos + 2);
+        } else if (block == 0x2C) {
+            pos = skipSubBlocks(pos + 10 + colourTable(byte(pos + 9)) + 1);
+            ++images;
+        } else if (block == 0x3B || images > 0) {
+            break;
+        } else {
+            truncated(path, "GIF", "it holds an unknown block before its first image");
+        }
+    }
 }
 
 } // namespace

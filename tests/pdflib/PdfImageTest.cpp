@@ -518,6 +518,34 @@ Variant bmpVariant(const std::string& name, const PdfTestImages::BmpVariant& bmp
     return v;
 }
 
+// GIFs that giflib's whole-file read refuses but decoders show.
+Variant gifVariant(const std::string& name, QSize screen, QPoint at,
+                   const std::function<QByteArray(const QByteArray&)>& edit = {})
+{
+    Variant v;
+    v.name = "gif-" + name;
+    v.make = [=](const TempDir& dir, const QString& base) {
+        const QImage indexed = ImageFixtures::pattern(30, 22, 6).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+        const QString plain = dir.filePath("plain.gif");
+        EXPECT_TRUE(PdfTestImages::writeGif(plain, indexed, -1, screen, at));
+        const QString path = base + ".gif";
+        dir.writeFile(QFileInfo(path).fileName(), edit ? edit(readFileBytes(plain)) : readFileBytes(plain));
+        return Made{path, qtDecoded(path)};
+    };
+    return v;
+}
+
+std::vector<Variant> gifVariants()
+{
+    const int afterScreen = 13 + 3 * 256;   // header, screen and its colour table
+    return {
+        gifVariant("empty-comment", {}, {},
+                   [=](const QByteArray& b) { return b.left(afterScreen) + QByteArray("\x21\xFE\x00", 3) + b.mid(afterScreen); }),
+        gifVariant("frame-past-the-screen", QSize(24, 16), QPoint(4, 3)),
+        gifVariant("no-trailer", {}, {}, [](const QByteArray& b) { return b.left(b.size() - 1); }),
+    };
+}
+
 std::vector<Variant> bmpVariants()
 {
     using B = PdfTestImages::BmpVariant;
@@ -575,8 +603,10 @@ std::vector<Variant> variants()
     for (int n = 1; n <= 8; ++n)
         all.push_back(jpegOrientation(n));
     all.push_back(jpegStrayBytes());
-    for (Variant& v : bmpVariants())
-        all.push_back(std::move(v));
+    for (std::vector<Variant> more : {gifVariants(), bmpVariants()}) {
+        for (Variant& v : more)
+            all.push_back(std::move(v));
+    }
     return all;
 }
 

@@ -51,8 +51,10 @@ bool writeJpeg2000(const QString& path, const QImage& source, bool jp2, bool gra
     return ok;
 }
 
-bool writeGif(const QString& path, const QImage& indexed, int transparentIndex)
+bool writeGif(const QString& path, const QImage& indexed, int transparentIndex, QSize screen, QPoint at)
 {
+    if (screen.isEmpty())
+        screen = indexed.size();
     int error = 0;
     GifFileType* gif = EGifOpenFileName(path.toUtf8().constData(), false, &error);
     if (!gif)
@@ -62,12 +64,12 @@ bool writeGif(const QString& path, const QImage& indexed, int transparentIndex)
         colors[size_t(i)] = {GifByteType(qRed(indexed.color(i))), GifByteType(qGreen(indexed.color(i))),
                              GifByteType(qBlue(indexed.color(i)))};
     ColorMapObject* map = GifMakeMapObject(256, colors.data());
-    bool ok = EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK;
+    bool ok = EGifPutScreenDesc(gif, screen.width(), screen.height(), 8, 0, map) == GIF_OK;
     if (ok && transparentIndex >= 0) {
         GifByteType control[4] = {1, 0, 0, GifByteType(transparentIndex)};
         ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control) == GIF_OK;
     }
-    ok = ok && EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+    ok = ok && EGifPutImageDesc(gif, at.x(), at.y(), indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < indexed.height(); ++y)
         ok = EGifPutLine(gif, const_cast<GifPixelType*>(indexed.constScanLine(y)), indexed.width()) == GIF_OK;
     GifFreeMapObject(map);

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -16,8 +18,11 @@ namespace PdfTestImages {
 // JP2 file format, else a bare codestream.
 bool writeJpeg2000(const QString& path, const QImage& image, bool jp2 = true, bool gray = false);
 
-// A GIF of an indexed image (at most 256 colours); `transparentIndex` -1 for none.
-bool writeGif(const QString& path, const QImage& indexed, int transparentIndex = -1);
+// A GIF of an indexed image (at most 256 colours); `transparentIndex` -1 for
+// none. The frame is placed at `at` on a logical screen of `screen` (the
+// image's size when empty), which it may overreach.
+bool writeGif(const QString& path, const QImage& indexed, int transparentIndex = -1, QSize screen = QSize(),
+              QPoint at = QPoint());
 
 // A CMYK JPEG written as Adobe applications write it (inverted samples,
 // APP14 "Adobe" marker), every pixel `c m y k` (0 to 255, 255 = full ink).
