@@ -429,6 +429,18 @@ QImage withAlpha(QImage image)
     return image;
 }
 
+QImage grayOf(const QImage& image)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb p = result.pixel(x, y);
+            result.setPixel(x, y, qRgba(qGray(p), qGray(p), qGray(p), qAlpha(p)));
+        }
+    }
+    return result;
+}
+
 Variant pngVariant(int colorType, int depth, bool interlaced, bool colourKey = false)
 {
     Variant v;
@@ -546,6 +558,23 @@ std::vector<Variant> gifVariants()
     };
 }
 
+// JPEG 2000 with an opacity channel: kept as it is with a decoded soft mask
+// (JP2), or decoded (a bare four-component codestream, once taken for CMYK).
+Variant jpeg2000Variant(const std::string& name, bool jp2, bool gray, bool alpha)
+{
+    Variant v;
+    v.name = "jpeg2000-" + name;
+    v.make = [=](const TempDir&, const QString& base) {
+        const QImage picture = ImageFixtures::pattern(48, 36, 8);   // 32 or more: five resolution levels
+        const QImage source = alpha ? withAlpha(picture) : picture;
+        const QString path = base + (jp2 ? ".jp2" : ".j2k");
+        EXPECT_TRUE(PdfTestImages::writeJpeg2000(path, source, jp2, gray, alpha));
+        return Made{path, gray ? grayOf(source) : source};
+    };
+    v.tolerance = 1;
+    return v;
+}
+
 std::vector<Variant> bmpVariants()
 {
     using B = PdfTestImages::BmpVariant;
@@ -603,6 +632,10 @@ std::vector<Variant> variants()
     for (int n = 1; n <= 8; ++n)
         all.push_back(jpegOrientation(n));
     all.push_back(jpegStrayBytes());
+    all.push_back(jpeg2000Variant("jp2-rgb-alpha", true, false, true));
+    all.push_back(jpeg2000Variant("jp2-grey-alpha", true, true, true));
+    all.push_back(jpeg2000Variant("codestream-rgb-alpha", false, false, true));
+    all.push_back(jpeg2000Variant("codestream-rgb", false, false, false));
     for (std::vector<Variant> more : {gifVariants(), bmpVariants()}) {
         for (Variant& v : more)
             all.push_back(std::move(v));

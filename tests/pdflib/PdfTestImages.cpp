@@ -12,10 +12,11 @@
 
 namespace PdfTestImages {
 
-bool writeJpeg2000(const QString& path, const QImage& source, bool jp2, bool gray)
+bool writeJpeg2000(const QString& path, const QImage& source, bool jp2, bool gray, bool alpha)
 {
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
-    const int components = gray ? 1 : 3;
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const int colours = gray ? 1 : 3;
+    const int components = colours + (alpha ? 1 : 0);
     std::vector<opj_image_cmptparm_t> parameters(static_cast<size_t>(components));
     for (auto& p : parameters) {
         p = {};
@@ -30,11 +31,14 @@ bool writeJpeg2000(const QString& path, const QImage& source, bool jp2, bool gra
         return false;
     raw->x1 = OPJ_UINT32(image.width());
     raw->y1 = OPJ_UINT32(image.height());
+    if (alpha)
+        raw->comps[colours].alpha = 1;
     for (int y = 0; y < image.height(); ++y) {
-        const uchar* line = image.constScanLine(y);
         for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int samples[4] = {gray ? qGray(p) : qRed(p), qGreen(p), qBlue(p), qAlpha(p)};
             for (int c = 0; c < components; ++c)
-                raw->comps[c].data[y * image.width() + x] = line[x * 3 + c];
+                raw->comps[c].data[y * image.width() + x] = c == colours ? qAlpha(p) : samples[c];
         }
     }
     opj_cparameters_t settings;

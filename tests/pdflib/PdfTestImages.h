@@ -14,9 +14,10 @@
 
 namespace PdfTestImages {
 
-// Lossless JPEG 2000 of `image` (RGB, or grey when `gray`); `jp2` chooses the
-// JP2 file format, else a bare codestream.
-bool writeJpeg2000(const QString& path, const QImage& image, bool jp2 = true, bool gray = false);
+// Lossless JPEG 2000 of `image` (RGB, or grey when `gray`, with its alpha as
+// a last component when `alpha`); `jp2` chooses the JP2 file format (an
+// alpha channel named as opacity), else a bare codestream.
+bool writeJpeg2000(const QString& path, const QImage& image, bool jp2 = true, bool gray = false, bool alpha = false);
 
 // A GIF of an indexed image (at most 256 colours); `transparentIndex` -1 for
 // none. The frame is placed at `at` on a logical screen of `screen` (the
