@@ -713,3 +713,32 @@ TEST(PdfImageTest, JpegResolutionComesFromJfifThenExifThenPhotoshop)
         EXPECT_EQ(PdfCheck::imageStreams(out).value(0), c.bytes) << c.name << ": copied as it is";
     }
 }
+
+// Files the layer cannot use are refused with a message that says why.
+TEST(PdfImageTest, UnusableFilesAreRefusedWithTheReason)
+{
+    TempDir dir;
+    const QImage picture = ImageFixtures::pattern(30, 20);
+    QImage expected;
+    auto bmp = [&](const PdfTestImages::BmpVariant& v) { return PdfTestImages::bmpFile(picture, v, expected); };
+    const QByteArray rle = bmp({40, 8, 1});
+    struct Case { const char* name; QByteArray bytes; int number; const char* says; };
+    const Case cases[] = {
+        {"bmp-jpeg-data", bmp({40, 24, 4}), PdfErrImageUnsupported, "JPEG or PNG data"},
+        {"bmp-64-bit", bmp({40, 64}), PdfErrImageUnsupported, "64 bits a pixel"},
+        {"bmp-os2-huffman", bmp({64, 1, 3}), PdfErrImageUnsupported, "OS/2 Huffman"},
+        {"bmp-rle-cut", rle.chopped(20), PdfErrImageDamaged, "run-length data is truncated"},
+        {"bmp-rows-cut", bmp({40, 24}).chopped(200), PdfErrImageDamaged, "truncated"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.writeFile(QString::fromLatin1(c.name), c.bytes);
+        PdfPtr p = newPdf();
+        PDF_set_parameter(p.get(), "imagewarning", "false");
+        ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+        EXPECT_EQ(PDF_load_image(p.get(), "auto", utf8(path).c_str(), 0, ""), -1) << c.name;
+        EXPECT_EQ(PDF_get_errnum(p.get()), c.number) << c.name;
+        const std::string message = PDF_get_errmsg(p.get());
+        EXPECT_NE(message.find(c.says), std::string::npos) << c.name << ": " << message;
+        EXPECT_NE(message.find(c.name), std::string::npos) << "the message names the file: " << message;
+    }
+}

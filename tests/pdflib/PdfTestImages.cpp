@@ -432,7 +432,7 @@ QByteArray bmpFile(const QImage& picture, const BmpVariant& v, QImage& expected)
                 const QRgb p = picture.pixel(x, y);
                 quint32 value = toMask(qRed(p), masks[0]) | toMask(qGreen(p), masks[1]) | toMask(qBlue(p), masks[2])
                     | toMask(qAlpha(p), masks[3]);
-                for (int b = 0; b < v.bits / 8; ++b)
+                for (int b = 0; b < std::min(v.bits / 8, 4); ++b)
                     row[x * (v.bits / 8) + b] = char(value >> (8 * b));
                 expected.setPixel(x, y, qRgba(fromMask(value, masks[0]), fromMask(value, masks[1]),
                                               fromMask(value, masks[2]), fromMask(value, masks[3])));
