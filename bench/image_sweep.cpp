@@ -154,7 +154,8 @@ std::vector<Variant> variants(const std::string& convert)
     im("tiff-alpha", "tif", "-compress lzw", "base.pam", 2);
     im("tiff-alpha-associated", "tif", "-define tiff:alpha=associated -compress lzw", "base.pam", 3);
     im("tiff-cmyk", "tif", "-colorspace CMYK", "base.ppm", 3);
-    im("tiff-lab", "tif", "-colorspace Lab", "base.ppm", 6);
+    // 8-bit Lab is coarse, and converters differ in the white they assume.
+    im("tiff-lab", "tif", "-colorspace Lab", "base.ppm", 12);
     for (const char* orient : {"TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"})
         im(std::string("tiff-orient-") + orient, "tif", std::string("-orient ") + orient, "base.ppm", 1);
     for (const std::string options : {"-c none", "-c lzw", "-c zip", "-c packbits", "-c jpeg:95", "-p separate",

@@ -1,7 +1,9 @@
 // TIFF pages through libtiff. Bilevel CCITT G4 (and G3 1-D) pages with one
-// strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB and
-// palette pages are read line by line; everything else through libtiff's
-// RGBA interface, alpha becoming a mask. Each page is decoded once when it is
+// strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB,
+// CIELab (turned into sRGB) and palette pages are read line by line;
+// everything else through libtiff's RGBA interface, alpha becoming a mask.
+// Every mode keeps the rows in the order the file stores them: the page's
+// Orientation is applied when the image is placed. Each page is decoded once when it is
 // loaded, so that a damaged file is refused then, and again when the PDF is
 // written. Errors go to a handler of the open file, never to libtiff's
 // process-wide one.
@@ -13,19 +15,22 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <memory>
 #include <vector>
 
 namespace {
 
-enum class Mode { CcittCopy, Bilevel, Direct, Palette, Rgba };
+enum class Mode { CcittCopy, Bilevel, Direct, Palette, Lab, Rgba };
 
 struct Page {
     std::string path;
     int page = 1;           // 1-based
     std::uint32_t width = 0, height = 0;
     int bitsPerSample = 1, samples = 1, photometric = 0, compression = 1;
+    int orientation = 1;    // as the file records it, applied when the image is placed
     Mode mode = Mode::Rgba;
     bool alpha = false;     // RGBA mode: the page has alpha below 255
     bool gray = false;      // RGBA mode: the page is grey
@@ -117,6 +122,8 @@ Mode chooseMode(const Tiff& tiff, const Page& page)
     if (lines && !extra && page.bitsPerSample == 8 && page.compression != COMPRESSION_JPEG
         && ((page.samples == 1 && grayish) || (page.samples == 3 && page.photometric == PHOTOMETRIC_RGB)))
         return Mode::Direct;
+    if (lines && !extra && page.bitsPerSample == 8 && page.samples == 3 && page.photometric == PHOTOMETRIC_CIELAB)
+        return Mode::Lab;
     if (lines && !extra && page.samples == 1 && page.photometric == PHOTOMETRIC_PALETTE
         && (page.bitsPerSample == 1 || page.bitsPerSample == 2 || page.bitsPerSample == 4 || page.bitsPerSample == 8))
         return Mode::Palette;
@@ -136,7 +143,33 @@ void readLines(const Tiff& tiff, const Page& page, Row&& row)
     }
 }
 
-// The page as RGBA pixels, top row first.
+// One CIELab sample (L 0 to 255 for 0 to 100, a and b signed) as sRGB. The
+// file's white is taken as the white of sRGB, so Lab white stays white.
+void labToRgb(const unsigned char* lab, std::string& rgb)
+{
+    const double fy = (lab[0] * 100.0 / 255.0 + 16) / 116;
+    const double fx = fy + std::int8_t(lab[1]) / 500.0, fz = fy - std::int8_t(lab[2]) / 200.0;
+    auto inverse = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+    const double x = inverse(fx) * 0.95047, y = inverse(fy), z = inverse(fz) * 1.08883;
+    const double linear[3] = {3.2404542 * x - 1.5371385 * y - 0.4985314 * z, -0.9692660 * x + 1.8760108 * y + 0.0415560 * z,
+                              0.0556434 * x - 0.2040259 * y + 1.0572252 * z};
+    for (double c : linear) {
+        c = std::clamp(c, 0.0, 1.0);
+        c = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+        rgb += char(int(c * 255 + 0.5));
+    }
+}
+
+std::string labLine(const std::string& line)
+{
+    std::string rgb;
+    for (size_t at = 0; at + 3 <= line.size(); at += 3)
+        labToRgb(reinterpret_cast<const unsigned char*>(line.data()) + at, rgb);
+    return rgb;
+}
+
+// The page as RGBA pixels in the order the file stores them (its
+// orientation is applied when the image is placed).
 std::vector<uint32_t> readRgba(const Tiff& tiff, const Page& page)
 {
     char reason[1024] = "";
@@ -144,7 +177,7 @@ std::vector<uint32_t> readRgba(const Tiff& tiff, const Page& page)
         pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
                 "TIFF file \"" + page.path + "\" cannot be read: " + reason, page.path, page.page);
     std::vector<uint32_t> raster(size_t(page.width) * page.height);
-    if (!TIFFReadRGBAImageOriented(tiff.get(), page.width, page.height, raster.data(), ORIENTATION_TOPLEFT, 0))
+    if (!TIFFReadRGBAImageOriented(tiff.get(), page.width, page.height, raster.data(), page.orientation, 0))
         tiff.fail("is damaged");
     return raster;
 }
@@ -170,10 +203,14 @@ void writeRgba(Pipeline* out, const Page& page, const std::vector<uint32_t>& ras
                 if (TIFFGetA(p) < 128)
                     row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
             } else {
-                row += char(TIFFGetR(p));
+                // libtiff's RGBA pixels are premultiplied by their alpha,
+                // which the soft mask applies again.
+                const unsigned a = TIFFGetA(p);
+                auto colour = [a](unsigned c) { return char(a == 0 || a == 255 ? c : std::min(255u, (c * 255 + a / 2) / a)); };
+                row += colour(TIFFGetR(p));
                 if (!page.gray) {
-                    row += char(TIFFGetG(p));
-                    row += char(TIFFGetB(p));
+                    row += colour(TIFFGetG(p));
+                    row += colour(TIFFGetB(p));
                 }
             }
         }
@@ -194,6 +231,8 @@ void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipelin
         write(out, data);
     } else if (page.mode == Mode::Rgba) {
         writeRgba(out, page, readRgba(tiff, page), plane);
+    } else if (page.mode == Mode::Lab) {
+        readLines(tiff, page, [out](const std::string& line) { write(out, labLine(line)); });
     } else {
         readLines(tiff, page, [out](const std::string& line) { write(out, line); });
     }
@@ -261,6 +300,9 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     page.samples = tiff.field<uint16_t>(TIFFTAG_SAMPLESPERPIXEL, 1);
     page.photometric = tiff.field<uint16_t>(TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     page.compression = tiff.field<uint16_t>(TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    page.orientation = tiff.field<uint16_t>(TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    if (page.orientation < ORIENTATION_TOPLEFT || page.orientation > ORIENTATION_LEFTBOT)
+        page.orientation = ORIENTATION_TOPLEFT;
     if (page.width == 0 || page.height == 0 || page.width > 1000000 || page.height > 1000000)
         tiff.fail("has no valid image size");
     page.mode = chooseMode(tiff, page);
@@ -269,6 +311,7 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     PdfImageSource image;
     image.width = int(page.width);
     image.height = int(page.height);
+    image.orientation = page.orientation;
     readResolution(tiff, image);
     uint32_t iccSize = 0;
     void* icc = nullptr;
@@ -297,6 +340,11 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
         image.components = page.samples;
         if (minIsWhite)
             image.decode = {1, 0};
+        break;
+    case Mode::Lab:
+        image.colorSpace = "/DeviceRGB";
+        image.components = 3;
+        image.iccProfile.clear();
         break;
     case Mode::Palette:
         image.colorSpace = "/Indexed";

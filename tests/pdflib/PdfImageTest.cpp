@@ -466,9 +466,9 @@ QImage storedForOrientation(const QImage& picture, int n)
     case 2: undo.scale(-1, 1); break;
     case 3: undo.rotate(180); break;
     case 4: undo.scale(1, -1); break;
-    case 5: undo.rotate(90).scale(-1, 1); break;
+    case 5: undo.rotate(-90).scale(-1, 1); break;
     case 6: undo.rotate(-90); break;
-    case 7: undo.rotate(-90).scale(-1, 1); break;
+    case 7: undo.rotate(90).scale(-1, 1); break;
     case 8: undo.rotate(90); break;
     default: break;
     }
@@ -575,6 +575,30 @@ Variant jpeg2000Variant(const std::string& name, bool jp2, bool gray, bool alpha
     return v;
 }
 
+// TIFF layouts, each decoded by another path of the reader, in all eight
+// orientations; alpha unassociated and premultiplied.
+Variant tiffVariant(const char* layout, int orientation)
+{
+    Variant v;
+    v.name = std::string("tiff-") + layout + "-orientation-" + std::to_string(orientation);
+    v.make = [=](const TempDir&, const QString& base) {
+        QImage picture = ImageFixtures::pattern(33, 21, orientation);
+        const std::string kind(layout);
+        if (kind == "palette")
+            picture = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+                          .convertToFormat(QImage::Format_RGB32);
+        else if (kind == "g4")
+            picture = PdfTestImages::thresholded(picture);
+        else if (kind.rfind("rgba", 0) == 0)
+            picture = withAlpha(picture);
+        const QString path = base + ".tif";
+        EXPECT_TRUE(PdfTestImages::writeTiffImage(path, storedForOrientation(picture, orientation), layout, orientation));
+        return Made{path, picture};
+    };
+    v.tolerance = std::string(layout) == "rgba-associated" ? 2 : 1;
+    return v;
+}
+
 std::vector<Variant> bmpVariants()
 {
     using B = PdfTestImages::BmpVariant;
@@ -636,6 +660,10 @@ std::vector<Variant> variants()
     all.push_back(jpeg2000Variant("jp2-grey-alpha", true, true, true));
     all.push_back(jpeg2000Variant("codestream-rgb-alpha", false, false, true));
     all.push_back(jpeg2000Variant("codestream-rgb", false, false, false));
+    for (const char* layout : {"rgb", "palette", "g4", "rgba", "rgba-associated"}) {
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            all.push_back(tiffVariant(layout, orientation));
+    }
     for (std::vector<Variant> more : {gifVariants(), bmpVariants()}) {
         for (Variant& v : more)
             all.push_back(std::move(v));
@@ -740,5 +768,33 @@ TEST(PdfImageTest, UnusableFilesAreRefusedWithTheReason)
         const std::string message = PDF_get_errmsg(p.get());
         EXPECT_NE(message.find(c.says), std::string::npos) << c.name << ": " << message;
         EXPECT_NE(message.find(c.name), std::string::npos) << "the message names the file: " << message;
+    }
+}
+
+// Fault guarded: CIELab colours were off (white came out 255 252 222).
+// Reference values: sRGB primaries and greys and their CIELab (D65), the
+// latter rounded to what an 8-bit file holds.
+TEST(PdfImageTest, CieLabTiffShowsItsColours)
+{
+    TempDir dir;
+    struct Case { int L, a, b; QRgb rgb; };
+    const Case cases[] = {
+        {100, 0, 0, qRgb(255, 255, 255)}, {0, 0, 0, qRgb(0, 0, 0)},        {53, 80, 67, qRgb(254, 0, 0)},
+        {88, -86, 83, qRgb(0, 255, 0)},   {32, 79, -108, qRgb(0, 0, 255)}, {50, 0, 0, qRgb(119, 119, 119)},
+    };
+    QByteArray samples;
+    for (const Case& c : cases) {
+        samples += char(c.L * 255 / 100);
+        samples += char(qint8(c.a));
+        samples += char(qint8(c.b));
+    }
+    const QString source = dir.filePath("lab.tif");
+    ASSERT_TRUE(PdfTestImages::writeLabTiff(source, int(std::size(cases)), 1, samples));
+    const QImage shown = pixels(placeOne(dir, source, "tiff"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QRgb got = shown.pixel(i, 0), want = cases[i].rgb;
+        EXPECT_LE(std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                            std::abs(qBlue(got) - qBlue(want))}), 8)
+            << "L " << cases[i].L << " a " << cases[i].a << " b " << cases[i].b << ": " << std::hex << got;
     }
 }

@@ -473,6 +473,92 @@ QByteArray bmpFile(const QImage& picture, const BmpVariant& v, QImage& expected)
     return "BM" + le(offset + quint32(pixels.size()), 4) + le(0, 4) + le(offset, 4) + header + palette + pixels;
 }
 
+QImage thresholded(const QImage& image)
+{
+    QImage result = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x)
+            result.setPixel(x, y, qGray(result.pixel(x, y)) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    }
+    return result;
+}
+
+bool writeTiffImage(const QString& path, const QImage& stored, const char* layoutName, int orientation)
+{
+    const std::string layout(layoutName);
+    TIFF* tiff = TIFFOpen(path.toUtf8().constData(), "w");
+    if (!tiff)
+        return false;
+    const bool alpha = layout.rfind("rgba", 0) == 0, palette = layout == "palette", g4 = layout == "g4";
+    const QImage indexed = stored.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(stored.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(stored.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, g4 ? 1 : 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, palette || g4 ? 1 : alpha ? 4 : 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : g4 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, g4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(stored.height()));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(orientation));
+    if (alpha) {
+        const uint16_t kind = layout == "rgba-associated" ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
+    }
+    std::vector<uint16_t> red(256), green(256), blue(256);
+    if (palette) {
+        for (int i = 0; i < indexed.colorCount(); ++i) {
+            red[size_t(i)] = uint16_t(qRed(indexed.color(i)) * 257);
+            green[size_t(i)] = uint16_t(qGreen(indexed.color(i)) * 257);
+            blue[size_t(i)] = uint16_t(qBlue(indexed.color(i)) * 257);
+        }
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    }
+    bool ok = true;
+    for (int y = 0; ok && y < stored.height(); ++y) {
+        std::vector<unsigned char> row;
+        for (int x = 0; x < stored.width(); ++x) {
+            const QRgb p = stored.pixel(x, y);
+            if (palette) {
+                row.push_back(uchar(indexed.pixelIndex(x, y)));
+            } else if (g4) {
+                if (x % 8 == 0)
+                    row.push_back(0);
+                if (qGray(p) < 128)
+                    row.back() = uchar(row.back() | 0x80 >> (x % 8));
+            } else {
+                const int a = alpha ? qAlpha(p) : 255;
+                const bool premultiply = layout == "rgba-associated";
+                for (int c : {qRed(p), qGreen(p), qBlue(p)})
+                    row.push_back(uchar(premultiply ? (c * a + 127) / 255 : c));
+                if (alpha)
+                    row.push_back(uchar(a));
+            }
+        }
+        ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+bool writeLabTiff(const QString& path, int width, int height, const QByteArray& samples)
+{
+    TIFF* tiff = TIFFOpen(path.toUtf8().constData(), "w");
+    if (!tiff)
+        return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CIELAB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    bool ok = true;
+    for (int y = 0; ok && y < height; ++y)
+        ok = TIFFWriteScanline(tiff, const_cast<char*>(samples.constData()) + y * width * 3, uint32_t(y), 0) >= 0;
+    TIFFClose(tiff);
+    return ok;
+}
+
 QRect inkBox(const QImage& image)
 {
     QRect box;

@@ -71,6 +71,19 @@ QByteArray exifSegment(int orientation, double xResolution = 0, double yResoluti
 QByteArray photoshopResolutionSegment(double dpi);
 QByteArray withSegments(const QByteArray& jpeg, const QByteArray& segments, bool afterFirst = false);
 
+// `image` in black and white: black where its grey is below 128.
+QImage thresholded(const QImage& image);
+
+// A one-page TIFF of `stored` as its rows are stored, with the Orientation
+// tag `orientation` (1 to 8) and one of these layouts: "rgb" (8-bit, LZW),
+// "palette" (at most 256 colours), "g4" (bilevel, CCITT G4, one strip),
+// "rgba" (unassociated alpha) or "rgba-associated" (premultiplied colours).
+bool writeTiffImage(const QString& path, const QImage& stored, const char* layout, int orientation = 1);
+
+// A TIFF of CIELab samples (L 0 to 255 for 0 to 100, a and b signed),
+// `width` x `height`, three bytes a pixel, row by row.
+bool writeLabTiff(const QString& path, int width, int height, const QByteArray& samples);
+
 // Bounding box of the pixels of `image` that are not white (each channel
 // above 250); a null rectangle when there are none.
 QRect inkBox(const QImage& image);
