@@ -233,8 +233,15 @@ void PDF_set_info(PDF* p, const char* key, const char* value);
 //   page=N                 1-based page of a TIFF file (default 1)
 //   honoriccprofile=true|false  embed an ICC profile of the file (default true)
 // JPEG and JPEG 2000 data are embedded as they are; the other formats are
-// embedded losslessly. The file must stay in place until PDF_close, which
-// reads it again. Errors: 1016 (cannot read), 2502 (not of that type), 2504
+// embedded losslessly. Alpha becomes a soft mask (a JP2 opacity channel too,
+// beside the copied data; a bare codestream of RGB and alpha is decoded).
+// The orientation a JPEG (EXIF) or TIFF file records is applied by turning
+// the image where it is placed, never by re-encoding it; PDF_fit_image then
+// places the image as its viewers show it. A JPEG's resolution comes from
+// JFIF, else EXIF, else Photoshop data. A 16-bit PNG with a transparent
+// colour is written at 8 bits with its mask (renderers disagree on 16-bit
+// colour keys). The file must stay in place until PDF_close, which reads it
+// again. Errors: 1016 (cannot read), 2502 (not of that type), 2504
 // (damaged), 2506 (unsupported variant), 2508 (no such page), 1432 (JPEG 2000
 // below 1.5). Needs a begun document.
 int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len, const char* optlist);
