@@ -1,18 +1,222 @@
 #include "CMainFrame.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include "CAddressBarBand.h"
+#include "CAppStrings.h"
+#include "CBuildHandOff.h"
+#include "CCommandTable.h"
+#include "CDefaultSettingsHost.h"
+#include "CDragDropFileListView.h"
+#include "CDragDropSplitterWnd.h"
+#include "CFileCountStatusBar.h"
+#include "CFolderToolBar.h"
+#include "CFrameActions.h"
+#include "CGoToolBar.h"
+#include "CHelpOpener.h"
+#include "CLeftDirectoryTreeView.h"
+#include "CMainMenu.h"
+#include "CMainSplitterWnd.h"
+#include "CPDFBuildToolBar.h"
+#include "CPaneLayout.h"
+#include "CProfileStore.h"
+#include "CRightFileListView.h"
+#include "CSizableReBar.h"
+#include "CSystemTray.h"
+#include "CWindowPlacement.h"
+#include "CommandIds.h"
+#include "UxMenu.h"
 
-CMainFrame::CMainFrame(QWidget* parent)
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kMainFrameSection = QStringLiteral("Main Frame");
+const char* const kToolBarStateSections[] = {"PDFBuildToolBarState", "FolderToolBarState", "GoToolBarState"};
+
+QIcon driveIcon(VolumeKind kind)
+{
+    QFileIconProvider provider;
+    return provider.icon(kind == VolumeKind::Network ? QFileIconProvider::Network : QFileIconProvider::Drive);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWidget* parent)
     : QMainWindow(parent)
+    , m_startMode(startMode)
+    , m_defaultSettings(settings ? nullptr : std::make_unique<CDefaultSettingsHost>())
+    , m_settings(settings ? settings : m_defaultSettings.get())
+    , m_commands(new CCommandTable(this))
+    , m_help(std::make_unique<CHelpOpener>())
 {
     setWindowTitle(Caption());
+    setWindowIcon(QIcon(QStringLiteral(":/tray/building.svg")));
     resize(1024, 720);
+    CAppStrings::Register();
+    CreateClient();
+    CreateBars();
+    m_fileList->SetListMode(IsListMode(startMode));
+
+    m_handOff = new CBuildHandOff(m_settings, m_fileList, m_dragDropList, startMode, this, this);
+    m_handOff->AddCommands(*m_commands);
+    m_actions = new CFrameActions(*this);
+    m_actions->AddCommands(*m_commands);
+    CreateTray();
+    CMainMenu::BuildMenuBar(menuBar(), *m_commands);
+    for (CToolBarEx* bar : {static_cast<CToolBarEx*>(m_buildToolBar), static_cast<CToolBarEx*>(m_folderToolBar),
+                            static_cast<CToolBarEx*>(m_goToolBar)})
+        ConnectToolBar(bar);
 }
+
+CMainFrame::~CMainFrame() = default;
 
 QString CMainFrame::Caption()
 {
     return QStringLiteral("Velmora PDF Manager (Lite Edition)");
+}
+
+QString CMainFrame::ListProgramPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora-list"));
+}
+
+void CMainFrame::CreateBars()
+{
+    m_buildToolBar = new CPDFBuildToolBar(this);
+    m_folderToolBar = new CFolderToolBar(this);
+    m_goToolBar = new CGoToolBar(this);
+    m_buildToolBar->Create(this, CPDFBuildToolBar::kId);
+    m_folderToolBar->Create(this, CFolderToolBar::kId);
+    m_goToolBar->Create(this, CGoToolBar::kId);
+    for (CToolBarEx* bar : {static_cast<CToolBarEx*>(m_buildToolBar), static_cast<CToolBarEx*>(m_folderToolBar),
+                            static_cast<CToolBarEx*>(m_goToolBar)})
+        bar->SetAdjustable(true);
+    m_addressBar = new CAddressBarBand(this);
+
+    m_reBar = new CSizableReBar(this);
+    m_reBar->Create(this, 59646);
+    const unsigned rowStart = CSizableReBar::RBBS_BREAK | CSizableReBar::RBBS_FIXEDBMP;
+    m_reBar->AddBar(m_buildToolBar, {}, QPixmap(), rowStart, QStringLiteral("&PDF Build Toolbar"));
+    m_reBar->AddBar(m_folderToolBar, {}, QPixmap(), rowStart, QStringLiteral("&Folder Toolbar"));
+    m_reBar->AddBar(m_addressBar, {}, QPixmap(), rowStart, QStringLiteral("&Address Bar"));
+    m_reBar->AddBar(m_goToolBar, {}, QPixmap(), CSizableReBar::RBBS_FIXEDBMP, QStringLiteral("&Go Button"));
+    static_cast<QVBoxLayout*>(centralWidget()->layout())->insertWidget(0, m_reBar);
+    m_buildToolBar->Init();
+    m_folderToolBar->Init();
+    m_goToolBar->Init();
+    // The tree is shown until the stored state says otherwise.
+    m_folderToolBar->SetChecked(Cmd::ShowFolders, true);
+
+    m_statusBar = new CFileCountStatusBar(this);
+    m_statusBar->SetFileList(m_fileList);
+    setStatusBar(m_statusBar);
+    connect(m_fileList, &CRightFileListView::CountsChanged, m_statusBar, &CFileCountStatusBar::RefreshCounts);
+    m_statusBar->RefreshCounts();
+}
+
+void CMainFrame::CreateClient()
+{
+    auto* central = new QWidget(this);
+    m_outerSplitter = new CDragDropSplitterWnd(central);
+    m_innerSplitter = new CMainSplitterWnd(m_outerSplitter);
+    m_tree = new CLeftDirectoryTreeView(m_innerSplitter);
+    m_fileList = new CRightFileListView(m_innerSplitter);
+    m_innerSplitter->addWidget(m_tree);
+    m_innerSplitter->addWidget(m_fileList);
+    m_dragDropList = new CDragDropFileListView(m_outerSplitter);
+    m_outerSplitter->addWidget(m_innerSplitter);
+    m_outerSplitter->addWidget(m_dragDropList);
+    m_outerSplitter->SetFocusTarget(m_dragDropList);
+    m_innerSplitter->SetFocusTarget(m_fileList);
+    m_innerSplitter->SetPaneSizes(200, 600);
+    m_layout = new CPaneLayout(m_outerSplitter, m_innerSplitter, this);
+
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // The rebar goes above the splitters once it exists.
+    layout->addWidget(m_outerSplitter, 1);
+    setCentralWidget(central);
+    connect(m_dragDropList, &CPaneView::Activated, m_fileList, [this] { m_statusBar->RefreshCounts(); });
+    connect(m_fileList, &CPaneView::Activated, m_fileList, [this] { m_statusBar->RefreshCounts(); });
+}
+
+void CMainFrame::CreateTray()
+{
+    m_trayMenu = new QMenu(this);
+    CMainMenu::BuildTrayMenu(m_trayMenu, *m_commands);
+    m_tray = new CSystemTray(this);
+    // Without a notification area this fails quietly; minimising then
+    // keeps an ordinary minimised window.
+    m_tray->Create(QStringLiteral("Velmora PDF Manager Lite"), windowIcon(), m_trayMenu, true);
+    m_tray->SetMenuDefaultItem(Cmd::TrayMinimise, false);
+}
+
+void CMainFrame::ConnectToolBar(CToolBarEx* bar)
+{
+    connect(bar, &CToolBarEx::CommandTriggered, this, [this](int id) { RunCommand(id); });
+    connect(bar, &CToolBarEx::DropDown, this, [this](int id, QMenu* menu) {
+        if (id == Cmd::Go)
+            FillGoDropDown(menu);
+        else
+            CMainMenu::FillDropDown(id, menu, *m_commands);
+    });
+    for (const ToolBarButtonInfo& button : bar->ButtonTable()) {
+        if (QAction* action = button.IsSeparator() ? nullptr : bar->CommandAction(button.command))
+            m_commands->Track(action, button.command);
+    }
+}
+
+void CMainFrame::FillGoDropDown(QMenu* menu)
+{
+    auto* drives = qobject_cast<UxMenu*>(menu);
+    if (!drives)
+        return;
+    if (GetDriveCount() <= 0)
+        EnumerateDrives();
+    QList<QPixmap> icons;
+    for (const VolumeInfo& drive : std::as_const(m_drives))
+        icons.append(driveIcon(drive.kind).pixmap(16, 16));
+    for (int i = 0; i < GetDriveCount(); ++i)
+        drives->InsertImageItem(UxMenu::kAppend, UxMenu::MF_BYPOSITION, Cmd::FirstDrive + i, m_drives[i].displayName,
+                                &icons, i);
+    if (!drives->property("velmoraConnected").toBool()) {
+        drives->setProperty("velmoraConnected", true);
+        connect(drives, &QMenu::triggered, this, [this](QAction* action) { RunCommand(int(UxMenu::CommandOf(action))); });
+    }
+}
+
+int CMainFrame::EnumerateDrives()
+{
+    m_drives = CVolumeService::Volumes();
+    const int limit = Cmd::LastDrive - Cmd::FirstDrive + 1;
+    if (m_drives.size() > limit)
+        m_drives.resize(limit);
+    return GetDriveCount();
+}
+
+bool CMainFrame::RunCommand(int id)
+{
+    return m_commands->Run(id);
+}
+
+bool CMainFrame::IsRecursiveBuildingOn() const
+{
+    return m_handOff->IsRecursiveBuildingOn();
+}
+
+QWidget* CMainFrame::GetSplitterById(int id) const
+{
+    if (id == CDragDropSplitterWnd::kId)
+        return m_outerSplitter;
+    return m_innerSplitter;
 }
 
 void CMainFrame::CenterOnScreen()
@@ -24,4 +228,138 @@ void CMainFrame::CenterOnScreen()
     const QSize size = this->size().boundedTo(available.size());
     resize(size);
     move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+// --- state in the profile ---------------------------------------------------
+
+void CMainFrame::LoadWindowPlacement(const QString& section, const QString& prefix)
+{
+    if (section.isEmpty() || prefix.isEmpty())
+        return;
+    m_placementSection = section;
+    m_placementPrefix = prefix;
+    const WindowPlacement placement = WindowPlacement::Load(section, prefix);
+    m_loadedPlacement = {placement.showCmd, placement.HasRectangle() ? placement.normalPosition : QRect()};
+}
+
+void CMainFrame::SaveWindowPlacement(const QString& prefix)
+{
+    if (m_placementSection.isEmpty())
+        return;
+    m_placementPrefix = prefix;
+    WindowPlacement::Of(*this).Save(m_placementSection, prefix);
+}
+
+void CMainFrame::LoadShellIntegrateFlags(const QString& section, const QString& prefix)
+{
+    if (section.isEmpty() || prefix.isEmpty())
+        return;
+    m_shellIntegrateSection = section;
+    m_shellIntegrateEnabled =
+        CProfileStore::current().GetProfileInt(section, prefix + QStringLiteral("_Enabled"), 1) != 0;
+}
+
+void CMainFrame::SaveShellIntegrateFlags(const QString& prefix)
+{
+    if (m_shellIntegrateSection.isEmpty())
+        return;
+    CProfileStore& store = CProfileStore::current();
+    store.WriteProfileInt(m_shellIntegrateSection, prefix + QStringLiteral("_Enabled"), m_shellIntegrateEnabled ? 1 : 0);
+    store.WriteProfileInt(m_shellIntegrateSection, prefix + QStringLiteral("_Disabled"), m_shellIntegrateEnabled ? 0 : 1);
+}
+
+void CMainFrame::LoadToolBarStates()
+{
+    m_buildToolBar->RestoreState(QString::fromLatin1(kToolBarStateSections[0]));
+    m_folderToolBar->RestoreState(QString::fromLatin1(kToolBarStateSections[1]));
+    m_goToolBar->RestoreState(QString::fromLatin1(kToolBarStateSections[2]));
+}
+
+void CMainFrame::SaveToolBarStates()
+{
+    m_folderToolBar->SaveShowFoldersTree();
+    m_folderToolBar->SaveShowPDFFiles();
+    m_buildToolBar->SaveState(QString::fromLatin1(kToolBarStateSections[0]));
+    m_folderToolBar->SaveState(QString::fromLatin1(kToolBarStateSections[1]));
+    m_goToolBar->SaveState(QString::fromLatin1(kToolBarStateSections[2]));
+}
+
+void CMainFrame::ShowWithPlacement()
+{
+    if (m_loadedPlacement.rect.isNull()) {
+        show();
+        return;
+    }
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens.append(screen->availableGeometry());
+    const QRect rect = WindowPlacement::PullOntoScreens(m_loadedPlacement.rect, screens);
+    // Wayland lets no window choose its position.
+    if (QGuiApplication::platformName() == QStringLiteral("wayland"))
+        resize(rect.size());
+    else
+        setGeometry(rect);
+    if (m_loadedPlacement.showCmd == WindowPlacement::SW_SHOWMAXIMIZED)
+        showMaximized();
+    else
+        showNormal();
+}
+
+void CMainFrame::ApplyShowFoldersTree(bool show)
+{
+    m_folderToolBar->SetChecked(Cmd::ShowFolders, show);
+    if (!show)
+        m_layout->HideFoldersTree();
+}
+
+void CMainFrame::ApplyShowPDFFiles(bool show)
+{
+    m_folderToolBar->SetChecked(Cmd::ShowPDFOnly, show);
+}
+
+// --- window events -------------------------------------------------------
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (isMinimized()) {
+        // Only a notification area can take the window; without one it
+        // stays an ordinary minimised window.
+        if (m_settings->CommittedGeneral().HideMainWindowWhenMinimized && CSystemTray::IsTrayAvailable()) {
+            m_tray->ShowIcon();
+            // After the minimise has finished: it shows the window last.
+            QMetaObject::invokeMethod(this, [this] { RunCommand(Cmd::TrayMinimise); }, Qt::QueuedConnection);
+        } else {
+            m_tray->HideIcon();
+        }
+    }
+    m_layout->OnApplyRowLayout();
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Status tips go to the status bar, which shows its counts instead.
+    if (event->type() == QEvent::StatusTip) {
+        m_statusBar->OnSetText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    OnClose();
+    event->accept();
+}
+
+void CMainFrame::OnClose()
+{
+    SaveToolBarStates();
+    m_settings->SavePDFSettings();
+    SaveShellIntegrateFlags(QStringLiteral("ShellIntegrate"));
+    hide();
+    SaveWindowPlacement(QStringLiteral("Position"));
+    CProfileStore::current().Flush();
 }

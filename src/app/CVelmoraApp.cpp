@@ -1,7 +1,11 @@
 #include "CVelmoraApp.h"
 
 #include "CFontListManager.h"
+#include "CBuildHandOff.h"
+#include "CFolderToolBar.h"
 #include "CMainFrame.h"
+#include "CRightFileListView.h"
+#include "CommandIds.h"
 #include "CProfileStore.h"
 
 #include <QFileInfo>
@@ -48,9 +52,12 @@ bool CVelmoraApp::InitInstance()
     m_start = ParseShellInvokeCommandLine(arguments());
     InstallTerminationHandler();
 
-    m_mainFrame = std::make_unique<CMainFrame>();
+    m_mainFrame = std::make_unique<CMainFrame>(m_start.mode, m_settings);
     m_mainFrame->CenterOnScreen();
-    StartByMode();
+    connect(&m_mainFrame->HandOff(), &CBuildHandOff::ListBuildFinished, this, &CVelmoraApp::CloseAndQuit);
+    // The start sequence runs from the event loop, so a build or the
+    // sheet runs with the loop already serving events.
+    QTimer::singleShot(0, this, &CVelmoraApp::StartByMode);
     return true;
 }
 
@@ -69,17 +76,70 @@ void CVelmoraApp::StartByMode()
         break;
     case AppStartMode::ListOneToOne:
     case AppStartMode::ListAllToOne:
+        RestoreHiddenMainWindow();
+        StartShellListBuild();
+        break;
     case AppStartMode::SettingsOnly:
-        // The main window stays hidden in these modes; with nothing to show
-        // yet the program ends at once, as it does for a missing list file.
-        QTimer::singleShot(0, this, &QCoreApplication::quit);
+        RestoreHiddenMainWindow();
+        m_mainFrame->RunCommand(Cmd::Settings);
+        // A hidden window's close does not end the event loop.
+        CloseAndQuit();
         break;
     }
 }
 
+void CVelmoraApp::StartShellListBuild()
+{
+    CRightFileListView* list = m_mainFrame->GetRightFileListView();
+    if (!list->ShellInvokeBuild(m_start.listFilePath)) {
+        CloseAndQuit();
+        return;
+    }
+    m_mainFrame->HandOff().ApplyShellInvokeSettings(list->ShellInvokeList(), m_start.mode);
+    m_mainFrame->RunCommand(Cmd::BuildButton);
+}
+
+void CVelmoraApp::CloseAndQuit()
+{
+    if (m_mainFrame)
+        m_mainFrame->close();
+    quit();
+}
+
+void CVelmoraApp::RestoreHiddenMainWindow()
+{
+    m_mainFrame->GetRightFileListView()->setFocus();
+    RestoreFileListViewMode();
+    m_mainFrame->LoadToolBarStates();
+    ApplyStoredFolderToolBar();
+}
+
 void CVelmoraApp::RestoreMainWindow()
 {
-    m_mainFrame->show();
+    m_mainFrame->GetRightFileListView()->setFocus();
+    RestoreFileListViewMode();
+    m_mainFrame->LoadWindowPlacement(QStringLiteral("Main Frame"), QStringLiteral("Position"));
+    m_mainFrame->ShowWithPlacement();
+    m_mainFrame->LoadShellIntegrateFlags(QStringLiteral("Main Frame"), QStringLiteral("ShellIntegrate"));
+    m_mainFrame->LoadToolBarStates();
+    ApplyStoredFolderToolBar();
+}
+
+void CVelmoraApp::RestoreFileListViewMode()
+{
+    // The stored view code; anything but the four views gives details.
+    const int stored = CProfileStore::current().GetProfileInt(QStringLiteral("Main Frame"),
+                                                              QStringLiteral("ViewMode_FileListViewMode"), 0);
+    const unsigned index = (unsigned(stored) - 32816u) / 2u;
+    m_mainFrame->GetRightFileListView()->SetViewCode(index < 3 ? int(32816 + 2 * index) : 32822);
+}
+
+void CVelmoraApp::ApplyStoredFolderToolBar()
+{
+    CFolderToolBar* bar = m_mainFrame->GetFolderToolBar();
+    const QString section = QStringLiteral("Folders Tool Bar");
+    m_mainFrame->ApplyShowFoldersTree(bar->LoadShowFoldersTree(section, QStringLiteral("Show Folders Tree")) != 0);
+    m_mainFrame->ApplyShowPDFFiles(bar->LoadShowPDFFiles(section, QStringLiteral("Show PDF Files")) != 0);
 }
 
 void CVelmoraApp::InstallTerminationHandler()

@@ -86,6 +86,12 @@ QImage pdfDecodeBmp(const std::string& path);
 // `width` x `height`, whose rows `data` produces.
 std::unique_ptr<PdfImageSource> pdfMaskSource(int width, int height, bool soft, std::function<void(Pipeline*)> data);
 
+// Throws PdfErrImageUnsupported ("too large") when an image of `width` x
+// `height` pixels is above PdfLimits::ImagePixels; `kind` names the format
+// ("TIFF file"), `page` the 1-based page (0 for none).
+void pdfRequirePixelBudget(const std::string& kind, const std::string& path, long long width, long long height,
+                           int page = 0);
+
 // The format of a file by its first bytes: "jpeg", "jpeg2000", "png",
 // "gif", "bmp", "tiff", or "" when none of these.
 std::string pdfSniffImageType(const std::string& path);

@@ -157,6 +157,18 @@ std::unique_ptr<PdfImageSource> pdfMaskSource(int width, int height, bool soft, 
     return source;
 }
 
+void pdfRequirePixelBudget(const std::string& kind, const std::string& path, long long width, long long height,
+                           int page)
+{
+    if (width * height <= PdfLimits::ImagePixels)
+        return;
+    pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
+            kind + " \"" + path + "\" is too large: " + (page > 0 ? "page " + std::to_string(page) + " has " : "")
+                + std::to_string(width) + " x " + std::to_string(height) + " pixels, above the limit of "
+                + std::to_string(PdfLimits::ImagePixels) + " pixels",
+            path, page);
+}
+
 std::string pdfSniffImageType(const std::string& path)
 {
     PdfInputFile file(path);

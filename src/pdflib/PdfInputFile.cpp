@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,18 +22,42 @@ std::string stampOfInfo(const struct stat& info)
 
 PdfInputFile::PdfInputFile(const std::string& path) : m_path(path)
 {
-    m_file = std::fopen(path.c_str(), "rb");
+    const int fd = openRegular(path);
+    m_file = ::fdopen(fd, "rb");
     struct stat info {};
-    if (!m_file || fstat(fileno(m_file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        const std::string reason = m_file ? "not a regular file" : std::strerror(errno);
+    if (!m_file || fstat(fd, &info) != 0) {
+        const std::string reason = std::strerror(errno);
         if (m_file)
             std::fclose(m_file);
+        else
+            ::close(fd);
         m_file = nullptr;
         pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                 "Cannot open \"" + path + "\": " + reason, path);
     }
     m_size = std::uint64_t(info.st_size);
     m_stamp = stampOfInfo(info);
+}
+
+int PdfInputFile::openRegular(const std::string& path)
+{
+    // Opened without waiting: a FIFO or a device would block open() itself
+    // until another process comes, with no way to cancel.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+                "Cannot open \"" + path + "\": " + std::strerror(error), path);
+    }
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const int flags = regular ? ::fcntl(fd, F_GETFL) : -1;
+    if (!regular || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+                "Cannot open \"" + path + "\": it is not a regular file", path);
+    }
+    return fd;
 }
 
 PdfInputFile::~PdfInputFile()

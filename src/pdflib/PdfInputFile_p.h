@@ -50,6 +50,11 @@ public:
     // anyway; one piece an image spares its buffer from growing in steps.
     void pipe(std::uint64_t offset, std::uint64_t length, Pipeline* out, std::string& scratch);
 
+    // A descriptor of `path` for reading, opened without blocking and only
+    // when it is a regular file (never a FIFO, device or folder); throws
+    // PdfErrCannotOpenInput. The caller closes it.
+    static int openRegular(const std::string& path);
+
     // The stamp of the file at `path` now; "" when it cannot be read.
     static std::string stampOf(const std::string& path);
     // Throws PdfErrCannotOpenInput unless the file still has `stamp`.

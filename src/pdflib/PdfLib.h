@@ -85,6 +85,26 @@ enum PdfLibErrorNumber : int {
     PdfErrInternal = 9000,          // anything else (a fault of the layer)
 };
 
+// Budgets that keep a hostile or damaged file from taking unbounded memory,
+// time or stack. Past one of them the file (or the page) is refused with a
+// PdfLibError of category Unsupported (an image "too large") or Damaged
+// (the other limits) whose message names the limit and the file.
+namespace PdfLimits {
+// Decoded pixels of one image (a TIFF page, an image decoded to RGBA).
+inline constexpr long long ImagePixels = 16384LL * 16384;
+// Decoded bytes of the content of one imported page.
+inline constexpr long long ContentBytes = 256LL << 20;
+// Levels of a source's page tree, counted from its root.
+inline constexpr int PageTreeDepth = 256;
+// Pages of one source document (each page node is visited once: a node
+// listed twice is not counted again).
+inline constexpr int DocumentPages = 1000000;
+// Levels of objects under an imported page (its resources, forms, fonts)
+// and objects copied with one page.
+inline constexpr int ObjectDepth = 1000;
+inline constexpr long long PageObjects = 2000000;
+} // namespace PdfLimits
+
 // The one exception type of the layer.
 class PdfLibError : public std::exception
 {

@@ -234,15 +234,17 @@ PdfImageSource pdfReadPng(const PdfImageRequest& request)
     const int n = channels(png.colorType);
     if (png.width == 0 || png.height == 0 || png.width > 1000000 || png.height > 1000000 || n == 0 || png.idat.empty())
         damaged(path, "its header is not valid");
+    const bool copyable = png.interlace == 0 && (png.colorType == 0 || png.colorType == 2 || png.colorType == 3)
+        && (png.bitDepth <= 8 || request.compatibility >= 15);
+    if (!copyable)
+        pdfRequirePixelBudget("PNG file", path, png.width, png.height);
     if (!check.complete(dataSize(png, n)))
         damaged(path, "its image data is truncated or corrupt");
     if (png.colorType == 3 && (png.palette.empty() || png.palette.size() % 3 != 0))
         damaged(path, "its palette is missing");
 
     std::vector<int> key;
-    const bool copyable = png.interlace == 0 && (png.colorType == 0 || png.colorType == 2 || png.colorType == 3)
-        && (png.bitDepth <= 8 || request.compatibility >= 15) && colorKey(png, key);
-    if (!copyable) {
+    if (!copyable || !colorKey(png, key)) {
         PdfImageSource decoded = pdfReadQtImage(request, "png");
         decoded.dpiX = png.dpiX;
         decoded.dpiY = png.dpiY;

@@ -32,6 +32,10 @@ QImage decodeWithQt(const std::string& path, const char* format, std::string& er
     QImageReader reader(QString::fromUtf8(path.data(), qsizetype(path.size())), format);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(false);
+    const QSize size = reader.size();
+    if (size.isValid())
+        pdfRequirePixelBudget(std::string(format) == "gif" ? "GIF file" : std::string(format) + " file", path, size.width(),
+                              size.height());
     const QImage image = reader.read();
     error = reader.errorString().toStdString();
     return image;

@@ -62,12 +62,15 @@ void PdfSourceFile::closeFile()
 void PdfSourceFile::openFile()
 {
     if (m_fd < 0) {
-        m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not blocking in open(): a FIFO put in the file's place would hang.
+        m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (m_fd < 0)
             fail(std::strerror(errno));
         struct stat info {};
         if (fstat(m_fd, &info) != 0)
             fail(std::strerror(errno));
+        if (!S_ISREG(info.st_mode))
+            fail("it is not a regular file");
         const std::string identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":"
             + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
             + std::to_string(info.st_mtim.tv_nsec);

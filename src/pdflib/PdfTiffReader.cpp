@@ -1,12 +1,19 @@
 // TIFF pages through libtiff. Bilevel CCITT G4 (and G3 1-D) pages with one
 // strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB,
 // CIELab (turned into sRGB) and palette pages are read line by line;
-// everything else through libtiff's RGBA interface, alpha becoming a mask.
-// Every mode keeps the rows in the order the file stores them: the page's
-// Orientation is applied when the image is placed. Each page is decoded once when it is
-// loaded, so that a damaged file is refused then, and again when the PDF is
-// written. Errors go to a handler of the open file, never to libtiff's
-// process-wide one.
+// everything else through libtiff's RGBA interface a band of strips or tiles
+// at a time, alpha becoming a mask. Every mode keeps the rows in the order
+// the file stores them: the page's Orientation is applied when the image is
+// placed. Each page is decoded once when it is loaded, so that a damaged
+// file is refused then, and again when the PDF is written; a page above the
+// pixel budget is refused from its header. Errors go to a handler of the
+// open file, never to libtiff's process-wide one.
+//
+// A page is found by its directory's offset: remembered for the files read
+// last (by path and stamp) when a page is loaded, and kept with the page for
+// the write, so that page N costs the same as page 1 and a file of many
+// pages is not walked from its first directory for each of them. libtiff is
+// then handed the file with that directory as its first.
 
 #include "PdfImageSource_p.h"
 
@@ -18,7 +25,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <list>
 #include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,6 +39,7 @@ enum class Mode { CcittCopy, Bilevel, Direct, Palette, Lab, Rgba };
 struct Page {
     std::string path;
     int page = 1;           // 1-based
+    std::uint64_t offset = 0;   // of the page's directory
     std::uint32_t width = 0, height = 0;
     int bitsPerSample = 1, samples = 1, photometric = 0, compression = 1;
     int orientation = 1;    // as the file records it, applied when the image is placed
@@ -51,31 +63,145 @@ int ignoreWarning(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// Directory offsets of the TIFF files read last, by path and stamp. Shared
+// by the library objects of the process: the pages of one file are often
+// loaded by one object each.
+class DirectoryIndex
+{
+public:
+    static DirectoryIndex& shared()
+    {
+        static DirectoryIndex index;
+        return index;
+    }
+
+    // The known directory of the file with `key` closest to (at or before)
+    // directory `wanted` (0-based): its number and offset. False when none
+    // is known.
+    bool closest(const std::string& key, std::size_t wanted, std::size_t& number, std::uint64_t& offset)
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto entry = m_files.begin(); entry != m_files.end(); ++entry) {
+            if (entry->first != key || entry->second.empty())
+                continue;
+            m_files.splice(m_files.begin(), m_files, entry);
+            number = std::min(wanted, entry->second.size() - 1);
+            offset = entry->second[number];
+            return true;
+        }
+        return false;
+    }
+
+    // Offsets learnt by a walk: `offsets[i]` is that of directory `first + i`.
+    void learn(const std::string& key, std::size_t first, const std::vector<std::uint64_t>& offsets)
+    {
+        std::lock_guard lock(m_mutex);
+        auto entry = m_files.begin();
+        while (entry != m_files.end() && entry->first != key)
+            ++entry;
+        if (entry == m_files.end()) {
+            m_files.emplace_front(key, std::vector<std::uint64_t>());
+            if (m_files.size() > Files)
+                m_files.pop_back();
+            entry = m_files.begin();
+        }
+        auto& known = entry->second;
+        if (first <= known.size() && first + offsets.size() > known.size())
+            known.insert(known.end(), offsets.begin() + std::ptrdiff_t(known.size() - first), offsets.end());
+    }
+
+private:
+    static constexpr std::size_t Files = 8;
+    std::mutex m_mutex;
+    std::list<std::pair<std::string, std::vector<std::uint64_t>>> m_files;
+};
+
+// The file as libtiff reads it, through our own descriptor: a file whose
+// header names `first` as its first directory when `first` is not 0, so
+// that libtiff starts at a page without walking (or counting, as its own
+// TIFFSetSubDirectory does) the directories before it.
+struct TiffFile {
+    int fd = -1;
+    std::uint64_t size = 0;
+    std::uint64_t position = 0;
+    std::string header;         // the patched first bytes, or empty
+
+    TiffFile(const std::string& path, std::uint64_t first) : fd(PdfInputFile::openRegular(path))
+    {
+        struct stat info {};
+        size = ::fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) : 0;
+        char head[16] = {};
+        const ssize_t got = ::pread(fd, head, sizeof head, 0);
+        if (first == 0 || got < 8 || (head[0] != head[1]) || (head[0] != 'I' && head[0] != 'M'))
+            return;
+        const bool little = head[0] == 'I';
+        const bool big = (little ? head[2] : head[3]) == 43;
+        const int at = big ? 8 : 4, width = big ? 8 : 4;
+        if (got < at + width || (!big && first > 0xFFFFFFFFu))
+            return;
+        header.assign(head, size_t(at + width));
+        for (int i = 0; i < width; ++i)
+            header[size_t(at + (little ? i : width - 1 - i))] = char((first >> (8 * i)) & 0xFF);
+    }
+
+    static tmsize_t read(thandle_t handle, void* buffer, tmsize_t length)
+    {
+        auto* file = static_cast<TiffFile*>(handle);
+        const ssize_t got = ::pread(file->fd, buffer, size_t(length), off_t(file->position));
+        if (got <= 0)
+            return got;
+        for (std::uint64_t i = file->position; i < file->header.size() && i < file->position + std::uint64_t(got); ++i)
+            static_cast<char*>(buffer)[i - file->position] = file->header[i];
+        file->position += std::uint64_t(got);
+        return got;
+    }
+    static tmsize_t write(thandle_t, void*, tmsize_t) { return -1; }
+    static toff_t seek(thandle_t handle, toff_t offset, int whence)
+    {
+        auto* file = static_cast<TiffFile*>(handle);
+        file->position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? file->position + offset : file->size + offset;
+        return file->position;
+    }
+    static int close(thandle_t) { return 0; }
+    static toff_t sizeOf(thandle_t handle) { return static_cast<TiffFile*>(handle)->size; }
+    static int map(thandle_t, void**, toff_t*) { return 0; }
+    static void unmap(thandle_t, void*, toff_t) {}
+
+    ~TiffFile() { ::close(fd); }
+};
+
 // An open TIFF file on its page, with its own error messages.
 class Tiff
 {
 public:
-    Tiff(const std::string& path, int page) : m_path(path)
+    // Opens page `page` of `path`: at the directory `offset` when known
+    // (not 0), else through the shared index of the file with `stamp`.
+    Tiff(const std::string& path, const std::string& stamp, int page, std::uint64_t offset = 0) : m_path(path)
     {
+        if (page < 1)
+            noPage(page);
+        const std::string key = path + '\n' + stamp;
+        std::size_t number = std::size_t(page - 1);
+        if (offset == 0 && !DirectoryIndex::shared().closest(key, std::size_t(page - 1), number, offset))
+            number = 0;
+        m_file = std::make_unique<TiffFile>(path, number > 0 || offset != 0 ? offset : 0);
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         TIFFOpenOptionsSetErrorHandlerExtR(options, handleError, &m_error);
         TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
-        m_tiff.reset(TIFFOpenExt(path.c_str(), "r", options));
+        m_tiff.reset(TIFFClientOpenExt(path.c_str(), "rm", m_file.get(), TiffFile::read, TiffFile::write,
+                                       TiffFile::seek, TiffFile::close, TiffFile::sizeOf, TiffFile::map,
+                                       TiffFile::unmap, options));
         TIFFOpenOptionsFree(options);
         if (!m_tiff) {
-            PdfInputFile probe(path);   // a missing or unreadable file says so
+            PdfInputFile probe(path);   // a file of another kind says so
             if (probe.read(0, 4) != std::string("II*\0", 4) && probe.read(0, 4) != std::string("MM\0*", 4)
                 && probe.read(0, 4) != std::string("II+\0", 4) && probe.read(0, 4) != std::string("MM\0+", 4))
                 pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported,
                         "\"" + path + "\" is not a TIFF file", path);
             fail("cannot be opened");
         }
-        if (page < 1 || !TIFFSetDirectory(get(), tdir_t(page - 1))) {
-            const int pages = page < 1 ? 0 : int(TIFFNumberOfDirectories(get()));
-            pdfFail(PdfErrImagePage, PdfLibError::Category::Unsupported,
-                    "TIFF file \"" + path + "\" has no page " + std::to_string(page) + " (it has "
-                        + std::to_string(pages) + ")", path, page);
-        }
+        if (!walkTo(key, number, std::size_t(page - 1)))
+            noPage(page);
     }
     Tiff(const Tiff&) = delete;
     Tiff& operator=(const Tiff&) = delete;
@@ -96,9 +222,30 @@ public:
     }
 
 private:
+    [[noreturn]] void noPage(int page) const
+    {
+        pdfFail(PdfErrImagePage, PdfLibError::Category::Unsupported,
+                "TIFF file \"" + m_path + "\" has no page " + std::to_string(page), m_path, page);
+    }
+
+    // Goes on from directory `number` (the open one) to directory `wanted`,
+    // teaching the index the offsets on the way.
+    bool walkTo(const std::string& key, std::size_t number, std::size_t wanted)
+    {
+        const std::size_t first = number;
+        std::vector<std::uint64_t> learnt{TIFFCurrentDirOffset(get())};
+        while (number < wanted && TIFFReadDirectory(get())) {
+            learnt.push_back(TIFFCurrentDirOffset(get()));
+            ++number;
+        }
+        DirectoryIndex::shared().learn(key, first, learnt);
+        return number == wanted;
+    }
+
     std::string m_path;
     std::string m_error;
-    // Closed also when the constructor throws.
+    std::unique_ptr<TiffFile> m_file;
+    // Closed also when the constructor throws, before its file.
     std::unique_ptr<TIFF, void (*)(TIFF*)> m_tiff{nullptr, [](TIFF* t) { TIFFClose(t); }};
 };
 
@@ -168,18 +315,39 @@ std::string labLine(const std::string& line)
     return rgb;
 }
 
-// The page as RGBA pixels in the order the file stores them (its
-// orientation is applied when the image is placed).
-std::vector<uint32_t> readRgba(const Tiff& tiff, const Page& page)
+// Rows read at a time through the RGBA interface: a strip or a row of tiles,
+// so that each is decoded once and memory stays at a band.
+uint32_t bandRows(const Tiff& tiff, const Page& page)
+{
+    uint32_t rows = TIFFIsTiled(tiff.get()) ? tiff.field<uint32_t>(TIFFTAG_TILELENGTH, 1)
+                                           : tiff.field<uint32_t>(TIFFTAG_ROWSPERSTRIP, page.height);
+    return std::clamp<uint32_t>(rows, 1, page.height);
+}
+
+// Calls `band` with the page's rows as RGBA pixels in the order the file
+// stores them (its orientation is applied when the image is placed), a band
+// at a time: (pixels, rows).
+template <class Band>
+void readRgba(const Tiff& tiff, const Page& page, Band&& band)
 {
     char reason[1024] = "";
-    if (!TIFFRGBAImageOK(tiff.get(), reason))
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageOK(tiff.get(), reason) || !TIFFRGBAImageBegin(&image, tiff.get(), 0, reason))
         pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
                 "TIFF file \"" + page.path + "\" cannot be read: " + reason, page.path, page.page);
-    std::vector<uint32_t> raster(size_t(page.width) * page.height);
-    if (!TIFFReadRGBAImageOriented(tiff.get(), page.width, page.height, raster.data(), page.orientation, 0))
-        tiff.fail("is damaged");
-    return raster;
+    std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&image, TIFFRGBAImageEnd);
+    // Asked for the file's own orientation, libtiff flips nothing.
+    image.req_orientation = uint16_t(page.orientation);
+    const uint32_t rows = bandRows(tiff, page);
+    std::vector<uint32_t> raster(size_t(page.width) * rows);
+    for (uint32_t top = 0; top < page.height; top += rows) {
+        const uint32_t count = std::min(rows, page.height - top);
+        image.row_offset = int(top);
+        image.col_offset = 0;
+        if (!TIFFRGBAImageGet(&image, raster.data(), page.width, count))
+            tiff.fail("is damaged");
+        band(static_cast<const uint32_t*>(raster.data()), count);
+    }
 }
 
 void write(Pipeline* out, const std::string& bytes)
@@ -189,11 +357,11 @@ void write(Pipeline* out, const std::string& bytes)
 
 enum class Plane { Colour, SoftMask, StencilMask };
 
-void writeRgba(Pipeline* out, const Page& page, const std::vector<uint32_t>& raster, Plane plane)
+void writeRgba(Pipeline* out, const Page& page, const uint32_t* raster, uint32_t rows, Plane plane)
 {
     std::string row;
-    for (uint32_t y = 0; y < page.height; ++y) {
-        const uint32_t* pixels = raster.data() + size_t(y) * page.width;
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint32_t* pixels = raster + size_t(y) * page.width;
         row.assign(plane == Plane::StencilMask ? (page.width + 7) / 8 : 0, '\0');
         for (uint32_t x = 0; x < page.width; ++x) {
             const uint32_t p = pixels[x];
@@ -222,7 +390,7 @@ void writeRgba(Pipeline* out, const Page& page, const std::vector<uint32_t>& ras
 void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipeline* out)
 {
     PdfInputFile::requireUnchanged(page.path, stamp);
-    Tiff tiff(page.path, page.page);
+    Tiff tiff(page.path, stamp, page.page, page.offset);
     if (page.mode == Mode::CcittCopy) {
         const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
         std::string data(size_t(size > 0 ? size : 0), '\0');
@@ -230,7 +398,7 @@ void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipelin
             tiff.fail("is damaged");
         write(out, data);
     } else if (page.mode == Mode::Rgba) {
-        writeRgba(out, page, readRgba(tiff, page), plane);
+        readRgba(tiff, page, [&](const uint32_t* raster, uint32_t rows) { writeRgba(out, page, raster, rows, plane); });
     } else if (page.mode == Mode::Lab) {
         readLines(tiff, page, [out](const std::string& line) { write(out, labLine(line)); });
     } else {
@@ -277,11 +445,28 @@ void validate(const Tiff& tiff, Page& page)
         readLines(tiff, page, [](const std::string&) {});
         return;
     }
-    const std::vector<uint32_t> raster = readRgba(tiff, page);
     page.gray = true;
-    for (uint32_t p : raster) {
-        page.alpha = page.alpha || TIFFGetA(p) != 255;
-        page.gray = page.gray && TIFFGetR(p) == TIFFGetG(p) && TIFFGetG(p) == TIFFGetB(p);
+    readRgba(tiff, page, [&](const uint32_t* raster, uint32_t rows) {
+        for (const uint32_t* p = raster; p != raster + size_t(rows) * page.width; ++p) {
+            page.alpha = page.alpha || TIFFGetA(*p) != 255;
+            page.gray = page.gray && TIFFGetR(*p) == TIFFGetG(*p) && TIFFGetG(*p) == TIFFGetB(*p);
+        }
+    });
+}
+
+// Refuses a page whose header promises more than the file can hold or more
+// pixels than the budget, before anything is allocated for it.
+void checkSize(const Tiff& tiff, const Page& page, std::uint64_t fileSize)
+{
+    if (page.width == 0 || page.height == 0)
+        tiff.fail("has no valid image size");
+    pdfRequirePixelBudget("TIFF file", page.path, page.width, page.height, page.page);
+    const uint32_t chunks = TIFFIsTiled(tiff.get()) ? TIFFNumberOfTiles(tiff.get()) : TIFFNumberOfStrips(tiff.get());
+    for (uint32_t i = 0; i < chunks; ++i) {
+        const std::uint64_t offset = TIFFGetStrileOffset(tiff.get(), i);
+        const std::uint64_t bytes = TIFFGetStrileByteCount(tiff.get(), i);
+        if (offset > fileSize || bytes > fileSize - offset)
+            tiff.fail("is damaged: its image data runs past the end of the file");
     }
 }
 
@@ -289,11 +474,13 @@ void validate(const Tiff& tiff, Page& page)
 
 PdfImageSource pdfReadTiff(const PdfImageRequest& request)
 {
-    const std::string stamp = PdfInputFile(request.path).stamp();
-    Tiff tiff(request.path, request.page);
+    const PdfInputFile file(request.path);
+    const std::string stamp = file.stamp();
+    Tiff tiff(request.path, stamp, request.page);
     Page page;
     page.path = request.path;
     page.page = request.page;
+    page.offset = TIFFCurrentDirOffset(tiff.get());
     page.width = tiff.field<uint32_t>(TIFFTAG_IMAGEWIDTH, 0);
     page.height = tiff.field<uint32_t>(TIFFTAG_IMAGELENGTH, 0);
     page.bitsPerSample = tiff.field<uint16_t>(TIFFTAG_BITSPERSAMPLE, 1);
@@ -303,8 +490,7 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     page.orientation = tiff.field<uint16_t>(TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     if (page.orientation < ORIENTATION_TOPLEFT || page.orientation > ORIENTATION_LEFTBOT)
         page.orientation = ORIENTATION_TOPLEFT;
-    if (page.width == 0 || page.height == 0 || page.width > 1000000 || page.height > 1000000)
-        tiff.fail("has no valid image size");
+    checkSize(tiff, page, file.size());
     page.mode = chooseMode(tiff, page);
     validate(tiff, page);
 

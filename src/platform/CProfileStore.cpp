@@ -165,6 +165,27 @@ QStringList CProfileStore::Subsections(const QString& section) const
     return groups;
 }
 
+QMap<QString, QVariant> CProfileStore::ValuesBelow(const QString& section) const
+{
+    std::lock_guard lock(m_mutex);
+    QMap<QString, QVariant> values;
+    m_settings->beginGroup(GroupPath(section));
+    for (const QString& name : m_settings->allKeys())
+        values.insert(name, m_settings->value(name));
+    m_settings->endGroup();
+    return values;
+}
+
+void CProfileStore::ReplaceValuesBelow(const QString& section, const QMap<QString, QVariant>& values)
+{
+    std::lock_guard lock(m_mutex);
+    m_settings->beginGroup(GroupPath(section));
+    m_settings->remove(QString());
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    m_settings->endGroup();
+}
+
 bool CProfileStore::Flush()
 {
     std::lock_guard lock(m_mutex);

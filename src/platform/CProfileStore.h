@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,6 @@
 #include <mutex>
 
 class QSettings;
-class QVariant;
 
 // The program's profile: integers, strings and binary values in named
 // sections, kept in an INI file under the user's config folder.
@@ -67,6 +68,14 @@ public:
     // Names of the values directly in a section, and of its subsections.
     QStringList Entries(const QString& section) const;
     QStringList Subsections(const QString& section) const;
+
+    // Every value in a section and the sections below it, by its path
+    // below the section ("Sub/Name"), as the file keeps it (numbers read
+    // back as text).
+    QMap<QString, QVariant> ValuesBelow(const QString& section) const;
+    // Replaces everything in and below a section by `values` (paths as
+    // ValuesBelow gives them).
+    void ReplaceValuesBelow(const QString& section, const QMap<QString, QVariant>& values);
 
     // Writes pending changes to the file; false when the file cannot be
     // written.

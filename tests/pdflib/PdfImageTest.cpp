@@ -1,5 +1,6 @@
 #include "PdfLib.h"
 
+#include "HostileFiles.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "PdfTestImages.h"
@@ -85,6 +86,15 @@ int loadError(const QString& path, const char* type = "auto")
         return error.number();
     }
     return 0;
+}
+
+// The error number of a TIFF load with `options` (0 when it loads).
+int loadErrorWith(const QString& path, const char* options)
+{
+    PdfPtr p = newPdf();
+    EXPECT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+    PDF_set_parameter(p.get(), "imagewarning", "false");
+    return PDF_load_image(p.get(), "tiff", utf8(path).c_str(), 0, options) < 0 ? PDF_get_errnum(p.get()) : 0;
 }
 
 } // namespace
@@ -289,6 +299,93 @@ TEST(PdfImageTest, TiffPageIsChosenByNumber)
     PDF_set_parameter(p.get(), "imagewarning", "false");
     EXPECT_EQ(PDF_load_image(p.get(), "tiff", utf8(source).c_str(), 0, " honoriccprofile=false page=4"), -1);
     EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrImagePage);
+}
+
+// Fault guarded: every page of a many-page TIFF reopened the file and walked
+// its directories from the first, at load and again at write; pages are now
+// found by remembered directory offsets, which must still give the right
+// page in any order, in any object, and the new pages of a replaced file.
+TEST(PdfImageTest, TiffPagesOfALongFileAreFoundInAnyOrder)
+{
+    TempDir dir;
+    const QString source = dir.filePath("long.tif");
+    QList<QImage> pages;
+    for (int i = 0; i < 40; ++i)
+        pages.append(opaque(ImageFixtures::pattern(8 + i, 6, i)));
+    ASSERT_TRUE(ImageFixtures::writeTiff(source, pages, COMPRESSION_PACKBITS));
+    for (int page : {37, 3, 40, 1, 38}) {
+        const QString out = placeOne(dir, source, "tiff", "adjustpage dpi 18",
+                                     QStringLiteral("page=%1").arg(page).toLatin1().constData());
+        EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out), pages[page - 1]), 0) << "page " << page;
+    }
+    EXPECT_EQ(loadErrorWith(source, "page=41"), PdfErrImagePage);
+
+    QList<QImage> others = {opaque(ImageFixtures::pattern(20, 20, 90)), opaque(ImageFixtures::pattern(21, 9, 91))};
+    ASSERT_TRUE(QFile::remove(source));
+    ASSERT_TRUE(ImageFixtures::writeTiff(source, others, COMPRESSION_LZW));
+    EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(placeOne(dir, source, "tiff", "adjustpage dpi 18", "page=2")),
+                                             others[1]), 0);
+    EXPECT_EQ(loadErrorWith(source, "page=3"), PdfErrImagePage);
+}
+
+// Fault guarded: the RGBA path read the whole page at once. It now reads a
+// band of strips at a time in the file's row order, a bottom-up page turned
+// when it is placed.
+TEST(PdfImageTest, RgbaTiffReadInBandsKeepsItsRowsInOrder)
+{
+    TempDir dir;
+    const QImage image = ImageFixtures::pattern(13, 11, 5).convertToFormat(QImage::Format_RGBA8888);
+    for (int orientation : {ORIENTATION_TOPLEFT, ORIENTATION_BOTLEFT}) {
+        const QString source = dir.filePath(QStringLiteral("o%1.tif").arg(orientation));
+        TIFF* tiff = TIFFOpen(utf8(source).c_str(), "w");
+        ASSERT_NE(tiff, nullptr);
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(image.width()));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(image.height()));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 3);
+        for (int y = 0; y < image.height(); ++y) {
+            const int row = orientation == ORIENTATION_BOTLEFT ? image.height() - 1 - y : y;
+            ASSERT_EQ(TIFFWriteScanline(tiff, const_cast<uchar*>(image.constScanLine(row)), uint32_t(y), 0), 1);
+        }
+        TIFFClose(tiff);
+        EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(placeOne(dir, source, "tiff")), opaque(image)), 0)
+            << "orientation " << orientation;
+    }
+}
+
+// Fault guarded: a header of 100,000 x 100,000 pixels made the RGBA path
+// allocate gigabytes before reading a byte of data. Such an image is now
+// refused from its header, as too large, not as damaged.
+TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"huge.tif", HostileFiles::tiffHeader(100000, 100000)},
+        {"wide.tif", HostileFiles::tiffHeader(4000000, 100)},
+        {"huge.png", HostileFiles::pngHeader(100000, 100000)},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.writeFile(c.name, c.bytes);
+        PdfPtr p = newPdf();
+        ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+        try {
+            PDF_load_image(p.get(), "auto", utf8(path).c_str(), 0, "");
+            ADD_FAILURE() << c.name << " was loaded";
+        } catch (const PdfLibError& error) {
+            EXPECT_EQ(error.number(), PdfErrImageUnsupported) << c.name;
+            EXPECT_EQ(error.category(), PdfLibError::Category::Unsupported) << c.name;
+            EXPECT_NE(error.message().find("too large"), std::string::npos) << error.message();
+            EXPECT_NE(error.message().find(c.name), std::string::npos) << error.message();
+        }
+    }
 }
 
 TEST(PdfImageTest, TiffCompressionsKeepTheirPixels)

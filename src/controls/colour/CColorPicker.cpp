@@ -11,7 +11,7 @@ CColorPicker::CColorPicker(QWidget* parent)
     , m_fillColor(FromQColor(palette().color(QPalette::Button)))
     , m_labelColor(FromQColor(palette().color(QPalette::ButtonText)))
     , m_automaticText(QStringLiteral("Automatic"))
-    , m_customText(QStringLiteral("Custmize..."))
+    , m_customText(QStringLiteral("Customize..."))
 {
     connect(this, &QPushButton::clicked, this, &CColorPicker::OnClicked);
     FitWindow();

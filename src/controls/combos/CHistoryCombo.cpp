@@ -24,7 +24,7 @@ bool CHistoryCombo::KeepOnSave(const QString& entry) const
 
 bool CHistoryCombo::IsMyComputerPath(const QString& text) const
 {
-    return text == myComputerCaption();
+    return text.compare(myComputerCaption(), Qt::CaseInsensitive) == 0;
 }
 
 void CHistoryCombo::SetMyComputerCaption(const QString& caption)

@@ -18,7 +18,8 @@ public:
     // The combo's edit field; the address bar installs its own with SetEditCtrl.
     QLineEdit* GetEditCtrl() const { return lineEdit(); }
 
-    // The save of existing paths also keeps the computer's own caption.
+    // The save of existing paths also keeps the computer's own caption,
+    // which is recognised in any case.
     bool KeepOnSave(const QString& entry) const override;
     virtual bool IsMyComputerPath(const QString& text) const;
 

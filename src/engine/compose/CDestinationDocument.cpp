@@ -19,9 +19,6 @@ const char* boolText(bool on)
     return on ? "true" : "false";
 }
 
-const QString kCreateFailed = QStringLiteral(
-    "Creating destination PDF file failed.\nDestination PDF file already exist and please check whether:\n"
-    "(1) the PDF file has been used by other programs.\n(2) the PDF file has 'Read-only' or 'Hidden' attributes.");
 const QString kCreateFailedCaption = QStringLiteral("Building ");
 const QString kPasswordMissing = QStringLiteral(
     "The password of the PDF security settings is missing or can't be read.\n"
@@ -119,6 +116,20 @@ int CDestinationDocument::PickRandomTransition(qint64 msecsSinceEpoch, int conve
     return static_cast<int>((r + static_cast<quint64>(std::max(convertedCount, 0))) % 12);
 }
 
+QString CDestinationDocument::CreateFailedText(const QString& destinationName)
+{
+    const QString failed = QStringLiteral("Creating destination PDF file failed.\n");
+    const QFileInfo folder(QFileInfo(destinationName).absolutePath());
+    if (!destinationName.isEmpty() && !folder.isDir())
+        return failed + QStringLiteral("The folder \"%1\" does not exist.").arg(folder.filePath());
+    if (!destinationName.isEmpty() && !QFileInfo::exists(destinationName) && !folder.isWritable())
+        return failed + QStringLiteral("You have no permission to create files in the folder \"%1\".")
+                            .arg(folder.filePath());
+    return failed + QStringLiteral("Destination PDF file already exist and please check whether:\n"
+                                   "(1) the PDF file has been used by other programs.\n"
+                                   "(2) the PDF file has 'Read-only' or 'Hidden' attributes.");
+}
+
 bool CDestinationDocument::TestCreateFile(const QString& destinationName)
 {
     const QFileInfo info(destinationName);
@@ -183,7 +194,7 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
     try {
         if (!TestCreateFile(destinationName) ||
             PDF_begin_document(m_kit, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
-            m_messages.ShowMessage(IJobMessages::Icon::Error, kCreateFailedCaption, kCreateFailed);
+            m_messages.ShowMessage(IJobMessages::Icon::Error, kCreateFailedCaption, CreateFailedText(destinationName));
             return false;
         }
     } catch (const PdfLibError&) {
@@ -316,7 +327,9 @@ void CDestinationDocument::Finish(int convertedCount, int sourceResult, int buil
         GiveUp();
         return;
     }
-    const bool empty = buildMode == 0 ? sourceResult == 0 : convertedCount == 0;
+    // A document without a page is empty whatever the counts say: in "All to
+    // One" the converted sources may all have gone to TIFF page files.
+    const bool empty = PageCounter == 0 || (buildMode == 0 ? sourceResult == 0 : convertedCount == 0);
     try {
         PDF_end_page(m_kit);
         PageOpen = 0;

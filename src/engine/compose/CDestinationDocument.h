@@ -56,9 +56,9 @@ public:
     // Ends the document: closes the open page and the stamp images and, when
     // something was placed, writes it. "One to One" (buildMode 0) counts the
     // document as empty when its source placed nothing (`sourceResult` 0),
-    // "All to One" when no source was converted. After a fault on a page
-    // (SourceFailed) nothing more is asked of the PDF layer: the document is
-    // given up. The object is released in every case. A PDF layer error
+    // "All to One" when no source was converted, and either when no page was
+    // begun. After a fault on a page (SourceFailed) nothing more is asked of
+    // the PDF layer: the document is given up. The object is released in every case. A PDF layer error
     // while writing throws PdfLibError (the object is released all the same).
     void Finish(int convertedCount, int sourceResult, int buildMode);
 
@@ -80,6 +80,10 @@ public:
     static int GetPageDuration(const PDFBuildSettings& s);
     // The effect index of "Random" for a page begun at `msecsSinceEpoch`.
     static int PickRandomTransition(qint64 msecsSinceEpoch, int convertedCount);
+
+    // The message when `destinationName` cannot be created: a folder that
+    // is missing or that the user may not write into is named as such.
+    static QString CreateFailedText(const QString& destinationName);
 
     // Whether `destinationName` can be written, without touching an
     // existing file there.

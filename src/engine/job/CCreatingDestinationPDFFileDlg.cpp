@@ -5,6 +5,7 @@
 #include "CDestinationExistsPrompt.h"
 #include "CConvertImagesToPDFAdmin.h"
 #include "CCreatingDestinationPDFFileView.h"
+#include "CDestinationDocument.h"
 #include "CDestinationExistsPolicy.h"
 #include "CDestinationNames.h"
 #include "CJobSettingsDefaults.h"
@@ -169,7 +170,7 @@ bool CCreatingDestinationPDFFileDlg::CheckSourcesSelected()
 bool CCreatingDestinationPDFFileDlg::CheckFreeDiskSpace()
 {
     const quint64 total = CJobSources::GetTotalSourceSize(m_sources);
-    QString folder = CDestinationNames::GetDestinationFolder(m_settings.General, m_listFolder);
+    QString folder = CDestinationNames::GetDestinationFolder(m_settings, m_listFolder);
     if (folder.isEmpty())
         folder = CDestinationNames::GetSourceFolder(m_sources.front().FullPath);
     const QStorageInfo volume(existingFolder(folder));
@@ -194,7 +195,7 @@ bool CCreatingDestinationPDFFileDlg::IsDestinationASourceForAllToOne()
         return false;
     const CDestinationExistsPolicy sources(CDestinationExistsPolicy::BuildJob, option, CJobSources::SourcePaths(m_sources), true, nullptr);
     if (!sources.IsDestinationASource(
-            CDestinationNames::MakeDestinationName(general, m_sources.front(), m_listFolder, m_listMode, 1)))
+            CDestinationNames::MakeDestinationName(m_settings, m_sources.front(), m_listFolder, m_listMode, 1)))
         return false;
     ShowCheckMessage(QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"
                                     "For the sake of source PDF file security, please enter a different \n"
@@ -364,7 +365,7 @@ CCreatingDestinationPDFFileDlg::OpenStep CCreatingDestinationPDFFileDlg::OpenDes
     int& i, PDFBuildSettings& settings, QString& destinationName)
 {
     const int buildMode = m_settings.General.BuildMode;
-    const QString firstName = CDestinationNames::MakeDestinationName(m_settings.General, m_sources.at(i),
+    const QString firstName = CDestinationNames::MakeDestinationName(m_settings, m_sources.at(i),
                                                                      m_listFolder, m_listMode, buildMode);
     const CDestinationExistsPolicy::Resolution resolution = m_existsPolicy->ResolveDestination(firstName);
     destinationName = resolution.Path;
@@ -408,7 +409,7 @@ bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& se
 
 QString CCreatingDestinationPDFFileDlg::MakeTiffPageDestinationName(int i, int number) const
 {
-    return CDestinationNames::MakeTiffPageDestinationName(m_settings.General, m_sources.at(static_cast<size_t>(i)),
+    return CDestinationNames::MakeTiffPageDestinationName(m_settings, m_sources.at(static_cast<size_t>(i)),
                                                           m_listFolder, m_listMode,
                                                           m_settings.MultipageTIFF.TIFFConvertModeOptions, number);
 }
@@ -623,9 +624,7 @@ QString CCreatingDestinationPDFFileDlg::BuildKitErrorText(int number, const char
 {
     switch (number) {
     case 1012:
-        return QStringLiteral("Creating destination PDF file failed.\nDestination PDF file already exist and please "
-                              "check whether\n(1) the PDF file has been used by other programs.\n(2) the PDF file "
-                              "has 'Read-only' or 'Hidden' attributes.");
+        return CDestinationDocument::CreateFailedText(path);
     case 1014:
         return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
     case 1432:
@@ -686,12 +685,11 @@ void CCreatingDestinationPDFFileDlg::RefreshListIfShowingDestination()
 {
     if (!m_view)
         return;
-    const GeneralSettingsValues& general = m_settings.General;
-    if (general.DestinationPDFFilePathOptions == 0) {
+    if (m_settings.GetDestinationPDFFilePathOptionsForActiveFileList() == 0) {
         m_view->RefreshFileList();
         return;
     }
-    const QString folder = CDestinationNames::GetDestinationFolder(general, m_listFolder);
+    const QString folder = CDestinationNames::GetDestinationFolder(m_settings, m_listFolder);
     if (!folder.isEmpty() && !m_listFolder.isEmpty() && CDestinationExistsPolicy::CanonicalPath(folder) == CDestinationExistsPolicy::CanonicalPath(m_listFolder))
         m_view->RefreshFileList();
 }

@@ -16,11 +16,11 @@ QString baseName(const DragDropFileItem& item)
     return CDestinationNames::GetPathWithoutExtension(item.FileName);
 }
 
-QString buildFolder(const GeneralSettingsValues& general, const DragDropFileItem& item, const QString& currentFolder,
+QString buildFolder(const PDFSettingsSnapshot& settings, const DragDropFileItem& item, const QString& currentFolder,
                     bool shellInvoked)
 {
-    if (general.DestinationPDFFilePathOptions == 1)
-        return general.DestinationPDFFilePathString;
+    if (settings.GetDestinationPDFFilePathOptionsForActiveFileList() == 1)
+        return settings.GetDestinationPDFFilePathStringForActiveFileList();
     if (shellInvoked)
         return CDestinationNames::GetSourceFolder(item.FullPath);
     return currentFolder;
@@ -44,19 +44,19 @@ QString toolStem(const ToolJobOptions& options, const DragDropFileItem& item)
 
 } // namespace
 
-QString CDestinationNames::MakeDestinationName(const GeneralSettingsValues& general, const DragDropFileItem& item,
+QString CDestinationNames::MakeDestinationName(const PDFSettingsSnapshot& settings, const DragDropFileItem& item,
                                                const QString& currentFolder, bool shellInvoked, int buildMode)
 {
-    return AddTrailingSeparator(buildFolder(general, item, currentFolder, shellInvoked)) +
-           buildName(general, item, buildMode) + kPdf;
+    return AddTrailingSeparator(buildFolder(settings, item, currentFolder, shellInvoked)) +
+           buildName(settings.General, item, buildMode) + kPdf;
 }
 
-QString CDestinationNames::MakeTiffPageDestinationName(const GeneralSettingsValues& general,
+QString CDestinationNames::MakeTiffPageDestinationName(const PDFSettingsSnapshot& settings,
                                                        const DragDropFileItem& item, const QString& currentFolder,
                                                        bool shellInvoked, int tiffMode, int number)
 {
-    return AddTrailingSeparator(buildFolder(general, item, currentFolder, shellInvoked)) +
-           buildName(general, item, tiffMode) + QLatin1Char('_') + QString::number(number) + kPdf;
+    return AddTrailingSeparator(buildFolder(settings, item, currentFolder, shellInvoked)) +
+           buildName(settings.General, item, tiffMode) + QLatin1Char('_') + QString::number(number) + kPdf;
 }
 
 QString CDestinationNames::MakeMergeDestinationName(const ToolJobOptions& options)
@@ -96,9 +96,11 @@ QString CDestinationNames::MakeNumberedFileName(const QString& path, int n)
     return GetPathWithoutExtension(path) + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + kPdf;
 }
 
-QString CDestinationNames::GetDestinationFolder(const GeneralSettingsValues& general, const QString& currentFolder)
+QString CDestinationNames::GetDestinationFolder(const PDFSettingsSnapshot& settings, const QString& currentFolder)
 {
-    return general.DestinationPDFFilePathOptions == 1 ? general.DestinationPDFFilePathString : currentFolder;
+    return settings.GetDestinationPDFFilePathOptionsForActiveFileList() == 1
+               ? settings.GetDestinationPDFFilePathStringForActiveFileList()
+               : currentFolder;
 }
 
 QString CDestinationNames::GetDestinationDriveRoot(const QString& folder)

@@ -3,7 +3,7 @@
 #include <QString>
 
 struct DragDropFileItem;
-struct GeneralSettingsValues;
+struct PDFSettingsSnapshot;
 struct ToolJobOptions;
 
 // The full paths of every kind of destination document. Folders get a
@@ -11,15 +11,16 @@ struct ToolJobOptions;
 class CDestinationNames
 {
 public:
+    // The folder comes from the settings' pair of the active file list.
     // A build source's destination ("One to One", build mode 0), or the one
     // destination of an "All to One" build (mode 1). `shellInvoked`: the job
     // came from the desktop's file manager, so a build without a set folder
     // writes beside its sources rather than into the list's folder.
-    static QString MakeDestinationName(const GeneralSettingsValues& general, const DragDropFileItem& item,
+    static QString MakeDestinationName(const PDFSettingsSnapshot& settings, const DragDropFileItem& item,
                                        const QString& currentFolder, bool shellInvoked, int buildMode);
     // One TIFF page's own destination: as above with the TIFF mode for the
     // build mode, and "_" + number before ".pdf".
-    static QString MakeTiffPageDestinationName(const GeneralSettingsValues& general, const DragDropFileItem& item,
+    static QString MakeTiffPageDestinationName(const PDFSettingsSnapshot& settings, const DragDropFileItem& item,
                                                const QString& currentFolder, bool shellInvoked, int tiffMode,
                                                int number);
 
@@ -38,7 +39,7 @@ public:
     static QString MakeNumberedFileName(const QString& path, int n);
 
     // The build's destination folder: the set path, else the list's folder.
-    static QString GetDestinationFolder(const GeneralSettingsValues& general, const QString& currentFolder);
+    static QString GetDestinationFolder(const PDFSettingsSnapshot& settings, const QString& currentFolder);
     // The mount point of the volume that holds `folder`.
     static QString GetDestinationDriveRoot(const QString& folder);
 

@@ -6,14 +6,21 @@
 // The committed values of the PDF settings pages, copied on the GUI thread
 // when a job starts. A job reads only this copy, never the pages, so the
 // pages may change while it runs. Field names follow the pages' getters.
+//
+// The initialisers are the values a fresh profile gives: the settings
+// table reads its defaults from a default-constructed struct.
 
 struct GeneralSettingsValues {
     int BuildMode = 0;                          // PDFBuildMode: 0 "One to One", 1 "All to One"
     int DestinationPDFFileNameOptions = 0;      // 0 name of the source, 1 the set name
     QString DestinationPDFFileNameString;       // without extension
-    // The path option and folder of the list that is the active build source.
+    // The folder for builds from the folder listing, and the one for builds
+    // from the drag-and-drop list (always a set folder). A job reads the
+    // pair of its source list through the ...ForActiveFileList helpers.
     int DestinationPDFFilePathOptions = 0;      // 0 same as source, 1 the set path
+    int DestinationPDFFilePathOptions_ForDragDropFileListInMainFrame = 1;
     QString DestinationPDFFilePathString;
+    QString DestinationPDFFilePathString_ForDragDropFileListInMainFrame;
     int WhenDestinationPDFFileExistedOptions = 0; // DestinationPDFFileExistedOption
     int HideMainWindowWhenMinimized = 0;
     int SkipUnsupportedFile = 1;
@@ -23,10 +30,10 @@ struct GeneralSettingsValues {
 
 struct PageOptionsValues {
     int PageSizeOptions = 0;                    // 0 standard, 1 custom
-    int PageSizeStandard_ComboIndex = 5;        // 0 "Auto Size", 5 "A4"
-    int PageSizeUnits_ComboIndex = 0;           // PageSizeUnit
-    float PageSizeCustomWidth = 0;              // in the page-size unit
-    float PageSizeCustomHeight = 0;
+    int PageSizeStandard_ComboIndex = 9;        // 0 "Auto Size", 5 "A4", 9 "Letter"
+    int PageSizeUnits_ComboIndex = 2;           // PageSizeUnit: 0 mm, 1 points, 2 inches
+    float PageSizeCustomWidth = 2;              // in the page-size unit
+    float PageSizeCustomHeight = 2;
     float PageSizeMarginTop = 0;
     float PageSizeMarginLeft = 0;
     float PageSizeMarginBottom = 0;
@@ -62,12 +69,16 @@ struct ImageLayoutValues {
 };
 
 // The passwords are the user's: they live in this copy for the job only.
+// The confirmations and the show switch are the page's; a job ignores them.
 struct SecurityValues {
     int SecurityLevel = 0;                      // PDFSecurityLevel 0..4
     int UserPasswordEnabled = 0;
     int OwnerPasswordEnabled = 0;
     QString UserPassword;
+    QString UserPasswordConfirm;
     QString OwnerPassword;
+    QString OwnerPasswordConfirm;
+    int ShowPassword = 0;
     int DisablePrintPermission = 0;
     int DisableModifyPermission = 0;
     int DisableCopyAndExtractPermission = 0;
@@ -86,7 +97,7 @@ struct ViewerOptionsValues {
     int PDFPageFitOptions = 1;                  // 0..5
     int OpenPDFDocumentPageMode_ComboIndex = 0; // 0..3
     int OpenPDFDocumentPageLayout_ComboIndex = 0; // 0..6
-    int PDFPageTransitionEffect_ComboIndex = 0; // 0..12
+    int PDFPageTransitionEffect_ComboIndex = 8; // 0..12, 8 "Replace"
     int PDFPageTransitionDuration_ComboIndex = 0; // 0..8
     int PDFPageTransitionCustomDurationSeconds = 1;
 };
@@ -99,7 +110,7 @@ struct OptimizeOptionsValues {
 struct PageStampValues {
     int Type = 0;                               // 0 text, 1 image
     int Position = 1;                           // 0 left, 1 centre, 2 right
-    int FitMode = 0;                            // 0 page mode, 1 section mode
+    int FitMode = 1;                            // 0 page mode, 1 section mode
     int ImageFitOptions = 0;
     int TextFontIndex = 0;
     int TextSize = 0;                           // 0 "Auto size", 1..19
@@ -109,7 +120,7 @@ struct PageStampValues {
     QString ImageContent;
     QString WebLink;
     QString TextFontName;
-    int ColorR = 255;
+    int ColorR = 0;                             // black
     int ColorG = 0;
     int ColorB = 0;
 };
@@ -127,7 +138,7 @@ struct FontOptionsValues {
 };
 
 struct MultipageTIFFValues {
-    int TIFFConvertModeOptions = 0;
+    int TIFFConvertModeOptions = 1;             // 1 all pages of a TIFF in one PDF
     int TIFFConvertRangeOptions = 1;
     int TIFFImageConvert_PageFrom_StartPage = 1;
     int TIFFImageConvert_PageFrom_EndPage = 1;
@@ -150,9 +161,16 @@ struct WatermarkValues {
     QString TextWatermarkWebLink;
     QString ImageWatermarkWebLink;
     QString TextWatermarkFontName;
-    int TextWatermarkColor_R = 255;
+    int TextWatermarkColor_R = 0;               // black
     int TextWatermarkColor_G = 0;
     int TextWatermarkColor_B = 0;
+};
+
+// Which of the main window's two lists was last active (the main frame
+// records it when its window is deactivated).
+enum ActiveFileList : int {
+    ActiveFileListExplorer = 1536,              // the folder listing
+    ActiveFileListDragDrop = 1538,              // the drag-and-drop list
 };
 
 struct PDFSettingsSnapshot {
@@ -167,4 +185,20 @@ struct PDFSettingsSnapshot {
     FontOptionsValues FontOptions;
     MultipageTIFFValues MultipageTIFF;
     WatermarkValues Watermarks;
+    int ActiveFileList = ActiveFileListExplorer;
+
+    // The destination folder choice of the list the build takes its
+    // sources from: the drag-and-drop list's pair while it is active.
+    int GetDestinationPDFFilePathOptionsForActiveFileList() const
+    {
+        return ActiveFileList == ActiveFileListDragDrop
+                   ? General.DestinationPDFFilePathOptions_ForDragDropFileListInMainFrame
+                   : General.DestinationPDFFilePathOptions;
+    }
+    QString GetDestinationPDFFilePathStringForActiveFileList() const
+    {
+        return ActiveFileList == ActiveFileListDragDrop
+                   ? General.DestinationPDFFilePathString_ForDragDropFileListInMainFrame
+                   : General.DestinationPDFFilePathString;
+    }
 };

@@ -267,5 +267,5 @@ TEST_F(CColorPickerTest, FixedHeightAndDataExchange)
     DDX_ColorPicker(true, picker, value);
     EXPECT_EQ(value, kOffTable);
     EXPECT_EQ(picker->GetAutomaticText(), QStringLiteral("Automatic"));
-    EXPECT_EQ(picker->GetCustomText(), QStringLiteral("Custmize..."));
+    EXPECT_EQ(picker->GetCustomText(), QStringLiteral("Customize...")); // was misspelt "Custmize..."
 }

@@ -270,3 +270,11 @@ TEST(CHistoryComboWithToolTipTest, ItsSaveOfExistingPathsKeepsFilesOnly)
     EXPECT_FALSE(CProfileStore::current().HasEntry(kSection, kPrefix + QStringLiteral("1")));
     EXPECT_EQ(CProfileStore::current().GetProfileString(kSection, kPrefix), image);
 }
+
+TEST(CHistoryComboTest, TheComputerCaptionIsRecognisedInAnyCase)
+{
+    const CHistoryCombo combo;
+    for (const char* text : {"Computer", "computer", "COMPUTER"})
+        EXPECT_TRUE(combo.IsMyComputerPath(QString::fromUtf8(text))) << text;
+    EXPECT_FALSE(combo.IsMyComputerPath(QStringLiteral("Computers")));
+}

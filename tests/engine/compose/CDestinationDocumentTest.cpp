@@ -9,6 +9,7 @@
 #include "TempDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -219,6 +220,7 @@ TEST_F(DocumentFixture, InformationAndViewerOptionsReachTheFile)
     snapshot.ViewerOptions.OpenPDFDocumentPageMode_ComboIndex = 3; // full screen: transitions apply
     snapshot.ViewerOptions.PDFPageTransitionEffect_ComboIndex = 2; // "Cover"
     snapshot.ViewerOptions.PDFPageTransitionDuration_ComboIndex = 5; // 10 seconds
+    snapshot.PageOptions.PageSizeStandard_ComboIndex = 5; // A4
     snapshot.PageOptions.PageSizeUnits_ComboIndex = 1;
     snapshot.PageOptions.PageCropBoxLeft = 10;
     snapshot.PageOptions.PageCropBoxTop = 20;
@@ -322,6 +324,46 @@ TEST_F(DocumentFixture, UnwritableDestinationGivesTheCreateMessage)
     document.Finish(0, 0, 0);
     EXPECT_FALSE(document.HasPdfObject());
 }
+
+// Fault guarded: every failure to create the destination blamed an existing
+// file's "'Read-only' or 'Hidden'" attributes, also when the folder is missing.
+struct CreateFailedCase {
+    const char* name;
+    QString relativePath; // below the temporary folder, which holds the file "plain"
+    QString expectedTail; // after "Creating destination PDF file failed.\n"; %1 = the folder
+};
+
+void PrintTo(const CreateFailedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CreateFailedTextTest : public ::testing::TestWithParam<CreateFailedCase>
+{
+};
+
+TEST_P(CreateFailedTextTest, SaysWhatIsWrongWithTheDestination)
+{
+    TempDir dir;
+    dir.writeFile(QStringLiteral("plain"), "a file, not a folder");
+    const QString path = dir.filePath(GetParam().relativePath);
+    const QString folder = QFileInfo(path).absolutePath();
+    EXPECT_EQ(CDestinationDocument::CreateFailedText(path),
+              QStringLiteral("Creating destination PDF file failed.\n") + GetParam().expectedTail.arg(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, CreateFailedTextTest,
+    ::testing::Values(
+        CreateFailedCase{"MissingFolder", QStringLiteral("missing/x.pdf"),
+                         QStringLiteral("The folder \"%1\" does not exist.")},
+        CreateFailedCase{"FolderIsAFile", QStringLiteral("plain/x.pdf"),
+                         QStringLiteral("The folder \"%1\" does not exist.")},
+        CreateFailedCase{"ExistingFile", QStringLiteral("plain"),
+                         QStringLiteral("Destination PDF file already exist and please check whether:\n"
+                                        "(1) the PDF file has been used by other programs.\n"
+                                        "(2) the PDF file has 'Read-only' or 'Hidden' attributes.")}),
+    [](const ::testing::TestParamInfo<CreateFailedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentFixture, TestCreateFileLeavesAnExistingFileAlone)
 {

@@ -32,7 +32,10 @@ class FitOptionListTable : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FitOptionListTable, IsComposedExactly)
 {
+    // The cases start from A4 in millimetres.
     PDFSettingsSnapshot snapshot;
+    snapshot.PageOptions.PageSizeStandard_ComboIndex = 5;
+    snapshot.PageOptions.PageSizeUnits_ComboIndex = 0;
     GetParam().setup(snapshot);
     EXPECT_EQ(loaded(snapshot)->ImageFitOptionList.str(), GetParam().expected);
 }

@@ -100,6 +100,7 @@ TEST_F(PlacerFixture, FourPerPageOnA4With10mmMarginsPutsSixImagesInTheirCells)
     PDFSettingsSnapshot snapshot;
     snapshot.General.BuildMode = 1;
     snapshot.PageOptions.PageSizeStandard_ComboIndex = 5;
+    snapshot.PageOptions.PageSizeUnits_ComboIndex = 0; // millimetres
     snapshot.PageOptions.PageSizeMarginTop = snapshot.PageOptions.PageSizeMarginLeft = 10;
     snapshot.PageOptions.PageSizeMarginBottom = snapshot.PageOptions.PageSizeMarginRight = 10;
     snapshot.PageOptions.ImagesPerPageImages_ComboIndex = 3;

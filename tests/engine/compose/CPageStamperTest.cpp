@@ -94,6 +94,10 @@ public:
     {
         BuildRunTest::SetUp();
         composer.SetClock([] { return QDateTime(QDate(2026, 12, 24), QTime(9, 5, 7)); });
+        // A4 pages in millimetres, stamps laid out across the page.
+        sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 5;
+        sheet.snapshot.PageOptions.PageSizeUnits_ComboIndex = 0;
+        header().FitMode = footer().FitMode = 0;
     }
 
     QString addImage(const QString& name, const QSize& size, const QColor& colour = Qt::white)

@@ -2,6 +2,7 @@
 
 #include "BuildJobFakes.h"
 #include "CConvertImagesToPDFAdmin.h"
+#include "CDestinationDocument.h"
 #include "CDestinationExistsDialog.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
@@ -245,6 +246,16 @@ INSTANTIATE_TEST_SUITE_P(
                       KitErrorCase{2152, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
                       KitErrorCase{3204, QStringLiteral("Current PDF file: /x/a.pdf\nhas been protected")},
                       KitErrorCase{1433, QStringLiteral("library says no")}));
+
+// Fault guarded: the library's 1012 and the destination check showed two
+// texts that differed by a colon.
+TEST(BuildKitErrorText, CannotCreateIsTheDestinationDocumentsOwnText)
+{
+    TempDir dir;
+    for (const QString& path : {dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("no/a.pdf"))})
+        EXPECT_EQ(CCreatingDestinationPDFFileDlg::BuildKitErrorText(1012, "library says no", path),
+                  CDestinationDocument::CreateFailedText(path));
+}
 
 TEST(BuildKitErrorText, LibraryMessageIsCutTo2047BytesOnACharacterBoundary)
 {

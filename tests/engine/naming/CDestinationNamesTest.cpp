@@ -33,13 +33,14 @@ class BuildNameTable : public ::testing::TestWithParam<BuildCase> {};
 
 TEST_P(BuildNameTable, MakesThePath)
 {
-    GeneralSettingsValues general;
+    PDFSettingsSnapshot settings;
+    GeneralSettingsValues& general = settings.General;
     general.DestinationPDFFileNameOptions = GetParam().nameOption;
     general.DestinationPDFFileNameString = QStringLiteral("Scan");
     general.DestinationPDFFilePathOptions = GetParam().pathOption;
     general.DestinationPDFFilePathString = QStringLiteral("/data/out");
     const QString path = CDestinationNames::MakeDestinationName(
-        general, item(QStringLiteral("/src/photos/photo.jpg")), kList, GetParam().shellInvoked, GetParam().buildMode);
+        settings, item(QStringLiteral("/src/photos/photo.jpg")), kList, GetParam().shellInvoked, GetParam().buildMode);
     EXPECT_EQ(path.toStdString(), GetParam().expected);
 }
 
@@ -57,12 +58,31 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CDestinationNamesTest, TiffPagesGetTheirNumberBeforeTheExtension)
 {
-    GeneralSettingsValues general;
+    PDFSettingsSnapshot settings;
+    settings.General.DestinationPDFFilePathOptions = 0;
     const DragDropFileItem scan = item(QStringLiteral("/in/scan.tiff"));
-    EXPECT_EQ(CDestinationNames::MakeTiffPageDestinationName(general, scan, QStringLiteral("/out/"), false, 0, 0),
+    EXPECT_EQ(CDestinationNames::MakeTiffPageDestinationName(settings, scan, QStringLiteral("/out/"), false, 0, 0),
               QStringLiteral("/out/scan_0.pdf"));
-    EXPECT_EQ(CDestinationNames::MakeTiffPageDestinationName(general, scan, QStringLiteral("/out"), false, 0, 3),
+    EXPECT_EQ(CDestinationNames::MakeTiffPageDestinationName(settings, scan, QStringLiteral("/out"), false, 0, 3),
               QStringLiteral("/out/scan_3.pdf"));
+}
+
+// Each main-window list keeps its own folder: a build from the
+// drag-and-drop list never writes into the folder listing's set folder.
+TEST(CDestinationNamesTest, TheActiveListChoosesTheFolderPair)
+{
+    PDFSettingsSnapshot settings;
+    settings.General.DestinationPDFFilePathOptions = 1;
+    settings.General.DestinationPDFFilePathString = QStringLiteral("/listing/out");
+    settings.General.DestinationPDFFilePathOptions_ForDragDropFileListInMainFrame = 1;
+    settings.General.DestinationPDFFilePathString_ForDragDropFileListInMainFrame = QStringLiteral("/dragged/out");
+    const DragDropFileItem photo = item(QStringLiteral("/src/photo.jpg"));
+    EXPECT_EQ(CDestinationNames::MakeDestinationName(settings, photo, kList, false, 0),
+              QStringLiteral("/listing/out/photo.pdf"));
+    settings.ActiveFileList = ActiveFileListDragDrop;
+    EXPECT_EQ(CDestinationNames::MakeDestinationName(settings, photo, kList, false, 0),
+              QStringLiteral("/dragged/out/photo.pdf"));
+    EXPECT_EQ(CDestinationNames::GetDestinationFolder(settings, kList), QStringLiteral("/dragged/out"));
 }
 
 struct ToolCase {
@@ -120,11 +140,11 @@ TEST(CDestinationNamesTest, PathPartsUseTheSlash)
     EXPECT_EQ(N::GetPathWithoutExtension(QStringLiteral("/a.b/c")), QStringLiteral("/a.b/c"));
     EXPECT_EQ(N::GetSourceFolder(QStringLiteral("/a/b/c.pdf")), QStringLiteral("/a/b/"));
     EXPECT_EQ(N::AddTrailingSeparator(QStringLiteral("/a/")), QStringLiteral("/a/"));
-    GeneralSettingsValues general;
-    EXPECT_EQ(N::GetDestinationFolder(general, kList), kList);
-    general.DestinationPDFFilePathOptions = 1;
-    general.DestinationPDFFilePathString = QStringLiteral("/set");
-    EXPECT_EQ(N::GetDestinationFolder(general, kList), QStringLiteral("/set"));
+    PDFSettingsSnapshot settings;
+    EXPECT_EQ(N::GetDestinationFolder(settings, kList), kList);
+    settings.General.DestinationPDFFilePathOptions = 1;
+    settings.General.DestinationPDFFilePathString = QStringLiteral("/set");
+    EXPECT_EQ(N::GetDestinationFolder(settings, kList), QStringLiteral("/set"));
     TempDir dir;
     EXPECT_FALSE(N::GetDestinationDriveRoot(dir.path()).isEmpty());
     EXPECT_TRUE(N::FileExists(dir.writeFile(QStringLiteral("x.pdf"), "x")));

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "IPDFSettingsSheet.h"
+#include "ISettingsSheetHost.h"
+
+// The settings the main window uses while no settings sheet is set: the
+// pages' defaults, held in memory. Runs no sheet and stores nothing.
+class CDefaultSettingsHost : public ISettingsSheetHost, public IPDFSettingsSheet
+{
+public:
+    IPDFSettingsSheet* JobSettings() override { return this; }
+    PDFSettingsSnapshot GetCommittedSettings() const override { return m_settings; }
+
+    GeneralSettingsValues CommittedGeneral() const override { return m_settings.General; }
+    void SetCommittedBuildMode(int mode) override { m_settings.General.BuildMode = mode; }
+    void SetCommittedDestinationNameOption(int option) override
+    {
+        m_settings.General.DestinationPDFFileNameOptions = option;
+    }
+    void SetCommittedDestinationName(const QString& name) override
+    {
+        m_settings.General.DestinationPDFFileNameString = name;
+    }
+
+    bool RunSheet(QWidget*) override { return false; }
+    void LoadPDFSettings() override {}
+    void SavePDFSettings() override {}
+    bool LoadSettingsFromFile(const QString&) override { return false; }
+    bool SaveSettingsToFile(const QString&) override { return false; }
+
+    PDFSettingsSnapshot& Settings() { return m_settings; }
+
+private:
+    PDFSettingsSnapshot m_settings;
+};

@@ -1,0 +1,245 @@
+#include "CFrameActions.h"
+
+#include "CAboutDlg.h"
+#include "CCommandTable.h"
+#include "CFileCountStatusBar.h"
+#include "CFolderToolBar.h"
+#include "CHelpOpener.h"
+#include "CKvFileDialog.h"
+#include "CLeftDirectoryTreeView.h"
+#include "CMainFrame.h"
+#include "CMessageBox.h"
+#include "CPaneLayout.h"
+#include "CRightFileListView.h"
+#include "CShellIntegration.h"
+#include "CSizableReBar.h"
+#include "CSystemTray.h"
+#include "CBuildHandOff.h"
+#include "CommandIds.h"
+#include "ISettingsSheetHost.h"
+
+namespace {
+
+const QString kProjectFilter = QStringLiteral("Project Files (*.vmp)|*.vmp||");
+
+// The sort commands in the order of the columns they sort by.
+constexpr int kSortCommands[] = {Cmd::SortByName,   Cmd::SortBySize,   Cmd::SortByType,    Cmd::SortByModified,
+                                 Cmd::SortByRotation, Cmd::SortByPages, Cmd::SortBySecurity, Cmd::SortByTitle,
+                                 Cmd::SortByAuthor, Cmd::SortBySubject, Cmd::SortByKeywords};
+// The view commands and the list's view codes they tick.
+constexpr std::pair<int, int> kViewCommands[] = {
+    {Cmd::ViewTiles, 32816}, {Cmd::ViewSmallIcons, 32818}, {Cmd::ViewList, 32820}, {Cmd::ViewDetails, 32822}};
+
+void message(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
+{
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = icon;
+    CMessageBox::Show(owner, request);
+}
+
+} // namespace
+
+CFrameActions::CFrameActions(CMainFrame& frame)
+    : QObject(&frame)
+    , m_frame(frame)
+{
+}
+
+void CFrameActions::AddCommands(CCommandTable& table)
+{
+    AddViewCommands(table);
+    AddWindowCommands(table);
+    AddOptionsCommands(table);
+    AddPaneCommands(table);
+}
+
+void CFrameActions::AddViewCommands(CCommandTable& table)
+{
+    CPaneLayout& layout = m_frame.Layout();
+    table.Add(Cmd::FullMode, [&layout] { layout.FullMode(); }, {}, [&layout] { return layout.IsFullMode(); });
+    table.Add(Cmd::BrowserOnly, [&layout] { layout.BrowserOnly(); }, {}, [&layout] { return layout.IsBrowserOnly(); });
+    table.Add(Cmd::ListOnly, [&layout] { layout.ListOnly(); }, {}, [&layout] { return layout.IsListOnly(); });
+    table.Add(Cmd::ToggleBottomRow, [&layout] { layout.OnToggleBottomRow(); });
+    table.Add(Cmd::ToggleTopRow, [&layout] { layout.OnToggleTopRow(); });
+    table.Add(Cmd::ApplyRowLayout, [&layout] { layout.OnApplyRowLayout(); });
+    table.Add(Cmd::ShowAllPanes, [&layout] { layout.OnShowAllPanes(); });
+    connect(&layout, &CPaneLayout::BrowserBandsVisible, this, [this](bool visible) {
+        for (int band = 1; band <= 3; ++band)
+            m_frame.GetReBar()->ShowBand(band, visible);
+    });
+
+    CFolderToolBar* folders = m_frame.GetFolderToolBar();
+    table.Add(Cmd::ShowFolders, [this] { OnShowFolders(); });
+    table.Add(Cmd::ShowFoldersTree, [this, folders] {
+        folders->SetChecked(Cmd::ShowFolders, !folders->IsChecked(Cmd::ShowFolders));
+        m_frame.RunCommand(Cmd::ShowFolders);
+    }, {}, [folders] { return folders->IsChecked(Cmd::ShowFolders); });
+    CFileCountStatusBar* bar = m_frame.GetStatusBar();
+    table.Add(Cmd::StatusBar, [bar] { bar->setVisible(bar->isHidden()); }, {}, [bar] { return !bar->isHidden(); });
+}
+
+void CFrameActions::OnShowFolders()
+{
+    const bool firstShow = !m_treeShown && !m_frame.Layout().IsTreeVisible();
+    m_frame.Layout().ToggleFoldersTree(firstShow);
+    if (firstShow)
+        m_treeShown = true;
+}
+
+void CFrameActions::AddWindowCommands(CCommandTable& table)
+{
+    auto hideSetting = [this] { return m_frame.Settings().CommittedGeneral().HideMainWindowWhenMinimized != 0; };
+    table.Add(Cmd::TrayMinimise, [this] {
+        CSystemTray::MinimiseToTray(&m_frame);
+        m_frame.Tray().SetMenuDefaultItem(Cmd::TrayRestore, false);
+    }, [this, hideSetting] { return hideSetting() && m_frame.isVisible(); });
+    table.Add(Cmd::TrayRestore, [this] {
+        CSystemTray::MaximiseFromTray(&m_frame);
+        m_frame.Tray().SetMenuDefaultItem(Cmd::TrayMinimise, false);
+    }, [this, hideSetting] { return hideSetting() && !m_frame.isVisible(); });
+    table.Add(Cmd::TrayAbout, [this] { m_frame.RunCommand(Cmd::About); });
+    table.Add(Cmd::TrayExit, [this] { m_frame.RunCommand(Cmd::Exit); },
+              [this] { return !m_frame.HandOff().IsBuilding(); });
+    table.Add(Cmd::Exit, [this] { m_frame.close(); });
+    table.Add(Cmd::About, [this] { CAboutDlg(&m_frame).exec(); });
+
+    auto openManual = [this] { m_frame.HelpOpener().OpenHelpFile(&m_frame); };
+    table.Add(Cmd::HelpButton, [this] { m_frame.RunCommand(Cmd::HelpContents); });
+    table.Add(Cmd::HelpContents, openManual);
+    table.Add(Cmd::OnlineHelp, openManual);
+    table.Add(Cmd::HomePage, openManual);
+    table.Add(Cmd::SearchPdf, [] {});
+}
+
+void CFrameActions::AddOptionsCommands(CCommandTable& table)
+{
+    table.Add(Cmd::SettingsMenu, [this] { m_frame.RunCommand(Cmd::Settings); });
+    table.Add(Cmd::Settings, [this] { OnSettings(); });
+    table.Add(Cmd::LoadSettingsMenu, [this] { OnLoadSettings(); });
+    table.Add(Cmd::LoadSettings, [this] { m_frame.RunCommand(Cmd::LoadSettingsMenu); });
+    table.Add(Cmd::SaveSettingsMenu, [this] { OnSaveSettings(); });
+    table.Add(Cmd::SaveSettings, [this] { m_frame.RunCommand(Cmd::SaveSettingsMenu); });
+    table.Add(Cmd::EnableFileManagerMenu, [this] { OnShellIntegration(true); }, {},
+              [] { return CShellIntegration::IsInstalled(); });
+    table.Add(Cmd::DisableFileManagerMenu, [this] { OnShellIntegration(false); }, {},
+              [] { return !CShellIntegration::IsInstalled(); });
+}
+
+void CFrameActions::OnSettings()
+{
+    // In the settings-only start mode the application ends the program
+    // when this returns.
+    m_frame.Settings().RunSheet(&m_frame);
+}
+
+QString CFrameActions::ChooseProjectFile(bool open)
+{
+    const unsigned flags = open
+        ? CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_PATHMUSTEXIST | CKvFileDialog::OFN_FILEMUSTEXIST
+        : CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_OVERWRITEPROMPT | CKvFileDialog::OFN_PATHMUSTEXIST;
+    CKvFileDialog dialog(open, QStringLiteral("vmp"), QString(), flags, kProjectFilter, &m_frame);
+    dialog.SetDisabledOwner(&m_frame);
+    return dialog.DoModal() == CKvFileDialog::IDOK ? dialog.GetResultPath() : QString();
+}
+
+void CFrameActions::OnLoadSettings()
+{
+    const QString path = ChooseProjectFile(true);
+    if (path.isEmpty())
+        return;
+    ISettingsSheetHost& settings = m_frame.Settings();
+    if (settings.LoadSettingsFromFile(path))
+        message(&m_frame, QStringLiteral("PDF settings load from file successful."), QStringLiteral("Load Settings"),
+                MessageIcon::Information);
+    else
+        message(&m_frame, QStringLiteral("Can't load PDF settings."), QStringLiteral("Load Settings"),
+                MessageIcon::Warning);
+    settings.LoadPDFSettings();
+}
+
+void CFrameActions::OnSaveSettings()
+{
+    const QString path = ChooseProjectFile(false);
+    if (path.isEmpty())
+        return;
+    ISettingsSheetHost& settings = m_frame.Settings();
+    settings.SavePDFSettings();
+    // The project file replaces an older one only once it is written whole.
+    if (settings.SaveSettingsToFile(path))
+        message(&m_frame, QStringLiteral("PDF settings save to file successful."), QStringLiteral("Save Settings"),
+                MessageIcon::Information);
+    else
+        message(&m_frame, QStringLiteral("Can't save PDF settings."), QStringLiteral("Save Settings"),
+                MessageIcon::Warning);
+}
+
+QString CFrameActions::IntegrationMessage(bool enable, bool ok)
+{
+    return QStringLiteral("%1 creating PDF from the file manager (Context Menu) %2.")
+        .arg(enable ? QStringLiteral("Enable") : QStringLiteral("Disable"),
+             ok ? QStringLiteral("successful") : QStringLiteral("failed"));
+}
+
+void CFrameActions::OnShellIntegration(bool enable)
+{
+    m_frame.SetShellIntegrationFlags(enable);
+    const CShellIntegration integration(CMainFrame::ListProgramPath());
+    const CShellIntegration::Outcome outcome = enable ? integration.Install() : integration.Uninstall();
+    QString text = IntegrationMessage(enable, outcome.ok);
+    if (!outcome.ok)
+        text += QStringLiteral("\n\n%1: %2").arg(outcome.failedPath, outcome.error);
+    message(&m_frame, text, QStringLiteral("Build Settings"),
+            outcome.ok ? MessageIcon::Information : MessageIcon::Error);
+}
+
+void CFrameActions::ForwardToList(CCommandTable& table, std::initializer_list<int> ids)
+{
+    for (int id : ids)
+        table.Add(id, [this, id] { m_frame.GetRightFileListView()->OnCommand(id); });
+}
+
+void CFrameActions::AddPaneCommands(CCommandTable& table)
+{
+    CRightFileListView* list = m_frame.GetRightFileListView();
+    ForwardToList(table, {Cmd::UpOneLevel, Cmd::Open, Cmd::SelectAll, Cmd::Refresh, Cmd::DeleteFiles,
+                          Cmd::RenameFile, Cmd::Sort, Cmd::FilterOptions, Cmd::ShowPDFOnly, Cmd::Go,
+                          Cmd::ListCommand32874, Cmd::ListCommand32876});
+    table.Add(Cmd::UpOneFolder, [this] { m_frame.RunCommand(Cmd::UpOneLevel); });
+    const std::pair<int, int> moves[] = {{Cmd::MenuMoveUp, Cmd::MoveUp}, {Cmd::MenuMoveDown, Cmd::MoveDown},
+                                         {Cmd::MenuRemove, Cmd::Remove}};
+    for (const auto& [menu, button] : moves)
+        table.Add(menu, [this, button] { m_frame.RunCommand(button); });
+    const std::pair<int, int> listMoves[] = {{Cmd::MoveUp, Cmd::ListMoveUp}, {Cmd::MoveDown, Cmd::ListMoveDown},
+                                             {Cmd::Remove, Cmd::ListRemove}};
+    for (const auto& [button, listId] : listMoves)
+        table.Add(button, [list, listId] { list->OnCommand(listId); });
+    table.Add(Cmd::Filter, [list] {
+        list->OnCommand(Cmd::Refresh);
+        list->OnCommand(Cmd::ListApplyFilter);
+    });
+    table.Add(Cmd::RefreshButton, [list] { list->OnCommand(Cmd::Refresh); });
+    table.Add(Cmd::Views, [] {});
+    for (int column = 0; column < int(std::size(kSortCommands)); ++column) {
+        const int id = kSortCommands[column];
+        table.Add(id, [list, id] { list->OnCommand(id); }, {}, [list, column] { return list->GetSortColumn() == column; });
+    }
+    for (const auto& [id, code] : kViewCommands)
+        table.Add(id, [list, id] { list->OnCommand(id); }, {}, [list, code] { return list->GetViewCode() == code; });
+    table.AddRange(Cmd::FirstDrive, Cmd::LastDrive, [this](int id) { BrowseDrive(id); });
+    // The PDF tools window does not exist yet: its pages stay disabled.
+    for (int id : {Cmd::ToolsMerger, Cmd::ToolsSplitter, Cmd::ToolsPageExtractor, Cmd::ToolsPageRemover,
+                   Cmd::ToolsDocInfoFinder})
+        table.Add(id, [] {}, [] { return false; });
+}
+
+void CFrameActions::BrowseDrive(int id)
+{
+    const int index = id - Cmd::FirstDrive;
+    if (index < 0 || index >= m_frame.GetDriveCount())
+        return;
+    const QString root = m_frame.GetDrive(index).rootPath;
+    m_frame.GetRightFileListView()->SetPendingFolder(root);
+    m_frame.GetFolderTreeView()->SelectPath(root);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class CCommandTable;
+class CMainFrame;
+
+// The main window's own commands: layout and view, the notification-area
+// menu and exit, help and about, the settings sheet and project files,
+// the file-manager menus, and the commands it passes on to the panes.
+class CFrameActions : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CFrameActions(CMainFrame& frame);
+
+    void AddCommands(CCommandTable& table);
+
+    // The four messages of the file-manager menus.
+    static QString IntegrationMessage(bool enable, bool ok);
+
+    // Loads or saves the settings as a project file chosen by the user.
+    void OnLoadSettings();
+    void OnSaveSettings();
+    void OnSettings();
+    void OnShellIntegration(bool enable);
+
+private:
+    void AddViewCommands(CCommandTable& table);
+    void AddWindowCommands(CCommandTable& table);
+    void AddOptionsCommands(CCommandTable& table);
+    void AddPaneCommands(CCommandTable& table);
+    void ForwardToList(CCommandTable& table, std::initializer_list<int> ids);
+    QString ChooseProjectFile(bool open);
+    void OnShowFolders();
+    void BrowseDrive(int id);
+
+    CMainFrame& m_frame;
+    bool m_treeShown = false;
+};

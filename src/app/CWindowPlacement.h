@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+// The main window's placement in the profile (section "Main Frame",
+// "<prefix>_showCmd", "<prefix>_rcNormalPosition.left", ...): the show
+// command, the minimised and maximised positions and the normal rectangle.
+struct WindowPlacement
+{
+    static constexpr int SW_SHOWNORMAL = 1;
+    static constexpr int SW_SHOWMINIMIZED = 2;
+    static constexpr int SW_SHOWMAXIMIZED = 3;
+
+    int showCmd = SW_SHOWNORMAL;
+    QPoint minPosition;
+    QPoint maxPosition;
+    QRect normalPosition; // left, top, right and bottom in the profile
+
+    bool HasRectangle() const { return normalPosition.width() != 0 && normalPosition.height() != 0; }
+
+    static WindowPlacement Load(const QString& section, const QString& prefix);
+    void Save(const QString& section, const QString& prefix) const;
+
+    // What the window reports now.
+    static WindowPlacement Of(const QWidget& window);
+
+    // A rectangle that lies off every screen is moved onto the nearest
+    // one, keeping its size where it fits; one that touches a screen is
+    // kept as it is.
+    static QRect PullOntoScreens(const QRect& rect, const QList<QRect>& screens);
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+// Command identifiers of the main window's menus, toolbars, drop-down menus
+// and notification-area menu. A toolbar button's identifier is also the
+// string-table entry of its status text and label ("Status\nLabel").
+namespace Cmd {
+
+// File
+inline constexpr int UpOneFolder = 1090;
+inline constexpr int UpOneLevel = 1008;
+inline constexpr int Open = 1122;
+inline constexpr int SelectAll = 32784;
+inline constexpr int Refresh = 32785;
+inline constexpr int MenuMoveUp = 1094;
+inline constexpr int MenuMoveDown = 1096;
+inline constexpr int MenuRemove = 1098;
+inline constexpr int MoveUp = 1034;
+inline constexpr int MoveDown = 1036;
+inline constexpr int Remove = 1038;
+inline constexpr int ListMoveUp = 2024;
+inline constexpr int ListMoveDown = 2025;
+inline constexpr int ListRemove = 2026;
+inline constexpr int ListApplyFilter = 2027;
+inline constexpr int DeleteFiles = 32802;
+inline constexpr int RenameFile = 32804;
+inline constexpr int SortByName = 32806;
+inline constexpr int SortBySize = 32808;
+inline constexpr int SortByType = 32810;
+inline constexpr int SortByModified = 32812;
+inline constexpr int SortByRotation = 32814;
+inline constexpr int SortByPages = 32813;
+inline constexpr int SortBySecurity = 32815;
+inline constexpr int SortByTitle = 32915;
+inline constexpr int SortByAuthor = 32918;
+inline constexpr int SortBySubject = 32921;
+inline constexpr int SortByKeywords = 32925;
+inline constexpr int FilterOptions = 1092;
+inline constexpr int Exit = 57665;
+
+// Toolbar buttons of the folder and Go toolbars
+inline constexpr int ShowFolders = 1010;
+inline constexpr int Views = 1012;
+inline constexpr int Sort = 1014;
+inline constexpr int Filter = 1016;
+inline constexpr int RefreshButton = 1018;
+inline constexpr int ShowPDFOnly = 1928;
+inline constexpr int Go = 1060;
+inline constexpr int FirstDrive = 3000;
+inline constexpr int LastDrive = 3128;
+
+// Views
+inline constexpr int ViewTiles = 32824;
+inline constexpr int ViewSmallIcons = 32826;
+inline constexpr int ViewList = 32828;
+inline constexpr int ViewDetails = 32830;
+
+// Build
+inline constexpr int BuildAll = 1110;
+inline constexpr int BuildSelected = 1112;
+inline constexpr int BuildButton = 1042;
+inline constexpr int ChooseAllFiles = 32786;
+inline constexpr int ChooseSelectedFiles = 32788;
+inline constexpr int RecursiveBuilding = 33786;
+
+// Options
+inline constexpr int SettingsMenu = 1114;
+inline constexpr int Settings = 1044;
+inline constexpr int LoadSettingsMenu = 1116;
+inline constexpr int LoadSettings = 3030;
+inline constexpr int SaveSettingsMenu = 1118;
+inline constexpr int SaveSettings = 3032;
+inline constexpr int EnableFileManagerMenu = 33788;
+inline constexpr int DisableFileManagerMenu = 33790;
+
+// View layout
+inline constexpr int FullMode = 1220;
+inline constexpr int BrowserOnly = 1208;
+inline constexpr int ListOnly = 1218;
+inline constexpr int ShowFoldersTree = 1108;
+inline constexpr int StatusBar = 59393;
+inline constexpr int ToggleBottomRow = 1210;
+inline constexpr int ToggleTopRow = 1212;
+inline constexpr int ApplyRowLayout = 1214;
+inline constexpr int ShowAllPanes = 1216;
+
+// Help
+inline constexpr int HelpButton = 1046;
+inline constexpr int HelpContents = 1100;
+inline constexpr int OnlineHelp = 1300;
+inline constexpr int HomePage = 1104;
+inline constexpr int About = 57664;
+inline constexpr int SearchPdf = 1918;
+
+// Notification-area menu
+inline constexpr int TrayMinimise = 22885;
+inline constexpr int TrayRestore = 22884;
+inline constexpr int TrayAbout = 22887;
+inline constexpr int TrayExit = 22886;
+
+// PDF tools pages
+inline constexpr int ToolsMerger = 3130;
+inline constexpr int ToolsSplitter = 3132;
+inline constexpr int ToolsPageExtractor = 3134;
+inline constexpr int ToolsPageRemover = 3135;
+inline constexpr int ToolsDocInfoFinder = 3138;
+
+// Passed on to the file list; nothing in the main window sends them.
+inline constexpr int ListCommand32874 = 32874;
+inline constexpr int ListCommand32876 = 32876;
+
+} // namespace Cmd

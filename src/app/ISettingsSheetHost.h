@@ -1,0 +1,35 @@
+#pragma once
+
+#include "PDFSettingsSnapshot.h"
+
+#include <QString>
+
+class IPDFSettingsSheet;
+class QWidget;
+
+// What the main window needs of the PDF settings sheet: its committed
+// values for a job, the three General values a list-file build changes
+// for one build, the modal sheet, and the profile and project-file
+// storage of all pages.
+class ISettingsSheetHost
+{
+public:
+    virtual ~ISettingsSheetHost() = default;
+
+    virtual IPDFSettingsSheet* JobSettings() = 0;
+
+    virtual GeneralSettingsValues CommittedGeneral() const = 0;
+    // Change only the committed values, never the working values or the
+    // profile.
+    virtual void SetCommittedBuildMode(int mode) = 0;
+    virtual void SetCommittedDestinationNameOption(int option) = 0;
+    virtual void SetCommittedDestinationName(const QString& name) = 0;
+
+    // Runs the sheet modally over `parent`; true after OK.
+    virtual bool RunSheet(QWidget* parent) = 0;
+
+    virtual void LoadPDFSettings() = 0;
+    virtual void SavePDFSettings() = 0;
+    virtual bool LoadSettingsFromFile(const QString& path) = 0;
+    virtual bool SaveSettingsToFile(const QString& path) = 0;
+};

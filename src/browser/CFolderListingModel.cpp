@@ -1,0 +1,440 @@
+#include "CFolderListingModel.h"
+
+#include "CFileListCells.h"
+#include "CFileListComparer.h"
+#include "CShellIcons.h"
+#include "CShellItemModel.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+struct ColumnInfo {
+    FileListColumn column;
+    const char* title;
+    int width;
+};
+
+constexpr ColumnInfo kColumns[CFolderListingModel::kColumnCount] = {
+    {FileListColumn::Name, "Name", 300},
+    {FileListColumn::Size, "Size", 80},
+    {FileListColumn::Type, "Type", 180},
+    {FileListColumn::LastModified, "Last Modified", 130},
+    {FileListColumn::Rotation, "Rotation Degree", 160},
+    {FileListColumn::PdfPages, "PDF Pages", 95},
+    {FileListColumn::PdfSecurity, "PDF Security Status", 139},
+    {FileListColumn::PdfTitle, "PDF Title", 125},
+    {FileListColumn::PdfAuthor, "PDF Author", 125},
+    {FileListColumn::PdfSubject, "PDF Subject", 125},
+    {FileListColumn::PdfKeywords, "PDF Keywords", 125},
+};
+
+bool isPdfColumn(int column)
+{
+    return column >= 5;
+}
+
+} // namespace
+
+std::array<int, CFolderListingModel::kColumnCount> CFolderListingModel::s_directions{1, -1, -1, -1, -1, -1,
+                                                                                   -1, -1, -1, -1, -1};
+
+FileListColumn CFolderListingModel::ColumnAt(int column)
+{
+    return kColumns[column].column;
+}
+
+QString CFolderListingModel::ColumnTitle(int column)
+{
+    return QString::fromLatin1(kColumns[column].title);
+}
+
+int CFolderListingModel::ColumnWidth(int column)
+{
+    return kColumns[column].width;
+}
+
+int CFolderListingModel::SortDirection(int column)
+{
+    return s_directions[static_cast<size_t>(column)];
+}
+
+int CFolderListingModel::ActiveSortColumn()
+{
+    for (int column = 0; column < kColumnCount; ++column) {
+        if (s_directions[static_cast<size_t>(column)] != -1)
+            return column;
+    }
+    return -1;
+}
+
+void CFolderListingModel::ResetSortDirections()
+{
+    s_directions.fill(-1);
+    s_directions[0] = 1;
+}
+
+CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* parent)
+    : QAbstractTableModel(parent), m_source(source)
+{
+    m_parentItem.FileName = QStringLiteral("..");
+    m_parentItem.Attributes = ShellAttributes::kFolder;
+    m_parentItem.RotationText.clear();
+    connect(source, &QAbstractItemModel::rowsInserted, this, &CFolderListingModel::sourceRowsInserted);
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            &CFolderListingModel::sourceRowsAboutToBeRemoved);
+    connect(source, &QAbstractItemModel::dataChanged, this, &CFolderListingModel::sourceDataChanged);
+    connect(source, &CShellItemModel::folderLoaded, this, &CFolderListingModel::sourceFolderLoaded);
+    connect(source, &CShellItemModel::pdfInfoFinished, this, [this] {
+        if (isPdfColumn(ActiveSortColumn()))
+            ResortByActiveColumn();
+        emit pdfInfoFinished();
+    });
+}
+
+CFolderListingModel::~CFolderListingModel() = default;
+
+int CFolderListingModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int CFolderListingModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+const DragDropFileItem& CFolderListingModel::Item(int row) const
+{
+    const ShellNode* node = m_rows[static_cast<size_t>(row)];
+    return node ? node->Item : m_parentItem;
+}
+
+const ShellNode* CFolderListingModel::NodeAt(int row) const
+{
+    return row >= 0 && row < rowCount() ? m_rows[static_cast<size_t>(row)] : nullptr;
+}
+
+bool CFolderListingModel::IsFolderRow(int row) const
+{
+    return Item(row).Attributes & ShellAttributes::kFolder;
+}
+
+QVariant CFolderListingModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const ShellNode* node = m_rows[static_cast<size_t>(index.row())];
+    const FileListColumn column = ColumnAt(index.column());
+    if (node && (role == Qt::DecorationRole || column == FileListColumn::Type))
+        m_source->EnsureType(node);
+    const DragDropFileItem& item = Item(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!node && column == FileListColumn::Type)
+            return QStringLiteral("Folder");
+        return CFileListCells::CellText(item, column, !m_computer);
+    case Qt::EditRole: return item.FileName;
+    case Qt::DecorationRole:
+        if (index.column() != 0)
+            return {};
+        if (!node) {
+            DragDropFileItem folder = m_parentItem;
+            CShellIcons::Instance().Fetch(folder);
+            return CShellIcons::Instance().Icon(folder.IconIndex);
+        }
+        return CShellIcons::Instance().Icon(item.IconIndex);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(CFileListCells::Alignment(column));
+    case Qt::ToolTipRole: return index.column() == 0 ? item.FullPath : QVariant();
+    default: return {};
+    }
+}
+
+QVariant CFolderListingModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+        return {};
+    if (role == Qt::DisplayRole)
+        return ColumnTitle(section);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(CFileListCells::Alignment(ColumnAt(section)));
+    return {};
+}
+
+Qt::ItemFlags CFolderListingModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (index.column() == 0 && !IsParentRow(index.row()))
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool CFolderListingModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    // The edit itself is never taken: the rename acts on disk and the folder is listed again.
+    if (role == Qt::EditRole && index.isValid() && index.column() == 0 && !IsParentRow(index.row())) {
+        const QString text = value.toString();
+        if (!text.isEmpty() && text != Item(index.row()).FileName)
+            emit renameRequested(index.row(), text);
+    }
+    return false;
+}
+
+QModelIndex CFolderListingModel::SourceFolder() const
+{
+    return m_source->IndexOf(m_folder);
+}
+
+QString CFolderListingModel::CurrentFolder() const
+{
+    return m_folder && !m_computer ? m_folder->Item.FullPath : QString();
+}
+
+bool CFolderListingModel::IsLoaded() const
+{
+    return m_folder && m_folder->State == ShellNode::FetchState::Done;
+}
+
+void CFolderListingModel::SetFolder(const QModelIndex& sourceFolder)
+{
+    m_folder = m_source->Node(sourceFolder);
+    m_computer = m_folder->IsComputer();
+    m_parentItem.FullPath = m_computer ? QString() : QFileInfo(m_folder->Item.FullPath).path();
+    rebuild();
+    if (m_source->canFetchMore(sourceFolder))
+        m_source->fetchMore(sourceFolder);
+    else if (IsLoaded())
+        emit loaded();
+    if (!m_computer)
+        m_source->ReadPdfInfo(sourceFolder);
+}
+
+bool CFolderListingModel::accepts(const ShellNode* node) const
+{
+    if (node->Item.FileName.startsWith(QLatin1Char('.')) && !m_computer)
+        return false;
+    return !m_filterAutomatically || m_computer || m_filter.Passes(node->Item);
+}
+
+void CFolderListingModel::rebuild()
+{
+    beginResetModel();
+    m_loadedOnce = IsLoaded();
+    m_rows.clear();
+    m_rowOfValid = false;
+    if (!m_computer && m_folder->Item.FullPath != QLatin1String("/"))
+        m_rows.push_back(nullptr);
+    // Folders first, then files, each in the order the folder gave them.
+    for (bool folders : {true, false}) {
+        for (const auto& child : m_folder->Children) {
+            if (child->IsFolder() == folders && accepts(child.get()))
+                m_rows.push_back(child.get());
+        }
+    }
+    if (IsLoaded())
+        sortRows(ActiveSortColumn(), ActiveSortColumn() >= 0 ? SortDirection(ActiveSortColumn()) : 1);
+    endResetModel();
+}
+
+void CFolderListingModel::sortRows(int column, int direction)
+{
+    if (column < 0)
+        return;
+    auto begin = m_rows.begin();
+    if (begin != m_rows.end() && !*begin)
+        ++begin; // ".." stays on top
+    if (ColumnAt(column) == FileListColumn::Type) {
+        for (auto it = begin; it != m_rows.end(); ++it)
+            m_source->EnsureType(*it);
+    }
+    const CFileListComparer less(ColumnAt(column), direction == 1, m_computer);
+    std::sort(begin, m_rows.end(), [&](const ShellNode* a, const ShellNode* b) { return less(a->Item, b->Item); });
+    m_rowOfValid = false;
+}
+
+void CFolderListingModel::SortByColumn(int column)
+{
+    if (rowCount() < 2 || column < 0 || column >= kColumnCount)
+        return;
+    int& direction = s_directions[static_cast<size_t>(column)];
+    direction = direction == -1 ? 1 : (direction ^ 1);
+    for (int other = 0; other < kColumnCount; ++other) {
+        if (other != column)
+            s_directions[static_cast<size_t>(other)] = -1;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Persistent indexes stay where they are: the selection keeps its rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    sortRows(column, direction);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    QApplication::restoreOverrideCursor();
+    emit sortIndicatorChanged(column, direction);
+}
+
+void CFolderListingModel::ResortByActiveColumn()
+{
+    const int column = ActiveSortColumn();
+    if (column < 0 || rowCount() < 2)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    sortRows(column, SortDirection(column));
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CFolderListingModel::ApplyFilter()
+{
+    if (m_rows.empty() || m_computer)
+        return;
+    for (int row = rowCount() - 1; row >= 0; --row) {
+        const ShellNode* node = m_rows[static_cast<size_t>(row)];
+        if (!node || m_filter.Passes(node->Item))
+            continue;
+        beginRemoveRows({}, row, row);
+        m_rows.erase(m_rows.begin() + row);
+        endRemoveRows();
+    }
+    m_rowOfValid = false;
+}
+
+int CFolderListingModel::rowOf(const ShellNode* node) const
+{
+    if (!m_rowOfValid) {
+        m_rowOf.clear();
+        for (size_t row = 0; row < m_rows.size(); ++row) {
+            if (m_rows[row])
+                m_rowOf.insert(m_rows[row], static_cast<int>(row));
+        }
+        m_rowOfValid = true;
+    }
+    return m_rowOf.value(node, -1);
+}
+
+int CFolderListingModel::RowOfName(const QString& name) const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (Item(row).FileName == name)
+            return row;
+    }
+    return -1;
+}
+
+void CFolderListingModel::sourceRowsInserted(const QModelIndex& parent, int first, int last)
+{
+    if (!m_folder || m_source->Node(parent) != m_folder)
+        return;
+    std::vector<const ShellNode*> added;
+    for (int row = first; row <= last; ++row) {
+        const ShellNode* node = m_folder->Children[static_cast<size_t>(row)].get();
+        if (accepts(node))
+            added.push_back(node);
+    }
+    if (added.empty())
+        return;
+    if (!IsLoaded()) {
+        // Still arriving: folders stay ahead of files.
+        std::stable_partition(added.begin(), added.end(), [](const ShellNode* n) { return n->IsFolder(); });
+    }
+    const int at = rowCount();
+    beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);
+    m_rows.insert(m_rows.end(), added.begin(), added.end());
+    m_rowOfValid = false;
+    endInsertRows();
+}
+
+void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (!m_folder)
+        return;
+    const ShellNode* parentNode = m_source->Node(parent);
+    // The shown folder itself, or a folder above it, is going away.
+    for (const ShellNode* up = m_folder; up; up = up->Parent) {
+        if (up->Parent == parentNode && up->Row >= first && up->Row <= last) {
+            beginResetModel();
+            m_rows.clear();
+            m_folder = nullptr;
+            m_rowOfValid = false;
+            endResetModel();
+            return;
+        }
+    }
+    if (parentNode != m_folder)
+        return;
+    if (first == 0 && last == static_cast<int>(m_folder->Children.size()) - 1) {
+        // The folder is listed afresh: keep only "..".
+        beginResetModel();
+        std::erase_if(m_rows, [](const ShellNode* node) { return node != nullptr; });
+        m_loadedOnce = false;
+        m_rowOfValid = false;
+        endResetModel();
+        return;
+    }
+    for (int sourceRow = last; sourceRow >= first; --sourceRow) {
+        const int row = rowOf(m_folder->Children[static_cast<size_t>(sourceRow)].get());
+        if (row < 0)
+            continue;
+        beginRemoveRows({}, row, row);
+        m_rows.erase(m_rows.begin() + row);
+        m_rowOfValid = false;
+        endRemoveRows();
+    }
+}
+
+void CFolderListingModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    if (!m_folder || topLeft.parent() != SourceFolder())
+        return;
+    for (int sourceRow = topLeft.row(); sourceRow <= bottomRight.row(); ++sourceRow) {
+        const int row = rowOf(m_folder->Children[static_cast<size_t>(sourceRow)].get());
+        if (row >= 0)
+            emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+    }
+}
+
+void CFolderListingModel::sourceFolderLoaded(const QModelIndex& folder)
+{
+    if (!m_folder || m_source->Node(folder) != m_folder)
+        return;
+    if (!m_loadedOnce) {
+        m_loadedOnce = true;
+        ResortByActiveColumn();
+    }
+    emit loaded();
+}
+
+int CFolderListingModel::TotalFileCount() const
+{
+    return static_cast<int>(AllItemIndexes().size());
+}
+
+quint64 CFolderListingModel::TotalFileSize() const
+{
+    quint64 total = 0;
+    for (int row : AllItemIndexes())
+        total += Item(row).Size;
+    return total;
+}
+
+std::vector<int> CFolderListingModel::AllItemIndexes() const
+{
+    std::vector<int> rows;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!IsFolderRow(row))
+            rows.push_back(row);
+    }
+    return rows;
+}
+
+std::vector<int> CFolderListingModel::PdfItemIndexes() const
+{
+    std::vector<int> rows;
+    for (int row : AllItemIndexes()) {
+        if (CFileTypeFilter::IsPdfName(Item(row).FileName))
+            rows.push_back(row);
+    }
+    return rows;
+}

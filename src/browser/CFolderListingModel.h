@@ -1,0 +1,110 @@
+#pragma once
+
+#include "CFileTypeFilter.h"
+#include "FileListColumn.h"
+#include "ShellNode.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+
+#include <array>
+#include <vector>
+
+class CShellItemModel;
+
+// The Explorer-like list of one folder (or of Computer's volumes) over the
+// shell model: ".." first, then the folder's entries in the active column's
+// order, less those the filter hides. It owns the display order; sorting
+// and filtering change only that order, and a selection stays on its rows.
+// Entries that appear or vanish on disk are merged in without resorting,
+// so the user's order stays.
+class CFolderListingModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 11;
+    static FileListColumn ColumnAt(int column);
+    static QString ColumnTitle(int column);
+    static int ColumnWidth(int column);
+
+    explicit CFolderListingModel(CShellItemModel* source, QObject* parent = nullptr);
+    ~CFolderListingModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+
+    // Shows a folder or Computer (a source index); lists it when needed and
+    // reads its PDF information in the background.
+    void SetFolder(const QModelIndex& sourceFolder);
+    QModelIndex SourceFolder() const;
+    // The folder shown; empty for Computer.
+    QString CurrentFolder() const;
+    bool IsComputer() const { return m_computer; }
+    bool IsLoaded() const;
+
+    const DragDropFileItem& Item(int row) const;
+    // The shell model's node of a row; nullptr for "..".
+    const ShellNode* NodeAt(int row) const;
+    bool IsParentRow(int row) const { return row >= 0 && row < rowCount() && !m_rows[static_cast<size_t>(row)]; }
+    bool IsFolderRow(int row) const;
+    int RowOfName(const QString& name) const;
+
+    // A click on a column: ascending first, then toggling; other columns lose
+    // their direction. Nothing happens with fewer than two rows.
+    void SortByColumn(int column);
+    void ResortByActiveColumn();
+    // -1 none, 1 ascending, 0 descending; shared by every listing of the run.
+    static int SortDirection(int column);
+    static int ActiveSortColumn();
+    static void ResetSortDirections();
+
+    CFileTypeFilter& Filter() { return m_filter; }
+    const CFileTypeFilter& Filter() const { return m_filter; }
+    void SetFilterAutomatically(bool on) { m_filterAutomatically = on; }
+    bool FilterAutomatically() const { return m_filterAutomatically; }
+    // Removes the rows the filter hides; ".." and folders stay.
+    void ApplyFilter();
+
+    // Files (not folders, not ".."): their number and size sum.
+    int TotalFileCount() const;
+    quint64 TotalFileSize() const;
+    // Rows of every file, and of the PDF files, in display order.
+    std::vector<int> AllItemIndexes() const;
+    std::vector<int> PdfItemIndexes() const;
+
+signals:
+    // The active column and direction after a sort command (for the header arrow).
+    void sortIndicatorChanged(int column, int direction);
+    // The shown folder has arrived whole.
+    void loaded();
+    void renameRequested(int row, const QString& newName);
+    // Every PDF file of the folder has its information.
+    void pdfInfoFinished();
+
+private:
+    void rebuild();
+    bool accepts(const ShellNode* node) const;
+    void sortRows(int column, int direction);
+    void sourceRowsInserted(const QModelIndex& parent, int first, int last);
+    void sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void sourceFolderLoaded(const QModelIndex& folder);
+    int rowOf(const ShellNode* node) const;
+
+    CShellItemModel* m_source;
+    const ShellNode* m_folder = nullptr;
+    bool m_computer = false;
+    std::vector<const ShellNode*> m_rows;  // nullptr stands for ".."
+    DragDropFileItem m_parentItem;
+    mutable QHash<const ShellNode*, int> m_rowOf;
+    mutable bool m_rowOfValid = false;
+    CFileTypeFilter m_filter;
+    bool m_filterAutomatically = true;
+    bool m_loadedOnce = false;  // the shown folder's first listing has ended and been sorted
+
+    static std::array<int, kColumnCount> s_directions;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ShellItemIdList.h"
+
+#include <QPersistentModelIndex>
+#include <QTreeView>
+
+class CFolderTreeProxy;
+class CShellItemModel;
+
+// The folder tree: the desktop with Home, Computer and "/", each folder's
+// subfolders listed in the background when it is first expanded. It reports
+// the folder the user selects; SelectPath walks to a folder, waiting for
+// each level to arrive.
+class CFolderTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit CFolderTreeView(CShellItemModel* model, QWidget* parent = nullptr);
+    ~CFolderTreeView() override;
+
+    // Selects the folder of `path`, or Computer for an empty path, once the
+    // tree has reached it; a folder made since its parent was listed is
+    // found by listing the parent again. A path that cannot be reached shows
+    // "Path "…" is not accessible" and selects the last folder reached.
+    void SelectPath(const QString& path);
+    // Whether a SelectPath is still walking.
+    bool IsSelecting() const { return !m_target.IsDesktop(); }
+
+    CShellItemModel* ShellModel() const { return m_model; }
+    CFolderTreeProxy* Proxy() const { return m_proxy; }
+    // The shell model's index of the selected folder.
+    QModelIndex CurrentSourceIndex() const;
+
+signals:
+    // A folder was selected (by the user or by SelectPath); a source index.
+    void folderSelected(const QModelIndex& sourceIndex);
+    // A SelectPath ended, found or not.
+    void selectPathFinished(bool found);
+    // The user clicked or pressed a key in the tree: a pending folder no longer applies.
+    void userActed();
+    void refreshRequested();
+    // The user asked for the tree's menu at a folder (a source index) at a global position.
+    void contextMenuRequestedAt(const QModelIndex& sourceIndex, const QPoint& globalPos);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void continueSelect();
+    void finishSelect(const QModelIndex& sourceIndex, bool found);
+    void folderLoaded(const QModelIndex& sourceIndex);
+
+    CShellItemModel* m_model;
+    CFolderTreeProxy* m_proxy;
+    ShellItemIdList m_target;        // the address SelectPath walks to; the desktop when idle
+    QString m_targetPath;
+    QPersistentModelIndex m_waitingFor;  // the folder whose listing the walk waits for
+    quint64 m_mergedSerial = 0;      // the folder this walk has listed again, once
+};

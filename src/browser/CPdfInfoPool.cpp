@@ -1,0 +1,63 @@
+#include "CPdfInfoPool.h"
+
+#include "CPdfFileInfoReader.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+CPdfInfoPool::CPdfInfoPool(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<PdfFileInfo>("PdfFileInfo");
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+}
+
+CPdfInfoPool::~CPdfInfoPool()
+{
+    Cancel();
+    m_pool.waitForDone();
+}
+
+void CPdfInfoPool::Cancel()
+{
+    ++*m_generation;
+    m_pool.clear();
+    m_pending = 0;
+}
+
+void CPdfInfoPool::Start(quint64 batch)
+{
+    Cancel();
+    m_batch = batch;
+}
+
+void CPdfInfoPool::Add(const QStringList& paths)
+{
+    m_pending += static_cast<int>(paths.size());
+    const quint64 generation = *m_generation;
+    const quint64 batch = m_batch;
+    for (const QString& path : paths) {
+        auto current = m_generation;
+        m_pool.start([this, current, generation, batch, path] {
+            if (*current != generation)
+                return;
+            PdfFileInfo info;
+            // Only a regular file is opened: a pipe or device named ".pdf" would never end.
+            if (QFileInfo(path).isFile())
+                CPdfFileInfoReader::ReadPdfFileInfo(path, info);
+            else
+                info.SetInfoCannotAccess();
+            QMetaObject::invokeMethod(this, [=, this] { report(generation, batch, path, info); },
+                                      Qt::QueuedConnection);
+        });
+    }
+}
+
+void CPdfInfoPool::report(quint64 generation, quint64 batch, const QString& path, const PdfFileInfo& info)
+{
+    if (generation != *m_generation)
+        return;
+    emit infoRead(batch, path, info);
+    if (--m_pending == 0)
+        emit finished(batch);
+}

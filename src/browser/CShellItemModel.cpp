@@ -1,0 +1,371 @@
+#include "CShellItemModel.h"
+
+#include "CFileTypeFilter.h"
+#include "CPdfInfoPool.h"
+#include "CShellIcons.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// The first rows come at once; the rest in larger steps, so that a big
+// folder neither waits for its end nor floods the view with updates.
+constexpr int kFirstBatch = 256;
+constexpr int kLaterBatch = 8192;
+
+using ChildBatch = std::shared_ptr<std::vector<ShellChild>>;
+
+bool sameEntry(const DragDropFileItem& item, const ShellChild& child)
+{
+    return item.Size == child.Size && item.LastWriteTime == child.LastWriteTime &&
+           item.Attributes == child.Attributes;
+}
+
+} // namespace
+
+CShellItemModel::CShellItemModel(QObject* parent)
+    : QAbstractItemModel(parent), m_root(std::make_unique<ShellNode>()), m_pdfPool(new CPdfInfoPool(this))
+{
+    m_workers.setMaxThreadCount(2);
+    m_root->State = ShellNode::FetchState::Done;
+    auto desktop = std::make_unique<ShellNode>();
+    desktop->Parent = m_root.get();
+    desktop->Item.FileName = ShellNamespace::DisplayName({});
+    desktop->Item.FullPath = ShellNamespace::DesktopPath();
+    desktop->Item.Attributes = ShellAttributes::kFolder;
+    desktop->Item.RotationText.clear();
+    desktop->Serial = m_nextSerial++;
+    m_root->Children.push_back(std::move(desktop));
+    connect(m_pdfPool, &CPdfInfoPool::infoRead, this, &CShellItemModel::pdfInfoRead);
+    connect(m_pdfPool, &CPdfInfoPool::finished, this, [this] { emit pdfInfoFinished(); });
+}
+
+CShellItemModel::~CShellItemModel()
+{
+    for (const auto& cancel : std::as_const(m_cancel))
+        *cancel = true;
+    m_workers.waitForDone();
+}
+
+ShellNode* CShellItemModel::Node(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<ShellNode*>(index.internalPointer()) : m_root.get();
+}
+
+QModelIndex CShellItemModel::IndexOf(const ShellNode* node) const
+{
+    if (!node || node == m_root.get())
+        return {};
+    return createIndex(node->Row, 0, const_cast<ShellNode*>(node));
+}
+
+QModelIndex CShellItemModel::index(int row, int column, const QModelIndex& parent) const
+{
+    const ShellNode* node = Node(parent);
+    if (row < 0 || column != 0 || row >= static_cast<int>(node->Children.size()))
+        return {};
+    return createIndex(row, column, node->Children[static_cast<size_t>(row)].get());
+}
+
+QModelIndex CShellItemModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid())
+        return {};
+    return IndexOf(Node(child)->Parent);
+}
+
+int CShellItemModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return static_cast<int>(Node(parent)->Children.size());
+}
+
+int CShellItemModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+bool CShellItemModel::hasChildren(const QModelIndex& parent) const
+{
+    const ShellNode* node = Node(parent);
+    if (parent.column() > 0 || !node->IsFolder())
+        return node == m_root.get();
+    return node->State != ShellNode::FetchState::Done || !node->Children.empty();
+}
+
+bool CShellItemModel::canFetchMore(const QModelIndex& parent) const
+{
+    const ShellNode* node = Node(parent);
+    return node->IsFolder() && node->State == ShellNode::FetchState::None;
+}
+
+void CShellItemModel::fetchMore(const QModelIndex& parent)
+{
+    if (canFetchMore(parent))
+        startListing(Node(parent), false);
+}
+
+bool CShellItemModel::IsLoaded(const QModelIndex& parent) const
+{
+    return Node(parent)->State == ShellNode::FetchState::Done;
+}
+
+QModelIndex CShellItemModel::ComputerIndex() const
+{
+    const ShellNode* desktop = m_root->Children.front().get();
+    for (const auto& child : desktop->Children) {
+        if (child->IsComputer())
+            return IndexOf(child.get());
+    }
+    return {};
+}
+
+QModelIndex CShellItemModel::ChildNamed(const QModelIndex& parent, const QString& name) const
+{
+    return IndexOf(Node(parent)->ByName.value(name));
+}
+
+void CShellItemModel::EnsureType(const ShellNode* node) const
+{
+    if (node->Item.IconIndex < 0) {
+        const bool volume = node->IdList.GetLastItemId().kind == ShellItemId::Kind::Volume;
+        CShellIcons::Instance().Fetch(const_cast<ShellNode*>(node)->Item, volume);
+    }
+}
+
+QVariant CShellItemModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const ShellNode* node = Node(index);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return node->Item.FileName;
+    case Qt::DecorationRole: EnsureType(node); return CShellIcons::Instance().Icon(node->Item.IconIndex);
+    case PathRole: return node->Item.FullPath;
+    case AttributesRole: return node->Item.Attributes;
+    case VolumeKindRole: return static_cast<int>(node->VolumeKind);
+    case FetchedRole: return node->State == ShellNode::FetchState::Done;
+    default: return {};
+    }
+}
+
+std::unique_ptr<ShellNode> CShellItemModel::makeNode(ShellNode* parent, const ShellChild& child)
+{
+    auto node = std::make_unique<ShellNode>();
+    node->Parent = parent;
+    node->IdList = parent->IdList.Child(child.Id);
+    node->Item.FileName = child.DisplayName;
+    node->Item.FullPath = child.Path;
+    node->Item.Attributes = child.Attributes;
+    node->Item.Size = child.Size;
+    node->Item.LastWriteTime = child.LastWriteTime;
+    if (node->IsFolder())
+        node->Item.RotationText.clear();
+    node->VolumeKind = child.Id.kind == ShellItemId::Kind::Volume ? child.VolumeKind : parent->VolumeKind;
+    node->Serial = m_nextSerial++;
+    return node;
+}
+
+void CShellItemModel::startListing(ShellNode* node, bool merge)
+{
+    const quint64 serial = node->Serial;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_listing.insert(serial, node);
+    m_cancel.insert(serial, cancel);
+    if (!merge)
+        node->State = ShellNode::FetchState::Running;
+    const ShellItemIdList idList = node->IdList;
+    m_workers.start([this, serial, cancel, idList, merge] {
+        auto pending = std::make_shared<std::vector<ShellChild>>();
+        int limit = merge ? INT_MAX : kFirstBatch;
+        auto post = [&] {
+            QMetaObject::invokeMethod(this, [this, serial, pending] { receiveBatch(serial, std::move(*pending)); },
+                                      Qt::QueuedConnection);
+            pending = std::make_shared<std::vector<ShellChild>>();
+            limit = kLaterBatch;
+        };
+        const bool ok = ShellNamespace::ListChildren(
+            idList, true,
+            [&](std::vector<ShellChild>&& batch) {
+                std::move(batch.begin(), batch.end(), std::back_inserter(*pending));
+                if (static_cast<int>(pending->size()) >= limit)
+                    post();
+            },
+            cancel.get(), 512);
+        ChildBatch rest = merge ? pending : std::make_shared<std::vector<ShellChild>>();
+        if (!merge && !pending->empty())
+            post();
+        QMetaObject::invokeMethod(
+            this, [this, serial, ok, rest, merge] { finishListing(serial, ok, std::move(*rest), merge); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CShellItemModel::receiveBatch(quint64 serial, std::vector<ShellChild> children)
+{
+    ShellNode* node = m_listing.value(serial);
+    if (!node || children.empty())
+        return;
+    std::erase_if(children, [node](const ShellChild& c) { return node->ByName.contains(c.DisplayName); });
+    if (children.empty())
+        return;
+    const int first = static_cast<int>(node->Children.size());
+    beginInsertRows(IndexOf(node), first, first + static_cast<int>(children.size()) - 1);
+    QStringList pdfPaths;
+    for (const ShellChild& child : children) {
+        auto made = makeNode(node, child);
+        made->Row = static_cast<int>(node->Children.size());
+        node->ByName.insert(made->Item.FileName, made.get());
+        if (node == m_pdfFolder && !made->IsFolder() && CFileTypeFilter::IsPdfName(made->Item.FileName))
+            pdfPaths << made->Item.FullPath;
+        node->Children.push_back(std::move(made));
+    }
+    endInsertRows();
+    if (!pdfPaths.isEmpty())
+        m_pdfPool->Add(pdfPaths);
+}
+
+void CShellItemModel::finishListing(quint64 serial, bool ok, std::vector<ShellChild> merged, bool merge)
+{
+    ShellNode* node = m_listing.take(serial);
+    m_cancel.remove(serial);
+    if (!node)
+        return;
+    if (merge)
+        applyMerge(node, std::move(merged));
+    node->State = ShellNode::FetchState::Done;
+    node->Unreadable = !ok;
+    if (merge && node == m_pdfFolder)
+        ReadPdfInfo(IndexOf(node));
+    emit folderLoaded(IndexOf(node));
+}
+
+void CShellItemModel::applyMerge(ShellNode* node, std::vector<ShellChild> children)
+{
+    QHash<QString, const ShellChild*> now;
+    for (const ShellChild& child : children)
+        now.insert(child.DisplayName, &child);
+    const QModelIndex parentIndex = IndexOf(node);
+    // Gone entries, removed from the end so the rows before stay valid.
+    for (int row = static_cast<int>(node->Children.size()) - 1; row >= 0; --row) {
+        ShellNode* child = node->Children[static_cast<size_t>(row)].get();
+        if (now.contains(child->Item.FileName))
+            continue;
+        beginRemoveRows(parentIndex, row, row);
+        forget(child);
+        node->ByName.remove(child->Item.FileName);
+        node->Children.erase(node->Children.begin() + row);
+        for (size_t i = static_cast<size_t>(row); i < node->Children.size(); ++i)
+            node->Children[i]->Row = static_cast<int>(i);
+        endRemoveRows();
+    }
+    std::vector<ShellChild> added;
+    for (const ShellChild& child : children) {
+        ShellNode* existing = node->ByName.value(child.DisplayName);
+        if (!existing) {
+            added.push_back(child);
+        } else if (!sameEntry(existing->Item, child)) {
+            existing->Item.Size = child.Size;
+            existing->Item.LastWriteTime = child.LastWriteTime;
+            existing->Item.Attributes = child.Attributes;
+            existing->InfoRead = false;
+            const QModelIndex changed = IndexOf(existing);
+            emit dataChanged(changed, changed);
+        }
+    }
+    m_listing.insert(node->Serial, node);
+    receiveBatch(node->Serial, std::move(added));
+    m_listing.remove(node->Serial);
+}
+
+void CShellItemModel::forget(ShellNode* node)
+{
+    if (auto cancel = m_cancel.take(node->Serial))
+        *cancel = true;
+    m_listing.remove(node->Serial);
+    if (node == m_pdfFolder) {
+        m_pdfFolder = nullptr;
+        m_pdfPool->Cancel();
+    }
+    for (const auto& child : node->Children)
+        forget(child.get());
+}
+
+void CShellItemModel::removeChildren(ShellNode* node)
+{
+    if (node->Children.empty())
+        return;
+    beginRemoveRows(IndexOf(node), 0, static_cast<int>(node->Children.size()) - 1);
+    for (const auto& child : node->Children)
+        forget(child.get());
+    node->Children.clear();
+    node->ByName.clear();
+    endRemoveRows();
+}
+
+void CShellItemModel::MergeFolder(const QModelIndex& folder)
+{
+    ShellNode* node = Node(folder);
+    if (node->State != ShellNode::FetchState::Done || m_listing.contains(node->Serial))
+        return;
+    startListing(node, true);
+}
+
+void CShellItemModel::ReloadFolder(const QModelIndex& folder)
+{
+    ShellNode* node = Node(folder);
+    if (!node->IsFolder())
+        return;
+    if (auto cancel = m_cancel.take(node->Serial))
+        *cancel = true;
+    m_listing.remove(node->Serial);
+    const bool readingPdf = node == m_pdfFolder;
+    removeChildren(node);
+    node->State = ShellNode::FetchState::None;
+    startListing(node, false);
+    if (readingPdf)
+        ReadPdfInfo(folder);
+}
+
+void CShellItemModel::ReadPdfInfo(const QModelIndex& folder)
+{
+    ShellNode* node = Node(folder);
+    m_pdfFolder = node;
+    m_pdfPool->Start(node->Serial);
+    QStringList paths;
+    for (const auto& child : node->Children) {
+        if (!child->IsFolder() && !child->InfoRead && CFileTypeFilter::IsPdfName(child->Item.FileName))
+            paths << child->Item.FullPath;
+    }
+    m_pdfPool->Add(paths);
+    if (paths.isEmpty() && node->State == ShellNode::FetchState::Done)
+        emit pdfInfoFinished();
+}
+
+int CShellItemModel::PdfInfoPending() const
+{
+    return m_pdfPool->Pending();
+}
+
+void CShellItemModel::pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info)
+{
+    if (!m_pdfFolder || batch != m_pdfFolder->Serial)
+        return;
+    ShellNode* node = m_pdfFolder->ByName.value(QFileInfo(path).fileName());
+    if (!node)
+        return;
+    DragDropFileItem& item = node->Item;
+    item.PageCountText = info.PageCountText;
+    item.SecurityText = info.SecurityText;
+    item.Title = info.InfoTitle;
+    item.Author = info.InfoAuthor;
+    item.Subject = info.InfoSubject;
+    item.Keywords = info.InfoKeywords;
+    node->InfoRead = true;
+    const QModelIndex changed = IndexOf(node);
+    emit dataChanged(changed, changed);
+}

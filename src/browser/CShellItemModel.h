@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ShellNode.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+class CPdfInfoPool;
+struct PdfFileInfo;
+
+// The browser's one model of the namespace: the desktop's children (Home,
+// Computer and "/"), the volumes below Computer and every folder's entries.
+// A folder's children are listed on a worker thread when first asked for
+// (fetchMore) and arrive in batches; the GUI thread never reads a folder.
+// The folder tree and the file list are proxies of it.
+class CShellItemModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    enum Roles { PathRole = Qt::UserRole + 1, AttributesRole, VolumeKindRole, FetchedRole };
+
+    explicit CShellItemModel(QObject* parent = nullptr);
+    ~CShellItemModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    ShellNode* Node(const QModelIndex& index) const;
+    QModelIndex IndexOf(const ShellNode* node) const;
+    QModelIndex ComputerIndex() const;
+    // The child of a loaded folder with this name; invalid when none.
+    QModelIndex ChildNamed(const QModelIndex& parent, const QString& name) const;
+    bool IsLoaded(const QModelIndex& parent) const;
+
+    // Lists a loaded folder again on a worker and merges the differences:
+    // gone entries are removed, changed ones updated, new ones appended.
+    void MergeFolder(const QModelIndex& folder);
+    // Throws the folder's children away and lists it afresh.
+    void ReloadFolder(const QModelIndex& folder);
+
+    // Type name and icon of a record, fetched the first time they are needed.
+    void EnsureType(const ShellNode* node) const;
+
+    // Reads the PDF information of the folder's PDF files in the background,
+    // dropping the reads of the folder read before.
+    void ReadPdfInfo(const QModelIndex& folder);
+    int PdfInfoPending() const;
+
+signals:
+    // Every entry of the folder has arrived (also after a merge).
+    void folderLoaded(const QModelIndex& folder);
+    void pdfInfoFinished();
+
+private:
+    struct Fetch;
+    void startListing(ShellNode* node, bool merge);
+    void receiveBatch(quint64 serial, std::vector<ShellChild> children);
+    void finishListing(quint64 serial, bool ok, std::vector<ShellChild> merged, bool merge);
+    void applyMerge(ShellNode* node, std::vector<ShellChild> children);
+    void removeChildren(ShellNode* node);
+    void forget(ShellNode* node);
+    std::unique_ptr<ShellNode> makeNode(ShellNode* parent, const ShellChild& child);
+    void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
+
+    std::unique_ptr<ShellNode> m_root;
+    QHash<quint64, ShellNode*> m_listing;  // folders being listed, by serial
+    QHash<quint64, std::shared_ptr<std::atomic<bool>>> m_cancel;
+    quint64 m_nextSerial = 1;
+    QThreadPool m_workers;
+    CPdfInfoPool* m_pdfPool;
+    ShellNode* m_pdfFolder = nullptr;
+};

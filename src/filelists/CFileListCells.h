@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DragDropFileItem.h"
+#include "FileListColumn.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The texts of a file list's cells, produced from the record on request.
+class CFileListCells
+{
+public:
+    // "0 bytes", "512 bytes", "1.50 KB", "12.3 MB": three significant digits, cut, not rounded.
+    static QString SizeText(quint64 bytes);
+    // The local date and time, in the user's short date form and the time with seconds.
+    static QString ModifiedText(const QDateTime& time);
+    // The folder part of a path.
+    static QString FolderOfPath(const QString& path);
+
+    // The record's text in a column. The modified time is left out for a
+    // dot name and when `showTime` is false (the computer's volumes); the
+    // type name is whatever the record holds.
+    static QString CellText(const DragDropFileItem& item, FileListColumn column, bool showTime = true);
+    static Qt::Alignment Alignment(FileListColumn column);
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+
+class QStorageInfo;
+
+// What kind of medium a mounted volume lives on.
+enum class VolumeKind { Local, Removable, Network, Optical };
+
+// One mounted volume, as the program shows it in place of a drive.
+struct VolumeInfo
+{
+    QString rootPath;     // the mount point, "/" for the root file system
+    QString displayName;  // the volume's label, else its mount point
+    VolumeKind kind = VolumeKind::Local;
+    bool readOnly = false;
+    qint64 freeBytes = 0; // bytes available to the user
+};
+
+// The facts about one mount that decide whether and how it is listed.
+struct MountFacts
+{
+    QString rootPath;
+    QString label;
+    QByteArray fileSystemType;
+    QByteArray device;
+    bool removableDevice = false; // the block device says it is removable
+    bool readOnly = false;
+    qint64 freeBytes = 0;
+    bool ready = true;
+};
+
+// The mounted volumes that stand for drives: pseudo and virtual file
+// systems are left out, "/" comes first and the rest follow by mount
+// point, at most MaxVolumes of them. Reads the mount table each call.
+class CVolumeService
+{
+public:
+    static constexpr int MaxVolumes = 128;
+
+    static QList<VolumeInfo> Volumes();
+
+    // The pure part of Volumes(): filters, classifies and orders mounts.
+    static QList<VolumeInfo> FromMounts(const QList<MountFacts>& mounts);
+
+    // Whether a mount of this type is a real volume ("/" always is).
+    static bool IsPseudoFileSystem(const QByteArray& fileSystemType);
+    static VolumeKind Classify(const MountFacts& mount);
+
+private:
+    static MountFacts FactsOf(const QStorageInfo& storage);
+};

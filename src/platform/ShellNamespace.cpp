@@ -1,0 +1,329 @@
+#include "ShellNamespace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace {
+
+constexpr int kMaxVolumes = 128;
+
+std::mutex& sourceMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+ShellNamespace::VolumeSource& volumeSource()
+{
+    static ShellNamespace::VolumeSource source;
+    return source;
+}
+
+QString& sandbox()
+{
+    static QString folder;
+    return folder;
+}
+
+ShellVolume::Kind kindOf(const QStorageInfo& info)
+{
+    const QByteArray type = info.fileSystemType();
+    static const QList<QByteArray> network{"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p", "afs"};
+    static const QList<QByteArray> optical{"iso9660", "udf"};
+    if (network.contains(type))
+        return ShellVolume::Kind::Network;
+    if (optical.contains(type))
+        return ShellVolume::Kind::Optical;
+    const QString root = info.rootPath();
+    if (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/")))
+        return ShellVolume::Kind::Removable;
+    return ShellVolume::Kind::Local;
+}
+
+std::vector<ShellVolume> systemVolumes()
+{
+    std::vector<ShellVolume> volumes;
+    for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
+        if (!info.isValid() || !info.isReady())
+            continue;
+        ShellVolume volume;
+        volume.RootPath = info.rootPath();
+        volume.DisplayName = volume.RootPath == QLatin1String("/") ? volume.RootPath : info.displayName();
+        volume.VolumeKind = kindOf(info);
+        volume.ReadOnly = info.isReadOnly();
+        volume.TotalBytes = static_cast<quint64>(std::max<qint64>(0, info.bytesTotal()));
+        volume.FreeBytes = static_cast<quint64>(std::max<qint64>(0, info.bytesAvailable()));
+        volumes.push_back(volume);
+    }
+    return volumes;
+}
+
+bool isUnder(const QString& path, const QString& root)
+{
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == root || (path.startsWith(root) && path.at(root.size()) == QLatin1Char('/'));
+}
+
+QDateTime timeOf(const struct stat& st)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                                          Qt::UTC);
+}
+
+// Fills a child from the entry `name` of the open folder `dirFd`; false when it is gone.
+bool statEntry(int dirFd, const QByteArray& name, ShellChild& child)
+{
+    struct stat st {};
+    if (fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    child.Attributes = 0;
+    if (S_ISLNK(st.st_mode)) {
+        child.Attributes |= ShellAttributes::kLink;
+        struct stat target {};
+        if (fstatat(dirFd, name.constData(), &target, 0) == 0)
+            st = target;
+        else
+            child.Attributes |= ShellAttributes::kBrokenLink;
+    }
+    if (S_ISDIR(st.st_mode))
+        child.Attributes |= ShellAttributes::kFolder;
+    if (name.startsWith('.'))
+        child.Attributes |= ShellAttributes::kHidden;
+    if (!(st.st_mode & S_IWUSR))
+        child.Attributes |= ShellAttributes::kReadOnly;
+    child.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<quint64>(st.st_size);
+    child.LastWriteTime = timeOf(st);
+    return true;
+}
+
+QString joinPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::ChildSink& sink,
+                const std::atomic<bool>* cancel, int batchSize)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = opendir(encoded.constData());
+    if (!dir)
+        return false;
+    const int fd = dirfd(dir);
+    std::vector<ShellChild> batch;
+    while (const dirent* entry = readdir(dir)) {
+        if (cancel && cancel->load())
+            break;
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        ShellChild child;
+        if (!statEntry(fd, name, child))
+            continue;
+        if (!includeFiles && !(child.Attributes & ShellAttributes::kFolder))
+            continue;
+        child.DisplayName = QFile::decodeName(name);
+        child.Id = {ShellItemId::Kind::Entry, child.DisplayName};
+        child.Path = joinPath(folder, child.DisplayName);
+        batch.push_back(std::move(child));
+        if (static_cast<int>(batch.size()) >= batchSize) {
+            sink(std::move(batch));
+            batch.clear();
+        }
+    }
+    closedir(dir);
+    if (!batch.empty())
+        sink(std::move(batch));
+    return true;
+}
+
+ShellChild virtualChild(ShellItemId::Kind kind)
+{
+    ShellChild child;
+    child.Id = {kind, {}};
+    child.DisplayName = ShellNamespace::DisplayName(ShellItemIdList({child.Id}));
+    child.Path = ShellNamespace::PathOf(ShellItemIdList({child.Id}));
+    child.Attributes = ShellAttributes::kFolder;
+    return child;
+}
+
+ShellChild volumeChild(const ShellVolume& volume)
+{
+    ShellChild child;
+    child.Id = {ShellItemId::Kind::Volume, volume.RootPath};
+    child.DisplayName = volume.DisplayName;
+    child.Path = volume.RootPath;
+    child.Attributes = ShellAttributes::kFolder | (volume.ReadOnly ? ShellAttributes::kReadOnly : 0);
+    child.Size = volume.TotalBytes;
+    child.VolumeKind = volume.VolumeKind;
+    return child;
+}
+
+} // namespace
+
+QString ShellNamespace::DesktopPath()
+{
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : HomePath();
+}
+
+QString ShellNamespace::HomePath()
+{
+    std::lock_guard lock(sourceMutex());
+    return sandbox().isEmpty() ? QDir::homePath() : sandbox();
+}
+
+void ShellNamespace::SetSandboxForTesting(const QString& folder)
+{
+    std::lock_guard lock(sourceMutex());
+    sandbox() = folder;
+}
+
+static QString fileSystemRoot()
+{
+    std::lock_guard lock(sourceMutex());
+    return sandbox().isEmpty() ? QStringLiteral("/") : sandbox();
+}
+
+QString ShellNamespace::ComputerCaption()
+{
+    return QStringLiteral("Computer");
+}
+
+bool ShellNamespace::IsComputerName(const QString& text)
+{
+    return text.compare(ComputerCaption(), Qt::CaseInsensitive) == 0;
+}
+
+std::vector<ShellVolume> ShellNamespace::Volumes()
+{
+    VolumeSource source;
+    QString sandboxed;
+    {
+        std::lock_guard lock(sourceMutex());
+        source = volumeSource();
+        sandboxed = sandbox();
+    }
+    std::vector<ShellVolume> volumes;
+    if (source)
+        volumes = source();
+    else if (!sandboxed.isEmpty())
+        volumes.push_back({sandboxed, QStringLiteral("Sandbox")});
+    else
+        volumes = systemVolumes();
+    std::stable_partition(volumes.begin(), volumes.end(),
+                          [](const ShellVolume& v) { return v.RootPath == QLatin1String("/"); });
+    if (volumes.size() > kMaxVolumes)
+        volumes.resize(kMaxVolumes);
+    return volumes;
+}
+
+void ShellNamespace::SetVolumeSourceForTesting(VolumeSource source)
+{
+    std::lock_guard lock(sourceMutex());
+    volumeSource() = std::move(source);
+}
+
+QString ShellNamespace::PathOf(const ShellItemIdList& idList)
+{
+    QString path;
+    for (const ShellItemId& item : idList.Items()) {
+        switch (item.kind) {
+        case ShellItemId::Kind::Home: path = HomePath(); break;
+        case ShellItemId::Kind::Computer: path.clear(); break;
+        case ShellItemId::Kind::FileSystemRoot: path = fileSystemRoot(); break;
+        case ShellItemId::Kind::Volume: path = item.Name; break;
+        case ShellItemId::Kind::Entry: path = joinPath(path, item.Name); break;
+        }
+    }
+    return path;
+}
+
+QString ShellNamespace::NormalisePath(const QString& path)
+{
+    if (path.isEmpty())
+        return path;
+    return QDir::cleanPath(path);
+}
+
+ShellItemIdList ShellNamespace::IdListFromPath(const QString& rawPath)
+{
+    const QString path = NormalisePath(rawPath);
+    QString root;
+    for (const ShellVolume& volume : Volumes()) {
+        if (volume.RootPath.size() > root.size() && isUnder(path, volume.RootPath))
+            root = volume.RootPath;
+    }
+    ShellItemIdList idList = root.isEmpty() ? ShellItemIdList::FileSystemRoot() : ShellItemIdList::Volume(root);
+    if (root.isEmpty())
+        root = QStringLiteral("/");
+    const QString rest = path.mid(root.size());
+    for (const QString& name : rest.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        idList = idList.ChildEntry(name);
+    return idList;
+}
+
+QString ShellNamespace::DisplayName(const ShellItemIdList& idList)
+{
+    if (idList.IsDesktop())
+        return QStringLiteral("Desktop");
+    const ShellItemId last = idList.GetLastItemId();
+    switch (last.kind) {
+    case ShellItemId::Kind::Home: return QStringLiteral("Home");
+    case ShellItemId::Kind::Computer: return ComputerCaption();
+    case ShellItemId::Kind::FileSystemRoot: return QStringLiteral("File System");
+    case ShellItemId::Kind::Volume:
+        for (const ShellVolume& volume : Volumes()) {
+            if (volume.RootPath == last.Name)
+                return volume.DisplayName;
+        }
+        return last.Name;
+    case ShellItemId::Kind::Entry: break;
+    }
+    return last.Name;
+}
+
+bool ShellNamespace::ListChildren(const ShellItemIdList& idList, bool includeFiles, const ChildSink& sink,
+                                  const std::atomic<bool>* cancel, int batchSize)
+{
+    if (idList.IsDesktop()) {
+        sink({virtualChild(ShellItemId::Kind::Home), virtualChild(ShellItemId::Kind::Computer),
+              virtualChild(ShellItemId::Kind::FileSystemRoot)});
+        return true;
+    }
+    if (idList.GetLastItemId().kind == ShellItemId::Kind::Computer) {
+        std::vector<ShellChild> children;
+        for (const ShellVolume& volume : Volumes())
+            children.push_back(volumeChild(volume));
+        sink(std::move(children));
+        return true;
+    }
+    return listFolder(PathOf(idList), includeFiles, sink, cancel, std::max(1, batchSize));
+}
+
+bool ShellNamespace::ReadEntry(const QString& path, ShellChild& child)
+{
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.path());
+    const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool found = statEntry(fd, QFile::encodeName(info.fileName()), child);
+    close(fd);
+    if (found) {
+        child.DisplayName = info.fileName();
+        child.Id = {ShellItemId::Kind::Entry, child.DisplayName};
+        child.Path = path;
+    }
+    return found;
+}

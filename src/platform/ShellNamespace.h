@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ShellItemIdList.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// Attribute bits of a namespace item, with the values the file records use.
+namespace ShellAttributes {
+constexpr quint32 kReadOnly = 0x1;
+constexpr quint32 kHidden = 0x2;    // a dot name
+constexpr quint32 kFolder = 0x10;   // a folder, a volume or a virtual folder
+constexpr quint32 kLink = 0x400;    // a symbolic link (to a folder when kFolder is set too)
+constexpr quint32 kBrokenLink = 0x800;  // a link that leads nowhere
+}
+
+// A mounted volume as the browser shows it below Computer.
+struct ShellVolume {
+    enum class Kind { Local, Removable, Network, Optical };
+    QString RootPath;
+    QString DisplayName;
+    Kind VolumeKind = Kind::Local;
+    bool ReadOnly = false;
+    quint64 TotalBytes = 0;
+    quint64 FreeBytes = 0;
+};
+
+// One child of a namespace folder.
+struct ShellChild {
+    ShellItemId Id;
+    QString DisplayName;
+    QString Path;          // empty for Computer
+    quint32 Attributes = 0;
+    quint64 Size = 0;      // bytes of a file, total bytes of a volume
+    QDateTime LastWriteTime;
+    ShellVolume::Kind VolumeKind = ShellVolume::Kind::Local;
+};
+
+// The browser's namespace: the desktop with Home, Computer and "/" below it,
+// the mounted volumes below Computer, and the file system below those.
+// Listing and volume queries touch the disk: call them on a worker thread.
+class ShellNamespace
+{
+public:
+    // The XDG desktop folder, or the home folder when there is none.
+    static QString DesktopPath();
+    static QString HomePath();
+
+    // The caption of Computer, and whether a text names it (case ignored).
+    static QString ComputerCaption();
+    static bool IsComputerName(const QString& text);
+
+    // Mounted volumes, "/" first, at most 128.
+    static std::vector<ShellVolume> Volumes();
+    using VolumeSource = std::function<std::vector<ShellVolume>()>;
+    // Replaces the system's volumes until reset with nullptr.
+    static void SetVolumeSourceForTesting(VolumeSource source);
+
+    // Makes Home and "/" stand for `folder`, and, with no volume source, the
+    // folder the one volume, so that a test's namespace is a small tree;
+    // an empty folder goes back to the system's.
+    static void SetSandboxForTesting(const QString& folder);
+
+    // The file-system path of an address; empty for the desktop and Computer.
+    static QString PathOf(const ShellItemIdList& idList);
+    // The address of a path below Computer: the volume whose root is the
+    // longest prefix of the path (whole components, case included), then
+    // the path's remaining components. "/" with no volumes at all.
+    static ShellItemIdList IdListFromPath(const QString& path);
+    // The path without "." and ".." steps, doubled or trailing separators.
+    static QString NormalisePath(const QString& path);
+
+    static QString DisplayName(const ShellItemIdList& idList);
+
+    // The children of an address: virtual items and volumes at once, a
+    // folder's entries in batches of at most `batchSize` (hidden ones
+    // included, files only with `includeFiles`). Stops early when `cancel`
+    // becomes true. False when the folder cannot be read.
+    using ChildSink = std::function<void(std::vector<ShellChild>&&)>;
+    static bool ListChildren(const ShellItemIdList& idList, bool includeFiles, const ChildSink& sink,
+                             const std::atomic<bool>* cancel = nullptr, int batchSize = 2000);
+
+    // One entry of a folder as the listing gives it; false when it does not exist.
+    static bool ReadEntry(const QString& path, ShellChild& child);
+};

@@ -1,0 +1,71 @@
+#include "CPDFSettingsFileCommands.h"
+
+#include "CKvFileDialog.h"
+#include "CMessageBox.h"
+#include "CPDFSettingsPropertySheet.h"
+
+namespace {
+
+void tell(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
+{
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = icon;
+    CMessageBox::Show(owner, request);
+}
+
+} // namespace
+
+CPDFSettingsFileCommands::CPDFSettingsFileCommands(CPDFSettingsPropertySheet& sheet, QWidget* owner)
+    : m_sheet(sheet)
+    , m_owner(owner)
+{
+}
+
+QString CPDFSettingsFileCommands::ChooseProjectFile(bool open)
+{
+    if (m_chooser)
+        return m_chooser(open);
+    const unsigned flags = open ? CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_PATHMUSTEXIST |
+                                      CKvFileDialog::OFN_FILEMUSTEXIST
+                                : CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_OVERWRITEPROMPT |
+                                      CKvFileDialog::OFN_PATHMUSTEXIST;
+    CKvFileDialog dialog(open, QStringLiteral("vmp"), QString(), flags, QStringLiteral("Project Files (*.vmp)|*.vmp||"),
+                         m_owner);
+    return dialog.DoModal() == CKvFileDialog::IDOK ? dialog.GetResultPath() : QString();
+}
+
+void CPDFSettingsFileCommands::OnLoadSettings()
+{
+    const QString path = ChooseProjectFile(true);
+    if (!path.isEmpty())
+        LoadSettings(path);
+}
+
+void CPDFSettingsFileCommands::OnSaveSettings()
+{
+    const QString path = ChooseProjectFile(false);
+    if (!path.isEmpty())
+        SaveSettings(path);
+}
+
+void CPDFSettingsFileCommands::LoadSettings(const QString& path)
+{
+    const QString caption = QStringLiteral("Load Settings");
+    if (m_sheet.LoadSettingsFromFile(path))
+        tell(m_owner, QStringLiteral("PDF settings load from file successful."), caption, MessageIcon::Information);
+    else
+        tell(m_owner, QStringLiteral("Can't load PDF settings."), caption, MessageIcon::Warning);
+    m_sheet.LoadPDFSettings();
+}
+
+void CPDFSettingsFileCommands::SaveSettings(const QString& path)
+{
+    const QString caption = QStringLiteral("Save Settings");
+    m_sheet.SavePDFSettings();
+    if (m_sheet.SaveSettingsToFile(path))
+        tell(m_owner, QStringLiteral("PDF settings save to file successful."), caption, MessageIcon::Information);
+    else
+        tell(m_owner, QStringLiteral("Can't save PDF settings."), caption, MessageIcon::Warning);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class CPDFSettingsPropertySheet;
+class QWidget;
+
+// The main frame's "Load settings..." and "Save settings..." commands:
+// the file dialog, the sheet's project-file calls and the messages.
+class CPDFSettingsFileCommands
+{
+public:
+    // Both must outlive the commands; `owner` is the dialogs' owner.
+    CPDFSettingsFileCommands(CPDFSettingsPropertySheet& sheet, QWidget* owner);
+
+    void OnLoadSettings();
+    void OnSaveSettings();
+
+    // After a file was chosen: restores the settings from it, says how it
+    // went, and lets every page take what the profile now holds.
+    void LoadSettings(const QString& path);
+    // Saves the pages to the profile, then the settings to the file, and
+    // says how it went. An existing file is replaced only by a complete one.
+    void SaveSettings(const QString& path);
+
+    // The project file to load (open) or save to; empty when cancelled.
+    QString ChooseProjectFile(bool open);
+    // Test seam: answers ChooseProjectFile without a dialog.
+    using Chooser = std::function<QString(bool open)>;
+    void SetChooserForTesting(Chooser chooser) { m_chooser = std::move(chooser); }
+
+private:
+    CPDFSettingsPropertySheet& m_sheet;
+    QWidget* m_owner;
+    Chooser m_chooser;
+};

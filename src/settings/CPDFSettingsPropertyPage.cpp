@@ -1,0 +1,89 @@
+#include "CPDFSettingsPropertyPage.h"
+
+#include "CMessageBox.h"
+#include "CPDFSettingsExchange.h"
+#include "CPDFSettingsProfile.h"
+#include "CPDFSettingsSheetDialog.h"
+#include "CProfileStore.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+CPDFSettingsPropertyPage::CPDFSettingsPropertyPage(PDFSettingsPage id, const QString& caption)
+    : m_id(id)
+    , m_caption(caption)
+{
+}
+
+CPDFSettingsPropertyPage::~CPDFSettingsPropertyPage() = default;
+
+void CPDFSettingsPropertyPage::LoadFromProfile(const QString& section, const QString& prefix)
+{
+    if (section.isEmpty() || prefix.isEmpty())
+        return;
+    m_section = section;
+    m_prefix = prefix;
+    PDFSettingsSnapshot values;
+    CPDFSettingsProfile::Load(CProfileStore::current(), m_id, section, prefix, m_protector, values);
+    LoadValues(values);
+}
+
+void CPDFSettingsPropertyPage::SaveToProfile()
+{
+    if (m_section.isEmpty())
+        return;
+    PDFSettingsSnapshot values;
+    StoreCommitted(values);
+    CPDFSettingsProfile::Save(CProfileStore::current(), m_id, m_section, m_prefix, m_protector, values);
+}
+
+QWidget* CPDFSettingsPropertyPage::CreatePageWindow(CPDFSettingsSheetDialog* sheet)
+{
+    if (m_window)
+        return m_window;
+    m_sheet = sheet;
+    m_window = new QWidget;
+    m_window->setObjectName(m_caption);
+    BuildControls(m_window);
+    UpdateData(false);
+    OnInitDialog();
+    return m_window;
+}
+
+bool CPDFSettingsPropertyPage::UpdateData(bool saveAndValidate)
+{
+    if (!m_window)
+        return true;
+    CPDFSettingsExchange exchange(saveAndValidate);
+    DoDataExchange(exchange);
+    return !exchange.Failed();
+}
+
+bool CPDFSettingsPropertyPage::OnApply()
+{
+    if (!CheckValues())
+        return false;
+    CommitWorking();
+    return true;
+}
+
+void CPDFSettingsPropertyPage::OnCancel()
+{
+    RevertWorking();
+}
+
+bool CPDFSettingsPropertyPage::Fail(const QString& text, const QString& caption, MessageIcon icon, QLineEdit* field)
+{
+    if (m_sheet)
+        m_sheet->SetActivePage(this);
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = icon;
+    CMessageBox::Show(m_window, request);
+    if (field) {
+        field->setFocus();
+        field->selectAll();
+    }
+    return false;
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "CPDFSettingsSheetDialog.h"
+#include "CPDFSettingsTable.h"
+#include "MessageRequest.h"
+
+#include <QPointer>
+#include <QString>
+
+class CPDFSettingsExchange;
+class IPasswordProtector;
+class QLineEdit;
+class QWidget;
+
+// The pattern every settings page follows. A page lives as long as the
+// sheet and keeps two copies of its values: the committed one, which the
+// getters, saving and jobs read, and the working one, bound to its
+// controls while the sheet shows them. Its window is made the first time
+// the page is shown in a run of the sheet and goes when the sheet closes.
+//
+// A page is its controls (BuildControls), their binding (DoDataExchange),
+// its rules (OnInitDialog and handlers) and its checks (CheckValues);
+// TPDFSettingsPropertyPage adds the copies.
+class CPDFSettingsPropertyPage
+{
+public:
+    CPDFSettingsPropertyPage(PDFSettingsPage id, const QString& caption);
+    virtual ~CPDFSettingsPropertyPage();
+
+    CPDFSettingsPropertyPage(const CPDFSettingsPropertyPage&) = delete;
+    CPDFSettingsPropertyPage& operator=(const CPDFSettingsPropertyPage&) = delete;
+
+    PDFSettingsPage Id() const { return m_id; }
+    QString Caption() const { return m_caption; }
+    // Pages without controls of their own keep and store their values but
+    // are not offered in the sheet.
+    virtual bool HasControls() const { return true; }
+
+    // Reads every value (a missing one gets its default) into both copies
+    // and keeps the section and prefix; nothing when either is empty.
+    void LoadFromProfile(const QString& section, const QString& prefix);
+    // Writes the committed values; nothing when the page was never loaded.
+    void SaveToProfile();
+    void SetPasswordProtector(IPasswordProtector* protector) { m_protector = protector; }
+
+    // The committed values into their place in `values`.
+    virtual void StoreCommitted(PDFSettingsSnapshot& values) const = 0;
+
+    // Run by the sheet.
+    QWidget* CreatePageWindow(CPDFSettingsSheetDialog* sheet);
+    QWidget* GetPageWindow() const { return m_window; }
+    bool HasPageWindow() const { return m_window != nullptr; }
+    // Controls to working values (true) or back; false when a field fails.
+    bool UpdateData(bool saveAndValidate);
+    // Checks the working values and commits them; false leaves the sheet
+    // open with this page's message.
+    bool OnApply();
+    // The committed values back into the working copy.
+    void OnCancel();
+
+protected:
+    virtual void BuildControls(QWidget* window) = 0;
+    virtual void DoDataExchange(CPDFSettingsExchange& exchange) = 0;
+    // After the controls took the working values.
+    virtual void OnInitDialog() {}
+    // The page's checks on the working values, in their order.
+    virtual bool CheckValues() { return true; }
+    virtual void CommitWorking() = 0;
+    virtual void RevertWorking() = 0;
+    virtual void LoadValues(const PDFSettingsSnapshot& values) = 0;
+
+    // A failed check: makes this page current, shows the message and,
+    // when given, selects the field's text. Returns false.
+    bool Fail(const QString& text, const QString& caption, MessageIcon icon, QLineEdit* field = nullptr);
+    CPDFSettingsSheetDialog* Sheet() const { return m_sheet; }
+
+private:
+    PDFSettingsPage m_id;
+    QString m_caption;
+    QString m_section;
+    QString m_prefix;
+    IPasswordProtector* m_protector = nullptr;
+    QPointer<QWidget> m_window;
+    QPointer<CPDFSettingsSheetDialog> m_sheet;
+};
+
+// The copies of one page's values: `Member` names its struct in the
+// settings snapshot.
+template <class Values, Values PDFSettingsSnapshot::*Member>
+class TPDFSettingsPropertyPage : public CPDFSettingsPropertyPage
+{
+public:
+    using CPDFSettingsPropertyPage::CPDFSettingsPropertyPage;
+
+    const Values& Committed() const { return m_committed; }
+    const Values& Working() const { return m_working; }
+    void StoreCommitted(PDFSettingsSnapshot& values) const override { values.*Member = m_committed; }
+
+protected:
+    void CommitWorking() override { m_committed = m_working; }
+    void RevertWorking() override { m_working = m_committed; }
+    void LoadValues(const PDFSettingsSnapshot& values) override { m_committed = m_working = values.*Member; }
+
+    Values m_committed = PDFSettingsSnapshot().*Member;
+    Values m_working = m_committed;
+};
+
+// A page whose controls are not built yet: its values are loaded, kept
+// and saved all the same.
+template <class Values, Values PDFSettingsSnapshot::*Member>
+class TPDFSettingsValuesPage : public TPDFSettingsPropertyPage<Values, Member>
+{
+public:
+    using TPDFSettingsPropertyPage<Values, Member>::TPDFSettingsPropertyPage;
+    bool HasControls() const override { return false; }
+
+protected:
+    void BuildControls(QWidget*) override {}
+    void DoDataExchange(CPDFSettingsExchange&) override {}
+};

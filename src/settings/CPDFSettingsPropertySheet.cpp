@@ -1,0 +1,111 @@
+#include "CPDFSettingsPropertySheet.h"
+
+#include "CPDFSettingsGeneralPropertyPage.h"
+#include "CPDFSettingsProjectFile.h"
+#include "CPDFSettingsSheetDialog.h"
+#include "CProfileStore.h"
+#include "IPDFSettingsMainFrame.h"
+
+namespace {
+
+template <class Values, Values PDFSettingsSnapshot::*Member>
+std::unique_ptr<CPDFSettingsPropertyPage> valuesPage(PDFSettingsPage id, const char* caption)
+{
+    return std::make_unique<TPDFSettingsValuesPage<Values, Member>>(id, QString::fromUtf8(caption));
+}
+
+} // namespace
+
+CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
+    : m_startPage(startPage)
+{
+    using S = PDFSettingsSnapshot;
+    using P = PDFSettingsPage;
+    m_pages = {
+        std::make_unique<CPDFSettingsGeneralPropertyPage>(),
+        valuesPage<PageOptionsValues, &S::PageOptions>(P::PageOptions, "Page Options"),
+        valuesPage<DocumentInfoValues, &S::DocumentInfo>(P::DocumentInfo, "PDF Document Info"),
+        valuesPage<SecurityValues, &S::Security>(P::Security, "PDF Security"),
+        valuesPage<ImageLayoutValues, &S::ImageLayout>(P::ImageLayout, "PDF / Image Layout"),
+        valuesPage<ViewerOptionsValues, &S::ViewerOptions>(P::ViewerOptions, "PDF Viewer Options"),
+        valuesPage<OptimizeOptionsValues, &S::OptimizeOptions>(P::OptimizeOptions, "PDF Optimizing"),
+        valuesPage<HeaderFooterValues, &S::HeaderFooter>(P::HeaderFooter, "Page Header & Footer"),
+        valuesPage<FontOptionsValues, &S::FontOptions>(P::FontOptions, "Font Embedding"),
+        valuesPage<MultipageTIFFValues, &S::MultipageTIFF>(P::MultipageTIFF, "TIFF Options"),
+        valuesPage<WatermarkValues, &S::Watermarks>(P::Watermarks, "Watermarks"),
+    };
+}
+
+CPDFSettingsPropertySheet::~CPDFSettingsPropertySheet() = default;
+
+void CPDFSettingsPropertySheet::SetMainFrame(IPDFSettingsMainFrame* mainFrame)
+{
+    m_mainFrame = mainFrame;
+    GetGeneralPropertyPage()->SetMainFrame(mainFrame);
+}
+
+void CPDFSettingsPropertySheet::SetPasswordProtector(IPasswordProtector* protector)
+{
+    for (const auto& page : m_pages)
+        page->SetPasswordProtector(protector);
+}
+
+CPDFSettingsGeneralPropertyPage* CPDFSettingsPropertySheet::GetGeneralPropertyPage() const
+{
+    return static_cast<CPDFSettingsGeneralPropertyPage*>(GetPage(PDFSettingsPage::General));
+}
+
+CPDFSettingsPropertyPage* CPDFSettingsPropertySheet::GetPage(PDFSettingsPage page) const
+{
+    return m_pages.at(size_t(page)).get();
+}
+
+void CPDFSettingsPropertySheet::LoadPDFSettings()
+{
+    for (const auto& page : m_pages)
+        page->LoadFromProfile(CPDFSettingsTable::Section(page->Id()), CPDFSettingsTable::Prefix(page->Id()));
+}
+
+void CPDFSettingsPropertySheet::SavePDFSettings()
+{
+    for (const auto& page : m_pages)
+        page->SaveToProfile();
+    CProfileStore::current().Flush();
+}
+
+int CPDFSettingsPropertySheet::SaveSettingsToFile(const QString& path)
+{
+    return CPDFSettingsProjectFile::Save(CProfileStore::current(), path) ? 1 : 0;
+}
+
+int CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
+{
+    return CPDFSettingsProjectFile::Load(CProfileStore::current(), path) ? 1 : 0;
+}
+
+std::unique_ptr<CPDFSettingsSheetDialog> CPDFSettingsPropertySheet::CreateSheetDialog(QWidget* parent)
+{
+    std::vector<CPDFSettingsPropertyPage*> shown;
+    for (const auto& page : m_pages) {
+        if (page->HasControls())
+            shown.push_back(page.get());
+    }
+    return std::make_unique<CPDFSettingsSheetDialog>(shown, m_startPage, parent);
+}
+
+int CPDFSettingsPropertySheet::DoModal(QWidget* parent)
+{
+    const std::unique_ptr<CPDFSettingsSheetDialog> dialog = CreateSheetDialog(parent);
+    if (parent)
+        dialog->setWindowIcon(parent->windowIcon());
+    return dialog->exec();
+}
+
+PDFSettingsSnapshot CPDFSettingsPropertySheet::GetCommittedSettings() const
+{
+    PDFSettingsSnapshot values;
+    for (const auto& page : m_pages)
+        page->StoreCommitted(values);
+    values.ActiveFileList = GetGeneralPropertyPage()->GetLastActiveFileList();
+    return values;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CPDFSettingsTable.h"
+#include "IPDFSettingsSheet.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class CPDFSettingsGeneralPropertyPage;
+class CPDFSettingsPropertyPage;
+class CPDFSettingsSheetDialog;
+class IPasswordProtector;
+class IPDFSettingsMainFrame;
+class QWidget;
+
+// Every PDF setting: eleven pages, loaded from the profile once at start
+// and saved when the main window closes; OK in the sheet changes only the
+// pages' committed values, which the next job takes at once. GUI thread.
+class CPDFSettingsPropertySheet : public IPDFSettingsSheet
+{
+public:
+    explicit CPDFSettingsPropertySheet(int startPage = 0);
+    ~CPDFSettingsPropertySheet() override;
+
+    CPDFSettingsPropertySheet(const CPDFSettingsPropertySheet&) = delete;
+    CPDFSettingsPropertySheet& operator=(const CPDFSettingsPropertySheet&) = delete;
+
+    // The main frame's active list and folder, for the General page; the
+    // caller keeps it alive as long as the sheet.
+    void SetMainFrame(IPDFSettingsMainFrame* mainFrame);
+    // How passwords are kept; without one they are neither read nor
+    // written. The caller keeps it alive as long as the sheet.
+    void SetPasswordProtector(IPasswordProtector* protector);
+
+    CPDFSettingsGeneralPropertyPage* GetGeneralPropertyPage() const;
+    CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
+
+    // Every page from the profile, or into it, in the sheet's order.
+    void LoadPDFSettings();
+    void SavePDFSettings();
+
+    // The profile's "Settings" to a project file, or back from one; 1 on
+    // success, 0 on any failure (the file or the profile then unchanged).
+    int SaveSettingsToFile(const QString& path);
+    int LoadSettingsFromFile(const QString& path);
+
+    // Runs the sheet modally; QDialog::Accepted after OK.
+    int DoModal(QWidget* parent);
+    // The sheet's window for one run, not yet shown.
+    std::unique_ptr<CPDFSettingsSheetDialog> CreateSheetDialog(QWidget* parent);
+
+    PDFSettingsSnapshot GetCommittedSettings() const override;
+
+private:
+    std::array<std::unique_ptr<CPDFSettingsPropertyPage>, kPDFSettingsPageCount> m_pages;
+    int m_startPage;
+    IPDFSettingsMainFrame* m_mainFrame = nullptr;
+};

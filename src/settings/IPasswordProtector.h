@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Turns a password into the bytes the profile keeps, and back. The bytes
+// never hold the password in the clear.
+class IPasswordProtector
+{
+public:
+    virtual ~IPasswordProtector() = default;
+    // False when no key can be had; the value is then not stored.
+    virtual bool Protect(const QString& password, QByteArray& stored) = 0;
+    // The password, or an empty text for a value that does not decrypt
+    // (another user's, another key's, damaged). A value that is no
+    // protected value at all is taken as the plain text it is.
+    virtual QString Unprotect(const QByteArray& stored) = 0;
+};

@@ -1,0 +1,115 @@
+#include "CFileCountStatusBar.h"
+#include "CDragDropFileListView.h"
+#include "CJobSources.h"
+#include "CMainFrame.h"
+#include "CRightFileListView.h"
+#include "TempProfile.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "CFolderToolBar.h"
+#include "CommandIds.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DragDropFileItem file(const char* name, quint64 size, quint32 attributes = 0x20)
+{
+    DragDropFileItem item;
+    item.FileName = QString::fromUtf8(name);
+    item.FullPath = QStringLiteral("/photos/") + item.FileName;
+    item.Size = size;
+    item.Attributes = attributes;
+    return item;
+}
+
+struct CountCase
+{
+    int files;
+    int selected;
+    const char* total;
+    const char* selectedText;
+};
+
+class CFileCountStatusBarTest : public testing::TestWithParam<CountCase>
+{
+protected:
+    TempProfile profile;
+};
+
+} // namespace
+
+TEST_P(CFileCountStatusBarTest, CountsInTheirSingularAndPluralForms)
+{
+    const CountCase& c = GetParam();
+    CMainFrame frame;
+    std::vector<DragDropFileItem> items{file("..", 0, 0x10), file("sub", 0, 0x10)};
+    std::vector<int> selection;
+    for (int i = 0; i < c.files; ++i) {
+        items.push_back(file(qPrintable(QStringLiteral("p%1.jpg").arg(i)), 0));
+        if (i < c.selected)
+            selection.push_back(int(items.size()) - 1);
+    }
+    frame.GetRightFileListView()->SetFolderItems(QStringLiteral("/photos"), items, selection);
+    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QString::fromUtf8(c.total));
+    EXPECT_EQ(frame.GetStatusBar()->SelectedPaneText(), QString::fromUtf8(c.selectedText));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CFileCountStatusBarTest, testing::Values(
+    CountCase{0, 0, "Total 0 bytes in 0 file", "Selected 0 bytes in 0 file"},
+    CountCase{1, 1, "Total 0 bytes in 1 file", "Selected 0 bytes in 1 file"},
+    CountCase{2, 2, "Total 0 bytes in 2 files", "Selected 0 bytes in 2 files"},
+    CountCase{2, 0, "Total 0 bytes in 2 files", "Selected 0 bytes in 0 file"}));
+
+TEST(CFileCountStatusBarSizeTest, SizesUseTheEnginesFormatterAndTheDragDropListWhenItIsTheSource)
+{
+    TempProfile profile;
+    CMainFrame frame;
+    CRightFileListView* list = frame.GetRightFileListView();
+    list->SetFolderItems(QStringLiteral("/photos"), {file("a.jpg", 2048), file("b.jpg", 1024)}, {1});
+    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QStringLiteral("Total %1 in 2 files").arg(CJobSources::FormatByteSize(3072)));
+    EXPECT_EQ(frame.GetStatusBar()->SelectedPaneText(), QStringLiteral("Selected %1 in 1 file").arg(CJobSources::FormatByteSize(1024)));
+
+    frame.GetDragDropFileListView()->SetItems({file("c.pdf", 512)});
+    list->SetDragDropListView(frame.GetDragDropFileListView());
+    list->SetUseDragDropList(true);
+    frame.GetStatusBar()->RefreshCounts();
+    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QStringLiteral("Total %1 in 1 file").arg(CJobSources::FormatByteSize(512)));
+}
+
+TEST(CFileCountStatusBarTipTest, HoveringItemsWithStatusTipsKeepsTheCounts)
+{
+    TempProfile profile;
+    CMainFrame frame;
+    frame.GetRightFileListView()->SetFolderItems(QStringLiteral("/photos"), {file("a.jpg", 0)}, {});
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QString counts = frame.GetStatusBar()->TotalPaneText();
+
+    // A toolbar button: its status text is "Refresh".
+    QToolButton* refresh = frame.GetFolderToolBar()->ButtonWidget(Cmd::RefreshButton);
+    ASSERT_NE(refresh, nullptr);
+    QTest::mouseMove(refresh);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.GetStatusBar()->currentMessage().isEmpty());
+
+    // A menu item with a status tip, hovered in its open menu.
+    QMenu* file = frame.menuBar()->actions().first()->menu();
+    QAction* open = file->actions().at(2);
+    open->setStatusTip(QStringLiteral("Opens the file"));
+    file->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QTest::mouseMove(file, file->actionGeometry(open).center());
+    QApplication::processEvents();
+    EXPECT_TRUE(frame.GetStatusBar()->currentMessage().isEmpty());
+    frame.statusBar()->showMessage(QStringLiteral("Ready"));
+    EXPECT_TRUE(frame.GetStatusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), counts);
+    file->hide();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PdfCheck.h"
+#include "TempDir.h"
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// Runs the real program (or velmora-list) offscreen with its own config,
+// data and runtime folders, as a user's session would give them.
+class ProgramRun
+{
+public:
+    ProgramRun();
+
+    QString ConfigHome() const { return m_home.filePath(QStringLiteral("config")); }
+    QString DataHome() const { return m_home.filePath(QStringLiteral("data")); }
+    QString RuntimeDir() const { return m_home.filePath(QStringLiteral("runtime")); }
+    QString ProfilePath() const;
+    QProcessEnvironment Environment() const { return m_env; }
+
+    // Waits at most `seconds`; a program still running then counts as
+    // waiting for someone and is killed (exit code -1).
+    PdfCheck::ToolResult Run(const QString& program, const QStringList& arguments, const QString& workingDir = {},
+                             int seconds = 120) const;
+    PdfCheck::ToolResult Velmora(const QStringList& arguments) const;
+
+private:
+    TempDir m_home;
+    QProcessEnvironment m_env;
+};

@@ -1,0 +1,176 @@
+// The program started as the file-manager menus start it: the list modes
+// build from a list file and end by themselves, the settings-only mode
+// ends with its sheet. Every run has its own profile and XDG folders.
+
+#include "CBuildHandOff.h"
+#include "CDefaultSettingsHost.h"
+#include "CMainFrame.h"
+#include "CMessageBox.h"
+#include "CProfileStore.h"
+#include "CRightFileListView.h"
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+#include "ProgramRun.h"
+#include "TempProfile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kNonAscii = QStringLiteral("\u00e9t\u00e9 \u65e5");
+
+// Three JPEG images: one in the folder, one in a subfolder, one with a
+// non-ASCII name.
+QStringList writeImages(const TempDir& dir)
+{
+    const QStringList names{QStringLiteral("a.jpg"), QStringLiteral("sub/b.jpg"), kNonAscii + QStringLiteral(".jpg")};
+    for (int i = 0; i < names.size(); ++i) {
+        dir.makeDir(QStringLiteral("sub"));
+        EXPECT_TRUE(ImageFixtures::writeImage(dir.filePath(names[i]), ImageFixtures::pattern(120, 80, i), "JPEG"));
+    }
+    return names;
+}
+
+// A list file as a file manager's menu would write it, with the tags in
+// another order and an empty line among the names.
+QString writeList(const TempDir& dir, const QString& folder, const QStringList& names, const char* destination)
+{
+    QByteArray text = "<Destination PDF File>\r\n" + QByteArray(destination) + "\r\n<Building Mode>\r\nx\r\n"
+                      "<Current Folder>\r\n" + QFile::encodeName(folder) + "\r\n<Current Selected Files>\r\n";
+    text += QFile::encodeName(names[0]) + "\r\n\r\n";
+    for (int i = 1; i < names.size(); ++i)
+        text += QFile::encodeName(names[i]) + "\r\n";
+    return dir.writeFile(QStringLiteral("list.txt"), text);
+}
+
+void expectJpegPdf(const QString& path, int pages)
+{
+    QString report;
+    ASSERT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(PdfCheck::qpdfCheck(path, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(path), pages);
+    const QList<PdfCheck::ImageEntry> images = PdfCheck::images(path);
+    ASSERT_EQ(images.size(), pages);
+    for (const PdfCheck::ImageEntry& image : images)
+        EXPECT_EQ(image.encoding, QStringLiteral("jpeg"));
+}
+
+// The user's own General values, which a list build must leave as they are.
+void writeUserValues(const ProgramRun& run)
+{
+    CProfileStore store(run.ProfilePath());
+    store.WriteProfileInt(QStringLiteral("Settings\\GeneralSettings"), QStringLiteral("GeneralSettings_BuildMode"), 0);
+    store.WriteProfileString(QStringLiteral("Settings\\GeneralSettings"),
+                             QStringLiteral("GeneralSettings_DestinationPDFFileNameString"), QStringLiteral("Mine"));
+    store.Flush();
+}
+
+void expectUserValuesAndNoWindowState(const ProgramRun& run)
+{
+    CProfileStore store(run.ProfilePath());
+    EXPECT_EQ(store.GetProfileInt(QStringLiteral("Settings\\GeneralSettings"),
+                                  QStringLiteral("GeneralSettings_BuildMode"), -1), 0);
+    EXPECT_EQ(store.GetProfileString(QStringLiteral("Settings\\GeneralSettings"),
+                                     QStringLiteral("GeneralSettings_DestinationPDFFileNameString")),
+              QStringLiteral("Mine"));
+    for (const QString& name : store.Entries(QStringLiteral("Main Frame"))) {
+        EXPECT_FALSE(name.startsWith(QStringLiteral("Position_"))) << name.toStdString();
+        EXPECT_FALSE(name.startsWith(QStringLiteral("ShellIntegrate_"))) << name.toStdString();
+    }
+}
+
+} // namespace
+
+TEST(StartModesTest, AllToOneBuildsOnePdfFromTheListAndEnds)
+{
+    ProgramRun run;
+    writeUserValues(run);
+    TempDir photos;
+    const QStringList names = writeImages(photos);
+    const QString list = writeList(photos, photos.path(), names, "Album.pdf");
+
+    const PdfCheck::ToolResult result =
+        run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    expectJpegPdf(photos.filePath(QStringLiteral("Album.pdf")), 3);
+    expectUserValuesAndNoWindowState(run);
+}
+
+TEST(StartModesTest, OneToOneBuildsAPdfBesideEachSourceAndEnds)
+{
+    ProgramRun run;
+    writeUserValues(run);
+    TempDir photos;
+    const QStringList names = writeImages(photos);
+    const QString list = writeList(photos, photos.path() + u'/', names, "ignored.pdf");
+
+    const PdfCheck::ToolResult result =
+        run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_OneToOne"), list, QStringLiteral("extra")});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    expectJpegPdf(photos.filePath(QStringLiteral("a.pdf")), 1);
+    expectJpegPdf(photos.filePath(QStringLiteral("sub/b.pdf")), 1);
+    expectJpegPdf(photos.filePath(kNonAscii + QStringLiteral(".pdf")), 1);
+    EXPECT_FALSE(QFile::exists(photos.filePath(QStringLiteral("ignored.pdf"))));
+    expectUserValuesAndNoWindowState(run);
+}
+
+TEST(StartModesTest, MissingListFileEndsAtOnceWithoutWritingWindowState)
+{
+    ProgramRun run;
+    for (const QStringList& arguments :
+         {QStringList{"VelmoraExt_ShlInvoke_FileList_AllToOne", "/no/such/list.txt"},
+          QStringList{"VelmoraExt_ShlInvoke_FileList_OneToOne"}}) {
+        const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_BINARY), arguments, {}, 30);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    }
+    CProfileStore store(run.ProfilePath());
+    EXPECT_TRUE(store.Entries(QStringLiteral("Main Frame")).isEmpty());
+}
+
+TEST(StartModesTest, SettingsOnlyEndsWithItsSheetAndWritesNoWindowState)
+{
+    ProgramRun run;
+    const PdfCheck::ToolResult result =
+        run.Run(QStringLiteral(VELMORA_BINARY), {"VelmoraExt_ShlInvoke_PDFSettings", "more", "args"}, {}, 30);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    CProfileStore store(run.ProfilePath());
+    for (const QString& name : store.Entries(QStringLiteral("Main Frame")))
+        EXPECT_FALSE(name.startsWith(QStringLiteral("Position_"))) << name.toStdString();
+}
+
+// In-process: every source of the list is gone, the job's check says so,
+// and the list run still ends with the user's values back.
+TEST(StartModesTest, AllSourcesGoneStillEndsTheListRun)
+{
+    TempProfile profile;
+    TempDir dir;
+    CDefaultSettingsHost settings;
+    settings.Settings().General.BuildMode = 0;
+    settings.Settings().General.DestinationPDFFileNameString = QStringLiteral("Mine");
+    CMainFrame frame(AppStartMode::ListAllToOne, &settings);
+    const QString list = writeList(dir, dir.filePath(QStringLiteral("gone")), {"x.jpg", "y.jpg"}, "Gone.pdf");
+    QStringList messages;
+    CMessageBox::SetResponderForTesting([&](const MessageRequest& request) {
+        messages.append(request.text);
+        return MessageReply{MessageResult::Ok, false};
+    });
+    bool ended = false;
+    QObject::connect(&frame.HandOff(), &CBuildHandOff::ListBuildFinished, [&] { ended = true; });
+
+    ASSERT_TRUE(frame.GetRightFileListView()->ShellInvokeBuild(list));
+    frame.HandOff().ApplyShellInvokeSettings(frame.GetRightFileListView()->ShellInvokeList(), AppStartMode::ListAllToOne);
+    EXPECT_EQ(settings.CommittedGeneral().BuildMode, 1);
+    EXPECT_EQ(settings.CommittedGeneral().DestinationPDFFileNameString, QStringLiteral("Gone"));
+    frame.RunCommand(1042);
+    CMessageBox::SetResponderForTesting(nullptr);
+
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_FALSE(frame.isVisible());
+    EXPECT_FALSE(frame.HandOff().IsBuilding());
+    EXPECT_EQ(settings.CommittedGeneral().BuildMode, 0);
+    EXPECT_EQ(settings.CommittedGeneral().DestinationPDFFileNameString, QStringLiteral("Mine"));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TempDir.h"
+
+#include <QString>
+
+#include <functional>
+
+// A folder holding every kind of entry the browser meets: each image type,
+// a 3-page PDF with a non-Latin title, a PDF that needs a password, a
+// garbage ".pdf", dot files and folders, links to a file and a folder,
+// dangling and looping links, an unreadable file and "a.JPG" beside "A.jpg".
+class BrowserFixture
+{
+public:
+    BrowserFixture();
+
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    const TempDir& dir() const { return m_dir; }
+
+    static const QString& Title(); // the 3-page PDF's title
+
+private:
+    TempDir m_dir;
+};
+
+// Runs the event loop until `done` holds or five seconds pass.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);

@@ -1,0 +1,283 @@
+#include "BrowserFixture.h"
+
+#include "CFolderListingModel.h"
+#include "CFolderTreeProxy.h"
+#include "CFolderTreeView.h"
+#include "CMessageBox.h"
+#include "CShellItemModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QItemSelectionModel>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using Mode = QAbstractItemModelTester::FailureReportingMode;
+
+// The model, the tree and the listing, each watched by a model tester.
+class ListingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CFolderListingModel::ResetSortDirections();
+        ShellNamespace::SetSandboxForTesting(fixture.path());
+        CMessageBox::SetResponderForTesting([this](const MessageRequest& request) {
+            messages << request.text;
+            return MessageReply{MessageResult::Ok, false};
+        });
+    }
+    void TearDown() override
+    {
+        CMessageBox::SetResponderForTesting(nullptr);
+        ShellNamespace::SetVolumeSourceForTesting(nullptr);
+        ShellNamespace::SetSandboxForTesting(QString());
+    }
+
+    // Walks the tree to `path` and shows it in the listing, PDF information included.
+    void show(const QString& path)
+    {
+        tree.SelectPath(path);
+        ASSERT_TRUE(waitUntil([&] { return !tree.IsSelecting(); }));
+        listing.SetFolder(tree.CurrentSourceIndex());
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && model.PdfInfoPending() == 0; }));
+    }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (int row = 0; row < listing.rowCount(); ++row)
+            result << listing.Item(row).FileName;
+        return result;
+    }
+
+    QString cell(const QString& name, int column) const
+    {
+        const int row = listing.RowOfName(name);
+        return row < 0 ? QStringLiteral("<missing>") : listing.index(row, column).data().toString();
+    }
+
+    BrowserFixture fixture;
+    CShellItemModel model;
+    QAbstractItemModelTester modelTester{&model, Mode::Fatal};
+    CFolderTreeView tree{&model};
+    QAbstractItemModelTester treeTester{tree.Proxy(), Mode::Fatal};
+    CFolderListingModel listing{&model};
+    QAbstractItemModelTester listingTester{&listing, Mode::Fatal};
+    QStringList messages;
+};
+
+TEST_F(ListingTest, ListsParentFoldersThenFilesWithoutDotEntries)
+{
+    show(fixture.path());
+    const QStringList shown = names();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), "..");
+    EXPECT_EQ(listing.Item(0).FullPath, QFileInfo(fixture.path()).path());
+    for (const char* name : {"sub", "Zeta folder", "link-to-folder", "three.pdf", "a.JPG", "A.jpg", "loop",
+                             "dangling.pdf", "README"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(name))) << name;
+    EXPECT_FALSE(shown.contains(".hidden.pdf"));
+    EXPECT_FALSE(shown.contains(".dotdir"));
+    // Folders come before every file.
+    EXPECT_LT(shown.indexOf("link-to-folder"), shown.indexOf("A.jpg"));
+    EXPECT_LT(shown.indexOf("Zeta folder"), shown.indexOf("README"));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ListingTest, PdfCellsComeFromTheBackgroundReads)
+{
+    show(fixture.path());
+    struct Expect {
+        const char* name;
+        const char* pages;
+        const char* security;
+    };
+    std::vector<Expect> expected{{"three.pdf", "3", "Unprotected"},
+                                 {"locked.pdf", "*", "Password protected"},
+                                 {"garbage.pdf", "-", "Can't Access PDF"},
+                                 {"dangling.pdf", "-", "Can't Access PDF"},
+                                 {"photo.jpg", "", ""}};
+    if (geteuid() != 0)
+        expected.push_back({"unreadable.pdf", "-", "Can't Access PDF"});
+    for (const Expect& e : expected) {
+        EXPECT_EQ(cell(e.name, 5), QString::fromUtf8(e.pages)) << e.name;
+        EXPECT_EQ(cell(e.name, 6), QString::fromUtf8(e.security)) << e.name;
+    }
+    EXPECT_EQ(cell("three.pdf", 7), BrowserFixture::Title());
+    EXPECT_EQ(cell("three.pdf", 4), "0");
+    EXPECT_EQ(cell("sub", 4), "");
+    EXPECT_EQ(cell("..", 2), "Folder");
+    EXPECT_FALSE(cell("photo.jpg", 2).isEmpty());
+}
+
+TEST_F(ListingTest, EveryColumnSortsBothWaysWithParentOnTopAndSelectionOnItsRows)
+{
+    show(fixture.path());
+    QItemSelectionModel selection(&listing);
+    selection.select(listing.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    for (int column = 0; column < CFolderListingModel::kColumnCount; ++column) {
+        for (int click = 0; click < 2; ++click) {
+            listing.SortByColumn(column);
+            const int direction = CFolderListingModel::SortDirection(column);
+            EXPECT_EQ(direction, column == 0 ? (click == 0 ? 0 : 1) : (click == 0 ? 1 : 0));
+            EXPECT_EQ(CFolderListingModel::ActiveSortColumn(), column);
+            EXPECT_EQ(listing.Item(0).FileName, "..");
+            bool filesStarted = false;
+            for (int row = 1; row < listing.rowCount(); ++row) {
+                const bool folder = listing.IsFolderRow(row);
+                EXPECT_FALSE(folder && filesStarted) << "column " << column << " row " << row;
+                filesStarted = filesStarted || !folder;
+            }
+            EXPECT_TRUE(selection.isRowSelected(3, {}));
+            EXPECT_EQ(selection.selectedRows().size(), 1);
+        }
+    }
+    // By size descending, the largest file leads the files.
+    listing.SortByColumn(1);
+    listing.SortByColumn(1);
+    ASSERT_EQ(CFolderListingModel::SortDirection(1), 0);
+    quint64 previous = std::numeric_limits<quint64>::max();
+    for (int row = 0; row < listing.rowCount(); ++row) {
+        if (listing.IsFolderRow(row))
+            continue;
+        EXPECT_LE(listing.Item(row).Size, previous);
+        previous = listing.Item(row).Size;
+    }
+}
+
+TEST_F(ListingTest, ALaterFolderIsSortedByTheActiveColumn)
+{
+    show(fixture.path());
+    listing.SortByColumn(0); // Name, descending
+    show(fixture.filePath("sub"));
+    show(fixture.path());
+    const QStringList shown = names();
+    EXPECT_LT(shown.indexOf("three.pdf"), shown.indexOf("README"));
+    EXPECT_LT(shown.indexOf("sub"), shown.indexOf("link-to-folder"));
+}
+
+struct FilterCase {
+    const char* what;
+    std::function<void(CFileTypeFilter&)> set;
+    std::vector<const char*> shown;
+    std::vector<const char*> hidden;
+};
+
+TEST_F(ListingTest, FilterAndPdfOnly)
+{
+    const FilterCase cases[] = {
+        {"pdf only", [](CFileTypeFilter& f) { f.SetPdfOnly(true); },
+         {"..", "sub", "three.pdf", "garbage.pdf"}, {"photo.jpg", "README", "a.JPG"}},
+        {"jpg alone", [](CFileTypeFilter& f) { f.SetShowAll(false); f.SetShowsType(CFileTypeFilter::JPG, true); },
+         {"..", "a.JPG", "A.jpg", "photo.jpg", "link-to-folder"}, {"three.pdf", "README", "scan.tif"}},
+        {"all again", [](CFileTypeFilter& f) { f.SetPdfOnly(false); },
+         {"three.pdf", "README", "photo.jpg"}, {}},
+    };
+    show(fixture.path());
+    for (const FilterCase& c : cases) {
+        listing.Filter() = CFileTypeFilter();
+        c.set(listing.Filter());
+        show(fixture.path());
+        const QStringList shown = names();
+        for (const char* name : c.shown)
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(name))) << c.what << ": " << name;
+        for (const char* name : c.hidden)
+            EXPECT_FALSE(shown.contains(QString::fromUtf8(name))) << c.what << ": " << name;
+    }
+    // Without automatic filtering, the filter waits for its command.
+    listing.SetFilterAutomatically(false);
+    listing.Filter().SetPdfOnly(true);
+    show(fixture.path());
+    EXPECT_TRUE(names().contains("README"));
+    listing.ApplyFilter();
+    EXPECT_FALSE(names().contains("README"));
+    EXPECT_EQ(names().first(), "..");
+}
+
+TEST_F(ListingTest, CountsAndIndexListsLeaveOutFoldersAndParent)
+{
+    show(fixture.path());
+    const std::vector<int> all = listing.AllItemIndexes();
+    const std::vector<int> pdf = listing.PdfItemIndexes();
+    EXPECT_EQ(static_cast<int>(all.size()), listing.TotalFileCount());
+    for (int row : all)
+        EXPECT_FALSE(listing.IsFolderRow(row));
+    QStringList pdfNames;
+    for (int row : pdf)
+        pdfNames << listing.Item(row).FileName;
+    pdfNames.sort();
+    QStringList expected{"dangling.pdf", "garbage.pdf", "locked.pdf", "three.pdf", "unreadable.pdf"};
+    EXPECT_EQ(pdfNames, expected);
+    EXPECT_GT(listing.TotalFileSize(), 0u);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+}
+
+TEST_F(ListingTest, ComputerListsTheVolumesByRoot)
+{
+    const QString outer = fixture.path();
+    const QString inner = fixture.filePath("sub");
+    ShellNamespace::SetVolumeSourceForTesting([=] {
+        return std::vector<ShellVolume>{{inner, "Sub", ShellVolume::Kind::Removable}, {outer, "Fixture"}};
+    });
+    show(QString());
+    EXPECT_TRUE(listing.IsComputer());
+    EXPECT_EQ(names(), QStringList({"Fixture", "Sub"}));
+    EXPECT_EQ(listing.index(0, 3).data().toString(), ""); // no time for volumes
+    EXPECT_TRUE(listing.CurrentFolder().isEmpty());
+    EXPECT_EQ(listing.TotalFileCount(), 0);
+}
+
+TEST_F(ListingTest, OnlyFoldersOfLocalVolumesLoseAnEmptyExpandButton)
+{
+    const QString outer = fixture.path();
+    const QString inner = fixture.filePath("sub");
+    ShellNamespace::SetVolumeSourceForTesting([=] {
+        return std::vector<ShellVolume>{{outer, "Fixture"}, {inner, "Sub", ShellVolume::Kind::Removable}};
+    });
+    show(fixture.filePath("sub/nested"));
+    const QModelIndex removable = tree.currentIndex();
+    show(fixture.filePath("Zeta folder"));
+    const QModelIndex local = tree.currentIndex();
+    ASSERT_TRUE(waitUntil([&] { return model.IsLoaded(tree.Proxy()->mapToSource(removable)); }));
+    EXPECT_TRUE(tree.Proxy()->hasChildren(removable));
+    EXPECT_FALSE(tree.Proxy()->hasChildren(local));
+    EXPECT_TRUE(tree.Proxy()->hasChildren(tree.Proxy()->parent(local)));
+}
+
+TEST_F(ListingTest, ANestedVolumeIsReachedThroughItsOwnItem)
+{
+    const QString outer = fixture.path();
+    const QString inner = fixture.filePath("sub");
+    ShellNamespace::SetVolumeSourceForTesting([=] {
+        return std::vector<ShellVolume>{{"/", "/"}, {outer, "Outer"}, {inner, "Inner"}};
+    });
+    show(fixture.filePath("sub/nested"));
+    const ShellNode* shown = model.Node(tree.CurrentSourceIndex());
+    EXPECT_EQ(shown->Item.FullPath, fixture.filePath("sub/nested"));
+    EXPECT_EQ(shown->Parent->IdList, ShellItemIdList::Volume(inner));
+    EXPECT_TRUE(names().contains("deep.txt"));
+}
+
+TEST_F(ListingTest, AMissingPathIsReportedAndTheLastFolderReachedIsShown)
+{
+    show(fixture.filePath("sub/nothing/here"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), QStringLiteral("Path \"%1\" is not accessible").arg(fixture.filePath("sub/nothing/here")));
+    EXPECT_EQ(listing.CurrentFolder(), fixture.filePath("sub"));
+}
+
+TEST_F(ListingTest, AFolderMadeAfterTheTreeFilledIsFound)
+{
+    show(fixture.filePath("sub"));
+    QDir(fixture.path()).mkpath("sub/later");
+    show(fixture.filePath("sub/later"));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(listing.CurrentFolder(), fixture.filePath("sub/later"));
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "SettingsValues.h"
+
+#include "CPDFSettingsProfile.h"
+#include "CProfileStore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PDFSettingsSnapshot& mutableDefaults()
+{
+    return const_cast<PDFSettingsSnapshot&>(CPDFSettingsTable::Defaults());
+}
+
+int changedInteger(const PDFSettingRow& row, int fallback)
+{
+    return fallback == int(row.maximum) ? int(row.minimum) : int(row.maximum);
+}
+
+} // namespace
+
+PDFSettingsSnapshot EveryValueChanged()
+{
+    PDFSettingsSnapshot values;
+    int n = 0;
+    for (const PDFSettingRow& row : CPDFSettingsTable::Rows()) {
+        ++n;
+        switch (row.kind) {
+        case PDFSettingKind::Integer: *row.integer(values) = changedInteger(row, *row.integer(mutableDefaults())); break;
+        case PDFSettingKind::ColorComponent: *row.integer(values) = 100 + n; break;
+        case PDFSettingKind::Length: *row.length(values) = 12.5f + float(n); break;
+        case PDFSettingKind::Text:
+        case PDFSettingKind::ProtectedText:
+            *row.text(values) = QStringLiteral("Αθήνα \"%1\", 1,5; C:\\x\\ =[a] #%2").arg(QLatin1String(row.name)).arg(n);
+            break;
+        case PDFSettingKind::NameList:
+            *row.names(values) = {QStringLiteral("DejaVu Sans"), QStringLiteral("Ωmega, \"Bold\""), QString()};
+            break;
+        }
+    }
+    return values;
+}
+
+void ExpectSameStoredValues(const PDFSettingsSnapshot& expected, const PDFSettingsSnapshot& actual,
+                            bool withPasswords)
+{
+    auto& e = const_cast<PDFSettingsSnapshot&>(expected);
+    auto& a = const_cast<PDFSettingsSnapshot&>(actual);
+    for (const PDFSettingRow& row : CPDFSettingsTable::Rows()) {
+        SCOPED_TRACE(row.name);
+        switch (row.kind) {
+        case PDFSettingKind::Integer:
+        case PDFSettingKind::ColorComponent: EXPECT_EQ(*row.integer(a), *row.integer(e)); break;
+        case PDFSettingKind::Length: EXPECT_FLOAT_EQ(*row.length(a), *row.length(e)); break;
+        case PDFSettingKind::ProtectedText:
+            if (withPasswords) {
+                EXPECT_EQ(*row.text(a), *row.text(e));
+            }
+            break;
+        case PDFSettingKind::Text: EXPECT_EQ(*row.text(a), *row.text(e)); break;
+        case PDFSettingKind::NameList: EXPECT_EQ(*row.names(a), *row.names(e)); break;
+        }
+    }
+}
+
+void SaveEveryPage(CProfileStore& store, PDFSettingsSnapshot values, IPasswordProtector* protector)
+{
+    for (int i = 0; i < kPDFSettingsPageCount; ++i) {
+        const auto page = PDFSettingsPage(i);
+        CPDFSettingsProfile::Save(store, page, CPDFSettingsTable::Section(page), CPDFSettingsTable::Prefix(page),
+                                  protector, values);
+    }
+    store.Flush();
+}
+
+PDFSettingsSnapshot LoadEveryPage(const CProfileStore& store, IPasswordProtector* protector)
+{
+    PDFSettingsSnapshot values;
+    for (int i = 0; i < kPDFSettingsPageCount; ++i) {
+        const auto page = PDFSettingsPage(i);
+        CPDFSettingsProfile::Load(store, page, CPDFSettingsTable::Section(page), CPDFSettingsTable::Prefix(page),
+                                  protector, values);
+    }
+    return values;
+}

@@ -1,0 +1,215 @@
+#include "HostileFiles.h"
+
+#include <QFile>
+
+#include <zlib.h>
+
+namespace HostileFiles {
+
+namespace {
+
+std::string ref(int object)
+{
+    return std::to_string(object) + " 0 R";
+}
+
+std::string stream(const std::string& dictionary, const QByteArray& data)
+{
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n"
+        + data.toStdString() + "\nendstream";
+}
+
+const std::string kPage = "/Type /Page /MediaBox [0 0 200 200]";
+
+void appendBig(QByteArray& out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((value >> shift) & 0xFF));
+}
+
+void appendLittle(QByteArray& out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    appendBig(chunk, quint32(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    chunk += body;
+    appendBig(chunk, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+    return chunk;
+}
+
+} // namespace
+
+QByteArray pdf(const std::vector<std::string>& objects)
+{
+    QByteArray out("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    std::vector<qint64> offsets;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(out.size());
+        out += QByteArray::fromStdString(std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n");
+    }
+    const qint64 xref = out.size();
+    out += QByteArray::fromStdString("xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n");
+    for (qint64 offset : offsets)
+        out += QString::asprintf("%010lld 00000 n \n", offset).toLatin1();
+    out += QByteArray::fromStdString("trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\n"
+                                     "startxref\n" + std::to_string(xref) + "\n%%EOF\n");
+    return out;
+}
+
+QByteArray pageTreeChain(int depth)
+{
+    // 1 catalogue, 2 .. depth + 1 the chain, depth + 2 the page.
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    for (int i = 0; i < depth; ++i) {
+        const int self = 2 + i;
+        std::string node = "<< /Type /Pages /Count 1 /Kids [" + ref(self + 1) + "]";
+        if (i > 0)
+            node += " /Parent " + ref(self - 1);
+        objects.push_back(node + " >>");
+    }
+    objects.push_back("<< " + kPage + " /Parent " + ref(depth + 1) + " >>");
+    return pdf(objects);
+}
+
+QByteArray resourceChain(int length)
+{
+    // 1 catalogue, 2 pages, 3 page, 4 .. the chain.
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                                     "<< " + kPage + " /Parent 2 0 R /Resources << /Properties << /P 4 0 R >> >> >>"};
+    for (int i = 0; i < length; ++i)
+        objects.push_back(i + 1 < length ? "[" + ref(5 + i) + "]" : "[0]");
+    return pdf(objects);
+}
+
+QByteArray resourcesIntoPageTree()
+{
+    return pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                "<< " + kPage + " /Parent 2 0 R /Resources << /XObject << /X 2 0 R >> /Font 2 0 R >> >>"});
+}
+
+QByteArray duplicatedKids(int levels)
+{
+    // 1 catalogue, 2 .. levels + 1 the nodes, levels + 2 the page.
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    for (int i = 0; i < levels; ++i) {
+        const int child = 3 + i;
+        objects.push_back("<< /Type /Pages /Count " + std::to_string(1LL << (levels - i)) + " /Kids [" + ref(child)
+                          + " " + ref(child) + "] >>");
+    }
+    objects.push_back("<< " + kPage + " >>");
+    return pdf(objects);
+}
+
+QByteArray contentBomb(int streams, int decodedMegabytes)
+{
+    std::string contents = "[";
+    for (int i = 0; i < streams; ++i)
+        contents += ref(4) + " ";
+    contents += "]";
+    const QByteArray data = zlibCompressed(qint64(decodedMegabytes) << 20, ' ', 2);
+    return pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                "<< " + kPage + " /Parent 2 0 R /Contents " + contents + " >>",
+                stream("/Filter [/FlateDecode /FlateDecode]", data)});
+}
+
+QByteArray nestedFilters(int levels)
+{
+    std::string filters = "[";
+    for (int i = 0; i < levels; ++i)
+        filters += "/FlateDecode ";
+    filters += "]";
+    const QByteArray pixels = zlibCompressed(64 * 64, '\x80', levels);
+    return pdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
+                "<< " + kPage + " /Parent 2 0 R /Contents 4 0 R /Resources << /XObject << /Im 5 0 R >> >> >>",
+                stream("", "q 200 0 0 200 0 0 cm /Im Do Q"),
+                stream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
+                       "/BitsPerComponent 8 /Filter " + filters,
+                       pixels)});
+}
+
+QByteArray tiffHeader(quint32 width, quint32 height)
+{
+    struct Entry { quint16 tag, type; quint32 value; };
+    const Entry entries[] = {
+        {256, 4, width}, {257, 4, height}, {258, 3, 16}, {259, 3, 1}, {262, 3, 1},
+        {273, 4, 8}, {277, 3, 1}, {278, 4, height}, {279, 4, 4},
+    };
+    QByteArray out("II*\0", 4);
+    appendLittle(out, 12, 4);          // the directory after the data
+    out.append("\x10\x20\x30\x40", 4); // the strip's four bytes
+    appendLittle(out, sizeof entries / sizeof entries[0], 2);
+    for (const Entry& e : entries) {
+        appendLittle(out, e.tag, 2);
+        appendLittle(out, e.type, 2);
+        appendLittle(out, 1, 4);
+        appendLittle(out, e.value, 4);
+    }
+    appendLittle(out, 0, 4);
+    return out;
+}
+
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    QByteArray header;
+    appendBig(header, width);
+    appendBig(header, height);
+    header.append("\x08\x06\x00\x00\x00", 5);   // 8-bit RGBA, no interlace
+    const QByteArray idat = zlibCompressed(1024, '\0', 1);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", idat)
+        + pngChunk("IEND", QByteArray());
+}
+
+QByteArray zlibCompressed(qint64 size, char fill, int times)
+{
+    const QByteArray piece(1 << 20, fill);
+    QByteArray out;
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    char buffer[65536];
+    qint64 left = size;
+    int flush = Z_NO_FLUSH;
+    while (flush != Z_FINISH || z.avail_out == 0) {
+        if (z.avail_in == 0) {
+            const qint64 take = std::min<qint64>(left, piece.size());
+            z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
+            z.avail_in = uInt(take);
+            left -= take;
+            flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        }
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        if (deflate(&z, flush) == Z_STREAM_END) {
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+            break;
+        }
+        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+    }
+    deflateEnd(&z);
+    if (times <= 1)
+        return out;
+    // Each further pass compresses the data made so far.
+    QByteArray again = out;
+    for (int i = 1; i < times; ++i) {
+        uLongf length = compressBound(uLong(again.size()));
+        QByteArray next(qsizetype(length), '\0');
+        compress2(reinterpret_cast<Bytef*>(next.data()), &length, reinterpret_cast<const Bytef*>(again.constData()),
+                  uLong(again.size()), Z_BEST_COMPRESSION);
+        next.resize(qsizetype(length));
+        again = next;
+    }
+    return again;
+}
+
+bool write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+} // namespace HostileFiles

@@ -1,0 +1,48 @@
+#pragma once
+
+// Small files made to hurt a reader: each stands for a structure found in
+// files from mail, scanners and shared folders that once crashed, hung or
+// exhausted the PDF layer. Made at test time, a few kilobytes each (the
+// content and filter bombs unfold to gigabytes when decoded).
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace HostileFiles {
+
+// A PDF file of `objects` (object i + 1 is objects[i], without "obj"/"endobj";
+// a stream is "<< ... >>\nstream\n...\nendstream"), object 1 the catalogue.
+QByteArray pdf(const std::vector<std::string>& objects);
+
+// A page tree that is a chain of `depth` /Pages nodes above one page.
+QByteArray pageTreeChain(int depth);
+// One page whose resources hold a chain of `length` indirect arrays.
+QByteArray resourceChain(int length);
+// One page whose resources point back at the page tree's root node.
+QByteArray resourcesIntoPageTree();
+// A page tree of `levels` levels whose nodes list the same child twice:
+// 2^levels pages when duplicates are expanded, one page object in fact.
+QByteArray duplicatedKids(int levels);
+// One page with `streams` content streams, each the same stream that
+// decodes (through two Flate filters) to `decodedMegabytes` MB of blanks.
+QByteArray contentBomb(int streams, int decodedMegabytes);
+// One page drawing an image whose data is behind `levels` Flate filters.
+QByteArray nestedFilters(int levels);
+
+// A TIFF file whose header claims `width` x `height` 16-bit grey pixels
+// (read through the RGBA path) in one strip of a few bytes.
+QByteArray tiffHeader(quint32 width, quint32 height);
+// A PNG file whose header claims `width` x `height` RGBA pixels.
+QByteArray pngHeader(quint32 width, quint32 height);
+
+// Data compressed with zlib (`times` times over); `size` bytes of `fill`
+// when `data` is empty.
+QByteArray zlibCompressed(qint64 size, char fill, int times);
+
+// Writes `bytes` to `path`; false on failure.
+bool write(const QString& path, const QByteArray& bytes);
+
+} // namespace HostileFiles
