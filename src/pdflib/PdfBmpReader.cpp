@@ -119,6 +119,7 @@ Header readHeader(PdfInputFile& file)
     }
     if (h.width <= 0 || h.height <= 0 || h.width > 1000000 || h.height > 1000000)
         damaged(path, "its image size is not valid");
+    pdfRequirePixelBudget("BMP file", path, h.width, h.height);
     const bool paletted = h.bits == 1 || h.bits == 2 || h.bits == 4 || h.bits == 8;
     if (!paletted && h.bits != 16 && h.bits != 24 && h.bits != 32)
         unsupported(path, "has " + std::to_string(h.bits) + " bits a pixel");

@@ -273,6 +273,7 @@ PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request)
     image.data = file.wholeFileData(request.scratch);
     const std::string stamp = file.stamp();
     if (opacity || rgbAlpha) {
+        pdfRequirePixelBudget("JPEG 2000 file", path, info.width, info.height);
         decodeFile(path, jp2);   // a file that does not decode is refused now
         image.softMask = decodedMask(path, stamp, jp2, info.width, info.height, info.components - 1);
     }

@@ -101,6 +101,7 @@ QImage pdfDecodePng(const std::string& path, std::string& error)
         return {};
     }
     const int width = int(png_get_image_width(r.png, r.info)), height = int(png_get_image_height(r.png, r.info));
+    pdfRequirePixelBudget("PNG file", path, width, height);
     QImage image(width, height, indexed ? QImage::Format_Indexed8 : QImage::Format_RGBA8888);
     if (image.isNull()) {
         error = "it is too large to decode";

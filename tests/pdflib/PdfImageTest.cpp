@@ -371,6 +371,8 @@ TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
         {"huge.tif", HostileFiles::tiffHeader(100000, 100000)},
         {"wide.tif", HostileFiles::tiffHeader(4000000, 100)},
         {"huge.png", HostileFiles::pngHeader(100000, 100000)},
+        {"huge.bmp", HostileFiles::bmpRunLengthHeader(100000, 100000)},
+        {"tall.bmp", HostileFiles::bmpRunLengthHeader(300, -1000000)},
     };
     for (const auto& c : cases) {
         const QString path = dir.writeFile(c.name, c.bytes);
