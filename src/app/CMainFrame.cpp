@@ -82,6 +82,11 @@ QString CMainFrame::Caption()
     return QStringLiteral("Velmora PDF Manager (Lite Edition)");
 }
 
+QString CMainFrame::GetFileListFolder() const
+{
+    return m_fileList->GetCurrentFolder();
+}
+
 QString CMainFrame::ListProgramPath()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora-list"));

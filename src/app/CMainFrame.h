@@ -2,6 +2,7 @@
 
 #include "AppStartMode.h"
 #include "CVolumeService.h"
+#include "IPDFSettingsMainFrame.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -35,7 +36,7 @@ class CFrameActions;
 // in the rebar, the two splitters with their three panes, and the status
 // bar. Its commands live in the command table, filled by the action
 // classes (CFrameActions, CBuildHandOff).
-class CMainFrame : public QMainWindow
+class CMainFrame : public QMainWindow, public IPDFSettingsMainFrame
 {
     Q_OBJECT
 
@@ -81,7 +82,8 @@ public:
     // Which list had the focus when the window was last deactivated: the
     // General settings page shows that list's destination folder.
     enum ActiveFileList { ExplorerFileList = 1536, DragDropFileList = 1538 };
-    int GetLastActiveFileList() const { return m_lastActiveFileList; }
+    int GetLastActiveFileList() const override { return m_lastActiveFileList; }
+    QString GetFileListFolder() const override;
 
     // The mounted volumes that stand for drives, read again by each call;
     // returns their number.

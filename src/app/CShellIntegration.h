@@ -35,7 +35,7 @@ public:
     QString ScriptText(const QString& mode) const;
 
     // One argument of a desktop entry's Exec key, quoted as the Desktop
-    // Entry specification asks (reserved characters inside double quotes,
+    // Entry format asks (reserved characters inside double quotes,
     // `"`, `` ` ``, `$` and `\` escaped, `%` doubled), then escaped as a
     // string value.
     static QString QuoteExecArgument(const QString& argument);

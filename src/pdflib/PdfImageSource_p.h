@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 struct PdfImageSource
 {
     int width = 0;
@@ -29,6 +31,11 @@ struct PdfImageSource
     std::vector<int> colorKey;      // /Mask [min max ...], empty for none
     double dpiX = 0;                // 0: the file gives none
     double dpiY = 0;
+    // How the stored image is turned to be shown, as TIFF and EXIF number it:
+    // 1 as stored, 2 mirrored, 3 half a turn, 4 flipped, 5 transposed, 6 a
+    // quarter turn clockwise, 7 transversed, 8 a quarter turn anticlockwise.
+    // Applied when the image is placed, so its data stays as the file has it.
+    int orientation = 1;
 
     // Stream data as the PDF holds it, with its filter ("" for raw samples,
     // which the writer compresses) and decode parameters (name/value pairs,
@@ -61,9 +68,18 @@ PdfImageSource pdfReadJpeg(const PdfImageRequest& request);
 PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request);
 PdfImageSource pdfReadPng(const PdfImageRequest& request);
 PdfImageSource pdfReadTiff(const PdfImageRequest& request);
-// BMP, GIF and PNG variants through Qt's image readers; `format` is "bmp",
-// "gif" or "png".
+// BMP, GIF and PNG variants, decoded (BMP by our own reader, GIF by Qt's,
+// PNG by libpng); `format` is "bmp", "gif" or "png".
 PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format);
+
+// A PNG file decoded by libpng: an Indexed8 image with the palette's alpha
+// for palette images, else RGBA8888. A null image, with `error` saying why,
+// when the file cannot be decoded.
+QImage pdfDecodePng(const std::string& path, std::string& error);
+
+// A BMP file decoded by our own reader: Indexed8 for palette images, else
+// ARGB32. Throws PdfLibError (damaged, unsupported, unknown, unreadable).
+QImage pdfDecodeBmp(const std::string& path);
 
 // The mask of an image with transparency: a soft mask (8-bit DeviceGray)
 // when `soft`, else a stencil mask (1 bit, a set bit masks the pixel out),

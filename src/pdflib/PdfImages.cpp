@@ -107,6 +107,17 @@ QPDFObjectHandle makeImage(QPDF& pdf, const PdfImageSource& source, bool honourI
     return image;
 }
 
+// The image's unit square turned onto itself as the file's orientation
+// (1 to 8) asks, so that the image is shown as its viewers show it.
+PdfMatrix orientationMatrix(int orientation)
+{
+    static const PdfMatrix turns[8] = {
+        {1, 0, 0, 1, 0, 0},  {-1, 0, 0, 1, 1, 0}, {-1, 0, 0, -1, 1, 1}, {1, 0, 0, -1, 0, 1},
+        {0, -1, -1, 0, 1, 1}, {0, -1, 1, 0, 0, 1}, {0, 1, 1, 0, 0, 0},   {0, 1, -1, 0, 1, 0},
+    };
+    return orientation >= 1 && orientation <= 8 ? turns[orientation - 1] : PdfMatrix();
+}
+
 PdfImageSource readImage(const std::string& type, const PdfImageRequest& request)
 {
     if (type == "jpeg")
@@ -215,6 +226,7 @@ int PdfImages::load(const std::string& typeText, const std::string& filename, co
     entry.pixelHeight = source.height;
     entry.dpiX = source.dpiX;
     entry.dpiY = source.dpiY;
+    entry.orientation = source.orientation;
     entry.open = true;
     m_entries.push_back(std::move(entry));
     return int(m_entries.size()) - 1;
@@ -241,10 +253,16 @@ void PdfImages::fit(int image, double x, double y, const char* optlist)
         dpiX = fromFile ? e.dpiX : 72;
         dpiY = fromFile ? e.dpiY : 72;
     }
+    // An image shown turned a quarter has the stored height as its width.
+    const bool quarter = e.orientation >= 5;
+    const double width = e.pixelWidth * 72.0 / dpiX, height = e.pixelHeight * 72.0 / dpiY;
     const PdfPlacement placement =
-        pdfFit({0, 0, 1, 1}, e.pixelWidth * 72.0 / dpiX, e.pixelHeight * 72.0 / dpiY, fit, x, y);
+        pdfFit({0, 0, 1, 1}, quarter ? height : width, quarter ? width : height, fit, x, y);
     const std::string resource = m_document.addResource("/XObject", e.xobject, "Im");
-    pdfPlaceObject(m_document, placement, "/" + resource + " Do", fit.adjustPage, x, y);
+    const PdfMatrix turn = orientationMatrix(e.orientation);
+    const std::string draw = "/" + resource + " Do";
+    pdfPlaceObject(m_document, placement, turn.isIdentity() ? draw : turn.operands() + " cm " + draw,
+                   fit.adjustPage, x, y);
 }
 
 void PdfImages::close(int image)

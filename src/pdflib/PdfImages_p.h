@@ -30,6 +30,7 @@ private:
         int pixelHeight = 0;
         double dpiX = 0;      // 0: unknown
         double dpiY = 0;
+        int orientation = 1;  // as PdfImageSource::orientation
         bool open = false;
     };
     Entry& entry(int image);

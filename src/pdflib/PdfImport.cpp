@@ -12,11 +12,14 @@
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFAnnotationObjectHelper.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
+#include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 struct PdfImport::Source {
@@ -52,6 +55,14 @@ namespace {
     pdfFail(PdfErrPdiPassword, PdfLibError::Category::Password,
             "PDF file \"" + path + "\" is protected; " + (given ? "the password is wrong" : "it needs its password"),
             path);
+}
+
+// The file opened, with its user password or none, but its pages may not be
+// assembled into another document without the owner password.
+[[noreturn]] void needsOwnerPassword(const std::string& path)
+{
+    pdfFail(PdfErrPdiPassword, PdfLibError::Category::Password,
+            "PDF file \"" + path + "\" is protected; importing its pages needs its owner password", path);
 }
 
 // The passwords to try: as PDFDocEncoding (RC4 and AES-128 files) and as
@@ -176,6 +187,85 @@ QPDFObjectHandle copiedContents(PdfObjectCopier& copier, QPDFObjectHandle page, 
     return copier.copy(contents);
 }
 
+// The page's rotation in quarter turns clockwise: /Rotate may be any
+// multiple of 90 (-90, 450, ...); anything else counts as none.
+int pageRotation(QPDFPageObjectHelper& page)
+{
+    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+    if (!rotate.isNumber())
+        return 0;
+    const double degrees = rotate.getNumericValue();
+    if (!std::isfinite(degrees) || std::fmod(degrees, 90.0) != 0)
+        return 0;
+    const int turn = int(std::fmod(degrees, 360.0));
+    return turn < 0 ? turn + 360 : turn;
+}
+
+std::optional<PdfRect> rectangleOf(QPDFObjectHandle box)
+{
+    if (!box.isRectangle())
+        return std::nullopt;
+    const auto r = box.getArrayAsRectangle();
+    const PdfRect rect{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury)};
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return std::nullopt;
+    return rect;
+}
+
+// What a viewer shows of the page: its crop box, else its media box; a page
+// that has neither (nor inherits one) is a Letter page, as viewers show it.
+PdfRect visibleBox(QPDFPageObjectHelper& page)
+{
+    if (auto crop = rectangleOf(page.getAttribute("/CropBox", false)))
+        return *crop;
+    if (auto media = rectangleOf(page.getAttribute("/MediaBox", false)))
+        return *media;
+    return {0, 0, 612, 792};
+}
+
+// The page's rotation and user unit as a form's /Matrix.
+PdfMatrix pageMatrix(QPDFPageObjectHelper& page, int rotation)
+{
+    QPDFObjectHandle unit = page.getObjectHandle().getKey("/UserUnit");
+    const double scale = unit.isNumber() && unit.getNumericValue() > 0 ? unit.getNumericValue() : 1.0;
+    return PdfMatrix::scaling(scale, scale).then(PdfMatrix::rotation(-rotation));
+}
+
+QPDFObjectHandle arrayOf(const PdfRect& r)
+{
+    return QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(r.llx, r.lly, r.urx, r.ury));
+}
+
+QPDFObjectHandle arrayOf(const PdfMatrix& m)
+{
+    return QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(m.a, m.b, m.c, m.d, m.e, m.f));
+}
+
+// What the page's printable annotations show (filled form fields, stamps),
+// drawn after its content: each appearance stream becomes a form of
+// `xobjects` in the output. Interactive fields and links do not come along.
+std::string flattenedAnnotations(PdfObjectCopier& copier, QPDFPageObjectHelper& page, int rotation, QPDFObjectHandle xobjects)
+{
+    std::string content;
+    int number = 0;
+    for (QPDFAnnotationObjectHelper& annotation : page.getAnnotations()) {
+        QPDFObjectHandle appearance = annotation.getAppearanceStream("/N");
+        if (!appearance.isStream())
+            continue;
+        std::string name;
+        do
+            name = "/VmAnnot" + std::to_string(++number);
+        while (xobjects.hasKey(name));
+        const std::string drawing =
+            annotation.getPageContentForAppearance(name, rotation, an_print, an_invisible | an_hidden);
+        if (drawing.empty())
+            continue;
+        xobjects.replaceKey(name, copier.copy(appearance));
+        content += drawing;
+    }
+    return content;
+}
+
 // The page as a form XObject made in the output. Made in the source, as
 // qpdf's own helper does, it would have qpdf read every object of the
 // source first, once for every document that imports a page of it.
@@ -183,19 +273,43 @@ QPDFObjectHandle formForPage(QPDF& out, PdfObjectCopier& copier, QPDFObjectHandl
                              std::set<QPDFObjGen>& usedContents, const std::string& path, int pageNumber)
 {
     QPDFPageObjectHelper helper(page);
+    const int rotation = pageRotation(helper);
+    QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
+    resources = resources.isDictionary() ? copier.copy(resources) : QPDFObjectHandle::newDictionary();
+    if (!resources.isDictionary())
+        resources = QPDFObjectHandle::newDictionary();
     QPDFObjectHandle form = copiedContents(copier, page, usedContents);
     if (!form.isInitialized())
         form = joinedContents(out, page.getKey("/Contents"), path, pageNumber);
+    const QPDFObjectHandle box = arrayOf(visibleBox(helper));
+    std::string annotations;
+    if (page.getKey("/Annots").isArray()) {
+        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+        annotations = flattenedAnnotations(copier, helper, rotation, xobjects);
+        if (!annotations.empty()) {
+            // The page's own content becomes a form of its own, drawn first,
+            // so that its graphics state ends before the annotations are drawn.
+            QPDFObjectHandle inner = form.getDict();
+            inner.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+            inner.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+            inner.replaceKey("/Resources", resources);
+            inner.replaceKey("/BBox", box);
+            std::string name = "/VmPage";
+            while (xobjects.hasKey(name))
+                name += "X";
+            xobjects.replaceKey(name, form);
+            QPDFObjectHandle outer = QPDFObjectHandle::newDictionary();
+            outer.replaceKey("/XObject", xobjects);
+            resources = outer;
+            form = QPDFObjectHandle::newStream(&out, "q " + name + " Do Q\n" + annotations);
+        }
+    }
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-    QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
-    resources = resources.isDictionary() ? copier.copy(resources) : resources;
-    dict.replaceKey("/Resources", resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary());
-    // The crop box is what a viewer shows of the page.
-    dict.replaceKey("/BBox", copier.copy(helper.getCropBox(false, false)));
-    // The page's rotation and user unit.
-    dict.replaceKey("/Matrix", QPDFObjectHandle::newArray(helper.getMatrixForTransformations()));
+    dict.replaceKey("/Resources", resources);
+    dict.replaceKey("/BBox", box);
+    dict.replaceKey("/Matrix", arrayOf(pageMatrix(helper, rotation)));
     return form;
 }
 
@@ -230,7 +344,7 @@ int PdfImport::open(const std::string& filename, const char* optlist)
         // with the user password (or none) when the file allows assembling.
         if (!source->infoMode && pdf.isEncrypted() && !pdf.ownerPasswordMatched() && !pdf.allowModifyAssembly()) {
             release(*source);
-            needsPassword(filename, !password.empty());
+            needsOwnerPassword(filename);
         }
     } catch (const PdfLibError&) {
         throw;

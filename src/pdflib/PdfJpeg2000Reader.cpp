@@ -1,12 +1,22 @@
 // JPEG 2000: the file (JP2 or a bare codestream) is embedded as it is
-// (JPXDecode); only its boxes and the codestream's SIZ marker are read.
+// (JPXDecode); only its boxes and the codestream's SIZ and COD markers are
+// read. Transparency is what openjpeg decodes: the opacity channel of a JP2
+// becomes a soft mask beside the copied data (readers ignore the channel in
+// the data itself), and a bare codestream of four components whose first
+// three are colour-transformed (RGB and alpha, which no reader can tell from
+// CMYK) is decoded whole.
 
 #include "PdfImageSource_p.h"
 
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
 
+#include <openjpeg.h>
+
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -29,6 +39,8 @@ const std::string codestreamStart("\xFF\x4F\xFF\x51", 4);
 
 struct Info {
     int width = 0, height = 0, components = 0;
+    int opacityChannel = -1;    // JP2: the channel its cdef box names as opacity
+    bool colourTransform = false;   // codestream: the first three components are RGB transformed
     int enumeratedColour = 0;   // 16 sRGB, 17 grey, 18 sYCC; 0 unknown
     double dpiX = 0, dpiY = 0;
     std::uint64_t codestream = 0, codestreamLength = 0;
@@ -93,6 +105,12 @@ void readBoxes(PdfInputFile& file, std::uint64_t begin, std::uint64_t end, Info&
             if (ihdr.size() < 14)
                 damaged(file.path(), "its image header is cut off");
             info.components = int(be(ihdr, 8, 2));
+        } else if (type == "cdef") {
+            const std::string cdef = file.read(body, size_t(std::min<std::uint64_t>(bodyLength, 2 + 6 * 16)));
+            for (size_t at = 2; at + 6 <= cdef.size(); at += 6) {
+                if (be(cdef, at + 2, 2) == 1)
+                    info.opacityChannel = int(be(cdef, at, 2));
+            }
         } else if (type == "colr") {
             const std::string colr = file.read(body, 7);
             if (colr.size() == 7 && colr[0] == 1)
@@ -105,6 +123,107 @@ void readBoxes(PdfInputFile& file, std::uint64_t begin, std::uint64_t end, Info&
         }
         pos += length;
     }
+}
+
+// The COD marker of the codestream's main header: whether the multiple
+// component transform is on.
+void readCod(PdfInputFile& file, std::uint64_t at, Info& info)
+{
+    std::uint64_t pos = at + 2;
+    for (int markers = 0; markers < 64; ++markers) {
+        const std::string head = file.read(pos, 4 + 6);
+        if (head.size() < 4 || std::uint8_t(head[0]) != 0xFF || std::uint8_t(head[1]) == 0x90)
+            return;   // the first tile begins: the main header has no COD
+        if (std::uint8_t(head[1]) == 0x52) {
+            info.colourTransform = head.size() == 10 && head[9] != 0;
+            return;
+        }
+        pos += 2 + be(head, 2, 2);
+    }
+}
+
+// openjpeg's codec and stream are both plain pointers: a deleter each.
+struct CodecDeleter {
+    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+};
+struct StreamDeleter {
+    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+};
+struct OpjDeleter {
+    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+};
+
+void keepMessage(const char* message, void* data)
+{
+    auto* text = static_cast<std::string*>(data);
+    if (text->empty())
+        *text = message;
+    while (!text->empty() && (text->back() == '\n' || text->back() == ' '))
+        text->pop_back();
+}
+
+void ignoreMessage(const char*, void*) {}
+
+// The file decoded by openjpeg, its components at full size.
+std::unique_ptr<opj_image_t, OpjDeleter> decodeFile(const std::string& path, bool jp2)
+{
+    std::string error;
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE));
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_image_t* raw = nullptr;
+    const bool ok = codec && stream && opj_set_error_handler(codec.get(), keepMessage, &error)
+        && opj_set_warning_handler(codec.get(), ignoreMessage, nullptr)
+        && opj_set_info_handler(codec.get(), ignoreMessage, nullptr) && opj_setup_decoder(codec.get(), &parameters)
+        && opj_read_header(stream.get(), codec.get(), &raw);
+    std::unique_ptr<opj_image_t, OpjDeleter> image(raw);
+    if (!ok || !opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
+        damaged(path, error.empty() ? "it cannot be decoded" : error);
+    for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
+        const opj_image_comp_t& comp = image->comps[c];
+        if (comp.dx != 1 || comp.dy != 1 || !comp.data || comp.prec < 1 || comp.prec > 16)
+            pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
+                    "JPEG 2000 file \"" + path + "\" has subsampled or unusual components, which cannot be decoded", path);
+    }
+    return image;
+}
+
+// Rows of the components `channels` of a decoded image, 8 bits a sample.
+void writeChannels(Pipeline* out, const opj_image_t& image, const std::vector<int>& channels)
+{
+    const OPJ_UINT32 width = image.comps[0].w, height = image.comps[0].h;
+    std::string row;
+    for (OPJ_UINT32 y = 0; y < height; ++y) {
+        row.clear();
+        for (OPJ_UINT32 x = 0; x < width; ++x) {
+            for (int c : channels) {
+                const opj_image_comp_t& comp = image.comps[c];
+                const int offset = comp.sgnd ? 1 << (comp.prec - 1) : 0;
+                const long value = long(comp.data[size_t(y) * comp.w + x]) + offset;
+                const long top = (1L << comp.prec) - 1;
+                row += char((std::clamp(value, 0L, top) * 255 + top / 2) / top);
+            }
+        }
+        out->write(reinterpret_cast<const unsigned char*>(row.data()), row.size());
+    }
+}
+
+// The decoded opacity channel (the last component openjpeg marks as alpha,
+// or `fallback`) as a soft mask.
+std::unique_ptr<PdfImageSource> decodedMask(const std::string& path, const std::string& stamp, bool jp2, int width,
+                                            int height, int fallback)
+{
+    return pdfMaskSource(width, height, true, [=](Pipeline* out) {
+        PdfInputFile::requireUnchanged(path, stamp);
+        const auto image = decodeFile(path, jp2);
+        int channel = fallback;
+        for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
+            if (image->comps[c].alpha)
+                channel = int(c);
+        }
+        writeChannels(out, *image, {channel});
+    });
 }
 
 } // namespace
@@ -127,10 +246,14 @@ PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request)
                 "\"" + path + "\" is not a JPEG 2000 file", path);
     }
     readSiz(file, info.codestream, info);
+    readCod(file, info.codestream, info);
     // A complete codestream ends with its EOC marker.
     if (info.codestreamLength < 2 || file.read(info.codestream + info.codestreamLength - 2, 2) != "\xFF\xD9")
         damaged(path, "it is truncated (no end of codestream)");
-    if (info.components != 1 && info.components != 3 && info.components != 4)
+    const bool jp2 = start == jp2Signature;
+    const bool opacity = jp2 && info.opacityChannel >= 0 && info.opacityChannel < info.components;
+    const bool rgbAlpha = !jp2 && info.components == 4 && info.colourTransform;
+    if (info.components != 1 && info.components != 3 && info.components != 4 && !(opacity && info.components == 2))
         pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
                 "JPEG 2000 file \"" + path + "\" has " + std::to_string(info.components) + " components", path);
 
@@ -148,5 +271,21 @@ PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request)
     image.dpiY = info.dpiY;
     image.filter = "/JPXDecode";
     image.data = file.wholeFileData(request.scratch);
+    const std::string stamp = file.stamp();
+    if (opacity || rgbAlpha) {
+        pdfRequirePixelBudget("JPEG 2000 file", path, info.width, info.height);
+        decodeFile(path, jp2);   // a file that does not decode is refused now
+        image.softMask = decodedMask(path, stamp, jp2, info.width, info.height, info.components - 1);
+    }
+    if (rgbAlpha) {
+        image.colorSpace = "/DeviceRGB";
+        image.components = 3;
+        image.bitsPerComponent = 8;
+        image.filter.clear();
+        image.data = [path, stamp](Pipeline* out) {
+            PdfInputFile::requireUnchanged(path, stamp);
+            writeChannels(out, *decodeFile(path, false), {0, 1, 2});
+        };
+    }
     return image;
 }

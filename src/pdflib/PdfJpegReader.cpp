@@ -1,5 +1,6 @@
 // JPEG: the file is embedded as it is (DCTDecode); only its markers up to
-// the first scan are read, for size, colour, resolution and ICC profile.
+// the first scan are read, for size, colour, resolution, ICC profile and the
+// orientation EXIF records (applied when the image is placed).
 
 #include "PdfImageSource_p.h"
 
@@ -29,7 +30,10 @@ bool isStartOfFrame(unsigned marker)
 struct Markers {
     int width = 0, height = 0, components = 0, precision = 0;
     bool adobe = false;
-    double dpiX = 0, dpiY = 0;
+    double dpiX = 0, dpiY = 0;              // JFIF
+    double exifDpiX = 0, exifDpiY = 0;
+    double photoshopDpiX = 0, photoshopDpiY = 0;
+    int orientation = 1;                    // EXIF
     std::map<int, std::string> iccChunks;
     std::uint64_t scanStart = 0;
 };
@@ -49,11 +53,121 @@ void readApp0(const std::string& body, Markers& m)
     }
 }
 
+// A TIFF structure as EXIF holds it: numbers in the byte order it names.
+class TiffData
+{
+public:
+    explicit TiffData(std::string data) : m_data(std::move(data)), m_little(m_data.compare(0, 2, "II") == 0) {}
+
+    bool valid() const { return m_data.size() >= 8 && (m_little || m_data.compare(0, 2, "MM") == 0) && number(2, 2) == 42; }
+    std::uint64_t size() const { return m_data.size(); }
+    std::uint32_t number(std::uint64_t at, int bytes) const
+    {
+        if (at + std::uint64_t(bytes) > m_data.size())
+            return 0;
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            const int index = m_little ? bytes - 1 - i : i;
+            value = (value << 8) | std::uint8_t(m_data[size_t(at) + size_t(index)]);
+        }
+        return value;
+    }
+    double rational(std::uint64_t at) const
+    {
+        const std::uint32_t denominator = number(at + 4, 4);
+        return denominator == 0 ? 0 : double(number(at, 4)) / denominator;
+    }
+
+private:
+    std::string m_data;
+    bool m_little;
+};
+
+// EXIF (APP1): the first image's orientation and resolution.
+void readExif(const std::string& body, Markers& m)
+{
+    if (body.size() < 14 || body.compare(0, 6, std::string("Exif\0\0", 6)) != 0)
+        return;
+    const TiffData tiff(body.substr(6));
+    if (!tiff.valid())
+        return;
+    const std::uint32_t ifd = tiff.number(4, 4);
+    const std::uint32_t count = tiff.number(ifd, 2);
+    double x = 0, y = 0;
+    int unit = 2;   // inches unless it says otherwise
+    for (std::uint32_t i = 0; i < count && ifd + 2 + 12 * (i + 1) <= tiff.size(); ++i) {
+        const std::uint64_t entry = ifd + 2 + 12 * std::uint64_t(i);
+        const std::uint32_t tag = tiff.number(entry, 2);
+        if (tag == 0x0112)
+            m.orientation = int(tiff.number(entry + 8, 2));
+        else if (tag == 0x011A)
+            x = tiff.rational(tiff.number(entry + 8, 4));
+        else if (tag == 0x011B)
+            y = tiff.rational(tiff.number(entry + 8, 4));
+        else if (tag == 0x0128)
+            unit = int(tiff.number(entry + 8, 2));
+    }
+    if (m.orientation < 1 || m.orientation > 8)
+        m.orientation = 1;
+    if (x > 0 && y > 0 && (unit == 2 || unit == 3)) {
+        m.exifDpiX = unit == 3 ? x * 2.54 : x;
+        m.exifDpiY = unit == 3 ? y * 2.54 : y;
+    }
+}
+
+// Photoshop (APP13): the resolution resource (0x03ED), whose values are
+// pixels per inch as 16.16 fixed-point numbers.
+void readPhotoshop(const std::string& body, Markers& m)
+{
+    static const std::string tag("Photoshop 3.0\0", 14);
+    if (body.compare(0, tag.size(), tag) != 0)
+        return;
+    size_t pos = tag.size();
+    while (pos + 12 <= body.size() && body.compare(pos, 4, "8BIM") == 0) {
+        const unsigned id = be16(body, pos + 4);
+        const size_t nameLength = std::uint8_t(body[pos + 6]);
+        const size_t sizeAt = pos + 6 + ((nameLength + 2) & ~size_t(1));
+        if (sizeAt + 4 > body.size())
+            return;
+        const size_t size = (size_t(be16(body, sizeAt)) << 16) | be16(body, sizeAt + 2);
+        const size_t data = sizeAt + 4;
+        if (size > body.size() - data)
+            return;
+        if (id == 0x03ED && size >= 16) {
+            const double x = ((size_t(be16(body, data)) << 16) | be16(body, data + 2)) / 65536.0;
+            const double y = ((size_t(be16(body, data + 8)) << 16) | be16(body, data + 10)) / 65536.0;
+            if (x > 0 && y > 0) {
+                m.photoshopDpiX = x;
+                m.photoshopDpiY = y;
+            }
+        }
+        pos = data + ((size + 1) & ~size_t(1));
+    }
+}
+
 void readApp2(const std::string& body, Markers& m)
 {
     static const std::string tag("ICC_PROFILE\0", 12);
     if (body.size() > 14 && body.compare(0, 12, tag) == 0)
         m.iccChunks[std::uint8_t(body[12])] = body.substr(14);
+}
+
+// The position of the next marker from `pos` on. As the common decoders
+// do, stray bytes before it are passed over and fill bytes (0xFF) are part
+// of it; the file keeps them, since it is copied as it stands.
+std::uint64_t nextMarker(PdfInputFile& file, std::uint64_t pos)
+{
+    while (true) {
+        const std::string piece = file.read(pos, 4096);
+        if (piece.size() < 2)
+            damaged(file.path(), "a marker is missing or cut off");
+        for (size_t i = 0; i + 1 < piece.size(); ++i) {
+            const unsigned next = std::uint8_t(piece[i + 1]);
+            if (std::uint8_t(piece[i]) == 0xFF && next != 0xFF && next != 0x00)
+                return pos + i;
+        }
+        pos += piece.size() - 1;
+    }
 }
 
 Markers readMarkers(PdfInputFile& file)
@@ -65,11 +179,9 @@ Markers readMarkers(PdfInputFile& file)
     Markers m;
     std::uint64_t pos = 2;
     while (true) {
-        std::string head = file.read(pos, 4);
-        // Fill bytes before a marker are allowed.
-        while (head.size() >= 2 && std::uint8_t(head[0]) == 0xFF && std::uint8_t(head[1]) == 0xFF)
-            head = file.read(++pos, 4);
-        if (head.size() < 4 || std::uint8_t(head[0]) != 0xFF)
+        pos = nextMarker(file, pos);
+        const std::string head = file.read(pos, 4);
+        if (head.size() < 4)
             damaged(path, "a marker is missing or cut off");
         const unsigned marker = std::uint8_t(head[1]);
         const unsigned length = be16(head, 2);
@@ -87,8 +199,12 @@ Markers readMarkers(PdfInputFile& file)
             m.components = std::uint8_t(body[5]);
         } else if (marker == 0xE0) {
             readApp0(body, m);
+        } else if (marker == 0xE1) {
+            readExif(body, m);
         } else if (marker == 0xE2) {
             readApp2(body, m);
+        } else if (marker == 0xED) {
+            readPhotoshop(body, m);
         } else if (marker == 0xEE && body.size() >= 5 && body.compare(0, 5, "Adobe") == 0) {
             m.adobe = true;
         } else if (marker == 0xDA) {
@@ -143,8 +259,11 @@ PdfImageSource pdfReadJpeg(const PdfImageRequest& request)
         image.decode = {1, 0, 1, 0, 1, 0, 1, 0};
     for (const auto& [sequence, chunk] : m.iccChunks)
         image.iccProfile += chunk;
-    image.dpiX = m.dpiX;
-    image.dpiY = m.dpiY;
+    // The resolution JFIF gives, else EXIF's, else Photoshop's.
+    const bool jfif = m.dpiX > 0, exif = m.exifDpiX > 0;
+    image.dpiX = jfif ? m.dpiX : exif ? m.exifDpiX : m.photoshopDpiX;
+    image.dpiY = jfif ? m.dpiY : exif ? m.exifDpiY : m.photoshopDpiY;
+    image.orientation = m.orientation;
     image.filter = "/DCTDecode";
     image.data = file.wholeFileData(request.scratch);
     return image;

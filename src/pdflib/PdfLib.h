@@ -258,8 +258,15 @@ void PDF_set_info(PDF* p, const char* key, const char* value);
 //   page=N                 1-based page of a TIFF file (default 1)
 //   honoriccprofile=true|false  embed an ICC profile of the file (default true)
 // JPEG and JPEG 2000 data are embedded as they are; the other formats are
-// embedded losslessly. The file must stay in place until PDF_close, which
-// reads it again. Errors: 1016 (cannot read), 2502 (not of that type), 2504
+// embedded losslessly. Alpha becomes a soft mask (a JP2 opacity channel too,
+// beside the copied data; a bare codestream of RGB and alpha is decoded).
+// The orientation a JPEG (EXIF) or TIFF file records is applied by turning
+// the image where it is placed, never by re-encoding it; PDF_fit_image then
+// places the image as its viewers show it. A JPEG's resolution comes from
+// JFIF, else EXIF, else Photoshop data. A 16-bit PNG with a transparent
+// colour is written at 8 bits with its mask (renderers disagree on 16-bit
+// colour keys). The file must stay in place until PDF_close, which reads it
+// again. Errors: 1016 (cannot read), 2502 (not of that type), 2504
 // (damaged), 2506 (unsupported variant, or "too large": more pixels than
 // PdfLimits::ImagePixels), 2508 (no such page), 1432 (JPEG 2000
 // below 1.5). Needs a begun document.
@@ -294,7 +301,10 @@ void PDF_close_image(PDF* p, int image);
 // "false": return -1; "true": throw). Note the argument order: file name,
 // options, then `len` (0). Options:
 //   password=TEXT          the owner password, or the user password when the
-//                          file allows page extraction for it
+//                          file allows assembling (inserting, rotating and
+//                          deleting pages) with it; a file that does not
+//                          needs its owner password for its pages (3204,
+//                          whose message says so), not for "infomode"
 //   infomode=true|false    open only to read information (page count,
 //                          document information); pages cannot be imported
 // Errors: 3204 (needs a password, or a wrong one), 3200 (damaged, or not a
@@ -307,7 +317,11 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
 
 // Opens page `pagenumber` (1-based) of an imported document as a page handle,
 // or -1 (with "pdiwarning" "false"). `optlist` must be empty. The page keeps
-// its rotation; its crop box is what is placed. Errors: 3202 (no such page),
+// its rotation (/Rotate taken modulo 360, so -90 and 450 turn it as 270 and
+// 90 do); its crop box is what is placed, else its media box, else a Letter
+// page (612 x 792) when it has neither. What its printable annotations show
+// (appearance streams: filled form fields, stamps) is drawn into the page;
+// the annotations themselves (form fields, links) are not imported. Errors: 3202 (no such page),
 // 3206 (information-mode document), 2152 (the file's PDF version is above the
 // compatibility level), 3200 (a page whose objects or content go past
 // PdfLimits). The page's streams are copied as stored, read from the source

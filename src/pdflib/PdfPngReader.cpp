@@ -1,7 +1,7 @@
 // PNG: a non-interlaced image without alpha keeps its compressed data; the
 // IDAT chunks are copied with the PNG predictor (FlateDecode, Predictor 15).
-// Everything else (alpha, interlacing, 16 bits below PDF 1.5, several
-// transparent palette entries) is decoded by Qt's reader.
+// Everything else (alpha, Adam7 interlacing, 16 bits below PDF 1.5, a 16-bit
+// colour key, several transparent palette entries) is decoded by Qt's reader.
 
 #include "PdfImageSource_p.h"
 
@@ -165,6 +165,26 @@ Png readChunks(PdfInputFile& file, InflateCheck& check)
     return png;
 }
 
+// Bytes of the image data once inflated: rows with their filter byte, in the
+// seven passes of Adam7 for an interlaced image (an empty pass has no rows).
+std::uint64_t dataSize(const Png& png, int channels)
+{
+    auto bytes = [&](std::uint64_t width, std::uint64_t height) {
+        return width == 0 ? 0 : ((width * channels * png.bitDepth + 7) / 8 + 1) * height;
+    };
+    if (png.interlace == 0)
+        return bytes(png.width, png.height);
+    static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};   // x0, y0, dx, dy
+    std::uint64_t total = 0;
+    for (const auto& p : passes) {
+        const std::uint64_t width = png.width > std::uint32_t(p[0]) ? (png.width - p[0] + p[2] - 1) / p[2] : 0;
+        const std::uint64_t height = png.height > std::uint32_t(p[1]) ? (png.height - p[1] + p[3] - 1) / p[3] : 0;
+        total += bytes(width, height);
+    }
+    return total;
+}
+
 // The colour-key mask of a tRNS chunk, when a copy can keep it; false when
 // the image needs decoding instead.
 bool colorKey(const Png& png, std::vector<int>& key)
@@ -189,6 +209,10 @@ bool colorKey(const Png& png, std::vector<int>& key)
     const int samples = png.colorType == 0 ? 1 : 3;
     if (t.size() < size_t(samples) * 2)
         return true;
+    // Renderers disagree on 16-bit colour keys: such images are decoded and
+    // written at 8 bits with their mask.
+    if (png.bitDepth == 16)
+        return false;
     for (int i = 0; i < samples; ++i) {
         const int value = (std::uint8_t(t[2 * i]) << 8) | std::uint8_t(t[2 * i + 1]);
         key.push_back(value);
@@ -214,8 +238,7 @@ PdfImageSource pdfReadPng(const PdfImageRequest& request)
         && (png.bitDepth <= 8 || request.compatibility >= 15);
     if (!copyable)
         pdfRequirePixelBudget("PNG file", path, png.width, png.height);
-    const std::uint64_t rowBytes = (std::uint64_t(png.width) * n * png.bitDepth + 7) / 8;
-    if (!check.complete((rowBytes + 1) * png.height))
+    if (!check.complete(dataSize(png, n)))
         damaged(path, "its image data is truncated or corrupt");
     if (png.colorType == 3 && (png.palette.empty() || png.palette.size() % 3 != 0))
         damaged(path, "its palette is missing");

@@ -1,5 +1,6 @@
-// BMP, GIF and the PNG variants that cannot be copied: decoded with Qt's
-// image readers and embedded losslessly (the writer compresses the samples).
+// BMP, GIF and the PNG variants that cannot be copied: decoded (BMP by our
+// own reader, GIF by Qt's, PNG by libpng) and embedded losslessly (the writer
+// compresses the samples).
 // The file is decoded once when it is loaded, to check it and choose the
 // colour and mask, and again when the PDF is written.
 
@@ -7,8 +8,6 @@
 
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
-
-#include <gif_lib.h>
 
 #include <QImage>
 #include <QImageReader>
@@ -28,20 +27,30 @@ struct Plan {
     QRgb keyColour = 0;         // direct images with a colour key
 };
 
-QImage decode(const std::string& path, const char* format)
+QImage decodeWithQt(const std::string& path, const char* format, std::string& error)
 {
     QImageReader reader(QString::fromUtf8(path.data(), qsizetype(path.size())), format);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (size.isValid())
-        pdfRequirePixelBudget(std::string(format) == "png" ? "PNG file" : std::string(format) == "gif" ? "GIF file" : "BMP file",
-                              path, size.width(), size.height());
-    QImage image = reader.read();
+        pdfRequirePixelBudget(std::string(format) == "gif" ? "GIF file" : std::string(format) + " file", path, size.width(),
+                              size.height());
+    const QImage image = reader.read();
+    error = reader.errorString().toStdString();
+    return image;
+}
+
+QImage decode(const std::string& path, const char* format)
+{
+    std::string error;
+    const std::string type(format);
+    QImage image = type == "bmp" ? pdfDecodeBmp(path)
+        : type == "png"          ? pdfDecodePng(path, error)
+                                 : decodeWithQt(path, format, error);
     if (image.isNull()) {
         pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged,
-                std::string("Cannot read ") + format + " file \"" + path + "\": "
-                    + reader.errorString().toStdString(), path);
+                std::string("Cannot read ") + format + " file \"" + path + "\": " + error, path);
     }
     if (image.format() == QImage::Format_Mono || image.format() == QImage::Format_MonoLSB)
         image = image.convertToFormat(QImage::Format_Indexed8);
@@ -221,39 +230,40 @@ void bmpResolution(const std::string& path, double& dpiX, double& dpiY)
             std::string(format) + " file \"" + path + "\" is damaged: " + why, path);
 }
 
-// Qt shows what it could read of a cut BMP or GIF; the layer refuses it.
-void checkBmp(const std::string& path)
-{
-    PdfInputFile file(path);
-    const std::string header = file.read(0, 34);
-    if (header.size() < 34)
-        truncated(path, "BMP", "its header is cut off");
-    auto le = [&](size_t at, int bytes) { return littleEndian(header, at, bytes); };
-    const std::uint32_t dataStart = le(10, 4), headerSize = le(14, 4), compression = le(30, 4);
-    if (headerSize < 40)
-        return;   // the old OS/2 header: Qt's reader checks it
-    const std::uint64_t width = le(18, 4);
-    const std::int32_t height = std::int32_t(le(22, 4));
-    const std::uint64_t bits = le(28, 2);
-    if (compression != 0 && compression != 3)
-        return;   // run-length data has no fixed size
-    const std::uint64_t rowBytes = (width * bits + 31) / 32 * 4;
-    const std::uint64_t rows = std::uint64_t(height < 0 ? -std::int64_t(height) : height);
-    if (dataStart + rowBytes * rows > file.size())
-        truncated(path, "BMP", "it is truncated");
-}
-
+// Qt shows what it could read of a cut GIF; the layer refuses it. The walk
+// over the file's blocks asks no more than a decoder needs: empty comment
+// blocks, frames reaching past the screen and a missing trailer are shown by
+// the common decoders, and so they pass.
 void checkGif(const std::string& path)
 {
-    int error = 0;
-    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
-    if (!gif)
-        truncated(path, "GIF", GifErrorString(error) ? GifErrorString(error) : "it cannot be read");
-    const bool ok = DGifSlurp(gif) == GIF_OK && gif->ImageCount > 0;
-    const int slurpError = gif->Error;
-    DGifCloseFile(gif, &error);
-    if (!ok)
-        truncated(path, "GIF", GifErrorString(slurpError) ? GifErrorString(slurpError) : "it is truncated");
+    PdfInputFile file(path);
+    auto byte = [&](std::uint64_t at) {
+        const std::string b = file.read(at, 1);
+        if (b.empty())
+            truncated(path, "GIF", "it is truncated");
+        return std::uint8_t(b[0]);
+    };
+    auto skipSubBlocks = [&](std::uint64_t pos) {
+        for (int length = byte(pos); length > 0; length = byte(pos))
+            pos += 1 + std::uint64_t(length);
+        return pos + 1;
+    };
+    auto colourTable = [](std::uint8_t flags) { return flags & 0x80 ? 3 * (2u << (flags & 7)) : 0u; };
+    std::uint64_t pos = 13 + colourTable(byte(10));
+    int images = 0;
+    while (pos < file.size() || images == 0) {
+        const std::uint8_t block = byte(pos);
+        if (block == 0x21) {
+            pos = skipSubBlocks(pos + 2);
+        } else if (block == 0x2C) {
+            pos = skipSubBlocks(pos + 10 + colourTable(byte(pos + 9)) + 1);
+            ++images;
+        } else if (block == 0x3B || images > 0) {
+            break;
+        } else {
+            truncated(path, "GIF", "it holds an unknown block before its first image");
+        }
+    }
 }
 
 } // namespace
@@ -264,9 +274,7 @@ PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format
     const std::string format(formatName);
     const std::string& path = request.path;
     const std::string stamp = PdfInputFile(path).stamp();
-    if (format == "bmp")
-        checkBmp(path);
-    else if (format == "gif")
+    if (format == "gif")
         checkGif(path);
     const QImage image = decode(path, format.c_str());
     const Plan plan = image.format() == QImage::Format_Indexed8 ? planIndexed(image, request.compatibility)

@@ -1,11 +1,13 @@
 // TIFF pages through libtiff. Bilevel CCITT G4 (and G3 1-D) pages with one
-// strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB and
-// palette pages are read line by line; everything else through libtiff's
-// RGBA interface a band of strips or tiles at a time, alpha becoming a mask.
-// Each page is decoded once when it is loaded, so that a damaged file is
-// refused then, and again when the PDF is written; a page above the pixel
-// budget is refused from its header. Errors go to a handler of the open
-// file, never to libtiff's process-wide one.
+// strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB,
+// CIELab (turned into sRGB) and palette pages are read line by line;
+// everything else through libtiff's RGBA interface a band of strips or tiles
+// at a time, alpha becoming a mask. Every mode keeps the rows in the order
+// the file stores them: the page's Orientation is applied when the image is
+// placed. Each page is decoded once when it is loaded, so that a damaged
+// file is refused then, and again when the PDF is written; a page above the
+// pixel budget is refused from its header. Errors go to a handler of the
+// open file, never to libtiff's process-wide one.
 //
 // A page is found by its directory's offset: remembered for the files read
 // last (by path and stamp) when a page is loaded, and kept with the page for
@@ -21,6 +23,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <list>
 #include <memory>
@@ -31,7 +34,7 @@
 
 namespace {
 
-enum class Mode { CcittCopy, Bilevel, Direct, Palette, Rgba };
+enum class Mode { CcittCopy, Bilevel, Direct, Palette, Lab, Rgba };
 
 struct Page {
     std::string path;
@@ -39,6 +42,7 @@ struct Page {
     std::uint64_t offset = 0;   // of the page's directory
     std::uint32_t width = 0, height = 0;
     int bitsPerSample = 1, samples = 1, photometric = 0, compression = 1;
+    int orientation = 1;    // as the file records it, applied when the image is placed
     Mode mode = Mode::Rgba;
     bool alpha = false;     // RGBA mode: the page has alpha below 255
     bool gray = false;      // RGBA mode: the page is grey
@@ -265,6 +269,8 @@ Mode chooseMode(const Tiff& tiff, const Page& page)
     if (lines && !extra && page.bitsPerSample == 8 && page.compression != COMPRESSION_JPEG
         && ((page.samples == 1 && grayish) || (page.samples == 3 && page.photometric == PHOTOMETRIC_RGB)))
         return Mode::Direct;
+    if (lines && !extra && page.bitsPerSample == 8 && page.samples == 3 && page.photometric == PHOTOMETRIC_CIELAB)
+        return Mode::Lab;
     if (lines && !extra && page.samples == 1 && page.photometric == PHOTOMETRIC_PALETTE
         && (page.bitsPerSample == 1 || page.bitsPerSample == 2 || page.bitsPerSample == 4 || page.bitsPerSample == 8))
         return Mode::Palette;
@@ -284,6 +290,31 @@ void readLines(const Tiff& tiff, const Page& page, Row&& row)
     }
 }
 
+// One CIELab sample (L 0 to 255 for 0 to 100, a and b signed) as sRGB. The
+// file's white is taken as the white of sRGB, so Lab white stays white.
+void labToRgb(const unsigned char* lab, std::string& rgb)
+{
+    const double fy = (lab[0] * 100.0 / 255.0 + 16) / 116;
+    const double fx = fy + std::int8_t(lab[1]) / 500.0, fz = fy - std::int8_t(lab[2]) / 200.0;
+    auto inverse = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
+    const double x = inverse(fx) * 0.95047, y = inverse(fy), z = inverse(fz) * 1.08883;
+    const double linear[3] = {3.2404542 * x - 1.5371385 * y - 0.4985314 * z, -0.9692660 * x + 1.8760108 * y + 0.0415560 * z,
+                              0.0556434 * x - 0.2040259 * y + 1.0572252 * z};
+    for (double c : linear) {
+        c = std::clamp(c, 0.0, 1.0);
+        c = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+        rgb += char(int(c * 255 + 0.5));
+    }
+}
+
+std::string labLine(const std::string& line)
+{
+    std::string rgb;
+    for (size_t at = 0; at + 3 <= line.size(); at += 3)
+        labToRgb(reinterpret_cast<const unsigned char*>(line.data()) + at, rgb);
+    return rgb;
+}
+
 // Rows read at a time through the RGBA interface: a strip or a row of tiles,
 // so that each is decoded once and memory stays at a band.
 uint32_t bandRows(const Tiff& tiff, const Page& page)
@@ -293,8 +324,9 @@ uint32_t bandRows(const Tiff& tiff, const Page& page)
     return std::clamp<uint32_t>(rows, 1, page.height);
 }
 
-// Calls `band` with the page's rows as RGBA pixels, top row first, a band at
-// a time: (pixels, rows).
+// Calls `band` with the page's rows as RGBA pixels in the order the file
+// stores them (its orientation is applied when the image is placed), a band
+// at a time: (pixels, rows).
 template <class Band>
 void readRgba(const Tiff& tiff, const Page& page, Band&& band)
 {
@@ -304,17 +336,13 @@ void readRgba(const Tiff& tiff, const Page& page, Band&& band)
         pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
                 "TIFF file \"" + page.path + "\" cannot be read: " + reason, page.path, page.page);
     std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&image, TIFFRGBAImageEnd);
-    image.req_orientation = ORIENTATION_TOPLEFT;
-    // Bottom-up pages come flipped within each band: the bands are taken
-    // from the bottom of the file's rows.
-    const int orientation = tiff.field<uint16_t>(TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    const bool bottomUp = orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT
-        || orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    // Asked for the file's own orientation, libtiff flips nothing.
+    image.req_orientation = uint16_t(page.orientation);
     const uint32_t rows = bandRows(tiff, page);
     std::vector<uint32_t> raster(size_t(page.width) * rows);
     for (uint32_t top = 0; top < page.height; top += rows) {
         const uint32_t count = std::min(rows, page.height - top);
-        image.row_offset = int(bottomUp ? page.height - top - count : top);
+        image.row_offset = int(top);
         image.col_offset = 0;
         if (!TIFFRGBAImageGet(&image, raster.data(), page.width, count))
             tiff.fail("is damaged");
@@ -343,10 +371,14 @@ void writeRgba(Pipeline* out, const Page& page, const uint32_t* raster, uint32_t
                 if (TIFFGetA(p) < 128)
                     row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
             } else {
-                row += char(TIFFGetR(p));
+                // libtiff's RGBA pixels are premultiplied by their alpha,
+                // which the soft mask applies again.
+                const unsigned a = TIFFGetA(p);
+                auto colour = [a](unsigned c) { return char(a == 0 || a == 255 ? c : std::min(255u, (c * 255 + a / 2) / a)); };
+                row += colour(TIFFGetR(p));
                 if (!page.gray) {
-                    row += char(TIFFGetG(p));
-                    row += char(TIFFGetB(p));
+                    row += colour(TIFFGetG(p));
+                    row += colour(TIFFGetB(p));
                 }
             }
         }
@@ -367,6 +399,8 @@ void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipelin
         write(out, data);
     } else if (page.mode == Mode::Rgba) {
         readRgba(tiff, page, [&](const uint32_t* raster, uint32_t rows) { writeRgba(out, page, raster, rows, plane); });
+    } else if (page.mode == Mode::Lab) {
+        readLines(tiff, page, [out](const std::string& line) { write(out, labLine(line)); });
     } else {
         readLines(tiff, page, [out](const std::string& line) { write(out, line); });
     }
@@ -453,6 +487,9 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     page.samples = tiff.field<uint16_t>(TIFFTAG_SAMPLESPERPIXEL, 1);
     page.photometric = tiff.field<uint16_t>(TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     page.compression = tiff.field<uint16_t>(TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    page.orientation = tiff.field<uint16_t>(TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    if (page.orientation < ORIENTATION_TOPLEFT || page.orientation > ORIENTATION_LEFTBOT)
+        page.orientation = ORIENTATION_TOPLEFT;
     checkSize(tiff, page, file.size());
     page.mode = chooseMode(tiff, page);
     validate(tiff, page);
@@ -460,6 +497,7 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     PdfImageSource image;
     image.width = int(page.width);
     image.height = int(page.height);
+    image.orientation = page.orientation;
     readResolution(tiff, image);
     uint32_t iccSize = 0;
     void* icc = nullptr;
@@ -488,6 +526,11 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
         image.components = page.samples;
         if (minIsWhite)
             image.decode = {1, 0};
+        break;
+    case Mode::Lab:
+        image.colorSpace = "/DeviceRGB";
+        image.components = 3;
+        image.iccProfile.clear();
         break;
     case Mode::Palette:
         image.colorSpace = "/Indexed";

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
+#include "CVolumeService.h"
+
 #include <QStorageInfo>
 
 #include <dirent.h>
@@ -35,34 +37,18 @@ QString& sandbox()
     return folder;
 }
 
-ShellVolume::Kind kindOf(const QStorageInfo& info)
-{
-    const QByteArray type = info.fileSystemType();
-    static const QList<QByteArray> network{"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "9p", "afs"};
-    static const QList<QByteArray> optical{"iso9660", "udf"};
-    if (network.contains(type))
-        return ShellVolume::Kind::Network;
-    if (optical.contains(type))
-        return ShellVolume::Kind::Optical;
-    const QString root = info.rootPath();
-    if (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/")))
-        return ShellVolume::Kind::Removable;
-    return ShellVolume::Kind::Local;
-}
-
+// The browser's volumes are the volume service's, the same the Go menu shows.
 std::vector<ShellVolume> systemVolumes()
 {
     std::vector<ShellVolume> volumes;
-    for (const QStorageInfo& info : QStorageInfo::mountedVolumes()) {
-        if (!info.isValid() || !info.isReady())
-            continue;
+    for (const VolumeInfo& info : CVolumeService::Volumes()) {
         ShellVolume volume;
-        volume.RootPath = info.rootPath();
-        volume.DisplayName = volume.RootPath == QLatin1String("/") ? volume.RootPath : info.displayName();
-        volume.VolumeKind = kindOf(info);
-        volume.ReadOnly = info.isReadOnly();
-        volume.TotalBytes = static_cast<quint64>(std::max<qint64>(0, info.bytesTotal()));
-        volume.FreeBytes = static_cast<quint64>(std::max<qint64>(0, info.bytesAvailable()));
+        volume.RootPath = info.rootPath;
+        volume.DisplayName = info.rootPath == QLatin1String("/") ? info.rootPath : info.displayName;
+        volume.VolumeKind = static_cast<ShellVolume::Kind>(info.kind);
+        volume.ReadOnly = info.readOnly;
+        volume.TotalBytes = static_cast<quint64>(std::max<qint64>(0, QStorageInfo(info.rootPath).bytesTotal()));
+        volume.FreeBytes = static_cast<quint64>(std::max<qint64>(0, info.freeBytes));
         volumes.push_back(volume);
     }
     return volumes;

@@ -2,12 +2,19 @@
 
 #include "CCommonDialogRunner.h"
 #include "CMainFrame.h"
+#include "CPDFSettingsGeneralPropertyPage.h"
+#include "CPDFSettingsPropertySheet.h"
+#include "CPDFSettingsSheetDialog.h"
+#include "CSettingsSheetHost.h"
 #include "CommandIds.h"
 #include "ISettingsSheetHost.h"
 #include "IPDFSettingsSheet.h"
 #include "ScriptedPrompts.h"
 #include "TempDir.h"
 #include "TempProfile.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +132,104 @@ TEST_F(CSettingsCommandsTest, SettingsRunsTheSheetOverAHiddenWindowInSettingsOnl
     EXPECT_EQ(sheet.calls, QStringList{"run"});
     EXPECT_FALSE(sheet.parentVisible);
     EXPECT_FALSE(frame.isVisible());
+}
+
+namespace {
+
+// The real sheet behind the main window, loaded from a fresh profile.
+class RealSheetTest : public testing::Test
+{
+protected:
+    RealSheetTest() { sheet.LoadPDFSettings(); }
+
+    // Answers the next modal window with OK or Cancel and notes what was
+    // on screen then.
+    void answerSheet(bool ok)
+    {
+        QTimer::singleShot(0, [this, ok] {
+            auto* dialog = qobject_cast<CPDFSettingsSheetDialog*>(QApplication::activeModalWidget());
+            sheetShown = dialog != nullptr;
+            frameVisible = frame && frame->isVisible();
+            if (dialog)
+                ok ? dialog->accept() : dialog->reject();
+        });
+    }
+
+    TempProfile profile;
+    TempDir dir;
+    ScriptedPrompts prompts;
+    CPDFSettingsPropertySheet sheet;
+    CSettingsSheetHost host{sheet};
+    CMainFrame* frame = nullptr;
+    bool sheetShown = false;
+    bool frameVisible = true;
+};
+
+class SettingsOnlyEndingTest : public RealSheetTest, public testing::WithParamInterface<bool>
+{
+};
+
+} // namespace
+
+TEST_P(SettingsOnlyEndingTest, ShowsTheSheetAloneAndEnds)
+{
+    CMainFrame mainFrame(AppStartMode::SettingsOnly, &host);
+    frame = &mainFrame;
+    sheet.SetMainFrame(&mainFrame);
+    answerSheet(GetParam());
+    EXPECT_TRUE(mainFrame.RunCommand(Cmd::Settings));
+    EXPECT_TRUE(sheetShown);
+    EXPECT_FALSE(frameVisible);
+    EXPECT_FALSE(mainFrame.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    sheet.SetMainFrame(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(OkAndCancel, SettingsOnlyEndingTest, testing::Bool());
+
+TEST_F(RealSheetTest, SettingsCommandOpensTheSheet)
+{
+    CMainFrame mainFrame(AppStartMode::Normal, &host);
+    sheet.SetMainFrame(&mainFrame);
+    answerSheet(false);
+    EXPECT_TRUE(mainFrame.RunCommand(Cmd::SettingsMenu));
+    EXPECT_TRUE(sheetShown);
+    sheet.SetMainFrame(nullptr);
+}
+
+// Save writes the committed values to the file; a later Load brings them
+// back into the pages and into what the next build takes.
+TEST_F(RealSheetTest, LoadAndSaveSettingsRoundTrip)
+{
+    const QString project = dir.filePath(QStringLiteral("mine.vmp"));
+    ScriptedProjectFile chooser(project);
+    CMainFrame mainFrame(AppStartMode::Normal, &host);
+    CPDFSettingsGeneralPropertyPage* general = sheet.GetGeneralPropertyPage();
+    general->SetBuildMode(1);
+    general->SetDestinationPDFFileNameString(QStringLiteral("Saved \u00e9t\u00e9"));
+    mainFrame.RunCommand(Cmd::SaveSettings);
+
+    general->SetBuildMode(0);
+    general->SetDestinationPDFFileNameString(QStringLiteral("Changed"));
+    sheet.SavePDFSettings();
+    mainFrame.RunCommand(Cmd::LoadSettings);
+
+    EXPECT_EQ(prompts.texts(),
+              (QStringList{"PDF settings save to file successful.", "PDF settings load from file successful."}));
+    const GeneralSettingsValues loaded = host.JobSettings()->GetCommittedSettings().General;
+    EXPECT_EQ(loaded.BuildMode, 1);
+    EXPECT_EQ(loaded.DestinationPDFFileNameString, QStringLiteral("Saved \u00e9t\u00e9"));
+}
+
+// A file that is not a whole project file changes nothing.
+TEST_F(RealSheetTest, BrokenProjectFileLeavesTheSettings)
+{
+    const QString project = dir.writeFile(QStringLiteral("broken.vmp"), "[Settings\\GeneralSettings]\nGeneralSett");
+    ScriptedProjectFile chooser(project);
+    CMainFrame mainFrame(AppStartMode::Normal, &host);
+    sheet.GetGeneralPropertyPage()->SetDestinationPDFFileNameString(QStringLiteral("Mine"));
+    sheet.SavePDFSettings();
+    mainFrame.RunCommand(Cmd::LoadSettings);
+    EXPECT_EQ(prompts.texts(), QStringList{"Can't load PDF settings."});
+    EXPECT_EQ(host.CommittedGeneral().DestinationPDFFileNameString, QStringLiteral("Mine"));
 }

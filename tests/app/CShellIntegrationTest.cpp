@@ -64,7 +64,7 @@ QString desktopValue(const QString& file, const QString& group, const QString& k
 }
 
 // Splits an Exec value into arguments and expands its field codes, as
-// the Desktop Entry specification describes.
+// the Desktop Entry format describes.
 QStringList expandExec(const QString& exec, const QStringList& files)
 {
     QStringList arguments;

@@ -19,6 +19,7 @@ public:
     QString RuntimeDir() const { return m_home.filePath(QStringLiteral("runtime")); }
     QString ProfilePath() const;
     QProcessEnvironment Environment() const { return m_env; }
+    void SetEnvironmentValue(const QString& name, const QString& value) { m_env.insert(name, value); }
 
     // Waits at most `seconds`; a program still running then counts as
     // waiting for someone and is killed (exit code -1).

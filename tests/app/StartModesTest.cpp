@@ -130,9 +130,12 @@ TEST(StartModesTest, MissingListFileEndsAtOnceWithoutWritingWindowState)
     EXPECT_TRUE(store.Entries(QStringLiteral("Main Frame")).isEmpty());
 }
 
+// The sheet waits for the user; the program's quit-when-started hook
+// answers for them while the sheet is up.
 TEST(StartModesTest, SettingsOnlyEndsWithItsSheetAndWritesNoWindowState)
 {
     ProgramRun run;
+    run.SetEnvironmentValue(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
     const PdfCheck::ToolResult result =
         run.Run(QStringLiteral(VELMORA_BINARY), {"VelmoraExt_ShlInvoke_PDFSettings", "more", "args"}, {}, 30);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();

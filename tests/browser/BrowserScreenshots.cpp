@@ -27,7 +27,6 @@
 namespace {
 
 using Screenshots::save;
-using Screenshots::shotDir;
 
 // The tree beside the address bar and the list, as the main window holds them.
 class BrowserWindow : public QWidget
@@ -61,14 +60,12 @@ private:
     CFileBrowser& m_browser;
 };
 
-class BrowserScreenshots : public ::testing::Test
+class BrowserScreenshots : public ScreenshotTest
 {
 protected:
     void SetUp() override
     {
-        if (shotDir().isEmpty())
-            GTEST_FAIL() << "set VELMORA_SCREENSHOT_DIR to a folder to write the pictures";
-        QDir().mkpath(shotDir());
+        ScreenshotTest::SetUp();
         ShellNamespace::SetSandboxForTesting(fixture.path());
         CFolderListingModel::ResetSortDirections();
     }

@@ -34,11 +34,9 @@ TEST(ClipboardInterop, AnotherProgramReadsOurCopyAndWeReadItsFiles)
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", display);
-        // The X keyboard library hands strndup buffers that end without a
-        // zero, which the strict string checks report.
-        QString asan = environment.value("ASAN_OPTIONS");
-        asan.replace(QLatin1String("strict_string_checks=1"), QLatin1String("strict_string_checks=0"));
-        environment.insert("ASAN_OPTIONS", asan);
+        // The X keyboard library trips ASan's strict string checks inside Qt's
+        // start-up under xcb, before any of our code runs.
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ClipboardInterop.*"});
         EXPECT_TRUE(child.waitForFinished(120000));

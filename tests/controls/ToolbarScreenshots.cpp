@@ -21,7 +21,6 @@
 namespace {
 
 using Screenshots::save;
-using Screenshots::shotDir;
 
 // The main window's folder toolbar, with its ten images.
 class FolderBar : public CToolBarEx
@@ -51,18 +50,11 @@ public:
     }
 };
 
-class Screenshots : public ::testing::Test
+class ToolbarScreenshots : public ScreenshotTest
 {
-protected:
-    void SetUp() override
-    {
-        if (shotDir().isEmpty())
-            GTEST_FAIL() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
-        QDir().mkpath(shotDir());
-    }
 };
 
-TEST_F(Screenshots, ToolbarsInEachTextOption)
+TEST_F(ToolbarScreenshots, ToolbarsInEachTextOption)
 {
     const QList<QPair<ToolBarTextOptions, QString>> options{
         {toTextLabels, "toolbar-show-text-labels"},
@@ -92,7 +84,7 @@ TEST_F(Screenshots, ToolbarsInEachTextOption)
     }
 }
 
-TEST_F(Screenshots, ChevronPopup)
+TEST_F(ToolbarScreenshots, ChevronPopup)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -112,7 +104,7 @@ TEST_F(Screenshots, ChevronPopup)
     popup.close();
 }
 
-TEST_F(Screenshots, CustomizeDialog)
+TEST_F(ToolbarScreenshots, CustomizeDialog)
 {
     TestBar::Bar bar;
     CCustomizeDialog dialog(&bar);
@@ -121,7 +113,7 @@ TEST_F(Screenshots, CustomizeDialog)
     save(&dialog, "customize-dialog");
 }
 
-TEST_F(Screenshots, MenuInEachLook)
+TEST_F(ToolbarScreenshots, MenuInEachLook)
 {
     for (UxMenu::Look look : {UxMenu::ClassicLook, UxMenu::FlatLook}) {
         UxMenu menu;

@@ -9,7 +9,14 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -322,7 +329,8 @@ TEST(PdfImageTest, TiffPagesOfALongFileAreFoundInAnyOrder)
 }
 
 // Fault guarded: the RGBA path read the whole page at once. It now reads a
-// band of strips at a time, bottom-up pages from the bottom band up.
+// band of strips at a time in the file's row order, a bottom-up page turned
+// when it is placed.
 TEST(PdfImageTest, RgbaTiffReadInBandsKeepsItsRowsInOrder)
 {
     TempDir dir;
@@ -363,6 +371,8 @@ TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
         {"huge.tif", HostileFiles::tiffHeader(100000, 100000)},
         {"wide.tif", HostileFiles::tiffHeader(4000000, 100)},
         {"huge.png", HostileFiles::pngHeader(100000, 100000)},
+        {"huge.bmp", HostileFiles::bmpRunLengthHeader(100000, 100000)},
+        {"tall.bmp", HostileFiles::bmpRunLengthHeader(300, -1000000)},
     };
     for (const auto& c : cases) {
         const QString path = dir.writeFile(c.name, c.bytes);
@@ -504,4 +514,409 @@ TEST(PdfImageTest, IccProfileIsEmbeddedUnlessRefused)
     EXPECT_FALSE(PdfCheck::qpdfJson(placeOne(dir, source, "jpeg", "adjustpage dpi 18", "honoriccprofile=false"))
                      .toJson()
                      .contains("/ICCBased"));
+}
+
+namespace {
+
+// One image file of the table below, and the pixels an outside decoder
+// (libpng, Qt, libtiff, openjpeg) or the picture it was made from shows.
+struct Made {
+    QString path;
+    QImage expected;        // with alpha where the file has it
+};
+
+struct Variant {
+    std::string name;
+    std::function<Made(const TempDir&, const QString& base)> make;
+    int tolerance = 0;      // per channel
+};
+
+std::ostream& operator<<(std::ostream& out, const Variant& v)
+{
+    return out << v.name;
+}
+
+// A picture with soft alpha in its right half and a fully transparent
+// corner, so that masks show.
+QImage withAlpha(QImage image)
+{
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int alpha = x < image.width() / 2 ? 255 : (y < 4 ? 0 : 60 + 190 * y / image.height());
+            image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), alpha));
+        }
+    }
+    return image;
+}
+
+QImage grayOf(const QImage& image)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb p = result.pixel(x, y);
+            result.setPixel(x, y, qRgba(qGray(p), qGray(p), qGray(p), qAlpha(p)));
+        }
+    }
+    return result;
+}
+
+Variant pngVariant(int colorType, int depth, bool interlaced, bool colourKey = false)
+{
+    Variant v;
+    v.name = "png-type" + std::to_string(colorType) + "-" + std::to_string(depth) + (interlaced ? "-adam7" : "")
+        + (colourKey ? "-key" : "");
+    v.make = [=](const TempDir&, const QString& base) {
+        const QImage picture = ImageFixtures::pattern(37, 29, colorType + depth);
+        const QImage source = colorType == 4 || colorType == 6 ? withAlpha(picture) : picture;
+        const QString path = base + ".png";
+        EXPECT_TRUE(PdfTestImages::writePng(path, source, {colorType, depth, interlaced, colourKey}));
+        return Made{path, PdfTestImages::readPngWithLibpng(path)};
+    };
+    v.tolerance = 1;
+    return v;
+}
+
+// `stored` is what the file holds for a picture shown as `picture` after
+// the EXIF orientation `n`.
+QImage storedForOrientation(const QImage& picture, int n)
+{
+    QTransform undo;
+    switch (n) {
+    case 2: undo.scale(-1, 1); break;
+    case 3: undo.rotate(180); break;
+    case 4: undo.scale(1, -1); break;
+    case 5: undo.rotate(-90).scale(-1, 1); break;
+    case 6: undo.rotate(-90); break;
+    case 7: undo.rotate(90).scale(-1, 1); break;
+    case 8: undo.rotate(90); break;
+    default: break;
+    }
+    return picture.transformed(undo);
+}
+
+QImage qtDecoded(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+Variant jpegOrientation(int n)
+{
+    Variant v;
+    v.name = "jpeg-exif-orientation-" + std::to_string(n);
+    v.make = [=](const TempDir& dir, const QString& base) {
+        const QString plain = dir.filePath("plain.jpg");
+        EXPECT_TRUE(ImageFixtures::writeImage(plain, storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
+        const QString path = base + ".jpg";
+        dir.writeFile(QFileInfo(path).fileName(),
+                      PdfTestImages::withSegments(readFileBytes(plain), PdfTestImages::exifSegment(n), true));
+        return Made{path, qtDecoded(path)};
+    };
+    v.tolerance = 4;
+    return v;
+}
+
+Variant jpegStrayBytes()
+{
+    Variant v;
+    v.name = "jpeg-stray-bytes-before-a-marker";
+    v.make = [](const TempDir& dir, const QString& base) {
+        const QString plain = dir.filePath("plain.jpg");
+        EXPECT_TRUE(ImageFixtures::writeImage(plain, ImageFixtures::pattern(33, 21, 2), "JPEG", 95));
+        const QString path = base + ".jpg";
+        dir.writeFile(QFileInfo(path).fileName(),
+                      PdfTestImages::withSegments(readFileBytes(plain), QByteArray("\x00\x12\x34", 3), true));
+        return Made{path, qtDecoded(path)};
+    };
+    v.tolerance = 4;
+    return v;
+}
+
+Variant bmpVariant(const std::string& name, const PdfTestImages::BmpVariant& bmp, bool alpha = false)
+{
+    Variant v;
+    v.name = "bmp-" + name;
+    v.make = [=](const TempDir& dir, const QString& base) {
+        const QImage picture = ImageFixtures::pattern(35, 27, bmp.bits);
+        Made made;
+        made.path = base + ".bmp";
+        dir.writeFile(QFileInfo(made.path).fileName(),
+                      PdfTestImages::bmpFile(alpha ? withAlpha(picture) : picture, bmp, made.expected));
+        return made;
+    };
+    v.tolerance = 1;   // bit fields scaled to 8 bits by rounding or by repeating bits
+    return v;
+}
+
+// GIFs that giflib's whole-file read refuses but decoders show.
+Variant gifVariant(const std::string& name, QSize screen, QPoint at,
+                   const std::function<QByteArray(const QByteArray&)>& edit = {})
+{
+    Variant v;
+    v.name = "gif-" + name;
+    v.make = [=](const TempDir& dir, const QString& base) {
+        const QImage indexed = ImageFixtures::pattern(30, 22, 6).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+        const QString plain = dir.filePath("plain.gif");
+        EXPECT_TRUE(PdfTestImages::writeGif(plain, indexed, -1, screen, at));
+        const QString path = base + ".gif";
+        dir.writeFile(QFileInfo(path).fileName(), edit ? edit(readFileBytes(plain)) : readFileBytes(plain));
+        return Made{path, qtDecoded(path)};
+    };
+    return v;
+}
+
+std::vector<Variant> gifVariants()
+{
+    const int afterScreen = 13 + 3 * 256;   // header, screen and its colour table
+    return {
+        gifVariant("empty-comment", {}, {},
+                   [=](const QByteArray& b) { return b.left(afterScreen) + QByteArray("\x21\xFE\x00", 3) + b.mid(afterScreen); }),
+        gifVariant("frame-past-the-screen", QSize(24, 16), QPoint(4, 3)),
+        gifVariant("no-trailer", {}, {}, [](const QByteArray& b) { return b.left(b.size() - 1); }),
+    };
+}
+
+// JPEG 2000 with an opacity channel: kept as it is with a decoded soft mask
+// (JP2), or decoded (a bare four-component codestream, once taken for CMYK).
+Variant jpeg2000Variant(const std::string& name, bool jp2, bool gray, bool alpha)
+{
+    Variant v;
+    v.name = "jpeg2000-" + name;
+    v.make = [=](const TempDir&, const QString& base) {
+        const QImage picture = ImageFixtures::pattern(48, 36, 8);   // 32 or more: five resolution levels
+        const QImage source = alpha ? withAlpha(picture) : picture;
+        const QString path = base + (jp2 ? ".jp2" : ".j2k");
+        EXPECT_TRUE(PdfTestImages::writeJpeg2000(path, source, jp2, gray, alpha));
+        return Made{path, gray ? grayOf(source) : source};
+    };
+    v.tolerance = 1;
+    return v;
+}
+
+// TIFF layouts, each decoded by another path of the reader, in all eight
+// orientations; alpha unassociated and premultiplied.
+Variant tiffVariant(const char* layout, int orientation)
+{
+    Variant v;
+    v.name = std::string("tiff-") + layout + "-orientation-" + std::to_string(orientation);
+    v.make = [=](const TempDir&, const QString& base) {
+        QImage picture = ImageFixtures::pattern(33, 21, orientation);
+        const std::string kind(layout);
+        if (kind == "palette")
+            picture = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
+                          .convertToFormat(QImage::Format_RGB32);
+        else if (kind == "g4")
+            picture = PdfTestImages::thresholded(picture);
+        else if (kind.rfind("rgba", 0) == 0)
+            picture = withAlpha(picture);
+        const QString path = base + ".tif";
+        EXPECT_TRUE(PdfTestImages::writeTiffImage(path, storedForOrientation(picture, orientation), layout, orientation));
+        return Made{path, picture};
+    };
+    v.tolerance = std::string(layout) == "rgba-associated" ? 2 : 1;
+    return v;
+}
+
+std::vector<Variant> bmpVariants()
+{
+    using B = PdfTestImages::BmpVariant;
+    const std::array<quint32, 4> rgb565{0xF800, 0x07E0, 0x001F, 0};
+    const std::array<quint32, 4> rgb111110{0xFFE00000, 0x001FFC00, 0x000003FF, 0};
+    const std::array<quint32, 4> argb{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    return {
+        bmpVariant("os2-core-24", B{12, 24}),
+        bmpVariant("os2-core-8-short-palette", B{12, 8, 0, {}, 20}),
+        bmpVariant("os2-core-4-short-palette", B{12, 4, 0, {}, 9}),
+        bmpVariant("os2-core-bad-planes", B{12, 24, 0, {}, 0, false, 7}),
+        bmpVariant("os2-v2-16-byte-header", B{16, 24}),
+        bmpVariant("os2-v2-64-byte-header", B{64, 8}),
+        bmpVariant("info-1", B{40, 1}),
+        bmpVariant("info-2", B{40, 2}),
+        bmpVariant("info-4", B{40, 4}),
+        bmpVariant("info-8", B{40, 8}),
+        bmpVariant("info-8-short-palette", B{40, 8, 0, {}, 30}),
+        bmpVariant("info-16-555", B{40, 16}),
+        bmpVariant("info-16-565", B{40, 16, 3, rgb565}),
+        bmpVariant("info-24", B{40, 24}),
+        bmpVariant("info-24-top-down", B{40, 24, 0, {}, 0, true}),
+        bmpVariant("info-24-bad-planes", B{40, 24, 0, {}, 0, false, 0}),
+        bmpVariant("info-32", B{40, 32}),
+        bmpVariant("info-32-11-11-10", B{40, 32, 3, rgb111110}),
+        bmpVariant("info-32-alpha-bitfields", B{40, 32, 6, argb}, true),
+        bmpVariant("v2-16-565", B{52, 16, 3, rgb565}),
+        bmpVariant("v3-32-11-11-10", B{56, 32, 3, rgb111110}),
+        bmpVariant("v4-32-11-11-10", B{108, 32, 3, rgb111110}),
+        bmpVariant("v5-32-argb", B{124, 32, 3, argb}, true),
+        bmpVariant("v5-8", B{124, 8}),
+        bmpVariant("rle8", B{40, 8, 1}),
+        bmpVariant("rle4", B{40, 4, 2}),
+        bmpVariant("rle8-short-palette", B{40, 8, 1, {}, 40}),
+    };
+}
+
+std::vector<Variant> variants()
+{
+    std::vector<Variant> all;
+    // Every kind libpng writes, plain and Adam7 interlaced.
+    for (bool interlaced : {false, true}) {
+        for (int depth : {1, 2, 4, 8, 16})
+            all.push_back(pngVariant(0, depth, interlaced));
+        for (int type : {2, 4, 6}) {
+            for (int depth : {8, 16})
+                all.push_back(pngVariant(type, depth, interlaced));
+        }
+        all.push_back(pngVariant(3, 8, interlaced));
+        for (int type : {0, 2}) {
+            for (int depth : {8, 16})
+                all.push_back(pngVariant(type, depth, interlaced, true));
+        }
+    }
+    for (int n = 1; n <= 8; ++n)
+        all.push_back(jpegOrientation(n));
+    all.push_back(jpegStrayBytes());
+    all.push_back(jpeg2000Variant("jp2-rgb-alpha", true, false, true));
+    all.push_back(jpeg2000Variant("jp2-grey-alpha", true, true, true));
+    all.push_back(jpeg2000Variant("codestream-rgb-alpha", false, false, true));
+    all.push_back(jpeg2000Variant("codestream-rgb", false, false, false));
+    for (const char* layout : {"rgb", "palette", "g4", "rgba", "rgba-associated"}) {
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            all.push_back(tiffVariant(layout, orientation));
+    }
+    for (std::vector<Variant> more : {gifVariants(), bmpVariants()}) {
+        for (Variant& v : more)
+            all.push_back(std::move(v));
+    }
+    return all;
+}
+
+class PdfImageVariantTest : public ::testing::TestWithParam<Variant>
+{
+};
+
+} // namespace
+
+// Faults guarded: interlaced PNG refused as corrupt; 16-bit colour keys that
+// renderers disagree on; JPEG with stray bytes before a marker refused; a
+// phone photo's EXIF orientation ignored. Each file is placed four points a
+// pixel and what poppler shows is compared with what the outside decoder
+// shows, over white.
+TEST_P(PdfImageVariantTest, IsShownAsItsDecoderShowsIt)
+{
+    TempDir dir;
+    const Made made = GetParam().make(dir, dir.filePath("variant"));
+    ASSERT_FALSE(made.expected.isNull());
+    const QString out = placeOne(dir, made.path);
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    const QImage shown = pixels(out);
+    const QImage expected = overWhite(made.expected);
+    ASSERT_EQ(shown.size(), expected.size());
+    EXPECT_LE(PdfCheck::maxChannelDifference(shown, expected), GetParam().tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PdfImageVariantTest, ::testing::ValuesIn(variants()),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// Fault guarded: a JPEG's resolution kept only in its EXIF or Photoshop
+// data was ignored, so the page came out up to seven times too large. JFIF
+// comes first, then EXIF, then Photoshop.
+TEST(PdfImageTest, JpegResolutionComesFromJfifThenExifThenPhotoshop)
+{
+    TempDir dir;
+    QImage image = ImageFixtures::pattern(300, 150);
+    image.setDotsPerMeterX(3937);   // 100 dpi
+    image.setDotsPerMeterY(3937);
+    const QString plain = dir.filePath("plain.jpg");
+    ASSERT_TRUE(ImageFixtures::writeImage(plain, image, "JPEG"));
+    const QByteArray withJfif = readFileBytes(plain);
+    ASSERT_EQ(withJfif.mid(6, 5), QByteArray("JFIF\0", 5));
+    QByteArray noJfifDensity = withJfif;
+    noJfifDensity[13] = 0;   // units: aspect ratio only
+
+    struct Case { const char* name; QByteArray bytes; double dpi; };
+    const QByteArray exif300 = PdfTestImages::exifSegment(1, 300, 300);
+    const QByteArray exifCm = PdfTestImages::exifSegment(1, 118.11, 118.11, 3);
+    const QByteArray photoshop200 = PdfTestImages::photoshopResolutionSegment(200);
+    const Case cases[] = {
+        {"JFIF only", withJfif, 100},
+        {"JFIF before EXIF", PdfTestImages::withSegments(withJfif, exif300, true), 100},
+        {"EXIF in inches", PdfTestImages::withSegments(noJfifDensity, exif300, true), 300},
+        {"EXIF in centimetres", PdfTestImages::withSegments(noJfifDensity, exifCm, true), 300},
+        {"EXIF before Photoshop", PdfTestImages::withSegments(noJfifDensity, exif300 + photoshop200, true), 300},
+        {"Photoshop only", PdfTestImages::withSegments(noJfifDensity, photoshop200, true), 200},
+        {"none", noJfifDensity, 72},
+    };
+    for (const Case& c : cases) {
+        const QString source = dir.writeFile("case.jpg", c.bytes);
+        const QString out = placeOne(dir, source, "jpeg", " adjustpage  scale 1.00 dpi 0 ");
+        const QSizeF size = PdfCheck::pageSizes(out).value(0);
+        EXPECT_NEAR(size.width(), 300 * 72 / c.dpi, 0.5) << c.name;
+        EXPECT_NEAR(size.height(), 150 * 72 / c.dpi, 0.5) << c.name;
+        EXPECT_EQ(PdfCheck::imageStreams(out).value(0), c.bytes) << c.name << ": copied as it is";
+    }
+}
+
+// Files the layer cannot use are refused with a message that says why.
+TEST(PdfImageTest, UnusableFilesAreRefusedWithTheReason)
+{
+    TempDir dir;
+    const QImage picture = ImageFixtures::pattern(30, 20);
+    QImage expected;
+    auto bmp = [&](const PdfTestImages::BmpVariant& v) { return PdfTestImages::bmpFile(picture, v, expected); };
+    const QByteArray rle = bmp({40, 8, 1});
+    struct Case { const char* name; QByteArray bytes; int number; const char* says; };
+    const Case cases[] = {
+        {"bmp-jpeg-data", bmp({40, 24, 4}), PdfErrImageUnsupported, "JPEG or PNG data"},
+        {"bmp-64-bit", bmp({40, 64}), PdfErrImageUnsupported, "64 bits a pixel"},
+        {"bmp-os2-huffman", bmp({64, 1, 3}), PdfErrImageUnsupported, "OS/2 Huffman"},
+        {"bmp-rle-cut", rle.chopped(20), PdfErrImageDamaged, "run-length data is truncated"},
+        {"bmp-rows-cut", bmp({40, 24}).chopped(200), PdfErrImageDamaged, "truncated"},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.writeFile(QString::fromLatin1(c.name), c.bytes);
+        PdfPtr p = newPdf();
+        PDF_set_parameter(p.get(), "imagewarning", "false");
+        ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+        EXPECT_EQ(PDF_load_image(p.get(), "auto", utf8(path).c_str(), 0, ""), -1) << c.name;
+        EXPECT_EQ(PDF_get_errnum(p.get()), c.number) << c.name;
+        const std::string message = PDF_get_errmsg(p.get());
+        EXPECT_NE(message.find(c.says), std::string::npos) << c.name << ": " << message;
+        EXPECT_NE(message.find(c.name), std::string::npos) << "the message names the file: " << message;
+    }
+}
+
+// Fault guarded: CIELab colours were off (white came out 255 252 222).
+// Reference values: sRGB primaries and greys and their CIELab (D65), the
+// latter rounded to what an 8-bit file holds.
+TEST(PdfImageTest, CieLabTiffShowsItsColours)
+{
+    TempDir dir;
+    struct Case { int L, a, b; QRgb rgb; };
+    const Case cases[] = {
+        {100, 0, 0, qRgb(255, 255, 255)}, {0, 0, 0, qRgb(0, 0, 0)},        {53, 80, 67, qRgb(254, 0, 0)},
+        {88, -86, 83, qRgb(0, 255, 0)},   {32, 79, -108, qRgb(0, 0, 255)}, {50, 0, 0, qRgb(119, 119, 119)},
+    };
+    QByteArray samples;
+    for (const Case& c : cases) {
+        samples += char(c.L * 255 / 100);
+        samples += char(qint8(c.a));
+        samples += char(qint8(c.b));
+    }
+    const QString source = dir.filePath("lab.tif");
+    ASSERT_TRUE(PdfTestImages::writeLabTiff(source, int(std::size(cases)), 1, samples));
+    const QImage shown = pixels(placeOne(dir, source, "tiff"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const QRgb got = shown.pixel(i, 0), want = cases[i].rgb;
+        EXPECT_LE(std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                            std::abs(qBlue(got) - qBlue(want))}), 8)
+            << "L " << cases[i].L << " a " << cases[i].a << " b " << cases[i].b << ": " << std::hex << got;
+    }
 }

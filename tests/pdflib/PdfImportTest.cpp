@@ -66,6 +66,38 @@ int scratchCount(const QString& path, const char* options = "")
     return result;
 }
 
+
+// A one-page PDF file written object by object: `pageEntries` go into the
+// page dictionary (with /Parent, /Resources and /Contents 4 0 R), `content`
+// is the page's content stream, `extra` are further objects from number 5 on.
+QString writeRawPdf(const TempDir& dir, const QString& name, const QByteArray& pageEntries, const QByteArray& content,
+                    const QList<QByteArray>& extra = {})
+{
+    QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents 4 0 R " + pageEntries + " >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    objects += extra;
+    QByteArray file = "%PDF-1.7\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets.append(file.size());
+        file += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = file.size();
+    file += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    file += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+        + QByteArray::number(xref) + "\n%%EOF\n";
+    return dir.writeFile(name, file);
+}
+
+// A picture that shows which way up it is: a dark bar along the bottom and
+// a red block in the upper-left corner of a 300 x 400 area.
+const QByteArray orientedContent = "0 0 0 rg 0 0 300 40 re f 1 0 0 rg 20 300 80 80 re f";
 } // namespace
 
 TEST(PdfImportTest, ImportedPagesKeepSizeAndLook)
@@ -93,6 +125,87 @@ TEST(PdfImportTest, PageRotationIsKept)
     EXPECT_EQ(sizes[0], QSizeF(400, 300));
     EXPECT_EQ(sizes[2], QSizeF(200, 200));
     expectSameRendering(out, rotated);
+}
+
+// Fault guarded: a /Rotate of -90, 450, 540, 990 ... was taken as none, so
+// landscape pages came out portrait and turned pages upside down.
+TEST(PdfImportTest, AnyMultipleOf90IsARotation)
+{
+    TempDir dir;
+    struct Case { int rotate; int quarter; };
+    for (const Case c : {Case{-90, 270}, Case{-180, 180}, Case{-270, 90}, Case{450, 90}, Case{540, 180},
+                         Case{990, 270}, Case{-630, 90}, Case{720, 0}, Case{45, 0}}) {
+        const QString source = writeRawPdf(dir, QStringLiteral("r%1.pdf").arg(c.rotate),
+                                           "/MediaBox [0 0 300 400] /Rotate " + QByteArray::number(c.rotate),
+                                           orientedContent);
+        const QString reference = writeRawPdf(dir, QStringLiteral("n%1.pdf").arg(c.rotate),
+                                              "/MediaBox [0 0 300 400] /Rotate " + QByteArray::number(c.quarter),
+                                              orientedContent);
+        const QString out = dir.filePath("out.pdf");
+        ASSERT_EQ(copyPages(source, out), 1) << c.rotate;
+        const bool turned = c.quarter % 180 != 0;
+        EXPECT_EQ(PdfCheck::pageSizes(out).value(0), turned ? QSizeF(400, 300) : QSizeF(300, 400)) << c.rotate;
+        expectSameRendering(out, reference);
+    }
+}
+
+// Fault guarded: a page without a media box anywhere in its page tree was
+// refused as having no area; viewers show it on a Letter page.
+TEST(PdfImportTest, PageWithoutMediaBoxIsALetterPage)
+{
+    TempDir dir;
+    const QString source = writeRawPdf(dir, "nobox.pdf", "", orientedContent);
+    const QString reference = writeRawPdf(dir, "letter.pdf", "/MediaBox [0 0 612 792]", orientedContent);
+    const QString out = dir.filePath("out.pdf");
+    ASSERT_EQ(copyPages(source, out), 1);
+    EXPECT_EQ(PdfCheck::pageSizes(out).value(0), QSizeF(612, 792));
+    expectSameRendering(out, reference);
+}
+
+// Fault guarded: annotations were dropped on import, so filled form fields
+// lost their values and stamps vanished. What a viewer prints of them is
+// now part of the imported page; hidden ones stay hidden.
+TEST(PdfImportTest, PrintableAnnotationAppearancesAreFlattenedIntoThePage)
+{
+    TempDir dir;
+    const QByteArray box = "/Type /XObject /Subtype /Form /BBox [0 0 50 50]";
+    auto appearance = [&](const QByteArray& colour, const QByteArray& extra = QByteArray()) {
+        const QByteArray drawing = colour + " rg 0 0 50 50 re f";
+        return "<< " + box + " " + extra + " /Length " + QByteArray::number(drawing.size()) + " >>\nstream\n" + drawing
+            + "\nendstream";
+    };
+    const QList<QByteArray> objects = {
+        // 5: a printable stamp, red, drawn at twice its size
+        "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [150 200 250 300] /AP << /N 6 0 R >> >>",
+        appearance("1 0 0"),
+        // 7: a hidden one, blue
+        "<< /Type /Annot /Subtype /Square /F 6 /Rect [30 60 80 110] /AP << /N 8 0 R >> >>",
+        appearance("0 0 1"),
+        // 9: a ticked check box: the "On" appearance (green) is shown, "Off" (grey) not
+        "<< /Type /Annot /Subtype /Widget /FT /Btn /F 4 /Rect [200 60 250 110] /AS /On"
+        " /AP << /N << /On 10 0 R /Off 11 0 R >> >> >>",
+        appearance("0 0.6 0"),
+        appearance("0.5 0.5 0.5"),
+        // 12: a link without appearance
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 300 40] /Border [0 0 0] /A << /S /URI /URI (https://example.org) >> >>",
+    };
+    for (int rotate : {0, 90, -90}) {
+        const QByteArray page = "/MediaBox [0 0 300 400] /Rotate " + QByteArray::number(rotate)
+            + " /Annots [5 0 R 7 0 R 9 0 R 12 0 R]";
+        const QString source = writeRawPdf(dir, QStringLiteral("annots%1.pdf").arg(rotate), page, orientedContent, objects);
+        const QString out = dir.filePath("out.pdf");
+        ASSERT_EQ(copyPages(source, out), 1);
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+        expectSameRendering(out, source);
+        const QImage page1 = PdfCheck::renderPage(out, 1);
+        EXPECT_FALSE(PdfCheck::qpdfJson(out).toJson().contains("/Annots")) << "the annotations themselves stay behind";
+        if (rotate == 0) {
+            EXPECT_EQ(page1.pixel(200, 150), qRgb(255, 0, 0));
+            EXPECT_EQ(page1.pixel(225, 315), qRgb(0, 153, 0));
+            EXPECT_NE(page1.pixel(55, 315), qRgb(0, 0, 255));
+        }
+    }
 }
 
 TEST(PdfImportTest, EncryptedSourcesOpenWithTheirPasswords)
@@ -124,6 +237,23 @@ TEST(PdfImportTest, RestrictedSourceNeedsOwnerPasswordForPagesButNotForInformati
     EXPECT_EQ(scratchCount(source), -PdfErrPdiPassword);
     EXPECT_EQ(scratchCount(source, " infomode=true "), 3);
     EXPECT_EQ(scratchCount(source, "password=secret"), 3);
+
+    // Fault guarded: the right user password was answered "the password is
+    // wrong"; the message now says the owner password is needed.
+    const QString withUser = dir.filePath("restricted-user.pdf");
+    ASSERT_TRUE(ImageFixtures::encryptPdf(plain, withUser, "user pw", "secret", 128, true, {"--modify=none"}));
+    struct Case { const char* options; const char* says; };
+    for (const Case c : {Case{"password={user pw}", "needs its owner password"}, Case{"", "owner password"},
+                         Case{"password={wrong}", "the password is wrong"}}) {
+        const QString path = std::string(c.options).empty() ? source : withUser;
+        PdfPtr q(PDF_new());
+        PDF_set_parameter(q.get(), "pdiwarning", "false");
+        ASSERT_EQ(PDF_begin_document(q.get(), "", 0, ""), 1);
+        EXPECT_EQ(PDF_open_pdi(q.get(), utf8(path).c_str(), c.options, 0), -1);
+        EXPECT_EQ(PDF_get_errnum(q.get()), PdfErrPdiPassword);
+        EXPECT_TRUE(std::string(PDF_get_errmsg(q.get())).find(c.says) != std::string::npos)
+            << c.options << ": " << PDF_get_errmsg(q.get());
+    }
 
     PdfPtr p(PDF_new());
     ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);

@@ -165,6 +165,29 @@ QByteArray pngHeader(quint32 width, quint32 height)
         + pngChunk("IEND", QByteArray());
 }
 
+QByteArray bmpRunLengthHeader(qint32 width, qint32 height)
+{
+    const quint32 palette = 256 * 4, offset = 14 + 40 + palette;
+    QByteArray bmp("BM");
+    appendLittle(bmp, offset + 2, 4);     // file size
+    appendLittle(bmp, 0, 4);
+    appendLittle(bmp, offset, 4);
+    appendLittle(bmp, 40, 4);             // BITMAPINFOHEADER
+    appendLittle(bmp, quint32(width), 4);
+    appendLittle(bmp, quint32(height), 4);
+    appendLittle(bmp, 1, 2);              // planes
+    appendLittle(bmp, 8, 2);              // bits a pixel
+    appendLittle(bmp, 1, 4);              // RLE8
+    appendLittle(bmp, 2, 4);              // data size
+    appendLittle(bmp, 2835, 4);
+    appendLittle(bmp, 2835, 4);
+    appendLittle(bmp, 256, 4);            // colours used
+    appendLittle(bmp, 0, 4);
+    bmp.append(QByteArray(int(palette), '\0'));
+    bmp.append("\x00\x01", 2);       // end of image
+    return bmp;
+}
+
 QByteArray zlibCompressed(qint64 size, char fill, int times)
 {
     const QByteArray piece(1 << 20, fill);

@@ -37,6 +37,9 @@ QByteArray nestedFilters(int levels);
 QByteArray tiffHeader(quint32 width, quint32 height);
 // A PNG file whose header claims `width` x `height` RGBA pixels.
 QByteArray pngHeader(quint32 width, quint32 height);
+// A run-length BMP whose header claims width x height pixels, its data one
+// end-of-image code.
+QByteArray bmpRunLengthHeader(qint32 width, qint32 height);
 
 // Data compressed with zlib (`times` times over); `size` bytes of `fill`
 // when `data` is empty.

@@ -8,7 +8,7 @@
 #include "CDestinationExistsDialog.h"
 #include "COwnerPasswordDialog.h"
 #include "MidBuildProgress.h"
-#include "ScreenshotTest.h"
+#include "Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,8 +25,7 @@ protected:
         window.show();
         for (int k = 0; k < 5; ++k)
             QApplication::processEvents();
-        const QString path = QDir(m_folder).filePath(name + QStringLiteral(".png"));
-        EXPECT_TRUE(window.grab().save(path)) << path.toStdString();
+        Screenshots::save(&window, name);
     }
 };
 

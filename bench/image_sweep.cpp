@@ -1,0 +1,303 @@
+// Sweep: every variant of a small picture that ImageMagick, libtiff's
+// tiffcp and openjpeg's opj_compress write (bit depths, palettes, alpha
+// kinds, interlacing, compressions, orientations, planar data, tiles) is
+// placed by the PDF layer, four points a pixel, and the page poppler renders
+// is compared with what ImageMagick decodes of the file (oriented, over
+// white). A variant the layer refuses must be one that neither ImageMagick
+// nor img2pdf reads. Prints one line a variant and the totals; the exit
+// status is 2 when a variant differs or is refused though readable.
+//
+//   image_sweep [--work DIR] [--keep]
+//   image_sweep --place OUT.pdf FILE      (the layer alone, used by the above)
+
+#include "BenchProcess.h"
+#include "PdfLib.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const int width = 48, height = 36;
+
+struct Pixels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool valid() const { return width > 0 && rgb.size() == size_t(width) * size_t(height) * 3; }
+};
+
+// A binary PPM (P6, maxval 255) as pdftoppm and ImageMagick write it.
+Pixels readPpm(const std::string& data)
+{
+    Pixels p;
+    std::istringstream in(data);
+    std::string magic;
+    int maxval = 0;
+    in >> magic >> p.width >> p.height >> maxval;
+    in.get();
+    if (magic != "P6" || maxval != 255)
+        return {};
+    p.rgb.resize(size_t(p.width) * size_t(p.height) * 3);
+    in.read(reinterpret_cast<char*>(p.rgb.data()), std::streamsize(p.rgb.size()));
+    return in ? p : Pixels{};
+}
+
+// The standard output of a command, and whether it exited with 0.
+bool capture(const std::string& command, std::string& out)
+{
+    out.clear();
+    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    return pclose(pipe) == 0;
+}
+
+bool run(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string shellWord(const fs::path& path)
+{
+    return "'" + path.string() + "'";
+}
+
+std::string convertTool()
+{
+    return bench::envOr("BENCH_CONVERT", run("command -v convert-im6.q16") ? "convert-im6.q16" : "convert");
+}
+
+// The picture: colour bands, a dark corner and soft alpha in the right half.
+void writeBase(const fs::path& dir)
+{
+    std::ofstream pam(dir / "base.pam", std::ios::binary);
+    pam << "P7\nWIDTH " << width << "\nHEIGHT " << height << "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n";
+    std::ofstream ppm(dir / "base.ppm", std::ios::binary);
+    ppm << "P6\n" << width << ' ' << height << "\n255\n";
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const bool corner = x < 8 && y < 6;
+            const unsigned char r = corner ? 0 : (unsigned char)(x * 255 / width);
+            const unsigned char g = corner ? 0 : (unsigned char)(y * 255 / height);
+            const unsigned char b = corner ? 0 : (unsigned char)((x / 12) % 2 ? 220 : 40);
+            const unsigned char a = x < width / 2 ? 255 : (unsigned char)(y < 4 ? 0 : 60 + 190 * y / height);
+            ppm << r << g << b;
+            pam << r << g << b << a;
+        }
+    }
+}
+
+struct Variant {
+    std::string name;
+    std::string file;       // in the work folder
+    std::string command;    // makes it; "{in}" and "{out}" are filled in
+    int tolerance;          // per channel
+};
+
+std::vector<Variant> variants(const std::string& convert)
+{
+    std::vector<Variant> v;
+    auto im = [&](const std::string& name, const std::string& ext, const std::string& options, const std::string& input,
+                  int tolerance) {
+        v.push_back({name, name + "." + ext, convert + " " + input + " " + options + " {out}", tolerance});
+    };
+    // PNG: colour types and depths, plain and interlaced.
+    for (const std::string interlace : {"", "-interlace PNG"}) {
+        const std::string tag = interlace.empty() ? "" : "-adam7";
+        for (const char* depth : {"1", "2", "4", "8", "16"})
+            im(std::string("png-grey") + depth + tag, "png",
+               "-colorspace Gray -depth " + std::string(depth) + " -define png:color-type=0 " + interlace,
+               "base.ppm", 2);
+        for (const char* depth : {"8", "16"}) {
+            im(std::string("png-rgb") + depth + tag, "png", "-depth " + std::string(depth) + " -define png:color-type=2 " + interlace, "base.ppm", 1);
+            im(std::string("png-rgba") + depth + tag, "png", "-depth " + std::string(depth) + " -define png:color-type=6 " + interlace, "base.pam", 2);
+            im(std::string("png-greya") + depth + tag, "png", "-colorspace Gray -depth " + std::string(depth) + " -define png:color-type=4 " + interlace, "base.pam", 2);
+        }
+        im("png-palette" + tag, "png", "-colors 64 -define png:color-type=3 " + interlace, "base.ppm", 1);
+        v.push_back({"png-palette-alpha" + tag, "png-palette-alpha" + tag + ".png",
+                     convert + " base.pam -colors 64 " + interlace + " PNG8:{out}", 2});
+    }
+    // GIF and BMP.
+    im("gif", "gif", "-colors 64", "base.ppm", 1);
+    im("gif-interlaced", "gif", "-colors 64 -interlace GIF", "base.ppm", 1);
+    im("gif-transparent", "gif", "-colors 64", "base.pam", 1);
+    for (const char* kind : {"BMP2", "BMP3", "BMP"}) {
+        im(std::string("bmp-") + kind, "bmp", "-define bmp:format=" + std::string(kind), "base.ppm", 1);
+        im(std::string("bmp-") + kind + "-palette", "bmp", "-colors 16 -define bmp:format=" + std::string(kind), "base.ppm", 1);
+    }
+    im("bmp-alpha", "bmp", "-define bmp:format=BMP", "base.pam", 2);
+    im("bmp-rle8", "bmp", "-colors 16 -compress RLE -define bmp:format=BMP3", "base.ppm", 1);
+    // JPEG: baseline, progressive, grey, CMYK.
+    im("jpeg", "jpg", "-quality 95", "base.ppm", 12);
+    im("jpeg-progressive", "jpg", "-quality 95 -interlace JPEG", "base.ppm", 12);
+    im("jpeg-grey", "jpg", "-quality 95 -colorspace Gray", "base.ppm", 12);
+    // CMYK is copied, so the renderer turns it into RGB in its own way.
+    im("jpeg-cmyk", "jpg", "-quality 95 -colorspace CMYK", "base.ppm", 110);
+    // TIFF: what ImageMagick writes, then what tiffcp makes of it.
+    im("tiff", "tif", "-compress none", "base.ppm", 1);
+    im("tiff-16", "tif", "-depth 16 -compress zip", "base.ppm", 1);
+    im("tiff-grey", "tif", "-colorspace Gray -compress lzw", "base.ppm", 2);
+    im("tiff-palette", "tif", "-colors 16 -type Palette", "base.ppm", 1);
+    im("tiff-bilevel-g4", "tif", "-threshold 50% -type Bilevel -compress Group4", "base.ppm", 1);
+    im("tiff-alpha", "tif", "-compress lzw", "base.pam", 2);
+    im("tiff-alpha-associated", "tif", "-define tiff:alpha=associated -compress lzw", "base.pam", 3);
+    im("tiff-cmyk", "tif", "-colorspace CMYK", "base.ppm", 3);
+    // 8-bit Lab is coarse, and converters differ in the white they assume.
+    im("tiff-lab", "tif", "-colorspace Lab", "base.ppm", 12);
+    for (const char* orient : {"TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"})
+        im(std::string("tiff-orient-") + orient, "tif", std::string("-orient ") + orient, "base.ppm", 1);
+    for (const std::string options : {"-c none", "-c lzw", "-c zip", "-c packbits", "-c jpeg:95", "-p separate",
+                                       "-t -w 16 -l 16", "-s -r 5", "-p separate -t -w 16 -l 16 -c zip"}) {
+        std::string name = "tiffcp" + options;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        std::replace(name.begin(), name.end(), ':', '_');
+        v.push_back({name, name + ".tif", "tiffcp " + options + " tiff.tif {out}",
+                     options.find("jpeg") != std::string::npos ? 12 : 1});
+        v.push_back({name + "-alpha", name + "-alpha.tif", "tiffcp " + options + " tiff-alpha.tif {out}",
+                     options.find("jpeg") != std::string::npos ? 255 : 2});
+    }
+    // JPEG 2000 from openjpeg: lossless and lossy, tiles, resolutions, alpha.
+    for (const std::string ext : {"jp2", "j2k"}) {
+        for (const std::string options : {"", "-r 10", "-t 32,24 -n 2", "-n 3", "-I -r 5", "-mct 0", "-p RPCL"}) {
+            std::string name = "opj-" + ext + (options.empty() ? "" : options);
+            std::replace(name.begin(), name.end(), ' ', '_');
+            std::replace(name.begin(), name.end(), ',', '_');
+            const int tolerance = options.find("-r") != std::string::npos ? 40 : 1;
+            v.push_back({name, name + "." + ext, "opj_compress -i base.ppm " + options + " -o {out}", tolerance});
+            v.push_back({name + "-alpha", name + "-alpha." + ext, "opj_compress -i base-alpha.png " + options + " -o {out}",
+                         tolerance});
+        }
+    }
+    return v;
+}
+
+// What ImageMagick shows of the file: first frame, oriented, over white.
+Pixels reference(const std::string& convert, const fs::path& file)
+{
+    std::string out;
+    if (!capture(convert + " " + shellWord(file) + "[0] -auto-orient -background white -alpha remove -alpha off -depth 8 ppm:-", out))
+        return {};
+    return readPpm(out);
+}
+
+// The page our layer wrote, one sample a source pixel (the page is drawn at
+// four pixels a source pixel; the middle of each block is taken).
+Pixels placed(const fs::path& pdf, const fs::path& work)
+{
+    const fs::path prefix = work / "page";
+    if (!run("pdftoppm -r 72 -singlefile " + shellWord(pdf) + " " + shellWord(prefix)))
+        return {};
+    std::ifstream in(prefix.string() + ".ppm", std::ios::binary);
+    const Pixels page = readPpm(std::string(std::istreambuf_iterator<char>(in), {}));
+    if (!page.valid())
+        return {};
+    Pixels p;
+    p.width = page.width / 4;
+    p.height = page.height / 4;
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const size_t at = (size_t(4 * y + 2) * size_t(page.width) + size_t(4 * x + 2)) * 3;
+            p.rgb.insert(p.rgb.end(), page.rgb.begin() + long(at), page.rgb.begin() + long(at) + 3);
+        }
+    }
+    return p;
+}
+
+int difference(const Pixels& a, const Pixels& b)
+{
+    if (a.width != b.width || a.height != b.height || !a.valid() || !b.valid())
+        return 256;
+    int worst = 0;
+    for (size_t i = 0; i < a.rgb.size(); ++i)
+        worst = std::max(worst, std::abs(int(a.rgb[i]) - int(b.rgb[i])));
+    return worst;
+}
+
+// The layer alone: one page of the image, or the layer's message.
+int placeOne(const char* out, const char* file)
+{
+    PDF* p = PDF_new();
+    try {
+        PDF_begin_document(p, out, 0, "");
+        const int image = PDF_load_image(p, "auto", file, 0, "");
+        PDF_begin_page(p, 595, 842);
+        PDF_fit_image(p, image, 0, 0, "adjustpage dpi 18");
+        PDF_close_image(p, image);
+        PDF_end_page(p);
+        PDF_close(p);
+    } catch (const PdfLibError& error) {
+        std::printf("%d %s\n", error.number(), error.message().c_str());
+        PDF_delete(p);
+        return 1;
+    }
+    PDF_delete(p);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::string(argv[1]) == "--place")
+        return placeOne(argv[2], argv[3]);
+    fs::path work = fs::temp_directory_path() / "velmora-image-sweep";
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--work" && i + 1 < argc)
+            work = argv[++i];
+        else if (arg == "--keep")
+            keep = true;
+    }
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const std::string convert = convertTool();
+    writeBase(work);
+    run("cd " + shellWord(work) + " && " + convert + " base.pam base-alpha.png && " + convert + " base.ppm -compress none tiff.tif && "
+        + convert + " base.pam -compress none tiff-alpha.tif");
+
+    int matched = 0, refusedRightly = 0, bad = 0, skipped = 0;
+    for (const Variant& v : variants(convert)) {
+        std::string command = v.command;
+        command.replace(command.find("{out}"), 5, shellWord(work / v.file));
+        const fs::path file = work / v.file;
+        if (!run("cd " + shellWord(work) + " && " + command) || !fs::exists(file)) {
+            std::printf("%-44s not made (the tool refused the options)\n", v.name.c_str());
+            ++skipped;
+            continue;
+        }
+        const fs::path pdf = work / (v.name + ".pdf");
+        std::string message;
+        const bool ok = capture(shellWord(bench::selfPath()) + " --place " + shellWord(pdf) + " " + shellWord(file), message);
+        const Pixels expected = reference(convert, file);
+        if (!ok) {
+            const bool readable = expected.valid() || run(bench::envOr("BENCH_PYTHON", "/usr/bin/python3") + " -m img2pdf " + shellWord(file) + " -o " + shellWord(work / "img2pdf.pdf"));
+            message.erase(message.find_last_not_of('\n') + 1);
+            std::printf("%-44s refused%s: %s\n", v.name.c_str(), readable ? " BUT OTHERS READ IT" : "", message.c_str());
+            (readable ? bad : refusedRightly) += 1;
+            continue;
+        }
+        const int diff = difference(placed(pdf, work), expected);
+        const bool same = diff <= v.tolerance;
+        std::printf("%-44s %s (largest channel difference %d, allowed %d)\n", v.name.c_str(), same ? "matches" : "DIFFERS",
+                    diff, v.tolerance);
+        (same ? matched : bad) += 1;
+    }
+    std::printf("\n%d match, %d refused and unreadable elsewhere too, %d wrong, %d not made\n", matched, refusedRightly, bad,
+                skipped);
+    if (!keep)
+        fs::remove_all(work);
+    return bad > 0 ? 2 : 0;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ISettingsSheetHost.h"
+
+class CPDFSettingsPropertySheet;
+
+// The main window's view of the PDF settings sheet.
+class CSettingsSheetHost : public ISettingsSheetHost
+{
+public:
+    // The sheet must outlive the host.
+    explicit CSettingsSheetHost(CPDFSettingsPropertySheet& sheet);
+
+    IPDFSettingsSheet* JobSettings() override;
+    GeneralSettingsValues CommittedGeneral() const override;
+    void SetCommittedBuildMode(int mode) override;
+    void SetCommittedDestinationNameOption(int option) override;
+    void SetCommittedDestinationName(const QString& name) override;
+    bool RunSheet(QWidget* parent) override;
+    void LoadPDFSettings() override;
+    void SavePDFSettings() override;
+    bool LoadSettingsFromFile(const QString& path) override;
+    bool SaveSettingsToFile(const QString& path) override;
+
+private:
+    CPDFSettingsPropertySheet& m_sheet;
+};

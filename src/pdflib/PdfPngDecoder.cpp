@@ -1,0 +1,120 @@
+// PNG files that cannot be copied, decoded with libpng: palette images stay
+// indexed (with the palette's alpha), everything else becomes 8-bit RGBA
+// with 16-bit samples rounded and a transparent colour turned into alpha.
+// No gamma is applied, as viewers show PNG files.
+
+#include "PdfImageSource_p.h"
+
+#include <png.h>
+
+#include <QImage>
+
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Reader {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    char error[256] = "";
+
+    ~Reader()
+    {
+        if (png)
+            png_destroy_read_struct(&png, &info, nullptr);
+        if (file)
+            std::fclose(file);
+    }
+};
+
+void onError(png_structp png, png_const_charp message)
+{
+    auto* reader = static_cast<Reader*>(png_get_error_ptr(png));
+    std::snprintf(reader->error, sizeof reader->error, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp) {}
+
+// The steps that may end in libpng's long jump hold no C++ objects.
+bool readHeader(Reader& r, bool& indexed)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_init_io(r.png, r.file);
+    png_read_info(r.png, r.info);
+    indexed = png_get_color_type(r.png, r.info) == PNG_COLOR_TYPE_PALETTE;
+    if (indexed) {
+        png_set_packing(r.png);
+    } else {
+        png_set_expand(r.png);
+        png_set_scale_16(r.png);
+        png_set_gray_to_rgb(r.png);
+        png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
+    }
+    png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    return true;
+}
+
+bool readRows(Reader& r, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(r.png)))
+        return false;
+    png_read_image(r.png, rows);
+    png_read_end(r.png, nullptr);
+    return true;
+}
+
+void setPalette(Reader& r, QImage& image)
+{
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(r.png, r.info, &colours, &count);
+    png_bytep alpha = nullptr;
+    int alphas = 0;
+    png_get_tRNS(r.png, r.info, &alpha, &alphas, nullptr);
+    QList<QRgb> table;
+    for (int i = 0; i < count; ++i)
+        table.append(qRgba(colours[i].red, colours[i].green, colours[i].blue, i < alphas ? alpha[i] : 255));
+    // Indices past the palette show black, as the common decoders show them.
+    while (table.size() < 256)
+        table.append(qRgb(0, 0, 0));
+    image.setColorTable(table);
+}
+
+} // namespace
+
+QImage pdfDecodePng(const std::string& path, std::string& error)
+{
+    Reader r;
+    r.file = std::fopen(path.c_str(), "rb");
+    r.png = r.file ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning) : nullptr;
+    r.info = r.png ? png_create_info_struct(r.png) : nullptr;
+    bool indexed = false;
+    if (!r.info || !readHeader(r, indexed)) {
+        error = r.error[0] ? r.error : "it cannot be read";
+        return {};
+    }
+    const int width = int(png_get_image_width(r.png, r.info)), height = int(png_get_image_height(r.png, r.info));
+    pdfRequirePixelBudget("PNG file", path, width, height);
+    QImage image(width, height, indexed ? QImage::Format_Indexed8 : QImage::Format_RGBA8888);
+    if (image.isNull()) {
+        error = "it is too large to decode";
+        return {};
+    }
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < height; ++y)
+        rows.push_back(image.scanLine(y));
+    if (!readRows(r, rows.data())) {
+        error = r.error;
+        return {};
+    }
+    if (indexed)
+        setPalette(r, image);
+    return image;
+}
