@@ -121,21 +121,21 @@ void CBuildComposer::ReportVersionTooLow(IBuildHost& job)
 {
     // Images load quietly in a build, so a JPEG 2000 file below PDF 1.5 would
     // fail without a word: the user is told once what to change.
-    PDF* kit = m_document->Kit();
-    if (m_versionReported || PDF_get_errnum(kit) != PdfErrNeedsPdf15)
+    PDF* pdf = m_document->Pdf();
+    if (m_versionReported || PDF_get_errnum(pdf) != PdfErrNeedsPdf15)
         return;
     m_versionReported = true;
-    job.ReportBuildKitError(kit, m_document->DestinationName(), QStringLiteral("Building"));
+    job.ReportBuildLibraryError(pdf, m_document->DestinationName(), QStringLiteral("Building"));
 }
 
 bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings,
                                    IBuildHost& job)
 {
-    PDF* kit = m_document->Kit();
-    const int document = job.OpenSourcePdf(kit, source.Path);
+    PDF* pdf = m_document->Pdf();
+    const int document = job.OpenSourcePdf(pdf, source.Path);
     if (document < 0)
         return false;
-    const int pageCount = CPdfFileInfoReader::GetPageCount(kit, document);
+    const int pageCount = CPdfFileInfoReader::GetPageCount(pdf, document);
     const CPageList::Pages pages = CPageList::BuildPdfSourcePageList(settings, pageCount);
     PageLoopHost host(job, settings, source.Index);
     const bool placed = m_placer->BuildPdfFilePages(document, pages, source.RotationText, source.Index, host, job);

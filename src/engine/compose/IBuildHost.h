@@ -27,9 +27,9 @@ public:
     // A page of a multi-page TIFF source could not be converted; the final
     // message counts them.
     virtual void CountFailedPage() = 0;
-    // Tells the user of the last error of the PDF layer object `kit` about
+    // Tells the user of the last error of the PDF layer object `pdf` about
     // `path`, in its own words; the build goes on.
-    virtual void ReportBuildKitError(PDF* kit, const QString& path, const QString& caption) = 0;
+    virtual void ReportBuildLibraryError(PDF* pdf, const QString& path, const QString& caption) = 0;
 
     // Whether failed pages of a PDF or TIFF source are skipped without
     // asking, after a ticked "always skip" box.
@@ -51,9 +51,9 @@ public:
     virtual int GetConvertedCount() const = 0;
     // The job's type filter takes PDF files.
     virtual bool HasPdfSources() const = 0;
-    // Opens a PDF source for import into `kit`, with the job's remembered
+    // Opens a PDF source for import into `pdf`, with the job's remembered
     // owner password or by asking for it; -1 when it stays closed.
-    virtual int OpenSourcePdf(PDF* kit, const QString& path) = 0;
+    virtual int OpenSourcePdf(PDF* pdf, const QString& path) = 0;
     // The file of page file `number` of TIFF source i, when each TIFF page
     // becomes a PDF file of its own, and the job's existing-file policy
     // applied to it.

@@ -328,7 +328,7 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
             m_libraryErrorReported.store(false);
             sourceResult = BuildSourceFile(i, settings) ? 1 : 0;
         } catch (const PdfLibError& error) {
-            ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
+            ReportBuildLibraryError(error, destinationName, QStringLiteral("Building"));
             m_libraryErrorReported.store(true);
         }
         if (m_libraryErrorReported.load()) {
@@ -419,7 +419,7 @@ bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QStr
         m_composer->FinishDocument(m_convertedCount, sourceResult, m_settings.General.BuildMode);
         return true;
     } catch (const PdfLibError& error) {
-        ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
+        ReportBuildLibraryError(error, destinationName, QStringLiteral("Building"));
         m_stopReason = StopReason::LibraryError;
         return false;
     }
@@ -619,7 +619,7 @@ void CCreatingDestinationPDFFileDlg::AskSkipPdfPage(int i, int page)
         m_alwaysSkipPdfPages.store(true);
 }
 
-void CCreatingDestinationPDFFileDlg::ReportBuildKitError(const PdfLibError& error, const QString& path,
+void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(const PdfLibError& error, const QString& path,
                                                          const QString& caption)
 {
     Ask(message(CLibraryErrorText::Text(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
@@ -630,16 +630,16 @@ void CCreatingDestinationPDFFileDlg::ShowMessage(MessageIcon icon, const QString
     Ask(MakeRequest(icon, caption, text));
 }
 
-void CCreatingDestinationPDFFileDlg::ReportKitError(PDF* kit, const QString& path, const QString& caption)
+void CCreatingDestinationPDFFileDlg::ReportLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
     // The pieces below report an error once; the driver then only stops.
     m_libraryErrorReported.store(true);
-    ReportBuildKitError(kit, path, caption);
+    ReportBuildLibraryError(pdf, path, caption);
 }
 
-void CCreatingDestinationPDFFileDlg::ReportBuildKitError(PDF* kit, const QString& path, const QString& caption)
+void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
-    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(kit), PDF_get_errmsg(kit), path), caption, MessageIcon::Error));
+    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), path), caption, MessageIcon::Error));
 }
 
 // ---------------------------------------------------------------------------

@@ -117,9 +117,9 @@ public:
     void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) override;
     void StopForDocumentFailure() override;
     void CountFailedPage() override { ++m_failedPageCount; }
-    void ReportBuildKitError(PDF* kit, const QString& path, const QString& caption) override;
-    void ReportKitError(PDF* kit, const QString& path, const QString& caption) override;
-    int OpenSourcePdf(PDF* kit, const QString& path) override { return m_opener.OpenSourcePdf(kit, path); }
+    void ReportBuildLibraryError(PDF* pdf, const QString& path, const QString& caption) override;
+    void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) override;
+    int OpenSourcePdf(PDF* pdf, const QString& path) override { return m_opener.OpenSourcePdf(pdf, path); }
     void ShowPageProgress(int j, int total, int i) override;
     void ShowAnalyzingProgress(int i, int pageCount) override;
     void ShowTiffAnalyzeProgress(int done, int total) override;
@@ -180,7 +180,7 @@ private:
     bool AskSkip(const QString& text, const QString& checkBoxText);
     bool AskSkipUnloadableImage(int i);
     // Reports a library error in its own words.
-    void ReportBuildKitError(const PdfLibError& error, const QString& path, const QString& caption);
+    void ReportBuildLibraryError(const PdfLibError& error, const QString& path, const QString& caption);
     MessageReply Ask(const MessageRequest& request);
 
     void RunPostBuildActions(const QString& destinationName);

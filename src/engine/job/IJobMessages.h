@@ -24,7 +24,7 @@ public:
     }
 
     virtual void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) = 0;
-    // Reports the last error of the PDF layer object `kit` (its number and
+    // Reports the last error of the PDF layer object `pdf` (its number and
     // message) about `path`, in a box with `caption`.
-    virtual void ReportKitError(PDF* kit, const QString& path, const QString& caption) = 0;
+    virtual void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) = 0;
 };

@@ -43,7 +43,7 @@ public:
 
     // IJobMessages: boxes owned by the tool's progress dialog.
     void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) override;
-    void ReportKitError(PDF* kit, const QString& path, const QString& caption) override;
+    void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) override;
 
 private:
     using Document = std::unique_ptr<CDestinationDocument>;

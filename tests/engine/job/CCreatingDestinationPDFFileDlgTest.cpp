@@ -405,15 +405,15 @@ TEST_F(BuildRunTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
 // with a message that says so, never with the success message.
 TEST_F(BuildRunTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
 {
-    struct NoKit : HookedComposer {
+    struct NoPdf : HookedComposer {
         OpenResult OpenDocument(const QString&, PDFBuildSettings&, IBuildHost&) override
         {
             return OpenResult::Failed;
         }
-    } noKit;
+    } noPdf;
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
-    job->SetComposer(&noKit);
+    job->SetComposer(&noPdf);
     run(*job);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Building process stopped: the destination PDF file")));

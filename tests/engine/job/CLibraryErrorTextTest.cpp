@@ -9,17 +9,17 @@
 
 namespace {
 
-struct KitErrorCase {
+struct LibraryErrorCase {
     int number;
     QString expectedStart;
 };
 
-void PrintTo(const KitErrorCase& c, std::ostream* os)
+void PrintTo(const LibraryErrorCase& c, std::ostream* os)
 {
     *os << c.number;
 }
 
-class LibraryErrorTextTest : public ::testing::TestWithParam<KitErrorCase>
+class LibraryErrorTextTest : public ::testing::TestWithParam<LibraryErrorCase>
 {
 };
 
@@ -32,12 +32,12 @@ TEST_P(LibraryErrorTextTest, TextFollowsTheErrorNumber)
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, LibraryErrorTextTest,
-    ::testing::Values(KitErrorCase{1012, QStringLiteral("Creating destination PDF file failed.\n")},
-                      KitErrorCase{1014, QStringLiteral("Couldn't write /x/a.pdf.\nEnsure your free disk space")},
-                      KitErrorCase{1432, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
-                      KitErrorCase{2152, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
-                      KitErrorCase{3204, QStringLiteral("Current PDF file: /x/a.pdf\nhas been protected")},
-                      KitErrorCase{1433, QStringLiteral("library says no")}));
+    ::testing::Values(LibraryErrorCase{1012, QStringLiteral("Creating destination PDF file failed.\n")},
+                      LibraryErrorCase{1014, QStringLiteral("Couldn't write /x/a.pdf.\nEnsure your free disk space")},
+                      LibraryErrorCase{1432, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
+                      LibraryErrorCase{2152, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
+                      LibraryErrorCase{3204, QStringLiteral("Current PDF file: /x/a.pdf\nhas been protected")},
+                      LibraryErrorCase{1433, QStringLiteral("library says no")}));
 
 // Fault guarded: the library's 1012 and the destination check showed two
 // texts that differed by a colon.
