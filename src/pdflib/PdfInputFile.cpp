@@ -1,6 +1,7 @@
 #include "PdfInputFile_p.h"
 
 #include "PdfDocument_p.h"
+#include "PdfFileStamp_p.h"
 
 #include <qpdf/Pipeline.hh>
 
@@ -9,16 +10,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-std::string stampOfInfo(const struct stat& info)
-{
-    return std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
-        + std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ino);
-}
-
-} // namespace
 
 PdfInputFile::PdfInputFile(const std::string& path) : m_path(path)
 {
@@ -36,7 +27,7 @@ PdfInputFile::PdfInputFile(const std::string& path) : m_path(path)
                 "Cannot open \"" + path + "\": " + reason, path);
     }
     m_size = std::uint64_t(info.st_size);
-    m_stamp = stampOfInfo(info);
+    m_stamp = pdfFileStamp(info);
 }
 
 int PdfInputFile::openRegular(const std::string& path)
@@ -109,7 +100,7 @@ void PdfInputFile::truncated() const
 std::string PdfInputFile::stampOf(const std::string& path)
 {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? stampOfInfo(info) : std::string();
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? pdfFileStamp(info) : std::string();
 }
 
 void PdfInputFile::requireUnchanged(const std::string& path, const std::string& stamp)

@@ -1,5 +1,7 @@
 #include "PdfSourceFile_p.h"
 
+#include "PdfFileStamp_p.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -71,9 +73,7 @@ void PdfSourceFile::openFile()
             fail(std::strerror(errno));
         if (!S_ISREG(info.st_mode))
             fail("it is not a regular file");
-        const std::string identity = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":"
-            + std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "."
-            + std::to_string(info.st_mtim.tv_nsec);
+        const std::string identity = pdfFileStamp(info);
         if (m_size < 0) {
             m_size = qpdf_offset_t(info.st_size);
             m_identity = identity;
