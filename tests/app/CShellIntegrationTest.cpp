@@ -10,6 +10,7 @@
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
+#include "ScopedEnv.h"
 #include "TempProfile.h"
 
 #include <QDir>
@@ -20,21 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Sets XDG_DATA_HOME for this process while it lives.
-class DataHome
-{
-public:
-    explicit DataHome(const QString& path)
-        : m_old(qgetenv("XDG_DATA_HOME"))
-    {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(path));
-    }
-    ~DataHome() { qputenv("XDG_DATA_HOME", m_old); }
-
-private:
-    QByteArray m_old;
-};
 
 // The value of a desktop entry's key in a group, string escapes undone.
 QString desktopValue(const QString& file, const QString& group, const QString& key)
@@ -125,7 +111,7 @@ class CShellIntegrationTest : public testing::Test
 {
 protected:
     ProgramRun run;
-    DataHome home{run.DataHome()};
+    const ScopedEnv home{"XDG_DATA_HOME", QFile::encodeName(run.DataHome())};
     // velmora-list in a folder whose name needs quoting, beside the program.
     TempDir programs;
     QString listProgram;

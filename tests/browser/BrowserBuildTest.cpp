@@ -7,8 +7,10 @@
 #include "CFolderTreeView.h"
 #include "CShellItemModel.h"
 #include "PdfCheck.h"
+#include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 
+#include <QFile>
 #include <QItemSelectionModel>
 
 #include <gtest/gtest.h>
@@ -23,9 +25,8 @@ TEST(BrowserBuild, TheSelectedFilesOfTheBrowsedFolderBecomeOnePdf)
     TempDir out;
     ShellNamespace::SetSandboxForTesting(fixture.path());
     CFolderListingModel::ResetSortDirections();
-    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", out.makeDir("data").toUtf8());
     {
+        const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(out.makeDir("data")));
         CFileBrowser browser;
         browser.Navigate(fixture.path());
         ASSERT_TRUE(waitUntil([&] { return browser.Listing()->IsLoaded() && !browser.Tree()->IsSelecting(); }));
@@ -55,7 +56,6 @@ TEST(BrowserBuild, TheSelectedFilesOfTheBrowsedFolderBecomeOnePdf)
         ASSERT_TRUE(job.OnInitDialog());
         job.BuildToPdf();
     }
-    qputenv("XDG_DATA_HOME", oldDataHome);
     ShellNamespace::SetSandboxForTesting(QString());
 
     const QString pdf = out.filePath("browsed.pdf");

@@ -13,10 +13,12 @@
 #include "COpenWithDialog.h"
 #include "CPropertiesDialog.h"
 #include "CShellItemModel.h"
+#include "ScopedEnv.h"
 #include "Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QSplitter>
 #include <QTimer>
@@ -127,19 +129,17 @@ TEST_F(BrowserScreenshots, ContextMenusOpenWithAndProperties)
         save(&menu, "browser-tree-menu");
         menu.close();
     }
-    TempDir data;
-    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    data.writeFile("applications/viewer.desktop",
-                   "[Desktop Entry]\nType=Application\nName=Document Viewer\nMimeType=application/pdf;\nExec=viewer %f\n");
-    data.writeFile("applications/editor.desktop",
-                   "[Desktop Entry]\nType=Application\nName=PDF Editor\nMimeType=application/pdf;\nExec=editor %f\n");
     {
+        TempDir data;
+        const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        data.writeFile("applications/viewer.desktop",
+                       "[Desktop Entry]\nType=Application\nName=Document Viewer\nMimeType=application/pdf;\nExec=viewer %f\n");
+        data.writeFile("applications/editor.desktop",
+                       "[Desktop Entry]\nType=Application\nName=PDF Editor\nMimeType=application/pdf;\nExec=editor %f\n");
         COpenWithDialog dialog(fixture.filePath("three.pdf"));
         dialog.show();
         save(&dialog, "browser-open-with");
     }
-    qputenv("XDG_DATA_HOME", oldData);
     const int row = browser.Listing()->RowOfName("three.pdf");
     browser.Model()->EnsureType(browser.Listing()->NodeAt(row));
     CPropertiesDialog properties(browser.Listing()->Item(row));

@@ -11,6 +11,7 @@
 #include "CPasteJob.h"
 #include "CPropertiesDialog.h"
 #include "CShellItemModel.h"
+#include "ScopedEnv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,10 +150,6 @@ class OpenWithTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        oldData = qgetenv("XDG_DATA_HOME");
-        oldConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_DATA_HOME", data.path().toUtf8());
-        qputenv("XDG_CONFIG_HOME", data.filePath("config").toUtf8());
         script = data.writeFile("bin/record args.sh",
                                 "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.out\"\n");
         QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -167,14 +164,10 @@ protected:
                        "[Desktop Entry]\nType=Application\nName=Text\nMimeType=text/plain;\nExec=text %f\n");
         data.writeFile("config/mimeapps.list", "[Default Applications]\napplication/pdf=recorder.desktop\n");
     }
-    void TearDown() override
-    {
-        qputenv("XDG_DATA_HOME", oldData);
-        qputenv("XDG_CONFIG_HOME", oldConfig);
-    }
     TempDir data;
+    const ScopedEnv dataHome{"XDG_DATA_HOME", QFile::encodeName(data.path())};
+    const ScopedEnv configHome{"XDG_CONFIG_HOME", QFile::encodeName(data.filePath("config"))};
     QString script;
-    QByteArray oldData, oldConfig;
 };
 
 TEST_F(OpenWithTest, TheDefaultComesFirstAndTheArgumentsArriveIntact)

@@ -11,9 +11,11 @@
 #include "CHistoryCombo.h"
 #include "CMessageBox.h"
 #include "CShellItemModel.h"
+#include "ScopedEnv.h"
 #include "TempProfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -224,19 +226,8 @@ TEST_F(BrowserTest, RenamingAFolderUpdatesTheTree)
 class TrashTest : public BrowserTest
 {
 protected:
-    void SetUp() override
-    {
-        BrowserTest::SetUp();
-        oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    }
-    void TearDown() override
-    {
-        qputenv("XDG_DATA_HOME", oldDataHome);
-        BrowserTest::TearDown();
-    }
     TempDir data;
-    QByteArray oldDataHome;
+    const ScopedEnv dataHome{"XDG_DATA_HOME", QFile::encodeName(data.path())};
 };
 
 TEST_F(TrashTest, MovesTheSelectionButNeverTheParentAndReportsWhatStays)

@@ -3,8 +3,10 @@
 #include "PdfCheck.h"
 #include "PdfFontCatalog.h"
 #include "PdfTestUtil.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -173,14 +175,13 @@ TEST(PdfTextTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
                        "<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
             .arg(substitutes, dir.filePath(QStringLiteral("cache")))
             .toUtf8());
-    const QByteArray oldConfig = qgetenv("FONTCONFIG_FILE");
-    qputenv("FONTCONFIG_FILE", QFile::encodeName(config));
-    const QStringList lines = PdfCheck::text(path).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
-    if (oldConfig.isNull())
-        qunsetenv("FONTCONFIG_FILE");
-    else
-        qputenv("FONTCONFIG_FILE", oldConfig);
+    QStringList lines;
+    QImage page;
+    {
+        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(config));
+        lines = PdfCheck::text(path).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+    }
 
     EXPECT_EQ(lines, (QStringList{latin, greek}));
     const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);

@@ -7,6 +7,7 @@
 #include "CPDFSettingsPropertySheet.h"
 #include "CSettingsKeyStore.h"
 #include "PdfCheck.h"
+#include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "SecretScan.h"
 #include "SheetDriver.h"
@@ -37,7 +38,6 @@ class SheetBuildTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        qputenv("VELMORA_PDF_DETERMINISTIC", "1");
         frame.folder = dir.makeDir(QStringLiteral("listing"));
         out = dir.makeDir(QStringLiteral("out"));
         list.folder = dir.makeDir(QStringLiteral("src"));
@@ -49,7 +49,6 @@ protected:
             list.add(path);
         }
     }
-    void TearDown() override { qunsetenv("VELMORA_PDF_DETERMINISTIC"); }
 
     std::unique_ptr<CPDFSettingsPropertySheet> makeSheet()
     {
@@ -102,6 +101,7 @@ protected:
 
     QString album() const { return out + QStringLiteral("/album.pdf"); }
 
+    const ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
     TempProfile profile;
     TempDir dir;
     QString out;

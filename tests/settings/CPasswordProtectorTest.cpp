@@ -3,6 +3,7 @@
 #include "CPDFSettingsFileCommands.h"
 #include "CPDFSettingsPropertySheet.h"
 #include "CProfileStore.h"
+#include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "SecretScan.h"
 #include "SettingsValues.h"
@@ -157,11 +158,12 @@ TEST_F(PasswordTest, APlainPasswordIsProtectedAtTheNextSave)
 
 TEST_F(PasswordTest, ABusThatIsNotThereMeansTheKeyFile)
 {
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmora-bus");
-    CPasswordProtector desktop;
-    QByteArray stored;
-    EXPECT_TRUE(desktop.Protect(QStringLiteral("x"), stored));
-    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    {
+        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmora-bus");
+        CPasswordProtector desktop;
+        QByteArray stored;
+        EXPECT_TRUE(desktop.Protect(QStringLiteral("x"), stored));
+    }
     EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
 }
 
