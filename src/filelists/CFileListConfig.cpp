@@ -151,3 +151,31 @@ CFileListConfig CFileListConfig::DocInfoFinderResults()
     config.AddFolderTitle = QStringLiteral("Select folder");
     return config;
 }
+
+CFileListConfig CFileListConfig::PdfToolList(const QString& name, FileListSortState& sortState)
+{
+    using namespace ListCmd;
+    CFileListConfig config;
+    config.Name = name;
+    config.Columns = PdfFamilyColumns();
+    config.SortState = &sortState;
+    config.SortCommands = {{SortByName, 0, QStringLiteral("&Name")},
+                           {SortByPages, 1, QStringLiteral("&PDF pages")},
+                           {SortBySize, 2, QStringLiteral("&Size")},
+                           {SortBySecurity, 3, QStringLiteral("S&ecurity status")},
+                           {SortByModified, 4, QStringLiteral("&Modified time")},
+                           {SortByLocation, 5, QStringLiteral("&File location")},
+                           {SortByType, 3, {}},
+                           {SortByRotation, 1, {}}};
+    config.Menu = {AddFiles, AddFolders, Separator, OpenFile, OpenLocation, SelectAll, InvertSelection, Separator,
+                   MoveUp,   MoveDown,   Remove,    Restore,  Separator,    Clear,     Separator,       SortMenu};
+    config.Handled = {AddFiles, AddFolders, OpenFile, OpenLocation, SelectAll, InvertSelection, MoveUp, MoveDown,
+                      Remove,   Restore,    Clear,    FilterOptions, BuildAll, BuildSelected};
+    handleSortCommands(config);
+    config.AcceptedDrops = Drops::FilesAndFolders;
+    config.InitialFilter.SetPdfOnly(true);
+    config.FilterResult = FilterDialogResult::PdfOnly;
+    config.AddFilesFilters = PdfFilesFilter();
+    config.AddFolderTitle = QStringLiteral("Select folder");
+    return config;
+}

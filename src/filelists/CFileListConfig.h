@@ -124,6 +124,10 @@ struct CFileListConfig {
     static CFileListConfig DragDropFileList();
     // The result list of "Search PDF (Find in Current Folder)".
     static CFileListConfig DocInfoFinderResults();
+    // A source list of the PDF tools: the ten PDF columns, PDF files only,
+    // drops of files and folders, Build commands for the tool's page.
+    // `sortState` is the list kind's own, sized 10.
+    static CFileListConfig PdfToolList(const QString& name, FileListSortState& sortState);
     // The ten PDF columns the search results and the PDF tools' lists show.
     static std::vector<FileListColumnSpec> PdfFamilyColumns();
     // Add files of the PDF lists.
