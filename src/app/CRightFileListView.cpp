@@ -32,39 +32,48 @@ void CRightFileListView::SetFolderItems(const QString& folder, std::vector<DragD
     emit CountsChanged();
 }
 
-const std::vector<DragDropFileItem>& CRightFileListView::ActiveItems() const
+bool CRightFileListView::UsingDragDropList() const
 {
-    if (m_useDragDropList && m_dragDropList)
-        return m_dragDropList->Items();
-    return m_folderItems;
+    return m_useDragDropList && m_dragDropList;
+}
+
+int CRightFileListView::ActiveCount() const
+{
+    return UsingDragDropList() ? m_dragDropList->GetItemCount() : int(m_folderItems.size());
+}
+
+const DragDropFileItem& CRightFileListView::ActiveItem(int position) const
+{
+    return UsingDragDropList() ? m_dragDropList->GetItemAt(position) : m_folderItems.at(size_t(position));
 }
 
 std::vector<int> CRightFileListView::ActiveSelection() const
 {
-    if (m_useDragDropList && m_dragDropList)
-        return m_dragDropList->SelectedIndexes();
-    return m_folderSelection;
+    return UsingDragDropList() ? m_dragDropList->GetSelectedRows() : m_folderSelection;
 }
 
-bool CRightFileListView::IsFile(const DragDropFileItem& item)
+bool CRightFileListView::IsSource(const DragDropFileItem& item) const
 {
+    // The drag-and-drop list's rows are all sources, folder records too;
+    // the listing's folders and ".." never are.
+    if (UsingDragDropList())
+        return true;
     return (item.Attributes & kDirectoryAttribute) == 0 && item.FileName != QStringLiteral("..");
 }
 
-quint64 CRightFileListView::SizeOf(const std::vector<DragDropFileItem>& items, const std::vector<int>& positions)
+quint64 CRightFileListView::SizeOf(const std::vector<int>& positions) const
 {
     quint64 total = 0;
     for (int position : positions)
-        total += items.at(position).Size;
+        total += ActiveItem(position).Size;
     return total;
 }
 
 std::vector<int> CRightFileListView::GetAllItemIndexes() const
 {
-    const std::vector<DragDropFileItem>& items = ActiveItems();
     std::vector<int> positions;
-    for (int i = 0; i < int(items.size()); ++i) {
-        if (IsFile(items[i]))
+    for (int i = 0; i < ActiveCount(); ++i) {
+        if (IsSource(ActiveItem(i)))
             positions.push_back(i);
     }
     return positions;
@@ -72,10 +81,9 @@ std::vector<int> CRightFileListView::GetAllItemIndexes() const
 
 std::vector<int> CRightFileListView::GetSelectedItemIndexes() const
 {
-    const std::vector<DragDropFileItem>& items = ActiveItems();
     std::vector<int> positions;
     for (int i : ActiveSelection()) {
-        if (i >= 0 && i < int(items.size()) && IsFile(items[i]))
+        if (i >= 0 && i < ActiveCount() && IsSource(ActiveItem(i)))
             positions.push_back(i);
     }
     return positions;
@@ -90,7 +98,7 @@ DragDropFileItem CRightFileListView::GetBuildItem(int position) const
 {
     if (m_listMode)
         return m_shellInvoke.GetItem(position);
-    return ActiveItems().at(position);
+    return ActiveItem(position);
 }
 
 int CRightFileListView::GetTotalFileCount() const
@@ -105,16 +113,18 @@ int CRightFileListView::GetSelectedFileCount() const
 
 QString CRightFileListView::GetTotalSizeText() const
 {
-    return CJobSources::FormatByteSize(SizeOf(ActiveItems(), GetAllItemIndexes()));
+    return CJobSources::FormatByteSize(SizeOf(GetAllItemIndexes()));
 }
 
 QString CRightFileListView::GetSelectedSizeText() const
 {
-    return CJobSources::FormatByteSize(SizeOf(ActiveItems(), GetSelectedItemIndexes()));
+    return CJobSources::FormatByteSize(SizeOf(GetSelectedItemIndexes()));
 }
 
 QString CRightFileListView::GetFileFilter() const
 {
+    if (UsingDragDropList())
+        return m_dragDropList->GetFilterExtensions();
     return QString::fromLatin1(ExtensionLists::kAllTypes);
 }
 

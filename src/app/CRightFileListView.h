@@ -70,10 +70,12 @@ signals:
     void CountsChanged();
 
 private:
-    const std::vector<DragDropFileItem>& ActiveItems() const;
+    bool UsingDragDropList() const;
+    int ActiveCount() const;
+    const DragDropFileItem& ActiveItem(int position) const;
     std::vector<int> ActiveSelection() const;
-    static bool IsFile(const DragDropFileItem& item);
-    static quint64 SizeOf(const std::vector<DragDropFileItem>& items, const std::vector<int>& positions);
+    bool IsSource(const DragDropFileItem& item) const;
+    quint64 SizeOf(const std::vector<int>& positions) const;
 
     CShellInvokeBuildingDialog m_shellInvoke;
     bool m_listMode = false;
