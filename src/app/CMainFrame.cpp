@@ -67,6 +67,7 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
 
     m_handOff = new CBuildHandOff(m_settings, m_fileList, m_dragDropList, startMode, this, this);
     m_handOff->AddCommands(*m_commands);
+    m_handOff->SetRecursiveReader([this](bool allItems) { return m_fileList->RunRecursiveReading(allItems, this); });
     m_actions = new CFrameActions(*this);
     m_actions->AddCommands(*m_commands);
     CreateTray();

@@ -2,7 +2,11 @@
 
 #include "CDragDropFileListView.h"
 #include "CJobSources.h"
+#include "CMessageBox.h"
+#include "CRecursiveBuildingDialog.h"
 #include "SourceFileType.h"
+
+#include <numeric>
 
 namespace {
 
@@ -98,6 +102,8 @@ DragDropFileItem CRightFileListView::GetBuildItem(int position) const
 {
     if (m_listMode)
         return m_shellInvoke.GetItem(position);
+    if (m_recursiveJob)
+        return m_recursiveItems.at(size_t(position));
     return ActiveItem(position);
 }
 
@@ -141,4 +147,53 @@ void CRightFileListView::Refresh()
 void CRightFileListView::OnCommand(int id)
 {
     emit CommandReceived(id);
+}
+
+bool CRightFileListView::RunRecursiveReading(bool allItems, QWidget* owner)
+{
+    const QString folder = GetCurrentFolder();
+    if (folder.isEmpty()) {
+        MessageRequest request;
+        request.text = QStringLiteral("Please select source image files or folders you want to convert.");
+        request.caption = QStringLiteral("Building...");
+        request.icon = MessageIcon::Warning;
+        CMessageBox::Show(owner, request);
+        return false;
+    }
+    // The walk reads a snapshot: the listing may change while it runs.
+    std::vector<DragDropFileItem> roots;
+    if (allItems) {
+        DragDropFileItem root;
+        root.FullPath = folder;
+        root.Attributes = kDirectoryAttribute;
+        roots.push_back(root);
+    } else {
+        for (int row : m_folderSelection) {
+            if (row >= 0 && row < int(m_folderItems.size()) && m_folderItems[size_t(row)].FileName != QStringLiteral(".."))
+                roots.push_back(m_folderItems[size_t(row)]);
+        }
+    }
+    CRecursiveBuildingDialog dialog(owner);
+    SetRecursiveItems(dialog.Run(roots));
+    return true;
+}
+
+void CRightFileListView::SetRecursiveItems(std::vector<DragDropFileItem> items)
+{
+    m_recursiveItems = std::move(items);
+    m_recursiveJob = true;
+}
+
+std::vector<int> CRightFileListView::GetRecursiveAllIndexes() const
+{
+    std::vector<int> positions(m_recursiveItems.size());
+    std::iota(positions.begin(), positions.end(), 0);
+    return positions;
+}
+
+void CRightFileListView::FreeRecursiveItems()
+{
+    m_recursiveItems.clear();
+    m_recursiveItems.shrink_to_fit();
+    m_recursiveJob = false;
 }

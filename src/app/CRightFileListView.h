@@ -43,8 +43,20 @@ public:
     QString GetTotalSizeText() const;
     QString GetSelectedSizeText() const;
 
+    // Recursive building: walks the current folder (all) or the selected
+    // listing entries in the "Recursive Building" dialog and keeps what it
+    // found for the next job. False, after a warning, when no folder is
+    // shown: no build follows.
+    bool RunRecursiveReading(bool allItems, QWidget* owner);
+    void SetRecursiveItems(std::vector<DragDropFileItem> items);
+    int GetRecursiveItemCount() const { return int(m_recursiveItems.size()); }
+
     // IBuildFileList
     QString GetFileFilter() const override;
+    bool IsRecursiveBuildingOn() const override { return m_recursiveJob; }
+    std::vector<int> GetRecursiveAllIndexes() const override;
+    std::vector<int> GetRecursiveSelectedIndexes() const override { return GetRecursiveAllIndexes(); }
+    void FreeRecursiveItems() override;
     std::vector<int> GetAllItemIndexes() const override;
     std::vector<int> GetSelectedItemIndexes() const override;
     std::vector<int> GetShellInvokeItemIndexes() const override;
@@ -84,6 +96,8 @@ private:
     QString m_currentFolder;
     QString m_pendingFolder;
     std::vector<DragDropFileItem> m_folderItems;
+    std::vector<DragDropFileItem> m_recursiveItems;
+    bool m_recursiveJob = false;
     std::vector<int> m_folderSelection;
     int m_viewCode = 32822;
     int m_sortColumn = -1;
