@@ -73,3 +73,21 @@ QString CFileDragDrop::NavigationTarget(const QStringList& paths)
         return first;
     return QFileInfo(first).path();
 }
+
+bool CFileDragDrop::HandleNavigationDrop(QEvent* event, const QObject* source, QString& target)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QStringList paths = DroppedPaths(drop->mimeData());
+    if (paths.isEmpty() || IsOwnDrop(drop, source)) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type == QEvent::Drop)
+        target = NavigationTarget(paths);
+    return true;
+}

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QDropEvent;
+class QEvent;
 class QMimeData;
 class QObject;
 class QWidget;
@@ -35,4 +36,9 @@ public:
     static int DroppedKind(const QString& path);
     // Where a drop navigates: the first path when it is a folder, else its folder.
     static QString NavigationTarget(const QStringList& paths);
+    // For the places a drop navigates (the folder tree, the address bar,
+    // the Explorer list): takes a drag or drop event that carries files and
+    // does not come from `source`, and sets `target` on the drop. False
+    // when the event is not such an event; a refused drag is ignored.
+    static bool HandleNavigationDrop(QEvent* event, const QObject* source, QString& target);
 };
