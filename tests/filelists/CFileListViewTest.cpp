@@ -1,11 +1,13 @@
 #include "CFileListView.h"
 
 #include "CDragDropFileListViewForPDFDocInfoFinder.h"
+#include "CFileDragDrop.h"
 #include "CFileListModel.h"
 #include "CSortArrowHeader.h"
 #include "FileListFixture.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -303,6 +305,46 @@ TEST(CFileListView, DropFromOutsideIsAdded)
     view.show();
     EXPECT_TRUE(drop(view, {fixture.filePath("wide.png"), fixture.filePath("sub")}));
     EXPECT_EQ(rowNames(*view.Model()), "wi");
+}
+
+// Fault guarded: a drag that ended outside every list left the list's
+// drag-source flag set, and the next drop from another program was taken
+// for the list's own and silently ignored.
+TEST(CFileListView, DropFromOutsideAfterADragThatEndedElsewhereIsAdded)
+{
+    FileListFixture fixture;
+    CFileListView view(CFileListConfig::DragDropFileList());
+    view.resize(600, 300);
+    view.show();
+    view.Model()->AddFiles({fixture.filePath("wide.png")});
+    view.SetIsDragSource(true);  // as a drag to another program, or a cancelled one, leaves it
+    EXPECT_TRUE(drop(view, {fixture.filePath("tall.jpg")}));
+    EXPECT_EQ(rowNames(*view.Model()), "wt");
+}
+
+// A drop is the list's own exactly when the drag started in the list: it
+// adds nothing, while the same files from elsewhere are added. A real drag
+// runs only on an X server (the offscreen platform ends every drag at once).
+TEST(CFileListView, OwnDropDuringARealDragAddsNothing)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    FileListFixture fixture;
+    CFileListView view(CFileListConfig::DragDropFileList());
+    view.resize(600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.Model()->AddFiles({fixture.filePath("wide.png"), fixture.filePath("tall.jpg")});
+    bool droppedDuringDrag = false;
+    QTimer::singleShot(200, &view, [&] {
+        droppedDuringDrag = drop(view, {fixture.filePath("wide.png")});
+        QDrag::cancel();
+    });
+    CFileDragDrop::StartDrag(view.ListCtrl(), {fixture.filePath("wide.png")});
+    EXPECT_FALSE(droppedDuringDrag);
+    EXPECT_EQ(rowNames(*view.Model()), "wt");
+    EXPECT_TRUE(drop(view, {fixture.filePath("wide.png")}));  // the drag has ended: now from outside
+    EXPECT_EQ(rowNames(*view.Model()), "wtw");
 }
 
 TEST(CDragDropFileListViewForPDFDocInfoFinder, ShowsCopiesIgnoresDropsAndTheDesignsOtherKeys)
