@@ -73,8 +73,10 @@ void CBuildHandOff::RunBuildDialog(bool allItems)
     // the next command starts from a clean state.
     m_building = false;
     m_useDragDropList = false;
-    if (m_fileList)
+    if (m_fileList) {
         m_fileList->SetUseDragDropList(false);
+        m_fileList->FreeRecursiveItems();
+    }
     if (IsListMode(m_startMode)) {
         RestoreShellInvokeSettings(m_startMode);
         emit ListBuildFinished();

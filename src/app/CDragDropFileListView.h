@@ -5,8 +5,11 @@
 
 #include <vector>
 
+class CFileListView;
+
 // The drag-and-drop list pane, the lower row of the outer splitter, in
-// which the user collects a build's sources.
+// which the user collects a build's sources: the list design with the
+// collecting list's configuration.
 class CDragDropFileListView : public CPaneView
 {
     Q_OBJECT
@@ -14,12 +17,28 @@ class CDragDropFileListView : public CPaneView
 public:
     explicit CDragDropFileListView(QWidget* parent = nullptr);
 
-    // The records in display order, and which of them are selected.
-    void SetItems(std::vector<DragDropFileItem> items, std::vector<int> selected = {});
-    const std::vector<DragDropFileItem>& Items() const { return m_items; }
-    const std::vector<int>& SelectedIndexes() const { return m_selected; }
+    CFileListView* List() const { return m_list; }
+
+    // Shows copies of the records, selecting `selected` (for a caller that
+    // has records already, such as a test).
+    void SetItems(const std::vector<DragDropFileItem>& items, const std::vector<int>& selected = {});
+
+    // What a build and the status bar read while this list is the source:
+    // the rows in display order, the selected rows, the filter's extensions.
+    int GetItemCount() const;
+    const DragDropFileItem& GetItemAt(int row) const;
+    std::vector<int> GetSelectedRows() const;
+    QString GetFilterExtensions() const;
+
+    bool IsDragSource() const;
+    void SetIsDragSource(bool flag);
+
+signals:
+    // A click, right click or key release in the list: it becomes the source.
+    void SourceActivated();
+    // The rows or the selection changed.
+    void CountsChanged();
 
 private:
-    std::vector<DragDropFileItem> m_items;
-    std::vector<int> m_selected;
+    CFileListView* m_list;
 };

@@ -7,6 +7,7 @@
 #include "CDefaultSettingsHost.h"
 #include "CDragDropFileListView.h"
 #include "CDragDropSplitterWnd.h"
+#include "CFileListView.h"
 #include "CFileCountStatusBar.h"
 #include "CFolderToolBar.h"
 #include "CFrameActions.h"
@@ -66,6 +67,7 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
 
     m_handOff = new CBuildHandOff(m_settings, m_fileList, m_dragDropList, startMode, this, this);
     m_handOff->AddCommands(*m_commands);
+    m_handOff->SetRecursiveReader([this](bool allItems) { return m_fileList->RunRecursiveReading(allItems, this); });
     m_actions = new CFrameActions(*this);
     m_actions->AddCommands(*m_commands);
     CreateTray();
@@ -149,8 +151,26 @@ void CMainFrame::CreateClient()
     // The rebar goes above the splitters once it exists.
     layout->addWidget(m_outerSplitter, 1);
     setCentralWidget(central);
-    connect(m_dragDropList, &CPaneView::Activated, m_fileList, [this] { m_statusBar->RefreshCounts(); });
-    connect(m_fileList, &CPaneView::Activated, m_fileList, [this] { m_statusBar->RefreshCounts(); });
+    ConnectDragDropList();
+    connect(m_fileList, &CPaneView::Activated, m_fileList, [this] {
+        m_fileList->SetUseDragDropList(false);
+        m_statusBar->RefreshCounts();
+    });
+}
+
+void CMainFrame::ConnectDragDropList()
+{
+    // A click, right click or key release in the list makes it the source
+    // the file list answers for, and the status bar follows it.
+    m_fileList->SetDragDropListView(m_dragDropList);
+    connect(m_dragDropList, &CDragDropFileListView::SourceActivated, this, [this] {
+        m_fileList->SetUseDragDropList(true);
+        m_statusBar->RefreshCounts();
+    });
+    connect(m_dragDropList, &CDragDropFileListView::CountsChanged, this, [this] { m_statusBar->RefreshCounts(); });
+    CFileListView* list = m_dragDropList->List();
+    connect(list, &CFileListView::buildRequested, this, [this](bool allItems) { m_handOff->Build(allItems); });
+    connect(list, &CFileListView::pdfSettingsRequested, this, [this] { RunCommand(Cmd::Settings); });
 }
 
 void CMainFrame::CreateTray()

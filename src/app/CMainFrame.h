@@ -120,6 +120,7 @@ protected:
 private:
     void CreateBars();
     void CreateClient();
+    void ConnectDragDropList();
     void CreateTray();
     void ConnectToolBar(CToolBarEx* bar);
     void FillGoDropDown(QMenu* menu);

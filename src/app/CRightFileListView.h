@@ -43,8 +43,20 @@ public:
     QString GetTotalSizeText() const;
     QString GetSelectedSizeText() const;
 
+    // Recursive building: walks the current folder (all) or the selected
+    // listing entries in the "Recursive Building" dialog and keeps what it
+    // found for the next job. False, after a warning, when no folder is
+    // shown: no build follows.
+    bool RunRecursiveReading(bool allItems, QWidget* owner);
+    void SetRecursiveItems(std::vector<DragDropFileItem> items);
+    int GetRecursiveItemCount() const { return int(m_recursiveItems.size()); }
+
     // IBuildFileList
     QString GetFileFilter() const override;
+    bool IsRecursiveBuildingOn() const override { return m_recursiveJob; }
+    std::vector<int> GetRecursiveAllIndexes() const override;
+    std::vector<int> GetRecursiveSelectedIndexes() const override { return GetRecursiveAllIndexes(); }
+    void FreeRecursiveItems() override;
     std::vector<int> GetAllItemIndexes() const override;
     std::vector<int> GetSelectedItemIndexes() const override;
     std::vector<int> GetShellInvokeItemIndexes() const override;
@@ -70,10 +82,12 @@ signals:
     void CountsChanged();
 
 private:
-    const std::vector<DragDropFileItem>& ActiveItems() const;
+    bool UsingDragDropList() const;
+    int ActiveCount() const;
+    const DragDropFileItem& ActiveItem(int position) const;
     std::vector<int> ActiveSelection() const;
-    static bool IsFile(const DragDropFileItem& item);
-    static quint64 SizeOf(const std::vector<DragDropFileItem>& items, const std::vector<int>& positions);
+    bool IsSource(const DragDropFileItem& item) const;
+    quint64 SizeOf(const std::vector<int>& positions) const;
 
     CShellInvokeBuildingDialog m_shellInvoke;
     bool m_listMode = false;
@@ -82,6 +96,8 @@ private:
     QString m_currentFolder;
     QString m_pendingFolder;
     std::vector<DragDropFileItem> m_folderItems;
+    std::vector<DragDropFileItem> m_recursiveItems;
+    bool m_recursiveJob = false;
     std::vector<int> m_folderSelection;
     int m_viewCode = 32822;
     int m_sortColumn = -1;

@@ -1,5 +1,7 @@
 #include "CAddressBar.h"
 
+#include "CFileDragDrop.h"
+
 #include "CHistoryCombo.h"
 #include "CMessageBox.h"
 #include "ShellNamespace.h"
@@ -16,6 +18,7 @@ CAddressBar::CAddressBar(QWidget* parent)
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(20);
     m_combo->GetEditCtrl()->installEventFilter(this);
+    m_combo->GetEditCtrl()->setAcceptDrops(true);
     connect(m_combo, &QComboBox::activated, this, [this] { Go(); });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
@@ -69,6 +72,13 @@ bool CAddressBar::Go()
 
 bool CAddressBar::eventFilter(QObject* watched, QEvent* event)
 {
+    QString dropped;
+    if (watched == m_combo->GetEditCtrl() && CFileDragDrop::HandleNavigationDrop(event, nullptr, dropped)) {
+        // A dropped folder is shown at once, a file's folder for a file.
+        if (!dropped.isEmpty())
+            emit navigateRequested(dropped);
+        return true;
+    }
     if (watched == m_combo->GetEditCtrl() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -1,5 +1,11 @@
 #include "CExplorerListView.h"
 
+#include "CFileDragDrop.h"
+
+#include <QDropEvent>
+
+#include <algorithm>
+
 #include "CFolderListingModel.h"
 #include "CSortArrowHeader.h"
 #include "CTypeAheadFinder.h"
@@ -30,6 +36,11 @@ CExplorerListView::CExplorerListView(CFolderListingModel* listing, QWidget* pare
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
+        view->setDragEnabled(true);
+        view->setDragDropMode(QAbstractItemView::DragDrop);
+        view->setDefaultDropAction(Qt::CopyAction);
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
         connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
             emit openRequested(index.row());
         });
@@ -178,9 +189,9 @@ bool CExplorerListView::handleKey(QKeyEvent* event)
         case Qt::Key_N: emit renameRequested(); return true;
         case Qt::Key_I: emit filterOptionsRequested(); return true;
         case Qt::Key_F: emit searchPdfRequested(); return true;
-        case Qt::Key_R:
-        case Qt::Key_1:
-        case Qt::Key_2: return true; // removing and moving rows belong to the drag-and-drop list
+        case Qt::Key_R: RemoveSelection(); return true;
+        case Qt::Key_1: MoveSelection(true); return true;
+        case Qt::Key_2: MoveSelection(false); return true;
         default: break;
         }
     }
@@ -194,6 +205,16 @@ bool CExplorerListView::handleKey(QKeyEvent* event)
     return false;
 }
 
+bool CExplorerListView::handleDrop(QObject*, QDropEvent* event)
+{
+    // Files dropped here show their folder; the list's own files go nowhere.
+    QString target;
+    CFileDragDrop::HandleNavigationDrop(event, CurrentView(), target);
+    if (!target.isEmpty())
+        emit dropNavigateRequested(target);
+    return true;
+}
+
 bool CExplorerListView::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
@@ -202,6 +223,9 @@ bool CExplorerListView::eventFilter(QObject* watched, QEvent* event)
             return handleKey(static_cast<QKeyEvent*>(event));
         break;
     case QEvent::KeyRelease: emit activated(); break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop: return handleDrop(watched, static_cast<QDropEvent*>(event));
     case QEvent::MouseButtonRelease: emit activated(); break;
     case QEvent::ContextMenu:
         emit activated();
@@ -210,4 +234,38 @@ bool CExplorerListView::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CExplorerListView::SelectRows(const std::vector<int>& rows, int current)
+{
+    QItemSelection selection;
+    for (int row : rows) {
+        if (row >= 0 && row < m_listing->rowCount())
+            selection.select(m_listing->index(row, 0), m_listing->index(row, m_listing->columnCount() - 1));
+    }
+    if (current >= 0 && current < m_listing->rowCount()) {
+        m_selection->setCurrentIndex(m_listing->index(current, 0), QItemSelectionModel::NoUpdate);
+        CurrentView()->scrollTo(m_listing->index(current, 0));
+    }
+    m_selection->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void CExplorerListView::MoveSelection(bool up)
+{
+    std::vector<int> rows = SelectedRows();
+    const int focused = m_selection->currentIndex().row();
+    const bool focusMoves = std::binary_search(rows.begin(), rows.end(), focused) && !m_listing->IsParentRow(focused);
+    if (!m_listing->MoveRows(rows, up))
+        return;
+    SelectRows(rows, focusMoves ? focused + (up ? -1 : 1) : focused);
+    CurrentView()->scrollTo(m_listing->index(up ? rows.front() : rows.back(), 0));
+}
+
+void CExplorerListView::RemoveSelection()
+{
+    std::vector<int> rows = SelectedRows();
+    const int current = m_listing->RemoveRows(rows);
+    if (current >= 0 || m_listing->rowCount() == 0)
+        SelectRows(rows, current);
+    emit activated();
 }

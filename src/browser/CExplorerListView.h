@@ -8,6 +8,7 @@ class CFolderListingModel;
 class CSortArrowHeader;
 class QAbstractItemView;
 class QItemSelectionModel;
+class QDropEvent;
 class QKeyEvent;
 class QListView;
 class QStackedLayout;
@@ -55,6 +56,13 @@ public:
 
     void SortByColumn(int column);
 
+    // The selected rows one place up or down, or out of the list; the
+    // selection travels with them. ".." never moves and never goes.
+    void MoveSelection(bool up);
+    void RemoveSelection();
+    // Selects exactly these rows; `current` gets the focus and is shown.
+    void SelectRows(const std::vector<int>& rows, int current);
+
 signals:
     void openRequested(int row);            // double click, Enter, Open
     void upRequested();                      // Backspace, Up
@@ -65,6 +73,8 @@ signals:
     void pdfSettingsRequested();             // Ctrl+S
     void searchPdfRequested();               // Ctrl+F
     void tabPressed();
+    // Files from elsewhere were dropped on the list: show this folder.
+    void dropNavigateRequested(const QString& folder);
     void contextMenuRequestedAt(const QPoint& globalPos);
     // The user clicked or released a key: the counts should be shown again.
     void activated();
@@ -74,6 +84,7 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* event);
+    bool handleDrop(QObject* watched, QDropEvent* event);
     void configureIconView(ViewMode mode);
 
     CFolderListingModel* m_listing;

@@ -62,6 +62,7 @@ CFileBrowser::CFileBrowser(QObject* parent)
     });
     connect(m_tree.get(), &CFolderTreeView::userActed, this, [this] { m_pending.reset(); });
     connect(m_tree.get(), &CFolderTreeView::refreshRequested, this, &CFileBrowser::RefreshAll);
+    connect(m_tree.get(), &CFolderTreeView::dropNavigateRequested, this, &CFileBrowser::Navigate);
     connect(m_tree.get(), &QTreeView::expanded, this, [this](const QModelIndex& index) {
         watch(m_model->Node(m_tree->Proxy()->mapToSource(index))->Item.FullPath);
     });
@@ -73,6 +74,7 @@ CFileBrowser::CFileBrowser(QObject* parent)
     connect(m_list->SelectionModel(), &QItemSelectionModel::selectionChanged, this, &CFileBrowser::countsChanged);
     connect(m_list.get(), &CExplorerListView::openRequested, this, &CFileBrowser::OpenRow);
     connect(m_list.get(), &CExplorerListView::upRequested, this, &CFileBrowser::GoUp);
+    connect(m_list.get(), &CExplorerListView::dropNavigateRequested, this, &CFileBrowser::Navigate);
     connect(m_list.get(), &CExplorerListView::refreshRequested, this, &CFileBrowser::RefreshAll);
     connect(m_list.get(), &CExplorerListView::deleteRequested, this, &CFileBrowser::TrashSelection);
     connect(m_list.get(), &CExplorerListView::renameRequested, this,
@@ -602,6 +604,18 @@ bool CFileBrowser::RunCommand(int id)
     case 32785: RefreshAll(); return true;
     case 32802: TrashSelection(); return true;
     case 32804: m_list->EditRow(focused); return true;
+    case 1094:
+    case 2024: m_list->MoveSelection(true); return true;
+    case 1096:
+    case 2025: m_list->MoveSelection(false); return true;
+    case 1098:
+    case 2026: m_list->RemoveSelection(); return true;
+    case 32792:
+    case 32794:
+    case 32796:
+    case 32798:
+        m_listing->SetRotation(m_list->SelectedRows(), QString::number((id - 32792) / 2 * 90));
+        return true;
     case 1114:
     case 32786:
     case 32788:

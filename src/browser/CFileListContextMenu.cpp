@@ -42,6 +42,9 @@ void CFileListContextMenu::Build(QMenu& menu, const State& state)
     menu.addSeparator();
     add(menu, 1092, "F&ile filter options...\tCtrl+I", state.HasRecords);
     menu.addSeparator();
+    add(menu, 1094, "Move &up\tCtrl+1", state.HasSelection);
+    add(menu, 1096, "Move &down\tCtrl+2", state.HasSelection);
+    add(menu, 1098, "&Remove from list\tCtrl+R", state.HasSelection);
     add(menu, 32785, "R&efresh\tF5");
     menu.addSeparator();
     add(menu, 32802, "&Delete files\tDel", state.HasSelection);
@@ -60,4 +63,10 @@ void CFileListContextMenu::Build(QMenu& menu, const State& state)
         action->setCheckable(true);
         action->setChecked(id - 8 == state.ViewCommand);
     }
+    QMenu* rotation = menu.addMenu(QStringLiteral("R&otation"));
+    rotation->setObjectName(QStringLiteral("RotationMenu"));
+    const std::pair<int, const char*> rotations[] = {
+        {32792, "&0 degrees"}, {32794, "&90 degrees"}, {32796, "&180 degrees"}, {32798, "&270 degrees"}};
+    for (const auto& [id, text] : rotations)
+        add(*rotation, id, text, state.HasSelection);
 }

@@ -1,5 +1,12 @@
 #include "CFolderListingModel.h"
 
+#include "CDisplayOrderEdits.h"
+#include "CFileDragDrop.h"
+
+#include <QMimeData>
+
+#include <set>
+
 #include "CFileListCells.h"
 #include "CFileListComparer.h"
 #include "CShellIcons.h"
@@ -169,9 +176,35 @@ Qt::ItemFlags CFolderListingModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (!IsParentRow(index.row()))
+        flags |= Qt::ItemIsDragEnabled;
     if (index.column() == 0 && !IsParentRow(index.row()))
         flags |= Qt::ItemIsEditable;
     return flags;
+}
+
+QStringList CFolderListingModel::mimeTypes() const
+{
+    return {CFileDragDrop::UriListMimeType(), CFileDragDrop::MarkerMimeType()};
+}
+
+QMimeData* CFolderListingModel::mimeData(const QModelIndexList& indexes) const
+{
+    // ".." is never dragged: a file manager would copy the whole parent folder.
+    std::set<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && !IsParentRow(index.row()))
+            rows.insert(index.row());
+    }
+    QStringList paths;
+    for (int row : rows)
+        paths << Item(row).FullPath;
+    return CFileDragDrop::MakeDragData(paths);
+}
+
+Qt::DropActions CFolderListingModel::supportedDragActions() const
+{
+    return Qt::CopyAction;
 }
 
 bool CFolderListingModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -437,4 +470,46 @@ std::vector<int> CFolderListingModel::PdfItemIndexes() const
             rows.push_back(row);
     }
     return rows;
+}
+
+bool CFolderListingModel::MoveRows(std::vector<int>& selected, bool up)
+{
+    const int pinned = IsParentRow(0) ? 1 : 0;
+    std::vector<const ShellNode*> rows = m_rows;
+    const bool moved = up ? CDisplayOrderEdits::MoveUp(rows, selected, pinned)
+                          : CDisplayOrderEdits::MoveDown(rows, selected, pinned);
+    if (!moved)
+        return false;
+    emit layoutAboutToBeChanged();
+    m_rows = std::move(rows);
+    m_rowOfValid = false;
+    emit layoutChanged();
+    return true;
+}
+
+int CFolderListingModel::RemoveRows(std::vector<int>& selected)
+{
+    const int pinned = IsParentRow(0) ? 1 : 0;
+    std::vector<const ShellNode*> rows = m_rows;
+    const int current = CDisplayOrderEdits::Remove(rows, selected, pinned);
+    if (rows.size() == m_rows.size())
+        return -1;
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_rowOfValid = false;
+    endResetModel();
+    return current;
+}
+
+void CFolderListingModel::SetRotation(const std::vector<int>& rows, const QString& degrees)
+{
+    for (int row : rows) {
+        const ShellNode* node = NodeAt(row);
+        // The model's nodes belong to the shell model, which lets its users
+        // change a record's rotation; nothing else of the node changes.
+        if (node && !node->IsFolder())
+            const_cast<ShellNode*>(node)->Item.RotationText = degrees;
+    }
+    if (!rows.empty() && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }

@@ -36,6 +36,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Drags offer the selected entries, never "..", copy only.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
 
     // Shows a folder or Computer (a source index); lists it when needed and
     // reads its PDF information in the background.
@@ -68,6 +72,15 @@ public:
     bool FilterAutomatically() const { return m_filterAutomatically; }
     // Removes the rows the filter hides; ".." and folders stay.
     void ApplyFilter();
+
+    // The list's own edits of its order (until the folder is listed again):
+    // the selected rows one place up or down, or out of the list; ".."
+    // never moves and never goes. `selected` becomes what stays selected;
+    // Remove returns the row that takes the focus (-1 none).
+    bool MoveRows(std::vector<int>& selected, bool up);
+    int RemoveRows(std::vector<int>& selected);
+    // The rotation of the selected files; folders and ".." keep none.
+    void SetRotation(const std::vector<int>& rows, const QString& degrees);
 
     // Files (not folders, not ".."): their number and size sum.
     int TotalFileCount() const;

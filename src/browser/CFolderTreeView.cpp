@@ -1,5 +1,9 @@
 #include "CFolderTreeView.h"
 
+#include "CFileDragDrop.h"
+
+#include <QDropEvent>
+
 #include "CFolderTreeProxy.h"
 #include "CMessageBox.h"
 #include "CShellItemModel.h"
@@ -26,6 +30,9 @@ CFolderTreeView::CFolderTreeView(CShellItemModel* model, QWidget* parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
     connect(m_model, &CShellItemModel::folderLoaded, this, &CFolderTreeView::folderLoaded);
     expand(m_proxy->index(0, 0));
 }
@@ -137,4 +144,24 @@ void CFolderTreeView::contextMenuEvent(QContextMenuEvent* event)
     if (!at.isValid())
         return;
     emit contextMenuRequestedAt(m_proxy->mapToSource(at), event->globalPos());
+}
+
+void CFolderTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    QString target;
+    CFileDragDrop::HandleNavigationDrop(event, nullptr, target);
+}
+
+void CFolderTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    QString target;
+    CFileDragDrop::HandleNavigationDrop(event, nullptr, target);
+}
+
+void CFolderTreeView::dropEvent(QDropEvent* event)
+{
+    QString target;
+    CFileDragDrop::HandleNavigationDrop(event, nullptr, target);
+    if (!target.isEmpty())
+        emit dropNavigateRequested(target);
 }

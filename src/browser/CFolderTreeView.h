@@ -40,6 +40,8 @@ signals:
     // The user clicked or pressed a key in the tree: a pending folder no longer applies.
     void userActed();
     void refreshRequested();
+    // Files were dropped on the tree: show this folder.
+    void dropNavigateRequested(const QString& folder);
     // The user asked for the tree's menu at a folder (a source index) at a global position.
     void contextMenuRequestedAt(const QModelIndex& sourceIndex, const QPoint& globalPos);
 
@@ -47,6 +49,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

@@ -246,11 +246,12 @@ TEST_F(MenuTest, TheListMenuHasTheFileManagerCommandsAtopItsOwn)
     const QStringList expected{"Open &With...", "Cu&t", "&Copy", "&Paste", "New &Folder", "P&roperties", "-",
                                "&Open", "Select &all\tCtrl+A", "-", "PDF &settings...\tCtrl+S", "-",
                                "&Build all files to PDF", "&Build selected files to PDF", "-",
-                               "F&ile filter options...\tCtrl+I", "-", "R&efresh\tF5", "-", "&Delete files\tDel",
-                               "&Rename file\tCtrl+N", "-", "&Sort by", "&View as"};
+                               "F&ile filter options...\tCtrl+I", "-", "Move &up\tCtrl+1", "Move &down\tCtrl+2",
+                               "&Remove from list\tCtrl+R", "R&efresh\tF5", "-", "&Delete files\tDel",
+                               "&Rename file\tCtrl+N", "-", "&Sort by", "&View as", "R&otation"};
     EXPECT_EQ(texts(menu), expected);
     EXPECT_EQ(menu.actions()[0]->data().toInt(), CFileManagerActions::OpenWith);
-    QMenu* sort = menu.actions()[22]->menu();
+    QMenu* sort = menu.actions()[25]->menu();
     ASSERT_TRUE(sort);
     EXPECT_TRUE(sort->actions()[0]->isChecked());
     EXPECT_EQ(sort->actions().size(), 11);

@@ -121,7 +121,10 @@ void CCreatingDestinationPDFFileDlg::CollectSourceItems()
     m_chosenCount = 0;
     if (!m_fileList)
         return;
+    const bool recursive = !m_listMode && m_fileList->IsRecursiveBuildingOn();
     const std::vector<int> chosen = m_listMode ? m_fileList->GetShellInvokeItemIndexes()
+                                    : recursive ? (m_allItems ? m_fileList->GetRecursiveAllIndexes()
+                                                              : m_fileList->GetRecursiveSelectedIndexes())
                                     : m_allItems ? m_fileList->GetAllItemIndexes()
                                                  : m_fileList->GetSelectedItemIndexes();
     m_chosenCount = static_cast<int>(chosen.size());
@@ -129,6 +132,9 @@ void CCreatingDestinationPDFFileDlg::CollectSourceItems()
     items.reserve(chosen.size());
     for (int position : chosen)
         items.push_back(m_fileList->GetBuildItem(position));
+    // The walked records serve this job only.
+    if (recursive)
+        m_fileList->FreeRecursiveItems();
     m_sources = CJobSources::FilterSources(items, m_typeFilter, m_listMode);
 }
 

@@ -24,6 +24,15 @@ public:
     virtual std::vector<int> GetSelectedItemIndexes() const = 0;
     virtual std::vector<int> GetShellInvokeItemIndexes() const = 0;
 
+    // Recursive building: while it holds records walked for the coming
+    // job, the job takes them (all of them, whichever files were chosen),
+    // and frees them once it has its copies, so no later job or search
+    // sees them.
+    virtual bool IsRecursiveBuildingOn() const { return false; }
+    virtual std::vector<int> GetRecursiveAllIndexes() const { return {}; }
+    virtual std::vector<int> GetRecursiveSelectedIndexes() const { return {}; }
+    virtual void FreeRecursiveItems() {}
+
     // The record of the build source at a position returned above.
     virtual DragDropFileItem GetBuildItem(int position) const = 0;
 

@@ -1,0 +1,118 @@
+#include "CRecursiveBuildingDialog.h"
+
+#include "CRecursiveFileWalker.h"
+
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The fields change at most this often, however fast files are found.
+constexpr qint64 kFieldIntervalMs = 40;
+
+} // namespace
+
+CRecursiveBuildingDialog::CRecursiveBuildingDialog(QWidget* parent)
+    : QDialog(parent)
+    , m_currentFile(new QLabel(this))
+    , m_totalFiles(new QLabel(this))
+    , m_cancelButton(new QPushButton(QStringLiteral("&Cancel"), this))
+{
+    setObjectName(QStringLiteral("RecursiveBuildingDialog"));
+    setWindowTitle(QStringLiteral("Recursive Building"));
+    auto* group = new QGroupBox(QStringLiteral("Analyzing Files"), this);
+    auto* fields = new QVBoxLayout(group);
+    fields->addWidget(new QLabel(QStringLiteral("Current file:"), group));
+    fields->addWidget(m_currentFile);
+    fields->addWidget(new QLabel(QStringLiteral("Total files:"), group));
+    fields->addWidget(m_totalFiles);
+    m_currentFile->setMinimumWidth(380);
+    m_currentFile->setTextFormat(Qt::PlainText);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(m_cancelButton, QDialogButtonBox::RejectRole);
+    m_cancelButton->setDefault(true);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CRecursiveBuildingDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(buttons);
+}
+
+CRecursiveBuildingDialog::~CRecursiveBuildingDialog()
+{
+    m_cancel = true;
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void CRecursiveBuildingDialog::SetCurrentFile(const QString& path)
+{
+    const int width = qMax(m_currentFile->width(), m_currentFile->minimumWidth());
+    m_currentFile->setText(m_currentFile->fontMetrics().elidedText(path, Qt::ElideMiddle, width));
+    m_currentFile->setToolTip(path);
+}
+
+void CRecursiveBuildingDialog::SetTotalFiles(int total)
+{
+    m_totalFiles->setText(QString::number(total));
+}
+
+std::vector<DragDropFileItem> CRecursiveBuildingDialog::Run(const std::vector<DragDropFileItem>& roots)
+{
+    m_cancel = false;
+    m_records.clear();
+    m_walking = true;
+    SetTotalFiles(0);
+    m_worker = std::thread([this, roots] {
+        QElapsedTimer shown;
+        shown.start();
+        auto progress = [&](const QString& path, int total) {
+            if (shown.elapsed() < kFieldIntervalMs)
+                return;
+            shown.restart();
+            QMetaObject::invokeMethod(
+                this, [this, path, total] { SetCurrentFile(path); SetTotalFiles(total); }, Qt::QueuedConnection);
+        };
+        std::vector<DragDropFileItem> found = CRecursiveFileWalker::Walk(roots, m_cancel, progress);
+        QMetaObject::invokeMethod(
+            this, [this, found = std::move(found)]() mutable {
+                m_records = std::move(found);
+                finishWalk();
+            },
+            Qt::QueuedConnection);
+    });
+    exec();
+    if (m_worker.joinable())
+        m_worker.join();
+    return std::move(m_records);
+}
+
+void CRecursiveBuildingDialog::finishWalk()
+{
+    m_walking = false;
+    SetTotalFiles(int(m_records.size()));
+    if (!m_records.empty())
+        SetCurrentFile(m_records.back().FullPath);
+    accept();
+}
+
+void CRecursiveBuildingDialog::reject()
+{
+    // Cancel asks the walk to stop; the dialog ends when the walk has.
+    if (m_walking) {
+        m_cancel = true;
+        m_cancelButton->setEnabled(false);
+        return;
+    }
+    QDialog::reject();
+}
+
+void CRecursiveBuildingDialog::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    reject();
+}

@@ -1,0 +1,182 @@
+// Recursive building: the walk, its dialog, and builds that take (or do
+// not take) the walked files, checked with qpdf and poppler.
+
+#include "BuildJobFakes.h"
+#include "CBuildHandOff.h"
+#include "CMainFrame.h"
+#include "CRecursiveBuildingDialog.h"
+#include "CRecursiveFileWalker.h"
+#include "CRightFileListView.h"
+#include "CommandIds.h"
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+#include "ScriptedPrompts.h"
+#include "ShellNamespace.h"
+#include "TempDir.h"
+#include "TempProfile.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// root: a.png, .dot.png, .hidden/x.png, sub1/ (b.jpg, deeper/ (c.bmp, up -> sub1), loop -> root)
+class WalkTree
+{
+public:
+    WalkTree()
+    {
+        dir.makeDir("root/.hidden");
+        dir.makeDir("root/sub1/deeper");
+        ImageFixtures::writeImage(dir.filePath("root/a.png"), ImageFixtures::pattern(100, 60, 1), "PNG");
+        ImageFixtures::writeImage(dir.filePath("root/.dot.png"), ImageFixtures::pattern(10, 10, 1), "PNG");
+        ImageFixtures::writeImage(dir.filePath("root/.hidden/x.png"), ImageFixtures::pattern(10, 10, 1), "PNG");
+        ImageFixtures::writeImage(dir.filePath("root/sub1/b.jpg"), ImageFixtures::pattern(200, 60, 2), "JPEG");
+        ImageFixtures::writeImage(dir.filePath("root/sub1/deeper/c.bmp"), ImageFixtures::pattern(300, 60, 3), "BMP");
+        QFile::link(dir.filePath("root/sub1"), dir.filePath("root/sub1/deeper/up"));
+        QFile::link(dir.filePath("root"), dir.filePath("root/sub1/loop"));
+    }
+    QString root() const { return dir.filePath("root"); }
+    TempDir dir;
+};
+
+DragDropFileItem folderRecord(const QString& path)
+{
+    DragDropFileItem item;
+    item.FullPath = path;
+    item.FileName = QFileInfo(path).fileName();
+    item.Attributes = ShellAttributes::kFolder;
+    return item;
+}
+
+QStringList names(const std::vector<DragDropFileItem>& items)
+{
+    QStringList list;
+    for (const DragDropFileItem& item : items)
+        list << item.FileName;
+    return list;
+}
+
+// Fault guarded: the walk followed symbolic links into loops without end.
+TEST(CRecursiveFileWalker, TakesEachFileOnceFilesBeforeSubfoldersThroughLinkLoops)
+{
+    WalkTree tree;
+    std::atomic<bool> cancel{false};
+    DragDropFileItem single;
+    single.FullPath = tree.dir.filePath("root/a.png");
+    single.FileName = "a.png";
+    single.RotationText = "90";
+    const std::vector<DragDropFileItem> found =
+        CRecursiveFileWalker::Walk({folderRecord(tree.root()), single, folderRecord(tree.root() + "/sub1")}, cancel);
+    // The second naming of sub1 is a folder already entered.
+    EXPECT_EQ(names(found), (QStringList{"a.png", "b.jpg", "c.bmp", "a.png"}));
+    EXPECT_EQ(found[1].FullPath, tree.root() + "/sub1/b.jpg");
+    EXPECT_EQ(found[3].RotationText, "90");
+}
+
+TEST(CRecursiveFileWalker, CancelKeepsWhatWasFound)
+{
+    WalkTree tree;
+    std::atomic<bool> cancel{false};
+    const std::vector<DragDropFileItem> found = CRecursiveFileWalker::Walk(
+        {folderRecord(tree.root())}, cancel, [&](const QString&, int total) { cancel = total >= 2; });
+    EXPECT_EQ(names(found), (QStringList{"a.png", "b.jpg"}));
+}
+
+TEST(CRecursiveBuildingDialog, CloseBoxActsAsCancelAndTheDialogEndsWithTheWalk)
+{
+    WalkTree tree;
+    CRecursiveBuildingDialog dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Recursive Building");
+    QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
+    const std::vector<DragDropFileItem> found = dialog.Run({folderRecord(tree.root())});
+    EXPECT_LE(found.size(), 3u);
+    EXPECT_EQ(dialog.TotalFilesField()->text(), QString::number(found.size()));
+}
+
+class RecursiveBuild : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GeneralSettingsValues& general = sheet.snapshot.General;
+        general.DestinationPDFFilePathOptions = 1;
+        general.DestinationPDFFilePathString = out.path();
+        general.BuildMode = 1;
+        general.DestinationPDFFileNameOptions = 1;
+        general.SkipUnsupportedFile = 1;
+        frame.HandOff().SetJobRunner([this](bool allItems) {
+            EventLog log;
+            FakeView view{log};
+            FakePower power{&log};
+            CCreatingDestinationPDFFileDlg job(&sheet, frame.GetRightFileListView(), false);
+            job.SetSourceSelection(allItems ? 1 : 0);
+            job.SetPowerService(&power);
+            job.SetView(&view, &view, &view);
+            if (job.OnInitDialog())
+                job.BuildToPdf();
+        });
+    }
+    QList<int> imageWidths(const QString& name) const
+    {
+        QList<int> widths;
+        for (const PdfCheck::ImageEntry& image : PdfCheck::images(out.filePath(name)))
+            widths << image.width;
+        return widths;
+    }
+
+    TempProfile profile;
+    ScriptedPrompts prompts;
+    WalkTree tree;
+    TempDir out;
+    FakeSheet sheet;
+    CMainFrame frame;
+};
+
+// Fault guarded: records of an earlier recursive walk fed later builds
+// whatever the option; they now serve only the job that walked them.
+TEST_F(RecursiveBuild, BuildsEachWalkedFileOnceAndALaterBuildTakesNoneOfThem)
+{
+    CRightFileListView* list = frame.GetRightFileListView();
+    DragDropFileItem listed;
+    listed.FullPath = tree.root() + "/a.png";
+    listed.FileName = "a.png";
+    listed.Size = quint64(QFileInfo(listed.FullPath).size());
+    list->SetFolderItems(tree.root(), {listed}, {});
+    ASSERT_TRUE(frame.RunCommand(Cmd::RecursiveBuilding));
+    EXPECT_TRUE(frame.IsRecursiveBuildingOn());
+    sheet.snapshot.General.DestinationPDFFileNameString = "walked";
+    frame.HandOff().Build(true);
+    const QString walked = out.filePath("walked.pdf");
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(walked, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(walked), 3);
+    EXPECT_EQ(imageWidths("walked.pdf"), (QList<int>{100, 200, 300}));
+    EXPECT_FALSE(list->IsRecursiveBuildingOn());
+    EXPECT_EQ(list->GetRecursiveItemCount(), 0);
+
+    ASSERT_TRUE(frame.RunCommand(Cmd::RecursiveBuilding));
+    EXPECT_FALSE(frame.IsRecursiveBuildingOn());
+    sheet.snapshot.General.DestinationPDFFileNameString = "flat";
+    frame.HandOff().Build(true);
+    EXPECT_EQ(PdfCheck::pageCount(out.filePath("flat.pdf")), 1);
+    EXPECT_EQ(imageWidths("flat.pdf"), (QList<int>{100}));
+}
+
+TEST_F(RecursiveBuild, NoFolderShownWarnsAndBuildsNothing)
+{
+    frame.RunCommand(Cmd::RecursiveBuilding);
+    bool ran = false;
+    frame.HandOff().SetJobRunner([&](bool) { ran = true; });
+    frame.HandOff().Build(true);
+    EXPECT_FALSE(ran);
+    ASSERT_FALSE(prompts.requests().empty());
+    EXPECT_EQ(prompts.requests().back().text, "Please select source image files or folders you want to convert.");
+    EXPECT_EQ(prompts.requests().back().caption, "Building...");
+}
+
+} // namespace
