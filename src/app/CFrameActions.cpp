@@ -204,7 +204,7 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
 {
     CRightFileListView* list = m_frame.GetRightFileListView();
     ForwardToList(table, {Cmd::UpOneLevel, Cmd::Open, Cmd::SelectAll, Cmd::Refresh, Cmd::DeleteFiles,
-                          Cmd::RenameFile, Cmd::Sort, Cmd::FilterOptions, Cmd::ShowPDFOnly, Cmd::Go,
+                          Cmd::RenameFile, Cmd::Sort, Cmd::FilterOptions, Cmd::Go,
                           Cmd::ListCommand32874, Cmd::ListCommand32876});
     table.Add(Cmd::UpOneFolder, [this] { m_frame.RunCommand(Cmd::UpOneLevel); });
     const std::pair<int, int> moves[] = {{Cmd::MenuMoveUp, Cmd::MoveUp}, {Cmd::MenuMoveDown, Cmd::MoveDown},
@@ -220,6 +220,8 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
         list->OnCommand(Cmd::ListApplyFilter);
     });
     table.Add(Cmd::RefreshButton, [list] { list->OnCommand(Cmd::Refresh); });
+    CFolderToolBar* folders = m_frame.GetFolderToolBar();
+    table.Add(Cmd::ShowPDFOnly, [list, folders] { list->SetShowPDFOnly(folders->IsChecked(Cmd::ShowPDFOnly)); });
     table.Add(Cmd::Views, [] {});
     for (int column = 0; column < int(std::size(kSortCommands)); ++column) {
         const int id = kSortCommands[column];
