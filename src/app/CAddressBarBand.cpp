@@ -43,3 +43,9 @@ QString CAddressBarBand::Text() const
     const auto* combo = m_content ? m_content->findChild<QComboBox*>() : nullptr;
     return combo ? combo->currentText() : QString();
 }
+
+QSize CAddressBarBand::sizeHint() const
+{
+    const QSize own = QWidget::sizeHint();
+    return QSize(std::max(own.width(), window() != this ? window()->width() : 0), own.height());
+}

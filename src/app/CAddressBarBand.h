@@ -23,6 +23,9 @@ public:
     QWidget* Content() const { return m_content; }
     QString Text() const;
 
+    // As wide as the window: the band takes what its row leaves over.
+    QSize sizeHint() const override;
+
 private:
     QPointer<QWidget> m_content;
     QPointer<CAddressBar> m_addressBar;
