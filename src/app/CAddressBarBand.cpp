@@ -1,5 +1,8 @@
 #include "CAddressBarBand.h"
 
+#include "CAddressBar.h"
+#include "CHistoryCombo.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,25 +13,39 @@ CAddressBarBand::CAddressBarBand(QWidget* parent)
     setObjectName(QStringLiteral("AddressBar"));
     setProperty("controlId", kId);
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 1, 2, 1);
-    layout->setSpacing(10);
-    layout->addWidget(new QLabel(QStringLiteral("Address"), this));
-    auto* combo = new QComboBox(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget(this);
+    auto* placeholder = new QHBoxLayout(m_content);
+    placeholder->setContentsMargins(4, 1, 2, 1);
+    placeholder->setSpacing(10);
+    placeholder->addWidget(new QLabel(QStringLiteral("Address"), m_content));
+    auto* combo = new QComboBox(m_content);
     combo->setEditable(true);
     combo->setMinimumWidth(240);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    SetContent(combo);
+    placeholder->addWidget(combo);
+    layout->addWidget(m_content);
 }
 
-void CAddressBarBand::SetContent(QWidget* content)
+void CAddressBarBand::SetAddressBar(CAddressBar* bar)
 {
     delete m_content;
-    m_content = content;
-    layout()->addWidget(content);
+    m_content = bar;
+    m_addressBar = bar;
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout()->addWidget(bar);
 }
 
 QString CAddressBarBand::Text() const
 {
-    const auto* combo = qobject_cast<const QComboBox*>(m_content);
+    if (m_addressBar)
+        return m_addressBar->GetHistoryCombo()->currentText();
+    const auto* combo = m_content ? m_content->findChild<QComboBox*>() : nullptr;
     return combo ? combo->currentText() : QString();
+}
+
+QSize CAddressBarBand::sizeHint() const
+{
+    const QSize own = QWidget::sizeHint();
+    return QSize(std::max(own.width(), window() != this ? window()->width() : 0), own.height());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include "CAddressBar.h"
 class QComboBox;
 
-// The address bar's band in the rebar: the "Address" label and the
-// address combo. The browser's address bar is set into it.
+// The address bar's band in the rebar. Until the browser's address bar
+// is set into it, it shows the "Address" label and an empty combo.
 class CAddressBarBand : public QWidget
 {
     Q_OBJECT
@@ -14,11 +16,17 @@ public:
     static constexpr int kId = 59397;
     explicit CAddressBarBand(QWidget* parent = nullptr);
 
-    // Replaces the combo by the browser's address bar (taken over).
-    void SetContent(QWidget* content);
+    // Replaces the placeholder by the browser's address bar, which brings
+    // its own label.
+    void SetAddressBar(CAddressBar* bar);
+    CAddressBar* AddressBar() const { return m_addressBar; }
     QWidget* Content() const { return m_content; }
     QString Text() const;
 
+    // As wide as the window: the band takes what its row leaves over.
+    QSize sizeHint() const override;
+
 private:
-    QWidget* m_content = nullptr;
+    QPointer<QWidget> m_content;
+    QPointer<CAddressBar> m_addressBar;
 };

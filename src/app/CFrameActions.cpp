@@ -5,10 +5,10 @@
 #include "CFileCountStatusBar.h"
 #include "CFolderToolBar.h"
 #include "CHelpOpener.h"
-#include "CKvFileDialog.h"
 #include "CLeftDirectoryTreeView.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
+#include "CPDFSettingsFileCommands.h"
 #include "CPaneLayout.h"
 #include "CRightFileListView.h"
 #include "CShellIntegration.h"
@@ -19,8 +19,6 @@
 #include "ISettingsSheetHost.h"
 
 namespace {
-
-const QString kProjectFilter = QStringLiteral("Project Files (*.vmp)|*.vmp||");
 
 // The sort commands in the order of the columns they sort by.
 constexpr int kSortCommands[] = {Cmd::SortByName,   Cmd::SortBySize,   Cmd::SortByType,    Cmd::SortByModified,
@@ -134,45 +132,14 @@ void CFrameActions::OnSettings()
     m_frame.Settings().RunSheet(&m_frame);
 }
 
-QString CFrameActions::ChooseProjectFile(bool open)
-{
-    const unsigned flags = open
-        ? CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_PATHMUSTEXIST | CKvFileDialog::OFN_FILEMUSTEXIST
-        : CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_OVERWRITEPROMPT | CKvFileDialog::OFN_PATHMUSTEXIST;
-    CKvFileDialog dialog(open, QStringLiteral("vmp"), QString(), flags, kProjectFilter, &m_frame);
-    dialog.SetDisabledOwner(&m_frame);
-    return dialog.DoModal() == CKvFileDialog::IDOK ? dialog.GetResultPath() : QString();
-}
-
 void CFrameActions::OnLoadSettings()
 {
-    const QString path = ChooseProjectFile(true);
-    if (path.isEmpty())
-        return;
-    ISettingsSheetHost& settings = m_frame.Settings();
-    if (settings.LoadSettingsFromFile(path))
-        message(&m_frame, QStringLiteral("PDF settings load from file successful."), QStringLiteral("Load Settings"),
-                MessageIcon::Information);
-    else
-        message(&m_frame, QStringLiteral("Can't load PDF settings."), QStringLiteral("Load Settings"),
-                MessageIcon::Warning);
-    settings.LoadPDFSettings();
+    CPDFSettingsFileCommands(m_frame.Settings(), &m_frame).OnLoadSettings();
 }
 
 void CFrameActions::OnSaveSettings()
 {
-    const QString path = ChooseProjectFile(false);
-    if (path.isEmpty())
-        return;
-    ISettingsSheetHost& settings = m_frame.Settings();
-    settings.SavePDFSettings();
-    // The project file replaces an older one only once it is written whole.
-    if (settings.SaveSettingsToFile(path))
-        message(&m_frame, QStringLiteral("PDF settings save to file successful."), QStringLiteral("Save Settings"),
-                MessageIcon::Information);
-    else
-        message(&m_frame, QStringLiteral("Can't save PDF settings."), QStringLiteral("Save Settings"),
-                MessageIcon::Warning);
+    CPDFSettingsFileCommands(m_frame.Settings(), &m_frame).OnSaveSettings();
 }
 
 QString CFrameActions::IntegrationMessage(bool enable, bool ok)
@@ -204,7 +171,7 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
 {
     CRightFileListView* list = m_frame.GetRightFileListView();
     ForwardToList(table, {Cmd::UpOneLevel, Cmd::Open, Cmd::SelectAll, Cmd::Refresh, Cmd::DeleteFiles,
-                          Cmd::RenameFile, Cmd::Sort, Cmd::FilterOptions, Cmd::ShowPDFOnly, Cmd::Go,
+                          Cmd::RenameFile, Cmd::Sort, Cmd::FilterOptions, Cmd::Go,
                           Cmd::ListCommand32874, Cmd::ListCommand32876});
     table.Add(Cmd::UpOneFolder, [this] { m_frame.RunCommand(Cmd::UpOneLevel); });
     const std::pair<int, int> moves[] = {{Cmd::MenuMoveUp, Cmd::MoveUp}, {Cmd::MenuMoveDown, Cmd::MoveDown},
@@ -220,6 +187,8 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
         list->OnCommand(Cmd::ListApplyFilter);
     });
     table.Add(Cmd::RefreshButton, [list] { list->OnCommand(Cmd::Refresh); });
+    CFolderToolBar* folders = m_frame.GetFolderToolBar();
+    table.Add(Cmd::ShowPDFOnly, [list, folders] { list->SetShowPDFOnly(folders->IsChecked(Cmd::ShowPDFOnly)); });
     table.Add(Cmd::Views, [] {});
     for (int column = 0; column < int(std::size(kSortCommands)); ++column) {
         const int id = kSortCommands[column];

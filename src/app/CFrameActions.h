@@ -33,7 +33,6 @@ private:
     void AddOptionsCommands(CCommandTable& table);
     void AddPaneCommands(CCommandTable& table);
     void ForwardToList(CCommandTable& table, std::initializer_list<int> ids);
-    QString ChooseProjectFile(bool open);
     void OnShowFolders();
     void BrowseDrive(int id);
 

@@ -2,7 +2,12 @@
 
 #include "CPaneView.h"
 
-// The folders tree pane, left in the inner splitter.
+#include <QPointer>
+
+#include "CFolderTreeView.h"
+
+// The folders tree pane, left in the inner splitter: it holds the
+// browser's folder tree.
 class CLeftDirectoryTreeView : public CPaneView
 {
     Q_OBJECT
@@ -10,7 +15,12 @@ class CLeftDirectoryTreeView : public CPaneView
 public:
     explicit CLeftDirectoryTreeView(QWidget* parent = nullptr);
 
-    // Opens `path` in the tree (empty: the computer's volumes).
+    // Puts the browser's tree into the pane.
+    void SetFolderTree(CFolderTreeView* tree);
+    CFolderTreeView* FolderTree() const { return m_treeView; }
+
+    // Opens `path` in the tree (empty: the computer's volumes). The file
+    // list shows it when it is the list's pending folder.
     void SelectPath(const QString& path);
     QString SelectedPath() const { return m_selectedPath; }
 
@@ -18,5 +28,6 @@ signals:
     void PathSelected(const QString& path);
 
 private:
+    QPointer<CFolderTreeView> m_treeView;
     QString m_selectedPath;
 };

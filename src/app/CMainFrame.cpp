@@ -7,11 +7,14 @@
 #include "CDefaultSettingsHost.h"
 #include "CDragDropFileListView.h"
 #include "CDragDropSplitterWnd.h"
+#include "CFileBrowser.h"
 #include "CFileListView.h"
 #include "CFileCountStatusBar.h"
 #include "CFolderToolBar.h"
 #include "CFrameActions.h"
 #include "CGoToolBar.h"
+#include "CHistoryCombo.h"
+#include "CAddressBar.h"
 #include "CHelpOpener.h"
 #include "CLeftDirectoryTreeView.h"
 #include "CMainMenu.h"
@@ -23,6 +26,7 @@
 #include "CSizableReBar.h"
 #include "CSystemTray.h"
 #include "CWindowPlacement.h"
+#include "ShellNamespace.h"
 #include "CommandIds.h"
 #include "UxMenu.h"
 
@@ -56,6 +60,7 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
     , m_settings(settings ? settings : m_defaultSettings.get())
     , m_commands(new CCommandTable(this))
     , m_help(std::make_unique<CHelpOpener>())
+    , m_browser(std::make_unique<CFileBrowser>())
 {
     setWindowTitle(Caption());
     setWindowIcon(QIcon(QStringLiteral(":/tray/building.svg")));
@@ -77,7 +82,13 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
         ConnectToolBar(bar);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The browser's widgets go first; nothing here hears of it.
+    m_browser->disconnect(this);
+    m_fileList->disconnect(this);
+    m_browser.reset();
+}
 
 QString CMainFrame::Caption()
 {
@@ -106,6 +117,7 @@ void CMainFrame::CreateBars()
                             static_cast<CToolBarEx*>(m_goToolBar)})
         bar->SetAdjustable(true);
     m_addressBar = new CAddressBarBand(this);
+    m_addressBar->SetAddressBar(m_browser->AddressBar());
 
     m_reBar = new CSizableReBar(this);
     m_reBar->Create(this, 59646);
@@ -134,7 +146,10 @@ void CMainFrame::CreateClient()
     m_outerSplitter = new CDragDropSplitterWnd(central);
     m_innerSplitter = new CMainSplitterWnd(m_outerSplitter);
     m_tree = new CLeftDirectoryTreeView(m_innerSplitter);
+    m_tree->SetFolderTree(m_browser->Tree());
     m_fileList = new CRightFileListView(m_innerSplitter);
+    m_fileList->SetBrowser(m_browser.get());
+    connect(m_fileList, &CRightFileListView::MainFrameCommand, this, &CMainFrame::OnListCommand);
     m_innerSplitter->addWidget(m_tree);
     m_innerSplitter->addWidget(m_fileList);
     m_dragDropList = new CDragDropFileListView(m_outerSplitter);
@@ -225,6 +240,29 @@ int CMainFrame::EnumerateDrives()
     if (m_drives.size() > limit)
         m_drives.resize(limit);
     return GetDriveCount();
+}
+
+void CMainFrame::OnListCommand(int id)
+{
+    // The list's menu builds at once; the toolbar's choice stays.
+    if (id == Cmd::ChooseAllFiles || id == Cmd::ChooseSelectedFiles)
+        m_handOff->Build(id == Cmd::ChooseAllFiles);
+    else
+        RunCommand(id);
+}
+
+void CMainFrame::InitAddressBar()
+{
+    m_browser->LoadState();
+    const CHistoryCombo* combo = m_browser->AddressBar()->GetHistoryCombo();
+    const QString text = combo->currentText();
+    QString start = ShellNamespace::DesktopPath();
+    if (combo->PathExists(text))
+        start = text;
+    else if (combo->IsMyComputerPath(text))
+        start.clear();
+    m_fileList->SetPendingFolder(start);
+    m_tree->SelectPath(start);
 }
 
 bool CMainFrame::RunCommand(int id)
@@ -385,6 +423,7 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::OnClose()
 {
+    m_browser->SaveState();
     SaveToolBarStates();
     m_settings->SavePDFSettings();
     SaveShellIntegrateFlags(QStringLiteral("ShellIntegrate"));

@@ -15,6 +15,7 @@ class CCommandTable;
 class CDefaultSettingsHost;
 class CDragDropFileListView;
 class CDragDropSplitterWnd;
+class CFileBrowser;
 class CFileCountStatusBar;
 class CFolderToolBar;
 class CGoToolBar;
@@ -77,6 +78,11 @@ public:
     CGoToolBar* GetGoToolBar() const { return m_goToolBar; }
     CSizableReBar* GetReBar() const { return m_reBar; }
     CAddressBarBand* GetAddressBar() const { return m_addressBar; }
+    CFileBrowser* GetBrowser() const { return m_browser.get(); }
+    // Loads the browser's state (address history, filter, view mode) and
+    // opens the start folder: the address bar's last text when it is a
+    // folder or Computer, else the desktop folder.
+    void InitAddressBar();
     bool IsRecursiveBuildingOn() const;
 
     // Which list had the focus when the window was last deactivated: the
@@ -125,6 +131,7 @@ private:
     void ConnectToolBar(CToolBarEx* bar);
     void FillGoDropDown(QMenu* menu);
     void OnClose();
+    void OnListCommand(int id);
 
     const AppStartMode m_startMode;
     std::unique_ptr<CDefaultSettingsHost> m_defaultSettings;
@@ -148,6 +155,9 @@ private:
     CPaneLayout* m_layout = nullptr;
     CBuildHandOff* m_handOff = nullptr;
     std::unique_ptr<CHelpOpener> m_help;
+    // Its widgets live in the panes and the rebar; as a member it goes
+    // before the window's children do.
+    std::unique_ptr<CFileBrowser> m_browser;
     CFrameActions* m_actions = nullptr;
 
     int m_lastActiveFileList = ExplorerFileList;

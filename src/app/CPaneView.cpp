@@ -26,9 +26,15 @@ void CPaneView::SetContent(QWidget* content, QWidget* control)
     m_control->installEventFilter(this);
 }
 
+void CPaneView::WatchControl(QWidget* control)
+{
+    m_watched.append(control);
+    control->installEventFilter(this);
+}
+
 bool CPaneView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_control) {
+    if (watched == m_control || m_watched.contains(watched)) {
         switch (event->type()) {
         case QEvent::FocusIn:
             m_hasFocus = true;

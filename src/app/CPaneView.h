@@ -21,6 +21,9 @@ public:
     // Puts `content` into the pane (which takes it over) with `control`
     // as its list control (the content itself when null).
     void SetContent(QWidget* content, QWidget* control = nullptr);
+    // Watches one more control of the content for the focus flag (a
+    // content with several views, shown one at a time).
+    void WatchControl(QWidget* control);
     QWidget* Content() const { return m_content; }
     QWidget* ListControl() const { return m_control; }
     bool HasFocusFlag() const { return m_hasFocus; }
@@ -36,5 +39,6 @@ protected:
 private:
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_control;
+    QList<QPointer<QWidget>> m_watched;
     bool m_hasFocus = false;
 };

@@ -1,10 +1,18 @@
 #include "CRightFileListView.h"
 
+#include "CAddressBar.h"
 #include "CDragDropFileListView.h"
+#include "CExplorerListView.h"
+#include "CFileBrowser.h"
+#include "CFolderListingModel.h"
 #include "CJobSources.h"
 #include "CMessageBox.h"
 #include "CRecursiveBuildingDialog.h"
+#include "CommandIds.h"
+#include "ShellNamespace.h"
 #include "SourceFileType.h"
+
+#include <QAbstractItemView>
 
 #include <numeric>
 
@@ -18,6 +26,18 @@ CRightFileListView::CRightFileListView(QWidget* parent)
     : CPaneView(parent)
 {
     setObjectName(QStringLiteral("FileList"));
+}
+
+void CRightFileListView::SetBrowser(CFileBrowser* browser)
+{
+    m_browser = browser;
+    CExplorerListView* list = browser->List();
+    SetContent(list);
+    for (QAbstractItemView* view : list->Views())
+        WatchControl(view);
+    connect(list, &CExplorerListView::activated, this, &CPaneView::Activated);
+    connect(browser, &CFileBrowser::countsChanged, this, &CRightFileListView::CountsChanged);
+    connect(browser, &CFileBrowser::mainFrameCommand, this, &CRightFileListView::MainFrameCommand);
 }
 
 bool CRightFileListView::ShellInvokeBuild(const QString& listFilePath)
@@ -36,48 +56,36 @@ void CRightFileListView::SetFolderItems(const QString& folder, std::vector<DragD
     emit CountsChanged();
 }
 
-bool CRightFileListView::UsingDragDropList() const
+void CRightFileListView::SetPendingFolder(const QString& folder)
 {
-    return m_useDragDropList && m_dragDropList;
+    if (m_browser)
+        m_browser->SetPendingFolder(folder.isEmpty() ? folder : ShellNamespace::NormalisePath(folder));
 }
 
-int CRightFileListView::ActiveCount() const
+QString CRightFileListView::PendingFolder() const
 {
-    return UsingDragDropList() ? m_dragDropList->GetItemCount() : int(m_folderItems.size());
+    return m_browser ? m_browser->PendingFolder().value_or(QString()) : QString();
 }
 
-const DragDropFileItem& CRightFileListView::ActiveItem(int position) const
+bool CRightFileListView::IsFile(const DragDropFileItem& item)
 {
-    return UsingDragDropList() ? m_dragDropList->GetItemAt(position) : m_folderItems.at(size_t(position));
-}
-
-std::vector<int> CRightFileListView::ActiveSelection() const
-{
-    return UsingDragDropList() ? m_dragDropList->GetSelectedRows() : m_folderSelection;
-}
-
-bool CRightFileListView::IsSource(const DragDropFileItem& item) const
-{
-    // The drag-and-drop list's rows are all sources, folder records too;
-    // the listing's folders and ".." never are.
-    if (UsingDragDropList())
-        return true;
     return (item.Attributes & kDirectoryAttribute) == 0 && item.FileName != QStringLiteral("..");
-}
-
-quint64 CRightFileListView::SizeOf(const std::vector<int>& positions) const
-{
-    quint64 total = 0;
-    for (int position : positions)
-        total += ActiveItem(position).Size;
-    return total;
 }
 
 std::vector<int> CRightFileListView::GetAllItemIndexes() const
 {
+    // The drag-and-drop list's rows are all sources, folder records too;
+    // the listing's folders and ".." never are.
     std::vector<int> positions;
-    for (int i = 0; i < ActiveCount(); ++i) {
-        if (IsSource(ActiveItem(i)))
+    if (UsingDragDropList()) {
+        positions.resize(size_t(m_dragDropList->GetItemCount()));
+        std::iota(positions.begin(), positions.end(), 0);
+        return positions;
+    }
+    if (m_browser)
+        return m_browser->GetAllItemIndexes();
+    for (int i = 0; i < int(m_folderItems.size()); ++i) {
+        if (IsFile(m_folderItems[size_t(i)]))
             positions.push_back(i);
     }
     return positions;
@@ -86,8 +94,18 @@ std::vector<int> CRightFileListView::GetAllItemIndexes() const
 std::vector<int> CRightFileListView::GetSelectedItemIndexes() const
 {
     std::vector<int> positions;
-    for (int i : ActiveSelection()) {
-        if (i >= 0 && i < ActiveCount() && IsSource(ActiveItem(i)))
+    if (UsingDragDropList()) {
+        const int count = m_dragDropList->GetItemCount();
+        for (int i : m_dragDropList->GetSelectedRows()) {
+            if (i >= 0 && i < count)
+                positions.push_back(i);
+        }
+        return positions;
+    }
+    if (m_browser)
+        return m_browser->GetSelectedItemIndexes();
+    for (int i : m_folderSelection) {
+        if (i >= 0 && i < int(m_folderItems.size()) && IsFile(m_folderItems[size_t(i)]))
             positions.push_back(i);
     }
     return positions;
@@ -104,7 +122,11 @@ DragDropFileItem CRightFileListView::GetBuildItem(int position) const
         return m_shellInvoke.GetItem(position);
     if (m_recursiveJob)
         return m_recursiveItems.at(size_t(position));
-    return ActiveItem(position);
+    if (UsingDragDropList())
+        return m_dragDropList->GetItemAt(position);
+    if (m_browser)
+        return m_browser->GetBuildItem(position);
+    return m_folderItems.at(size_t(position));
 }
 
 int CRightFileListView::GetTotalFileCount() const
@@ -117,36 +139,114 @@ int CRightFileListView::GetSelectedFileCount() const
     return int(GetSelectedItemIndexes().size());
 }
 
+quint64 CRightFileListView::SizeOf(const std::vector<int>& positions) const
+{
+    quint64 total = 0;
+    for (int position : positions)
+        total += UsingDragDropList() ? m_dragDropList->GetItemAt(position).Size : m_folderItems.at(size_t(position)).Size;
+    return total;
+}
+
 QString CRightFileListView::GetTotalSizeText() const
 {
+    if (!UsingDragDropList() && m_browser)
+        return CJobSources::FormatByteSize(m_browser->Listing()->TotalFileSize());
     return CJobSources::FormatByteSize(SizeOf(GetAllItemIndexes()));
 }
 
 QString CRightFileListView::GetSelectedSizeText() const
 {
+    if (!UsingDragDropList() && m_browser)
+        return CJobSources::FormatByteSize(m_browser->SelectedFileSize());
     return CJobSources::FormatByteSize(SizeOf(GetSelectedItemIndexes()));
 }
 
 QString CRightFileListView::GetFileFilter() const
 {
+    // List-file builds take every type.
+    if (m_listMode)
+        return QString::fromLatin1(ExtensionLists::kAllTypes);
     if (UsingDragDropList())
         return m_dragDropList->GetFilterExtensions();
-    return QString::fromLatin1(ExtensionLists::kAllTypes);
+    return m_browser ? m_browser->GetFileFilter() : QString::fromLatin1(ExtensionLists::kAllTypes);
 }
 
 QString CRightFileListView::GetCurrentFolder() const
 {
-    return m_listMode ? m_shellInvoke.GetCurrentFolder() : m_currentFolder;
+    if (m_listMode)
+        return m_shellInvoke.GetCurrentFolder();
+    return m_browser ? m_browser->GetCurrentFolder() : m_currentFolder;
 }
 
 void CRightFileListView::Refresh()
 {
+    if (m_browser && !m_listMode)
+        m_browser->RefreshAll();
     emit CountsChanged();
+}
+
+int CRightFileListView::GetViewCode() const
+{
+    return m_browser ? m_browser->List()->GetViewModeCommand() : CExplorerListView::kViewCommands[3];
+}
+
+void CRightFileListView::SetViewCode(int code)
+{
+    if (m_browser)
+        m_browser->List()->SetViewMode(CExplorerListView::ViewModeFromCommand(code));
+}
+
+int CRightFileListView::GetSortColumn() const
+{
+    return CFolderListingModel::ActiveSortColumn();
+}
+
+void CRightFileListView::SetShowPDFOnly(bool on)
+{
+    if (m_browser)
+        m_browser->SetShowPdfOnly(on);
+}
+
+void CRightFileListView::SortByFirstSortedColumn()
+{
+    // The lowest column with a direction, else the name column: the click
+    // reverses it.
+    int column = 0;
+    while (column < CFolderListingModel::kColumnCount && CFolderListingModel::SortDirection(column) == -1)
+        ++column;
+    m_browser->List()->SortByColumn(column < CFolderListingModel::kColumnCount ? column : 0);
 }
 
 void CRightFileListView::OnCommand(int id)
 {
     emit CommandReceived(id);
+    if (!m_browser)
+        return;
+    switch (id) {
+    case Cmd::UpOneLevel: m_browser->GoUp(); break;
+    case Cmd::Go: m_browser->AddressBar()->Go(); break;
+    case Cmd::Sort: SortByFirstSortedColumn(); break;
+    case Cmd::ListApplyFilter: m_browser->Listing()->ApplyFilter(); break;
+    default: m_browser->RunCommand(id); break;
+    }
+}
+
+std::vector<DragDropFileItem> CRightFileListView::SelectedListingEntries() const
+{
+    std::vector<DragDropFileItem> entries;
+    if (m_browser) {
+        for (int row : m_browser->List()->SelectedRows()) {
+            DragDropFileItem item = m_browser->GetBuildItem(row);
+            if (item.FileName != QStringLiteral(".."))
+                entries.push_back(std::move(item));
+        }
+        return entries;
+    }
+    for (int row : m_folderSelection) {
+        if (row >= 0 && row < int(m_folderItems.size()) && m_folderItems[size_t(row)].FileName != QStringLiteral(".."))
+            entries.push_back(m_folderItems[size_t(row)]);
+    }
+    return entries;
 }
 
 bool CRightFileListView::RunRecursiveReading(bool allItems, QWidget* owner)
@@ -168,10 +268,7 @@ bool CRightFileListView::RunRecursiveReading(bool allItems, QWidget* owner)
         root.Attributes = kDirectoryAttribute;
         roots.push_back(root);
     } else {
-        for (int row : m_folderSelection) {
-            if (row >= 0 && row < int(m_folderItems.size()) && m_folderItems[size_t(row)].FileName != QStringLiteral(".."))
-                roots.push_back(m_folderItems[size_t(row)]);
-        }
+        roots = SelectedListingEntries();
     }
     CRecursiveBuildingDialog dialog(owner);
     SetRecursiveItems(dialog.Run(roots));

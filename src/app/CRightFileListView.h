@@ -7,19 +7,25 @@
 
 #include <QPointer>
 
+class CFileBrowser;
 
-
-// The file list pane, right in the inner splitter. It answers a build's
-// questions about its sources: the list file's entries in the list-file
-// start modes, the drag-and-drop list while that list is the build's
-// source, else the folder listing. It also gives the status bar its
-// counts, and receives the main window's list commands.
+// The file list pane, right in the inner splitter: it holds the browser's
+// Explorer-like list of the current folder. It answers a build's questions
+// about its sources: the list file's entries in the list-file start modes,
+// the drag-and-drop list while that list is the build's source, else the
+// browsed folder. It also gives the status bar its counts, and carries out
+// the main window's list commands.
 class CRightFileListView : public CPaneView, public IBuildFileList
 {
     Q_OBJECT
 
 public:
     explicit CRightFileListView(QWidget* parent = nullptr);
+
+    // Puts the browser's list into the pane; the browser must outlive the
+    // pane's use of it.
+    void SetBrowser(CFileBrowser* browser);
+    CFileBrowser* Browser() const { return m_browser; }
 
     // The list-file start modes: reads the list file; false when it is
     // missing or unreadable.
@@ -31,10 +37,14 @@ public:
     bool UsesDragDropList() const { return m_useDragDropList; }
     void SetDragDropListView(CDragDropFileListView* view) { m_dragDropList = view; }
 
-    // The folder listing: its records and the selected ones, in display order.
+    // Without a browser (tests, list modes): the folder listing's records
+    // and the selected ones, in display order.
     void SetFolderItems(const QString& folder, std::vector<DragDropFileItem> items, std::vector<int> selected = {});
-    void SetPendingFolder(const QString& folder) { m_pendingFolder = folder; }
-    QString PendingFolder() const { return m_pendingFolder; }
+
+    // The folder the next navigation heads for: the tree's selection
+    // lists only that folder (empty: Computer).
+    void SetPendingFolder(const QString& folder);
+    QString PendingFolder() const;
 
     // The counts of the active source list, for the status bar. Folders
     // are not counted.
@@ -65,40 +75,41 @@ public:
     void Refresh() override;
 
     // A command of the main window for the list (sort, views, filter,
-    // open, move, remove, ...).
+    // open, up, go, file-manager commands, ...).
     void OnCommand(int id);
+    // The "Show PDF Only" button's state.
+    void SetShowPDFOnly(bool on);
     void SetListMode(bool listMode) { m_listMode = listMode; }
 
     // The view (32816 icons, 32818 small icons, 32820 list, 32822
     // details) and the sorted column (-1 none), for the menus' ticks.
-    int GetViewCode() const { return m_viewCode; }
-    void SetViewCode(int code) { m_viewCode = code; }
-    int GetSortColumn() const { return m_sortColumn; }
-    void SetSortColumn(int column) { m_sortColumn = column; }
+    int GetViewCode() const;
+    void SetViewCode(int code);
+    int GetSortColumn() const;
 
 signals:
     void CommandReceived(int id);
     // The counts changed.
     void CountsChanged();
+    // A command the list's own menus and keys send to the main window.
+    void MainFrameCommand(int id);
 
 private:
-    bool UsingDragDropList() const;
-    int ActiveCount() const;
-    const DragDropFileItem& ActiveItem(int position) const;
-    std::vector<int> ActiveSelection() const;
-    bool IsSource(const DragDropFileItem& item) const;
+    bool UsingDragDropList() const { return m_useDragDropList && m_dragDropList; }
+    // The listing's selected rows, folders included, ".." left out.
+    std::vector<DragDropFileItem> SelectedListingEntries() const;
     quint64 SizeOf(const std::vector<int>& positions) const;
+    void SortByFirstSortedColumn();
+    static bool IsFile(const DragDropFileItem& item);
 
     CShellInvokeBuildingDialog m_shellInvoke;
     bool m_listMode = false;
     bool m_useDragDropList = false;
     QPointer<CDragDropFileListView> m_dragDropList;
+    CFileBrowser* m_browser = nullptr;
     QString m_currentFolder;
-    QString m_pendingFolder;
     std::vector<DragDropFileItem> m_folderItems;
+    std::vector<int> m_folderSelection;
     std::vector<DragDropFileItem> m_recursiveItems;
     bool m_recursiveJob = false;
-    std::vector<int> m_folderSelection;
-    int m_viewCode = 32822;
-    int m_sortColumn = -1;
 };

@@ -90,6 +90,7 @@ void CVelmoraApp::CloseAndQuit()
 
 void CVelmoraApp::RestoreHiddenMainWindow(CMainFrame& frame)
 {
+    frame.InitAddressBar();
     frame.GetRightFileListView()->setFocus();
     RestoreFileListViewMode(frame);
     frame.LoadToolBarStates();
@@ -98,6 +99,7 @@ void CVelmoraApp::RestoreHiddenMainWindow(CMainFrame& frame)
 
 void CVelmoraApp::RestoreMainWindow(CMainFrame& frame)
 {
+    frame.InitAddressBar();
     frame.GetRightFileListView()->setFocus();
     RestoreFileListViewMode(frame);
     frame.LoadWindowPlacement(QStringLiteral("Main Frame"), QStringLiteral("Position"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "IPDFSettingsFileStore.h"
 #include "PDFSettingsSnapshot.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ class QWidget;
 // values for a job, the three General values a list-file build changes
 // for one build, the modal sheet, and the profile and project-file
 // storage of all pages.
-class ISettingsSheetHost
+class ISettingsSheetHost : public IPDFSettingsFileStore
 {
 public:
     virtual ~ISettingsSheetHost() = default;
@@ -27,9 +28,4 @@ public:
 
     // Runs the sheet modally over `parent`; true after OK.
     virtual bool RunSheet(QWidget* parent) = 0;
-
-    virtual void LoadPDFSettings() = 0;
-    virtual void SavePDFSettings() = 0;
-    virtual bool LoadSettingsFromFile(const QString& path) = 0;
-    virtual bool SaveSettingsToFile(const QString& path) = 0;
 };

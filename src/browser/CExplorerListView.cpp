@@ -58,6 +58,12 @@ CExplorerListView::CExplorerListView(CFolderListingModel* listing, QWidget* pare
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->addWidget(m_details);
     m_stack->addWidget(m_icons);
+    setFocusProxy(m_details);
+}
+
+QList<QAbstractItemView*> CExplorerListView::Views() const
+{
+    return {m_details, m_icons};
 }
 
 CExplorerListView::~CExplorerListView() = default;
@@ -107,6 +113,7 @@ void CExplorerListView::SetViewMode(int mode)
     if (wanted != Details)
         configureIconView(wanted);
     m_stack->setCurrentWidget(CurrentView());
+    setFocusProxy(CurrentView());
     if (hadFocus)
         CurrentView()->setFocus();
 }

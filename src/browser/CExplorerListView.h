@@ -33,6 +33,8 @@ public:
     QItemSelectionModel* SelectionModel() const { return m_selection; }
     QAbstractItemView* CurrentView() const;
     QTreeView* DetailsView() const { return m_details; }
+    // The details view and the icon view; one of them is shown.
+    QList<QAbstractItemView*> Views() const;
     CSortArrowHeader* Header() const { return m_header; }
 
     // Indexes 0 to 2 select tiles, small icons, list; 3 and above details.

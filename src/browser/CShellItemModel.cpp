@@ -13,7 +13,7 @@ namespace {
 // The first rows come at once; the rest in larger steps, so that a big
 // folder neither waits for its end nor floods the view with updates.
 constexpr int kFirstBatch = 256;
-constexpr int kLaterBatch = 8192;
+constexpr int kLaterBatch = 4096;
 
 using ChildBatch = std::shared_ptr<std::vector<ShellChild>>;
 
@@ -153,11 +153,11 @@ QVariant CShellItemModel::data(const QModelIndex& index, int role) const
     }
 }
 
-std::unique_ptr<ShellNode> CShellItemModel::makeNode(ShellNode* parent, const ShellChild& child)
+std::unique_ptr<ShellNode> CShellItemModel::prepareNode(const ShellItemIdList& parentIdList,
+                                                        ShellVolume::Kind parentKind, const ShellChild& child)
 {
     auto node = std::make_unique<ShellNode>();
-    node->Parent = parent;
-    node->IdList = parent->IdList.Child(child.Id);
+    node->IdList = parentIdList.Child(child.Id);
     node->Item.FileName = child.DisplayName;
     node->Item.FullPath = child.Path;
     node->Item.Attributes = child.Attributes;
@@ -165,8 +165,7 @@ std::unique_ptr<ShellNode> CShellItemModel::makeNode(ShellNode* parent, const Sh
     node->Item.LastWriteTime = child.LastWriteTime;
     if (node->IsFolder())
         node->Item.RotationText.clear();
-    node->VolumeKind = child.Id.kind == ShellItemId::Kind::Volume ? child.VolumeKind : parent->VolumeKind;
-    node->Serial = m_nextSerial++;
+    node->VolumeKind = child.Id.kind == ShellItemId::Kind::Volume ? child.VolumeKind : parentKind;
     return node;
 }
 
@@ -179,13 +178,19 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
     if (!merge)
         node->State = ShellNode::FetchState::Running;
     const ShellItemIdList idList = node->IdList;
-    m_workers.start([this, serial, cancel, idList, merge] {
+    const ShellVolume::Kind kind = node->VolumeKind;
+    m_workers.start([this, serial, cancel, idList, kind, merge] {
         auto pending = std::make_shared<std::vector<ShellChild>>();
         int limit = merge ? INT_MAX : kFirstBatch;
         auto post = [&] {
-            QMetaObject::invokeMethod(this, [this, serial, pending] { receiveBatch(serial, std::move(*pending)); },
+            // The nodes are made here, so that the GUI thread only links them in.
+            auto nodes = std::make_shared<NodeBatch>();
+            nodes->reserve(pending->size());
+            for (const ShellChild& child : *pending)
+                nodes->push_back(prepareNode(idList, kind, child));
+            QMetaObject::invokeMethod(this, [this, serial, nodes] { receiveBatch(serial, std::move(*nodes)); },
                                       Qt::QueuedConnection);
-            pending = std::make_shared<std::vector<ShellChild>>();
+            pending->clear();
             limit = kLaterBatch;
         };
         const bool ok = ShellNamespace::ListChildren(
@@ -205,19 +210,20 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
     });
 }
 
-void CShellItemModel::receiveBatch(quint64 serial, std::vector<ShellChild> children)
+void CShellItemModel::receiveBatch(quint64 serial, NodeBatch children)
 {
     ShellNode* node = m_listing.value(serial);
     if (!node || children.empty())
         return;
-    std::erase_if(children, [node](const ShellChild& c) { return node->ByName.contains(c.DisplayName); });
+    std::erase_if(children, [node](const auto& c) { return node->ByName.contains(c->Item.FileName); });
     if (children.empty())
         return;
     const int first = static_cast<int>(node->Children.size());
     beginInsertRows(IndexOf(node), first, first + static_cast<int>(children.size()) - 1);
     QStringList pdfPaths;
-    for (const ShellChild& child : children) {
-        auto made = makeNode(node, child);
+    for (auto& made : children) {
+        made->Parent = node;
+        made->Serial = m_nextSerial++;
         made->Row = static_cast<int>(node->Children.size());
         node->ByName.insert(made->Item.FileName, made.get());
         if (node == m_pdfFolder && !made->IsFolder() && CFileTypeFilter::IsPdfName(made->Item.FileName))
@@ -263,11 +269,11 @@ void CShellItemModel::applyMerge(ShellNode* node, std::vector<ShellChild> childr
             node->Children[i]->Row = static_cast<int>(i);
         endRemoveRows();
     }
-    std::vector<ShellChild> added;
+    NodeBatch added;
     for (const ShellChild& child : children) {
         ShellNode* existing = node->ByName.value(child.DisplayName);
         if (!existing) {
-            added.push_back(child);
+            added.push_back(prepareNode(node->IdList, node->VolumeKind, child));
         } else if (!sameEntry(existing->Item, child)) {
             existing->Item.Size = child.Size;
             existing->Item.LastWriteTime = child.LastWriteTime;

@@ -64,12 +64,16 @@ signals:
 private:
     struct Fetch;
     void startListing(ShellNode* node, bool merge);
-    void receiveBatch(quint64 serial, std::vector<ShellChild> children);
+    using NodeBatch = std::vector<std::unique_ptr<ShellNode>>;
+    // A node of a listed child, made on a worker; its parent and serial are
+    // set when the GUI thread links it in.
+    static std::unique_ptr<ShellNode> prepareNode(const ShellItemIdList& parentIdList, ShellVolume::Kind parentKind,
+                                                  const ShellChild& child);
+    void receiveBatch(quint64 serial, NodeBatch children);
     void finishListing(quint64 serial, bool ok, std::vector<ShellChild> merged, bool merge);
     void applyMerge(ShellNode* node, std::vector<ShellChild> children);
     void removeChildren(ShellNode* node);
     void forget(ShellNode* node);
-    std::unique_ptr<ShellNode> makeNode(ShellNode* parent, const ShellChild& child);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
 
     std::unique_ptr<ShellNode> m_root;

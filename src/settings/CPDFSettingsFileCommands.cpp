@@ -15,13 +15,35 @@ void tell(QWidget* owner, const QString& text, const QString& caption, MessageIc
     CMessageBox::Show(owner, request);
 }
 
+class SheetStore : public IPDFSettingsFileStore
+{
+public:
+    explicit SheetStore(CPDFSettingsPropertySheet& sheet) : m_sheet(sheet) {}
+    void LoadPDFSettings() override { m_sheet.LoadPDFSettings(); }
+    void SavePDFSettings() override { m_sheet.SavePDFSettings(); }
+    bool LoadSettingsFromFile(const QString& path) override { return m_sheet.LoadSettingsFromFile(path) != 0; }
+    bool SaveSettingsToFile(const QString& path) override { return m_sheet.SaveSettingsToFile(path) != 0; }
+
+private:
+    CPDFSettingsPropertySheet& m_sheet;
+};
+
 } // namespace
 
 CPDFSettingsFileCommands::CPDFSettingsFileCommands(CPDFSettingsPropertySheet& sheet, QWidget* owner)
-    : m_sheet(sheet)
+    : m_sheetStore(std::make_unique<SheetStore>(sheet))
+    , m_sheet(*m_sheetStore)
     , m_owner(owner)
 {
 }
+
+CPDFSettingsFileCommands::CPDFSettingsFileCommands(IPDFSettingsFileStore& store, QWidget* owner)
+    : m_sheet(store)
+    , m_owner(owner)
+{
+}
+
+CPDFSettingsFileCommands::~CPDFSettingsFileCommands() = default;
 
 QString CPDFSettingsFileCommands::ChooseProjectFile(bool open)
 {
@@ -33,6 +55,7 @@ QString CPDFSettingsFileCommands::ChooseProjectFile(bool open)
                                       CKvFileDialog::OFN_PATHMUSTEXIST;
     CKvFileDialog dialog(open, QStringLiteral("vmp"), QString(), flags, QStringLiteral("Project Files (*.vmp)|*.vmp||"),
                          m_owner);
+    dialog.SetDisabledOwner(m_owner);
     return dialog.DoModal() == CKvFileDialog::IDOK ? dialog.GetResultPath() : QString();
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "IPDFSettingsFileStore.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class CPDFSettingsPropertySheet;
 class QWidget;
@@ -12,8 +15,11 @@ class QWidget;
 class CPDFSettingsFileCommands
 {
 public:
-    // Both must outlive the commands; `owner` is the dialogs' owner.
+    // Both must outlive the commands; `owner` is the dialogs' owner and is
+    // disabled while the file dialog is open.
     CPDFSettingsFileCommands(CPDFSettingsPropertySheet& sheet, QWidget* owner);
+    CPDFSettingsFileCommands(IPDFSettingsFileStore& store, QWidget* owner);
+    ~CPDFSettingsFileCommands();
 
     void OnLoadSettings();
     void OnSaveSettings();
@@ -32,7 +38,8 @@ public:
     void SetChooserForTesting(Chooser chooser) { m_chooser = std::move(chooser); }
 
 private:
-    CPDFSettingsPropertySheet& m_sheet;
+    std::unique_ptr<IPDFSettingsFileStore> m_sheetStore; // the sheet seen as a store
+    IPDFSettingsFileStore& m_sheet;
     QWidget* m_owner;
     Chooser m_chooser;
 };

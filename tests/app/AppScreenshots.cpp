@@ -2,7 +2,13 @@
 // Built into velmora_app_screenshots, which ctest does not run; run it with
 // VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
+#include "BrowsedFrame.h"
+#include "BrowserFixture.h"
 #include "CAboutDlg.h"
+#include "CExplorerListView.h"
+#include "CFileBrowser.h"
+#include "CFolderTreeView.h"
+#include "CShellItemModel.h"
 #include "CFolderToolBar.h"
 #include "CMainFrame.h"
 #include "CMainMenu.h"
@@ -56,6 +62,49 @@ TEST_F(AppScreenshots, MainWindowLayouts)
     frame.RunCommand(Cmd::FullMode);
     frame.RunCommand(Cmd::ShowFoldersTree);
     save(&frame, QStringLiteral("main-window-tree-hidden"));
+}
+
+// The window browsing the fixture folder in each view, its tree opened
+// with the dimmed dot folder and the links, and the two context menus.
+TEST_F(AppScreenshots, MainWindowBrowsing)
+{
+    BrowserFixture fixture;
+    BrowserSandbox sandbox(fixture);
+    CMainFrame frame;
+    frame.resize(1100, 720);
+    frame.show();
+    ASSERT_TRUE(browseTo(frame, fixture.path()));
+    CFileBrowser* browser = frame.GetBrowser();
+    browser->Tree()->expand(browser->Tree()->currentIndex());
+    waitUntil([browser] { return browser->Model()->PdfInfoPending() == 0; });
+    const std::pair<int, const char*> views[] = {{Cmd::ViewDetails, "main-window-browsing-details"},
+                                                 {Cmd::ViewTiles, "main-window-browsing-tiles"},
+                                                 {Cmd::ViewSmallIcons, "main-window-browsing-small-icons"},
+                                                 {Cmd::ViewList, "main-window-browsing-list"}};
+    for (const auto& [command, name] : views) {
+        frame.RunCommand(command);
+        save(&frame, QString::fromLatin1(name));
+    }
+    frame.RunCommand(Cmd::ViewDetails);
+    selectNames(frame, {"photo.jpg", "three.pdf"});
+    save(&frame, QStringLiteral("main-window-browsing-selection"));
+    {
+        QMenu menu;
+        browser->BuildListMenu(menu);
+        menu.popup(QPoint(0, 0));
+        save(&menu, QStringLiteral("main-window-list-menu"));
+        menu.close();
+    }
+    {
+        QMenu menu;
+        browser->BuildTreeMenu(menu, browser->Model()->ChildNamed(browser->Tree()->CurrentSourceIndex(), "sub"));
+        menu.popup(QPoint(0, 0));
+        save(&menu, QStringLiteral("main-window-tree-menu"));
+        menu.close();
+    }
+    frame.RunCommand(Cmd::UpOneFolder);
+    browseTo(frame, QString());
+    save(&frame, QStringLiteral("main-window-browsing-computer"));
 }
 
 TEST_F(AppScreenshots, ToolBarTextOptions)

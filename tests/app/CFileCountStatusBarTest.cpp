@@ -1,4 +1,6 @@
 #include "CFileCountStatusBar.h"
+#include "BrowsedFrame.h"
+#include "BrowserFixture.h"
 #include "CDragDropFileListView.h"
 #include "CJobSources.h"
 #include "CMainFrame.h"
@@ -45,18 +47,23 @@ protected:
 
 } // namespace
 
+// The counts of the browsed folder: ".." and folders are not files.
 TEST_P(CFileCountStatusBarTest, CountsInTheirSingularAndPluralForms)
 {
     const CountCase& c = GetParam();
-    CMainFrame frame;
-    std::vector<DragDropFileItem> items{file("..", 0, 0x10), file("sub", 0, 0x10)};
-    std::vector<int> selection;
+    TempDir dir;
+    dir.writeFile("photos/sub/inner.jpg", "");
+    QStringList selected{"..", "sub"};
     for (int i = 0; i < c.files; ++i) {
-        items.push_back(file(qPrintable(QStringLiteral("p%1.jpg").arg(i)), 0));
+        const QString name = QStringLiteral("p%1.jpg").arg(i);
+        dir.writeFile("photos/" + name, "");
         if (i < c.selected)
-            selection.push_back(int(items.size()) - 1);
+            selected << name;
     }
-    frame.GetRightFileListView()->SetFolderItems(QStringLiteral("/photos"), items, selection);
+    BrowserSandbox sandbox(dir.path());
+    CMainFrame frame;
+    ASSERT_TRUE(browseTo(frame, dir.filePath("photos")));
+    selectNames(frame, selected);
     EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QString::fromUtf8(c.total));
     EXPECT_EQ(frame.GetStatusBar()->SelectedPaneText(), QString::fromUtf8(c.selectedText));
 }
@@ -70,9 +77,14 @@ INSTANTIATE_TEST_SUITE_P(Counts, CFileCountStatusBarTest, testing::Values(
 TEST(CFileCountStatusBarSizeTest, SizesUseTheEnginesFormatterAndTheDragDropListWhenItIsTheSource)
 {
     TempProfile profile;
+    TempDir dir;
+    dir.writeFile("a.jpg", QByteArray(2048, 'a'));
+    dir.writeFile("b.jpg", QByteArray(1024, 'b'));
+    BrowserSandbox sandbox(dir.path());
     CMainFrame frame;
     CRightFileListView* list = frame.GetRightFileListView();
-    list->SetFolderItems(QStringLiteral("/photos"), {file("a.jpg", 2048), file("b.jpg", 1024)}, {1});
+    ASSERT_TRUE(browseTo(frame, dir.path()));
+    selectNames(frame, {"b.jpg"});
     EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QStringLiteral("Total %1 in 2 files").arg(CJobSources::FormatByteSize(3072)));
     EXPECT_EQ(frame.GetStatusBar()->SelectedPaneText(), QStringLiteral("Selected %1 in 1 file").arg(CJobSources::FormatByteSize(1024)));
 
@@ -86,8 +98,11 @@ TEST(CFileCountStatusBarSizeTest, SizesUseTheEnginesFormatterAndTheDragDropListW
 TEST(CFileCountStatusBarTipTest, HoveringItemsWithStatusTipsKeepsTheCounts)
 {
     TempProfile profile;
+    TempDir dir;
+    dir.writeFile("a.jpg", "");
+    BrowserSandbox sandbox(dir.path());
     CMainFrame frame;
-    frame.GetRightFileListView()->SetFolderItems(QStringLiteral("/photos"), {file("a.jpg", 0)}, {});
+    ASSERT_TRUE(browseTo(frame, dir.path()));
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     const QString counts = frame.GetStatusBar()->TotalPaneText();

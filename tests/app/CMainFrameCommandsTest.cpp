@@ -1,6 +1,8 @@
 // The main window's command table: enabling rules and ticks as the menus
 // show them, and commands given without a control.
 
+#include "BrowsedFrame.h"
+#include "BrowserFixture.h"
 #include "CBuildHandOff.h"
 #include "CCommandTable.h"
 #include "CDefaultSettingsHost.h"
@@ -137,8 +139,13 @@ TEST_F(CMainFrameCommandsTest, CommandWithoutAControlRunsOnlyWhileItsRuleHolds)
 
 TEST_F(CMainFrameCommandsTest, TicksFollowTheirState)
 {
+    TempDir dir;
+    dir.writeFile("a.jpg", "a");
+    dir.writeFile("b.png", "b");
+    BrowserSandbox sandbox(dir.path());
     CMainFrame frame(AppStartMode::Normal, &settings);
     frame.show();
+    ASSERT_TRUE(browseTo(frame, dir.path()));
     EXPECT_TRUE(open(frame, Cmd::FullMode).checked);
     EXPECT_FALSE(open(frame, Cmd::BrowserOnly).checked);
     EXPECT_TRUE(open(frame, Cmd::ShowFoldersTree).checked);
@@ -150,8 +157,8 @@ TEST_F(CMainFrameCommandsTest, TicksFollowTheirState)
     frame.RunCommand(Cmd::ShowFoldersTree);
     frame.RunCommand(Cmd::RecursiveBuilding);
     frame.RunCommand(Cmd::StatusBar);
-    frame.GetRightFileListView()->SetViewCode(32820);
-    frame.GetRightFileListView()->SetSortColumn(2);
+    frame.RunCommand(Cmd::ViewList);
+    frame.RunCommand(Cmd::SortByType);
     EXPECT_FALSE(open(frame, Cmd::FullMode).checked);
     EXPECT_TRUE(open(frame, Cmd::BrowserOnly).checked);
     EXPECT_FALSE(open(frame, Cmd::ShowFoldersTree).checked);
@@ -179,6 +186,8 @@ TEST_F(CMainFrameCommandsTest, BuildButtonTakesTheChoiceOfItsDropDown)
 
 TEST_F(CMainFrameCommandsTest, PaneCommandsArePassedOnToTheFileList)
 {
+    TempDir dir;
+    BrowserSandbox sandbox(dir.path()); // Go on an empty address: its question is answered
     CMainFrame frame(AppStartMode::Normal, &settings);
     QList<int> received;
     QObject::connect(frame.GetRightFileListView(), &CRightFileListView::CommandReceived,

@@ -68,6 +68,17 @@ void writeUserValues(const ProgramRun& run)
     store.Flush();
 }
 
+// The list's view mode is saved in every mode; placement and integration
+// values only when their loaders ran (normal start).
+void expectNoWindowState(const ProgramRun& run)
+{
+    CProfileStore store(run.ProfilePath());
+    for (const QString& name : store.Entries(QStringLiteral("Main Frame"))) {
+        EXPECT_FALSE(name.startsWith(QStringLiteral("Position_"))) << name.toStdString();
+        EXPECT_FALSE(name.startsWith(QStringLiteral("ShellIntegrate_"))) << name.toStdString();
+    }
+}
+
 void expectUserValuesAndNoWindowState(const ProgramRun& run)
 {
     CProfileStore store(run.ProfilePath());
@@ -76,10 +87,7 @@ void expectUserValuesAndNoWindowState(const ProgramRun& run)
     EXPECT_EQ(store.GetProfileString(QStringLiteral("Settings\\GeneralSettings"),
                                      QStringLiteral("GeneralSettings_DestinationPDFFileNameString")),
               QStringLiteral("Mine"));
-    for (const QString& name : store.Entries(QStringLiteral("Main Frame"))) {
-        EXPECT_FALSE(name.startsWith(QStringLiteral("Position_"))) << name.toStdString();
-        EXPECT_FALSE(name.startsWith(QStringLiteral("ShellIntegrate_"))) << name.toStdString();
-    }
+    expectNoWindowState(run);
 }
 
 } // namespace
@@ -126,8 +134,7 @@ TEST(StartModesTest, MissingListFileEndsAtOnceWithoutWritingWindowState)
         const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_BINARY), arguments, {}, 30);
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     }
-    CProfileStore store(run.ProfilePath());
-    EXPECT_TRUE(store.Entries(QStringLiteral("Main Frame")).isEmpty());
+    expectNoWindowState(run);
 }
 
 // The sheet waits for the user; the program's quit-when-started hook

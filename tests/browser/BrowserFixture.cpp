@@ -56,10 +56,10 @@ BrowserFixture::BrowserFixture()
     QFile::link(m_dir.filePath("loop"), m_dir.filePath("loop"));
 }
 
-BrowserSandbox::BrowserSandbox(const BrowserFixture& fixture)
+BrowserSandbox::BrowserSandbox(const QString& folder)
 {
     CFolderListingModel::ResetSortDirections();
-    ShellNamespace::SetSandboxForTesting(fixture.path());
+    ShellNamespace::SetSandboxForTesting(folder);
     CMessageBox::SetResponderForTesting([this](const MessageRequest& request) {
         messages << request.text;
         MessageReply reply{MessageResult::Ok, false};

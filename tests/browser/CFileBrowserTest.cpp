@@ -14,6 +14,7 @@
 #include "ScopedEnv.h"
 #include "TempProfile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -383,6 +384,9 @@ TEST_F(BrowserTest, SelectionsLargerThanTheOldTableAreTakenWhole)
     EXPECT_FALSE(paths.contains(fixture.path())); // ".." is never taken
     answers = {MessageResult::No};
     browser->TrashSelection();
+    // Declined: nothing changes, the selection (".." included) stays whole.
+    QApplication::processEvents();
+    EXPECT_EQ(browser->List()->SelectedRows().size(), size_t(kFiles + 1));
     EXPECT_EQ(messages, QStringList({QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(kFiles)}));
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// What the Load and Save settings commands need of the settings: the
+// pages' profile storage and the project files. False from a file call
+// means nothing was loaded or the old file is as it was.
+class IPDFSettingsFileStore
+{
+public:
+    virtual ~IPDFSettingsFileStore() = default;
+
+    virtual void LoadPDFSettings() = 0;
+    virtual void SavePDFSettings() = 0;
+    virtual bool LoadSettingsFromFile(const QString& path) = 0;
+    virtual bool SaveSettingsToFile(const QString& path) = 0;
+};

@@ -1,0 +1,35 @@
+#include "BrowsedFrame.h"
+
+#include "BrowserFixture.h"
+#include "CExplorerListView.h"
+#include "CFileBrowser.h"
+#include "CFolderListingModel.h"
+#include "CFolderTreeView.h"
+#include "CLeftDirectoryTreeView.h"
+#include "CMainFrame.h"
+#include "CRightFileListView.h"
+#include "ShellNamespace.h"
+
+#include <QItemSelectionModel>
+
+bool browseTo(CMainFrame& frame, const QString& path)
+{
+    frame.GetRightFileListView()->SetPendingFolder(path);
+    frame.GetFolderTreeView()->SelectPath(path);
+    const CFileBrowser* browser = frame.GetBrowser();
+    const QString wanted = ShellNamespace::NormalisePath(path);
+    return waitUntil([&] {
+        return !browser->Tree()->IsSelecting() && browser->Listing()->IsLoaded()
+            && browser->Listing()->CurrentFolder() == wanted;
+    });
+}
+
+void selectNames(CMainFrame& frame, const QStringList& names)
+{
+    const CFileBrowser* browser = frame.GetBrowser();
+    QItemSelectionModel* selection = browser->List()->SelectionModel();
+    selection->clear();
+    for (const QString& name : names)
+        selection->select(browser->Listing()->index(browser->Listing()->RowOfName(name), 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
