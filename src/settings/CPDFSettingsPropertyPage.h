@@ -59,6 +59,8 @@ public:
     bool OnApply();
     // The committed values back into the working copy.
     void OnCancel();
+    // Each time the sheet makes the page current, after its window exists.
+    virtual void OnSetActive() {}
 
 protected:
     virtual void BuildControls(QWidget* window) = 0;
@@ -74,6 +76,10 @@ protected:
     // A failed check: makes this page current, shows the message and,
     // when given, selects the field's text. Returns false.
     bool Fail(const QString& text, const QString& caption, MessageIcon icon, QLineEdit* field = nullptr);
+    // An arrow beside a number field: the controls into the working values
+    // (a refused field is said and the step still taken), `value` one up,
+    // or one down but not below `minimum`, and back into the controls.
+    void SpinStep(int& value, int step, int minimum);
     CPDFSettingsSheetDialog* Sheet() const { return m_sheet; }
 
 private:

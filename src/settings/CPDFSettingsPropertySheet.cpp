@@ -2,6 +2,7 @@
 
 #include "CPDFSettingsDocumentInfoPropertyPage.h"
 #include "CPDFSettingsGeneralPropertyPage.h"
+#include "CPDFSettingsImageLayoutPropertyPage.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsPageOptionsPropertyPage.h"
 #include "CPasswordProtector.h"
@@ -31,7 +32,7 @@ CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
         std::make_unique<CPDFSettingsPageOptionsPropertyPage>(),
         std::make_unique<CPDFSettingsDocumentInfoPropertyPage>(),
         std::make_unique<CPDFSettingsPDFSecurityPropertyPage>(),
-        valuesPage<ImageLayoutValues, &S::ImageLayout>(P::ImageLayout, "PDF / Image Layout"),
+        std::make_unique<CPDFSettingsImageLayoutPropertyPage>(),
         valuesPage<ViewerOptionsValues, &S::ViewerOptions>(P::ViewerOptions, "PDF Viewer Options"),
         valuesPage<OptimizeOptionsValues, &S::OptimizeOptions>(P::OptimizeOptions, "PDF Optimizing"),
         valuesPage<HeaderFooterValues, &S::HeaderFooter>(P::HeaderFooter, "Page Header & Footer"),
@@ -74,6 +75,11 @@ CPDFSettingsDocumentInfoPropertyPage* CPDFSettingsPropertySheet::GetDocumentInfo
 CPDFSettingsPDFSecurityPropertyPage* CPDFSettingsPropertySheet::GetPDFSecurityPropertyPage() const
 {
     return static_cast<CPDFSettingsPDFSecurityPropertyPage*>(GetPage(PDFSettingsPage::Security));
+}
+
+CPDFSettingsImageLayoutPropertyPage* CPDFSettingsPropertySheet::GetImageLayoutPropertyPage() const
+{
+    return static_cast<CPDFSettingsImageLayoutPropertyPage*>(GetPage(PDFSettingsPage::ImageLayout));
 }
 
 CPDFSettingsPropertyPage* CPDFSettingsPropertySheet::GetPage(PDFSettingsPage page) const

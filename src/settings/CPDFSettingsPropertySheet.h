@@ -11,6 +11,7 @@
 
 class CPDFSettingsDocumentInfoPropertyPage;
 class CPDFSettingsGeneralPropertyPage;
+class CPDFSettingsImageLayoutPropertyPage;
 class CPDFSettingsPageOptionsPropertyPage;
 class CPDFSettingsPDFSecurityPropertyPage;
 class CPDFSettingsPropertyPage;
@@ -43,6 +44,7 @@ public:
     CPDFSettingsPageOptionsPropertyPage* GetPageOptionsPropertyPage() const;
     CPDFSettingsDocumentInfoPropertyPage* GetDocumentInfoPropertyPage() const;
     CPDFSettingsPDFSecurityPropertyPage* GetPDFSecurityPropertyPage() const;
+    CPDFSettingsImageLayoutPropertyPage* GetImageLayoutPropertyPage() const;
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
 
     // Every page from the profile, or into it, in the sheet's order.
