@@ -3,6 +3,7 @@
 #include "CPDFSettingsDocumentInfoPropertyPage.h"
 #include "CPDFSettingsGeneralPropertyPage.h"
 #include "CPDFSettingsImageLayoutPropertyPage.h"
+#include "CPDFSettingsMultipageTIFFImagePropertyPage.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsPageOptionsPropertyPage.h"
 #include "CPasswordProtector.h"
@@ -27,8 +28,10 @@ CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
 {
     using S = PDFSettingsSnapshot;
     using P = PDFSettingsPage;
+    auto general = std::make_unique<CPDFSettingsGeneralPropertyPage>();
+    CPDFSettingsGeneralPropertyPage* generalPage = general.get();
     m_pages = {
-        std::make_unique<CPDFSettingsGeneralPropertyPage>(),
+        std::move(general),
         std::make_unique<CPDFSettingsPageOptionsPropertyPage>(),
         std::make_unique<CPDFSettingsDocumentInfoPropertyPage>(),
         std::make_unique<CPDFSettingsPDFSecurityPropertyPage>(),
@@ -37,7 +40,7 @@ CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
         valuesPage<OptimizeOptionsValues, &S::OptimizeOptions>(P::OptimizeOptions, "PDF Optimizing"),
         valuesPage<HeaderFooterValues, &S::HeaderFooter>(P::HeaderFooter, "Page Header & Footer"),
         valuesPage<FontOptionsValues, &S::FontOptions>(P::FontOptions, "Font Embedding"),
-        valuesPage<MultipageTIFFValues, &S::MultipageTIFF>(P::MultipageTIFF, "TIFF Options"),
+        std::make_unique<CPDFSettingsMultipageTIFFImagePropertyPage>(generalPage),
         valuesPage<WatermarkValues, &S::Watermarks>(P::Watermarks, "Watermarks"),
     };
     SetPasswordProtector(m_protector.get());
@@ -80,6 +83,11 @@ CPDFSettingsPDFSecurityPropertyPage* CPDFSettingsPropertySheet::GetPDFSecurityPr
 CPDFSettingsImageLayoutPropertyPage* CPDFSettingsPropertySheet::GetImageLayoutPropertyPage() const
 {
     return static_cast<CPDFSettingsImageLayoutPropertyPage*>(GetPage(PDFSettingsPage::ImageLayout));
+}
+
+CPDFSettingsMultipageTIFFImagePropertyPage* CPDFSettingsPropertySheet::GetMultipageTIFFImagePropertyPage() const
+{
+    return static_cast<CPDFSettingsMultipageTIFFImagePropertyPage*>(GetPage(PDFSettingsPage::MultipageTIFF));
 }
 
 CPDFSettingsPropertyPage* CPDFSettingsPropertySheet::GetPage(PDFSettingsPage page) const

@@ -12,6 +12,7 @@
 class CPDFSettingsDocumentInfoPropertyPage;
 class CPDFSettingsGeneralPropertyPage;
 class CPDFSettingsImageLayoutPropertyPage;
+class CPDFSettingsMultipageTIFFImagePropertyPage;
 class CPDFSettingsPageOptionsPropertyPage;
 class CPDFSettingsPDFSecurityPropertyPage;
 class CPDFSettingsPropertyPage;
@@ -45,6 +46,7 @@ public:
     CPDFSettingsDocumentInfoPropertyPage* GetDocumentInfoPropertyPage() const;
     CPDFSettingsPDFSecurityPropertyPage* GetPDFSecurityPropertyPage() const;
     CPDFSettingsImageLayoutPropertyPage* GetImageLayoutPropertyPage() const;
+    CPDFSettingsMultipageTIFFImagePropertyPage* GetMultipageTIFFImagePropertyPage() const;
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
 
     // Every page from the profile, or into it, in the sheet's order.
