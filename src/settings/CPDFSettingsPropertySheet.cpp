@@ -4,6 +4,8 @@
 #include "CPDFSettingsGeneralPropertyPage.h"
 #include "CPDFSettingsImageLayoutPropertyPage.h"
 #include "CPDFSettingsMultipageTIFFImagePropertyPage.h"
+#include "CPDFSettingsPDFOptimizeOptionsPropertyPage.h"
+#include "CPDFSettingsPDFViewerOptionsPropertyPage.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsPageOptionsPropertyPage.h"
 #include "CPasswordProtector.h"
@@ -36,8 +38,8 @@ CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
         std::make_unique<CPDFSettingsDocumentInfoPropertyPage>(),
         std::make_unique<CPDFSettingsPDFSecurityPropertyPage>(),
         std::make_unique<CPDFSettingsImageLayoutPropertyPage>(),
-        valuesPage<ViewerOptionsValues, &S::ViewerOptions>(P::ViewerOptions, "PDF Viewer Options"),
-        valuesPage<OptimizeOptionsValues, &S::OptimizeOptions>(P::OptimizeOptions, "PDF Optimizing"),
+        std::make_unique<CPDFSettingsPDFViewerOptionsPropertyPage>(),
+        std::make_unique<CPDFSettingsPDFOptimizeOptionsPropertyPage>(),
         valuesPage<HeaderFooterValues, &S::HeaderFooter>(P::HeaderFooter, "Page Header & Footer"),
         valuesPage<FontOptionsValues, &S::FontOptions>(P::FontOptions, "Font Embedding"),
         std::make_unique<CPDFSettingsMultipageTIFFImagePropertyPage>(generalPage),
@@ -83,6 +85,16 @@ CPDFSettingsPDFSecurityPropertyPage* CPDFSettingsPropertySheet::GetPDFSecurityPr
 CPDFSettingsImageLayoutPropertyPage* CPDFSettingsPropertySheet::GetImageLayoutPropertyPage() const
 {
     return static_cast<CPDFSettingsImageLayoutPropertyPage*>(GetPage(PDFSettingsPage::ImageLayout));
+}
+
+CPDFSettingsPDFViewerOptionsPropertyPage* CPDFSettingsPropertySheet::GetPDFViewerOptionsPropertyPage() const
+{
+    return static_cast<CPDFSettingsPDFViewerOptionsPropertyPage*>(GetPage(PDFSettingsPage::ViewerOptions));
+}
+
+CPDFSettingsPDFOptimizeOptionsPropertyPage* CPDFSettingsPropertySheet::GetPDFOptimizeOptionsPropertyPage() const
+{
+    return static_cast<CPDFSettingsPDFOptimizeOptionsPropertyPage*>(GetPage(PDFSettingsPage::OptimizeOptions));
 }
 
 CPDFSettingsMultipageTIFFImagePropertyPage* CPDFSettingsPropertySheet::GetMultipageTIFFImagePropertyPage() const

@@ -13,6 +13,8 @@ class CPDFSettingsDocumentInfoPropertyPage;
 class CPDFSettingsGeneralPropertyPage;
 class CPDFSettingsImageLayoutPropertyPage;
 class CPDFSettingsMultipageTIFFImagePropertyPage;
+class CPDFSettingsPDFOptimizeOptionsPropertyPage;
+class CPDFSettingsPDFViewerOptionsPropertyPage;
 class CPDFSettingsPageOptionsPropertyPage;
 class CPDFSettingsPDFSecurityPropertyPage;
 class CPDFSettingsPropertyPage;
@@ -46,6 +48,8 @@ public:
     CPDFSettingsDocumentInfoPropertyPage* GetDocumentInfoPropertyPage() const;
     CPDFSettingsPDFSecurityPropertyPage* GetPDFSecurityPropertyPage() const;
     CPDFSettingsImageLayoutPropertyPage* GetImageLayoutPropertyPage() const;
+    CPDFSettingsPDFViewerOptionsPropertyPage* GetPDFViewerOptionsPropertyPage() const;
+    CPDFSettingsPDFOptimizeOptionsPropertyPage* GetPDFOptimizeOptionsPropertyPage() const;
     CPDFSettingsMultipageTIFFImagePropertyPage* GetMultipageTIFFImagePropertyPage() const;
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
 
