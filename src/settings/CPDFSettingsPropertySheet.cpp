@@ -5,6 +5,7 @@
 #include "CPDFSettingsImageLayoutPropertyPage.h"
 #include "CPDFSettingsMultipageTIFFImagePropertyPage.h"
 #include "CPDFSettingsPDFOptimizeOptionsPropertyPage.h"
+#include "CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
 #include "CPDFSettingsPDFViewerOptionsPropertyPage.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsPageOptionsPropertyPage.h"
@@ -40,7 +41,7 @@ CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
         std::make_unique<CPDFSettingsImageLayoutPropertyPage>(),
         std::make_unique<CPDFSettingsPDFViewerOptionsPropertyPage>(),
         std::make_unique<CPDFSettingsPDFOptimizeOptionsPropertyPage>(),
-        valuesPage<HeaderFooterValues, &S::HeaderFooter>(P::HeaderFooter, "Page Header & Footer"),
+        std::make_unique<CPDFSettingsPDFPageHeaderFooterPropertyPage>(),
         valuesPage<FontOptionsValues, &S::FontOptions>(P::FontOptions, "Font Embedding"),
         std::make_unique<CPDFSettingsMultipageTIFFImagePropertyPage>(generalPage),
         valuesPage<WatermarkValues, &S::Watermarks>(P::Watermarks, "Watermarks"),
@@ -95,6 +96,11 @@ CPDFSettingsPDFViewerOptionsPropertyPage* CPDFSettingsPropertySheet::GetPDFViewe
 CPDFSettingsPDFOptimizeOptionsPropertyPage* CPDFSettingsPropertySheet::GetPDFOptimizeOptionsPropertyPage() const
 {
     return static_cast<CPDFSettingsPDFOptimizeOptionsPropertyPage*>(GetPage(PDFSettingsPage::OptimizeOptions));
+}
+
+CPDFSettingsPDFPageHeaderFooterPropertyPage* CPDFSettingsPropertySheet::GetPDFPageHeaderFooterPropertyPage() const
+{
+    return static_cast<CPDFSettingsPDFPageHeaderFooterPropertyPage*>(GetPage(PDFSettingsPage::HeaderFooter));
 }
 
 CPDFSettingsMultipageTIFFImagePropertyPage* CPDFSettingsPropertySheet::GetMultipageTIFFImagePropertyPage() const

@@ -14,6 +14,7 @@ class CPDFSettingsGeneralPropertyPage;
 class CPDFSettingsImageLayoutPropertyPage;
 class CPDFSettingsMultipageTIFFImagePropertyPage;
 class CPDFSettingsPDFOptimizeOptionsPropertyPage;
+class CPDFSettingsPDFPageHeaderFooterPropertyPage;
 class CPDFSettingsPDFViewerOptionsPropertyPage;
 class CPDFSettingsPageOptionsPropertyPage;
 class CPDFSettingsPDFSecurityPropertyPage;
@@ -50,6 +51,7 @@ public:
     CPDFSettingsImageLayoutPropertyPage* GetImageLayoutPropertyPage() const;
     CPDFSettingsPDFViewerOptionsPropertyPage* GetPDFViewerOptionsPropertyPage() const;
     CPDFSettingsPDFOptimizeOptionsPropertyPage* GetPDFOptimizeOptionsPropertyPage() const;
+    CPDFSettingsPDFPageHeaderFooterPropertyPage* GetPDFPageHeaderFooterPropertyPage() const;
     CPDFSettingsMultipageTIFFImagePropertyPage* GetMultipageTIFFImagePropertyPage() const;
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
 
