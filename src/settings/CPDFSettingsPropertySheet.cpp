@@ -7,6 +7,7 @@
 #include "CPDFSettingsPDFOptimizeOptionsPropertyPage.h"
 #include "CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
 #include "CPDFSettingsPDFViewerOptionsPropertyPage.h"
+#include "CPDFSettingsPDFWatermarksPropertyPage.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsPageOptionsPropertyPage.h"
 #include "CPasswordProtector.h"
@@ -44,7 +45,7 @@ CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
         std::make_unique<CPDFSettingsPDFPageHeaderFooterPropertyPage>(),
         valuesPage<FontOptionsValues, &S::FontOptions>(P::FontOptions, "Font Embedding"),
         std::make_unique<CPDFSettingsMultipageTIFFImagePropertyPage>(generalPage),
-        valuesPage<WatermarkValues, &S::Watermarks>(P::Watermarks, "Watermarks"),
+        std::make_unique<CPDFSettingsPDFWatermarksPropertyPage>(),
     };
     SetPasswordProtector(m_protector.get());
 }
@@ -106,6 +107,11 @@ CPDFSettingsPDFPageHeaderFooterPropertyPage* CPDFSettingsPropertySheet::GetPDFPa
 CPDFSettingsMultipageTIFFImagePropertyPage* CPDFSettingsPropertySheet::GetMultipageTIFFImagePropertyPage() const
 {
     return static_cast<CPDFSettingsMultipageTIFFImagePropertyPage*>(GetPage(PDFSettingsPage::MultipageTIFF));
+}
+
+CPDFSettingsPDFWatermarksPropertyPage* CPDFSettingsPropertySheet::GetPDFWatermarksPropertyPage() const
+{
+    return static_cast<CPDFSettingsPDFWatermarksPropertyPage*>(GetPage(PDFSettingsPage::Watermarks));
 }
 
 CPDFSettingsPropertyPage* CPDFSettingsPropertySheet::GetPage(PDFSettingsPage page) const

@@ -15,6 +15,7 @@ class CPDFSettingsImageLayoutPropertyPage;
 class CPDFSettingsMultipageTIFFImagePropertyPage;
 class CPDFSettingsPDFOptimizeOptionsPropertyPage;
 class CPDFSettingsPDFPageHeaderFooterPropertyPage;
+class CPDFSettingsPDFWatermarksPropertyPage;
 class CPDFSettingsPDFViewerOptionsPropertyPage;
 class CPDFSettingsPageOptionsPropertyPage;
 class CPDFSettingsPDFSecurityPropertyPage;
@@ -53,6 +54,7 @@ public:
     CPDFSettingsPDFOptimizeOptionsPropertyPage* GetPDFOptimizeOptionsPropertyPage() const;
     CPDFSettingsPDFPageHeaderFooterPropertyPage* GetPDFPageHeaderFooterPropertyPage() const;
     CPDFSettingsMultipageTIFFImagePropertyPage* GetMultipageTIFFImagePropertyPage() const;
+    CPDFSettingsPDFWatermarksPropertyPage* GetPDFWatermarksPropertyPage() const;
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
 
     // Every page from the profile, or into it, in the sheet's order.
