@@ -32,9 +32,6 @@ public:
 
     PDFSettingsPage Id() const { return m_id; }
     QString Caption() const { return m_caption; }
-    // Pages without controls of their own keep and store their values but
-    // are not offered in the sheet.
-    virtual bool HasControls() const { return true; }
 
     // Reads every value (a missing one gets its default) into both copies
     // and keeps the section and prefix; nothing when either is empty.
@@ -113,16 +110,3 @@ protected:
     Values m_working = m_committed;
 };
 
-// A page whose controls are not built yet: its values are loaded, kept
-// and saved all the same.
-template <class Values, Values PDFSettingsSnapshot::*Member>
-class TPDFSettingsValuesPage : public TPDFSettingsPropertyPage<Values, Member>
-{
-public:
-    using TPDFSettingsPropertyPage<Values, Member>::TPDFSettingsPropertyPage;
-    bool HasControls() const override { return false; }
-
-protected:
-    void BuildControls(QWidget*) override {}
-    void DoDataExchange(CPDFSettingsExchange&) override {}
-};

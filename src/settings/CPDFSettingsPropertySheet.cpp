@@ -1,6 +1,7 @@
 #include "CPDFSettingsPropertySheet.h"
 
 #include "CPDFSettingsDocumentInfoPropertyPage.h"
+#include "CPDFSettingsFontOptionsPropertyPage.h"
 #include "CPDFSettingsGeneralPropertyPage.h"
 #include "CPDFSettingsImageLayoutPropertyPage.h"
 #include "CPDFSettingsMultipageTIFFImagePropertyPage.h"
@@ -16,22 +17,10 @@
 #include "CProfileStore.h"
 #include "IPDFSettingsMainFrame.h"
 
-namespace {
-
-template <class Values, Values PDFSettingsSnapshot::*Member>
-std::unique_ptr<CPDFSettingsPropertyPage> valuesPage(PDFSettingsPage id, const char* caption)
-{
-    return std::make_unique<TPDFSettingsValuesPage<Values, Member>>(id, QString::fromUtf8(caption));
-}
-
-} // namespace
-
 CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
     : m_protector(std::make_unique<CPasswordProtector>())
     , m_startPage(startPage)
 {
-    using S = PDFSettingsSnapshot;
-    using P = PDFSettingsPage;
     auto general = std::make_unique<CPDFSettingsGeneralPropertyPage>();
     CPDFSettingsGeneralPropertyPage* generalPage = general.get();
     m_pages = {
@@ -43,7 +32,7 @@ CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
         std::make_unique<CPDFSettingsPDFViewerOptionsPropertyPage>(),
         std::make_unique<CPDFSettingsPDFOptimizeOptionsPropertyPage>(),
         std::make_unique<CPDFSettingsPDFPageHeaderFooterPropertyPage>(),
-        valuesPage<FontOptionsValues, &S::FontOptions>(P::FontOptions, "Font Embedding"),
+        std::make_unique<CPDFSettingsFontOptionsPropertyPage>(),
         std::make_unique<CPDFSettingsMultipageTIFFImagePropertyPage>(generalPage),
         std::make_unique<CPDFSettingsPDFWatermarksPropertyPage>(),
     };
@@ -104,6 +93,11 @@ CPDFSettingsPDFPageHeaderFooterPropertyPage* CPDFSettingsPropertySheet::GetPDFPa
     return static_cast<CPDFSettingsPDFPageHeaderFooterPropertyPage*>(GetPage(PDFSettingsPage::HeaderFooter));
 }
 
+CPDFSettingsFontOptionsPropertyPage* CPDFSettingsPropertySheet::GetFontOptionsPropertyPage() const
+{
+    return static_cast<CPDFSettingsFontOptionsPropertyPage*>(GetPage(PDFSettingsPage::FontOptions));
+}
+
 CPDFSettingsMultipageTIFFImagePropertyPage* CPDFSettingsPropertySheet::GetMultipageTIFFImagePropertyPage() const
 {
     return static_cast<CPDFSettingsMultipageTIFFImagePropertyPage*>(GetPage(PDFSettingsPage::MultipageTIFF));
@@ -145,10 +139,8 @@ int CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
 std::unique_ptr<CPDFSettingsSheetDialog> CPDFSettingsPropertySheet::CreateSheetDialog(QWidget* parent)
 {
     std::vector<CPDFSettingsPropertyPage*> shown;
-    for (const auto& page : m_pages) {
-        if (page->HasControls())
-            shown.push_back(page.get());
-    }
+    for (const auto& page : m_pages)
+        shown.push_back(page.get());
     return std::make_unique<CPDFSettingsSheetDialog>(shown, m_startPage, parent);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CPDFSettingsDocumentInfoPropertyPage;
+class CPDFSettingsFontOptionsPropertyPage;
 class CPDFSettingsGeneralPropertyPage;
 class CPDFSettingsImageLayoutPropertyPage;
 class CPDFSettingsMultipageTIFFImagePropertyPage;
@@ -53,6 +54,7 @@ public:
     CPDFSettingsPDFViewerOptionsPropertyPage* GetPDFViewerOptionsPropertyPage() const;
     CPDFSettingsPDFOptimizeOptionsPropertyPage* GetPDFOptimizeOptionsPropertyPage() const;
     CPDFSettingsPDFPageHeaderFooterPropertyPage* GetPDFPageHeaderFooterPropertyPage() const;
+    CPDFSettingsFontOptionsPropertyPage* GetFontOptionsPropertyPage() const;
     CPDFSettingsMultipageTIFFImagePropertyPage* GetMultipageTIFFImagePropertyPage() const;
     CPDFSettingsPDFWatermarksPropertyPage* GetPDFWatermarksPropertyPage() const;
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
