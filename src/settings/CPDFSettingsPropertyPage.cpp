@@ -77,6 +77,16 @@ void CPDFSettingsPropertyPage::OnCancel()
     RevertWorking();
 }
 
+void CPDFSettingsPropertyPage::SpinStep(int& value, int step, int minimum)
+{
+    UpdateData(true);
+    if (step > 0)
+        ++value;
+    else if (value > minimum)
+        --value;
+    UpdateData(false);
+}
+
 bool CPDFSettingsPropertyPage::Fail(const QString& text, const QString& caption, MessageIcon icon, QLineEdit* field)
 {
     if (m_sheet)

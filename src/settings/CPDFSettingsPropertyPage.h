@@ -32,9 +32,6 @@ public:
 
     PDFSettingsPage Id() const { return m_id; }
     QString Caption() const { return m_caption; }
-    // Pages without controls of their own keep and store their values but
-    // are not offered in the sheet.
-    virtual bool HasControls() const { return true; }
 
     // Reads every value (a missing one gets its default) into both copies
     // and keeps the section and prefix; nothing when either is empty.
@@ -59,6 +56,8 @@ public:
     bool OnApply();
     // The committed values back into the working copy.
     void OnCancel();
+    // Each time the sheet makes the page current, after its window exists.
+    virtual void OnSetActive() {}
 
 protected:
     virtual void BuildControls(QWidget* window) = 0;
@@ -74,6 +73,10 @@ protected:
     // A failed check: makes this page current, shows the message and,
     // when given, selects the field's text. Returns false.
     bool Fail(const QString& text, const QString& caption, MessageIcon icon, QLineEdit* field = nullptr);
+    // An arrow beside a number field: the controls into the working values
+    // (a refused field is said and the step still taken), `value` one up,
+    // or one down but not below `minimum`, and back into the controls.
+    void SpinStep(int& value, int step, int minimum);
     CPDFSettingsSheetDialog* Sheet() const { return m_sheet; }
 
 private:
@@ -107,16 +110,3 @@ protected:
     Values m_working = m_committed;
 };
 
-// A page whose controls are not built yet: its values are loaded, kept
-// and saved all the same.
-template <class Values, Values PDFSettingsSnapshot::*Member>
-class TPDFSettingsValuesPage : public TPDFSettingsPropertyPage<Values, Member>
-{
-public:
-    using TPDFSettingsPropertyPage<Values, Member>::TPDFSettingsPropertyPage;
-    bool HasControls() const override { return false; }
-
-protected:
-    void BuildControls(QWidget*) override {}
-    void DoDataExchange(CPDFSettingsExchange&) override {}
-};

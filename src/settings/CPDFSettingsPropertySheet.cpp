@@ -1,7 +1,14 @@
 #include "CPDFSettingsPropertySheet.h"
 
 #include "CPDFSettingsDocumentInfoPropertyPage.h"
+#include "CPDFSettingsFontOptionsPropertyPage.h"
 #include "CPDFSettingsGeneralPropertyPage.h"
+#include "CPDFSettingsImageLayoutPropertyPage.h"
+#include "CPDFSettingsMultipageTIFFImagePropertyPage.h"
+#include "CPDFSettingsPDFOptimizeOptionsPropertyPage.h"
+#include "CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
+#include "CPDFSettingsPDFViewerOptionsPropertyPage.h"
+#include "CPDFSettingsPDFWatermarksPropertyPage.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsPageOptionsPropertyPage.h"
 #include "CPasswordProtector.h"
@@ -10,34 +17,24 @@
 #include "CProfileStore.h"
 #include "IPDFSettingsMainFrame.h"
 
-namespace {
-
-template <class Values, Values PDFSettingsSnapshot::*Member>
-std::unique_ptr<CPDFSettingsPropertyPage> valuesPage(PDFSettingsPage id, const char* caption)
-{
-    return std::make_unique<TPDFSettingsValuesPage<Values, Member>>(id, QString::fromUtf8(caption));
-}
-
-} // namespace
-
 CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
     : m_protector(std::make_unique<CPasswordProtector>())
     , m_startPage(startPage)
 {
-    using S = PDFSettingsSnapshot;
-    using P = PDFSettingsPage;
+    auto general = std::make_unique<CPDFSettingsGeneralPropertyPage>();
+    CPDFSettingsGeneralPropertyPage* generalPage = general.get();
     m_pages = {
-        std::make_unique<CPDFSettingsGeneralPropertyPage>(),
+        std::move(general),
         std::make_unique<CPDFSettingsPageOptionsPropertyPage>(),
         std::make_unique<CPDFSettingsDocumentInfoPropertyPage>(),
         std::make_unique<CPDFSettingsPDFSecurityPropertyPage>(),
-        valuesPage<ImageLayoutValues, &S::ImageLayout>(P::ImageLayout, "PDF / Image Layout"),
-        valuesPage<ViewerOptionsValues, &S::ViewerOptions>(P::ViewerOptions, "PDF Viewer Options"),
-        valuesPage<OptimizeOptionsValues, &S::OptimizeOptions>(P::OptimizeOptions, "PDF Optimizing"),
-        valuesPage<HeaderFooterValues, &S::HeaderFooter>(P::HeaderFooter, "Page Header & Footer"),
-        valuesPage<FontOptionsValues, &S::FontOptions>(P::FontOptions, "Font Embedding"),
-        valuesPage<MultipageTIFFValues, &S::MultipageTIFF>(P::MultipageTIFF, "TIFF Options"),
-        valuesPage<WatermarkValues, &S::Watermarks>(P::Watermarks, "Watermarks"),
+        std::make_unique<CPDFSettingsImageLayoutPropertyPage>(),
+        std::make_unique<CPDFSettingsPDFViewerOptionsPropertyPage>(),
+        std::make_unique<CPDFSettingsPDFOptimizeOptionsPropertyPage>(),
+        std::make_unique<CPDFSettingsPDFPageHeaderFooterPropertyPage>(),
+        std::make_unique<CPDFSettingsFontOptionsPropertyPage>(),
+        std::make_unique<CPDFSettingsMultipageTIFFImagePropertyPage>(generalPage),
+        std::make_unique<CPDFSettingsPDFWatermarksPropertyPage>(),
     };
     SetPasswordProtector(m_protector.get());
 }
@@ -76,6 +73,41 @@ CPDFSettingsPDFSecurityPropertyPage* CPDFSettingsPropertySheet::GetPDFSecurityPr
     return static_cast<CPDFSettingsPDFSecurityPropertyPage*>(GetPage(PDFSettingsPage::Security));
 }
 
+CPDFSettingsImageLayoutPropertyPage* CPDFSettingsPropertySheet::GetImageLayoutPropertyPage() const
+{
+    return static_cast<CPDFSettingsImageLayoutPropertyPage*>(GetPage(PDFSettingsPage::ImageLayout));
+}
+
+CPDFSettingsPDFViewerOptionsPropertyPage* CPDFSettingsPropertySheet::GetPDFViewerOptionsPropertyPage() const
+{
+    return static_cast<CPDFSettingsPDFViewerOptionsPropertyPage*>(GetPage(PDFSettingsPage::ViewerOptions));
+}
+
+CPDFSettingsPDFOptimizeOptionsPropertyPage* CPDFSettingsPropertySheet::GetPDFOptimizeOptionsPropertyPage() const
+{
+    return static_cast<CPDFSettingsPDFOptimizeOptionsPropertyPage*>(GetPage(PDFSettingsPage::OptimizeOptions));
+}
+
+CPDFSettingsPDFPageHeaderFooterPropertyPage* CPDFSettingsPropertySheet::GetPDFPageHeaderFooterPropertyPage() const
+{
+    return static_cast<CPDFSettingsPDFPageHeaderFooterPropertyPage*>(GetPage(PDFSettingsPage::HeaderFooter));
+}
+
+CPDFSettingsFontOptionsPropertyPage* CPDFSettingsPropertySheet::GetFontOptionsPropertyPage() const
+{
+    return static_cast<CPDFSettingsFontOptionsPropertyPage*>(GetPage(PDFSettingsPage::FontOptions));
+}
+
+CPDFSettingsMultipageTIFFImagePropertyPage* CPDFSettingsPropertySheet::GetMultipageTIFFImagePropertyPage() const
+{
+    return static_cast<CPDFSettingsMultipageTIFFImagePropertyPage*>(GetPage(PDFSettingsPage::MultipageTIFF));
+}
+
+CPDFSettingsPDFWatermarksPropertyPage* CPDFSettingsPropertySheet::GetPDFWatermarksPropertyPage() const
+{
+    return static_cast<CPDFSettingsPDFWatermarksPropertyPage*>(GetPage(PDFSettingsPage::Watermarks));
+}
+
 CPDFSettingsPropertyPage* CPDFSettingsPropertySheet::GetPage(PDFSettingsPage page) const
 {
     return m_pages.at(size_t(page)).get();
@@ -107,10 +139,8 @@ int CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
 std::unique_ptr<CPDFSettingsSheetDialog> CPDFSettingsPropertySheet::CreateSheetDialog(QWidget* parent)
 {
     std::vector<CPDFSettingsPropertyPage*> shown;
-    for (const auto& page : m_pages) {
-        if (page->HasControls())
-            shown.push_back(page.get());
-    }
+    for (const auto& page : m_pages)
+        shown.push_back(page.get());
     return std::make_unique<CPDFSettingsSheetDialog>(shown, m_startPage, parent);
 }
 

@@ -10,7 +10,14 @@
 #include <vector>
 
 class CPDFSettingsDocumentInfoPropertyPage;
+class CPDFSettingsFontOptionsPropertyPage;
 class CPDFSettingsGeneralPropertyPage;
+class CPDFSettingsImageLayoutPropertyPage;
+class CPDFSettingsMultipageTIFFImagePropertyPage;
+class CPDFSettingsPDFOptimizeOptionsPropertyPage;
+class CPDFSettingsPDFPageHeaderFooterPropertyPage;
+class CPDFSettingsPDFWatermarksPropertyPage;
+class CPDFSettingsPDFViewerOptionsPropertyPage;
 class CPDFSettingsPageOptionsPropertyPage;
 class CPDFSettingsPDFSecurityPropertyPage;
 class CPDFSettingsPropertyPage;
@@ -43,6 +50,13 @@ public:
     CPDFSettingsPageOptionsPropertyPage* GetPageOptionsPropertyPage() const;
     CPDFSettingsDocumentInfoPropertyPage* GetDocumentInfoPropertyPage() const;
     CPDFSettingsPDFSecurityPropertyPage* GetPDFSecurityPropertyPage() const;
+    CPDFSettingsImageLayoutPropertyPage* GetImageLayoutPropertyPage() const;
+    CPDFSettingsPDFViewerOptionsPropertyPage* GetPDFViewerOptionsPropertyPage() const;
+    CPDFSettingsPDFOptimizeOptionsPropertyPage* GetPDFOptimizeOptionsPropertyPage() const;
+    CPDFSettingsPDFPageHeaderFooterPropertyPage* GetPDFPageHeaderFooterPropertyPage() const;
+    CPDFSettingsFontOptionsPropertyPage* GetFontOptionsPropertyPage() const;
+    CPDFSettingsMultipageTIFFImagePropertyPage* GetMultipageTIFFImagePropertyPage() const;
+    CPDFSettingsPDFWatermarksPropertyPage* GetPDFWatermarksPropertyPage() const;
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
 
     // Every page from the profile, or into it, in the sheet's order.

@@ -74,8 +74,11 @@ bool CPDFSettingsSheetDialog::SetActivePage(int index)
         m_stack->addWidget(page->CreatePageWindow(this));
     m_stack->setCurrentWidget(page->GetPageWindow());
     m_current = index;
-    const QSignalBlocker block(m_captions);
-    m_captions->setCurrentRow(index);
+    {
+        const QSignalBlocker block(m_captions);
+        m_captions->setCurrentRow(index);
+    }
+    page->OnSetActive();
     return true;
 }
 

@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_P(SettingsScreenshots, TheFourPagesAtTheirDefaultSize)
+TEST_P(SettingsScreenshots, EveryPageAtTheSheetsDefaultSize)
 {
     TempProfile profile;
     TempDir dir;
@@ -59,11 +61,13 @@ TEST_P(SettingsScreenshots, TheFourPagesAtTheirDefaultSize)
     SheetDriver run(sheet);
     run.dialog().show();
     run.dialog().resize(run.dialog().sizeHint());
-    for (const char* caption : {"General", "Page Options", "PDF Document Info", "PDF Security"}) {
-        ASSERT_TRUE(run.open(QLatin1String(caption)));
+    auto* captions = run.dialog().findChild<QListWidget*>(QStringLiteral("pageList"));
+    for (int row = 0; row < captions->count(); ++row) {
+        const QString caption = captions->item(row)->text();
+        ASSERT_TRUE(run.open(caption));
         QApplication::processEvents();
-        QString name = QStringLiteral("settings-%1-%2").arg(QLatin1String(caption), QLatin1String(GetParam().name));
-        name.replace(QLatin1Char(' '), QLatin1Char('-'));
+        QString name = QStringLiteral("settings-%1-%2").arg(caption, QLatin1String(GetParam().name));
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("-"));
         Screenshots::save(&run.dialog(), name);
     }
     run.cancel();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+class CTrueTypeFontCombo;
+class QComboBox;
+class QMenu;
+class QWidget;
+
+// What the header-and-footer and watermark pages share: their image file,
+// their text font and their histories.
+namespace CPDFSettingsStampControls {
+
+// Only an existing, readable regular file can be stamped: a folder, a
+// device or a missing path is refused on OK.
+bool IsUsableImageFile(const QString& path);
+
+// The image chooser of a stamp; true with the chosen path, false when the
+// user cancelled. `sheet` is disabled while it is open.
+bool ChooseImageFile(QWidget* parent, QWidget* sheet, QString& path);
+
+// Fills the combo with the installed faces, each drawn in itself, and
+// selects the committed face: by its name when listed, else by its index
+// when within the list, else nothing. Installed or removed fonts thus
+// never turn a committed face into another.
+void FillFontCombo(CTrueTypeFontCombo* combo, const QString& name, int index);
+// The face the combo shows into `name` and `index`; with nothing selected
+// both keep their values.
+void TakeFont(const CTrueTypeFontCombo* combo, int& index, QString& name);
+
+// A history read from the profile listed alphabetically; the edit text
+// stays.
+void SortHistory(QComboBox* combo);
+
+// Opens `menu` right-aligned under `button`, kept on the screen's
+// available area.
+void PopupUnder(QMenu* menu, QWidget* button);
+
+} // namespace CPDFSettingsStampControls
