@@ -73,6 +73,8 @@ void CPDFToolProgressDialog::BuildLayout()
     auto* layout = new QVBoxLayout(this);
     m_files = new CProgressGroup(QStringLiteral("All PDF Files"), this);
     m_pages = new CProgressGroup(QStringLiteral("Current PDF Pages"), this);
+    m_files->setObjectName(QStringLiteral("files"));
+    m_pages->setObjectName(QStringLiteral("pages"));
     layout->addWidget(m_files);
     layout->addWidget(m_pages);
     auto* buttons = new QHBoxLayout;

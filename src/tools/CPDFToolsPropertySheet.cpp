@@ -122,13 +122,21 @@ void CPDFToolsPropertySheet::ShowPage(Page page)
 
 void CPDFToolsPropertySheet::SetToolsEnabled(bool enabled)
 {
-    for (QWidget* part : std::initializer_list<QWidget*>{m_tabs, m_onTop, m_ok})
+    // The pages' dialogs are child windows of the pages: the pages' parts
+    // are disabled, never the pages themselves, which would disable them too.
+    for (QWidget* part : std::initializer_list<QWidget*>{m_tabs->tabBar(), m_onTop, m_ok})
         part->setEnabled(enabled);
+    for (int index = 0; index < m_tabs->count(); ++index) {
+        for (QWidget* child : m_tabs->widget(index)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow())
+                child->setEnabled(enabled);
+        }
+    }
 }
 
 bool CPDFToolsPropertySheet::AreToolsEnabled() const
 {
-    return m_tabs->isEnabled();
+    return m_tabs->tabBar()->isEnabled();
 }
 
 void CPDFToolsPropertySheet::accept()

@@ -59,6 +59,7 @@ void ToolPageFixture::SetUp()
     IToolSourceList::SetFactoryForTesting(
         [](PDFToolKind, QWidget* parent) { return std::make_unique<FakeSourceList>(parent); });
     sheet = std::make_unique<CPDFToolsPropertySheet>();
+    sheet->show();
 }
 
 void ToolPageFixture::TearDown()
