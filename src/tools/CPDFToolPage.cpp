@@ -71,8 +71,7 @@ CPDFToolPage::CPDFToolPage(PDFToolKind tool, QWidget* parent)
     BuildLayout();
     connect(m_options, &CPDFToolOptionsDialog::Opened, this, [this] { emit ToolsWindowBusy(true); });
     connect(m_options, &CPDFToolOptionsDialog::Closed, this, [this] { emit ToolsWindowBusy(false); });
-    if (m_list)
-        m_list->SetStartJobHandler([this](int allSources) { StartJob(allSources); });
+    m_list->SetStartJobHandler([this](int allSources) { StartJob(allSources); });
 }
 
 CPDFToolPage::~CPDFToolPage() = default;
@@ -89,10 +88,7 @@ QWidget* CPDFToolPage::MakeListGroup()
 {
     auto* group = new QGroupBox(QStringLiteral("Source PDF File List"), this);
     auto* column = new QVBoxLayout(group);
-    if (m_list)
-        column->addWidget(m_list->Widget(), 1);
-    else
-        column->addStretch(1);
+    column->addWidget(m_list->Widget(), 1);
     auto* row = new QHBoxLayout;
     const struct {
         const char* text;
@@ -106,10 +102,7 @@ QWidget* CPDFToolPage::MakeListGroup()
     for (const auto& item : buttons) {
         QPushButton* button = makeButton(QString::fromLatin1(item.text), item.name, group);
         const int command = item.command;
-        connect(button, &QPushButton::clicked, this, [this, command] {
-            if (m_list)
-                m_list->RunCommand(command);
-        });
+        connect(button, &QPushButton::clicked, this, [this, command] { m_list->RunCommand(command); });
         row->addWidget(button);
     }
     column->addLayout(row);
@@ -182,7 +175,7 @@ void CPDFToolPage::OnNamingChanged(int index)
 
 std::vector<DragDropFileItem> CPDFToolPage::GetSourceItems(bool allItems) const
 {
-    return m_list ? m_list->GetItems(allItems) : std::vector<DragDropFileItem>{};
+    return m_list->GetItems(allItems);
 }
 
 ToolJobOptions CPDFToolPage::GetToolJobOptions() const
@@ -286,6 +279,6 @@ void CPDFToolPage::OnBrowseDestinationLocation()
 void CPDFToolPage::OnSetActive()
 {
     const bool focusList = m_tool == PDFToolKind::Merge || m_tool == PDFToolKind::Split;
-    if (focusList && m_list)
+    if (focusList)
         m_list->Widget()->setFocus();
 }

@@ -1,21 +1,14 @@
 #include "IToolSourceList.h"
 
-namespace {
-
-IToolSourceList::Factory& factory()
-{
-    static IToolSourceList::Factory instance;
-    return instance;
-}
-
-} // namespace
+#include "CPDFToolSourceList.h"
 
 std::unique_ptr<IToolSourceList> IToolSourceList::Make(PDFToolKind tool, QWidget* parent)
 {
-    return factory() ? factory()(tool, parent) : nullptr;
-}
-
-void IToolSourceList::SetFactoryForTesting(Factory factory_)
-{
-    factory() = std::move(factory_);
+    switch (tool) {
+    case PDFToolKind::Merge: return std::make_unique<CDragDropFileListViewForPDFMerger>(parent);
+    case PDFToolKind::Split: return std::make_unique<CDragDropFileListViewForPDFSplitter>(parent);
+    case PDFToolKind::Extract: return std::make_unique<CDragDropFileListViewForPDFPageExtractor>(parent);
+    case PDFToolKind::Remove: break;
+    }
+    return std::make_unique<CDragDropFileListViewForPDFPageRemover>(parent);
 }

@@ -36,9 +36,6 @@ public:
     // The list's commands StartAll and StartSelected call `start` with 1 or 0.
     virtual void SetStartJobHandler(std::function<void(int allSources)> start) = 0;
 
-    // The source list of a tool's page, as the program makes it.
-    using Factory = std::function<std::unique_ptr<IToolSourceList>(PDFToolKind tool, QWidget* parent)>;
+    // The source list of a tool's page (CPDFToolSourceList).
     static std::unique_ptr<IToolSourceList> Make(PDFToolKind tool, QWidget* parent);
-    // Replaces the program's lists until reset with nullptr (tests).
-    static void SetFactoryForTesting(Factory factory);
 };

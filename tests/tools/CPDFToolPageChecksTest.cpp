@@ -82,10 +82,18 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   0, QStringLiteral("Please select at least 2 source PDF files."), QStringLiteral("PDF File Merger")},
         CheckCase{"SplitterNothingSelected", Page::SplitterPage,
-                  [](ToolPageFixture& f, CPDFToolPage& p) { twoSources(f, p); }, 0,
+                  [](ToolPageFixture& f, CPDFToolPage& p) {
+                      twoSources(f, p);
+                      f.selectRows(p, {});
+                  },
+                  0,
                   QStringLiteral("Please select source PDF file."), QStringLiteral("PDF File Splitter")},
         CheckCase{"RemoverNothingSelected", Page::PageRemoverPage,
-                  [](ToolPageFixture& f, CPDFToolPage& p) { twoSources(f, p); }, 0,
+                  [](ToolPageFixture& f, CPDFToolPage& p) {
+                      twoSources(f, p);
+                      f.selectRows(p, {});
+                  },
+                  0,
                   QStringLiteral("Please select source PDF file."), QStringLiteral("PDF Page Remover")},
         CheckCase{"MergerEmptyName", Page::MergerPage,
                   [](ToolPageFixture& f, CPDFToolPage& p) {

@@ -1,51 +1,20 @@
 #include "ToolPageFixture.h"
 
-#include "IToolSourceList.h"
+#include "CPDFToolSourceList.h"
 
 #include <QFileInfo>
-#include <QListWidget>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QTabWidget>
 
 namespace {
 
-// Stands for the tool's source list until the list design serves the tools.
-class FakeSourceList : public IToolSourceList
+CPDFToolSourceList& listOf(CPDFToolPage& page)
 {
-public:
-    explicit FakeSourceList(QWidget* parent)
-        : m_view(new QListWidget(parent))
-    {
-        m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    }
-
-    QWidget* Widget() override { return m_view; }
-    std::vector<DragDropFileItem> GetItems(bool allItems) const override
-    {
-        std::vector<DragDropFileItem> items;
-        for (int row = 0; row < m_view->count(); ++row) {
-            if (!allItems && !m_view->item(row)->isSelected())
-                continue;
-            const QFileInfo info(m_view->item(row)->text());
-            DragDropFileItem item;
-            item.FullPath = info.filePath();
-            item.FileName = info.fileName();
-            item.Size = static_cast<quint64>(qMax<qint64>(info.size(), 0));
-            items.push_back(item);
-        }
-        return items;
-    }
-    bool RunCommand(int id) override
-    {
-        if ((id != StartAll && id != StartSelected) || !m_start)
-            return false;
-        m_start(id == StartAll ? 1 : 0);
-        return true;
-    }
-    void SetStartJobHandler(std::function<void(int)> start) override { m_start = std::move(start); }
-
-    QListWidget* m_view;
-    std::function<void(int)> m_start;
-};
+    return *static_cast<CPDFToolSourceList*>(page.GetSourceFileListView());
+}
 
 } // namespace
 
@@ -56,8 +25,6 @@ void ToolPageFixture::SetUp()
     prompts = std::make_unique<ScriptedPrompts>();
     src = dir.makeDir(QStringLiteral("src"));
     out = dir.makeDir(QStringLiteral("out"));
-    IToolSourceList::SetFactoryForTesting(
-        [](PDFToolKind, QWidget* parent) { return std::make_unique<FakeSourceList>(parent); });
     sheet = std::make_unique<CPDFToolsPropertySheet>();
     sheet->show();
 }
@@ -65,7 +32,6 @@ void ToolPageFixture::SetUp()
 void ToolPageFixture::TearDown()
 {
     sheet.reset();
-    IToolSourceList::SetFactoryForTesting(nullptr);
     prompts.reset();
     profile.reset();
 }
@@ -94,16 +60,24 @@ CPDFToolPage& ToolPageFixture::page(CPDFToolsPropertySheet::Page which) const
 
 void ToolPageFixture::addFiles(CPDFToolPage& page, const QStringList& paths) const
 {
-    auto* list = static_cast<FakeSourceList*>(page.GetSourceFileListView());
-    list->m_view->addItems(paths);
+    // Dropped the way other programs drop files: file URLs, CR LF.
+    QByteArray uris;
+    for (const QString& path : paths)
+        uris += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), uris);
+    QWidget* target = listOf(page).ListCtrl()->viewport();
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    ASSERT_TRUE(dropped.isAccepted());
 }
 
 void ToolPageFixture::selectRows(CPDFToolPage& page, const QList<int>& rows) const
 {
-    auto* list = static_cast<FakeSourceList*>(page.GetSourceFileListView());
-    list->m_view->clearSelection();
-    for (int row : rows)
-        list->m_view->item(row)->setSelected(true);
+    listOf(page).SelectRows(std::vector<int>(rows.begin(), rows.end()));
 }
 
 void ToolPageFixture::setDestination(CPDFToolPage& page, const QString& name, const QString& location) const
