@@ -22,6 +22,7 @@ class CHelpOpener;
 class CLeftDirectoryTreeView;
 class CMainSplitterWnd;
 class CPDFBuildToolBar;
+class CPDFToolsPropertySheet;
 class CPaneLayout;
 class CRightFileListView;
 class CSizableReBar;
@@ -77,6 +78,9 @@ public:
     CGoToolBar* GetGoToolBar() const { return m_goToolBar; }
     CSizableReBar* GetReBar() const { return m_reBar; }
     CAddressBarBand* GetAddressBar() const { return m_addressBar; }
+    // The PDF tools window: made with the frame, its window shown by the
+    // Tools commands; its "Always on top" is kept in "PDFTools\General".
+    CPDFToolsPropertySheet* GetPDFToolsSheet() const { return m_toolsSheet.get(); }
     bool IsRecursiveBuildingOn() const;
 
     // Which list had the focus when the window was last deactivated: the
@@ -147,6 +151,7 @@ private:
     CPaneLayout* m_layout = nullptr;
     CBuildHandOff* m_handOff = nullptr;
     std::unique_ptr<CHelpOpener> m_help;
+    std::unique_ptr<CPDFToolsPropertySheet> m_toolsSheet;
     CFrameActions* m_actions = nullptr;
 
     int m_lastActiveFileList = ExplorerFileList;
