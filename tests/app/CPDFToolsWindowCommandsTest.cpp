@@ -8,9 +8,22 @@
 #include "CommandIds.h"
 #include "TempProfile.h"
 
+#include "CPDFToolPage.h"
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+#include "ScriptedPrompts.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +94,58 @@ TEST_F(CPDFToolsWindowCommandsTest, AlwaysOnTopIsKeptForTheNextStart)
     }
     EXPECT_EQ(profile.store().GetProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), -1),
               1);
+}
+
+QAction* toolsMenuItem(CMainFrame& frame, int id)
+{
+    for (QAction* top : frame.menuBar()->actions()) {
+        for (QAction* item : top->menu() ? top->menu()->actions() : QList<QAction*>{}) {
+            if (item->data().toInt() == id)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+// The road of a merge as a user takes it: the Tools menu, "&Add Files" in
+// its chooser, the destination, "&Merge all PDF".
+TEST_F(CPDFToolsWindowCommandsTest, MergeFromTheToolsMenu)
+{
+    TempDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.pdf"));
+    const QString second = dir.filePath(QStringLiteral("second.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(first, {QSizeF(200, 280), QSizeF(200, 280)}));
+    ASSERT_TRUE(ImageFixtures::writePdf(second, {QSizeF(300, 200)}));
+    ScriptedPrompts prompts;
+    CMainFrame frame(AppStartMode::Normal, &settings);
+    frame.show();
+    QAction* item = toolsMenuItem(frame, Cmd::ToolsMerger);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("PDF File &Merger..."));
+    item->trigger();
+    CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
+    auto* merger = qobject_cast<CPDFToolPage*>(sheet->Tabs()->currentWidget());
+    ASSERT_NE(merger, nullptr);
+
+    bool chooserShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooserShown = true;
+        chooser->setDirectory(dir.path());
+        chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"first.pdf\" \"second.pdf\""));
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    QTest::mouseClick(merger->findChild<QPushButton*>(QStringLiteral("addFiles")), Qt::LeftButton);
+    ASSERT_TRUE(chooserShown);
+    merger->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("both"));
+    merger->findChild<QLineEdit*>(QStringLiteral("location"))->setText(dir.path());
+    QTest::mouseClick(merger->findChild<QPushButton*>(QStringLiteral("startAll")), Qt::LeftButton);
+
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Merging source PDF files successful!")});
+    const QString both = dir.filePath(QStringLiteral("both.pdf"));
+    EXPECT_TRUE(PdfCheck::qpdfCheck(both));
+    EXPECT_EQ(PdfCheck::pageSizes(both), (QList<QSizeF>{QSizeF(200, 280), QSizeF(200, 280), QSizeF(300, 200)}));
 }
 
 } // namespace
