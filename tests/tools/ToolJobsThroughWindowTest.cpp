@@ -1,3 +1,4 @@
+#include "CDestinationExistsDialog.h"
 #include "COwnerPasswordDialog.h"
 #include "CPDFToolOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
@@ -246,6 +247,67 @@ TEST_F(ToolJobsThroughWindowTest, RemovesByPresetAndByList)
     click(&remover, "startSelected");
     expectPages(outFile(QStringLiteral("L_a_RemovedOk.pdf")), pages(a, {1, 5}));
     EXPECT_FALSE(QFileInfo::exists(outFile(QStringLiteral("L_b_RemovedOk.pdf"))));
+}
+
+// Fault guarded: the worker said "successful" after the PDF library had
+// failed on a source, and a damaged source was passed over without a word;
+// the damage is told and the closing message says what happened.
+TEST_F(ToolJobsThroughWindowTest, ErrorsAreNeverFollowedByTheSuccessMessage)
+{
+    const QString good = makePdf(QStringLiteral("good.pdf"), 2);
+    const QString damaged = dir.writeFile(QStringLiteral("src/damaged.pdf"), QByteArray("plain text, no PDF here\n"));
+    CPDFToolPage& remover = page(Page::PageRemoverPage);
+    addFiles(remover, {damaged, good});
+    setDestination(remover, QString(), out);
+    click(&remover, "startAll");
+
+    const QList<MessageRequest> shown = prompts->requests();
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.first().icon, MessageIcon::Error);
+    EXPECT_TRUE(shown.first().text.contains(QStringLiteral("damaged.pdf")));
+    EXPECT_NE(shown.last().text, QStringLiteral("Removing PDF pages successful!"));
+    EXPECT_EQ(shown.last().caption, QStringLiteral("PDF Page Remover"));
+    EXPECT_EQ(shown.last().icon, MessageIcon::Warning);
+    expectPages(outFile(QStringLiteral("good_RemovedOk.pdf")), pages(good, {2}));
+    EXPECT_FALSE(QFileInfo::exists(outFile(QStringLiteral("damaged_RemovedOk.pdf"))));
+}
+
+// A part named like a later source of the same job asks for a new name
+// with Overwrite disabled; the source keeps every byte.
+TEST_F(ToolJobsThroughWindowTest, SplitPartNamedLikeALaterSourceNeverReplacesIt)
+{
+    const QString a = makePdf(QStringLiteral("a.pdf"), 2);
+    const QString later = makePdf(QStringLiteral("a_1.pdf"), 1);
+    const QByteArray laterBytes = readFileBytes(later);
+    CPDFToolPage& splitter = page(Page::SplitterPage);
+    addFiles(splitter, {a, later});
+    setDestination(splitter, QString(), src);
+    bool asked = false;
+    bool overwriteOffered = true;
+    auto* timer = new QTimer(sheet.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* question = qobject_cast<CDestinationExistsDialog*>(widget);
+            if (!question || !question->isVisible())
+                continue;
+            asked = true;
+            for (QRadioButton* radio : question->findChildren<QRadioButton*>()) {
+                if (radio->text().contains(QStringLiteral("verwrite")))
+                    overwriteOffered = radio->isEnabled();
+            }
+            question->SetChoice(ExistsAskNewName);
+            question->SetNewFileName(QStringLiteral("a_part"));
+            question->accept();
+        }
+    });
+    timer->start(20);
+    click(&splitter, "startAll");
+
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(overwriteOffered);
+    EXPECT_EQ(readFileBytes(later), laterBytes);
+    expectPages(src + QStringLiteral("/a_part.pdf"), pages(a, {1, 2}));
+    expectPages(src + QStringLiteral("/a_1_1.pdf"), pages(later, {1}));
 }
 
 } // namespace

@@ -112,8 +112,12 @@ bool CPdfFileInfoReader::GetPdfPageCount(const QString& path, int& count, CSourc
     try {
         scratch.begin();
         const int document = opener.OpenSourcePdf(scratch.kit(), path);
-        if (document == -1)
+        if (document == -1) {
+            // A file left locked was the user's choice; a damaged one is told.
+            if (PDF_get_errnum(scratch.kit()) != PdfErrPdiPassword)
+                messages.ReportKitError(scratch.kit(), path, QStringLiteral("Open PDF File"));
             return false;
+        }
         count = GetPageCount(scratch.kit(), document);
         return true;
     } catch (const PdfLibError&) {
