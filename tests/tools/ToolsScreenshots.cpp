@@ -1,6 +1,6 @@
-// Pictures of the PDF tools window for review. Skipped unless
-// VELMORA_SCREENSHOT_DIR names a folder; then writes PNG files there:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/tools/velmora_tools_tests --gtest_filter='ToolsScreenshots.*'
+// Pictures of the PDF tools window for review (scripts/screenshots): the
+// four pages with files, their options dialogs, a merge's progress and its
+// password question.
 
 #include "COwnerPasswordDialog.h"
 #include "CPDFToolOptionsDialog.h"
@@ -25,8 +25,7 @@ class ToolsScreenshots : public ToolPageFixture
 public:
     void SetUp() override
     {
-        if (Screenshots::shotDir().isEmpty())
-            GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR is not set";
+        Screenshots::requireFolder();
         ToolPageFixture::SetUp();
         sheet->resize(760, 600);
     }
