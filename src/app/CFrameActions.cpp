@@ -7,6 +7,7 @@
 #include "CHelpOpener.h"
 #include "CLeftDirectoryTreeView.h"
 #include "CMainFrame.h"
+#include "CPDFToolsPropertySheet.h"
 #include "CMessageBox.h"
 #include "CPDFSettingsFileCommands.h"
 #include "CPaneLayout.h"
@@ -197,10 +198,14 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
     for (const auto& [id, code] : kViewCommands)
         table.Add(id, [list, id] { list->OnCommand(id); }, {}, [list, code] { return list->GetViewCode() == code; });
     table.AddRange(Cmd::FirstDrive, Cmd::LastDrive, [this](int id) { BrowseDrive(id); });
-    // The PDF tools window does not exist yet: its pages stay disabled.
-    for (int id : {Cmd::ToolsMerger, Cmd::ToolsSplitter, Cmd::ToolsPageExtractor, Cmd::ToolsPageRemover,
-                   Cmd::ToolsDocInfoFinder})
-        table.Add(id, [] {}, [] { return false; });
+    const std::pair<int, CPDFToolsPropertySheet::Page> toolPages[] = {
+        {Cmd::ToolsMerger, CPDFToolsPropertySheet::MergerPage},
+        {Cmd::ToolsSplitter, CPDFToolsPropertySheet::SplitterPage},
+        {Cmd::ToolsPageExtractor, CPDFToolsPropertySheet::PageExtractorPage},
+        {Cmd::ToolsPageRemover, CPDFToolsPropertySheet::PageRemoverPage},
+        {Cmd::ToolsDocInfoFinder, CPDFToolsPropertySheet::DocInfoFinderPage}};
+    for (const auto& [id, page] : toolPages)
+        table.Add(id, [this, page = page] { m_frame.GetPDFToolsSheet()->ShowPage(page); });
 }
 
 void CFrameActions::BrowseDrive(int id)

@@ -20,6 +20,7 @@
 #include "CMainMenu.h"
 #include "CMainSplitterWnd.h"
 #include "CPDFBuildToolBar.h"
+#include "CPDFToolsPropertySheet.h"
 #include "CPaneLayout.h"
 #include "CProfileStore.h"
 #include "CRightFileListView.h"
@@ -61,9 +62,12 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
     , m_commands(new CCommandTable(this))
     , m_help(std::make_unique<CHelpOpener>())
     , m_browser(std::make_unique<CFileBrowser>())
+    , m_toolsSheet(std::make_unique<CPDFToolsPropertySheet>())
 {
+    m_toolsSheet->LoadSettings(QStringLiteral("PDFTools\\General"), QStringLiteral("General"));
     setWindowTitle(Caption());
     setWindowIcon(QIcon(QStringLiteral(":/tray/building.svg")));
+    m_toolsSheet->setWindowIcon(windowIcon());
     resize(1024, 720);
     CAppStrings::Register();
     CreateClient();
@@ -427,6 +431,8 @@ void CMainFrame::OnClose()
     SaveToolBarStates();
     m_settings->SavePDFSettings();
     SaveShellIntegrateFlags(QStringLiteral("ShellIntegrate"));
+    m_toolsSheet->SaveSettings();
+    m_toolsSheet->hide();
     hide();
     SaveWindowPlacement(QStringLiteral("Position"));
     CProfileStore::current().Flush();

@@ -23,6 +23,7 @@ class CHelpOpener;
 class CLeftDirectoryTreeView;
 class CMainSplitterWnd;
 class CPDFBuildToolBar;
+class CPDFToolsPropertySheet;
 class CPaneLayout;
 class CRightFileListView;
 class CSizableReBar;
@@ -83,6 +84,9 @@ public:
     // opens the start folder: the address bar's last text when it is a
     // folder or Computer, else the desktop folder.
     void InitAddressBar();
+    // The PDF tools window: made with the frame, its window shown by the
+    // Tools commands; its "Always on top" is kept in "PDFTools\General".
+    CPDFToolsPropertySheet* GetPDFToolsSheet() const { return m_toolsSheet.get(); }
     bool IsRecursiveBuildingOn() const;
 
     // Which list had the focus when the window was last deactivated: the
@@ -158,6 +162,7 @@ private:
     // Its widgets live in the panes and the rebar; as a member it goes
     // before the window's children do.
     std::unique_ptr<CFileBrowser> m_browser;
+    std::unique_ptr<CPDFToolsPropertySheet> m_toolsSheet;
     CFrameActions* m_actions = nullptr;
 
     int m_lastActiveFileList = ExplorerFileList;

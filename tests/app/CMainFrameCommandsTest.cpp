@@ -131,9 +131,6 @@ TEST_F(CMainFrameCommandsTest, CommandWithoutAControlRunsOnlyWhileItsRuleHolds)
     // Minimise is disabled without the hide setting: sent anyway, nothing happens.
     EXPECT_FALSE(frame.RunCommand(Cmd::TrayMinimise));
     EXPECT_TRUE(frame.isVisible());
-    // The tools pages stay disabled while there is no tools window.
-    EXPECT_FALSE(frame.RunCommand(Cmd::ToolsMerger));
-    EXPECT_FALSE(open(frame, Cmd::ToolsDocInfoFinder).enabled);
     EXPECT_FALSE(frame.RunCommand(424242)); // no such command
 }
 

@@ -112,8 +112,12 @@ bool CPdfFileInfoReader::GetPdfPageCount(const QString& path, int& count, CSourc
     try {
         scratch.begin();
         const int document = opener.OpenSourcePdf(scratch.pdf(), path);
-        if (document == -1)
+        if (document == -1) {
+            // A file left locked was the user's choice; a damaged one is told.
+            if (PDF_get_errnum(scratch.pdf()) != PdfErrPdiPassword)
+                messages.ReportLibraryError(scratch.pdf(), path, QStringLiteral("Open PDF File"));
             return false;
+        }
         count = GetPageCount(scratch.pdf(), document);
         return true;
     } catch (const PdfLibError&) {

@@ -32,7 +32,8 @@ public:
     static bool GetPdfPageCountQuietly(const QString& path, PageCountResult& result);
 
     // A job's count: opens with the job's opener, which may try its
-    // remembered password and ask. A PDF layer error is reported through
+    // remembered password and ask. A PDF layer error, and a file that does
+    // not open for another reason than its password, is reported through
     // `messages` with the caption "Open PDF File" and the path. False when
     // the file stayed closed or on an error; `count` is then untouched.
     static bool GetPdfPageCount(const QString& path, int& count, CSourcePdfOpener& opener, IJobMessages& messages);

@@ -210,9 +210,14 @@ int CToolJobDriver::PlaceSource(CDestinationDocument& document, int i)
 {
     int placed = 0;
     try {
-        const int source = m_opener.OpenSourcePdf(document.Pdf(), m_sources.at(static_cast<size_t>(i)).FullPath);
-        if (source == -1)
+        const QString& path = m_sources.at(static_cast<size_t>(i)).FullPath;
+        const int source = m_opener.OpenSourcePdf(document.Pdf(), path);
+        if (source == -1) {
+            // A file left locked was the user's choice; a damaged one is told.
+            if (PDF_get_errnum(document.Pdf()) != PdfErrPdiPassword)
+                ReportLibraryError(document.Pdf(), path, m_caption);
             return 0;
+        }
         // Counted in the document that imports it: the source is read once.
         const CPageList::Pages list = BuildPageList(CPdfFileInfoReader::GetPageCount(document.Pdf(), source));
         m_dialog.SetPageRange(static_cast<int>(list.size()));

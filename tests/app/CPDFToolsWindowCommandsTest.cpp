@@ -1,0 +1,151 @@
+// The main window holds the PDF tools window: the Tools commands show it
+// on their page, and its "Always on top" lives in "PDFTools\General".
+
+#include "CCommandTable.h"
+#include "CDefaultSettingsHost.h"
+#include "CMainFrame.h"
+#include "CPDFToolsPropertySheet.h"
+#include "CommandIds.h"
+#include "TempProfile.h"
+
+#include "CPDFToolPage.h"
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+#include "ScriptedPrompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CPDFToolsWindowCommandsTest : public testing::Test
+{
+protected:
+    TempProfile profile;
+    CDefaultSettingsHost settings;
+};
+
+TEST_F(CPDFToolsWindowCommandsTest, EachToolsCommandShowsItsPage)
+{
+    CMainFrame frame(AppStartMode::Normal, &settings);
+    frame.show();
+    CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->isVisible());
+    const std::pair<int, int> commands[] = {{Cmd::ToolsPageRemover, 3},
+                                            {Cmd::ToolsMerger, 0},
+                                            {Cmd::ToolsSplitter, 1},
+                                            {Cmd::ToolsDocInfoFinder, 4},
+                                            {Cmd::ToolsPageExtractor, 2}};
+    for (const auto& [id, tab] : commands) {
+        EXPECT_TRUE(frame.Commands().IsEnabled(id)) << id;
+        EXPECT_TRUE(frame.RunCommand(id)) << id;
+        EXPECT_TRUE(sheet->isVisible());
+        EXPECT_EQ(sheet->Tabs()->currentIndex(), tab) << id;
+        EXPECT_EQ(sheet->windowTitle(), QStringLiteral("PDF Tools (Velmora PDF Manager)"));
+    }
+    // Closing hides it: the next command shows the same window again.
+    sheet->close();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(frame.RunCommand(Cmd::ToolsMerger));
+    EXPECT_TRUE(sheet->isVisible());
+    frame.close();
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(CPDFToolsWindowCommandsTest, AlwaysOnTopIsKeptForTheNextStart)
+{
+    {
+        CMainFrame frame(AppStartMode::Normal, &settings);
+        frame.show();
+        CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
+        EXPECT_FALSE(sheet->IsAlwaysOnTop());
+        frame.RunCommand(Cmd::ToolsSplitter);
+        EXPECT_FALSE(sheet->AlwaysOnTopBox()->isChecked());
+        EXPECT_FALSE(sheet->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QTest::mouseClick(sheet->AlwaysOnTopBox(), Qt::LeftButton);
+        EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(sheet->isVisible());
+        frame.close();
+    }
+    profile.reopen();
+    EXPECT_EQ(profile.store().GetProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), -1),
+              1);
+    {
+        CMainFrame frame(AppStartMode::Normal, &settings);
+        CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
+        EXPECT_TRUE(sheet->IsAlwaysOnTop());
+        EXPECT_TRUE(sheet->AlwaysOnTopBox()->isChecked());
+        EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        // Written at every close, also when the window was never opened.
+        profile.store().WriteProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), 7);
+        frame.close();
+    }
+    EXPECT_EQ(profile.store().GetProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), -1),
+              1);
+}
+
+QAction* toolsMenuItem(CMainFrame& frame, int id)
+{
+    for (QAction* top : frame.menuBar()->actions()) {
+        for (QAction* item : top->menu() ? top->menu()->actions() : QList<QAction*>{}) {
+            if (item->data().toInt() == id)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+// The road of a merge as a user takes it: the Tools menu, "&Add Files" in
+// its chooser, the destination, "&Merge all PDF".
+TEST_F(CPDFToolsWindowCommandsTest, MergeFromTheToolsMenu)
+{
+    TempDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.pdf"));
+    const QString second = dir.filePath(QStringLiteral("second.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(first, {QSizeF(200, 280), QSizeF(200, 280)}));
+    ASSERT_TRUE(ImageFixtures::writePdf(second, {QSizeF(300, 200)}));
+    ScriptedPrompts prompts;
+    CMainFrame frame(AppStartMode::Normal, &settings);
+    frame.show();
+    QAction* item = toolsMenuItem(frame, Cmd::ToolsMerger);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("PDF File &Merger..."));
+    item->trigger();
+    CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
+    auto* merger = qobject_cast<CPDFToolPage*>(sheet->Tabs()->currentWidget());
+    ASSERT_NE(merger, nullptr);
+
+    bool chooserShown = false;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(chooser, nullptr);
+        chooserShown = true;
+        chooser->setDirectory(dir.path());
+        chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"first.pdf\" \"second.pdf\""));
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    QTest::mouseClick(merger->findChild<QPushButton*>(QStringLiteral("addFiles")), Qt::LeftButton);
+    ASSERT_TRUE(chooserShown);
+    merger->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("both"));
+    merger->findChild<QLineEdit*>(QStringLiteral("location"))->setText(dir.path());
+    QTest::mouseClick(merger->findChild<QPushButton*>(QStringLiteral("startAll")), Qt::LeftButton);
+
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Merging source PDF files successful!")});
+    const QString both = dir.filePath(QStringLiteral("both.pdf"));
+    EXPECT_TRUE(PdfCheck::qpdfCheck(both));
+    EXPECT_EQ(PdfCheck::pageSizes(both), (QList<QSizeF>{QSizeF(200, 280), QSizeF(200, 280), QSizeF(300, 200)}));
+}
+
+} // namespace

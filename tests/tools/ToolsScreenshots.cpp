@@ -1,0 +1,103 @@
+// Pictures of the PDF tools window for review (scripts/screenshots): the
+// four pages with files, their options dialogs, a merge's progress and its
+// password question.
+
+#include "COwnerPasswordDialog.h"
+#include "CPDFToolOptionsDialog.h"
+#include "CPDFToolProgressDialog.h"
+#include "CPDFToolSourceList.h"
+#include "CFileListModel.h"
+#include "Screenshots.h"
+#include "ToolPageFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+using Page = CPDFToolsPropertySheet::Page;
+
+class ToolsScreenshots : public ToolPageFixture
+{
+public:
+    void SetUp() override
+    {
+        Screenshots::requireFolder();
+        ToolPageFixture::SetUp();
+        sheet->resize(760, 600);
+    }
+    void fill(CPDFToolPage& tool)
+    {
+        if (!QFileInfo::exists(src + QStringLiteral("/Scan.pdf"))) {
+            makePdf(QStringLiteral("Annual Report.pdf"), 12);
+            makePdf(QStringLiteral("Invoice 2026-11.pdf"), 2);
+            makePdf(QStringLiteral("Scan.pdf"), 1);
+        }
+        addFiles(tool, {src + QStringLiteral("/Annual Report.pdf"), src + QStringLiteral("/Invoice 2026-11.pdf"),
+                        src + QStringLiteral("/Scan.pdf")});
+        setDestination(tool, QStringLiteral("Combined"), out);
+        // The PDF columns are read in the background.
+        auto* list = static_cast<CPDFToolSourceList*>(tool.GetSourceFileListView());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [list] {
+                for (int row = 0; row < list->Model()->rowCount(); ++row) {
+                    if (list->Model()->Item(row).PageCountText.isEmpty())
+                        return false;
+                }
+                return true;
+            },
+            5000));
+    }
+};
+
+TEST_F(ToolsScreenshots, PagesAndOptions)
+{
+    const char* names[] = {"tools-merger", "tools-splitter", "tools-extractor", "tools-remover"};
+    for (int which = Page::MergerPage; which <= Page::PageRemoverPage; ++which) {
+        CPDFToolPage& tool = page(Page(which));
+        fill(tool);
+        if (auto* naming = tool.findChild<QComboBox*>(QStringLiteral("naming")); naming && which == Page::PageRemoverPage) {
+            naming->setCurrentIndex(1);
+            emit naming->activated(1);
+        }
+        sheet->ShowPage(Page(which));
+        Screenshots::save(sheet.get(), QString::fromLatin1(names[which]));
+        click(&tool, "options");
+        Screenshots::save(tool.GetOptionsDialog(), QString::fromLatin1(names[which]) + QStringLiteral("-options"));
+        click(tool.GetOptionsDialog(), "cancel");
+    }
+    sheet->ShowPage(Page::DocInfoFinderPage);
+    Screenshots::save(sheet.get(), QStringLiteral("tools-finder-empty"));
+}
+
+TEST_F(ToolsScreenshots, ProgressAndPasswordQuestion)
+{
+    CPDFToolPage& merger = page(Page::MergerPage);
+    addFiles(merger, {makePdf(QStringLiteral("First part.pdf"), 3),
+                      makeLockedPdf(QStringLiteral("Locked contract.pdf"), 2, QStringLiteral("secret"), true)});
+    setDestination(merger, QStringLiteral("Combined"), out);
+    CPDFToolProgressDialog* progress = nullptr;
+    CPDFToolProgressDialog::SetStartedHookForTesting([&](CPDFToolProgressDialog& dialog) { progress = &dialog; });
+    auto* timer = new QTimer(sheet.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* question = qobject_cast<COwnerPasswordDialog*>(widget);
+            if (!question || !question->isVisible())
+                continue;
+            timer->stop();
+            Screenshots::save(progress, QStringLiteral("tools-progress-merger"));
+            Screenshots::save(question, QStringLiteral("tools-password-question"));
+            question->PasswordEdit()->setText(QStringLiteral("secret"));
+            question->ConfirmationEdit()->setText(QStringLiteral("secret"));
+            question->accept();
+        }
+    });
+    timer->start(20);
+    click(&merger, "startAll");
+    CPDFToolProgressDialog::SetStartedHookForTesting(nullptr);
+}
+
+} // namespace
