@@ -1,15 +1,21 @@
 #pragma once
 
-// Runs a converter as a child process and measures its wall time and peak
-// memory, so that each tool's memory is its own.
+// Runs converters as child processes under /usr/bin/time, so that each
+// tool's wall time and peak memory are its own process's, never the
+// bench's. Tools run interleaved (one round runs each tool once, in a turning
+// order) and each tool's median run is reported with the load average of
+// the machine during the rounds: the machine may be shared, and peers
+// measured in the same rounds keep the ratios fair.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <functional>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -18,18 +24,44 @@ namespace bench {
 
 struct Run {
     std::string name;
-    bool ok = false;        // exit status 0
+    bool ok = false;        // exit status 0 and the output checked
     double seconds = 0;
     double peakMB = 0;
+    std::uintmax_t outputBytes = 0;
+    long long pages = 0;    // pages of the output (all parts of a split)
+    std::string problem;    // why the run is not ok
 };
 
-inline Run measure(const std::string& name, const std::vector<std::string>& command)
+inline std::string envOr(const char* name, const char* fallback)
 {
-    Run run;
-    run.name = name;
-    const auto start = std::chrono::steady_clock::now();
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+inline std::string selfPath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// The one-minute load average of the machine.
+inline double loadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    in >> load;
+    return load;
+}
+
+// Runs `command` with its output thrown away (stderr kept with `keepErrors`)
+// and gives its exit status, or -1.
+inline int runQuietly(const std::vector<std::string>& command, bool keepErrors = true)
+{
     const pid_t child = fork();
     if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        if (!keepErrors)
+            dup2(null, 2);
         std::vector<char*> argv;
         for (const std::string& word : command)
             argv.push_back(const_cast<char*>(word.c_str()));
@@ -38,41 +70,148 @@ inline Run measure(const std::string& name, const std::vector<std::string>& comm
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// What a command prints on its standard output (first line), or "".
+inline std::string firstLineOf(const std::vector<std::string>& command)
+{
+    int pipes[2];
+    if (pipe(pipes) != 0)
+        return {};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipes[1], 1);
+        close(pipes[0]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        for (const std::string& word : command)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipes[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    close(pipes[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return text.substr(0, text.find('\n'));
+}
+
+inline std::string qpdfTool()
+{
+    return envOr("BENCH_QPDF", "/usr/bin/qpdf");
+}
+
+// qpdf's verdict on a PDF file: true when `qpdf --check` finds no error
+// (warnings pass, exit status 3).
+inline bool qpdfChecks(const std::string& file)
+{
+    const int status = runQuietly({qpdfTool(), "--check", file}, false);
+    return status == 0 || status == 3;
+}
+
+// The page count of a PDF file as qpdf reads it, -1 when it cannot.
+inline long long qpdfPages(const std::string& file)
+{
+    const std::string text = firstLineOf({qpdfTool(), "--show-npages", file});
+    return text.empty() ? -1 : std::atoll(text.c_str());
+}
+
+// One run of `command` under /usr/bin/time: wall time (ours), peak memory
+// (the child's own, as time reports it).
+inline Run measure(const std::string& name, const std::vector<std::string>& command)
+{
+    Run run;
+    run.name = name;
+    char report[] = "/tmp/bench-time-XXXXXX";
+    const int fd = mkstemp(report);
+    if (fd >= 0)
+        close(fd);
+    std::vector<std::string> timed{envOr("BENCH_TIME", "/usr/bin/time"), "-q", "-f", "%M", "-o", report};
+    timed.insert(timed.end(), command.begin(), command.end());
+    const auto start = std::chrono::steady_clock::now();
+    const int status = runQuietly(timed);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMB = usage.ru_maxrss / 1024.0;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::ifstream in(report);
+    std::string line, last;
+    while (std::getline(in, line))
+        last = line.empty() ? last : line;   // time puts its note on the lines before
+    run.peakMB = std::atof(last.c_str()) / 1024.0;
+    unlink(report);
+    run.ok = status == 0;
+    if (!run.ok)
+        run.problem = "exit status " + std::to_string(status);
     return run;
 }
 
-// Runs `command` `times` times, calling `prepare` before each run, and
-// gives the run of median wall time (a failed run wins, so it is seen).
-// Short runs are at the mercy of the machine's other work; the median of a
-// few keeps one disturbed run from deciding.
-inline Run measureMedian(const std::string& name, const std::vector<std::string>& command, int times,
-                         const std::function<void()>& prepare)
+// A tool to compare: its command, what to do before each run (remove the
+// last output) and how to check its output (fills pages and outputBytes,
+// sets ok and problem).
+struct Tool {
+    std::string name;
+    std::vector<std::string> command;
+    std::function<void()> prepare;
+    std::function<void(Run&, bool firstRound)> check;
+};
+
+struct Rounds {
+    std::vector<Run> median;        // one per tool, in the tools' order
+    std::vector<double> loads;      // load average before each round
+};
+
+// Runs every tool `times` times, interleaved: each round runs each tool
+// once, starting one tool further each round. A tool whose run fails is
+// reported with that run. Prints one line per run as it goes.
+inline Rounds interleave(const std::vector<Tool>& tools, int times)
 {
-    std::vector<Run> runs;
-    for (int i = 0; i < std::max(times, 1); ++i) {
-        prepare();
-        runs.push_back(measure(name, command));
-        if (!runs.back().ok)
-            return runs.back();
+    Rounds rounds;
+    std::vector<std::vector<Run>> runs(tools.size());
+    std::vector<bool> failed(tools.size(), false);
+    for (int round = 0; round < std::max(times, 1); ++round) {
+        rounds.loads.push_back(loadAverage());
+        std::printf("  round %d (load %.2f):", round + 1, rounds.loads.back());
+        for (size_t k = 0; k < tools.size(); ++k) {
+            const size_t t = (k + size_t(round)) % tools.size();
+            if (failed[t])
+                continue;
+            if (tools[t].prepare)
+                tools[t].prepare();
+            Run run = measure(tools[t].name, tools[t].command);
+            if (run.ok && tools[t].check)
+                tools[t].check(run, round == 0);
+            std::printf(" %s %.2fs", run.name.c_str(), run.seconds);
+            std::fflush(stdout);
+            failed[t] = !run.ok;
+            runs[t].push_back(run);
+        }
+        std::printf("\n");
     }
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
-    return runs[runs.size() / 2];
+    for (size_t t = 0; t < tools.size(); ++t) {
+        std::vector<Run>& list = runs[t];
+        if (failed[t]) {
+            rounds.median.push_back(list.back());
+            continue;
+        }
+        std::sort(list.begin(), list.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
+        rounds.median.push_back(list[list.size() / 2]);
+    }
+    return rounds;
 }
 
-inline std::string selfPath()
+inline double median(std::vector<double> values)
 {
-    return std::filesystem::read_symlink("/proc/self/exe").string();
-}
-
-inline std::string envOr(const char* name, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace bench

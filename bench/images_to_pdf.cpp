@@ -1,12 +1,19 @@
-// Benchmark: JPEG files into one PDF, ours against img2pdf and ImageMagick's
-// convert on the same files in the same run. Prints wall time, peak memory
-// and output size of each, and the ratios. Each converter runs as a child
-// process so that its peak memory is its own.
+// Benchmark: JPEG files into one PDF: our build job against img2pdf (and,
+// with --with-convert, ImageMagick's convert) and against `cat` of the same
+// files into one file, the floor, in the same interleaved rounds. Every PDF
+// is checked with qpdf and its pages counted. Prints the median wall time,
+// peak memory and output size of each, and the ratios. Each runs as a child
+// process under /usr/bin/time, so that its peak memory is its own.
 //
-//   images_to_pdf [--count N] [--work DIR]
+//   images_to_pdf [--count N] [--runs N] [--with-convert] [--work DIR]
 //   images_to_pdf --convert OUT.pdf DIR      (ours alone, used by the above)
 
 #include "BenchProcess.h"
+#include "CCreatingDestinationPDFFileDlg.h"
+#include "IBuildFileList.h"
+#include "IDestinationExistsPrompt.h"
+#include "IPDFSettingsSheet.h"
+#include "IPowerService.h"
 #include "PdfLib.h"
 
 #include <jpeglib.h>
@@ -78,41 +85,119 @@ std::vector<std::string> jpegsIn(const fs::path& dir)
     return files;
 }
 
-// Ours: every JPEG on a page of its own size, as the engine's "Auto Size".
-int convert(const std::string& out, const fs::path& dir)
+class BenchSheet : public IPDFSettingsSheet
 {
-    PDF* p = PDF_new();
-    try {
-        PDF_begin_document(p, out.c_str(), 0, " pagelayout=default ");
-        for (const std::string& file : jpegsIn(dir)) {
-            const int image = PDF_load_image(p, "jpeg", file.c_str(), 0, "");
-            PDF_begin_page(p, 595, 842);
-            PDF_fit_image(p, image, 0, 0, " adjustpage  scale 1.00 dpi 0 ");
-            PDF_close_image(p, image);
-            PDF_end_page(p);
-        }
-        PDF_close(p);
-    } catch (const PdfLibError& error) {
-        std::fprintf(stderr, "%s: %s\n", error.apiName().c_str(), error.message().c_str());
-        PDF_delete(p);
-        return 1;
-    }
-    PDF_delete(p);
-    return 0;
-}
-
-struct Run : bench::Run {
-    std::uintmax_t outputBytes = 0;
+public:
+    PDFSettingsSnapshot snapshot;
+    PDFSettingsSnapshot GetCommittedSettings() const override { return snapshot; }
 };
 
-Run measure(const std::string& name, const std::vector<std::string>& command, const std::string& output)
+class BenchFileList : public IBuildFileList
 {
-    fs::remove(output);
-    Run run;
-    static_cast<bench::Run&>(run) = bench::measure(name, command);
-    run.ok = run.ok && fs::exists(output);
-    run.outputBytes = run.ok ? fs::file_size(output) : 0;
-    return run;
+public:
+    QList<DragDropFileItem> items;
+    QString folder;
+
+    QString GetFileFilter() const override { return QStringLiteral(".jpg .jpeg "); }
+    std::vector<int> GetAllItemIndexes() const override
+    {
+        std::vector<int> all(static_cast<size_t>(items.size()));
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = static_cast<int>(i);
+        return all;
+    }
+    std::vector<int> GetSelectedItemIndexes() const override { return {}; }
+    std::vector<int> GetShellInvokeItemIndexes() const override { return GetAllItemIndexes(); }
+    DragDropFileItem GetBuildItem(int position) const override { return items.at(position); }
+    QString GetCurrentFolder() const override { return folder; }
+    void Refresh() override {}
+};
+
+// The window side of the build: silent; a message is printed and answered
+// with its default.
+class QuietView : public IBuildProgress, public IJobPrompts, public IBuildView
+{
+public:
+    void SetFileRange(int) override {}
+    void ShowFiles(const ProgressLine&) override {}
+    void SetPageRange(int) override {}
+    void ShowPages(const ProgressLine&) override {}
+    void SetTrayTip(const QString&) override {}
+    MessageReply Ask(const MessageRequest& request) override
+    {
+        messages.append(request.text);
+        return {MessageResult::Ok, false};
+    }
+    void RefreshFileList() override {}
+    void OpenFile(const QString&) override {}
+    void RestoreWindows(bool) override {}
+    void ShowMainWindowIfHidden() override {}
+    void Finish() override {}
+
+    QStringList messages;
+};
+
+class NoPower : public IPowerService
+{
+public:
+    bool PowerOff(QString* = nullptr) override { return false; }
+};
+
+// Ours: a build through the job object, as the main window runs it: every
+// JPEG of the folder, "All to One", each image on a page of its own size
+// ("Auto Size"), into OUT.
+int convert(const std::string& out, const fs::path& dir)
+{
+    const fs::path destination(out);
+    BenchSheet sheet;
+    GeneralSettingsValues& general = sheet.snapshot.General;
+    general.BuildMode = 1;
+    general.DestinationPDFFileNameOptions = 1;
+    general.DestinationPDFFileNameString = QString::fromStdString(destination.stem().string());
+    general.DestinationPDFFilePathOptions = 1;
+    general.DestinationPDFFilePathString = QString::fromStdString(destination.parent_path().string());
+    general.WhenDestinationPDFFileExistedOptions = ExistsOverwrite;
+    sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0;
+    BenchFileList list;
+    list.folder = QString::fromStdString(dir.string());
+    for (const std::string& file : jpegsIn(dir)) {
+        DragDropFileItem item;
+        item.FullPath = QString::fromStdString(file);
+        item.FileName = QString::fromStdString(fs::path(file).filename().string());
+        item.Size = static_cast<quint64>(fs::file_size(file));
+        list.items.append(item);
+    }
+    QuietView view;
+    NoPower power;
+    CCreatingDestinationPDFFileDlg job(&sheet, &list, false);
+    job.SetPowerService(&power);
+    job.SetView(&view, &view, &view);
+    job.SetSourceSelection(1);
+    if (!job.OnInitDialog()) {
+        std::fprintf(stderr, "%s\n", view.messages.join(QLatin1Char('\n')).toLocal8Bit().constData());
+        return 1;
+    }
+    job.BuildToPdf();
+    const bool complete = job.GetConvertedCount() == static_cast<int>(list.items.size());
+    if (!complete)
+        std::fprintf(stderr, "%s\n", view.messages.join(QLatin1Char('\n')).toLocal8Bit().constData());
+    return complete ? 0 : 1;
+}
+
+// A PDF output: qpdf's check, its pages and size.
+void checkPdf(bench::Run& run, const std::string& output, long long pages)
+{
+    if (!fs::exists(output) || !bench::qpdfChecks(output)) {
+        run.ok = false;
+        run.problem = "qpdf --check fails on its output";
+        return;
+    }
+    run.outputBytes = fs::file_size(output);
+    run.pages = bench::qpdfPages(output);
+    if (run.pages != pages) {
+        run.ok = false;
+        run.problem = "its output has " + std::to_string(run.pages) + " pages";
+    }
 }
 
 } // namespace
@@ -123,12 +208,18 @@ int main(int argc, char** argv)
         return convert(argv[2], argv[3]);
 
     int count = 300;
+    int times = 3;
+    bool withConvert = false;
     fs::path work;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--count") == 0)
-            count = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--work") == 0)
-            work = argv[i + 1];
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--with-convert") == 0)
+            withConvert = true;
+        else if (i + 1 < argc && std::strcmp(argv[i], "--count") == 0)
+            count = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0)
+            times = std::max(1, std::atoi(argv[++i]));
+        else if (i + 1 < argc && std::strcmp(argv[i], "--work") == 0)
+            work = argv[++i];
     }
     const bool ownWork = work.empty();
     if (ownWork) {
@@ -149,47 +240,67 @@ int main(int argc, char** argv)
     const std::vector<std::string> files = jpegsIn(images);
     std::printf("%d JPEG files, %.1f MB, in %s\n\n", count, inputBytes / 1e6, images.c_str());
 
-    std::vector<Run> runs;
+    const long long pages = count;
     const std::string ours = (work / "velmora.pdf").string();
-    runs.push_back(measure("velmora", {bench::selfPath(), "--convert", ours, images.string()}, ours));
-
     const std::string img2pdfOut = (work / "img2pdf.pdf").string();
-    std::vector<std::string> img2pdf{bench::envOr("BENCH_PYTHON", "/usr/bin/python3"), "-m", "img2pdf", "-o", img2pdfOut};
-    img2pdf.insert(img2pdf.end(), files.begin(), files.end());
-    runs.push_back(measure("img2pdf", img2pdf, img2pdfOut));
-
     const std::string convertOut = (work / "convert.pdf").string();
-    std::vector<std::string> magick{bench::envOr("BENCH_CONVERT", "/usr/bin/convert")};
-    magick.insert(magick.end(), files.begin(), files.end());
-    magick.push_back(convertOut);
-    runs.push_back(measure("convert", magick, convertOut));
+    const std::string catOut = (work / "cat.out").string();
+    const auto removing = [](const std::string& file) { return [file] { fs::remove(file); }; };
+    const auto checking = [pages](const std::string& file) {
+        return [file, pages](bench::Run& run, bool) { checkPdf(run, file, pages); };
+    };
+    std::vector<std::string> img2pdf{bench::envOr("BENCH_PYTHON", "/usr/bin/python3"), "-m", "img2pdf", "-o",
+                                     img2pdfOut};
+    img2pdf.insert(img2pdf.end(), files.begin(), files.end());
+    // The floor: the same bytes copied into one file.
+    std::vector<std::string> cat{"sh", "-c", "cat \"$@\" > " + catOut, "cat"};
+    cat.insert(cat.end(), files.begin(), files.end());
+    std::vector<bench::Tool> tools{
+        {"velmora", {bench::selfPath(), "--convert", ours, images.string()}, removing(ours), checking(ours)},
+        {"img2pdf", img2pdf, removing(img2pdfOut), checking(img2pdfOut)},
+        {"cat", cat, removing(catOut),
+         [catOut](bench::Run& run, bool) { run.outputBytes = fs::exists(catOut) ? fs::file_size(catOut) : 0; }}};
+    if (withConvert) {
+        std::vector<std::string> magick{bench::envOr("BENCH_CONVERT", "/usr/bin/convert")};
+        magick.insert(magick.end(), files.begin(), files.end());
+        magick.push_back(convertOut);
+        tools.push_back({"convert", magick, removing(convertOut), checking(convertOut)});
+    }
+    const bench::Rounds rounds = bench::interleave(tools, times);
+    const std::vector<bench::Run>& runs = rounds.median;
 
-    std::printf("%-9s %9s %10s %14s %13s %15s\n", "tool", "wall s", "peak MB", "output bytes", "out / input",
-                "overhead/page");
-    for (const Run& run : runs) {
+    std::printf("\nmedian of %zu interleaved rounds; load average %.2f\n", rounds.loads.size(),
+                bench::median(rounds.loads));
+    std::printf("%-9s %9s %10s %14s %13s %15s %9s\n", "tool", "wall s", "peak MB", "output bytes", "out / input",
+                "overhead/page", "time/cat");
+    const bench::Run& floor = runs[2];
+    for (const bench::Run& run : runs) {
         if (!run.ok) {
-            std::printf("%-9s failed (see its messages above)\n", run.name.c_str());
+            std::printf("%-9s failed: %s\n", run.name.c_str(), run.problem.c_str());
             continue;
         }
         const double overhead = (double(run.outputBytes) - double(inputBytes)) / count;
-        std::printf("%-9s %9.2f %10.1f %14ju %13.4f %13.0f B\n", run.name.c_str(), run.seconds, run.peakMB,
-                    run.outputBytes, double(run.outputBytes) / double(inputBytes), overhead);
+        std::printf("%-9s %9.2f %10.1f %14ju %13.4f %13.0f B %8.2fx\n", run.name.c_str(), run.seconds, run.peakMB,
+                    run.outputBytes, double(run.outputBytes) / double(inputBytes), overhead,
+                    floor.ok ? run.seconds / floor.seconds : 0.0);
     }
-    const Run& v = runs[0];
+    const bench::Run& v = runs[0];
     std::printf("\n");
     for (size_t i = 1; i < runs.size(); ++i) {
         if (runs[i].ok && v.ok)
-            std::printf("velmora vs %-8s time %.2fx faster, peak memory %.2fx\n", runs[i].name.c_str(),
-                        runs[i].seconds / v.seconds, v.peakMB / runs[i].peakMB);
+            std::printf("velmora vs %-8s time %.2fx, peak memory %.2fx\n", runs[i].name.c_str(),
+                        v.seconds / runs[i].seconds, v.peakMB / runs[i].peakMB);
     }
-    if (!v.ok)
-        return 1;
-    const bool faster = !runs[1].ok || v.seconds < runs[1].seconds;
-    const bool small = double(v.outputBytes) <= double(inputBytes) * 1.01 + 2048.0 * count;
-    const bool lean = v.peakMB < 100;
-    std::printf("\ntargets: faster than img2pdf %s; output within 1%% + 2 KB a page %s; peak memory under 100 MB %s\n",
-                faster ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO");
     if (ownWork)
         fs::remove_all(work);
-    return faster && small && lean ? 0 : 2;
+    if (!v.ok)
+        return 1;
+    const bool nearCat = !floor.ok || v.seconds <= 1.5 * floor.seconds;
+    const bool faster = !runs[1].ok || v.seconds < runs[1].seconds;
+    const bool small = double(v.outputBytes) <= double(inputBytes) * 1.01 + 2048.0 * count;
+    const bool lean = v.peakMB < 40;
+    std::printf("\ntargets: within 1.5x of cat %s; faster than img2pdf %s; output within 1%% + 2 KB a page %s; "
+                "peak memory under 40 MB %s\n",
+                nearCat ? "yes" : "NO", faster ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO");
+    return nearCat && faster && small && lean ? 0 : 2;
 }

@@ -1,8 +1,13 @@
-// Benchmark: the PDF tools' merge and split against qpdf and pdftk on the
-// same files in the same run. Merges 50 PDF files of 20 pages into one and
-// splits a 1,000-page PDF file into single pages; prints wall time and peak
-// memory of each tool and the ratios to qpdf. Target: within 1.3 times
-// qpdf's time. Each tool runs as a child process.
+// Benchmark: the PDF tools' merge and split against qpdf, pdftk and mutool
+// on the same files in the same interleaved rounds. Merges 50 PDF files of
+// 20 pages into one and splits a 1,000-page PDF file into single pages;
+// every output is checked with qpdf and its pages counted; prints the
+// median wall time, peak memory and output size of each tool and the
+// ratios to qpdf. Each tool runs as a child process under /usr/bin/time.
+// Targets: time at or below qpdf's, output at most 1.05 times qpdf's, peak
+// memory at most 64 MB, and at the default sizes within 2 times mutool's
+// time; the exit status is 2 when one is missed. `--files 0` or
+// `--split-pages 0` leaves that half out.
 //
 //   merge_split [--files N] [--pages N] [--split-pages N] [--runs N] [--work DIR]
 //   merge_split --merge OUT.pdf SOURCE...     (ours alone, used by the above)
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -120,51 +126,149 @@ int runTool(PDFToolKind kind, const std::string& destination, const std::vector<
     return result.ConvertedCount == static_cast<int>(sources.size()) && result.ErrorCount == 0 ? 0 : 1;
 }
 
-std::size_t pdfFilesIn(const fs::path& dir)
+// Splits a PDF file into one file a page with mutool's script runner:
+// its split command writes pages by number, which is what qpdf and pdftk
+// do too.
+const char* const kMutoolSplit = R"(var source = new PDFDocument(scriptArgs[0]);
+var count = source.countPages();
+for (var i = 0; i < count; ++i) {
+    var part = new PDFDocument();
+    part.graftPage(-1, source, i);
+    part.save(scriptArgs[1] + "/page-" + (i + 1) + ".pdf", "compress");
+}
+)";
+
+std::vector<fs::path> pdfFilesIn(const fs::path& dir)
 {
-    std::size_t count = 0;
-    for (const auto& entry : fs::directory_iterator(dir))
-        count += entry.path().extension() == ".pdf" ? 1 : 0;
-    return count;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".pdf")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
-bench::Run measureMerge(const std::string& name, const std::vector<std::string>& command, const fs::path& output,
-                        int times)
+// The merged file: qpdf's check, its page count and size.
+void checkMerged(bench::Run& run, const fs::path& output, long long expectedPages)
 {
-    bench::Run run = bench::measureMedian(name, command, times, [&] { fs::remove(output); });
-    run.ok = run.ok && fs::exists(output);
-    return run;
+    if (!fs::exists(output) || !bench::qpdfChecks(output.string())) {
+        run.ok = false;
+        run.problem = "qpdf --check fails on its output";
+        return;
+    }
+    run.outputBytes = fs::file_size(output);
+    run.pages = bench::qpdfPages(output.string());
+    if (run.pages != expectedPages) {
+        run.ok = false;
+        run.problem = "its output has " + std::to_string(run.pages) + " pages";
+    }
 }
 
-bench::Run measureSplit(const std::string& name, const std::vector<std::string>& command, const fs::path& outDir,
-                        std::size_t expectedFiles, int times)
+// The parts of a split: one a page, their sizes summed; qpdf checks every
+// part in the first round (`checkAll`) or 50 parts spread over them.
+void checkParts(bench::Run& run, const fs::path& dir, long long expectedPages, bool checkAll)
 {
-    bench::Run run = bench::measureMedian(name, command, times, [&] {
-        fs::remove_all(outDir);
-        fs::create_directories(outDir);
-    });
-    run.ok = run.ok && pdfFilesIn(outDir) == expectedFiles;
-    return run;
+    const std::vector<fs::path> parts = pdfFilesIn(dir);
+    run.outputBytes = 0;
+    for (const fs::path& part : parts)
+        run.outputBytes += fs::file_size(part);
+    run.pages = static_cast<long long>(parts.size());
+    if (run.pages != expectedPages) {
+        run.ok = false;
+        run.problem = "it wrote " + std::to_string(run.pages) + " parts";
+        return;
+    }
+    const size_t step = checkAll ? 1 : std::max<size_t>(1, parts.size() / 50);
+    for (size_t i = 0; i < parts.size(); i += step) {
+        if (!bench::qpdfChecks(parts[i].string()) || bench::qpdfPages(parts[i].string()) != 1) {
+            run.ok = false;
+            run.problem = "qpdf --check fails on " + parts[i].filename().string() + ", or it is not one page";
+            return;
+        }
+    }
 }
 
-void printRuns(const char* title, const std::vector<bench::Run>& runs)
+void printRuns(const char* title, const bench::Rounds& rounds)
 {
-    std::printf("%s\n%-9s %9s %10s %12s\n", title, "tool", "wall s", "peak MB", "vs qpdf");
+    const std::vector<bench::Run>& runs = rounds.median;
+    std::printf("%s (median of %zu interleaved rounds; load average %.2f)\n", title, rounds.loads.size(),
+                bench::median(rounds.loads));
+    std::printf("%-9s %9s %10s %14s %8s %10s %10s\n", "tool", "wall s", "peak MB", "output bytes", "pages",
+                "time/qpdf", "size/qpdf");
     const bench::Run& qpdf = runs[1];
     for (const bench::Run& run : runs) {
         if (!run.ok) {
-            std::printf("%-9s failed (see its messages above)\n", run.name.c_str());
+            std::printf("%-9s failed: %s\n", run.name.c_str(), run.problem.c_str());
             continue;
         }
-        std::printf("%-9s %9.2f %10.1f %11.2fx\n", run.name.c_str(), run.seconds, run.peakMB,
-                    qpdf.ok ? run.seconds / qpdf.seconds : 0.0);
+        std::printf("%-9s %9.2f %10.1f %14ju %8lld %9.2fx %9.3fx\n", run.name.c_str(), run.seconds, run.peakMB,
+                    run.outputBytes, run.pages, qpdf.ok ? run.seconds / qpdf.seconds : 0.0,
+                    qpdf.ok ? double(run.outputBytes) / double(qpdf.outputBytes) : 0.0);
     }
     std::printf("\n");
 }
 
-bool withinTarget(const std::vector<bench::Run>& runs)
+// The targets: at or below qpdf's time, output at most 1.05 times qpdf's,
+// peak memory at most 64 MB, and (`againstMutool`) within 2 times mutool's
+// time. Prints each and gives whether all are met.
+bool meetsTargets(const char* title, const bench::Rounds& rounds, bool againstMutool)
 {
-    return runs[0].ok && (!runs[1].ok || runs[0].seconds <= runs[1].seconds * 1.3);
+    const bench::Run& ours = rounds.median[0];
+    const bench::Run& qpdf = rounds.median[1];
+    const bench::Run& mutool = rounds.median[3];
+    const bool fast = ours.ok && (!qpdf.ok || ours.seconds <= qpdf.seconds);
+    const bool small = ours.ok && (!qpdf.ok || double(ours.outputBytes) <= 1.05 * double(qpdf.outputBytes));
+    const bool lean = ours.ok && ours.peakMB <= 64;
+    const bool nearMutool = !againstMutool || (ours.ok && (!mutool.ok || ours.seconds <= 2 * mutool.seconds));
+    std::printf("targets, %s: time <= qpdf's %s; size <= 1.05x qpdf's %s; peak <= 64 MB %s", title,
+                fast ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO");
+    if (againstMutool)
+        std::printf("; time <= 2x mutool's %s", nearMutool ? "yes" : "NO");
+    std::printf("\n");
+    return fast && small && lean && nearMutool;
+}
+
+bench::Rounds runMerge(const fs::path& work, const std::vector<std::string>& sources, long long pages, int times)
+{
+    const fs::path merged = work / "merged.pdf";
+    const auto prepare = [merged] { fs::remove(merged); };
+    const auto check = [merged, pages](bench::Run& run, bool) { checkMerged(run, merged, pages); };
+    std::vector<std::string> ours{bench::selfPath(), "--merge", merged.string()};
+    ours.insert(ours.end(), sources.begin(), sources.end());
+    std::vector<std::string> qpdf{bench::qpdfTool(), "--empty", "--pages"};
+    qpdf.insert(qpdf.end(), sources.begin(), sources.end());
+    qpdf.insert(qpdf.end(), {"--", merged.string()});
+    std::vector<std::string> pdftk{bench::envOr("BENCH_PDFTK", "/usr/bin/pdftk")};
+    pdftk.insert(pdftk.end(), sources.begin(), sources.end());
+    pdftk.insert(pdftk.end(), {"cat", "output", merged.string()});
+    std::vector<std::string> mutool{bench::envOr("BENCH_MUTOOL", "/usr/bin/mutool"), "merge", "-o", merged.string()};
+    mutool.insert(mutool.end(), sources.begin(), sources.end());
+    return bench::interleave({{"velmora", ours, prepare, check},
+                              {"qpdf", qpdf, prepare, check},
+                              {"pdftk", pdftk, prepare, check},
+                              {"mutool", mutool, prepare, check}},
+                             times);
+}
+
+bench::Rounds runSplit(const fs::path& work, const fs::path& big, long long pages, int times)
+{
+    const fs::path parts = work / "parts";
+    const fs::path script = work / "split.js";
+    std::ofstream(script) << kMutoolSplit;
+    const auto prepare = [parts] {
+        fs::remove_all(parts);
+        fs::create_directories(parts);
+    };
+    const auto check = [parts, pages](bench::Run& run, bool first) { checkParts(run, parts, pages, first); };
+    return bench::interleave(
+        {{"velmora", {bench::selfPath(), "--split", parts.string(), big.string()}, prepare, check},
+         {"qpdf", {bench::qpdfTool(), "--split-pages", big.string(), (parts / "page-%d.pdf").string()}, prepare, check},
+         {"pdftk", {bench::envOr("BENCH_PDFTK", "/usr/bin/pdftk"), big.string(), "burst", "output",
+                    (parts / "pg_%04d.pdf").string()}, prepare, check},
+         {"mutool", {bench::envOr("BENCH_MUTOOL", "/usr/bin/mutool"), "run", script.string(), big.string(),
+                     parts.string()}, prepare, check}},
+        times);
 }
 
 } // namespace
@@ -183,11 +287,11 @@ int main(int argc, char** argv)
     fs::path work;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--files") == 0)
-            files = std::max(2, std::atoi(argv[i + 1]));
+            files = std::max(0, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--pages") == 0)
             pages = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--split-pages") == 0)
-            splitPages = std::max(1, std::atoi(argv[i + 1]));
+            splitPages = std::max(0, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--work") == 0)
             work = argv[i + 1];
         else if (std::strcmp(argv[i], "--runs") == 0)
@@ -202,49 +306,29 @@ int main(int argc, char** argv)
     fs::create_directories(sourceDir);
     std::vector<std::string> sources;
     for (int i = 0; i < files; ++i) {
-        const fs::path path = sourceDir / ("doc" + std::to_string(1000 + i) + ".pdf");
+        const fs::path path = sourceDir / ("doc" + std::to_string(pages) + "-" + std::to_string(1000 + i) + ".pdf");
         if (!fs::exists(path) && !writeTextPdf(path, pages, i))
             return 1;
         sources.push_back(path.string());
     }
     const fs::path big = work / ("big" + std::to_string(splitPages) + ".pdf");
-    if (!fs::exists(big) && !writeTextPdf(big, splitPages, 0))
+    if (splitPages > 0 && !fs::exists(big) && !writeTextPdf(big, splitPages, 0))
         return 1;
-    std::printf("merge: %d files of %d pages; split: one file of %d pages (%.1f MB); in %s; median of %d runs\n\n",
-                files, pages, splitPages, double(fs::file_size(big)) / 1e6, work.c_str(), times);
-
-    const std::string qpdfTool = bench::envOr("BENCH_QPDF", "/usr/bin/qpdf");
-    const std::string pdftkTool = bench::envOr("BENCH_PDFTK", "/usr/bin/pdftk");
-
-    const fs::path merged = work / "merged.pdf";
-    std::vector<std::string> ours{bench::selfPath(), "--merge", merged.string()};
-    ours.insert(ours.end(), sources.begin(), sources.end());
-    std::vector<std::string> qpdf{qpdfTool, "--empty", "--pages"};
-    qpdf.insert(qpdf.end(), sources.begin(), sources.end());
-    qpdf.insert(qpdf.end(), {"--", merged.string()});
-    std::vector<std::string> pdftk{pdftkTool};
-    pdftk.insert(pdftk.end(), sources.begin(), sources.end());
-    pdftk.insert(pdftk.end(), {"cat", "output", merged.string()});
-    const std::vector<bench::Run> mergeRuns{measureMerge("velmora", ours, merged, times),
-                                            measureMerge("qpdf", qpdf, merged, times),
-                                            measureMerge("pdftk", pdftk, merged, times)};
-
-    const fs::path parts = work / "parts";
-    const auto expected = static_cast<std::size_t>(splitPages);
-    const std::vector<bench::Run> splitRuns{
-        measureSplit("velmora", {bench::selfPath(), "--split", parts.string(), big.string()}, parts, expected, times),
-        measureSplit("qpdf", {qpdfTool, "--split-pages", big.string(), (parts / "page-%d.pdf").string()}, parts,
-                     expected, times),
-        measureSplit("pdftk", {pdftkTool, big.string(), "burst", "output", (parts / "pg_%04d.pdf").string()}, parts,
-                     expected, times)};
-
-    printRuns("merge", mergeRuns);
-    printRuns("split into single pages", splitRuns);
-    const bool mergeOk = withinTarget(mergeRuns);
-    const bool splitOk = withinTarget(splitRuns);
-    std::printf("targets: merge within 1.3x of qpdf %s; split within 1.3x of qpdf %s\n", mergeOk ? "yes" : "NO",
-                splitOk ? "yes" : "NO");
+    std::printf("merge: %d files of %d pages; split: one file of %d pages (%.1f MB); in %s; %d interleaved rounds\n\n",
+                files, pages, splitPages, splitPages > 0 ? double(fs::file_size(big)) / 1e6 : 0.0, work.c_str(),
+                times);
+    bool ok = true;
+    if (files > 0) {
+        const bench::Rounds merge = runMerge(work, sources, static_cast<long long>(files) * pages, times);
+        printRuns("merge", merge);
+        ok = meetsTargets("merge", merge, files == 50 && pages == 20) && ok;
+    }
+    if (splitPages > 0) {
+        const bench::Rounds split = runSplit(work, big, splitPages, times);
+        printRuns("split into single pages", split);
+        ok = meetsTargets("split", split, splitPages == 1000) && ok;
+    }
     if (ownWork)
         fs::remove_all(work);
-    return mergeOk && splitOk ? 0 : 2;
+    return ok ? 0 : 2;
 }

@@ -151,6 +151,7 @@ void PdfDocument::close()
 
 void PdfDocument::discardDocument()
 {
+    m_deferred.reset();
     m_page = QPDFObjectHandle();
     m_content.clear();
     m_ctmStack.clear();
@@ -175,6 +176,7 @@ void PdfDocument::beginPage(double width, double height)
     m_page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     m_page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
     m_page = m_output->makeIndirectObject(m_page);
+    m_deferred.reset();
     m_content.clear();
     m_ctm = PdfMatrix();
     m_ctmStack.clear();
@@ -211,14 +213,20 @@ void PdfDocument::endPage()
         return;
     if (!m_failed) {
         forEachPart(&PdfDocumentPart::pageEnding);
-        // Balance what PDF_save left open, so the page's state is complete.
-        for (size_t i = 0; i < m_ctmStack.size(); ++i)
-            m_content += "Q\n";
-        if (m_pageScale < 1)
-            scaleDownPage();
-        m_page.replaceKey("/Contents", QPDFObjectHandle::newStream(m_output.get(), m_content));
+        if (m_deferred && m_pageScale == 1) {
+            m_deferred->adopt(m_page);
+        } else {
+            drawDeferred();
+            // Balance what PDF_save left open, so the page's state is complete.
+            for (size_t i = 0; i < m_ctmStack.size(); ++i)
+                m_content += "Q\n";
+            if (m_pageScale < 1)
+                scaleDownPage();
+            m_page.replaceKey("/Contents", QPDFObjectHandle::newStream(m_output.get(), m_content));
+        }
         m_output->addPage(m_page, false);
     }
+    m_deferred.reset();
     m_page = QPDFObjectHandle();
     m_content.clear();
     m_ctm = PdfMatrix();
@@ -250,9 +258,33 @@ QPDFObjectHandle PdfDocument::currentPage()
     return m_page;
 }
 
+bool PdfDocument::pageIsBlank() const
+{
+    if (!hasPage() || m_deferred || !m_content.empty() || !m_ctm.isIdentity() || !m_ctmStack.empty())
+        return false;
+    QPDFObjectHandle page = m_page;
+    return !page.hasKey("/Annots") && !page.hasKey("/CropBox") && page.getKey("/Resources").getKeys().empty();
+}
+
+void PdfDocument::deferPlacement(std::function<void()> draw, std::function<void(QPDFObjectHandle)> adopt)
+{
+    requirePage();
+    m_deferred = Deferred{std::move(draw), std::move(adopt)};
+}
+
+void PdfDocument::drawDeferred()
+{
+    if (!m_deferred)
+        return;
+    const std::function<void()> draw = std::move(m_deferred->draw);
+    m_deferred.reset();
+    draw();
+}
+
 void PdfDocument::appendContent(std::string_view operators)
 {
     requirePage();
+    drawDeferred();
     m_content.append(operators);
     m_content += '\n';
 }
@@ -260,6 +292,7 @@ void PdfDocument::appendContent(std::string_view operators)
 std::string PdfDocument::addResource(std::string_view category, QPDFObjectHandle object, std::string_view prefix)
 {
     requirePage();
+    drawDeferred();
     QPDFObjectHandle resources = m_page.getKey("/Resources");
     const std::string categoryKey(category);
     if (!resources.hasKey(categoryKey))
@@ -279,6 +312,7 @@ std::string PdfDocument::addResource(std::string_view category, QPDFObjectHandle
 void PdfDocument::addAnnotation(QPDFObjectHandle annotation)
 {
     requirePage();
+    drawDeferred();
     if (!m_page.hasKey("/Annots"))
         m_page.replaceKey("/Annots", QPDFObjectHandle::newArray());
     annotation.replaceKey("/P", m_page);

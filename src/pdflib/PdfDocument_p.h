@@ -18,8 +18,10 @@
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -95,6 +97,15 @@ public:
     // Size of the open page (after "adjustpage"), else of the last page.
     double pageWidth() const { return m_pageWidth; }
     double pageHeight() const { return m_pageHeight; }
+    // Nothing is on the open page yet: no content, resource, annotation,
+    // crop box or transformation.
+    bool pageIsBlank() const;
+    // Defers a placement that covers the whole blank page as it is (scale 1,
+    // no turn, no clip): `draw` draws it as any placement, and is run as
+    // soon as anything else is put on the page; when nothing is, `adopt`
+    // makes the page that object itself when the page ends (it is given the
+    // page dictionary, and sets its contents, resources and boxes).
+    void deferPlacement(std::function<void()> draw, std::function<void(QPDFObjectHandle)> adopt);
     // Changes the open page's media box to (0 0 width height). A page wider
     // or taller than 14400 points (placing an object with "adjustpage")
     // keeps these sizes for everything drawn on it and is scaled down as a
@@ -158,6 +169,7 @@ private:
     void discardDocument();
     void applyPageParameters();
     void scaleDownPage();
+    void drawDeferred();
 
     PdfParameters m_parameters;
     int m_errorNumber = 0;
@@ -185,6 +197,11 @@ private:
     double m_pageScale = 1;
     PdfMatrix m_ctm;
     std::vector<PdfMatrix> m_ctmStack;
+    struct Deferred {
+        std::function<void()> draw;
+        std::function<void(QPDFObjectHandle)> adopt;
+    };
+    std::optional<Deferred> m_deferred;
 
     std::map<std::type_index, std::unique_ptr<PdfDocumentPart>> m_parts;
 };

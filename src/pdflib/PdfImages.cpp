@@ -104,6 +104,12 @@ QPDFObjectHandle makeImage(QPDF& pdf, const PdfImageSource& source, bool honourI
     };
     image.replaceStreamData(provide, source.filter.empty() ? QPDFObjectHandle::newNull() : name(source.filter),
                             parmsOf(source));
+    // Data that comes with its filter (a JPEG, a JPEG 2000 file, a PNG's
+    // compressed rows) is written as it comes: the writer would otherwise
+    // read it once to try to decode it and, finding it cannot (or can, and
+    // compressing it again), read it a second time.
+    if (!source.filter.empty())
+        image.setFilterOnWrite(false);
     return image;
 }
 

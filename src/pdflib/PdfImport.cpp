@@ -22,14 +22,35 @@
 #include <optional>
 #include <set>
 
+namespace {
+
+// A source page copied into the output: what it draws, in its own space,
+// and how it is shown. Placed on a page of its own size as it is, it
+// becomes that page; placed any other way, it is wrapped in a form.
+struct CopiedPage {
+    // Its content streams in the output: copied as stored, or one stream
+    // of ours that draws the page as a form and its annotations after it.
+    std::vector<QPDFObjectHandle> contents;
+    QPDFObjectHandle resources;
+    QPDFObjectHandle sourceContents;    // the source's /Contents, for a joined form
+    PdfRect visible;                    // crop box, else media box
+    std::optional<PdfRect> media, crop, bleed, trim, art;
+    QPDFObjectHandle group;             // its transparency group, copied
+    int rotation = 0;                   // clockwise degrees
+    PdfMatrix matrix;                   // rotation and user unit
+    QPDFObjectHandle form;              // made on first placement as a form
+};
+
+} // namespace
+
 struct PdfImport::Source {
     std::string path;
     std::unique_ptr<PdfParsedSource> parsed;
     bool infoMode = false;
     bool open = true;
     // Pages already copied into the output, by page number: placing a page
-    // twice uses one form.
-    std::map<int, QPDFObjectHandle> forms;
+    // twice copies it once.
+    std::map<int, CopiedPage> pages;
     // Content streams copied into the output as forms.
     std::set<QPDFObjGen> usedContents;
     // Objects copied into the output (made with the first page placed).
@@ -37,8 +58,9 @@ struct PdfImport::Source {
 };
 
 struct PdfImport::Page {
-    QPDFObjectHandle form;      // in the output
-    PdfRect box;                // the form's extent after its /Matrix
+    int doc = -1;
+    int pageNumber = 0;
+    PdfRect box;                // the page's extent as shown (after its matrix)
     bool open = true;
 };
 
@@ -175,18 +197,6 @@ QPDFObjectHandle joinedContents(QPDF& out, QPDFObjectHandle contents, const std:
     return stream;
 }
 
-// The page's one content stream, copied into the output as it is stored
-// (compressed, read when the output is written); a null handle when the
-// page has several streams or shares its stream with a page turned into a
-// form before.
-QPDFObjectHandle copiedContents(PdfObjectCopier& copier, QPDFObjectHandle page, std::set<QPDFObjGen>& used)
-{
-    QPDFObjectHandle contents = page.getKey("/Contents");
-    if (!contents.isStream() || !contents.isIndirect() || !used.insert(contents.getObjGen()).second)
-        return {};
-    return copier.copy(contents);
-}
-
 // The page's rotation in quarter turns clockwise: /Rotate may be any
 // multiple of 90 (-90, 450, ...); anything else counts as none.
 int pageRotation(QPDFPageObjectHelper& page)
@@ -266,51 +276,141 @@ std::string flattenedAnnotations(PdfObjectCopier& copier, QPDFPageObjectHelper& 
     return content;
 }
 
-// The page as a form XObject made in the output. Made in the source, as
-// qpdf's own helper does, it would have qpdf read every object of the
-// source first, once for every document that imports a page of it.
-QPDFObjectHandle formForPage(QPDF& out, PdfObjectCopier& copier, QPDFObjectHandle page,
-                             std::set<QPDFObjGen>& usedContents, const std::string& path, int pageNumber)
+// A form of the output made of `contents` (one stream of the output, made
+// a form in place unless another page made it one before) or else of the
+// source's content streams joined.
+QPDFObjectHandle formOf(QPDF& out, const std::vector<QPDFObjectHandle>& contents, QPDFObjectHandle sourceContents,
+                        std::set<QPDFObjGen>& usedContents, const std::string& path, int pageNumber)
 {
-    QPDFPageObjectHelper helper(page);
-    const int rotation = pageRotation(helper);
-    QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
-    resources = resources.isDictionary() ? copier.copy(resources) : QPDFObjectHandle::newDictionary();
-    if (!resources.isDictionary())
-        resources = QPDFObjectHandle::newDictionary();
-    QPDFObjectHandle form = copiedContents(copier, page, usedContents);
-    if (!form.isInitialized())
-        form = joinedContents(out, page.getKey("/Contents"), path, pageNumber);
-    const QPDFObjectHandle box = arrayOf(visibleBox(helper));
-    std::string annotations;
-    if (page.getKey("/Annots").isArray()) {
-        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
-        annotations = flattenedAnnotations(copier, helper, rotation, xobjects);
-        if (!annotations.empty()) {
-            // The page's own content becomes a form of its own, drawn first,
-            // so that its graphics state ends before the annotations are drawn.
-            QPDFObjectHandle inner = form.getDict();
-            inner.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
-            inner.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
-            inner.replaceKey("/Resources", resources);
-            inner.replaceKey("/BBox", box);
-            std::string name = "/VmPage";
-            while (xobjects.hasKey(name))
-                name += "X";
-            xobjects.replaceKey(name, form);
-            QPDFObjectHandle outer = QPDFObjectHandle::newDictionary();
-            outer.replaceKey("/XObject", xobjects);
-            resources = outer;
-            form = QPDFObjectHandle::newStream(&out, "q " + name + " Do Q\n" + annotations);
-        }
-    }
+    if (contents.size() == 1 && usedContents.insert(contents.front().getObjGen()).second)
+        return contents.front();
+    return joinedContents(out, sourceContents, path, pageNumber);
+}
+
+void makeForm(QPDFObjectHandle form, QPDFObjectHandle resources, const PdfRect& box)
+{
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
     dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
     dict.replaceKey("/Resources", resources);
-    dict.replaceKey("/BBox", box);
-    dict.replaceKey("/Matrix", arrayOf(pageMatrix(helper, rotation)));
-    return form;
+    dict.replaceKey("/BBox", arrayOf(box));
+}
+
+// The page's content streams copied as stored. A page of several streams
+// is refused now when they are too large decoded together, as when they
+// are joined into one form.
+std::vector<QPDFObjectHandle> copiedStreams(PdfObjectCopier& copier, QPDFObjectHandle contents,
+                                            const std::string& path, int pageNumber)
+{
+    std::vector<QPDFObjectHandle> streams;
+    if (contents.isArray()) {
+        for (QPDFObjectHandle& item : contents.getArrayAsVector()) {
+            if (item.isStream())
+                streams.push_back(item);
+        }
+        if (streams.size() > 1) {
+            ContentBudget count(nullptr, path, pageNumber);
+            pipePageContents(contents, &count);
+        }
+    } else if (contents.isStream()) {
+        streams.push_back(contents);
+    }
+    for (QPDFObjectHandle& stream : streams)
+        stream = copier.copy(stream);
+    return streams;
+}
+
+// Copies the page into the output: its resources, content and what its
+// printable annotations show (filled form fields, stamps), which are drawn
+// after the page's own content, itself then a form of its own (/VmPage) so
+// that its graphics state ends before them.
+CopiedPage copyPage(QPDF& out, PdfObjectCopier& copier, QPDFObjectHandle page, std::set<QPDFObjGen>& usedContents,
+                    const std::string& path, int pageNumber)
+{
+    QPDFPageObjectHelper helper(page);
+    CopiedPage copied;
+    copied.rotation = pageRotation(helper);
+    copied.matrix = pageMatrix(helper, copied.rotation);
+    copied.visible = visibleBox(helper);
+    copied.media = rectangleOf(helper.getAttribute("/MediaBox", false));
+    copied.crop = rectangleOf(helper.getAttribute("/CropBox", false));
+    copied.bleed = rectangleOf(page.getKey("/BleedBox"));
+    copied.trim = rectangleOf(page.getKey("/TrimBox"));
+    copied.art = rectangleOf(page.getKey("/ArtBox"));
+    QPDFObjectHandle resources = helper.getAttribute("/Resources", false);
+    resources = resources.isDictionary() ? copier.copy(resources) : QPDFObjectHandle::newDictionary();
+    copied.resources = resources.isDictionary() ? resources : QPDFObjectHandle::newDictionary();
+    copied.sourceContents = page.getKey("/Contents");
+    copied.contents = copiedStreams(copier, copied.sourceContents, path, pageNumber);
+    if (page.getKey("/Group").isDictionary())
+        copied.group = copier.copy(page.getKey("/Group"));
+    if (!page.getKey("/Annots").isArray())
+        return copied;
+    QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+    const std::string annotations = flattenedAnnotations(copier, helper, copied.rotation, xobjects);
+    if (annotations.empty())
+        return copied;
+    QPDFObjectHandle inner = formOf(out, copied.contents, copied.sourceContents, usedContents, path, pageNumber);
+    makeForm(inner, copied.resources, copied.visible);
+    std::string name = "/VmPage";
+    while (xobjects.hasKey(name))
+        name += "X";
+    xobjects.replaceKey(name, inner);
+    copied.resources = QPDFObjectHandle::newDictionary();
+    copied.resources.replaceKey("/XObject", xobjects);
+    copied.contents = {QPDFObjectHandle::newStream(&out, "q " + name + " Do Q\n" + annotations)};
+    return copied;
+}
+
+// The copied page as a form XObject of the output (made once).
+QPDFObjectHandle formForPage(QPDF& out, CopiedPage& page, std::set<QPDFObjGen>& usedContents,
+                             const std::string& path, int pageNumber)
+{
+    if (page.form.isInitialized())
+        return page.form;
+    page.form = formOf(out, page.contents, page.sourceContents, usedContents, path, pageNumber);
+    makeForm(page.form, page.resources, page.visible);
+    page.form.getDict().replaceKey("/Matrix", arrayOf(page.matrix));
+    return page.form;
+}
+
+// Makes `target`, a page of the output, the copied page itself. A turned
+// page (or one in other units) is turned by its content, upright as a
+// placed page would be, its boxes turned with it; any other keeps its boxes
+// as they are.
+void adoptPage(QPDF& out, const CopiedPage& page, QPDFObjectHandle target)
+{
+    std::vector<QPDFObjectHandle> contents = page.contents;
+    const PdfRect media = page.media.value_or(page.visible);
+    PdfMatrix upright;
+    if (!page.matrix.isIdentity()) {
+        const PdfRect shown = media.mapped(page.matrix);
+        upright = page.matrix.then(PdfMatrix::translation(-shown.llx, -shown.lly));
+        contents.insert(contents.begin(), QPDFObjectHandle::newStream(&out, "q " + upright.operands() + " cm\n"));
+    }
+    target.replaceKey("/MediaBox", arrayOf(media.mapped(upright)));
+    const std::pair<const char*, const std::optional<PdfRect>*> boxes[] = {
+        {"/CropBox", &page.crop}, {"/BleedBox", &page.bleed}, {"/TrimBox", &page.trim}, {"/ArtBox", &page.art}};
+    for (const auto& [key, box] : boxes) {
+        if (*box)
+            target.replaceKey(key, arrayOf(box->value().mapped(upright)));
+    }
+    if (contents.size() == 1)
+        target.replaceKey("/Contents", contents.front());
+    else if (!contents.empty())
+        target.replaceKey("/Contents", QPDFObjectHandle::newArray(contents));
+    target.replaceKey("/Resources", page.resources);
+    if (page.group.isInitialized())
+        target.replaceKey("/Group", page.group);
+}
+
+// A placement of the whole page at scale 1 with its lower-left corner at
+// the origin of a page that grows to its size.
+bool placesAsItIs(const PdfPlacement& placement, const PdfFitOptions& fit, const PdfRect& box, double x, double y)
+{
+    const PdfMatrix& m = placement.matrix;
+    return fit.adjustPage && x == 0 && y == 0 && !placement.clip && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1
+        && m.e == -box.llx && m.f == -box.lly;
 }
 
 } // namespace
@@ -419,23 +519,18 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
                 "PDF file \"" + s.path + "\" is PDF " + version + "; importing it needs PDF 1.5 or above (compatibility is "
                     + level + ")", s.path, pageNumber);
     auto page = std::make_unique<Page>();
+    page->doc = doc;
+    page->pageNumber = pageNumber;
     try {
-        QPDFObjectHandle& form = s.forms[pageNumber];
-        if (!form.isInitialized()) {
+        auto found = s.pages.find(pageNumber);
+        if (found == s.pages.end()) {
             if (!s.copier)
                 s.copier = std::make_unique<PdfObjectCopier>(m_document.output(), s.parsed->pageTree, s.path,
                                                              s.parsed->file);
-            form = formForPage(m_document.output(), *s.copier, pages[size_t(pageNumber - 1)], s.usedContents, s.path,
-                               pageNumber);
+            found = s.pages.emplace(pageNumber, copyPage(m_document.output(), *s.copier, pages[size_t(pageNumber - 1)],
+                                                         s.usedContents, s.path, pageNumber)).first;
         }
-        page->form = form;
-        const auto bbox = form.getDict().getKey("/BBox").getArrayAsRectangle();
-        PdfMatrix matrix;
-        if (form.getDict().getKey("/Matrix").isMatrix()) {
-            const auto m = form.getDict().getKey("/Matrix").getArrayAsMatrix();
-            matrix = {m.a, m.b, m.c, m.d, m.e, m.f};
-        }
-        page->box = PdfRect{bbox.llx, bbox.lly, bbox.urx, bbox.ury}.mapped(matrix);
+        page->box = found->second.visible.mapped(found->second.matrix);
     } catch (const PdfLibError&) {
         throw;
     } catch (const std::exception& error) {
@@ -454,13 +549,30 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
 void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
 {
     m_document.requirePage();
-    Page& p = page(handle);
+    const Page& p = page(handle);
     const PdfOptionList options = pdfFitOptionList(optlist);
     options.numbers("dpi", 1, 2, 0, 100000);   // checked; it does not apply to pages
     const PdfFitOptions fit = PdfFitOptions::from(options);
     const PdfPlacement placement = pdfFit(p.box, p.box.width(), p.box.height(), fit, x, y);
-    const std::string resource = m_document.addResource("/XObject", p.form, "Fm");
-    pdfPlaceObject(m_document, placement, "/" + resource + " Do", fit.adjustPage, x, y);
+    const int doc = p.doc;
+    const int pageNumber = p.pageNumber;
+    auto draw = [this, doc, pageNumber, placement, fit, x, y] {
+        Source& s = *m_sources[size_t(doc)];
+        const QPDFObjectHandle form =
+            formForPage(m_document.output(), s.pages.at(pageNumber), s.usedContents, s.path, pageNumber);
+        const std::string resource = m_document.addResource("/XObject", form, "Fm");
+        pdfPlaceObject(m_document, placement, "/" + resource + " Do", fit.adjustPage, x, y);
+    };
+    // A page placed as it is on a page of its own size becomes that page
+    // when nothing else is drawn on it: copied, not drawn through a form.
+    if (m_document.pageIsBlank() && placesAsItIs(placement, fit, p.box, x, y)) {
+        m_document.setPageSize(p.box.width(), p.box.height());
+        m_document.deferPlacement(draw, [this, doc, pageNumber](QPDFObjectHandle target) {
+            adoptPage(m_document.output(), m_sources[size_t(doc)]->pages.at(pageNumber), target);
+        });
+        return;
+    }
+    draw();
 }
 
 void PdfImport::closePage(int handle)
@@ -477,7 +589,7 @@ void PdfImport::close(int doc)
     s.open = false;
     // A file none of whose pages were copied is let go at once; the others
     // are read until the output is written.
-    if (s.forms.empty())
+    if (s.pages.empty())
         release(s);
 }
 

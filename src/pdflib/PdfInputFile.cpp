@@ -6,6 +6,7 @@
 #include <qpdf/Pipeline.hh>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,6 +29,9 @@ PdfInputFile::PdfInputFile(const std::string& path) : m_path(path)
     }
     m_size = std::uint64_t(info.st_size);
     m_stamp = pdfFileStamp(info);
+    // Reads are by offset and sized by the caller; a buffer as large as
+    // the file system's block would read what nobody asked for at every seek.
+    std::setvbuf(m_file, nullptr, _IONBF, 0);
 }
 
 int PdfInputFile::openRegular(const std::string& path)

@@ -7,6 +7,7 @@
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -157,8 +158,9 @@ void readApp2(const std::string& body, Markers& m)
 // of it; the file keeps them, since it is copied as it stands.
 std::uint64_t nextMarker(PdfInputFile& file, std::uint64_t pos)
 {
-    while (true) {
-        const std::string piece = file.read(pos, 4096);
+    // A marker mostly follows at once: a few bytes are read first.
+    for (std::size_t size = 16;; size = std::min<std::size_t>(size * 4, 4096)) {
+        const std::string piece = file.read(pos, size);
         if (piece.size() < 2)
             damaged(file.path(), "a marker is missing or cut off");
         for (size_t i = 0; i + 1 < piece.size(); ++i) {
@@ -222,10 +224,15 @@ Markers readMarkers(PdfInputFile& file)
 // means the file was cut.
 bool hasEndMarker(PdfInputFile& file, std::uint64_t scanStart)
 {
-    const std::uint64_t window = 65536;
-    const std::uint64_t start = file.size() > scanStart + window ? file.size() - window : scanStart;
-    const std::string tail = file.read(start, std::size_t(file.size() - start));
-    return tail.find("\xFF\xD9") != std::string::npos;
+    // Most files end with it: their last bytes are all that is read.
+    for (const std::uint64_t window : {std::uint64_t(512), std::uint64_t(65536)}) {
+        const std::uint64_t start = file.size() > scanStart + window ? file.size() - window : scanStart;
+        if (file.read(start, std::size_t(file.size() - start)).find("\xFF\xD9") != std::string::npos)
+            return true;
+        if (start == scanStart)
+            return false;
+    }
+    return false;
 }
 
 } // namespace

@@ -59,6 +59,9 @@ void PdfSourceFile::closeFile()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
+    // A closed file keeps no block: a job of thousands of sources holds
+    // the blocks of the open ones only.
+    std::vector<char>().swap(m_block);
 }
 
 void PdfSourceFile::openFile()

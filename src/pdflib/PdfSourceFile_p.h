@@ -53,7 +53,7 @@ public:
     // The pool that limits the open files (nullptr: the file stays open
     // until closeFile). Leaving a pool closes the file.
     void setPool(PdfOpenFiles* pool);
-    // Closes the file; the next read opens it again.
+    // Closes the file and lets go of its block; the next read opens it again.
     void closeFile();
     // Why a read failed ("" when none has): qpdf turns some failures into
     // warnings and goes on, so the document checks this before it commits.

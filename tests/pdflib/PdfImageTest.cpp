@@ -920,3 +920,108 @@ TEST(PdfImageTest, CieLabTiffShowsItsColours)
             << "L " << cases[i].L << " a " << cases[i].a << " b " << cases[i].b << ": " << std::hex << got;
     }
 }
+
+namespace {
+
+// Noise, which no codec shrinks much.
+QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, 0xFF000000u | (state >> 8));
+        }
+    }
+    return image;
+}
+
+// Bytes this process has read from files so far.
+long long bytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+struct ReadOnceCase {
+    const char* name;
+    std::function<bool(const QString&)> write;
+    bool copiedAtLoad;      // the load reads the data once to check it
+};
+
+void PrintTo(const ReadOnceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PdfImageReadOnceTest : public ::testing::TestWithParam<ReadOnceCase>
+{
+};
+
+} // namespace
+
+// Fault guarded: the writer read a JPEG or JPEG 2000 file twice (trying to
+// decode it, then as it is) and a copied PNG's rows were decoded and
+// compressed again; the load read the last 64 KB of every JPEG besides its
+// header. The data is now read once, when the document is written; the
+// load reads the header (and, for a PNG, checks the rows once).
+TEST_P(PdfImageReadOnceTest, DataIsReadOnceWhenTheDocumentIsWritten)
+{
+    TempDir dir;
+    const QString source = dir.filePath(QStringLiteral("image"));
+    ASSERT_TRUE(GetParam().write(source));
+    const long long size = QFileInfo(source).size();
+    ASSERT_GT(size, 100000) << "large enough that a second read shows";
+    ASSERT_GE(bytesRead(), 0) << "/proc/self/io is readable";
+
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), out), 1);
+    const long long beforeLoad = bytesRead();
+    const int image = PDF_load_image(p.get(), "auto", utf8(source).c_str(), 0, "");
+    ASSERT_GE(image, 0);
+    const long long loaded = bytesRead() - beforeLoad;
+    PDF_begin_page(p.get(), 595, 842);
+    PDF_fit_image(p.get(), image, 0, 0, " adjustpage ");
+    PDF_close_image(p.get(), image);
+    PDF_end_page(p.get());
+    const long long beforeClose = bytesRead();
+    PDF_close(p.get());
+    const long long written = bytesRead() - beforeClose;
+
+    // Reads go through a buffer of a few kilobytes: a little more than the
+    // bytes asked for is read, never twice as much.
+    const long long once = size + size / 4;
+    EXPECT_LE(loaded, GetParam().copiedAtLoad ? once : 32 * 1024);
+    EXPECT_LE(written, once);
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::images(out).size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PdfImageReadOnceTest,
+    ::testing::Values(
+        ReadOnceCase{"Jpeg",
+                     [](const QString& path) {
+                         return ImageFixtures::writeImage(path, noise(300, 300), "JPEG", 95);
+                     },
+                     false},
+        ReadOnceCase{"Jpeg2000",
+                     [](const QString& path) {
+                         return PdfTestImages::writeJpeg2000(path, noise(300, 300));
+                     },
+                     false},
+        ReadOnceCase{"Png",
+                     [](const QString& path) {
+                         return ImageFixtures::writeImage(path, noise(300, 300), "PNG");
+                     },
+                     true}),
+    [](const auto& info) { return std::string(info.param.name); });

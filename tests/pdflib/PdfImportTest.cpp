@@ -369,3 +369,79 @@ TEST(PdfImportTest, SourceStreamsKeepTheirFiltersAsStored)
     const QImage page = PdfCheck::renderPage(out, 1, 36);
     EXPECT_NEAR(QColor(page.pixel(page.width() / 2, page.height() / 2)).red(), 0x80, 2);
 }
+
+// A page placed on a page of its own size at scale 1 is the source page
+// itself in the output: its content streams, resources and boxes copied,
+// not drawn again through a form. It looks as in the source however its
+// page is turned, cropped or annotated, and what its pages share is copied
+// once.
+TEST(PdfImportTest, PagePlacedAsItIsIsCopiedNotDrawnThroughAForm)
+{
+    TempDir dir;
+    const QString source = dir.writeFile("varied.pdf", ImageFixtures::variedPdf());
+    const QString out = dir.filePath("out.pdf");
+    ASSERT_EQ(copyPages(source, out), 4);
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    expectSameRendering(out, source);
+    const QByteArray json = PdfCheck::qpdfJson(out).toJson(QJsonDocument::Compact);
+    EXPECT_FALSE(json.contains("\"/Fm1\"")) << "no page is wrapped in a form";
+    EXPECT_TRUE(json.contains("\"/CropBox\":[-30,40,290,390]")) << "an upright page keeps its boxes";
+    // pdfinfo gives the size of the crop box, turned.
+    EXPECT_EQ(PdfCheck::pageSizes(out), (QList<QSizeF>{QSizeF(300, 400), QSizeF(340, 260), QSizeF(320, 350),
+                                                        QSizeF(400, 300)}));
+    EXPECT_EQ(PdfCheck::images(out).size(), 4) << "one image on every page";
+    EXPECT_EQ(json.count("\"/Subtype\":\"/Image\""), 1) << "the shared image is copied once";
+}
+
+// Any other placement of a page draws it through a form, on the page as it
+// was begun or with what else is drawn on it.
+TEST(PdfImportTest, OtherPlacementsDrawThePageThroughAForm)
+{
+    TempDir dir;
+    const QString source = dir.writeFile("varied.pdf", ImageFixtures::variedPdf());
+    struct Case {
+        const char* name;
+        const char* options;
+        double x;
+        bool stamp;         // a text line drawn after the page
+        bool cropped;       // the output page has a crop box of its own
+    };
+    const Case cases[] = {
+        {"in a box", " boxsize {200 200} fitmethod meet ", 0, false, false},
+        {"scaled", " adjustpage scale 0.5 ", 0, false, false},
+        {"turned", " adjustpage orientate west ", 0, false, false},
+        {"moved", " adjustpage ", 10, false, false},
+        {"stamped", " adjustpage ", 0, true, false},
+        {"cropped", " adjustpage ", 0, false, true},
+    };
+    for (const Case& c : cases) {
+        const QString out = dir.filePath(QStringLiteral("out.pdf"));
+        {
+            PdfPtr p = newPdf();
+            ASSERT_EQ(beginDocument(p.get(), out), 1);
+            const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
+            ASSERT_GE(doc, 0);
+            if (c.cropped) {
+                PDF_set_value(p.get(), "CropBox/llx", 0);
+                PDF_set_value(p.get(), "CropBox/lly", 0);
+                PDF_set_value(p.get(), "CropBox/urx", 200);
+                PDF_set_value(p.get(), "CropBox/ury", 200);
+            }
+            const int page = PDF_open_pdi_page(p.get(), doc, 2, "");
+            PDF_begin_page(p.get(), 595, 842);
+            PDF_fit_pdi_page(p.get(), page, c.x, 0, c.options);
+            PDF_close_pdi_page(p.get(), page);
+            if (c.stamp) {
+                PDF_setfont(p.get(), PDF_load_font(p.get(), "Helvetica", 0, "winansi", ""), 12);
+                PDF_fit_textline(p.get(), "Stamped", 0, 10, 10, "");
+            }
+            PDF_end_page(p.get());
+            PDF_close(p.get());
+        }
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << c.name << ": " << report.toStdString();
+        EXPECT_TRUE(PdfCheck::qpdfJson(out).toJson(QJsonDocument::Compact).contains("\"/Fm1\"")) << c.name;
+        EXPECT_EQ(PdfCheck::text(out).contains(QLatin1String("Stamped")), c.stamp) << c.name;
+    }
+}

@@ -28,6 +28,16 @@ bool writeTiff(const QString& path, const QList<QImage>& pages, int compression,
 // page showing `label` + its number in large text on a coloured ground.
 bool writePdf(const QString& path, const QList<QSizeF>& pageSizes, const QString& label = QStringLiteral("Page"));
 
+// A PDF file of four 300 x 400 pages, written object by object, with what
+// copying a page must keep: page 1 inherits its media box and resources
+// and has two content streams; page 2 is turned (/Rotate 90) and cropped;
+// page 3 has a media box away from the origin and a crop box inside it;
+// page 4 is turned the other way (-90) and has a printable stamp (green).
+// All four share one image and one font; pages 2 to 4 share one content
+// stream. Each page shows which way up it is (a dark bar at the bottom, a
+// red block at the upper left).
+QByteArray variedPdf();
+
 // Encrypts `input` into `output` with the qpdf tool.
 // keyBits: 40 (RC4), 128 (RC4, or AES with aes=true), 256 (AES).
 // `restrictions` are qpdf's permission flags ("--modify=none", or

@@ -530,6 +530,77 @@ INSTANTIATE_TEST_SUITE_P(Endings, ToolJobEndingTest,
                                            EndingCase{"Cancelled", ToolJobResult::Ending::Cancelled, 2, 0, false},
                                            EndingCase{"Stopped", ToolJobResult::Ending::Stopped, 0, 1, false}));
 
+// Pages of every kind (turned, cropped, annotated, sharing resources) come
+// out of each tool looking as in their source: each tool copies its pages
+// as they are.
+struct CopiedPagesCase {
+    const char* name;
+    PDFToolKind kind;
+    std::function<void(ToolJobOptions&)> configure;
+    QList<std::pair<QString, QList<int>>> outputs;   // file, source pages it shows
+};
+
+void PrintTo(const CopiedPagesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CopiedPagesTest : public ToolJobTest, public ::testing::WithParamInterface<CopiedPagesCase>
+{
+};
+
+TEST_P(CopiedPagesTest, EachPageLooksAsInItsSource)
+{
+    const CopiedPagesCase& c = GetParam();
+    const QString source = dir.writeFile(QStringLiteral("src/varied.pdf"), ImageFixtures::variedPdf());
+    const QString other = makePdf(QStringLiteral("other.pdf"), 1);
+    FakeToolPage tool = page(c.kind, c.kind == PDFToolKind::Merge ? QStringList{source, other} : QStringList{source});
+    c.configure(tool.options);
+    run(tool);
+    for (const auto& [name, pages] : c.outputs) {
+        const QString output = outPath(name);
+        QString report;
+        ASSERT_TRUE(PdfCheck::qpdfCheck(output, &report)) << name.toStdString() << ": " << report.toStdString();
+        ASSERT_EQ(PdfCheck::pageCount(output), pages.size()) << name.toStdString();
+        for (int i = 0; i < pages.size(); ++i) {
+            const Page shown = pages[i] > 0 ? Page{source, pages[i]} : Page{other, 1};
+            const QImage rendering = PdfCheck::renderPage(output, i + 1, 24);
+            ASSERT_EQ(rendering.size(), rendered(shown).size()) << name.toStdString() << " page " << i + 1;
+            EXPECT_LE(PdfCheck::maxChannelDifference(rendering, rendered(shown)), 48)
+                << name.toStdString() << " page " << i + 1;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, CopiedPagesTest,
+    ::testing::Values(
+        CopiedPagesCase{"Merge", PDFToolKind::Merge, [](ToolJobOptions&) {},
+                        {{QStringLiteral("merged.pdf"), {1, 2, 3, 4, 0}}}},
+        CopiedPagesCase{"Split", PDFToolKind::Split,
+                        [](ToolJobOptions& o) {
+                            o.SplitByPartCount = false;
+                            o.SplitPagesPerPart = 1;
+                        },
+                        {{QStringLiteral("varied_1.pdf"), {1}},
+                         {QStringLiteral("varied_2.pdf"), {2}},
+                         {QStringLiteral("varied_3.pdf"), {3}},
+                         {QStringLiteral("varied_4.pdf"), {4}}}},
+        CopiedPagesCase{"Extract", PDFToolKind::Extract,
+                        [](ToolJobOptions& o) {
+                            o.ExtractMode = 1;
+                            o.PageRangeMode = 2;
+                            o.PageNumberList = QStringLiteral("4, 2-3");
+                        },
+                        {{QStringLiteral("varied_ExtractedOk.pdf"), {4, 2, 3}}}},
+        CopiedPagesCase{"Remove", PDFToolKind::Remove,
+                        [](ToolJobOptions& o) {
+                            o.PageRangeMode = 2;
+                            o.PageNumberList = QStringLiteral("1");
+                        },
+                        {{QStringLiteral("varied_RemovedOk.pdf"), {2, 3, 4}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Hostile sources (made to crash, hang or exhaust the PDF layer) amid good
 // ones: a merge and a split each end with their closing message, the good
 // pages written and checked by qpdf, and no temporary file left; Cancel on
