@@ -358,13 +358,7 @@ void CShellItemModel::pdfInfoRead(quint64 batch, const QString& path, const PdfF
     ShellNode* node = m_pdfFolder->ByName.value(QFileInfo(path).fileName());
     if (!node)
         return;
-    DragDropFileItem& item = node->Item;
-    item.PageCountText = info.PageCountText;
-    item.SecurityText = info.SecurityText;
-    item.Title = info.InfoTitle;
-    item.Author = info.InfoAuthor;
-    item.Subject = info.InfoSubject;
-    item.Keywords = info.InfoKeywords;
+    CPdfInfoPool::CopyToItem(info, node->Item);
     node->InfoRead = true;
     const QModelIndex changed = IndexOf(node);
     emit dataChanged(changed, changed);

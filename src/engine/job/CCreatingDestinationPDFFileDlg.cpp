@@ -27,24 +27,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 namespace {
 
 const QString kBuildingCaption = QStringLiteral("Building...");
-
-// The nearest folder at or above `folder` that exists: the volume a folder
-// not made yet will be on.
-QString existingFolder(QString folder)
-{
-    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
-        const QString parent = QFileInfo(QDir::cleanPath(folder)).path();
-        if (parent == folder)
-            return QString();
-        folder = parent;
-    }
-    return folder;
-}
 
 MessageRequest message(const QString& text, const QString& caption, MessageIcon icon)
 {
@@ -177,20 +163,13 @@ bool CCreatingDestinationPDFFileDlg::CheckSourcesSelected()
 
 bool CCreatingDestinationPDFFileDlg::CheckFreeDiskSpace()
 {
-    const quint64 total = CJobSources::GetTotalSourceSize(m_sources);
     QString folder = CDestinationNames::GetDestinationFolder(m_settings, m_listFolder);
     if (folder.isEmpty())
         folder = CDestinationNames::GetSourceFolder(m_sources.front().FullPath);
-    const QStorageInfo volume(existingFolder(folder));
-    const quint64 available =
-        volume.isValid() && volume.isReady() ? static_cast<quint64>(qMax<qint64>(volume.bytesAvailable(), 0)) : 0;
-    if (total < available)
+    const QString shortage = CJobSources::CheckFreeSpace(CJobSources::GetTotalSourceSize(m_sources), folder);
+    if (shortage.isEmpty())
         return true;
-    const QString drive = volume.isValid() ? volume.rootPath() : folder;
-    const QString shortfall = CJobSources::FormatByteSize(total - available);
-    ShowCheckMessage(QStringLiteral("Free space on disk %1 is not enough, please free at least %2 on the disk.")
-                         .arg(drive, shortfall),
-                     MessageIcon::Warning);
+    ShowCheckMessage(shortage, MessageIcon::Warning);
     return false;
 }
 

@@ -3,7 +3,10 @@
 #include "CDestinationNames.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 CDestinationExistsPolicy::CDestinationExistsPolicy(JobKind kind, int configuredOption, const QStringList& sourcePaths,
                                                    bool hasPdfSources, IDestinationExistsPrompt* prompt)
@@ -21,6 +24,19 @@ QString CDestinationExistsPolicy::CanonicalPath(const QString& path)
 {
     const QString resolved = QFileInfo(path).canonicalFilePath();
     return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
+}
+
+bool CDestinationExistsPolicy::IsSameFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (CanonicalPath(a) == CanonicalPath(b))
+        return true;
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
 }
 
 bool CDestinationExistsPolicy::IsDestinationASource(const QString& path) const

@@ -47,6 +47,9 @@ public:
     // The form in which paths are compared: the canonical path of a file
     // that exists, else the cleaned absolute path.
     static QString CanonicalPath(const QString& path);
+    // The two paths name one file: the same canonical path (case counts),
+    // or, for files that exist, the same device and inode (a hard link).
+    static bool IsSameFile(const QString& a, const QString& b);
 
 private:
     JobKind m_kind;

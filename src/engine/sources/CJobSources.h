@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // The sources a job keeps of those the user chose, and their totals.
@@ -29,4 +30,20 @@ public:
     static QStringList SourcePaths(const std::vector<DragDropFileItem>& sources);
     // The desktop's short size text ("1.5 MB").
     static QString FormatByteSize(quint64 bytes);
+
+    // The free-space test of a job that writes `total` bytes into `folder`
+    // (a folder not made yet counts as the nearest existing one above it):
+    // "" when the total is below what the folder's volume has free for the
+    // user, else the message naming the volume's mount point and the
+    // shortfall. A volume that cannot be read has nothing free.
+    static QString CheckFreeSpace(quint64 total, const QString& folder);
+
+    // What the test reads of a volume.
+    struct VolumeSpace {
+        QString MountPoint; // "" when the folder is on no readable volume
+        quint64 Available = 0;
+    };
+    using VolumeProbe = std::function<VolumeSpace(const QString& folder)>;
+    // Replaces the volume reader until reset with nullptr (tests).
+    static void SetVolumeProbeForTesting(VolumeProbe probe);
 };

@@ -4,6 +4,7 @@
 #include "CGuiThreadCall.h"
 #include "CJobEventLoop.h"
 #include "CMessageBox.h"
+#include "CProgressGroup.h"
 #include "CSleepWatcher.h"
 #include "IBuildFileList.h"
 
@@ -23,77 +24,6 @@
 #ifndef QT_NO_SESSIONMANAGER
 #include <QSessionManager>
 #endif
-
-// A label for a path that shortens it with an ellipsis when it does not fit.
-class CElidedPathLabel : public QLabel
-{
-public:
-    explicit CElidedPathLabel(QWidget* parent)
-        : QLabel(parent)
-    {
-        setMinimumWidth(40);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    void SetPath(const QString& path)
-    {
-        m_path = path;
-        setToolTip(path);
-        Elide();
-    }
-    QString Path() const { return m_path; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        Elide();
-    }
-
-private:
-    void Elide() { setText(fontMetrics().elidedText(m_path, Qt::ElideMiddle, contentsRect().width())); }
-
-    QString m_path;
-};
-
-namespace {
-
-struct ProgressGroup {
-    CElidedPathLabel* name;
-    QProgressBar* bar;
-    QLabel* count;
-    QLabel* percent;
-};
-
-QGroupBox* makeProgressGroup(const QString& title, QWidget* parent, ProgressGroup& group)
-{
-    auto* box = new QGroupBox(title, parent);
-    auto* grid = new QGridLayout(box);
-    group.name = new CElidedPathLabel(box);
-    group.bar = new QProgressBar(box);
-    group.bar->setTextVisible(false);
-    group.bar->setRange(0, 0);
-    group.bar->setValue(0);
-    group.bar->setRange(0, 1);
-    group.count = new QLabel(QStringLiteral("0/0"), box);
-    group.percent = new QLabel(QStringLiteral("0%"), box);
-    group.percent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    grid->addWidget(group.name, 0, 0, 1, 2);
-    grid->addWidget(group.bar, 1, 0, 1, 2);
-    grid->addWidget(group.count, 2, 0);
-    grid->addWidget(group.percent, 2, 1);
-    return box;
-}
-
-void showLine(const ProgressLine& line, CElidedPathLabel* name, QProgressBar* bar, QLabel* count,
-              QLabel* percent)
-{
-    bar->setValue(qBound(bar->minimum(), line.position, bar->maximum()));
-    name->SetPath(line.name);
-    count->setText(line.count);
-    percent->setText(line.percent);
-}
-
-} // namespace
 
 CCreatingDestinationPDFFileView::CCreatingDestinationPDFFileView(CCreatingDestinationPDFFileDlg* job,
                                                                  IBuildFileList* fileList, QWidget* mainWindow)
@@ -115,19 +45,11 @@ CCreatingDestinationPDFFileView::~CCreatingDestinationPDFFileView() = default;
 
 void CCreatingDestinationPDFFileView::BuildLayout()
 {
-    ProgressGroup files{};
-    ProgressGroup pages{};
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(makeProgressGroup(QStringLiteral("Building..."), this, files));
-    layout->addWidget(makeProgressGroup(QStringLiteral("Multi-page TIFF / PDF File"), this, pages));
-    m_fileName = files.name;
-    m_fileBar = files.bar;
-    m_fileCount = files.count;
-    m_filePercent = files.percent;
-    m_pageName = pages.name;
-    m_pageBar = pages.bar;
-    m_pageCount = pages.count;
-    m_pagePercent = pages.percent;
+    m_files = new CProgressGroup(QStringLiteral("Building..."), this);
+    m_pages = new CProgressGroup(QStringLiteral("Multi-page TIFF / PDF File"), this);
+    layout->addWidget(m_files);
+    layout->addWidget(m_pages);
 
     auto* buttons = new QHBoxLayout;
     auto* pause = new QPushButton(QStringLiteral("&Pause"), this);
@@ -289,22 +211,22 @@ void CCreatingDestinationPDFFileView::RunOnGui(std::function<void()> call)
 
 void CCreatingDestinationPDFFileView::SetFileRange(int maximum)
 {
-    RunOnGui([this, maximum] { m_fileBar->setRange(0, qMax(maximum, 1)); });
+    RunOnGui([this, maximum] { m_files->SetMaximum(maximum); });
 }
 
 void CCreatingDestinationPDFFileView::ShowFiles(const ProgressLine& line)
 {
-    RunOnGui([this, line] { showLine(line, m_fileName, m_fileBar, m_fileCount, m_filePercent); });
+    RunOnGui([this, line] { m_files->Show(line.position, line.name, line.count, line.percent); });
 }
 
 void CCreatingDestinationPDFFileView::SetPageRange(int maximum)
 {
-    RunOnGui([this, maximum] { m_pageBar->setRange(0, qMax(maximum, 1)); });
+    RunOnGui([this, maximum] { m_pages->SetMaximum(maximum); });
 }
 
 void CCreatingDestinationPDFFileView::ShowPages(const ProgressLine& line)
 {
-    RunOnGui([this, line] { showLine(line, m_pageName, m_pageBar, m_pageCount, m_pagePercent); });
+    RunOnGui([this, line] { m_pages->Show(line.position, line.name, line.count, line.percent); });
 }
 
 void CCreatingDestinationPDFFileView::SetTrayTip(const QString& tip)

@@ -9,7 +9,7 @@
 #include <QPointer>
 
 class CCreatingDestinationPDFFileDlg;
-class CElidedPathLabel;
+class CProgressGroup;
 class CJobEventLoop;
 class CSleepWatcher;
 class IBuildFileList;
@@ -95,14 +95,8 @@ private:
     bool m_finishing = false;
     CJobEventLoop* m_loop = nullptr;
 
-    CElidedPathLabel* m_fileName = nullptr;
-    QProgressBar* m_fileBar = nullptr;
-    QLabel* m_fileCount = nullptr;
-    QLabel* m_filePercent = nullptr;
-    CElidedPathLabel* m_pageName = nullptr;
-    QProgressBar* m_pageBar = nullptr;
-    QLabel* m_pageCount = nullptr;
-    QLabel* m_pagePercent = nullptr;
+    CProgressGroup* m_files = nullptr;
+    CProgressGroup* m_pages = nullptr;
 
     CSystemTray m_tray;
     QMenu* m_trayMenu = nullptr;

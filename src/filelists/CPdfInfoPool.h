@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DragDropFileItem.h"
 #include "PdfFileInfo.h"
 
 #include <QObject>
@@ -27,6 +28,9 @@ public:
     void Cancel();
     // Reads of the current batch still to report.
     int Pending() const { return m_pending; }
+
+    // The page count, security text and four information texts of a read.
+    static void CopyToItem(const PdfFileInfo& info, DragDropFileItem& item);
 
 signals:
     void infoRead(quint64 batch, const QString& path, const PdfFileInfo& info);

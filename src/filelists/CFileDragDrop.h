@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QDropEvent;
+class QMimeData;
+class QObject;
+class QWidget;
+
+// The one way files leave and enter the program's lists, the folder tree
+// and the address bar. Drags are copy only and offer the files as
+// percent-encoded file URLs (text/uri-list) in the list's order, with the
+// program's marker beside them. Drops take file URLs only, each path whole.
+class CFileDragDrop
+{
+public:
+    // "application/x-" and the marker's registered name; its data is one zero byte.
+    static QString MarkerMimeType();
+    static QString UriListMimeType() { return QStringLiteral("text/uri-list"); }
+
+    // The data of a drag of these paths; nullptr when there are none.
+    static QMimeData* MakeDragData(const QStringList& paths);
+    // Runs a copy-only drag from `source`; returns when the drag has ended.
+    static void StartDrag(QWidget* source, const QStringList& paths);
+
+    // The local paths of the file URLs in the data, in order; other URLs
+    // and other formats are left out.
+    static QStringList DroppedPaths(const QMimeData* data);
+    static bool HasDroppedFiles(const QMimeData* data) { return !DroppedPaths(data).isEmpty(); }
+    // A drop is a list's own exactly when the drag started in that list.
+    static bool IsOwnDrop(const QDropEvent* event, const QObject* list);
+    // Folder or file: a folder whose entries can be read is added as a
+    // folder, anything else as a file.
+    static int DroppedKind(const QString& path);
+    // Where a drop navigates: the first path when it is a folder, else its folder.
+    static QString NavigationTarget(const QStringList& paths);
+};

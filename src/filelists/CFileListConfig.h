@@ -1,0 +1,135 @@
+#pragma once
+
+#include "CFileTypeFilter.h"
+#include "DragDropFileItem.h"
+#include "FileListColumn.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+// Commands of the drag-and-drop lists' menus and keys.
+namespace ListCmd {
+inline constexpr int AddFiles = 1266;
+inline constexpr int AddFolders = 1268;
+inline constexpr int OpenFile = 1122;
+inline constexpr int OpenLocation = 1270;
+inline constexpr int SelectAll = 32784;
+inline constexpr int InvertSelection = 1239;
+inline constexpr int PdfSettings = 1114;
+inline constexpr int BuildAll = 32786;
+inline constexpr int BuildSelected = 32788;
+inline constexpr int FilterOptions = 1272;
+inline constexpr int MoveUp = 1262;
+inline constexpr int MoveDown = 1264;
+inline constexpr int Remove = 1258;
+inline constexpr int Restore = 32785;
+inline constexpr int Clear = 1259;
+inline constexpr int SortByName = 32806;
+inline constexpr int SortBySize = 32808;
+inline constexpr int SortByType = 32810;
+inline constexpr int SortByModified = 32812;
+inline constexpr int SortByRotation = 32814;
+inline constexpr int SortByLocation = 1260;
+inline constexpr int SortByPages = 32813;
+inline constexpr int SortBySecurity = 32815;
+inline constexpr int SortByTitle = 32915;
+inline constexpr int SortByAuthor = 32918;
+inline constexpr int SortBySubject = 32921;
+inline constexpr int SortByKeywords = 32925;
+inline constexpr int Rotate0 = 32792;
+inline constexpr int Rotate90 = 32794;
+inline constexpr int Rotate180 = 32796;
+inline constexpr int Rotate270 = 32798;
+// Menu layout markers, not commands.
+inline constexpr int Separator = 0;
+inline constexpr int SortMenu = -1;
+inline constexpr int RotationMenu = -2;
+} // namespace ListCmd
+
+// The sort state one kind of list shares: a direction per column (-1 none,
+// 1 ascending, 0 descending), all -1 at start and never stored, and the
+// last answer of its name search. Each kind of list owns one for the run.
+struct FileListSortState {
+    std::vector<int> Directions;
+    int LastFindAnswer = 0;
+
+    explicit FileListSortState(int columns = 0) : Directions(size_t(columns), -1) {}
+    // The column with a direction, or -1.
+    int ActiveColumn() const;
+    void Reset();
+};
+
+// One column of a list: which field it shows, its title, width and
+// alignment. `Text` and `Less` replace the field's text and ordering
+// where a list shows a field its own way (the finder's folder paths).
+struct FileListColumnSpec {
+    FileListColumn Column = FileListColumn::Name;
+    QString Title;
+    int Width = 100;
+    Qt::Alignment Alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    std::function<QString(const DragDropFileItem&)> Text;
+    std::function<bool(const DragDropFileItem&, const DragDropFileItem&, bool ascending)> Less;
+};
+
+// A "Sort by" command: the column it clicks, and its menu text when the
+// "Sort by" submenu offers it.
+struct FileListSortCommand {
+    int Command = 0;
+    int Column = 0;
+    QString MenuText;  // empty: handled, but not in the menu
+};
+
+// What one copy of the drag-and-drop list design is: every difference
+// between the collecting list, the search results and the tools' lists is
+// a value here, never code of its own.
+struct CFileListConfig {
+    enum class Drops {
+        Ignore,             // nothing dropped is taken
+        FilesAndFolders,    // a file adds itself, a folder the files directly in it
+        FolderEntries       // a folder adds itself once; files are ignored
+    };
+    // What a command of the menu or a key does, beyond the list itself.
+    enum class FilterDialogResult {
+        UseChoice,          // the dialog's choice becomes the filter
+        PdfOnly             // the list keeps showing PDF files only
+    };
+
+    QString Name;                          // the widget's object name
+    std::vector<FileListColumnSpec> Columns;
+    FileListSortState* SortState = nullptr;  // the kind's shared state, sized to Columns
+    std::vector<FileListSortCommand> SortCommands;
+    std::vector<int> Menu;                 // the context menu: commands, separators, submenus
+    std::set<int> Handled;                 // commands the list carries out; others do nothing
+    Drops AcceptedDrops = Drops::FilesAndFolders;
+    bool DragsOut = true;
+    CFileTypeFilter InitialFilter;
+    FilterDialogResult FilterResult = FilterDialogResult::UseChoice;
+    // Clicks, right clicks and key releases make it the main window's source.
+    bool ActivatesSource = false;
+    // Restore and the filter dialog need records the list stores itself;
+    // a list that only shows copies it was handed never offers them.
+    bool OwnsRecords = true;
+    bool FlatFrame = false;
+    QStringList AddFilesFilters;           // Qt name filters of Add files
+    QString AddFolderTitle;
+
+    bool Handles(int command) const { return Handled.count(command) != 0; }
+    int ColumnOfSortCommand(int command) const;
+
+    // The collecting list of the main window's lower pane.
+    static CFileListConfig DragDropFileList();
+    // The result list of "Search PDF (Find in Current Folder)".
+    static CFileListConfig DocInfoFinderResults();
+    // A source list of the PDF tools: the ten PDF columns, PDF files only,
+    // drops of files and folders, Build commands for the tool's page.
+    // `sortState` is the list kind's own, sized 10.
+    static CFileListConfig PdfToolList(const QString& name, FileListSortState& sortState);
+    // The ten PDF columns the search results and the PDF tools' lists show.
+    static std::vector<FileListColumnSpec> PdfFamilyColumns();
+    // Add files of the PDF lists.
+    static QStringList PdfFilesFilter();
+};

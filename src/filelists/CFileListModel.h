@@ -1,0 +1,111 @@
+#pragma once
+
+#include "CFileListConfig.h"
+#include "CFileRecordStore.h"
+#include "CFileTypeFilter.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
+
+class CPdfInfoPool;
+struct PdfFileInfo;
+class QTimer;
+
+// The model of one copy of the drag-and-drop list design: the record store
+// shown in the display order, with the copy's columns, its class-wide sort
+// state, its filter and its drops. Edits of the display order go through
+// the model and return the selection they leave; sorting keeps the
+// selection on its rows. PDF information is read in the background and
+// fills the records as each read ends.
+class CFileListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit CFileListModel(CFileListConfig config, QObject* parent = nullptr);
+    ~CFileListModel() override;
+
+    const CFileListConfig& Config() const { return m_config; }
+    const CFileRecordStore& Store() const { return m_store; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Drag and drop: file URLs in display order and the marker out; file URLs in.
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override;
+    Qt::DropActions supportedDropActions() const override;
+    bool canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                         const QModelIndex& parent) const override;
+    bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                      const QModelIndex& parent) override;
+
+    const DragDropFileItem& Item(int row) const { return *m_store.ItemAt(row); }
+    const std::vector<DragDropFileItem*>& DisplayOrder() const { return m_store.Display(); }
+    int StoredCount() const { return m_config.OwnsRecords ? m_store.StoredCount() : 0; }
+    QStringList PathsOf(const std::vector<int>& rows) const;
+
+    // Adding, one batch per call, then the filter. Dropped paths are
+    // folders or files by what they are on disk (CFileDragDrop::DroppedKind).
+    void AddDroppedPaths(const QStringList& paths);
+    void AddFiles(const QStringList& paths);
+    void AddFolder(const QString& folder);
+    // Copies of records made elsewhere, in the order of `rows`; the list
+    // shows them after a clear, and never frees the originals.
+    void SetItemsFromVector(const std::vector<DragDropFileItem>& records, const std::vector<int>& rows);
+
+    // A column click: ascending first, then toggling; other columns lose
+    // their direction. Nothing with fewer than two rows. False when nothing happened.
+    bool SortByColumn(int column);
+    void ResortByActiveColumn();
+    int SortDirection(int column) const;
+
+    // Display-order edits; `selected` (ascending) becomes what they leave selected.
+    bool MoveUp(std::vector<int>& selected);
+    bool MoveDown(std::vector<int>& selected);
+    int Remove(std::vector<int>& selected);
+    // Every stored record shown again, sorted by the active column, filtered.
+    void Restore();
+    // Frees every record.
+    void Clear();
+    // The rotation text of the selected files (folders keep theirs).
+    void SetRotation(const std::vector<int>& rows, const QString& degrees);
+
+    CFileTypeFilter& Filter() { return m_filter; }
+    const CFileTypeFilter& Filter() const { return m_filter; }
+    // Hides the rows the filter rejects (records stay stored).
+    void ApplyFilter();
+
+    // PDF reads still running.
+    int PdfInfoPending() const;
+
+signals:
+    // A batch has been added: the view selects the first row.
+    void batchAdded();
+    void sortIndicatorChanged(int column, int direction);
+    // Every PDF read of the list has ended.
+    void pdfInfoFinished();
+
+private:
+    template <typename Edit>
+    void editOrder(Edit edit);
+    void endBatch(bool readAndFilter = true);
+    void readPdfInfo(const std::vector<DragDropFileItem*>& records);
+    void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
+    void sortRows(int column, int direction);
+    QString cellText(const DragDropFileItem& item, int column) const;
+
+    CFileListConfig m_config;
+    CFileRecordStore m_store;
+    CFileTypeFilter m_filter;
+    CPdfInfoPool* m_pdfPool;
+    QTimer* m_pdfRepaint;
+    QHash<QString, std::vector<DragDropFileItem*>> m_pdfPending;
+    quint64 m_pdfBatch = 0;
+};

@@ -1,0 +1,130 @@
+#include "CFileRecordStore.h"
+
+#include "ShellNamespace.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+CFileRecordStore::CFileRecordStore() = default;
+CFileRecordStore::~CFileRecordStore() = default;
+
+bool CFileRecordStore::MakeRecord(const QString& path, DragDropFileItem& item)
+{
+    ShellChild entry;
+    if (path.isEmpty() || !ShellNamespace::ReadEntry(path, entry))
+        return false;
+    item = DragDropFileItem();
+    item.FullPath = path;
+    item.FileName = entry.DisplayName;
+    item.Attributes = entry.Attributes;
+    item.Size = (entry.Attributes & ShellAttributes::kFolder) ? 0 : entry.Size;
+    item.LastWriteTime = entry.LastWriteTime;
+    item.RotationText = QStringLiteral("0");
+    return true;
+}
+
+void CFileRecordStore::BeginAddBatch()
+{
+    // The display is kept as it is: records never move, so the rows
+    // shown now stay valid however many records the batch adds.
+    m_savedDisplay = m_display;
+    m_batchBase = m_records.size();
+    m_inBatch = true;
+}
+
+void CFileRecordStore::add(std::unique_ptr<DragDropFileItem> item)
+{
+    m_records.push_back(std::move(item));
+}
+
+bool CFileRecordStore::AddFile(const QString& path)
+{
+    auto item = std::make_unique<DragDropFileItem>();
+    if (!MakeRecord(path, *item))
+        return false;
+    add(std::move(item));
+    return true;
+}
+
+int CFileRecordStore::AddFolder(const QString& folder)
+{
+    QString base = folder;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    int added = 0;
+    // Hidden and system entries are listed so that only dot names are left out.
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+    while (entries.hasNext()) {
+        entries.next();
+        const QFileInfo info = entries.fileInfo();
+        const QString name = info.fileName();
+        if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || info.isDir())
+            continue;
+        auto item = std::make_unique<DragDropFileItem>();
+        item->FullPath = base + name;
+        item->FileName = name;
+        item->Attributes = info.isSymLink() ? ShellAttributes::kLink : 0;
+        item->Size = quint64(qMax<qint64>(info.size(), 0));
+        item->LastWriteTime = info.lastModified();
+        add(std::move(item));
+        ++added;
+    }
+    return added;
+}
+
+void CFileRecordStore::AddDroppedPath(const QString& path, int kind)
+{
+    if (kind == kDroppedFile)
+        AddFile(path);
+    else if (kind == kDroppedFolder)
+        AddFolder(path);
+}
+
+bool CFileRecordStore::AddFolderEntry(const QString& folder)
+{
+    for (const auto& record : m_records) {
+        if (record->FullPath.compare(folder, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return AddFile(folder);
+}
+
+void CFileRecordStore::AddCopy(const DragDropFileItem& item)
+{
+    add(std::make_unique<DragDropFileItem>(item));
+}
+
+std::vector<DragDropFileItem*> CFileRecordStore::BatchRecords() const
+{
+    std::vector<DragDropFileItem*> batch;
+    for (size_t i = std::min(m_batchBase, m_records.size()); i < m_records.size(); ++i)
+        batch.push_back(m_records[i].get());
+    return batch;
+}
+
+void CFileRecordStore::EndAddBatch()
+{
+    m_display = std::move(m_savedDisplay);
+    m_savedDisplay.clear();
+    for (DragDropFileItem* item : BatchRecords())
+        m_display.push_back(item);
+    m_inBatch = false;
+}
+
+void CFileRecordStore::ShowAllStoredItems()
+{
+    m_display.clear();
+    m_display.reserve(m_records.size());
+    for (const auto& record : m_records)
+        m_display.push_back(record.get());
+}
+
+void CFileRecordStore::Clear()
+{
+    m_display.clear();
+    m_savedDisplay.clear();
+    m_records.clear();
+    m_batchBase = 0;
+    m_inBatch = false;
+}

@@ -1,0 +1,284 @@
+#include "CPDFToolPage.h"
+
+#include "CFolderDialog.h"
+#include "CMessageBox.h"
+#include "CPDFFileMergerOptionsDialog.h"
+#include "CPDFFileSplitterOptionsDialog.h"
+#include "CPDFToolProgressDialog.h"
+#include "CPageChoicesOptionsDialog.h"
+#include "CPageNumberListParser.h"
+#include "IToolSourceList.h"
+#include "PDFToolTexts.h"
+#include "ToolJobResult.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+struct StartTexts {
+    const char* all;
+    const char* selected;
+};
+
+StartTexts startTexts(PDFToolKind tool)
+{
+    switch (tool) {
+    case PDFToolKind::Merge: return {"&Merge all PDF", "Merge &selected PDF"};
+    case PDFToolKind::Split: return {"&Split all PDF", "Split &selected PDF"};
+    case PDFToolKind::Extract: return {"&Extract all PDF", "Extract &selected PDF"};
+    case PDFToolKind::Remove: break;
+    }
+    return {"&Remove PDF pages from all PDF files", "Remove PDF pages from &selected PDF files"};
+}
+
+CPDFToolOptionsDialog* makeOptionsDialog(PDFToolKind tool, QWidget* page)
+{
+    switch (tool) {
+    case PDFToolKind::Merge: return new CPDFFileMergerOptionsDialog(page);
+    case PDFToolKind::Split: return new CPDFFileSplitterOptionsDialog(page);
+    case PDFToolKind::Extract: return new CPDFPageExtractorOptionsDialog(page);
+    case PDFToolKind::Remove: break;
+    }
+    return new CPDFPageRemoverOptionsDialog(page);
+}
+
+QPushButton* makeButton(const QString& text, const char* name, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    // Return on a page presses no button.
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+CPDFToolPage::CPDFToolPage(PDFToolKind tool, QWidget* parent)
+    : QWidget(parent)
+    , m_tool(tool)
+    , m_list(IToolSourceList::Make(tool, this))
+    , m_options(makeOptionsDialog(tool, this))
+{
+    setObjectName(PDFToolPageCaption(tool));
+    BuildLayout();
+    connect(m_options, &CPDFToolOptionsDialog::Opened, this, [this] { emit ToolsWindowBusy(true); });
+    connect(m_options, &CPDFToolOptionsDialog::Closed, this, [this] { emit ToolsWindowBusy(false); });
+    m_list->SetStartJobHandler([this](int allSources) { StartJob(allSources); });
+}
+
+CPDFToolPage::~CPDFToolPage() = default;
+
+void CPDFToolPage::BuildLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(MakeListGroup(), 1);
+    layout->addWidget(MakeDestinationGroup());
+    layout->addLayout(MakeStartRow());
+}
+
+QWidget* CPDFToolPage::MakeListGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("Source PDF File List"), this);
+    auto* column = new QVBoxLayout(group);
+    column->addWidget(m_list->Widget(), 1);
+    auto* row = new QHBoxLayout;
+    const struct {
+        const char* text;
+        const char* name;
+        int command;
+    } buttons[] = {{"&Add Files", "addFiles", IToolSourceList::AddFiles},
+                   {"Add &Folders", "addFolders", IToolSourceList::AddFolders},
+                   {"Move &Up", "moveUp", IToolSourceList::MoveUp},
+                   {"Move &Down", "moveDown", IToolSourceList::MoveDown},
+                   {"&Remove", "remove", IToolSourceList::Remove}};
+    for (const auto& item : buttons) {
+        QPushButton* button = makeButton(QString::fromLatin1(item.text), item.name, group);
+        const int command = item.command;
+        connect(button, &QPushButton::clicked, this, [this, command] { m_list->RunCommand(command); });
+        row->addWidget(button);
+    }
+    column->addLayout(row);
+    return group;
+}
+
+QWidget* CPDFToolPage::MakeDestinationGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("Destination PDF File"), this);
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(QStringLiteral("File Name:"), group), 0, 0);
+    m_name = new QLineEdit(group);
+    m_name->setObjectName(QStringLiteral("name"));
+    if (m_tool == PDFToolKind::Merge) {
+        grid->addWidget(m_name, 0, 1);
+    } else {
+        m_naming = new QComboBox(group);
+        m_naming->setObjectName(QStringLiteral("naming"));
+        m_naming->addItems({QStringLiteral("Same as source PDF file name"),
+                            QStringLiteral("Enter destination PDF file name (prefix)")});
+        connect(m_naming, &QComboBox::activated, this, &CPDFToolPage::OnNamingChanged);
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_naming, 3);
+        row->addWidget(m_name, 2);
+        grid->addLayout(row, 0, 1);
+        OnNamingChanged(0);
+    }
+    grid->addWidget(new QLabel(QStringLiteral(".pdf"), group), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Location:"), group), 1, 0);
+    m_location = new QLineEdit(group);
+    m_location->setObjectName(QStringLiteral("location"));
+    grid->addWidget(m_location, 1, 1);
+    QPushButton* browse = makeButton(QStringLiteral(">>"), "browse", group);
+    browse->setFixedWidth(browse->fontMetrics().horizontalAdvance(QStringLiteral(">>")) * 3);
+    connect(browse, &QPushButton::clicked, this, &CPDFToolPage::OnBrowseDestinationLocation);
+    grid->addWidget(browse, 1, 2);
+    return group;
+}
+
+QLayout* CPDFToolPage::MakeStartRow()
+{
+    const StartTexts texts = startTexts(m_tool);
+    QPushButton* options = makeButton(QStringLiteral("&Options"), "options", this);
+    QPushButton* all = makeButton(QString::fromLatin1(texts.all), "startAll", this);
+    QPushButton* selected = makeButton(QString::fromLatin1(texts.selected), "startSelected", this);
+    connect(options, &QPushButton::clicked, this, &CPDFToolPage::OnOptions);
+    connect(all, &QPushButton::clicked, this, [this] { StartJob(1); });
+    connect(selected, &QPushButton::clicked, this, [this] { StartJob(0); });
+    auto* row = new QHBoxLayout;
+    row->addWidget(options, 0, Qt::AlignBottom);
+    row->addStretch();
+    if (m_tool == PDFToolKind::Remove) {
+        // The remover's long texts stand one above the other.
+        auto* column = new QVBoxLayout;
+        column->addWidget(selected);
+        column->addWidget(all);
+        row->addLayout(column);
+    } else {
+        row->addWidget(selected);
+        row->addWidget(all);
+    }
+    return row;
+}
+
+void CPDFToolPage::OnNamingChanged(int index)
+{
+    m_namingMode = qMax(index, 0);
+    m_name->setEnabled(m_namingMode > 0);
+}
+
+std::vector<DragDropFileItem> CPDFToolPage::GetSourceItems(bool allItems) const
+{
+    return m_list->GetItems(allItems);
+}
+
+ToolJobOptions CPDFToolPage::GetToolJobOptions() const
+{
+    ToolJobOptions options = m_copy;
+    options.DestinationPDFFilePath = m_destination.FullPath;
+    options.DestinationNamingMode = m_namingMode;
+    options.DestinationNamePrefix = m_destination.Name;
+    options.DestinationLocation = m_destination.Location;
+    options.OwnerPasswordMode = m_options->GetOwnerPasswordMode();
+    options.OwnerPassword = m_options->GetOwnerPassword();
+    return options;
+}
+
+void CPDFToolPage::StartJob(int allSources)
+{
+    m_allSources = allSources != 0;
+    TakeFields();
+    if (ValidateJob())
+        RunProgressDialog();
+}
+
+void CPDFToolPage::TakeFields()
+{
+    m_destination.Name = m_name->text();
+    m_destination.Location = m_location->text();
+    if (m_naming)
+        m_namingMode = qMax(m_naming->currentIndex(), 0);
+}
+
+bool CPDFToolPage::Fail(const QString& text, const QString& caption)
+{
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = MessageIcon::Warning;
+    CMessageBox::Show(this, request);
+    return false;
+}
+
+bool CPDFToolPage::ValidateJob()
+{
+    const QString caption = ToolJobResult::ToolCaption(m_tool);
+    const bool merging = m_tool == PDFToolKind::Merge;
+    // The copy is taken first, also when a later check fails.
+    if (!merging)
+        m_copy = m_options->Committed();
+    const std::vector<DragDropFileItem> sources = GetSourceItems(m_allSources);
+    if (sources.size() < (merging ? 2u : 1u))
+        return Fail(merging ? CPDFToolJobChecks::SelectTwoSourcesText() : CPDFToolJobChecks::SelectSourceText(),
+                    caption);
+    QString text = CPDFToolJobChecks::CheckDestination(m_destination, merging || m_namingMode == 1);
+    if (text.isEmpty() && merging)
+        text = CPDFToolJobChecks::CheckDestinationIsNoSource(m_destination.FullPath, sources);
+    if (!text.isEmpty())
+        return Fail(text, caption);
+    text = CPDFToolJobChecks::CheckFreeSpace(m_destination.Location, sources);
+    if (!text.isEmpty())
+        return Fail(text, PDFToolPageCaption(m_tool));
+    text = CPDFToolJobChecks::CheckSourcesExist(sources);
+    if (text.isEmpty())
+        text = CheckPageNumberList();
+    return text.isEmpty() || Fail(text, caption);
+}
+
+QString CPDFToolPage::CheckPageNumberList() const
+{
+    const bool choosesPages = m_tool == PDFToolKind::Extract || m_tool == PDFToolKind::Remove;
+    if (!choosesPages || m_copy.PageRangeMode != 2 || !CPageNumberListParser::Parse(m_copy.PageNumberList).empty())
+        return QString();
+    return CPDFToolJobChecks::InvalidPageListText(m_tool == PDFToolKind::Remove);
+}
+
+void CPDFToolPage::RunProgressDialog()
+{
+    emit ToolsWindowBusy(true);
+    {
+        CPDFToolProgressDialog dialog(m_tool, window());
+        dialog.RunJob(*this, m_allSources);
+    }
+    emit ToolsWindowBusy(false);
+}
+
+void CPDFToolPage::OnOptions()
+{
+    m_options->Open();
+}
+
+void CPDFToolPage::OnBrowseDestinationLocation()
+{
+    CFolderDialog chooser(QStringLiteral("Set destination PDF file location:"), m_location->text(), this,
+                          CFolderDialog::BIF_RETURNONLYFSDIRS | CFolderDialog::BIF_EDITBOX
+                              | CFolderDialog::BIF_NEWDIALOGSTYLE);
+    if (chooser.DoModal() != CFolderDialog::IDOK)
+        return;
+    const QString path = chooser.GetFolderPath();
+    if (!path.isEmpty() && QFileInfo(path).isDir())
+        m_location->setText(path);
+}
+
+void CPDFToolPage::OnSetActive()
+{
+    const bool focusList = m_tool == PDFToolKind::Merge || m_tool == PDFToolKind::Split;
+    if (focusList)
+        m_list->Widget()->setFocus();
+}

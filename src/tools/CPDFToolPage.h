@@ -1,0 +1,85 @@
+#pragma once
+
+#include "CPDFToolJobChecks.h"
+#include "IPDFToolPage.h"
+#include "ToolJobOptions.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class CPDFToolOptionsDialog;
+class IToolSourceList;
+class QComboBox;
+class QLineEdit;
+
+// One page of the PDF tools window: the frame the merger, the splitter,
+// the page extractor and the page remover share. The page collects its
+// sources in its list, keeps the destination fields and its options
+// dialog, checks a job before it starts and runs it behind its progress
+// dialog. What differs between the tools is taken from the tool's kind.
+//
+// The job reads the page through IPDFToolPage: its chosen sources, and
+// options filled from the last passed check (the destination), the options
+// dialog's committed values (the owner password) and the page's copy of the
+// dialog's choices, taken at every job start. GUI thread.
+class CPDFToolPage : public QWidget, public IPDFToolPage
+{
+    Q_OBJECT
+
+public:
+    CPDFToolPage(PDFToolKind tool, QWidget* parent = nullptr);
+    ~CPDFToolPage() override;
+
+    // IPDFToolPage
+    PDFToolKind GetToolKind() const override { return m_tool; }
+    std::vector<DragDropFileItem> GetSourceItems(bool allItems) const override;
+    ToolJobOptions GetToolJobOptions() const override;
+
+    // The start buttons and the list's start commands: 1 all sources, 0
+    // the selected ones. Runs the checks; when they pass, the job.
+    void StartJob(int allSources);
+    // The checks in the tool's order; the first that fails shows its
+    // message and ends them. True when all passed.
+    bool ValidateJob();
+    void OnOptions();
+    void OnBrowseDestinationLocation();
+    // The page became the current tab.
+    void OnSetActive();
+
+    IToolSourceList* GetSourceFileListView() const { return m_list.get(); }
+    CPDFToolOptionsDialog* GetOptionsDialog() const { return m_options; }
+    bool IsAllSources() const { return m_allSources; }
+    int GetDestinationNamingMode() const { return m_namingMode; }
+    QString GetDestinationPDFFilePath() const { return m_destination.FullPath; }
+    const ToolJobOptions& GetOptionsCopy() const { return m_copy; }
+
+signals:
+    // The tools window is to be disabled (true) or enabled again (false)
+    // around the options dialog and a job.
+    void ToolsWindowBusy(bool busy);
+
+private:
+    void BuildLayout();
+    QWidget* MakeListGroup();
+    QWidget* MakeDestinationGroup();
+    QLayout* MakeStartRow();
+    void OnNamingChanged(int index);
+    void TakeFields();
+    bool Fail(const QString& text, const QString& caption);
+    QString CheckPageNumberList() const;
+    void RunProgressDialog();
+
+    const PDFToolKind m_tool;
+    std::unique_ptr<IToolSourceList> m_list;
+    CPDFToolOptionsDialog* m_options = nullptr;
+    bool m_allSources = true;
+
+    int m_namingMode = 0;
+    CPDFToolJobChecks::Destination m_destination;
+    ToolJobOptions m_copy;
+
+    QLineEdit* m_name = nullptr;
+    QComboBox* m_naming = nullptr;
+    QLineEdit* m_location = nullptr;
+};

@@ -1,0 +1,204 @@
+#include "CPDFToolProgressDialog.h"
+
+#include "CCreatingDestinationPDFFileDlg.h"
+#include "CDestinationExistsPrompt.h"
+#include "CGuiThreadCall.h"
+#include "CJobEventLoop.h"
+#include "CMessageBox.h"
+#include "COwnerPasswordPrompt.h"
+#include "CProgressGroup.h"
+#include "IPDFToolPage.h"
+#include "PDFToolTexts.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <thread>
+
+namespace {
+
+std::function<void(CPDFToolProgressDialog&)>& startedHook()
+{
+    static std::function<void(CPDFToolProgressDialog&)> hook;
+    return hook;
+}
+
+ToolJobResult runDriver(CCreatingDestinationPDFFileDlg& job, PDFToolKind tool, IToolProgressDialog& dialog)
+{
+    switch (tool) {
+    case PDFToolKind::Merge: return job.MergePdfFiles(dialog);
+    case PDFToolKind::Split: return job.SplitPdfFiles(dialog);
+    case PDFToolKind::Extract: return job.ExtractPdfPages(dialog);
+    case PDFToolKind::Remove: break;
+    }
+    return job.RemovePdfPages(dialog);
+}
+
+void setupJob(CCreatingDestinationPDFFileDlg& job, const IPDFToolPage& page)
+{
+    switch (page.GetToolKind()) {
+    case PDFToolKind::Merge: job.SetupMergeJob(page); return;
+    case PDFToolKind::Split: job.SetupSplitJob(page); return;
+    case PDFToolKind::Extract: job.SetupExtractJob(page); return;
+    case PDFToolKind::Remove: break;
+    }
+    job.SetupRemoveJob(page);
+}
+
+} // namespace
+
+CPDFToolProgressDialog::CPDFToolProgressDialog(PDFToolKind tool, QWidget* parent)
+    : QDialog(parent)
+    , m_tool(tool)
+    , m_codes(ToolJobStateCodes::For(tool))
+    , m_state(m_codes.Run, m_codes.Pause)
+{
+    setWindowTitle(PDFToolPageCaption(tool));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    BuildLayout();
+}
+
+CPDFToolProgressDialog::~CPDFToolProgressDialog() = default;
+
+void CPDFToolProgressDialog::SetStartedHookForTesting(std::function<void(CPDFToolProgressDialog&)> hook)
+{
+    startedHook() = std::move(hook);
+}
+
+void CPDFToolProgressDialog::BuildLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    m_files = new CProgressGroup(QStringLiteral("All PDF Files"), this);
+    m_pages = new CProgressGroup(QStringLiteral("Current PDF Pages"), this);
+    m_files->setObjectName(QStringLiteral("files"));
+    m_pages->setObjectName(QStringLiteral("pages"));
+    layout->addWidget(m_files);
+    layout->addWidget(m_pages);
+    auto* buttons = new QHBoxLayout;
+    const struct {
+        const char* text;
+        const char* name;
+        void (CPDFToolProgressDialog::*handler)();
+    } items[] = {{"&Pause", "pause", &CPDFToolProgressDialog::OnPause},
+                 {"&Continue", "continue", &CPDFToolProgressDialog::OnContinue},
+                 {"Ca&ncel", "cancel", &CPDFToolProgressDialog::OnCancel}};
+    for (const auto& item : items) {
+        auto* button = new QPushButton(QString::fromLatin1(item.text), this);
+        button->setObjectName(QString::fromLatin1(item.name));
+        connect(button, &QPushButton::clicked, this, item.handler);
+        buttons->addWidget(button);
+    }
+    // Return presses the focused button, else Pause.
+    findChild<QPushButton*>(QStringLiteral("pause"))->setDefault(true);
+    layout->addLayout(buttons);
+    setMinimumWidth(fontMetrics().averageCharWidth() * 52);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allSources)
+{
+    m_state.Set(m_codes.Run);
+    m_finishing = false;
+    // The snapshot: taken here, on the GUI thread; the worker reads no widget.
+    CCreatingDestinationPDFFileDlg job(nullptr, nullptr, false);
+    COwnerPasswordPrompt passwordPrompt(this);
+    CDestinationExistsPrompt existsPrompt(this);
+    job.SetOwnerPasswordPrompt(&passwordPrompt);
+    job.SetDestinationExistsPrompt(&existsPrompt);
+    job.SetSourceSelection(allSources ? 1 : 0);
+    setupJob(job, page);
+
+    CJobEventLoop loop([this] { OnCancel(); });
+    m_loop = &loop;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    ToolJobResult result;
+    std::thread worker([&] {
+        result = runDriver(job, m_tool, *this);
+        if (result.End != ToolJobResult::Ending::Cancelled)
+            Ask(result.ClosingMessage());
+        QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
+    });
+    if (startedHook())
+        startedHook()(*this);
+    loop.Run();
+    worker.join();
+    m_loop = nullptr;
+    return result;
+}
+
+void CPDFToolProgressDialog::Finish()
+{
+    m_finishing = true;
+    accept();
+    if (m_loop)
+        m_loop->Finished();
+}
+
+void CPDFToolProgressDialog::OnPause()
+{
+    m_state.Set(m_codes.Pause);
+}
+
+void CPDFToolProgressDialog::OnContinue()
+{
+    m_state.Set(m_codes.Run);
+}
+
+void CPDFToolProgressDialog::OnCancel()
+{
+    m_state.Set(m_codes.Cancel);
+}
+
+void CPDFToolProgressDialog::closeEvent(QCloseEvent* event)
+{
+    // Closing is Cancel: the dialog stays until its worker has ended.
+    if (m_finishing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    OnCancel();
+}
+
+void CPDFToolProgressDialog::reject()
+{
+    if (m_finishing)
+        QDialog::reject();
+    else
+        OnCancel();
+}
+
+void CPDFToolProgressDialog::SetFileRange(int maximum)
+{
+    QMetaObject::invokeMethod(this, [this, maximum] { m_files->SetMaximum(maximum); }, Qt::QueuedConnection);
+}
+
+void CPDFToolProgressDialog::ShowFiles(const ProgressLine& line)
+{
+    QMetaObject::invokeMethod(
+        this, [this, line] { m_files->Show(line.position, line.name, line.count, line.percent); },
+        Qt::QueuedConnection);
+}
+
+void CPDFToolProgressDialog::SetPageRange(int maximum)
+{
+    QMetaObject::invokeMethod(this, [this, maximum] { m_pages->SetMaximum(maximum); }, Qt::QueuedConnection);
+}
+
+void CPDFToolProgressDialog::ShowPages(const ProgressLine& line)
+{
+    QMetaObject::invokeMethod(
+        this, [this, line] { m_pages->Show(line.position, line.name, line.count, line.percent); },
+        Qt::QueuedConnection);
+}
+
+MessageReply CPDFToolProgressDialog::Ask(const MessageRequest& request)
+{
+    MessageReply reply;
+    CallOnGuiThread([&] { reply = CMessageBox::Show(this, request); });
+    return reply;
+}

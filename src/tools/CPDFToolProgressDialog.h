@@ -1,0 +1,72 @@
+#pragma once
+
+#include "CJobState.h"
+#include "IToolProgressDialog.h"
+#include "ToolJobOptions.h"
+#include "ToolJobResult.h"
+#include "ToolJobState.h"
+
+#include <functional>
+
+#include <QDialog>
+
+class CProgressGroup;
+class IPDFToolPage;
+class CJobEventLoop;
+
+// The progress dialog of a PDF tool job ("PDF Merger", "PDF Splitter",
+// ...): one design for the four tools, configured by the tool. RunJob
+// takes the page's snapshot on the GUI thread, runs the tool's driver on a
+// fresh worker thread behind the modal dialog and returns when the worker
+// has ended and been joined.
+//
+// Pause holds the worker at its next check of the job state; Continue
+// lets it go on; Cancel (also the close box and Escape) ends it before the
+// next source or page; the dialog ends only when its worker is done. A
+// quit request while the job runs cancels it (CJobEventLoop).
+class CPDFToolProgressDialog : public QDialog, public IToolProgressDialog
+{
+    Q_OBJECT
+
+public:
+    CPDFToolProgressDialog(PDFToolKind tool, QWidget* parent);
+    ~CPDFToolProgressDialog() override;
+
+    // Runs one job on the page's chosen sources (all, or the selected).
+    ToolJobResult RunJob(const IPDFToolPage& page, bool allSources);
+
+    // IToolProgressDialog, called by the worker.
+    CJobState& JobState() override { return m_state; }
+    void SetFileRange(int maximum) override;
+    void ShowFiles(const ProgressLine& line) override;
+    void SetPageRange(int maximum) override;
+    void ShowPages(const ProgressLine& line) override;
+    void SetTrayTip(const QString&) override {}
+    MessageReply Ask(const MessageRequest& request) override;
+
+    void OnPause();
+    void OnContinue();
+    void OnCancel();
+
+    // Tests: called with each dialog when its job's worker has started.
+    static void SetStartedHookForTesting(std::function<void(CPDFToolProgressDialog&)> hook);
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildLayout();
+    void Finish();
+
+    const PDFToolKind m_tool;
+    const ToolJobStateCodes m_codes;
+    CJobState m_state;
+    CJobEventLoop* m_loop = nullptr;
+    bool m_finishing = false;
+
+    CProgressGroup* m_files = nullptr;
+    CProgressGroup* m_pages = nullptr;
+};

@@ -1,0 +1,43 @@
+#include "CPDFToolSourceList.h"
+
+#include "CFileListModel.h"
+
+CPDFToolSourceList::CPDFToolSourceList(PDFToolKind tool, QWidget* parent)
+    : CFileListView(CFileListConfig::PdfToolList(ListName(tool), SortStateOf(tool)), parent)
+{
+    connect(this, &CFileListView::buildRequested, this, [this](bool allItems) {
+        if (m_start)
+            m_start(allItems ? 1 : 0);
+    });
+}
+
+QString CPDFToolSourceList::ListName(PDFToolKind tool)
+{
+    switch (tool) {
+    case PDFToolKind::Merge: return QStringLiteral("CDragDropFileListViewForPDFMerger");
+    case PDFToolKind::Split: return QStringLiteral("CDragDropFileListViewForPDFSplitter");
+    case PDFToolKind::Extract: return QStringLiteral("CDragDropFileListViewForPDFPageExtractor");
+    case PDFToolKind::Remove: break;
+    }
+    return QStringLiteral("CDragDropFileListViewForPDFPageRemover");
+}
+
+FileListSortState& CPDFToolSourceList::SortStateOf(PDFToolKind tool)
+{
+    static FileListSortState states[] = {FileListSortState(10), FileListSortState(10), FileListSortState(10),
+                                         FileListSortState(10)};
+    return states[static_cast<int>(tool)];
+}
+
+std::vector<DragDropFileItem> CPDFToolSourceList::GetItems(bool allItems) const
+{
+    std::vector<DragDropFileItem> items;
+    if (allItems) {
+        for (int row = 0; row < Model()->rowCount(); ++row)
+            items.push_back(Model()->Item(row));
+        return items;
+    }
+    for (int row : SelectedRows())
+        items.push_back(Model()->Item(row));
+    return items;
+}

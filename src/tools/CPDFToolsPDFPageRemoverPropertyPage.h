@@ -1,0 +1,11 @@
+#pragma once
+
+#include "CPDFToolPage.h"
+
+// The page remover's page, "PDF Page Remover": writes every source again
+// without the chosen pages.
+class CPDFToolsPDFPageRemoverPropertyPage : public CPDFToolPage
+{
+public:
+    explicit CPDFToolsPDFPageRemoverPropertyPage(QWidget* parent = nullptr) : CPDFToolPage(PDFToolKind::Remove, parent) {}
+};

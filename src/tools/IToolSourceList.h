@@ -1,0 +1,41 @@
+#pragma once
+
+#include "DragDropFileItem.h"
+#include "ToolJobOptions.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+// What a tool page needs of its source list: the widget it sets into its
+// "Source PDF File List" group, the chosen records in list order, and the
+// list's own commands, which run only while their rules enable them.
+class IToolSourceList
+{
+public:
+    // The list commands the page's buttons send.
+    enum Command {
+        AddFiles = 1266,
+        AddFolders = 1268,
+        MoveUp = 1262,
+        MoveDown = 1264,
+        Remove = 1258,
+        StartAll = 32786,
+        StartSelected = 32788,
+    };
+
+    virtual ~IToolSourceList() = default;
+
+    virtual QWidget* Widget() = 0;
+    // The records of every row, or of the selected rows, in row order.
+    virtual std::vector<DragDropFileItem> GetItems(bool allItems) const = 0;
+    // False when the command's rule disabled it.
+    virtual bool RunCommand(int id) = 0;
+    // The list's commands StartAll and StartSelected call `start` with 1 or 0.
+    virtual void SetStartJobHandler(std::function<void(int allSources)> start) = 0;
+
+    // The source list of a tool's page (CPDFToolSourceList).
+    static std::unique_ptr<IToolSourceList> Make(PDFToolKind tool, QWidget* parent);
+};

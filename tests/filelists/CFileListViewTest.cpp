@@ -1,0 +1,348 @@
+#include "CFileListView.h"
+
+#include "CDragDropFileListViewForPDFDocInfoFinder.h"
+#include "CFileListModel.h"
+#include "CSortArrowHeader.h"
+#include "FileListFixture.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+QString rowNames(const CFileListModel& model)
+{
+    QString names;
+    for (int row = 0; row < model.rowCount(); ++row)
+        names += model.Item(row).FileName.left(1);
+    return names;
+}
+
+// Acts on the next modal dialog once it is open; records that one opened.
+class DialogScript
+{
+public:
+    explicit DialogScript(std::function<void(QWidget*)> act) : m_act(std::move(act))
+    {
+        QTimer::singleShot(0, [this] { poll(); });
+    }
+    bool opened = false;
+
+private:
+    void poll()
+    {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = true;
+            m_act(dialog);
+            return;
+        }
+        if (++m_tries < 500)
+            QTimer::singleShot(10, [this] { poll(); });
+    }
+    std::function<void(QWidget*)> m_act;
+    int m_tries = 0;
+};
+
+// A list of the four fixture files w(ide), t(all), s(quare), i(nfo), the second selected.
+struct ListSetup {
+    FileListFixture fixture;
+    CFileListView view{CFileListConfig::DragDropFileList()};
+    QLineEdit elsewhere;
+
+    ListSetup()
+    {
+        view.Config().SortState->Reset();
+        view.resize(800, 300);
+        view.show();
+        elsewhere.show();
+        view.Model()->AddFiles({fixture.filePath("wide.png"), fixture.filePath("tall.jpg"),
+                                fixture.filePath("square.bmp"), fixture.filePath("info.pdf")});
+        view.SelectRows({1}, 1);
+    }
+    QString rows() const { return rowNames(*view.Model()); }
+};
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* rows;
+    std::vector<int> selected;
+};
+
+class FileListViewKeys : public testing::TestWithParam<KeyCase>
+{
+};
+
+// Fault guarded: the Ctrl key was a flag set on its press and cleared only
+// by a release in the list, so after Ctrl was released in another window a
+// plain L cleared the whole list and R removed items.
+TEST_P(FileListViewKeys, KeyActsByItsOwnModifiers)
+{
+    const KeyCase& c = GetParam();
+    ListSetup list;
+    QTest::keyPress(list.view.ListCtrl(), Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyRelease(&list.elsewhere, Qt::Key_Control);
+    QTest::keyClick(list.view.ListCtrl(), c.key, c.modifiers);
+    EXPECT_EQ(list.rows(), c.rows);
+    EXPECT_EQ(list.view.SelectedRows(), c.selected);
+    list.view.Config().SortState->Reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FileListViewKeys,
+    testing::Values(KeyCase{"CtrlA", Qt::Key_A, Qt::ControlModifier, "wtsi", {0, 1, 2, 3}},
+                    KeyCase{"CtrlW", Qt::Key_W, Qt::ControlModifier, "wtsi", {0, 2, 3}},
+                    KeyCase{"CtrlR", Qt::Key_R, Qt::ControlModifier, "wsi", {1}},
+                    KeyCase{"CtrlL", Qt::Key_L, Qt::ControlModifier, "", {}},
+                    KeyCase{"Ctrl1", Qt::Key_1, Qt::ControlModifier, "twsi", {0}},
+                    KeyCase{"Ctrl2", Qt::Key_2, Qt::ControlModifier, "wsti", {2}},
+                    KeyCase{"PlainLAfterCtrlElsewhere", Qt::Key_L, Qt::NoModifier, "wtsi", {1}},
+                    KeyCase{"PlainRAfterCtrlElsewhere", Qt::Key_R, Qt::NoModifier, "wtsi", {1}},
+                    KeyCase{"PlainSTypesAhead", Qt::Key_S, Qt::NoModifier, "wtsi", {2}},
+                    KeyCase{"ShiftWTypesAhead", Qt::Key_W, Qt::ShiftModifier, "wtsi", {0}},
+                    KeyCase{"F1DoesNothing", Qt::Key_F1, Qt::NoModifier, "wtsi", {1}}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST(CFileListView, RestoreBringsRemovedRowsBackSortedAndFiltered)
+{
+    ListSetup list;
+    QTest::keyClick(list.view.ListCtrl(), Qt::Key_R, Qt::ControlModifier);
+    list.view.RunCommand(ListCmd::SortByName);
+    EXPECT_EQ(list.rows(), "isw");
+    QTest::keyClick(list.view.ListCtrl(), Qt::Key_F5);
+    EXPECT_EQ(list.rows(), "istw");
+    QTest::keyClick(list.view.ListCtrl(), Qt::Key_R, Qt::ControlModifier);
+    QTest::keyClick(list.view.ListCtrl(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(list.rows(), "istw");
+    list.view.Config().SortState->Reset();
+}
+
+TEST(CFileListView, SortArrowFollowsTheColumnAndMenuChecksIt)
+{
+    ListSetup list;
+    list.view.Header()->sectionClicked(5);
+    EXPECT_EQ(list.view.Header()->GetSortArrow(5), 0);
+    list.view.RunCommand(ListCmd::SortByName);
+    EXPECT_EQ(list.view.Header()->GetSortArrow(5), -1);
+    EXPECT_EQ(list.view.Header()->GetSortArrow(0), 0);
+    EXPECT_TRUE(list.view.IsCommandChecked(ListCmd::SortByName));
+    EXPECT_FALSE(list.view.IsCommandChecked(ListCmd::SortByLocation));
+    list.view.Config().SortState->Reset();
+}
+
+std::map<int, bool> menuStates(CFileListView& view)
+{
+    QMenu menu;
+    view.FillContextMenu(menu);
+    std::map<int, bool> states;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* action : m->actions()) {
+            if (action->menu())
+                walk(action->menu());
+            else if (!action->isSeparator())
+                states[action->data().toInt()] = action->isEnabled();
+        }
+    };
+    walk(&menu);
+    return states;
+}
+
+enum class ListState { Empty, ItemsUnselected, Selected, AllRemoved, Cleared };
+
+struct MenuCase {
+    const char* name;
+    ListState state;
+    std::vector<int> enabled;  // of the commands that depend on the list
+};
+
+class FileListViewMenu : public testing::TestWithParam<MenuCase>
+{
+};
+
+TEST_P(FileListViewMenu, CommandsFollowTheirRules)
+{
+    using namespace ListCmd;
+    const MenuCase& c = GetParam();
+    FileListFixture fixture;
+    CFileListView view(CFileListConfig::DragDropFileList());
+    if (c.state != ListState::Empty)
+        view.Model()->AddFiles({fixture.filePath("wide.png"), fixture.filePath("tall.jpg")});
+    if (c.state == ListState::ItemsUnselected)
+        view.SelectRows({});
+    if (c.state == ListState::AllRemoved) {
+        view.RunCommand(SelectAll);
+        view.RunCommand(Remove);
+    }
+    if (c.state == ListState::Cleared)
+        view.RunCommand(Clear);
+    const std::map<int, bool> states = menuStates(view);
+    const std::vector<int> dependent{OpenFile, OpenLocation, SelectAll, InvertSelection, BuildAll, BuildSelected,
+                                     FilterOptions, MoveUp, MoveDown, Remove, Restore, Clear};
+    for (int command : dependent) {
+        const bool expected = std::find(c.enabled.begin(), c.enabled.end(), command) != c.enabled.end();
+        ASSERT_EQ(states.count(command), 1u) << command;
+        EXPECT_EQ(states.at(command), expected) << command;
+    }
+    for (int always : {AddFiles, AddFolders, PdfSettings, SortByName, SortByKeywords, Rotate90})
+        EXPECT_TRUE(states.at(always)) << always;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, FileListViewMenu,
+    testing::Values(
+        MenuCase{"Empty", ListState::Empty, {}},
+        MenuCase{"ItemsUnselected",
+                 ListState::ItemsUnselected,
+                 {ListCmd::SelectAll, ListCmd::InvertSelection, ListCmd::BuildAll, ListCmd::BuildSelected,
+                  ListCmd::FilterOptions, ListCmd::Restore, ListCmd::Clear}},
+        MenuCase{"Selected",
+                 ListState::Selected,
+                 {ListCmd::OpenFile, ListCmd::OpenLocation, ListCmd::SelectAll, ListCmd::InvertSelection,
+                  ListCmd::BuildAll, ListCmd::BuildSelected, ListCmd::FilterOptions, ListCmd::MoveUp,
+                  ListCmd::MoveDown, ListCmd::Remove, ListCmd::Restore, ListCmd::Clear}},
+        MenuCase{"AllRemoved", ListState::AllRemoved, {ListCmd::FilterOptions, ListCmd::Restore}},
+        MenuCase{"Cleared", ListState::Cleared, {}}),
+    [](const testing::TestParamInfo<MenuCase>& info) { return info.param.name; });
+
+TEST(CFileListView, RotationSubmenuSetsTheSelectedFiles)
+{
+    ListSetup list;
+    list.view.SelectRows({0, 2}, 0);
+    QMenu menu;
+    list.view.FillContextMenu(menu);
+    QMenu* rotation = menu.findChild<QMenu*>("RotationMenu");
+    ASSERT_TRUE(rotation);
+    ASSERT_EQ(rotation->actions().size(), 4);
+    list.view.RunCommand(rotation->actions().at(2)->data().toInt());
+    EXPECT_EQ(list.view.Model()->Item(0).RotationText, "180");
+    EXPECT_EQ(list.view.Model()->Item(1).RotationText, "0");
+    EXPECT_EQ(list.view.Model()->Item(2).RotationText, "180");
+}
+
+TEST(CFileListView, AddFilesTakesWhatTheDialogChose)
+{
+    ListSetup list;
+    QStringList filters;
+    DialogScript script([&](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        ASSERT_TRUE(dialog);
+        filters = dialog->nameFilters();
+        dialog->setDirectory(list.fixture.path());
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText("\"plain.pdf\" \"garbage.pdf\"");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QTest::keyClick(list.view.ListCtrl(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(script.opened);
+    EXPECT_EQ(filters.size(), 9);
+    EXPECT_EQ(list.rows(), "wtsipg");
+}
+
+TEST(CFileListView, AddFoldersAddsTheDirectFiles)
+{
+    FileListFixture fixture;
+    const QString dotted = fixture.dir().makeDir("a.");
+    fixture.dir().writeFile("a./one.png", "png");
+    fixture.dir().writeFile("a./.two.png", "png");
+    fixture.dir().writeFile("a./deeper/three.png", "png");
+    CFileListView view(CFileListConfig::DragDropFileList());
+    view.show();
+    DialogScript script([&](QWidget* widget) {
+        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        ASSERT_TRUE(dialog);
+        dialog->setDirectory(fixture.path());
+        dialog->selectFile(dotted);
+        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(dotted);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    view.RunCommand(ListCmd::AddFolders);
+    EXPECT_TRUE(script.opened);
+    ASSERT_EQ(view.Model()->rowCount(), 1);
+    EXPECT_EQ(view.Model()->Item(0).FullPath, dotted + "/one.png");
+}
+
+QMimeData* uriData(const QStringList& paths)
+{
+    auto* data = new QMimeData;
+    QByteArray list;
+    for (const QString& path : paths)
+        list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+    data->setData("text/uri-list", list);
+    return data;
+}
+
+bool drop(CFileListView& view, const QStringList& paths)
+{
+    std::unique_ptr<QMimeData> data(uriData(paths));
+    QWidget* target = view.ListCtrl()->viewport();
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent dropped(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropped);
+    return enter.isAccepted() && dropped.isAccepted();
+}
+
+TEST(CFileListView, DropFromOutsideIsAdded)
+{
+    FileListFixture fixture;
+    CFileListView view(CFileListConfig::DragDropFileList());
+    view.resize(600, 300);
+    view.show();
+    EXPECT_TRUE(drop(view, {fixture.filePath("wide.png"), fixture.filePath("sub")}));
+    EXPECT_EQ(rowNames(*view.Model()), "wi");
+}
+
+TEST(CDragDropFileListViewForPDFDocInfoFinder, ShowsCopiesIgnoresDropsAndTheDesignsOtherKeys)
+{
+    FileListFixture fixture;
+    CDragDropFileListViewForPDFDocInfoFinder results;
+    results.resize(600, 300);
+    results.show();
+    std::vector<DragDropFileItem> listing(3);
+    const char* names[] = {"x.pdf", "y.pdf", "z.pdf"};
+    for (int i = 0; i < 3; ++i) {
+        listing[size_t(i)].FileName = names[i];
+        listing[size_t(i)].FullPath = fixture.filePath(names[i]);
+    }
+    results.SetItemsFromVector(listing, {2, 0});
+    EXPECT_EQ(rowNames(*results.Model()), "zx");
+    EXPECT_NE(results.GetDisplayVector().front(), &listing[2]);  // a copy, never the listing's record
+    EXPECT_FALSE(drop(results, {fixture.filePath("info.pdf")}));
+    EXPECT_EQ(results.Model()->rowCount(), 2);
+
+    DialogScript noDialog([](QWidget* dialog) { dialog->close(); });
+    QSignalSpy settings(&results, &CFileListView::pdfSettingsRequested);
+    QSignalSpy activated(&results, &CFileListView::activated);
+    for (auto [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
+             {Qt::Key_F5, Qt::NoModifier},
+             {Qt::Key_E, Qt::ControlModifier},
+             {Qt::Key_F, Qt::ControlModifier},
+             {Qt::Key_D, Qt::ControlModifier},
+             {Qt::Key_S, Qt::ControlModifier},
+             {Qt::Key_I, Qt::ControlModifier}})
+        QTest::keyClick(results.ListCtrl(), key, modifiers);
+    QTest::mouseClick(results.ListCtrl()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(noDialog.opened);
+    EXPECT_EQ(settings.count(), 0);
+    EXPECT_EQ(activated.count(), 0);
+    EXPECT_EQ(rowNames(*results.Model()), "zx");
+
+    QTest::keyClick(results.ListCtrl(), Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(results.Model()->rowCount(), 0);
+    EXPECT_EQ(listing[2].FileName, "z.pdf");
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+#include "CPDFToolJobChecks.h"
+
+#include "CJobSources.h"
+#include "TempDir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+DragDropFileItem item(const QString& path, quint64 size = 0)
+{
+    DragDropFileItem record;
+    record.FullPath = path;
+    record.Size = size;
+    return record;
+}
+
+const QString kNameInvalid =
+    QStringLiteral("Current destination PDF file name is invalid,\nplease enter destination PDF file name again.");
+const QString kLocationInvalid = QStringLiteral(
+    "Current destination PDF file location is invalid,\nplease set location of destination PDF file again.");
+
+struct NameCase {
+    const char* label;
+    QString name;
+    bool valid;
+};
+
+class FileNameTest : public ::testing::TestWithParam<NameCase>
+{
+};
+
+TEST_P(FileNameTest, RefusesTheWindowsCharactersAndNul)
+{
+    EXPECT_EQ(CPDFToolJobChecks::IsValidFileName(GetParam().name), GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FileNameTest,
+    ::testing::Values(NameCase{"plain", QStringLiteral("Report 2026"), true},
+                      NameCase{"dots", QStringLiteral("a.b..c."), true},
+                      NameCase{"unicode", QStringLiteral("Bericht \u00fcber \u6587\u4ef6"), true},
+                      NameCase{"backslash", QStringLiteral("a\\b"), false},
+                      NameCase{"colon", QStringLiteral("a:b"), false},
+                      NameCase{"slash", QStringLiteral("a/b"), false},
+                      NameCase{"star", QStringLiteral("a*"), false},
+                      NameCase{"question", QStringLiteral("a?"), false},
+                      NameCase{"quote", QStringLiteral("a\"b"), false},
+                      NameCase{"less", QStringLiteral("<a"), false},
+                      NameCase{"greater", QStringLiteral("a>"), false},
+                      NameCase{"bar", QStringLiteral("a|b"), false},
+                      NameCase{"nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+class DestinationTest : public ::testing::Test
+{
+public:
+    TempDir dir;
+};
+
+TEST_F(DestinationTest, ChecksInOrderAndJoinsWithOneSlash)
+{
+    const QString out = dir.makeDir(QStringLiteral("out"));
+    const QString dotted = dir.makeDir(QStringLiteral("x."));
+    dir.writeFile(QStringLiteral("file"), "x");
+    struct Row {
+        QString name;
+        QString location;
+        bool nameRequired;
+        QString message;
+        QString fullPath;
+    } rows[] = {
+        {QString(), out, true, QStringLiteral("Please enter destination PDF file name."), QString()},
+        {QStringLiteral("   "), QString(), true, QStringLiteral("Please enter destination PDF file name."), QString()},
+        {QStringLiteral("a"), QStringLiteral("  "), true, QStringLiteral("Please set location of destination PDF file."),
+         QString()},
+        // An empty location is told before a bad name.
+        {QStringLiteral("a:b"), QString(), true, QStringLiteral("Please set location of destination PDF file."),
+         QString()},
+        {QStringLiteral("a\\b"), out, true, kNameInvalid, QString()},
+        {QStringLiteral("a:b"), out, false, QString(), out + QStringLiteral("/a:b.pdf")},
+        {QStringLiteral("a"), dir.filePath(QStringLiteral("missing")), true, kLocationInvalid, QString()},
+        {QStringLiteral("a"), dir.filePath(QStringLiteral("file")), true, kLocationInvalid, QString()},
+        {QStringLiteral("a"), out + QChar(0), true, kLocationInvalid, QString()},
+        {QStringLiteral(" merged "), QStringLiteral(" ") + out + QStringLiteral("/ "), true, QString(),
+         out + QStringLiteral("/merged.pdf")},
+        // Trailing dots name another folder on Linux: kept.
+        {QStringLiteral("m"), dotted, true, QString(), dotted + QStringLiteral("/m.pdf")},
+        {QStringLiteral("m"), out + QStringLiteral("/.."), true, QString(), out + QStringLiteral("/../m.pdf")},
+        {QStringLiteral("root"), QStringLiteral("/"), true, QString(), QStringLiteral("/root.pdf")},
+    };
+    for (const Row& row : rows) {
+        CPDFToolJobChecks::Destination destination{row.name, row.location, QString()};
+        EXPECT_EQ(CPDFToolJobChecks::CheckDestination(destination, row.nameRequired), row.message)
+            << row.name.toStdString() << " | " << row.location.toStdString();
+        EXPECT_EQ(destination.FullPath, row.fullPath) << row.name.toStdString();
+        EXPECT_EQ(destination.Name, row.name.trimmed());
+    }
+}
+
+// Fault guarded: the merger compared path texts without regard to case, so
+// a link, "./", ".." or a hard link naming a source passed, and on Linux
+// "/out/A.pdf" was refused for the different file "/out/a.pdf".
+TEST_F(DestinationTest, DestinationIsASourceByAnySpelling)
+{
+    const QString out = dir.makeDir(QStringLiteral("out"));
+    const QString source = dir.writeFile(QStringLiteral("out/a.pdf"), "%PDF");
+    ASSERT_TRUE(QFile::link(source, out + QStringLiteral("/link.pdf")));
+    ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(out + QStringLiteral("/hard.pdf")).constData()), 0);
+    const std::vector<DragDropFileItem> sources{item(QString()), item(source)};
+    const struct {
+        QString destination;
+        bool same;
+    } rows[] = {
+        {source, true},
+        {out + QStringLiteral("/./a.pdf"), true},
+        {out + QStringLiteral("/../out/a.pdf"), true},
+        {out + QStringLiteral("/link.pdf"), true},
+        {out + QStringLiteral("/hard.pdf"), true},
+        {out + QStringLiteral("/A.pdf"), false},
+        {out + QStringLiteral("/b.pdf"), false},
+    };
+    for (const auto& row : rows) {
+        const QString message = CPDFToolJobChecks::CheckDestinationIsNoSource(row.destination, sources);
+        EXPECT_EQ(!message.isEmpty(), row.same) << row.destination.toStdString();
+        if (row.same) {
+            EXPECT_TRUE(message.startsWith(
+                QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n")));
+        }
+    }
+}
+
+TEST_F(DestinationTest, MissingSourceFirstInListOrderIsNamed)
+{
+    const QString kept = dir.writeFile(QStringLiteral("kept.pdf"), "%PDF");
+    const QString gone1 = dir.filePath(QStringLiteral("gone1.pdf"));
+    const QString gone2 = dir.filePath(QStringLiteral("gone2.pdf"));
+    EXPECT_EQ(CPDFToolJobChecks::CheckSourcesExist({item(kept), item(gone2), item(gone1)}),
+              QStringLiteral("Can't access source PDF file \n\"%1\",\nplease remove it from source file list.").arg(gone2));
+    EXPECT_EQ(CPDFToolJobChecks::CheckSourcesExist({item(kept)}), QString());
+}
+
+TEST_F(DestinationTest, FreeSpaceNamesTheMountPointAndTheShortfall)
+{
+    CJobSources::SetVolumeProbeForTesting([](const QString&) {
+        return CJobSources::VolumeSpace{QStringLiteral("/media/usb"), 3000};
+    });
+    const std::vector<DragDropFileItem> sources{item(QStringLiteral("/a"), 1000), item(QStringLiteral("/b"), 2000)};
+    EXPECT_EQ(CPDFToolJobChecks::CheckFreeSpace(QStringLiteral("/media/usb/out"), sources),
+              QStringLiteral("Free space on disk /media/usb is not enough, please free at least 0 bytes on the disk."));
+    EXPECT_EQ(CPDFToolJobChecks::CheckFreeSpace(QStringLiteral("/media/usb/out"), {item(QStringLiteral("/a"), 2999)}),
+              QString());
+    CJobSources::SetVolumeProbeForTesting(nullptr);
+    // An empty job passes on a real volume that has any room.
+    EXPECT_EQ(CPDFToolJobChecks::CheckFreeSpace(dir.path(), {}), QString());
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+// Shared set-up of the tools window tests: a temporary profile and
+// folder, PDFs made at test time, scripted message boxes, and the window
+// with its pages.
+
+#include "CPDFToolsPropertySheet.h"
+#include "CPDFToolPage.h"
+#include "ImageFixtures.h"
+#include "ScriptedPrompts.h"
+#include "TempDir.h"
+#include "TempProfile.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class ToolPageFixture : public ::testing::Test
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A PDF of `pages` pages in the source folder; page k shows "<name> k".
+    QString makePdf(const QString& name, int pages);
+    // An encrypted copy of a PDF: user password "user", owner `owner`.
+    QString makeLockedPdf(const QString& name, int pages, const QString& owner, bool aes);
+
+    CPDFToolPage& page(CPDFToolsPropertySheet::Page which) const;
+    // Adds files to the page's list the way the user does.
+    void addFiles(CPDFToolPage& page, const QStringList& paths) const;
+    void selectRows(CPDFToolPage& page, const QList<int>& rows) const;
+    void setDestination(CPDFToolPage& page, const QString& name, const QString& location) const;
+    QPushButton* button(QWidget* parent, const char* name) const;
+    QLineEdit* edit(QWidget* parent, const char* name) const;
+    // Clicks a button of a page (start, options, list buttons).
+    void click(QWidget* parent, const char* name) const;
+
+    QString src;
+    QString out;
+    TempDir dir;
+    std::unique_ptr<TempProfile> profile;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<CPDFToolsPropertySheet> sheet;
+};
