@@ -203,6 +203,15 @@ void CFileListModel::SetItemsFromVector(const std::vector<DragDropFileItem>& rec
     endBatch(false);
 }
 
+void CFileListModel::AddCopies(const QList<DragDropFileItem>& records)
+{
+    m_store.BeginAddBatch();
+    for (const DragDropFileItem& record : records)
+        m_store.AddCopy(record);
+    endBatch(false);
+    ApplyFilter();
+}
+
 void CFileListModel::endBatch(bool readAndFilter)
 {
     const int first = m_store.DisplayCount();  // the batch follows the rows shown when it began

@@ -59,6 +59,9 @@ public:
     // Copies of records made elsewhere, in the order of `rows`; the list
     // shows them after a clear, and never frees the originals.
     void SetItemsFromVector(const std::vector<DragDropFileItem>& records, const std::vector<int>& rows);
+    // Copies of records made elsewhere, with the information they carry,
+    // after the rows shown (one batch, then the filter).
+    void AddCopies(const QList<DragDropFileItem>& records);
 
     // A column click: ascending first, then toggling; other columns lose
     // their direction. Nothing with fewer than two rows. False when nothing happened.

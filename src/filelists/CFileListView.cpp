@@ -366,7 +366,10 @@ void CFileListView::addFolders()
     if (!QFileInfo(folder).isDir())
         return;
     WaitCursor wait;
-    m_model->AddFolder(folder);
+    if (Config().AcceptedDrops == CFileListConfig::Drops::FolderEntries)
+        m_model->AddDroppedPaths({folder});
+    else
+        m_model->AddFolder(folder);
 }
 
 void CFileListView::runFilterDialog()

@@ -2,6 +2,8 @@
 
 #include "ShellNamespace.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -9,10 +11,31 @@
 CFileRecordStore::CFileRecordStore() = default;
 CFileRecordStore::~CFileRecordStore() = default;
 
+namespace {
+
+// The entry of a path as its folder lists it; a path that names no entry
+// of a folder (the root, or a path ending in "/") is read through the
+// entry it stands for.
+bool readEntry(const QString& path, ShellChild& entry)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (clean != QStringLiteral("/"))
+        return ShellNamespace::ReadEntry(clean, entry);
+    const QFileInfo root(clean);
+    if (!root.isDir())
+        return false;
+    entry.DisplayName = clean;
+    entry.Attributes = ShellAttributes::kFolder;
+    entry.LastWriteTime = root.lastModified();
+    return true;
+}
+
+} // namespace
+
 bool CFileRecordStore::MakeRecord(const QString& path, DragDropFileItem& item)
 {
     ShellChild entry;
-    if (path.isEmpty() || !ShellNamespace::ReadEntry(path, entry))
+    if (path.isEmpty() || !readEntry(path, entry))
         return false;
     item = DragDropFileItem();
     item.FullPath = path;
@@ -81,13 +104,26 @@ void CFileRecordStore::AddDroppedPath(const QString& path, int kind)
         AddFolder(path);
 }
 
+namespace {
+
+QString canonicalOrAsWritten(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical;
+}
+
+} // namespace
+
+bool CFileRecordStore::HoldsFolder(const QString& folder) const
+{
+    const QString wanted = canonicalOrAsWritten(folder);
+    return std::any_of(m_records.begin(), m_records.end(),
+                       [&](const auto& record) { return canonicalOrAsWritten(record->FullPath) == wanted; });
+}
+
 bool CFileRecordStore::AddFolderEntry(const QString& folder)
 {
-    for (const auto& record : m_records) {
-        if (record->FullPath.compare(folder, Qt::CaseInsensitive) == 0)
-            return false;
-    }
-    return AddFile(folder);
+    return !HoldsFolder(folder) && AddFile(folder);
 }
 
 void CFileRecordStore::AddCopy(const DragDropFileItem& item)

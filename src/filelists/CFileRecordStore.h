@@ -38,9 +38,12 @@ public:
     // kDroppedFile adds the path with AddFile, kDroppedFolder with
     // AddFolder; other kinds do nothing.
     void AddDroppedPath(const QString& path, int kind);
-    // The folder itself as one record, unless a stored record's path equals
-    // it, case ignored; false when it was not added.
+    // The folder itself as one record, unless the store holds it
+    // (HoldsFolder); false when it was not added.
     bool AddFolderEntry(const QString& folder);
+    // A stored record names the same folder: canonical paths compared, case
+    // included (a path that cannot be resolved compares as written).
+    bool HoldsFolder(const QString& folder) const;
     // A copy of a record made elsewhere.
     void AddCopy(const DragDropFileItem& item);
     // The rows shown when the batch began, then the batch's records.

@@ -1,5 +1,6 @@
 #include "CPDFToolsPropertySheet.h"
 
+#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 #include "CPDFToolsPDFFileMergerPropertyPage.h"
 #include "CPDFToolsPDFFileSplitterPropertyPage.h"
 #include "CPDFToolsPDFPageExtractorPropertyPage.h"
@@ -22,7 +23,7 @@ CPDFToolsPropertySheet::CPDFToolsPropertySheet(QWidget* parent)
     , m_splitter(new CPDFToolsPDFFileSplitterPropertyPage(this))
     , m_extractor(new CPDFToolsPDFPageExtractorPropertyPage(this))
     , m_remover(new CPDFToolsPDFPageRemoverPropertyPage(this))
-    , m_finder(new QWidget(this))
+    , m_finder(new CPDFToolsPDFDocInfoFinderAdvancedPropertyPage(this))
     , m_onTop(new QCheckBox(QStringLiteral("Always on top"), this))
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
 {

@@ -120,15 +120,21 @@ TEST(CFileRecordStore, LongPathIsTakenWhole)
     EXPECT_EQ(store.ItemAt(1)->FullPath, file);
 }
 
-TEST(CFileRecordStore, FolderEntryIsAddedOnceCaseIgnored)
+// Folders are the same by their canonical path, case included: another
+// spelling of a listed folder is refused, a folder differing in case is not.
+TEST(CFileRecordStore, FolderEntryIsAddedOncePerCanonicalPath)
 {
     FileListFixture fixture;
+    const QString upper = fixture.filePath("SUB");
+    QDir().mkpath(upper);
     CFileRecordStore store;
     store.BeginAddBatch();
     EXPECT_TRUE(store.AddFolderEntry(fixture.filePath("sub")));
-    EXPECT_FALSE(store.AddFolderEntry(fixture.filePath("SUB")));
+    EXPECT_FALSE(store.AddFolderEntry(fixture.filePath("sub") + "/../sub/."));
+    EXPECT_FALSE(store.AddFolderEntry(fixture.filePath("sub") + "/"));
+    EXPECT_TRUE(store.AddFolderEntry(upper));
     store.EndAddBatch();
-    EXPECT_EQ(store.DisplayCount(), 1);
+    EXPECT_EQ(store.DisplayCount(), 2);
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#include "CFinderWorker.h"
+
+CFinderWorker::~CFinderWorker()
+{
+    Release();
+    Join();
+}
+
+void CFinderWorker::Start(std::function<void()> body)
+{
+    m_thread = std::thread([this, body = std::move(body)] {
+        WaitWhileSuspended();
+        body();
+    });
+}
+
+void CFinderWorker::Suspend()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_released)
+        m_suspended = true;
+}
+
+void CFinderWorker::Resume()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_suspended = false;
+    }
+    m_gate.notify_all();
+}
+
+void CFinderWorker::Release()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_suspended = false;
+    }
+    m_gate.notify_all();
+}
+
+void CFinderWorker::WaitWhileSuspended()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_suspended)
+        return;
+    ++m_waiting;
+    m_gate.wait(lock, [this] { return !m_suspended || m_released; });
+    --m_waiting;
+}
+
+void CFinderWorker::Join()
+{
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}

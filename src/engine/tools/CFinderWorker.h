@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// One worker thread of a document-information search. The thread waits at
+// its gate (a mutex, a condition variable and the suspended flag as the
+// predicate) before its body begins and whenever the body asks to, so a
+// Resume that comes before the wait is never lost. Suspension is
+// cooperative: Suspend only flags the worker, which stops at its next
+// WaitWhileSuspended.
+class CFinderWorker
+{
+public:
+    CFinderWorker() = default;
+    // Joins the thread; the owner must have let the body end (Release).
+    ~CFinderWorker();
+    CFinderWorker(const CFinderWorker&) = delete;
+    CFinderWorker& operator=(const CFinderWorker&) = delete;
+
+    // Starts the thread suspended: `body` runs after the first Resume.
+    void Start(std::function<void()> body);
+
+    // Any thread.
+    void Suspend();
+    void Resume();
+    // Opens the gate for good: no wait blocks again and Suspend is ignored.
+    void Release();
+    // The worker's own thread, or helpers working for it: blocks while
+    // the worker is suspended and not released.
+    void WaitWhileSuspended();
+
+    bool IsStarted() const { return m_thread.joinable(); }
+    bool IsSuspended() const { return m_suspended.load(); }
+    bool IsRunning() const { return IsStarted() && !m_suspended.load(); }
+    // True while a thread waits at the gate.
+    bool IsWaiting() const { return m_waiting.load() > 0; }
+    bool IsReleased() const { return m_released.load(); }
+
+    void Join();
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_gate;
+    std::atomic<bool> m_suspended{true};
+    std::atomic<bool> m_released{false};
+    std::atomic<int> m_waiting{0};
+    std::thread m_thread;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "CFileListView.h"
+
+#include <QStringList>
+
+// The folder list of the "PDF Document Info Finder" page: the list design
+// with folder records only (full path and last-modified time), its own
+// sort state, menu 1243 and drops that add dropped folders once. Folders
+// compare by their canonical path, case included; a mounted volume's root
+// is a drive root and shows no time.
+class CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList : public CFileListView
+{
+    Q_OBJECT
+public:
+    static constexpr int kListId = 109;
+    static constexpr int kMenuId = 1243;
+
+    explicit CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList(QWidget* parent = nullptr);
+
+    // Adds the folder in one adding batch unless it cannot be listed or
+    // the list holds it (also when it was only removed from the display).
+    // True when it was added.
+    bool AddFolderIfNew(const QString& path);
+    bool IsFolderListed(const QString& path) const;
+    // The displayed folders, in display order.
+    QStringList ListedFolders() const;
+
+    static CFileListConfig Configuration();
+};

@@ -1,0 +1,246 @@
+#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
+
+#include "CDocInfoSearchTerms.h"
+#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
+#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
+#include "CFileDragDrop.h"
+#include "CFileListModel.h"
+#include "CFolderDialog.h"
+#include "CMessageBox.h"
+#include "CPDFDocInfoFinderProgressDialog.h"
+#include "CPDFToolsPropertySheet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <dirent.h>
+
+namespace {
+
+// A folder the walk can list: it exists, is a folder and opens.
+bool canList(const QString& path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return false;
+    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return false;
+    ::closedir(dir);
+    return true;
+}
+
+QCheckBox* checkBox(const char* name, const char* text)
+{
+    auto* box = new QCheckBox(QString::fromLatin1(text));
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QPushButton* pushButton(const char* name, const char* text)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text));
+    button->setObjectName(QString::fromLatin1(name));
+    // Return on the page presses no button.
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::CPDFToolsPDFDocInfoFinderAdvancedPropertyPage(QWidget* parent)
+    : QWidget(parent)
+    , m_progress(new CPDFDocInfoFinderProgressDialog(this))
+{
+    setObjectName(QStringLiteral("CPDFToolsPDFDocInfoFinderAdvancedPropertyPage"));
+    setWindowTitle(Caption());
+    setAcceptDrops(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(BuildOptions());
+    layout->addWidget(BuildFolderGroup(), 1);
+    layout->addWidget(BuildResultsGroup(), 2);
+    m_find = pushButton("Find", "Find");
+    auto* findRow = new QHBoxLayout;
+    findRow->addStretch();
+    findRow->addWidget(m_find);
+    findRow->addStretch();
+    layout->addLayout(findRow);
+    connect(m_find, &QPushButton::clicked, this, &CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnFind);
+}
+
+CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::~CPDFToolsPDFDocInfoFinderAdvancedPropertyPage() = default;
+
+QWidget* CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::BuildOptions()
+{
+    auto* group = new QGroupBox(QStringLiteral("Find Options"));
+    m_field = new QComboBox;
+    m_field->setObjectName(QStringLiteral("FieldType"));
+    m_field->addItems({QStringLiteral("PDF Document Info - Author"), QStringLiteral("PDF Document Info - Title"),
+                       QStringLiteral("PDF Document Info - Subject"), QStringLiteral("PDF Document Info - Keywords")});
+    m_phrase = new QLineEdit;
+    m_phrase->setObjectName(QStringLiteral("FindWhat"));
+    m_matchCase = checkBox("MatchCase", "Match &case");
+    m_wholeWord = checkBox("WholeWord", "Match &whole word only");
+    m_subfolders = checkBox("LookInSubfolders", "&Look in subfolders");
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(QStringLiteral("Field type:")), 0, 0);
+    grid->addWidget(m_field, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Find what:")), 1, 0);
+    grid->addWidget(m_phrase, 1, 1);
+    grid->addWidget(m_matchCase, 0, 2);
+    grid->addWidget(m_wholeWord, 1, 2);
+    grid->addWidget(m_subfolders, 2, 2);
+    grid->setColumnStretch(1, 1);
+    return group;
+}
+
+QWidget* CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::BuildFolderGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("Find in Folder List"));
+    m_folderEdit = new QLineEdit;
+    m_folderEdit->setObjectName(QStringLiteral("FolderEdit"));
+    m_folderEdit->installEventFilter(this);
+    auto* browse = pushButton("BrowseFolder", "...");
+    auto* add = pushButton("AddToFolderList", "Add to folder list >>");
+    m_folders = new CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList;
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(new QLabel(QStringLiteral("Find in folder:")), 0, 0);
+    grid->addWidget(m_folderEdit, 0, 1);
+    grid->addWidget(browse, 0, 2);
+    grid->addWidget(add, 0, 3);
+    grid->addWidget(m_folders, 1, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    connect(browse, &QPushButton::clicked, this, &CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnBrowseFolder);
+    connect(add, &QPushButton::clicked, this, &CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnAddToFolderList);
+    return group;
+}
+
+QWidget* CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::BuildResultsGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("Find Results"));
+    m_results = new CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults;
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(m_results);
+    return group;
+}
+
+// Return in the folder field adds the folder; the focus stays there.
+bool CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_folderEdit && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnAddToFolderList();
+            m_folderEdit->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::Warn(const QString& text)
+{
+    MessageRequest request;
+    request.text = text;
+    request.caption = Caption();
+    request.icon = MessageIcon::Warning;
+    CMessageBox::Show(this, request);
+}
+
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnBrowseFolder()
+{
+    QString initial = m_folderEdit->text();
+    if (!initial.isEmpty() && !initial.endsWith(QLatin1Char('/')))
+        initial += QLatin1Char('/');
+    CFolderDialog chooser(QStringLiteral("Find in current folder:"), initial, this,
+                          CFolderDialog::BIF_RETURNONLYFSDIRS | CFolderDialog::BIF_EDITBOX
+                              | CFolderDialog::BIF_NEWDIALOGSTYLE);
+    if (chooser.DoModal() == CFolderDialog::IDOK && !chooser.GetFolderPath().isEmpty())
+        m_folderEdit->setText(chooser.GetFolderPath());
+}
+
+// The tools' location rules: trimmed, no NUL, trailing dots kept (on Linux
+// "a." is a folder of its own), and a folder that can be listed.
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnAddToFolderList()
+{
+    const QString folder = m_folderEdit->text().trimmed();
+    if (!canList(folder)) {
+        Warn(QStringLiteral("Can't access folder - \n \"%1\".").arg(folder));
+        return;
+    }
+    m_folders->AddFolderIfNew(folder);
+}
+
+QString CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::FirstInaccessibleFolder() const
+{
+    for (const QString& folder : m_folders->ListedFolders()) {
+        if (!canList(folder))
+            return folder.isEmpty() ? QStringLiteral(" ") : folder;
+    }
+    return QString();
+}
+
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnFind()
+{
+    m_results->ClearResults();
+    const QString missing = FirstInaccessibleFolder();
+    if (!missing.isEmpty()) {
+        Warn(QStringLiteral("Can't access folder \n\"%1\",\nplease remove it from folder list.").arg(missing));
+        return;
+    }
+    if (CDocInfoSearchTerms::BuildSearchTerms(m_phrase->text(), m_wholeWord->isChecked()).isEmpty())
+        return;
+    RunProgressDialog(m_subfolders->isChecked());
+}
+
+// The tools window is disabled, and loses "always on top", while the dialog runs.
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::RunProgressDialog(bool subfolders)
+{
+    auto* sheet = qobject_cast<CPDFToolsPropertySheet*>(window());
+    const bool onTop = sheet && sheet->IsAlwaysOnTop();
+    if (sheet) {
+        sheet->SetToolsEnabled(false);
+        if (onTop)
+            sheet->SetAlwaysOnTop(false);
+    }
+    DocInfoFinderRequest request;
+    request.Folders = m_folders->ListedFolders();
+    request.LookInSubfolders = subfolders;
+    request.Terms = CDocInfoSearchTerms(m_phrase->text(), m_field->currentIndex(), m_matchCase->isChecked(),
+                                        m_wholeWord->isChecked());
+    m_progress->Run(request, *m_results);
+    if (sheet) {
+        if (onTop)
+            sheet->SetAlwaysOnTop(true);
+        sheet->SetToolsEnabled(true);
+    }
+}
+
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+// Whatever is dropped on the page goes to the folder list, which keeps
+// the folders it does not hold yet.
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::dropEvent(QDropEvent* event)
+{
+    m_folders->Model()->AddDroppedPaths(CFileDragDrop::DroppedPaths(event->mimeData()));
+    event->acceptProposedAction();
+}

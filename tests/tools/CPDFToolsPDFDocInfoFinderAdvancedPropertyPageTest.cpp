@@ -1,0 +1,347 @@
+#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
+
+#include "CDocInfoFinderSearch.h"
+#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
+#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
+#include "CFileListModel.h"
+#include "CPDFDocInfoFinderProgressDialog.h"
+#include "CPDFToolsPropertySheet.h"
+#include "FinderTree.h"
+#include "ImageFixtures.h"
+#include "Screenshots.h"
+#include "ScriptedPrompts.h"
+#include "TempProfile.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class FinderPageTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        profile = std::make_unique<TempProfile>();
+        prompts = std::make_unique<ScriptedPrompts>();
+        sheet = std::make_unique<CPDFToolsPropertySheet>();
+        sheet->ShowPage(CPDFToolsPropertySheet::DocInfoFinderPage);
+        page = qobject_cast<CPDFToolsPDFDocInfoFinderAdvancedPropertyPage*>(sheet->GetDocInfoFinderPage());
+        ASSERT_NE(page, nullptr);
+        CPDFDocInfoFinderProgressDialog::SetSearchSetupForTesting(
+            [](CDocInfoFinderSearch& search) { search.SetTickInterval(10); });
+    }
+    void TearDown() override
+    {
+        CPDFDocInfoFinderProgressDialog::SetSearchSetupForTesting(nullptr);
+        CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting(nullptr);
+        sheet.reset();
+        prompts.reset();
+        profile.reset();
+    }
+
+    template <typename T>
+    T* child(const char* name) const
+    {
+        T* found = page->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void addFolder(const QString& text)
+    {
+        child<QLineEdit>("FolderEdit")->setText(text);
+        child<QPushButton>("AddToFolderList")->click();
+    }
+    void find(const QString& phrase, int field, bool matchCase, bool wholeWord, bool subfolders)
+    {
+        child<QLineEdit>("FindWhat")->setText(phrase);
+        child<QComboBox>("FieldType")->setCurrentIndex(field);
+        child<QCheckBox>("MatchCase")->setChecked(matchCase);
+        child<QCheckBox>("WholeWord")->setChecked(wholeWord);
+        child<QCheckBox>("LookInSubfolders")->setChecked(subfolders);
+        child<QPushButton>("Find")->click();
+    }
+    QStringList results() const
+    {
+        QStringList paths;
+        for (const DragDropFileItem* item : page->GetFindResultsView()->Model()->DisplayOrder())
+            paths << item->FullPath;
+        return paths;
+    }
+    QStringList folders() const { return page->GetFolderListView()->ListedFolders(); }
+    QString foundLabel() const
+    {
+        return page->GetProgressDialog()->findChild<QLabel*>(QStringLiteral("Found"))->text();
+    }
+
+    std::unique_ptr<TempProfile> profile;
+    std::unique_ptr<ScriptedPrompts> prompts;
+    std::unique_ptr<CPDFToolsPropertySheet> sheet;
+    CPDFToolsPDFDocInfoFinderAdvancedPropertyPage* page = nullptr;
+};
+
+// The page end to end on a generated tree: PDF files with known
+// information, one with a user password, one damaged, "REPORT.PDF",
+// "report.pdf.bak", dot names, a FIFO "x.pdf", links to an ancestor and to
+// a sibling, an unreadable folder (passed over for a user; root reads it).
+struct PageCase {
+    const char* name;
+    const char* phrase;
+    int field;
+    bool matchCase;
+    bool wholeWord;
+    bool subfolders;
+    QStringList found;
+};
+
+void PrintTo(const PageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FinderPageSearchTest : public FinderPageTest, public ::testing::WithParamInterface<PageCase>
+{
+};
+
+TEST_P(FinderPageSearchTest, FindListsTheMatchesInFoundOrderOnce)
+{
+    const PageCase& c = GetParam();
+    FinderTree tree;
+    tree.dir.writeFile(QStringLiteral("damaged.pdf"), "%PDF-1.4\nbroken");
+    tree.dir.writeFile(QStringLiteral("plain/l.pdf"), MiniPdf::bytes({QStringLiteral("alpha beta report"), {}, {}, {}}));
+    ASSERT_TRUE(ImageFixtures::encryptPdf(tree.file("plain/l.pdf"), tree.file("locked.pdf"), QStringLiteral("u"),
+                                          QStringLiteral("o"), 128, true));
+    QFile::remove(tree.file("plain/l.pdf"));
+    QDir(tree.file("plain")).removeRecursively();
+    addFolder(tree.path());
+    find(QString::fromUtf8(c.phrase), c.field, c.matchCase, c.wholeWord, c.subfolders);
+    QStringList expected;
+    for (const QString& relative : c.found)
+        expected << tree.file(relative);
+    if (::geteuid() == 0 && c.subfolders && c.field == 1 && QString::fromUtf8(c.phrase) == QStringLiteral("alpha"))
+        expected << tree.file("locked/secret.pdf"); // modes do not stop root
+    EXPECT_EQ(results(), expected);
+    EXPECT_EQ(prompts->texts(), QStringList{CPDFDocInfoFinderProgressDialog::DoneText()});
+    EXPECT_EQ(foundLabel(), QString::number(expected.size()));
+    EXPECT_TRUE(sheet->AreToolsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tree, FinderPageSearchTest,
+    ::testing::Values(
+        PageCase{"TitleWithSubfolders", "alpha", 1, false, false, true, {"a.pdf"}},
+        PageCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
+        PageCase{"Author", "ann", 0, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
+        PageCase{"Subject", "finance", 2, false, false, true, {"REPORT.PDF"}},
+        PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
+        PageCase{"SeveralWords", "gamma  quarterly", 1, false, false, true, {"REPORT.PDF", "sub/deep/c.pdf"}},
+        PageCase{"CaseOn", "Report", 1, true, false, true, {"REPORT.PDF"}},
+        PageCase{"CaseOff", "REPORT", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
+        PageCase{"WholeWordOn", "port", 1, false, true, true, {}},
+        PageCase{"WholeWordOff", "port", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FinderPageTest, SecondFindStartsEmptyAndCountsOnlyItsOwn)
+{
+    FinderTree tree;
+    addFolder(tree.path());
+    find(QStringLiteral("ann"), 0, false, false, true);
+    ASSERT_EQ(results().size(), 2);
+    find(QStringLiteral("gamma"), 1, false, false, true);
+    EXPECT_EQ(results(), QStringList{tree.file("sub/deep/c.pdf")});
+    EXPECT_EQ(foundLabel(), QStringLiteral("1"));
+}
+
+// Fault guarded: "Searching PDF Files Ok!" was shown after a cancelled
+// search. Escape and the close box act as Cancel.
+class FinderPageCancelTest : public FinderPageTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(FinderPageCancelTest, CancelledSearchSaysSo)
+{
+    const std::string how = GetParam();
+    FinderTree tree;
+    addFolder(tree.path());
+    CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting([how](CPDFDocInfoFinderProgressDialog& dialog) {
+        if (how == "button")
+            dialog.findChild<QPushButton*>(QStringLiteral("Cancel"))->click();
+        else if (how == "escape")
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else
+            dialog.close();
+        EXPECT_TRUE(dialog.isVisible()) << "the dialog waits for the search to end";
+    });
+    find(QStringLiteral("alpha"), 1, false, false, true);
+    EXPECT_EQ(prompts->texts(), QStringList{CPDFDocInfoFinderProgressDialog::CancelledText()});
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_TRUE(sheet->AreToolsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FinderPageCancelTest, ::testing::Values("button", "escape", "closebox"));
+
+struct FolderCase {
+    const char* name;
+    std::function<QString(const TempDir&)> text;
+    bool added;
+    bool warned;
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FinderFolderCheckTest : public FinderPageTest, public ::testing::WithParamInterface<FolderCase>
+{
+};
+
+// "Add to folder list >>" after "docs" is listed.
+TEST_P(FinderFolderCheckTest, AddToFolderList)
+{
+    const FolderCase& c = GetParam();
+    TempDir dir;
+    dir.makeDir(QStringLiteral("docs"));
+    dir.makeDir(QStringLiteral("empty"));
+    addFolder(dir.filePath("docs"));
+    ASSERT_EQ(folders().size(), 1);
+    addFolder(c.text(dir));
+    EXPECT_EQ(folders().size(), c.added ? 2 : 1);
+    EXPECT_EQ(prompts->texts().size(), c.warned ? 1 : 0);
+    if (c.warned) {
+        EXPECT_EQ(prompts->texts().value(0), QStringLiteral("Can't access folder - \n \"%1\".").arg(c.text(dir).trimmed()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FinderFolderCheckTest,
+    ::testing::Values(
+        FolderCase{"SurroundingSpacesTrimmed", [](const TempDir& d) { return "  " + d.filePath("empty") + " "; }, true,
+                   false},
+        FolderCase{"MissingFolder", [](const TempDir& d) { return d.filePath("missing"); }, false, true},
+        FolderCase{"AFileIsNoFolder", [](const TempDir& d) { return d.writeFile("f.pdf", "x"); }, false, true},
+        FolderCase{"BlankText", [](const TempDir&) { return QStringLiteral("   "); }, false, true},
+        FolderCase{"SameFolderOtherSpelling", [](const TempDir& d) { return d.filePath("docs") + "/../docs/"; },
+                   false, false},
+        FolderCase{"MountPoint", [](const TempDir&) { return QStringLiteral("/"); }, true, false},
+        FolderCase{"EmptyFolder", [](const TempDir& d) { return d.filePath("empty"); }, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FinderPageTest, MountPointShowsNoTimeAndFoldersShowTheirs)
+{
+    TempDir dir;
+    addFolder(dir.path());
+    addFolder(QStringLiteral("/"));
+    CFileListModel* model = page->GetFolderListView()->Model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_FALSE(model->data(model->index(0, 1)).toString().isEmpty());
+    EXPECT_EQ(model->data(model->index(1, 1)).toString(), QString());
+    EXPECT_EQ(model->data(model->index(1, 0)).toString(), QStringLiteral("/"));
+}
+
+TEST_F(FinderPageTest, ReturnInTheFolderFieldAddsAndKeepsTheFocus)
+{
+    TempDir dir;
+    auto* edit = child<QLineEdit>("FolderEdit");
+    sheet->activateWindow();
+    QApplication::setActiveWindow(sheet.get());
+    edit->setFocus();
+    edit->setText(dir.path());
+    child<QLineEdit>("FindWhat")->setText(QStringLiteral("alpha"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(folders(), QStringList{dir.path()});
+    EXPECT_TRUE(prompts->texts().isEmpty()) << "no Find ran";
+    EXPECT_TRUE(sheet->isVisible()) << "Return closes nothing";
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+TEST_F(FinderPageTest, DeletedListedFolderStopsFindWithResultsCleared)
+{
+    FinderTree tree;
+    TempDir gone;
+    const QString goneFolder = gone.makeDir(QStringLiteral("gone"));
+    addFolder(tree.path());
+    find(QStringLiteral("ann"), 0, false, false, true);
+    ASSERT_FALSE(results().isEmpty());
+    addFolder(goneFolder);
+    QDir(goneFolder).removeRecursively();
+    find(QStringLiteral("ann"), 0, false, false, true);
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_EQ(prompts->texts().last(),
+              QStringLiteral("Can't access folder \n\"%1\",\nplease remove it from folder list.").arg(goneFolder));
+}
+
+TEST_F(FinderPageTest, BlankPhraseSearchesNothing)
+{
+    FinderTree tree;
+    addFolder(tree.path());
+    find(QStringLiteral("ann"), 0, false, false, true);
+    ASSERT_FALSE(results().isEmpty());
+    find(QStringLiteral("  \t "), 0, false, false, true);
+    EXPECT_TRUE(results().isEmpty()) << "the results are cleared first";
+    EXPECT_EQ(prompts->texts().size(), 1) << "no search, no closing message";
+}
+
+TEST_F(FinderPageTest, FoldersDroppedOnThePageOrTheResultsGoToTheFolderList)
+{
+    TempDir dir;
+    const QString a = dir.makeDir(QStringLiteral("a"));
+    const QString b = dir.makeDir(QStringLiteral("b"));
+    const QString file = dir.writeFile(QStringLiteral("f.pdf"), "x");
+    auto drop = [](QWidget* target, const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    drop(page, {a, file, a});
+    EXPECT_EQ(folders(), QStringList{a}) << "files are ignored, a folder is added once";
+    drop(page->GetFindResultsView()->ListCtrl()->viewport(), {b});
+    EXPECT_TRUE(results().isEmpty()) << "the result list takes no drop";
+    EXPECT_EQ(folders(), (QStringList{a, b})) << "what is dropped over the results goes to the folder list";
+}
+
+TEST_F(FinderPageTest, Screenshots)
+{
+    if (Screenshots::shotDir().isEmpty())
+        GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR is not set";
+    FinderTree tree;
+    for (int i = 0; i < 30; ++i)
+        tree.dir.writeFile(QStringLiteral("many/report-%1.pdf").arg(i, 2, 10, QLatin1Char('0')),
+                           MiniPdf::bytes({QStringLiteral("Annual report %1").arg(i), QStringLiteral("Ann"),
+                                           QStringLiteral("finance"), QStringLiteral("q%1").arg(i % 4 + 1)}));
+    sheet->resize(760, 720);
+    addFolder(tree.path());
+    addFolder(tree.file("sub"));
+    CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting([](CPDFDocInfoFinderProgressDialog& dialog) {
+        QTest::qWait(50);
+        dialog.OnPause();
+        QTest::qWait(200);
+        Screenshots::save(&dialog, QStringLiteral("finder-progress-paused"));
+        dialog.OnContinue();
+    });
+    find(QStringLiteral("report"), 1, false, false, true);
+    ASSERT_FALSE(results().isEmpty());
+    Screenshots::save(sheet.get(), QStringLiteral("finder-page"));
+}
+
+} // namespace
