@@ -1,9 +1,10 @@
-// Pictures of the settings sheet for review. Skipped unless
-// VELMORA_SCREENSHOT_DIR names a folder; then writes PNG files there:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/settings/velmora_settings_tests --gtest_filter='SettingsScreenshots.*'
+// Pictures of the settings sheet for review.
+// Built into velmora_settings_screenshots, which ctest does not run; run it with
+// VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
 #include "CPDFSettingsPropertySheet.h"
 #include "CPDFSettingsSheetDialog.h"
+#include "Screenshots.h"
 #include "ScriptedPrompts.h"
 #include "SheetDriver.h"
 #include "TempDir.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-QString shotDir()
-{
-    return qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-}
-
 struct LocaleCase {
     const char* name;
     QLocale::Language language;
@@ -33,8 +29,7 @@ class SettingsScreenshots : public ::testing::TestWithParam<LocaleCase>
 protected:
     void SetUp() override
     {
-        if (shotDir().isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
+        Screenshots::requireFolder();
         QLocale::setDefault(QLocale(GetParam().language, GetParam().territory));
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
@@ -67,10 +62,9 @@ TEST_P(SettingsScreenshots, TheFourPagesAtTheirDefaultSize)
     for (const char* caption : {"General", "Page Options", "PDF Document Info", "PDF Security"}) {
         ASSERT_TRUE(run.open(QLatin1String(caption)));
         QApplication::processEvents();
-        QString name = QStringLiteral("settings-%1-%2.png").arg(QLatin1String(caption), QLatin1String(GetParam().name));
+        QString name = QStringLiteral("settings-%1-%2").arg(QLatin1String(caption), QLatin1String(GetParam().name));
         name.replace(QLatin1Char(' '), QLatin1Char('-'));
-        const QString path = QDir(shotDir()).filePath(name);
-        EXPECT_TRUE(run.dialog().grab().save(path)) << path.toStdString();
+        Screenshots::save(&run.dialog(), name);
     }
     run.cancel();
 }
