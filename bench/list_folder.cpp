@@ -167,8 +167,8 @@ int runDrop(const QString& folder, const std::string& out)
     return list.Model()->rowCount() > 0 ? 0 : 1;
 }
 
-// `count` files, every tenth a two-page PDF, the others empty ".jpg" files.
-void makeDropFolder(const QString& folder, int count)
+// `count` files, every `pdfEvery`-th a two-page PDF, the others empty ".jpg" files.
+void makeFolder(const QString& folder, int count, int pdfEvery = 100)
 {
     if (QDir(folder).exists() && QDir(folder).count() >= uint(count + 2))
         return;
@@ -184,30 +184,7 @@ void makeDropFolder(const QString& folder, int count)
         painter.drawText(100, 100, "Page 2");
     }
     for (int i = 1; i < count; ++i) {
-        if (i % 10 == 0)
-            QFile::copy(pdf, QStringLiteral("%1/%2.pdf").arg(folder).arg(i));
-        else
-            QFile(QStringLiteral("%1/%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly);
-    }
-}
-
-void makeFolder(const QString& folder, int count)
-{
-    if (QDir(folder).exists() && QDir(folder).count() >= uint(count + 2))
-        return;
-    QDir(folder).removeRecursively();
-    QDir().mkpath(folder);
-    const QString pdf = folder + "/0.pdf";
-    {
-        QPdfWriter writer(pdf);
-        writer.setTitle("Bench");
-        QPainter painter(&writer);
-        painter.drawText(100, 100, "Page 1");
-        writer.newPage();
-        painter.drawText(100, 100, "Page 2");
-    }
-    for (int i = 1; i < count; ++i) {
-        if (i % 100 == 0)
+        if (i % pdfEvery == 0)
             QFile::copy(pdf, QStringLiteral("%1/%2.pdf").arg(folder).arg(i));
         else
             QFile(QStringLiteral("%1/%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly);
@@ -282,7 +259,7 @@ int main(int argc, char** argv)
     }
     if (dropCount > 0) {
         const QString folder = QStringLiteral("%1/drop-%2").arg(work).arg(dropCount);
-        makeDropFolder(folder, dropCount);
+        makeFolder(folder, dropCount, 10);
         bench::measure("warm", {"find", folder.toStdString(), "-maxdepth", "1", "-printf", ""});
         const std::string dir = folder.toStdString();
         const std::string out = (work + "/times.txt").toStdString();
