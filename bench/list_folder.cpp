@@ -1,13 +1,17 @@
 // Lists folders of 10,000 and 100,000 files (1 % PDF files) with the
 // browser's list in its real widget, against `find -printf` (the floor),
-// QFileSystemModel and pdfinfo run on every PDF file. Each peer runs as a
-// child process, interleaved with the others, the median of several runs
-// reported. See README.md.
+// QFileSystemModel and pdfinfo run on every PDF file; and drops 10,000
+// files (10 % PDF files) in one drop on the collecting list, against
+// pdfinfo on each of its PDF files. Each peer runs as a child process,
+// interleaved with the others, the median of several runs reported. See
+// README.md.
 
 #include "BenchProcess.h"
 
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
+#include "CFileListModel.h"
+#include "CFileListView.h"
 #include "CFolderListingModel.h"
 #include "CShellItemModel.h"
 
@@ -15,7 +19,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDropEvent>
 #include <QFileSystemModel>
+#include <QMimeData>
+#include <QUrl>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTimer>
@@ -120,7 +127,48 @@ int runFileSystemModel(const QString& folder, const std::string& out)
     return loaded ? 0 : 1;
 }
 
-void makeFolder(const QString& folder, int count)
+// One drop of every file of the folder on the collecting list, the way
+// another program sends it: percent-encoded file URLs, CR LF.
+int runDrop(const QString& folder, const std::string& out)
+{
+    QByteArray uriList;
+    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+        uriList += QUrl::fromLocalFile(folder + QLatin1Char('/') + name).toEncoded() + "\r\n";
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), uriList);
+    CFileListView list(CFileListConfig::DragDropFileList());
+    list.resize(900, 600);
+    list.show();
+    Times times;
+    QElapsedTimer clock;
+    GapWatch gaps;
+    QObject::connect(list.Model(), &QAbstractItemModel::rowsInserted, [&] {
+        if (times.firstRows < 0)
+            times.firstRows = clock.nsecsElapsed() / 1e6;
+    });
+    QApplication::processEvents();
+    clock.start();
+    QTimer::singleShot(0, [&] {
+        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.ListCtrl()->viewport(), &enter);
+        QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.ListCtrl()->viewport(), &drop);
+        times.allRows = clock.nsecsElapsed() / 1e6;
+    });
+    while (times.pdfInfo < 0) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (times.allRows >= 0 && list.Model()->PdfInfoPending() == 0)
+            times.pdfInfo = clock.nsecsElapsed() / 1e6;
+        if (clock.elapsed() > 600000)
+            return 1;
+    }
+    times.longestGap = gaps.longest;
+    writeTimes(out, times);
+    return list.Model()->rowCount() > 0 ? 0 : 1;
+}
+
+// `count` files, every `pdfEvery`-th a two-page PDF, the others empty ".jpg" files.
+void makeFolder(const QString& folder, int count, int pdfEvery = 100)
 {
     if (QDir(folder).exists() && QDir(folder).count() >= uint(count + 2))
         return;
@@ -136,7 +184,7 @@ void makeFolder(const QString& folder, int count)
         painter.drawText(100, 100, "Page 2");
     }
     for (int i = 1; i < count; ++i) {
-        if (i % 100 == 0)
+        if (i % pdfEvery == 0)
             QFile::copy(pdf, QStringLiteral("%1/%2.pdf").arg(folder).arg(i));
         else
             QFile(QStringLiteral("%1/%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly);
@@ -158,11 +206,14 @@ int main(int argc, char** argv)
     if (!peer.isEmpty()) {
         const QString folder = option("--dir", "");
         const std::string out = option("--out", "").toStdString();
+        if (peer == "drop")
+            return runDrop(folder, out);
         return peer == "ours" ? runOurs(folder, out) : runFileSystemModel(folder, out);
     }
     const QString work = option("--work", QDir::tempPath() + "/velmora-list-bench");
     const int runs = option("--runs", "3").toInt();
-    const QStringList counts = option("--counts", "10000,100000").split(',');
+    const QStringList counts = option("--counts", "10000,100000").split(',', Qt::SkipEmptyParts);
+    const int dropCount = option("--drop", "10000").toInt();
     const std::string self = bench::selfPath();
     int status = 0;
     for (const QString& countText : counts) {
@@ -204,6 +255,38 @@ int main(int argc, char** argv)
                     ours.firstRows, ours.longestGap, ours.allRows / qfsm.allRows, ours.pdfInfo / pdfinfo);
         std::fflush(stdout);
         if (ours.firstRows >= 200 || ours.longestGap > 50 || ours.allRows > 2 * qfsm.allRows || ours.pdfInfo >= pdfinfo)
+            status = 2;
+    }
+    if (dropCount > 0) {
+        const QString folder = QStringLiteral("%1/drop-%2").arg(work).arg(dropCount);
+        makeFolder(folder, dropCount, 10);
+        bench::measure("warm", {"find", folder.toStdString(), "-maxdepth", "1", "-printf", ""});
+        const std::string dir = folder.toStdString();
+        const std::string out = (work + "/times.txt").toStdString();
+        std::vector<std::pair<bench::Run, Times>> drops;
+        std::vector<bench::Run> pdfinfos;
+        for (int run = 0; run < runs; ++run) {
+            drops.push_back({bench::measure("drop", {self, "--peer", "drop", "--dir", dir, "--out", out}), readTimes(out)});
+            if (run > 0)
+                continue;  // pdfinfo on a thousand files takes minutes: once is enough to compare
+            pdfinfos.push_back(
+                bench::measure("pdfinfo", {"sh", "-c", "for f in \"$0\"/*.pdf; do pdfinfo \"$f\" >/dev/null; done", dir}));
+        }
+        std::sort(drops.begin(), drops.end(), [](const auto& a, const auto& b) { return a.first.seconds < b.first.seconds; });
+        std::sort(pdfinfos.begin(), pdfinfos.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
+        const auto& [r, t] = drops[drops.size() / 2];
+        const double pdfinfo = pdfinfos[pdfinfos.size() / 2].seconds * 1000;
+        std::printf("\none drop of %d files (%d PDF) on the collecting list, median of %d interleaved runs\n", dropCount,
+                    dropCount / 10, runs);
+        std::printf("%-18s %9s %11s %11s %11s %9s %9s\n", "peer", "wall s", "first ms", "all ms", "pdf ms", "gap ms",
+                    "peak MB");
+        std::printf("%-18s %9.3f %11.1f %11.1f %11.1f %9.1f %9.1f%s\n", "ours (drop)", r.seconds, t.firstRows,
+                    t.allRows, t.pdfInfo, t.longestGap, r.peakMB, r.ok ? "" : "  (failed)");
+        std::printf("%-18s %9.3f  (one run)\n", "pdfinfo each PDF", pdfinfo / 1000);
+        std::printf("first rows %.1f ms (target < 200); longest gap %.1f ms (target <= 50); PDF information %.2fx "
+                    "pdfinfo\n", t.firstRows, t.longestGap, t.pdfInfo / pdfinfo);
+        std::fflush(stdout);
+        if (t.firstRows >= 200 || t.longestGap > 50)
             status = 2;
     }
     return status;

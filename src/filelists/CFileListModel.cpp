@@ -324,21 +324,10 @@ void CFileListModel::editOrder(Edit edit)
     endResetModel();
 }
 
-bool CFileListModel::MoveUp(std::vector<int>& selected)
+bool CFileListModel::moveRows(std::vector<int>& selected, bool up)
 {
     std::vector<DragDropFileItem*> order = m_store.Display();
-    if (!CDisplayOrderEdits::MoveUp(order, selected))
-        return false;
-    emit layoutAboutToBeChanged();
-    m_store.Display() = std::move(order);
-    emit layoutChanged();
-    return true;
-}
-
-bool CFileListModel::MoveDown(std::vector<int>& selected)
-{
-    std::vector<DragDropFileItem*> order = m_store.Display();
-    if (!CDisplayOrderEdits::MoveDown(order, selected))
+    if (!(up ? CDisplayOrderEdits::MoveUp(order, selected) : CDisplayOrderEdits::MoveDown(order, selected)))
         return false;
     emit layoutAboutToBeChanged();
     m_store.Display() = std::move(order);

@@ -69,7 +69,7 @@ bool CDragDropFileListCtrl::acceptsDrop(const QDropEvent* event) const
            && !CFileDragDrop::IsOwnDrop(event, this) && CFileDragDrop::HasDroppedFiles(event->mimeData());
 }
 
-void CDragDropFileListCtrl::dragEnterEvent(QDragEnterEvent* event)
+void CDragDropFileListCtrl::answerDrag(QDropEvent* event) const
 {
     if (acceptsDrop(event)) {
         event->setDropAction(Qt::CopyAction);
@@ -79,14 +79,14 @@ void CDragDropFileListCtrl::dragEnterEvent(QDragEnterEvent* event)
     }
 }
 
+void CDragDropFileListCtrl::dragEnterEvent(QDragEnterEvent* event)
+{
+    answerDrag(event);
+}
+
 void CDragDropFileListCtrl::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (acceptsDrop(event)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    answerDrag(event);
 }
 
 void CDragDropFileListCtrl::dropEvent(QDropEvent* event)

@@ -37,6 +37,7 @@ protected:
 
 private:
     bool acceptsDrop(const QDropEvent* event) const;
+    void answerDrag(QDropEvent* event) const;
 
     CFileListView* m_view;
     bool m_dragSource = false;

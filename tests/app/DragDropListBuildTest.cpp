@@ -1,7 +1,7 @@
 // Builds whose sources are the drag-and-drop list, through the main
 // window's hand-off and the real engine; the PDFs are read by qpdf and poppler.
 
-#include "BuildJobFakes.h"
+#include "RealJobRunner.h"
 #include "CBuildHandOff.h"
 #include "CDragDropFileListView.h"
 #include "CFileCountStatusBar.h"
@@ -38,16 +38,8 @@ protected:
         sheet.snapshot.ActiveFileList = ActiveFileListDragDrop;
         sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0;  // "Auto Size": a page the image's size
         frame.HandOff().SetJobRunner([this](bool allItems) {
-            EventLog log;
-            FakeView view{log};
-            FakePower power{&log};
-            CCreatingDestinationPDFFileDlg job(&sheet, frame.GetRightFileListView(), false);
-            job.SetSourceSelection(allItems ? 1 : 0);
-            job.SetPowerService(&power);
-            job.SetView(&view, &view, &view);
             usedDragDropList = frame.GetRightFileListView()->UsesDragDropList();
-            if (job.OnInitDialog())
-                job.BuildToPdf();
+            runRealJob(sheet, frame.GetRightFileListView(), allItems);
         });
         list()->Model()->AddFiles({in.filePath("wide.png"), in.filePath("tall.jpg"), in.filePath("square.bmp")});
         frame.show();

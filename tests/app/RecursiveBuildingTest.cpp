@@ -1,7 +1,7 @@
 // Recursive building: the walk, its dialog, and builds that take (or do
 // not take) the walked files, checked with qpdf and poppler.
 
-#include "BuildJobFakes.h"
+#include "RealJobRunner.h"
 #include "CBuildHandOff.h"
 #include "CMainFrame.h"
 #include "CRecursiveBuildingDialog.h"
@@ -109,17 +109,8 @@ protected:
         general.BuildMode = 1;
         general.DestinationPDFFileNameOptions = 1;
         general.SkipUnsupportedFile = 1;
-        frame.HandOff().SetJobRunner([this](bool allItems) {
-            EventLog log;
-            FakeView view{log};
-            FakePower power{&log};
-            CCreatingDestinationPDFFileDlg job(&sheet, frame.GetRightFileListView(), false);
-            job.SetSourceSelection(allItems ? 1 : 0);
-            job.SetPowerService(&power);
-            job.SetView(&view, &view, &view);
-            if (job.OnInitDialog())
-                job.BuildToPdf();
-        });
+        frame.HandOff().SetJobRunner(
+            [this](bool allItems) { runRealJob(sheet, frame.GetRightFileListView(), allItems); });
     }
     QList<int> imageWidths(const QString& name) const
     {

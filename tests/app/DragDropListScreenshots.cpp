@@ -1,6 +1,5 @@
 // Pictures of the collecting list, its search-result copy and the
-// "Recursive Building" dialog. Skipped unless VELMORA_SCREENSHOT_DIR names a folder:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/app/velmora_app_tests --gtest_filter='DragDropListScreenshots.*'
+// "Recursive Building" dialog, written by scripts/screenshots.
 
 #include "CDragDropFileListView.h"
 #include "CDragDropFileListViewForPDFDocInfoFinder.h"
@@ -15,9 +14,7 @@
 #include "TempProfile.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QTest>
@@ -27,14 +24,12 @@
 
 namespace {
 
-class DragDropListScreenshots : public ::testing::Test
+class DragDropListScreenshots : public ScreenshotTest
 {
 protected:
     void SetUp() override
     {
-        if (Screenshots::shotDir().isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
-        QDir().mkpath(Screenshots::shotDir());
+        ScreenshotTest::SetUp();
         const QStringList folders{"Scans/2024", "Photos/Holiday", "Reports"};
         int seed = 0;
         for (const QString& folder : folders) {
@@ -72,10 +67,7 @@ protected:
         painter.drawPixmap(at, menu.grab());
         painter.end();
         menu.hide();
-        QLabel shown;
-        shown.setPixmap(picture);
-        shown.resize(picture.size());
-        Screenshots::save(&shown, name);
+        Screenshots::save(picture.toImage(), name);
     }
 
     TempProfile profile;
