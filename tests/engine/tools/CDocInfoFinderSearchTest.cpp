@@ -528,6 +528,24 @@ TEST_F(FinderSearchTest, DamagedAndLockedFilesMatchNothing)
     }
 }
 
+// Fault guarded: a tick that read the turn just before a hand-over resumed
+// the walk after it had handed over its batch; the walk then emptied the
+// batch under the find worker and its matches were lost. Ticks here come
+// as fast as the GUI thread can make them.
+TEST_F(FinderSearchTest, TicksRacingHandOversLoseNoFile)
+{
+    const QStringList paths = makePdfs(QStringLiteral("r"), 300);
+    search.SetBatchLimit(7);
+    search.SetTickInterval(1);
+    start(dir.filePath("r"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < 20; ++i)
+            search.Tick();
+        return ended;
+    }));
+    EXPECT_EQ(results, paths);
+}
+
 // With the real limit, 20,001 files give batches of 10,000, 10,000 and 1.
 TEST_F(FinderSearchTest, RealLimitGivesBatchesOfTenThousand)
 {
