@@ -528,10 +528,10 @@ TEST_F(FinderSearchTest, DamagedAndLockedFilesMatchNothing)
     }
 }
 
-// Fault guarded: a tick that read the turn just before a hand-over resumed
-// the walk after it had handed over its batch; the walk then emptied the
-// batch under the find worker and its matches were lost. Ticks here come
-// as fast as the GUI thread can make them.
+// Ticks as fast as the GUI thread can make them, racing many small
+// hand-overs: no batch is lost and every file comes once, in found order.
+// (A stress run: it did not catch, on this machine, the window in which a
+// tick could resume a walk that was handing over; the turn lock closes it.)
 TEST_F(FinderSearchTest, TicksRacingHandOversLoseNoFile)
 {
     const QStringList paths = makePdfs(QStringLiteral("r"), 300);
