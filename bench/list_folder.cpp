@@ -7,6 +7,7 @@
 // README.md.
 
 #include "BenchProcess.h"
+#include "GapWatch.h"
 
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
@@ -53,24 +54,6 @@ Times readTimes(const std::string& path)
     return t;
 }
 
-// A 10 ms timer on the GUI thread; the longest time between two of its ticks.
-struct GapWatch {
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    GapWatch()
-    {
-        clock.start();
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-        });
-        timer.start();
-    }
-};
 
 int runOurs(const QString& folder, const std::string& out)
 {

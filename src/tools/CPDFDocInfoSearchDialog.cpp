@@ -1,16 +1,11 @@
 #include "CPDFDocInfoSearchDialog.h"
 
-#include "CDocInfoSearchTerms.h"
+#include "CDocInfoFindOptions.h"
 #include "CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "IDocInfoSearchListing.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,13 +20,6 @@ std::function<void(CPDFDocInfoSearchDialog&)>& shownHook()
 {
     static std::function<void(CPDFDocInfoSearchDialog&)> hook;
     return hook;
-}
-
-QCheckBox* checkBox(const char* name, const char* text)
-{
-    auto* box = new QCheckBox(QString::fromLatin1(text));
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
 }
 
 } // namespace
@@ -56,28 +44,12 @@ void CPDFDocInfoSearchDialog::SetShownHookForTesting(std::function<void(CPDFDocI
 
 void CPDFDocInfoSearchDialog::BuildLayout()
 {
-    m_field = new QComboBox;
-    m_field->setObjectName(QStringLiteral("FieldType"));
-    m_field->addItems({QStringLiteral("PDF Document Info - Author"), QStringLiteral("PDF Document Info - Title"),
-                       QStringLiteral("PDF Document Info - Subject"), QStringLiteral("PDF Document Info - Keywords")});
-    m_phrase = new QLineEdit;
-    m_phrase->setObjectName(QStringLiteral("FindWhat"));
-    m_matchCase = checkBox("MatchCase", "Match &case");
-    m_wholeWord = checkBox("WholeWord", "Match &whole word only");
-    m_highlight = checkBox("Highlight", "&Highlight all items found");
-    m_highlight->setEnabled(false);
-    m_highlight->hide();
-
-    auto* options = new QGroupBox(QStringLiteral("Find Options"));
-    auto* grid = new QGridLayout(options);
-    grid->addWidget(new QLabel(QStringLiteral("Field type:")), 0, 0);
-    grid->addWidget(m_field, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Find what:")), 1, 0);
-    grid->addWidget(m_phrase, 1, 1);
-    grid->addWidget(m_matchCase, 0, 2);
-    grid->addWidget(m_wholeWord, 1, 2);
-    grid->addWidget(m_highlight, 2, 2);
-    grid->setColumnStretch(1, 1);
+    m_options = new CDocInfoFindOptions(false);
+    // Kept from the design, hidden and not used.
+    auto* highlight = new QCheckBox(QStringLiteral("&Highlight all items found"), m_options);
+    highlight->setObjectName(QStringLiteral("Highlight"));
+    highlight->setEnabled(false);
+    highlight->hide();
 
     auto* resultsGroup = new QGroupBox(QStringLiteral("Find Results"));
     m_results = new CDragDropFileListViewForPDFDocInfoFinder;
@@ -98,7 +70,7 @@ void CPDFDocInfoSearchDialog::BuildLayout()
     buttons->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(options);
+    layout->addWidget(m_options);
     layout->addWidget(resultsGroup, 1);
     layout->addLayout(buttons);
     resize(640, 460);
@@ -121,7 +93,7 @@ int CPDFDocInfoSearchDialog::Run(IDocInfoSearchListing& listing)
 // information, the match waits for it.
 void CPDFDocInfoSearchDialog::OnFind()
 {
-    if (!m_listing || CDocInfoSearchTerms::BuildSearchTerms(m_phrase->text(), m_wholeWord->isChecked()).isEmpty())
+    if (!m_listing || !m_options->HasTerms())
         return;
     m_find->setEnabled(false);
     Match();
@@ -134,8 +106,7 @@ void CPDFDocInfoSearchDialog::Match()
         return;
     }
     m_waitForReads->stop();
-    const CDocInfoSearchTerms terms(m_phrase->text(), m_field->currentIndex(), m_matchCase->isChecked(),
-                                    m_wholeWord->isChecked());
+    const CDocInfoSearchTerms terms = m_options->Terms();
     std::vector<DragDropFileItem> matches;
     for (int row : m_listing->GetPDFItemIndexes()) {
         const DragDropFileItem& item = m_listing->GetFolderItem(row);

@@ -2,11 +2,11 @@
 
 #include <QDialog>
 
+#include <functional>
+
+class CDocInfoFindOptions;
 class CDragDropFileListViewForPDFDocInfoFinder;
 class IDocInfoSearchListing;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 
@@ -40,11 +40,7 @@ private:
     void Match();
 
     IDocInfoSearchListing* m_listing = nullptr;
-    QComboBox* m_field = nullptr;
-    QLineEdit* m_phrase = nullptr;
-    QCheckBox* m_matchCase = nullptr;
-    QCheckBox* m_wholeWord = nullptr;
-    QCheckBox* m_highlight = nullptr;
+    CDocInfoFindOptions* m_options = nullptr;
     QPushButton* m_find = nullptr;
     CDragDropFileListViewForPDFDocInfoFinder* m_results = nullptr;
     QTimer* m_waitForReads = nullptr;

@@ -1,6 +1,6 @@
 #include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 
-#include "CDocInfoSearchTerms.h"
+#include "CDocInfoFindOptions.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
 #include "CFileDragDrop.h"
@@ -10,8 +10,6 @@
 #include "CPDFDocInfoFinderProgressDialog.h"
 #include "CPDFToolsPropertySheet.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -39,13 +37,6 @@ bool canList(const QString& path)
     return true;
 }
 
-QCheckBox* checkBox(const char* name, const char* text)
-{
-    auto* box = new QCheckBox(QString::fromLatin1(text));
-    box->setObjectName(QString::fromLatin1(name));
-    return box;
-}
-
 QPushButton* pushButton(const char* name, const char* text)
 {
     auto* button = new QPushButton(QString::fromLatin1(text));
@@ -65,7 +56,8 @@ CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::CPDFToolsPDFDocInfoFinderAdvanced
     setWindowTitle(Caption());
     setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(BuildOptions());
+    m_options = new CDocInfoFindOptions(true);
+    layout->addWidget(m_options);
     layout->addWidget(BuildFolderGroup(), 1);
     layout->addWidget(BuildResultsGroup(), 2);
     m_find = pushButton("Find", "Find");
@@ -78,30 +70,6 @@ CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::CPDFToolsPDFDocInfoFinderAdvanced
 }
 
 CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::~CPDFToolsPDFDocInfoFinderAdvancedPropertyPage() = default;
-
-QWidget* CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::BuildOptions()
-{
-    auto* group = new QGroupBox(QStringLiteral("Find Options"));
-    m_field = new QComboBox;
-    m_field->setObjectName(QStringLiteral("FieldType"));
-    m_field->addItems({QStringLiteral("PDF Document Info - Author"), QStringLiteral("PDF Document Info - Title"),
-                       QStringLiteral("PDF Document Info - Subject"), QStringLiteral("PDF Document Info - Keywords")});
-    m_phrase = new QLineEdit;
-    m_phrase->setObjectName(QStringLiteral("FindWhat"));
-    m_matchCase = checkBox("MatchCase", "Match &case");
-    m_wholeWord = checkBox("WholeWord", "Match &whole word only");
-    m_subfolders = checkBox("LookInSubfolders", "&Look in subfolders");
-    auto* grid = new QGridLayout(group);
-    grid->addWidget(new QLabel(QStringLiteral("Field type:")), 0, 0);
-    grid->addWidget(m_field, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Find what:")), 1, 0);
-    grid->addWidget(m_phrase, 1, 1);
-    grid->addWidget(m_matchCase, 0, 2);
-    grid->addWidget(m_wholeWord, 1, 2);
-    grid->addWidget(m_subfolders, 2, 2);
-    grid->setColumnStretch(1, 1);
-    return group;
-}
 
 QWidget* CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::BuildFolderGroup()
 {
@@ -197,13 +165,13 @@ void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnFind()
         Warn(QStringLiteral("Can't access folder \n\"%1\",\nplease remove it from folder list.").arg(missing));
         return;
     }
-    if (CDocInfoSearchTerms::BuildSearchTerms(m_phrase->text(), m_wholeWord->isChecked()).isEmpty())
+    if (!m_options->HasTerms())
         return;
-    RunProgressDialog(m_subfolders->isChecked());
+    RunProgressDialog();
 }
 
 // The tools window is disabled, and loses "always on top", while the dialog runs.
-void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::RunProgressDialog(bool subfolders)
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::RunProgressDialog()
 {
     auto* sheet = qobject_cast<CPDFToolsPropertySheet*>(window());
     const bool onTop = sheet && sheet->IsAlwaysOnTop();
@@ -214,9 +182,8 @@ void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::RunProgressDialog(bool subfo
     }
     DocInfoFinderRequest request;
     request.Folders = m_folders->ListedFolders();
-    request.LookInSubfolders = subfolders;
-    request.Terms = CDocInfoSearchTerms(m_phrase->text(), m_field->currentIndex(), m_matchCase->isChecked(),
-                                        m_wholeWord->isChecked());
+    request.LookInSubfolders = m_options->LookInSubfolders();
+    request.Terms = m_options->Terms();
     m_progress->Run(request, *m_results);
     if (sheet) {
         if (onTop)

@@ -2,11 +2,10 @@
 
 #include <QWidget>
 
+class CDocInfoFindOptions;
 class CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList;
 class CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults;
 class CPDFDocInfoFinderProgressDialog;
-class QCheckBox;
-class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -42,19 +41,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* BuildOptions();
     QWidget* BuildFolderGroup();
     QWidget* BuildResultsGroup();
     void Warn(const QString& text);
     // The first listed folder that cannot be listed any more, or "".
     QString FirstInaccessibleFolder() const;
-    void RunProgressDialog(bool subfolders);
+    void RunProgressDialog();
 
-    QComboBox* m_field = nullptr;
-    QLineEdit* m_phrase = nullptr;
-    QCheckBox* m_matchCase = nullptr;
-    QCheckBox* m_wholeWord = nullptr;
-    QCheckBox* m_subfolders = nullptr;
+    CDocInfoFindOptions* m_options = nullptr;
     QLineEdit* m_folderEdit = nullptr;
     QPushButton* m_find = nullptr;
     CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList* m_folders = nullptr;

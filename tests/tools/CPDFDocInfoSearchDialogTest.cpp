@@ -3,7 +3,6 @@
 #include "CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "CFileListModel.h"
 #include "IDocInfoSearchListing.h"
-#include "Screenshots.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -184,16 +183,6 @@ TEST_F(SearchDialogTest, DropsAreIgnored)
             QApplication::sendEvent(target, &dropped);
         }
         EXPECT_TRUE(shown().isEmpty());
-    });
-}
-
-TEST_F(SearchDialogTest, Screenshot)
-{
-    if (Screenshots::shotDir().isEmpty())
-        GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR is not set";
-    open([&](CPDFDocInfoSearchDialog& d) {
-        find(d, QStringLiteral("report"), 1, false, false);
-        Screenshots::save(&d, QStringLiteral("search-pdf-dialog"));
     });
 }
 

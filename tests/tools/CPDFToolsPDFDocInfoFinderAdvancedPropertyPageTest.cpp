@@ -8,7 +8,6 @@
 #include "CPDFToolsPropertySheet.h"
 #include "FinderTree.h"
 #include "ImageFixtures.h"
-#include "Screenshots.h"
 #include "ScriptedPrompts.h"
 #include "TempProfile.h"
 
@@ -318,30 +317,6 @@ TEST_F(FinderPageTest, FoldersDroppedOnThePageOrTheResultsGoToTheFolderList)
     drop(page->GetFindResultsView()->ListCtrl()->viewport(), {b});
     EXPECT_TRUE(results().isEmpty()) << "the result list takes no drop";
     EXPECT_EQ(folders(), (QStringList{a, b})) << "what is dropped over the results goes to the folder list";
-}
-
-TEST_F(FinderPageTest, Screenshots)
-{
-    if (Screenshots::shotDir().isEmpty())
-        GTEST_SKIP() << "VELMORA_SCREENSHOT_DIR is not set";
-    FinderTree tree;
-    for (int i = 0; i < 30; ++i)
-        tree.dir.writeFile(QStringLiteral("many/report-%1.pdf").arg(i, 2, 10, QLatin1Char('0')),
-                           MiniPdf::bytes({QStringLiteral("Annual report %1").arg(i), QStringLiteral("Ann"),
-                                           QStringLiteral("finance"), QStringLiteral("q%1").arg(i % 4 + 1)}));
-    sheet->resize(760, 720);
-    addFolder(tree.path());
-    addFolder(tree.file("sub"));
-    CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting([](CPDFDocInfoFinderProgressDialog& dialog) {
-        QTest::qWait(50);
-        dialog.OnPause();
-        QTest::qWait(200);
-        Screenshots::save(&dialog, QStringLiteral("finder-progress-paused"));
-        dialog.OnContinue();
-    });
-    find(QStringLiteral("report"), 1, false, false, true);
-    ASSERT_FALSE(results().isEmpty());
-    Screenshots::save(sheet.get(), QStringLiteral("finder-page"));
 }
 
 } // namespace

@@ -70,6 +70,7 @@ void CDocInfoFinderSearch::Tick()
 {
     if (!m_running || m_ending)
         return;
+    std::lock_guard lock(m_turn);
     if (m_readTurn == 1 && m_findWorker.IsSuspended())
         SetCommandState(FinderCommandState::Run);
     else if (m_readTurn == 0 && m_readWorker.IsSuspended())
@@ -80,6 +81,7 @@ void CDocInfoFinderSearch::Pause()
 {
     if (!m_running)
         return;
+    std::lock_guard lock(m_turn);
     if (m_readWorker.IsRunning())
         m_readWorker.Suspend();
     FinderCommandState state = m_command;
@@ -92,6 +94,7 @@ void CDocInfoFinderSearch::Continue()
 {
     if (!m_running)
         return;
+    std::lock_guard lock(m_turn);
     // A walk that has handed over its batch waits for the turn to come back.
     if (m_readWorker.IsSuspended() && m_readTurn == 1) {
         FinderCommandState state = m_command;
@@ -106,6 +109,7 @@ void CDocInfoFinderSearch::Cancel()
 {
     if (!m_running)
         return;
+    std::lock_guard lock(m_turn);
     m_command = FinderCommandState::Cancel;
     m_phase = FinderPhase::Stop;
     if (m_readWorker.IsSuspended() && m_readTurn == 1)
@@ -165,9 +169,12 @@ void CDocInfoFinderSearch::HandOver(std::vector<DragDropFileItem>& batch)
 {
     if (m_handedOverHook)
         m_handedOverHook(static_cast<int>(batch.size()));
-    m_handed = &batch;
-    m_readTurn = 0;
-    SetCommandState(FinderCommandState::Pause);
+    {
+        std::lock_guard lock(m_turn);
+        m_handed = &batch;
+        m_readTurn = 0;
+        SetCommandState(FinderCommandState::Pause);
+    }
     requestTick();
     m_readWorker.WaitWhileSuspended();
 }
@@ -192,8 +199,11 @@ void CDocInfoFinderSearch::runFind()
             matchBatch(*batch);
             batch->clear();
         }
-        m_readTurn = 1;
-        SetFindPhase(FinderPhase::Idle);
+        {
+            std::lock_guard lock(m_turn);
+            m_readTurn = 1;
+            SetFindPhase(FinderPhase::Idle);
+        }
         requestTick();
         m_findWorker.WaitWhileSuspended();
         if (m_ending)

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class IDocInfoFinderProgress;
@@ -88,6 +89,7 @@ private:
     void FileFound(const QString& name, unsigned total) override;
     void HandOver(std::vector<DragDropFileItem>& batch) override;
 
+    // With m_turn held.
     void SetCommandState(FinderCommandState state);
     void SetFindPhase(FinderPhase phase);
     void runWalk();
@@ -112,6 +114,9 @@ private:
     std::atomic<FinderCommandState> m_command{FinderCommandState::Pause};
     std::atomic<FinderPhase> m_phase{FinderPhase::Idle};
     std::atomic<int> m_readTurn{1};
+    // Held while the turn changes hands (tick, hand-over, hand-back, the
+    // buttons), so that a tick never resumes a walk that is handing over.
+    std::mutex m_turn;
     std::atomic<bool> m_timerRunning{false};
     std::atomic<bool> m_ending{false};
     std::atomic<std::vector<DragDropFileItem>*> m_handed{nullptr};

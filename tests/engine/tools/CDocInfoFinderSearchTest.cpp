@@ -528,6 +528,24 @@ TEST_F(FinderSearchTest, DamagedAndLockedFilesMatchNothing)
     }
 }
 
+// Ticks as fast as the GUI thread can make them, racing many small
+// hand-overs: no batch is lost and every file comes once, in found order.
+// (A stress run: it did not catch, on this machine, the window in which a
+// tick could resume a walk that was handing over; the turn lock closes it.)
+TEST_F(FinderSearchTest, TicksRacingHandOversLoseNoFile)
+{
+    const QStringList paths = makePdfs(QStringLiteral("r"), 300);
+    search.SetBatchLimit(7);
+    search.SetTickInterval(1);
+    start(dir.filePath("r"));
+    ASSERT_TRUE(waitUntil([&] {
+        for (int i = 0; i < 20; ++i)
+            search.Tick();
+        return ended;
+    }));
+    EXPECT_EQ(results, paths);
+}
+
 // With the real limit, 20,001 files give batches of 10,000, 10,000 and 1.
 TEST_F(FinderSearchTest, RealLimitGivesBatchesOfTenThousand)
 {
