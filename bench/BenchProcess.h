@@ -52,23 +52,29 @@ inline double loadAverage()
     return load;
 }
 
+// In a child process: standard output to `out` (or /dev/null when -1),
+// standard error to /dev/null unless `keepErrors`, then `command`.
+[[noreturn]] inline void execInChild(const std::vector<std::string>& command, int out, bool keepErrors)
+{
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(out >= 0 ? out : null, 1);
+    if (!keepErrors)
+        dup2(null, 2);
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
 // Runs `command` with its output thrown away (stderr kept with `keepErrors`)
 // and gives its exit status, or -1.
 inline int runQuietly(const std::vector<std::string>& command, bool keepErrors = true)
 {
     const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        if (!keepErrors)
-            dup2(null, 2);
-        std::vector<char*> argv;
-        for (const std::string& word : command)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    if (child == 0)
+        execInChild(command, -1, keepErrors);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child)
         return -1;
@@ -83,16 +89,8 @@ inline std::string firstLineOf(const std::vector<std::string>& command)
         return {};
     const pid_t child = fork();
     if (child == 0) {
-        dup2(pipes[1], 1);
         close(pipes[0]);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 2);
-        std::vector<char*> argv;
-        for (const std::string& word : command)
-            argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
+        execInChild(command, pipes[1], false);
     }
     close(pipes[1]);
     std::string text;

@@ -165,9 +165,10 @@ void checkMerged(bench::Run& run, const fs::path& output, long long expectedPage
     }
 }
 
-// The parts of a split: one a page, their sizes summed; qpdf checks every
-// part in the first round (`checkAll`) or 50 parts spread over them.
-void checkParts(bench::Run& run, const fs::path& dir, long long expectedPages, bool checkAll)
+// The parts of a split: one a page, their sizes summed; qpdf checks 50
+// parts spread over them, the first and the last among them (checking
+// thousands of parts would take longer than the splits).
+void checkParts(bench::Run& run, const fs::path& dir, long long expectedPages)
 {
     const std::vector<fs::path> parts = pdfFilesIn(dir);
     run.outputBytes = 0;
@@ -179,8 +180,12 @@ void checkParts(bench::Run& run, const fs::path& dir, long long expectedPages, b
         run.problem = "it wrote " + std::to_string(run.pages) + " parts";
         return;
     }
-    const size_t step = checkAll ? 1 : std::max<size_t>(1, parts.size() / 50);
-    for (size_t i = 0; i < parts.size(); i += step) {
+    std::vector<size_t> checked;
+    for (size_t i = 0; i < parts.size(); i += std::max<size_t>(1, parts.size() / 50))
+        checked.push_back(i);
+    if (!parts.empty() && checked.back() != parts.size() - 1)
+        checked.push_back(parts.size() - 1);
+    for (const size_t i : checked) {
         if (!bench::qpdfChecks(parts[i].string()) || bench::qpdfPages(parts[i].string()) != 1) {
             run.ok = false;
             run.problem = "qpdf --check fails on " + parts[i].filename().string() + ", or it is not one page";
@@ -260,7 +265,7 @@ bench::Rounds runSplit(const fs::path& work, const fs::path& big, long long page
         fs::remove_all(parts);
         fs::create_directories(parts);
     };
-    const auto check = [parts, pages](bench::Run& run, bool first) { checkParts(run, parts, pages, first); };
+    const auto check = [parts, pages](bench::Run& run, bool) { checkParts(run, parts, pages); };
     return bench::interleave(
         {{"velmora", {bench::selfPath(), "--split", parts.string(), big.string()}, prepare, check},
          {"qpdf", {bench::qpdfTool(), "--split-pages", big.string(), (parts / "page-%d.pdf").string()}, prepare, check},
