@@ -165,7 +165,7 @@ void CPDFToolOptionsDialog::StepValue(int ToolJobOptions::*value, int step)
     ShowValues();
 }
 
-void CPDFToolOptionsDialog::Open()
+void CPDFToolOptionsDialog::ShowOptions()
 {
     ShowValues();
     emit Opened();

@@ -31,7 +31,7 @@ public:
     ~CPDFToolOptionsDialog() override;
 
     // Shows the working values and the dialog; emits Opened().
-    void Open();
+    void ShowOptions();
 
     const ToolJobOptions& Committed() const { return m_committed; }
     const ToolJobOptions& Working() const { return m_working; }

@@ -261,7 +261,7 @@ void CPDFToolPage::RunProgressDialog()
 
 void CPDFToolPage::OnOptions()
 {
-    m_options->Open();
+    m_options->ShowOptions();
 }
 
 void CPDFToolPage::OnBrowseDestinationLocation()

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                   [](ToolPageFixture& f, CPDFToolPage& p) {
                       twoSources(f, p);
                       auto* options = p.GetOptionsDialog();
-                      options->Open();
+                      options->ShowOptions();
                       options->findChild<QRadioButton*>(QStringLiteral("rangeList"))->setChecked(true);
                       f.edit(options, "pageList")->setText(QStringLiteral(" , 0-4, 2-5-7"));
                       options->OnOk();
@@ -188,7 +188,7 @@ TEST_F(ToolPageFixture, InvalidListOutsideListModeStopsNothingAndCopyIsTakenFirs
 {
     CPDFToolPage& extractor = page(Page::PageExtractorPage);
     auto* options = extractor.GetOptionsDialog();
-    options->Open();
+    options->ShowOptions();
     edit(options, "pageList")->setText(QStringLiteral("abc"));
     edit(options, "fromPage")->setText(QStringLiteral("3"));
     options->OnOk();

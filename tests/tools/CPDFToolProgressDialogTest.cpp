@@ -26,24 +26,6 @@ public:
         setDestination(merger, QStringLiteral("merged"), out);
         CPDFToolProgressDialog::SetStartedHookForTesting([this](CPDFToolProgressDialog& dialog) { progress = &dialog; });
     }
-    // Runs `act` once, when the password question shows, then answers it.
-    void atPasswordQuestion(std::function<void()> act)
-    {
-        auto* timer = new QTimer(sheet.get());
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* question = qobject_cast<COwnerPasswordDialog*>(widget);
-                if (!question || !question->isVisible())
-                    continue;
-                timer->stop();
-                act();
-                question->PasswordEdit()->setText(QStringLiteral("secret"));
-                question->ConfirmationEdit()->setText(QStringLiteral("secret"));
-                question->accept();
-            }
-        });
-        timer->start(20);
-    }
     QString pageCounter() const { return progress->findChild<QWidget*>(QStringLiteral("pages"))->findChildren<QLabel*>().at(1)->text(); }
     QString merged() const { return out + QStringLiteral("/merged.pdf"); }
 
@@ -80,7 +62,7 @@ TEST_F(ProgressDialogTest, ReturnPausesNoPageIsPlacedAndContinueResumes)
         });
         timer->start(30);
     });
-    atPasswordQuestion([] {});
+    answerPasswordQuestions(QStringLiteral("secret"));
     click(&page(Page::MergerPage), "startAll");
 
     EXPECT_EQ(heldChecks, 5);
@@ -103,7 +85,7 @@ class CancelTest : public ProgressDialogTest, public ::testing::WithParamInterfa
 TEST_P(CancelTest, StopsBeforeTheNextPageWithoutAMessage)
 {
     arrangeMerge();
-    atPasswordQuestion([this] { GetParam().cancel(*progress); });
+    answerPasswordQuestions(QStringLiteral("secret"), [this] { GetParam().cancel(*progress); });
     click(&page(Page::MergerPage), "startAll");
 
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join(QLatin1Char('|')).toStdString();
@@ -140,10 +122,10 @@ TEST_F(ProgressDialogTest, EachJobHasAFreshDialogAndWorker)
     QList<CPDFToolProgressDialog*> dialogs;
     CPDFToolProgressDialog::SetStartedHookForTesting([&](CPDFToolProgressDialog& dialog) { dialogs.append(&dialog); });
     CPDFToolPage& merger = page(Page::MergerPage);
-    atPasswordQuestion([] {});
+    answerPasswordQuestions(QStringLiteral("secret"));
     click(&merger, "startAll");
     setDestination(merger, QStringLiteral("again"), out);
-    atPasswordQuestion([] {});
+    answerPasswordQuestions(QStringLiteral("secret"));
     click(&merger, "startAll");
     EXPECT_EQ(dialogs.size(), 2);
     EXPECT_EQ(PdfCheck::pageCount(out + QStringLiteral("/again.pdf")), 5);

@@ -21,24 +21,6 @@ using SourcePage = std::pair<QString, int>; // a file that shows the page, 1-bas
 class ToolJobsThroughWindowTest : public ToolPageFixture
 {
 public:
-    // Answers every "Enter PDF File Password" dialog with `password`.
-    void answerPasswordsWith(const QString& password)
-    {
-        auto* timer = new QTimer(sheet.get());
-        QObject::connect(timer, &QTimer::timeout, timer, [this, password] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<COwnerPasswordDialog*>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                dialog->PasswordEdit()->setText(password);
-                dialog->ConfirmationEdit()->setText(password);
-                ++passwordDialogs;
-                dialog->accept();
-            }
-        });
-        timer->start(20);
-    }
-
     void setOwnerPassword(CPDFToolPage& tool, const QString& password)
     {
         CPDFToolOptionsDialog* options = tool.GetOptionsDialog();
@@ -65,7 +47,7 @@ public:
         }
     }
 
-    static QList<SourcePage> pages(const QString& path, QList<int> numbers)
+    static QList<SourcePage> pages(const QString& path, const QList<int>& numbers)
     {
         QList<SourcePage> list;
         for (int n : numbers)
@@ -82,8 +64,6 @@ public:
 
     QString plain(const QString& name) const { return dir.filePath(QStringLiteral("plain/") + name); }
     QString outFile(const QString& name) const { return out + QLatin1Char('/') + name; }
-
-    int passwordDialogs = 0;
 };
 
 TEST_F(ToolJobsThroughWindowTest, MergesThreeWithThePasswordOfTheOptionsDialog)
@@ -112,10 +92,10 @@ TEST_F(ToolJobsThroughWindowTest, MergesThreeWithThePasswordTypedIntoItsDialog)
     CPDFToolPage& merger = page(Page::MergerPage);
     addFiles(merger, {a, rc4, aes});
     setDestination(merger, QStringLiteral("merged"), out + QStringLiteral("/"));
-    answerPasswordsWith(QStringLiteral("secret"));
+    answerPasswordQuestions(QStringLiteral("secret"));
     click(&merger, "startAll");
 
-    EXPECT_GE(passwordDialogs, 1);
+    EXPECT_GE(passwordQuestions, 1);
     expectClosingMessage(QStringLiteral("Merging source PDF files successful!"), QStringLiteral("PDF File Merger"));
     expectPages(outFile(QStringLiteral("merged.pdf")),
                 pages(a, {1}) + pages(plain(QStringLiteral("rc4.pdf")), {1, 2})

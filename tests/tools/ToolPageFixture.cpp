@@ -1,5 +1,6 @@
 #include "ToolPageFixture.h"
 
+#include "COwnerPasswordDialog.h"
 #include "CPDFToolSourceList.h"
 
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -103,4 +105,23 @@ QLineEdit* ToolPageFixture::edit(QWidget* parent, const char* name) const
 void ToolPageFixture::click(QWidget* parent, const char* name) const
 {
     QTest::mouseClick(button(parent, name), Qt::LeftButton);
+}
+
+void ToolPageFixture::answerPasswordQuestions(const QString& password, const std::function<void()>& act)
+{
+    auto* timer = new QTimer(sheet.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [this, password, act] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* question = qobject_cast<COwnerPasswordDialog*>(widget);
+            if (!question || !question->isVisible())
+                continue;
+            if (act)
+                act();
+            question->PasswordEdit()->setText(password);
+            question->ConfirmationEdit()->setText(password);
+            ++passwordQuestions;
+            question->accept();
+        }
+    });
+    timer->start(20);
 }

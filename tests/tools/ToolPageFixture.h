@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class ToolPageFixture : public ::testing::Test
@@ -39,6 +40,11 @@ public:
     QLineEdit* edit(QWidget* parent, const char* name) const;
     // Clicks a button of a page (start, options, list buttons).
     void click(QWidget* parent, const char* name) const;
+    // Whenever the "Enter PDF File Password" question shows while the
+    // window lives: `act` runs (while the job waits for the answer), then
+    // `password` is typed and confirmed. Returns how many were answered.
+    void answerPasswordQuestions(const QString& password, const std::function<void()>& act = {});
+    int passwordQuestions = 0;
 
     QString src;
     QString out;

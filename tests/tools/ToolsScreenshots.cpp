@@ -81,21 +81,13 @@ TEST_F(ToolsScreenshots, ProgressAndPasswordQuestion)
     setDestination(merger, QStringLiteral("Combined"), out);
     CPDFToolProgressDialog* progress = nullptr;
     CPDFToolProgressDialog::SetStartedHookForTesting([&](CPDFToolProgressDialog& dialog) { progress = &dialog; });
-    auto* timer = new QTimer(sheet.get());
-    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+    answerPasswordQuestions(QStringLiteral("secret"), [&] {
+        Screenshots::save(progress, QStringLiteral("tools-progress-merger"));
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* question = qobject_cast<COwnerPasswordDialog*>(widget);
-            if (!question || !question->isVisible())
-                continue;
-            timer->stop();
-            Screenshots::save(progress, QStringLiteral("tools-progress-merger"));
-            Screenshots::save(question, QStringLiteral("tools-password-question"));
-            question->PasswordEdit()->setText(QStringLiteral("secret"));
-            question->ConfirmationEdit()->setText(QStringLiteral("secret"));
-            question->accept();
+            if (qobject_cast<COwnerPasswordDialog*>(widget) && widget->isVisible())
+                Screenshots::save(widget, QStringLiteral("tools-password-question"));
         }
     });
-    timer->start(20);
     click(&merger, "startAll");
     CPDFToolProgressDialog::SetStartedHookForTesting(nullptr);
 }
