@@ -289,7 +289,7 @@ void PdfDocument::appendContent(std::string_view operators)
     m_content += '\n';
 }
 
-std::string PdfDocument::addResource(std::string_view category, QPDFObjectHandle object, std::string_view prefix)
+std::string PdfDocument::addResource(std::string_view category, const QPDFObjectHandle& object, std::string_view prefix)
 {
     requirePage();
     drawDeferred();

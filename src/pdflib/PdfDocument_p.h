@@ -91,7 +91,7 @@ public:
     // ("/XObject", "/Font", "/ExtGState") and returns its name without the
     // slash ("Im3"), made of `prefix` and a number. An object already in the
     // page's resources keeps its name.
-    std::string addResource(std::string_view category, QPDFObjectHandle object, std::string_view prefix);
+    std::string addResource(std::string_view category, const QPDFObjectHandle& object, std::string_view prefix);
     // Adds an annotation dictionary (made indirect here) to the page's /Annots.
     void addAnnotation(QPDFObjectHandle annotation);
     // Size of the open page (after "adjustpage"), else of the last page.

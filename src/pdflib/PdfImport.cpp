@@ -178,7 +178,7 @@ void pipePageContents(QPDFObjectHandle contents, Pipeline* out)
 // The content of a page of several streams (or of a stream turned into a
 // form before) as one stream of the output, decoded when the output is
 // written, within the budget: never held decoded in memory.
-QPDFObjectHandle joinedContents(QPDF& out, QPDFObjectHandle contents, const std::string& path, int page)
+QPDFObjectHandle joinedContents(QPDF& out, const QPDFObjectHandle& contents, const std::string& path, int page)
 {
     // The page is refused now, not when the output is written, when its
     // content is too large.
@@ -502,7 +502,7 @@ PdfImport::Page& PdfImport::page(int handle)
 
 int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
 {
-    PdfOptionList(optlist, {});
+    const PdfOptionList checked(optlist, {}); // refuses options the call does not know
     Source& s = source(doc);
     if (s.infoMode)
         pdfFail(PdfErrPdiInfoMode, PdfLibError::Category::Password,

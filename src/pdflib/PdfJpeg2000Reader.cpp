@@ -68,7 +68,8 @@ void readResolution(const std::string& box, Info& info)
         return;
     const double vn = double(be(box, 0, 2)), vd = double(be(box, 2, 2));
     const double hn = double(be(box, 4, 2)), hd = double(be(box, 6, 2));
-    const int ve = std::int8_t(box[8]), he = std::int8_t(box[9]);
+    // The exponents are signed bytes.
+    const int ve = std::int8_t(box[8]), he = std::int8_t(box[9]); // NOLINT(bugprone-signed-char-misuse)
     if (vd == 0 || hd == 0 || vn == 0 || hn == 0)
         return;
     // Pixels per metre to dots per inch.

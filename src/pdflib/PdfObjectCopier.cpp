@@ -19,7 +19,7 @@ public:
     {
     }
 
-    void add(QPDFObjGen copy, QPDFObjectHandle foreign) { m_foreign[copy] = std::move(foreign); }
+    void add(QPDFObjGen copy, const QPDFObjectHandle& foreign) { m_foreign[copy] = foreign; }
 
     void provideStreamData(QPDFObjGen const& og, Pipeline* pipeline) override
     {
@@ -58,7 +58,7 @@ PdfObjectCopier::PdfObjectCopier(QPDF& out, const std::set<QPDFObjGen>& pageTree
 
 PdfObjectCopier::~PdfObjectCopier() = default;
 
-QPDFObjectHandle PdfObjectCopier::copy(QPDFObjectHandle object)
+QPDFObjectHandle PdfObjectCopier::copy(const QPDFObjectHandle& object)
 {
     Pending pending;
     try {
@@ -84,7 +84,7 @@ QPDFObjectHandle PdfObjectCopier::copy(QPDFObjectHandle object)
     }
 }
 
-QPDFObjectHandle PdfObjectCopier::translate(QPDFObjectHandle object, int level, Pending& pending)
+QPDFObjectHandle PdfObjectCopier::translate(const QPDFObjectHandle& object, int level, Pending& pending)
 {
     return object.isIndirect() ? reference(object, level, pending) : value(object, level, pending);
 }

@@ -35,7 +35,7 @@ public:
 
     // `object` of the source as an object of the output (an indirect one for
     // an indirect `object`). Throws PdfErrPdiDamaged past the limits.
-    QPDFObjectHandle copy(QPDFObjectHandle object);
+    QPDFObjectHandle copy(const QPDFObjectHandle& object);
 
 private:
     class StreamData;
@@ -43,7 +43,7 @@ private:
 
     // The copy of `object` (of a reference: the copy of what it refers to),
     // of its value only (never the object it is).
-    QPDFObjectHandle translate(QPDFObjectHandle object, int level, Pending& pending);
+    QPDFObjectHandle translate(const QPDFObjectHandle& object, int level, Pending& pending);
     QPDFObjectHandle value(QPDFObjectHandle object, int level, Pending& pending);
     QPDFObjectHandle reference(QPDFObjectHandle object, int level, Pending& pending);
     void fill(QPDFObjectHandle foreign, QPDFObjectHandle copy, int level, Pending& pending);

@@ -108,6 +108,7 @@ QImage pdfDecodePng(const std::string& path, std::string& error)
         return {};
     }
     std::vector<png_bytep> rows;
+    rows.reserve(size_t(height));
     for (int y = 0; y < height; ++y)
         rows.push_back(image.scanLine(y));
     if (!readRows(r, rows.data())) {

@@ -20,11 +20,10 @@ std::unique_ptr<PdfParsedSource> PdfSourceCache::take(const std::string& path, c
     std::unique_ptr<PdfParsedSource> found;
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if ((*it)->path != path) {
-            ++it;
-        } else if ((*it)->stamp != stamp) {
+        const bool same = (*it)->path == path;
+        if (same && (*it)->stamp != stamp) {
             it = m_entries.erase(it);
-        } else if (!found && (*it)->password == password) {
+        } else if (same && !found && (*it)->password == password) {
             found = std::move(*it);
             it = m_entries.erase(it);
         } else {

@@ -139,9 +139,9 @@ struct TiffFile {
         const int at = big ? 8 : 4, width = big ? 8 : 4;
         if (got < at + width || (!big && first > 0xFFFFFFFFu))
             return;
-        header.assign(head, size_t(at + width));
+        header.assign(head, size_t(at) + size_t(width));
         for (int i = 0; i < width; ++i)
-            header[size_t(at + (little ? i : width - 1 - i))] = char((first >> (8 * i)) & 0xFF);
+            header[size_t(at) + size_t(little ? i : width - 1 - i)] = char((first >> (8 * i)) & 0xFF);
     }
 
     static tmsize_t read(thandle_t handle, void* buffer, tmsize_t length)
@@ -303,7 +303,7 @@ void labToRgb(const unsigned char* lab, std::string& rgb)
     for (double c : linear) {
         c = std::clamp(c, 0.0, 1.0);
         c = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
-        rgb += char(int(c * 255 + 0.5));
+        rgb += char(std::lround(c * 255));
     }
 }
 

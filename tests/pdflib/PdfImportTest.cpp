@@ -182,6 +182,7 @@ TEST(PdfImportTest, PrintableAnnotationAppearancesAreFlattenedIntoThePage)
         "<< /Type /Annot /Subtype /Square /F 6 /Rect [30 60 80 110] /AP << /N 8 0 R >> >>",
         appearance("0 0 1"),
         // 9: a ticked check box: the "On" appearance (green) is shown, "Off" (grey) not
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
         "<< /Type /Annot /Subtype /Widget /FT /Btn /F 4 /Rect [200 60 250 110] /AS /On"
         " /AP << /N << /On 10 0 R /Off 11 0 R >> >> >>",
         appearance("0 0.6 0"),

@@ -30,7 +30,7 @@ QList<QJsonObject> linkAnnotations(const QString& path)
 {
     QList<QJsonObject> links;
     const QJsonObject objects = PdfCheck::qpdfJson(path)[QStringLiteral("qpdf")][1].toObject();
-    for (const QJsonValue& entry : objects) {
+    for (const auto& entry : objects) {
         const QJsonObject value = entry.toObject()[QStringLiteral("value")].toObject();
         if (value[QStringLiteral("/Subtype")].toString() == QLatin1String("/Link"))
             links.append(value);
@@ -41,7 +41,7 @@ QList<QJsonObject> linkAnnotations(const QString& path)
 QList<double> numbers(const QJsonValue& array)
 {
     QList<double> result;
-    for (const QJsonValue& v : array.toArray())
+    for (const auto& v : array.toArray())
         result.append(v.toDouble());
     return result;
 }
@@ -69,7 +69,7 @@ TEST(PdfLinksTest, LinkCarriesItsAddressAndTheBorderAsSet)
     ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
     const QList<QJsonObject> links = linkAnnotations(path);
     ASSERT_EQ(links.size(), 1);
-    const QJsonObject link = links[0];
+    const QJsonObject& link = links[0];
     const QJsonObject action = resolved(path, link[QStringLiteral("/A")]);
     EXPECT_EQ(action[QStringLiteral("/S")].toString(), QStringLiteral("/URI"));
     EXPECT_EQ(action[QStringLiteral("/URI")].toString(), QStringLiteral("u:https://example.org/help"));

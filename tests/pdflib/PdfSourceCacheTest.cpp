@@ -202,6 +202,7 @@ TEST(PdfSourceCacheTest, PagesSharingOneContentStreamKeepTheirOwnLook)
         "shared.pdf",
         handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>",
                      "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): each page's object on two lines
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R"
                      " /Resources << /ColorSpace << /C [/Indexed /DeviceRGB 1 <ff0000 ff0000>] >> >> >>",
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 300] /Rotate 90 /Contents 5 0 R"

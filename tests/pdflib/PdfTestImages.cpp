@@ -260,6 +260,7 @@ QImage readPngWithLibpng(const QString& path)
     png_read_update_info(png, info);
     result = QImage(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)), QImage::Format_RGBA8888);
     std::vector<png_bytep> rows;
+    rows.reserve(size_t(result.height()));
     for (int y = 0; y < result.height(); ++y)
         rows.push_back(result.scanLine(y));
     png_read_image(png, rows.data());
