@@ -208,7 +208,7 @@ bool CExplorerListView::eventFilter(QObject* watched, QEvent* event)
         if (watched == CurrentView())
             return handleKey(static_cast<QKeyEvent*>(event));
         break;
-    case QEvent::KeyRelease: emit activated(); break;
+    case QEvent::KeyRelease:
     case QEvent::MouseButtonRelease: emit activated(); break;
     case QEvent::ContextMenu:
         emit activated();

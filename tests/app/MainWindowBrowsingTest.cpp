@@ -122,8 +122,9 @@ TEST_F(MainWindowBrowsingTest, StartFolderIsTheAddressBarsLastFolder)
             QDir().rmdir(stored);
         CMainFrame next(AppStartMode::Normal, &settings);
         next.InitAddressBar();
+        const QString start = expected;
         EXPECT_TRUE(waitUntil([&] {
-            return next.GetBrowser()->Listing()->IsLoaded() && next.GetBrowser()->Listing()->CurrentFolder() == expected;
+            return next.GetBrowser()->Listing()->IsLoaded() && next.GetBrowser()->Listing()->CurrentFolder() == start;
         })) << stored.toStdString();
     }
 }
