@@ -177,12 +177,12 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
     table.Add(Cmd::UpOneFolder, [this] { m_frame.RunCommand(Cmd::UpOneLevel); });
     const std::pair<int, int> moves[] = {{Cmd::MenuMoveUp, Cmd::MoveUp}, {Cmd::MenuMoveDown, Cmd::MoveDown},
                                          {Cmd::MenuRemove, Cmd::Remove}};
-    for (const auto& [menu, button] : moves)
-        table.Add(menu, [this, button] { m_frame.RunCommand(button); });
+    for (const auto& move : moves)
+        table.Add(move.first, [this, button = move.second] { m_frame.RunCommand(button); });
     const std::pair<int, int> listMoves[] = {{Cmd::MoveUp, Cmd::ListMoveUp}, {Cmd::MoveDown, Cmd::ListMoveDown},
                                              {Cmd::Remove, Cmd::ListRemove}};
-    for (const auto& [button, listId] : listMoves)
-        table.Add(button, [list, listId] { list->OnCommand(listId); });
+    for (const auto& move : listMoves)
+        table.Add(move.first, [list, listId = move.second] { list->OnCommand(listId); });
     table.Add(Cmd::Filter, [list] {
         list->OnCommand(Cmd::Refresh);
         list->OnCommand(Cmd::ListApplyFilter);
@@ -195,8 +195,11 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
         const int id = kSortCommands[column];
         table.Add(id, [list, id] { list->OnCommand(id); }, {}, [list, column] { return list->GetSortColumn() == column; });
     }
-    for (const auto& [id, code] : kViewCommands)
+    for (const auto& [viewId, viewCode] : kViewCommands) {
+        const int id = viewId;
+        const int code = viewCode;
         table.Add(id, [list, id] { list->OnCommand(id); }, {}, [list, code] { return list->GetViewCode() == code; });
+    }
     table.AddRange(Cmd::FirstDrive, Cmd::LastDrive, [this](int id) { BrowseDrive(id); });
     const std::pair<int, CPDFToolsPropertySheet::Page> toolPages[] = {
         {Cmd::ToolsMerger, CPDFToolsPropertySheet::MergerPage},

@@ -229,10 +229,10 @@ bool CExplorerListView::eventFilter(QObject* watched, QEvent* event)
         if (watched == CurrentView())
             return handleKey(static_cast<QKeyEvent*>(event));
         break;
-    case QEvent::KeyRelease: emit activated(); break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: return handleDrop(watched, static_cast<QDropEvent*>(event));
+    case QEvent::KeyRelease:
     case QEvent::MouseButtonRelease: emit activated(); break;
     case QEvent::ContextMenu:
         emit activated();

@@ -205,7 +205,7 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
         if (!merge && !pending->empty())
             post();
         QMetaObject::invokeMethod(
-            this, [this, serial, ok, rest, merge] { finishListing(serial, ok, std::move(*rest), merge); },
+            this, [this, serial, ok, rest, merge] { finishListing(serial, ok, *rest, merge); },
             Qt::QueuedConnection);
     });
 }
@@ -235,14 +235,14 @@ void CShellItemModel::receiveBatch(quint64 serial, NodeBatch children)
         m_pdfPool->Add(pdfPaths);
 }
 
-void CShellItemModel::finishListing(quint64 serial, bool ok, std::vector<ShellChild> merged, bool merge)
+void CShellItemModel::finishListing(quint64 serial, bool ok, const std::vector<ShellChild>& merged, bool merge)
 {
     ShellNode* node = m_listing.take(serial);
     m_cancel.remove(serial);
     if (!node)
         return;
     if (merge)
-        applyMerge(node, std::move(merged));
+        applyMerge(node, merged);
     node->State = ShellNode::FetchState::Done;
     node->Unreadable = !ok;
     if (merge && node == m_pdfFolder)
@@ -250,7 +250,7 @@ void CShellItemModel::finishListing(quint64 serial, bool ok, std::vector<ShellCh
     emit folderLoaded(IndexOf(node));
 }
 
-void CShellItemModel::applyMerge(ShellNode* node, std::vector<ShellChild> children)
+void CShellItemModel::applyMerge(ShellNode* node, const std::vector<ShellChild>& children)
 {
     QHash<QString, const ShellChild*> now;
     for (const ShellChild& child : children)

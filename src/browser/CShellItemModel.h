@@ -70,8 +70,8 @@ private:
     static std::unique_ptr<ShellNode> prepareNode(const ShellItemIdList& parentIdList, ShellVolume::Kind parentKind,
                                                   const ShellChild& child);
     void receiveBatch(quint64 serial, NodeBatch children);
-    void finishListing(quint64 serial, bool ok, std::vector<ShellChild> merged, bool merge);
-    void applyMerge(ShellNode* node, std::vector<ShellChild> children);
+    void finishListing(quint64 serial, bool ok, const std::vector<ShellChild>& merged, bool merge);
+    void applyMerge(ShellNode* node, const std::vector<ShellChild>& children);
     void removeChildren(ShellNode* node);
     void forget(ShellNode* node);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);

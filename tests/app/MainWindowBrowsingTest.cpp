@@ -122,8 +122,9 @@ TEST_F(MainWindowBrowsingTest, StartFolderIsTheAddressBarsLastFolder)
             QDir().rmdir(stored);
         CMainFrame next(AppStartMode::Normal, &settings);
         next.InitAddressBar();
+        const QString start = expected;
         EXPECT_TRUE(waitUntil([&] {
-            return next.GetBrowser()->Listing()->IsLoaded() && next.GetBrowser()->Listing()->CurrentFolder() == expected;
+            return next.GetBrowser()->Listing()->IsLoaded() && next.GetBrowser()->Listing()->CurrentFolder() == start;
         })) << stored.toStdString();
     }
 }
@@ -198,15 +199,6 @@ TEST_F(MainWindowBrowsingTest, BuildOfTheBrowsedFoldersSelectedFiles)
 
     EXPECT_TRUE(frame->RunCommand(Cmd::BuildSelected));
 
-    const QString pdf = out.filePath("browsed.pdf");
-    QString report;
-    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
-    EXPECT_EQ(PdfCheck::pageCount(pdf), 5);
-    const QList<PdfCheck::ImageEntry> images = PdfCheck::images(pdf);
-    ASSERT_GE(images.size(), 2);
-    EXPECT_EQ(images[0].page, 1);
-    EXPECT_EQ(images[0].encoding, "jpeg");
-    EXPECT_EQ(images[1].page, 2);
-    EXPECT_TRUE(PdfCheck::text(pdf, 5).contains("Page 3"));
+    expectBuiltFromSelection(out.filePath("browsed.pdf"));
     EXPECT_FALSE(frame->HandOff().IsBuilding());
 }

@@ -58,17 +58,7 @@ TEST(BrowserBuild, TheSelectedFilesOfTheBrowsedFolderBecomeOnePdf)
     }
     ShellNamespace::SetSandboxForTesting(QString());
 
-    const QString pdf = out.filePath("browsed.pdf");
-    QString report;
-    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
-    // The list's name order: photo.jpg, picture.png, then the three pages of three.pdf.
-    EXPECT_EQ(PdfCheck::pageCount(pdf), 5);
-    const QList<PdfCheck::ImageEntry> images = PdfCheck::images(pdf);
-    ASSERT_GE(images.size(), 2);
-    EXPECT_EQ(images[0].page, 1);
-    EXPECT_EQ(images[0].encoding, "jpeg");
-    EXPECT_EQ(images[1].page, 2);
-    EXPECT_TRUE(PdfCheck::text(pdf, 5).contains("Page 3"));
+    expectBuiltFromSelection(out.filePath("browsed.pdf"));
 }
 
 } // namespace

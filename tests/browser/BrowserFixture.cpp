@@ -3,12 +3,15 @@
 #include "CFolderListingModel.h"
 #include "CMessageBox.h"
 #include "ImageFixtures.h"
+#include "PdfCheck.h"
 #include "ShellNamespace.h"
 
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 const QString& BrowserFixture::Title()
 {
@@ -81,4 +84,17 @@ BrowserSandbox::~BrowserSandbox()
 bool waitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     return QTest::qWaitFor(done, timeoutMs);
+}
+
+void expectBuiltFromSelection(const QString& pdf)
+{
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(pdf), 5);
+    const QList<PdfCheck::ImageEntry> images = PdfCheck::images(pdf);
+    ASSERT_GE(images.size(), 2);
+    EXPECT_EQ(images[0].page, 1);
+    EXPECT_EQ(images[0].encoding, "jpeg");
+    EXPECT_EQ(images[1].page, 2);
+    EXPECT_TRUE(PdfCheck::text(pdf, 5).contains("Page 3"));
 }

@@ -43,5 +43,10 @@ public:
     std::deque<MessageResult> answers;
 };
 
+// Checks, with qpdf and poppler, the PDF built from the fixture's photo.jpg,
+// picture.png and three.pdf in the list's name order: two image pages (the
+// first a copied JPEG), then the three PDF pages.
+void expectBuiltFromSelection(const QString& pdf);
+
 // Runs the event loop until `done` holds or five seconds pass.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
