@@ -1,5 +1,6 @@
 #include "CBuildHandOff.h"
 
+#include "CBuildDialogRunner.h"
 #include "CCommandTable.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CDragDropFileListView.h"
@@ -84,7 +85,7 @@ void CBuildHandOff::RunDefaultJob(bool allItems)
 {
     CCreatingDestinationPDFFileDlg job(m_settings->JobSettings(), m_fileList, IsListMode(m_startMode));
     job.SetSourceSelection(allItems ? 1 : 0);
-    job.DoModal(m_window);
+    CBuildDialogRunner::DoModal(job, m_window);
 }
 
 void CBuildHandOff::ApplyShellInvokeSettings(const CShellInvokeBuildingDialog& list, AppStartMode mode)

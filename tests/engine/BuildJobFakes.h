@@ -81,6 +81,7 @@ public:
     std::vector<int> GetAllItemIndexes() const override
     {
         std::vector<int> all;
+        all.reserve(static_cast<size_t>(items.size()));
         for (int i = 0; i < items.size(); ++i)
             all.push_back(i);
         return all;
@@ -152,11 +153,11 @@ private:
 class HookedComposer : public CBuildComposer
 {
 public:
-    std::function<void(const BuildSource&, CCreatingDestinationPDFFileDlg&)> beforeSource;
+    std::function<void(const BuildSource&, IBuildHost&)> beforeSource;
     std::atomic<int> placed{0};
 
     bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                     CCreatingDestinationPDFFileDlg& job) override
+                     IBuildHost& job) override
     {
         if (beforeSource)
             beforeSource(source, job);

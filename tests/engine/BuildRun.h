@@ -1,10 +1,14 @@
 #pragma once
 
-// A whole build run on the test's thread, without a window: sources in a
-// temporary "src" folder, destinations in "out", the user's data folder
-// (where TIFF copies go) in "data", messages answered by ScriptedPrompts.
+// The whole-build fixture: sources in a temporary "src" folder,
+// destinations in "out", the user's data folder (where TIFF copies go) in
+// "data", messages answered by ScriptedPrompts, the job's view a FakeView
+// writing into `log`. run() builds on the test's thread, without a window;
+// CBuildDialogRunner::DoModal runs the same job with its dialog.
 
 #include "BuildJobFakes.h"
+#include "ImageFixtures.h"
+#include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "TempDir.h"
 
@@ -19,26 +23,52 @@ class BuildRunTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        m_oldDataHome = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.makeDir(QStringLiteral("data"))));
-        qputenv("VELMORA_PDF_DETERMINISTIC", "1");
         list.folder = dir.makeDir(QStringLiteral("src"));
+        list.log = &log;
         out = dir.makeDir(QStringLiteral("out"));
-        GeneralSettingsValues& g = sheet.snapshot.General;
+        GeneralSettingsValues& g = general();
         g.DestinationPDFFilePathOptions = 1;
         g.DestinationPDFFilePathString = out;
         g.SkipUnsupportedFile = 1;
     }
-    void TearDown() override
-    {
-        if (m_oldDataHome.isNull())
-            qunsetenv("XDG_DATA_HOME");
-        else
-            qputenv("XDG_DATA_HOME", m_oldDataHome);
-    }
 
+    GeneralSettingsValues& general() { return sheet.snapshot.General; }
     QString source(const QString& name) const { return list.folder + QLatin1Char('/') + name; }
     QString outPath(const QString& name) const { return out + QLatin1Char('/') + name; }
+
+    // Sources added to the list: an image, a PDF of `pages` pages, a file
+    // of no known format.
+    QString addImage(const QString& name, const char* format, int seed = 0)
+    {
+        const QString path = source(name);
+        EXPECT_TRUE(ImageFixtures::writeImage(path, ImageFixtures::pattern(120, 80, seed), format));
+        list.add(path);
+        return path;
+    }
+    QString addPdf(const QString& name, int pages)
+    {
+        const QString path = source(name);
+        EXPECT_TRUE(ImageFixtures::writePdf(path, QList<QSizeF>(pages, QSizeF(300, 400))));
+        list.add(path);
+        return path;
+    }
+    QString addCorrupt(const QString& name)
+    {
+        const QString path = dir.writeFile(QStringLiteral("src/") + name, QByteArray(400, 'x'));
+        list.add(path);
+        return path;
+    }
+
+    // The texts of the messages the job showed through its view.
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const QString& event : log.events()) {
+            if (event.startsWith(QStringLiteral("message:")))
+                texts.append(event.mid(8));
+        }
+        return texts;
+    }
 
     // Files anywhere below the data folder.
     QStringList dataFiles() const
@@ -50,9 +80,9 @@ public:
         return files;
     }
 
-    std::unique_ptr<CCreatingDestinationPDFFileDlg> makeJob()
+    std::unique_ptr<CCreatingDestinationPDFFileDlg> makeJob(bool listMode = false)
     {
-        auto job = std::make_unique<CCreatingDestinationPDFFileDlg>(&sheet, &list, false);
+        auto job = std::make_unique<CCreatingDestinationPDFFileDlg>(&sheet, &list, listMode);
         job->SetPowerService(&power);
         job->SetComposer(&composer);
         job->SetView(&view, &view, &view);
@@ -70,6 +100,8 @@ public:
     }
 
     TempDir dir;
+    ScopedEnv dataHome{"XDG_DATA_HOME", QFile::encodeName(dir.makeDir(QStringLiteral("data")))};
+    ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
     QString out;
     FakeSheet sheet;
     FakeFileList list;
@@ -78,7 +110,4 @@ public:
     FakeView view{log};
     HookedComposer composer;
     ScriptedPrompts prompts;
-
-private:
-    QByteArray m_oldDataHome;
 };

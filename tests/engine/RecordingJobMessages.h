@@ -11,16 +11,16 @@ class RecordingJobMessages : public IJobMessages
 {
 public:
     QStringList messages;   // "caption|text"
-    QStringList kitErrors;  // "caption|number|path"
+    QStringList libraryErrors;  // "caption|number|path"
 
-    void ShowMessage(Icon, const QString& caption, const QString& text) override
+    void ShowMessage(MessageIcon, const QString& caption, const QString& text) override
     {
         messages << caption + QLatin1Char('|') + text;
     }
-    void ReportKitError(PDF* kit, const QString& path, const QString& caption) override
+    void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) override
     {
-        kitErrors << caption + QLatin1Char('|') + QString::number(PDF_get_errnum(kit)) + QLatin1Char('|') + path;
+        libraryErrors << caption + QLatin1Char('|') + QString::number(PDF_get_errnum(pdf)) + QLatin1Char('|') + path;
     }
-    bool silent() const { return messages.isEmpty() && kitErrors.isEmpty(); }
-    QString join(QChar separator) const { return (messages + kitErrors).join(separator); }
+    bool silent() const { return messages.isEmpty() && libraryErrors.isEmpty(); }
+    QString join(QChar separator) const { return (messages + libraryErrors).join(separator); }
 };

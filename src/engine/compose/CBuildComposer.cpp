@@ -1,6 +1,6 @@
 #include "CBuildComposer.h"
 
-#include "CCreatingDestinationPDFFileDlg.h"
+#include "IBuildHost.h"
 #include "CDestinationDocument.h"
 #include "CDestinationExistsPolicy.h"
 #include "CPageList.h"
@@ -38,7 +38,7 @@ void CBuildComposer::SetClock(CPageStamper::Clock clock)
 }
 
 IBuildComposer::OpenResult CBuildComposer::OpenDocument(const QString& destination, PDFBuildSettings& settings,
-                                                        CCreatingDestinationPDFFileDlg& job)
+                                                        IBuildHost& job)
 {
     m_placer.reset();
     m_document = std::make_unique<CDestinationDocument>(settings, job, job.HasPdfSources());
@@ -67,7 +67,7 @@ bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildS
 }
 
 bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                                 CCreatingDestinationPDFFileDlg& job)
+                                 IBuildHost& job)
 {
     m_singlePageTiff = false;
     m_stamper->SetSourceName(source.Name);
@@ -96,7 +96,7 @@ namespace {
 class PageLoopHost : public IPageLoopHost
 {
 public:
-    PageLoopHost(CCreatingDestinationPDFFileDlg& job, const PDFBuildSettings& settings, int sourceIndex)
+    PageLoopHost(IBuildHost& job, const PDFBuildSettings& settings, int sourceIndex)
         : m_job(job), m_settings(settings), m_sourceIndex(sourceIndex)
     {
     }
@@ -106,36 +106,36 @@ public:
     bool SkipsFailedPagesQuietly() override { return m_settings.SkipUnsupportedFile || m_job.AlwaysSkipPdfPages(); }
     void AskSkipPage(int pageNumber) override
     {
-        m_job.SetAlwaysSkipPdfPages(m_job.AskSkipPdfPage(m_sourceIndex, pageNumber));
+        m_job.AskSkipPdfPage(m_sourceIndex, pageNumber);
     }
 
 private:
-    CCreatingDestinationPDFFileDlg& m_job;
+    IBuildHost& m_job;
     const PDFBuildSettings& m_settings;
     int m_sourceIndex;
 };
 
 } // namespace
 
-void CBuildComposer::ReportVersionTooLow(CCreatingDestinationPDFFileDlg& job)
+void CBuildComposer::ReportVersionTooLow(IBuildHost& job)
 {
     // Images load quietly in a build, so a JPEG 2000 file below PDF 1.5 would
     // fail without a word: the user is told once what to change.
-    PDF* kit = m_document->Kit();
-    if (m_versionReported || PDF_get_errnum(kit) != PdfErrNeedsPdf15)
+    PDF* pdf = m_document->Pdf();
+    if (m_versionReported || PDF_get_errnum(pdf) != PdfErrNeedsPdf15)
         return;
     m_versionReported = true;
-    job.ReportBuildKitError(kit, m_document->DestinationName(), QStringLiteral("Building"));
+    job.ReportBuildLibraryError(pdf, m_document->DestinationName(), QStringLiteral("Building"));
 }
 
 bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings,
-                                   CCreatingDestinationPDFFileDlg& job)
+                                   IBuildHost& job)
 {
-    PDF* kit = m_document->Kit();
-    const int document = job.OpenSourcePdf(kit, source.Path);
+    PDF* pdf = m_document->Pdf();
+    const int document = job.OpenSourcePdf(pdf, source.Path);
     if (document < 0)
         return false;
-    const int pageCount = CPdfFileInfoReader::GetPageCount(kit, document);
+    const int pageCount = CPdfFileInfoReader::GetPageCount(pdf, document);
     const CPageList::Pages pages = CPageList::BuildPdfSourcePageList(settings, pageCount);
     PageLoopHost host(job, settings, source.Index);
     const bool placed = m_placer->BuildPdfFilePages(document, pages, source.RotationText, source.Index, host, job);
@@ -159,7 +159,7 @@ void CBuildComposer::FinishDocument(int convertedCount, int sourceResult, int bu
 // TIFF sources
 
 bool CBuildComposer::PlaceTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
-                                     PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job)
+                                     PDFBuildSettings& settings, IBuildHost& job)
 {
     m_singlePageTiff = counts.PageCount == 1;
     const bool ownDocuments = settings.TIFFConvertModeOptions == 0;
@@ -178,7 +178,7 @@ bool CBuildComposer::PlaceTiffSource(const BuildSource& source, const CTiffConve
 }
 
 QString CBuildComposer::PrepareTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
-                                          CTemporaryFiles& copies, CCreatingDestinationPDFFileDlg& job)
+                                          CTemporaryFiles& copies, IBuildHost& job)
 {
     // A single page goes to the PDF layer as it is.
     if (counts.Compression != CTiffConverter::kOldJpeg || counts.PageCount < 2)
@@ -195,22 +195,22 @@ QString CBuildComposer::PrepareTiffSource(const BuildSource& source, const CTiff
     if (CTiffConverter::ConvertOldJpegTiff(source.Path, copy, hooks, &copied) <= 0)
         return source.Path;
     // Pages after one that failed are not in the copy: they fail too.
-    if (job.GetBuildState() != BuildCancelled)
+    if (job.JobState().Get() != BuildCancelled)
         m_readableTiffPages = copied;
     return copy;
 }
 
 void CBuildComposer::AskAboutFailedTiffPage(const BuildSource& source, int pageNumber,
-                                            const PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job)
+                                            const PDFBuildSettings& settings, IBuildHost& job)
 {
     job.CountFailedPage();
-    if (!settings.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.GetBuildState() != BuildCancelled)
-        job.SetAlwaysSkipTiffPages(job.AskSkipTiffPage(source.Index, pageNumber));
+    if (!settings.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.JobState().Get() != BuildCancelled)
+        job.AskSkipTiffPage(source.Index, pageNumber);
 }
 
 bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString& path,
                                         const CPageList::Pages& pages, PDFBuildSettings& settings,
-                                        CCreatingDestinationPDFFileDlg& job)
+                                        IBuildHost& job)
 {
     const int total = static_cast<int>(pages.size());
     m_placer->SetConvertedCount(job.GetConvertedCount());
@@ -235,7 +235,7 @@ bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString
 
 bool CBuildComposer::PlaceTiffPagesOwnDocuments(const BuildSource& source, const QString& path,
                                                 const CPageList::Pages& pages, PDFBuildSettings& settings,
-                                                CCreatingDestinationPDFFileDlg& job)
+                                                IBuildHost& job)
 {
     const int total = static_cast<int>(pages.size());
     int placed = 0;
@@ -265,7 +265,7 @@ bool CBuildComposer::PlaceTiffPagesOwnDocuments(const BuildSource& source, const
 CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const BuildSource& source, const QString& path,
                                                                       int pageNumber, const QString& destination,
                                                                       PDFBuildSettings& settings,
-                                                                      CCreatingDestinationPDFFileDlg& job)
+                                                                      IBuildHost& job)
 {
     if (pageNumber > m_readableTiffPages) {
         AskAboutFailedTiffPage(source, pageNumber, settings, job);

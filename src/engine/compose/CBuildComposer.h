@@ -32,38 +32,38 @@ public:
     void SetClock(CPageStamper::Clock clock);
 
     OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings,
-                            CCreatingDestinationPDFFileDlg& job) override;
+                            IBuildHost& job) override;
     bool HasDocument() const override;
     bool NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings) override;
     bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                     CCreatingDestinationPDFFileDlg& job) override;
+                     IBuildHost& job) override;
     bool SourceWasSinglePageTiff() const override { return m_singlePageTiff; }
     void FinishDocument(int convertedCount, int sourceResult, int buildMode) override;
     int DocumentsWritten() const override { return m_documentsWritten; }
 
 private:
-    bool PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
+    bool PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job);
     // An image that failed because the PDF version is too low for it.
-    void ReportVersionTooLow(CCreatingDestinationPDFFileDlg& job);
+    void ReportVersionTooLow(IBuildHost& job);
 
     // The TIFF page loop.
     bool PlaceTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
-                         PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
+                         PDFBuildSettings& settings, IBuildHost& job);
     // The copy to read in place of an old-style JPEG source, or the source.
     QString PrepareTiffSource(const BuildSource& source, const CTiffConverter::TiffCounts& counts,
-                              CTemporaryFiles& copies, CCreatingDestinationPDFFileDlg& job);
+                              CTemporaryFiles& copies, IBuildHost& job);
     bool PlaceTiffPagesHere(const BuildSource& source, const QString& path, const CPageList::Pages& pages,
-                            PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
+                            PDFBuildSettings& settings, IBuildHost& job);
     bool PlaceTiffPagesOwnDocuments(const BuildSource& source, const QString& path, const CPageList::Pages& pages,
-                                    PDFBuildSettings& settings, CCreatingDestinationPDFFileDlg& job);
+                                    PDFBuildSettings& settings, IBuildHost& job);
     // One page into a document of its own at `destination`. Placed, failed,
     // or Stop when the document cannot be made or the page faulted.
     enum class PageResult { Placed, Failed, Stop };
     PageResult PlaceTiffPageInOwnDocument(const BuildSource& source, const QString& path, int pageNumber,
                                           const QString& destination, PDFBuildSettings& settings,
-                                          CCreatingDestinationPDFFileDlg& job);
+                                          IBuildHost& job);
     static void AskAboutFailedTiffPage(const BuildSource& source, int pageNumber, const PDFBuildSettings& settings,
-                                       CCreatingDestinationPDFFileDlg& job);
+                                       IBuildHost& job);
 
     std::unique_ptr<CDestinationDocument> m_document;
     std::unique_ptr<CPagePlacer> m_placer;

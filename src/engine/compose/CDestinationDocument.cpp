@@ -24,10 +24,10 @@ const QString kPasswordMissing = QStringLiteral(
     "The password of the PDF security settings is missing or can't be read.\n"
     "Please enter it again in \"PDF Security\" settings.");
 
-void closeImage(PDF* kit, int& handle)
+void closeImage(PDF* pdf, int& handle)
 {
     if (handle >= 0) {
-        PDF_close_image(kit, handle);
+        PDF_close_image(pdf, handle);
         handle = PDFBuildSettings::kNoHandle;
     }
 }
@@ -153,17 +153,17 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
                                                           (s.OwnerPasswordEnabled && s.OwnerPassword.empty()));
     if (missingPassword) {
         // Never a weaker file than the settings ask for.
-        m_messages.ShowMessage(IJobMessages::Icon::Error, m_caption, kPasswordMissing);
+        m_messages.ShowMessage(MessageIcon::Error, m_caption, kPasswordMissing);
         return false;
     }
-    m_kit = PDF_new();
-    if (!m_kit)
+    m_pdf = PDF_new();
+    if (!m_pdf)
         return false;
     m_destinationName = destinationName;
     try {
         SetDocumentParameters();
     } catch (const PdfLibError&) {
-        m_messages.ReportKitError(m_kit, destinationName, m_caption);
+        m_messages.ReportLibraryError(m_pdf, destinationName, m_caption);
         GiveUp();
         return false;
     }
@@ -173,32 +173,32 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
 void CDestinationDocument::SetDocumentParameters()
 {
     const PDFBuildSettings& s = m_settings;
-    PDF_set_parameter(m_kit, "compatibility", GetCompatibility(s.SecurityLevel, m_hasPdfSources));
+    PDF_set_parameter(m_pdf, "compatibility", GetCompatibility(s.SecurityLevel, m_hasPdfSources));
     if (s.SecurityLevel == 0)
         return;
     if (s.UserPasswordEnabled)
-        PDF_set_parameter(m_kit, "userpassword", s.UserPassword.c_str());
+        PDF_set_parameter(m_pdf, "userpassword", s.UserPassword.c_str());
     if (s.OwnerPasswordEnabled) {
-        PDF_set_parameter(m_kit, "masterpassword", s.OwnerPassword.c_str());
+        PDF_set_parameter(m_pdf, "masterpassword", s.OwnerPassword.c_str());
         const std::string permissions = ComposePermissions(s);
         if (!permissions.empty())
-            PDF_set_parameter(m_kit, "permissions", permissions.c_str());
+            PDF_set_parameter(m_pdf, "permissions", permissions.c_str());
     }
 }
 
 bool CDestinationDocument::BeginDestinationDocument(const QString& destinationName)
 {
-    if (!m_kit)
+    if (!m_pdf)
         return false;
     const std::string name = LibraryPath(destinationName);
     try {
         if (!TestCreateFile(destinationName) ||
-            PDF_begin_document(m_kit, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
-            m_messages.ShowMessage(IJobMessages::Icon::Error, kCreateFailedCaption, CreateFailedText(destinationName));
+            PDF_begin_document(m_pdf, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
+            m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption, CreateFailedText(destinationName));
             return false;
         }
     } catch (const PdfLibError&) {
-        m_messages.ReportKitError(m_kit, destinationName, m_caption);
+        m_messages.ReportLibraryError(m_pdf, destinationName, m_caption);
         return false;
     }
     m_documentBegun = true;
@@ -209,13 +209,13 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
 bool CDestinationDocument::ApplyBuildDocumentSettings()
 {
     try {
-        PDF_set_parameter(m_kit, "imagewarning", "false");
-        PDF_set_parameter(m_kit, "fontwarning", "false");
+        PDF_set_parameter(m_pdf, "imagewarning", "false");
+        PDF_set_parameter(m_pdf, "fontwarning", "false");
         SetDocumentInfo();
         SetViewerPreferences();
         LoadEmbeddedFonts();
     } catch (const PdfLibError&) {
-        m_messages.ReportKitError(m_kit, m_destinationName, m_caption);
+        m_messages.ReportLibraryError(m_pdf, m_destinationName, m_caption);
         return false;
     }
     return true;
@@ -224,11 +224,11 @@ bool CDestinationDocument::ApplyBuildDocumentSettings()
 bool CDestinationDocument::ApplyToolDocumentSettings(const QString& caption)
 {
     try {
-        PDF_set_parameter(m_kit, "imagewarning", "false");
-        PDF_set_parameter(m_kit, "fontwarning", "false");
+        PDF_set_parameter(m_pdf, "imagewarning", "false");
+        PDF_set_parameter(m_pdf, "fontwarning", "false");
         SetDocumentInfo();
     } catch (const PdfLibError&) {
-        m_messages.ReportKitError(m_kit, m_destinationName, caption);
+        m_messages.ReportLibraryError(m_pdf, m_destinationName, caption);
         return false;
     }
     return true;
@@ -237,15 +237,15 @@ bool CDestinationDocument::ApplyToolDocumentSettings(const QString& caption)
 void CDestinationDocument::SetDocumentInfo()
 {
     const PDFBuildSettings& s = m_settings;
-    PDF_set_info(m_kit, "Creator", s.Creator.c_str());
+    PDF_set_info(m_pdf, "Creator", s.Creator.c_str());
     const std::pair<const char*, const LibraryText*> entries[] = {
         {"Author", &s.Author}, {"Subject", &s.Subject}, {"Title", &s.Title}, {"Keywords", &s.Keywords}};
     for (const auto& [key, value] : entries) {
         if (!value->empty())
-            PDF_set_info(m_kit, key, value->c_str());
+            PDF_set_info(m_pdf, key, value->c_str());
     }
     if (!s.BaseLink.empty())
-        PDF_set_parameter(m_kit, "base", s.BaseLink.c_str());
+        PDF_set_parameter(m_pdf, "base", s.BaseLink.c_str());
 }
 
 void CDestinationDocument::SetViewerPreferences()
@@ -257,10 +257,10 @@ void CDestinationDocument::SetViewerPreferences()
                                                  {"displaydoctitle", s.DisplayPDFFileTitleEnabled}};
     for (const auto& [key, on] : hides) {
         if (on)
-            PDF_set_parameter(m_kit, key, boolText(true));
+            PDF_set_parameter(m_pdf, key, boolText(true));
     }
-    PDF_set_parameter(m_kit, "openaction", GetOpenAction(s.PDFPageFitOptions));
-    PDF_set_parameter(m_kit, "openmode", GetOpenMode(s.OpenPDFDocumentPageMode_ComboIndex));
+    PDF_set_parameter(m_pdf, "openaction", GetOpenAction(s.PDFPageFitOptions));
+    PDF_set_parameter(m_pdf, "openmode", GetOpenMode(s.OpenPDFDocumentPageMode_ComboIndex));
 }
 
 void CDestinationDocument::LoadEmbeddedFonts()
@@ -268,7 +268,7 @@ void CDestinationDocument::LoadEmbeddedFonts()
     const PDFBuildSettings& s = m_settings;
     if (!s.EnableFontEmbedStatus)
         return;
-    PDF_set_parameter(m_kit, "autosubsetting", boolText(s.EnableFontSubsettingStatus != 0));
+    PDF_set_parameter(m_pdf, "autosubsetting", boolText(s.EnableFontSubsettingStatus != 0));
     if (s.FontEmbedIntoPDFDocMode != 0)
         return; // every stamp font is embedded as it is first loaded
     const std::pair<const LibraryText*, const QString*> stamps[] = {
@@ -279,7 +279,7 @@ void CDestinationDocument::LoadEmbeddedFonts()
         // The PDF layer keeps the font embedded for the document; the stamp
         // code's later load of the same font gets the embedded one.
         if (!name->empty() && s.SelectedFonts.contains(*wideName, Qt::CaseSensitive))
-            PDF_load_font(m_kit, name->c_str(), 0, s.StampFontEncoding.c_str(), "embedding true");
+            PDF_load_font(m_pdf, name->c_str(), 0, s.StampFontEncoding.c_str(), "embedding true");
     }
 }
 
@@ -292,8 +292,8 @@ void CDestinationDocument::SetPageOptions(int convertedCount)
     if (effect == 12)
         effect = PickRandomTransition(QDateTime::currentMSecsSinceEpoch(), convertedCount);
     if (s.PDFPageTransitionEffectNames && effect >= 0 && effect < 12)
-        PDF_set_parameter(m_kit, "transition", s.PDFPageTransitionEffectNames[effect]);
-    PDF_set_value(m_kit, "duration", GetPageDuration(s));
+        PDF_set_parameter(m_pdf, "transition", s.PDFPageTransitionEffectNames[effect]);
+    PDF_set_value(m_pdf, "duration", GetPageDuration(s));
 }
 
 void CDestinationDocument::SetCropBox()
@@ -301,26 +301,26 @@ void CDestinationDocument::SetCropBox()
     const PDFBuildSettings& s = m_settings;
     if (!s.HasFixedPageSize() || (s.CropTop == 0 && s.CropLeft == 0 && s.CropRight == 0 && s.CropBottom == 0))
         return;
-    PDF_set_value(m_kit, "CropBox/llx", s.CropBoxLowerLeftX);
-    PDF_set_value(m_kit, "CropBox/lly", s.CropBoxLowerLeftY);
-    PDF_set_value(m_kit, "CropBox/urx", s.CropBoxUpperRightX);
-    PDF_set_value(m_kit, "CropBox/ury", s.CropBoxUpperRightY);
+    PDF_set_value(m_pdf, "CropBox/llx", s.CropBoxLowerLeftX);
+    PDF_set_value(m_pdf, "CropBox/lly", s.CropBoxLowerLeftY);
+    PDF_set_value(m_pdf, "CropBox/urx", s.CropBoxUpperRightX);
+    PDF_set_value(m_pdf, "CropBox/ury", s.CropBoxUpperRightY);
 }
 
 void CDestinationDocument::CloseStampResources()
 {
     PDFBuildSettings& s = m_settings;
-    closeImage(m_kit, s.HeaderImageHandle);
-    closeImage(m_kit, s.FooterImageHandle);
+    closeImage(m_pdf, s.HeaderImageHandle);
+    closeImage(m_pdf, s.FooterImageHandle);
     forgetFont(s.HeaderFontHandle);
     forgetFont(s.FooterFontHandle);
-    closeImage(m_kit, s.WatermarkImageHandle);
+    closeImage(m_pdf, s.WatermarkImageHandle);
     forgetFont(s.WatermarkFontHandle);
 }
 
 bool CDestinationDocument::Finish(int convertedCount, int sourceResult, int buildMode)
 {
-    if (!m_kit)
+    if (!m_pdf)
         return false;
     if (SourceFailed) {
         // A fault while placing a page: the half-made document is dropped.
@@ -332,12 +332,12 @@ bool CDestinationDocument::Finish(int convertedCount, int sourceResult, int buil
     bool written = false;
     const bool empty = PageCounter == 0 || (buildMode == 0 ? sourceResult == 0 : convertedCount == 0);
     try {
-        PDF_end_page(m_kit);
+        PDF_end_page(m_pdf);
         PageOpen = 0;
         CloseStampResources();
         // An empty document is not written: the destination keeps what it held.
         if (m_documentBegun && !empty) {
-            PDF_close(m_kit);
+            PDF_close(m_pdf);
             written = true;
         }
     } catch (const PdfLibError&) {
@@ -354,9 +354,9 @@ void CDestinationDocument::GiveUp()
     for (int* handle : {&m_settings.HeaderImageHandle, &m_settings.FooterImageHandle, &m_settings.HeaderFontHandle,
                         &m_settings.FooterFontHandle, &m_settings.WatermarkImageHandle, &m_settings.WatermarkFontHandle})
         forgetFont(*handle);
-    if (m_kit) {
-        PDF_delete(m_kit); // an unfinished document leaves no file
-        m_kit = nullptr;
+    if (m_pdf) {
+        PDF_delete(m_pdf); // an unfinished document leaves no file
+        m_pdf = nullptr;
     }
     m_documentBegun = false;
     PageOpen = 0;

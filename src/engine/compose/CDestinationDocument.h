@@ -63,8 +63,8 @@ public:
     // True when the destination file has been written.
     bool Finish(int convertedCount, int sourceResult, int buildMode);
 
-    bool HasPdfObject() const { return m_kit != nullptr; }
-    PDF* Kit() const { return m_kit; }
+    bool HasPdfObject() const { return m_pdf != nullptr; }
+    PDF* Pdf() const { return m_pdf; }
     const QString& DestinationName() const { return m_destinationName; }
 
     // Page state while pages are placed (see CPagePlacer).
@@ -101,7 +101,7 @@ private:
     PDFBuildSettings& m_settings;
     IJobMessages& m_messages;
     bool m_hasPdfSources;
-    PDF* m_kit = nullptr;
+    PDF* m_pdf = nullptr;
     QString m_destinationName;
     bool m_documentBegun = false;
     QString m_caption = QStringLiteral("Building");

@@ -27,7 +27,7 @@ CPagePlacer::CPagePlacer(CDestinationDocument& document, PDFBuildSettings& setti
 
 int CPagePlacer::LoadImage(const char* type, const std::string& file, const std::string& options)
 {
-    return PDF_load_image(m_document.Kit(), type, file.c_str(), 0, options.c_str());
+    return PDF_load_image(m_document.Pdf(), type, file.c_str(), 0, options.c_str());
 }
 
 bool CPagePlacer::BuildImageFilePage(const QString& sourcePath, SourceFileType sourceType, const QString& rotationText,
@@ -68,7 +68,7 @@ bool CPagePlacer::PlacePdfPageForBuild(int pdiDocument, int pageNumber, const QS
                                        int sourceIndex)
 {
     return Guarded([&] {
-        const int page = PDF_open_pdi_page(m_document.Kit(), pdiDocument, pageNumber, "");
+        const int page = PDF_open_pdi_page(m_document.Pdf(), pdiDocument, pageNumber, "");
         if (page == -1)
             return false;
         PlaceLoaded(page, true, rotationText, sourceIndex);
@@ -100,7 +100,7 @@ bool CPagePlacer::BuildPdfFilePages(int pdiDocument, const std::vector<int>& pag
             placedCount += placed ? 1 : 0;
             host.ShowPageProgress(j + 1, total);
         } catch (const PdfLibError&) {
-            messages.ReportKitError(m_document.Kit(), m_document.DestinationName(), QStringLiteral("Building"));
+            messages.ReportLibraryError(m_document.Pdf(), m_document.DestinationName(), QStringLiteral("Building"));
             break;
         }
     }
@@ -120,21 +120,21 @@ bool CPagePlacer::Guarded(const std::function<bool()>& place)
 
 void CPagePlacer::PlaceLoaded(int handle, bool isPdiPage, const QString& rotationText, int sourceIndex)
 {
-    PDF* kit = m_document.Kit();
+    PDF* pdf = m_document.Pdf();
     BeginPageIfNeeded();
     double x = 0;
     double y = 0;
     CPageGeometry::GetCellOrigin(x, y, m_document.CellIndex, m_settings);
     const std::string options = CPageGeometry::ComposePlacementOptions(m_settings, rotationText);
     if (isPdiPage) {
-        PDF_fit_pdi_page(kit, handle, x, y, options.c_str());
-        PDF_close_pdi_page(kit, handle);
+        PDF_fit_pdi_page(pdf, handle, x, y, options.c_str());
+        PDF_close_pdi_page(pdf, handle);
     } else {
-        PDF_fit_image(kit, handle, x, y, options.c_str());
-        PDF_close_image(kit, handle);
+        PDF_fit_image(pdf, handle, x, y, options.c_str());
+        PDF_close_image(pdf, handle);
     }
     if (m_stamper)
-        m_stamper->StampPage(kit, m_settings, m_document.CellIndex, sourceIndex, m_document.PageCounter);
+        m_stamper->StampPage(pdf, m_settings, m_document.CellIndex, sourceIndex, m_document.PageCounter);
     if (m_settings.HasSeveralImagesPerPage())
         ++m_document.CellIndex;
     EndPageIfFull();
@@ -144,7 +144,7 @@ void CPagePlacer::BeginPageIfNeeded()
 {
     if (m_settings.HasSeveralImagesPerPage() && m_document.CellIndex != 0)
         return;
-    PDF_begin_page(m_document.Kit(), m_settings.PageWidth, m_settings.PageHeight);
+    PDF_begin_page(m_document.Pdf(), m_settings.PageWidth, m_settings.PageHeight);
     ++m_document.PageCounter;
     m_document.PageOpen = 1;
     m_document.SetPageOptions(m_convertedCount);
@@ -155,14 +155,14 @@ void CPagePlacer::EndPageIfFull()
 {
     if (m_settings.HasSeveralImagesPerPage()) {
         if (m_document.CellIndex == m_settings.ImagesPerPage && m_document.PageOpen) {
-            PDF_end_page(m_document.Kit());
+            PDF_end_page(m_document.Pdf());
             m_document.CellIndex = 0;
             m_document.PageOpen = 0;
         }
         return;
     }
     if (m_document.PageOpen) {
-        PDF_end_page(m_document.Kit());
+        PDF_end_page(m_document.Pdf());
         m_document.PageOpen = 0;
     }
 }

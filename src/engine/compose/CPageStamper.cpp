@@ -25,25 +25,25 @@ constexpr StampFactors kHeaderImage{0.9, 0.9, 1.0, 0.9, 1.0};
 constexpr StampFactors kFooterText{0.015, 0.0, 0.06, 0.0, 0.1};
 constexpr StampFactors kFooterImage{0.0, 0.0, 0.1, 0.0, 0.1};
 
-void setFillColor(PDF* kit, quint32 color)
+void setFillColor(PDF* pdf, quint32 color)
 {
-    PDF_setcolor(kit, "fill", "rgb", (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
+    PDF_setcolor(pdf, "fill", "rgb", (color & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                  ((color >> 16) & 0xFF) / 255.0, 0);
 }
 
 // A dashed red rectangle that opens `link`.
-void addLink(PDF* kit, double llx, double lly, double urx, double ury, const LibraryText& link)
+void addLink(PDF* pdf, double llx, double lly, double urx, double ury, const LibraryText& link)
 {
-    PDF_set_border_color(kit, 1, 0, 0);
-    PDF_set_border_style(kit, "dashed", 1);
-    PDF_set_border_dash(kit, 1, 1);
-    PDF_add_weblink(kit, llx, lly, urx, ury, link.c_str());
+    PDF_set_border_color(pdf, 1, 0, 0);
+    PDF_set_border_style(pdf, "dashed", 1);
+    PDF_set_border_dash(pdf, 1, 1);
+    PDF_add_weblink(pdf, llx, lly, urx, ury, link.c_str());
 }
 
-void readStampPage(PDF* kit, PDFBuildSettings& s)
+void readStampPage(PDF* pdf, PDFBuildSettings& s)
 {
-    s.StampPageWidth = static_cast<float>(PDF_get_value(kit, "pagewidth", 0));
-    s.StampPageHeight = static_cast<float>(PDF_get_value(kit, "pageheight", 0));
+    s.StampPageWidth = static_cast<float>(PDF_get_value(pdf, "pagewidth", 0));
+    s.StampPageHeight = static_cast<float>(PDF_get_value(pdf, "pageheight", 0));
 }
 
 std::string withBox(double width, double height, const LibraryText& base)
@@ -51,26 +51,26 @@ std::string withBox(double width, double height, const LibraryText& base)
     return CStampOptions::ComposeBoxSize(width, height).toStdString() + base.str();
 }
 
-int loadFont(PDF* kit, const PDFBuildSettings& s, const LibraryText& name)
+int loadFont(PDF* pdf, const PDFBuildSettings& s, const LibraryText& name)
 {
-    int font = PDF_load_font(kit, name.c_str(), 0, s.StampFontEncoding.c_str(), s.StampFontOption.c_str());
+    int font = PDF_load_font(pdf, name.c_str(), 0, s.StampFontEncoding.c_str(), s.StampFontOption.c_str());
     if (font == -1)
-        font = PDF_load_font(kit, s.DefaultStampFontName.c_str(), 0, s.StampFontEncoding.c_str(),
+        font = PDF_load_font(pdf, s.DefaultStampFontName.c_str(), 0, s.StampFontEncoding.c_str(),
                              s.StampFontOption.c_str());
     return font;
 }
 
-int loadImage(PDF* kit, const LibraryText& file)
+int loadImage(PDF* pdf, const LibraryText& file)
 {
-    return PDF_load_image(kit, "auto", file.c_str(), 0, "");
+    return PDF_load_image(pdf, "auto", file.c_str(), 0, "");
 }
 
-void beginRotatedStamp(PDF* kit, double x, double y, double degrees)
+void beginRotatedStamp(PDF* pdf, double x, double y, double degrees)
 {
-    PDF_set_parameter(kit, "usercoordinates", "true");
-    PDF_save(kit);
-    PDF_translate(kit, x, y);
-    PDF_rotate(kit, degrees);
+    PDF_set_parameter(pdf, "usercoordinates", "true");
+    PDF_save(pdf);
+    PDF_translate(pdf, x, y);
+    PDF_rotate(pdf, degrees);
 }
 
 } // namespace
@@ -80,48 +80,48 @@ CPageStamper::CPageStamper(Clock clock)
 {
 }
 
-void CPageStamper::StampPage(PDF* kit, PDFBuildSettings& s, int cellIndex, int, int pageNumber)
+void CPageStamper::StampPage(PDF* pdf, PDFBuildSettings& s, int cellIndex, int, int pageNumber)
 {
-    ComputeHeaderBoxes(kit, s);
-    LoadHeaderResources(kit, s);
-    DrawHeader(kit, s, cellIndex, pageNumber);
-    ComputeFooterBoxes(kit, s);
-    LoadFooterResources(kit, s);
-    DrawFooter(kit, s, cellIndex, pageNumber);
-    ComputeWatermarkBoxes(kit, s);
-    LoadWatermarkResources(kit, s);
-    DrawWatermark(kit, s);
+    ComputeHeaderBoxes(pdf, s);
+    LoadHeaderResources(pdf, s);
+    DrawHeader(pdf, s, cellIndex, pageNumber);
+    ComputeFooterBoxes(pdf, s);
+    LoadFooterResources(pdf, s);
+    DrawFooter(pdf, s, cellIndex, pageNumber);
+    ComputeWatermarkBoxes(pdf, s);
+    LoadWatermarkResources(pdf, s);
+    DrawWatermark(pdf, s);
 }
 
 // ---------------------------------------------------------------------------
 // Boxes with "Auto Size"
 
-void CPageStamper::ComputeHeaderBoxes(PDF* kit, PDFBuildSettings& s)
+void CPageStamper::ComputeHeaderBoxes(PDF* pdf, PDFBuildSettings& s)
 {
-    ComputePageStampBoxes(kit, s, s.HeaderStamp());
+    ComputePageStampBoxes(pdf, s, s.HeaderStamp());
 }
 
-void CPageStamper::ComputeFooterBoxes(PDF* kit, PDFBuildSettings& s)
+void CPageStamper::ComputeFooterBoxes(PDF* pdf, PDFBuildSettings& s)
 {
-    ComputePageStampBoxes(kit, s, s.FooterStamp());
+    ComputePageStampBoxes(pdf, s, s.FooterStamp());
 }
 
-void CPageStamper::ComputePageStampBoxes(PDF* kit, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f)
+void CPageStamper::ComputePageStampBoxes(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f)
 {
     if (s.HasFixedPageSize())
         return;
-    readStampPage(kit, s);
+    readStampPage(pdf, s);
     const double w = s.StampPageWidth;
     const double h = s.StampPageHeight;
     f.TextFitOptions = withBox(0.98 * w, 0.045 * h, f.TextFitOptionsBase);
     f.ImageFitOptions = withBox(w, 0.1 * h, f.ImageFitOptionsBase);
 }
 
-void CPageStamper::ComputeWatermarkBoxes(PDF* kit, PDFBuildSettings& s)
+void CPageStamper::ComputeWatermarkBoxes(PDF* pdf, PDFBuildSettings& s)
 {
     if (s.HasFixedPageSize())
         return;
-    readStampPage(kit, s);
+    readStampPage(pdf, s);
     CWatermarkGeometry::ComputeRotatedBoxPosition(s.TextWatermarkRotationDegree, s.WatermarkTextOriginX,
                                                   s.WatermarkTextOriginY, false, s, s.WatermarkPositionCode);
     s.WatermarkTextFitOptions = withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight / 3.0,
@@ -135,33 +135,33 @@ void CPageStamper::ComputeWatermarkBoxes(PDF* kit, PDFBuildSettings& s)
 // ---------------------------------------------------------------------------
 // Fonts and images, once per document
 
-void CPageStamper::LoadHeaderResources(PDF* kit, PDFBuildSettings& s)
+void CPageStamper::LoadHeaderResources(PDF* pdf, PDFBuildSettings& s)
 {
-    LoadPageStampResources(kit, s, s.HeaderStamp());
+    LoadPageStampResources(pdf, s, s.HeaderStamp());
 }
 
-void CPageStamper::LoadFooterResources(PDF* kit, PDFBuildSettings& s)
+void CPageStamper::LoadFooterResources(PDF* pdf, PDFBuildSettings& s)
 {
-    LoadPageStampResources(kit, s, s.FooterStamp());
+    LoadPageStampResources(pdf, s, s.FooterStamp());
 }
 
-void CPageStamper::LoadPageStampResources(PDF* kit, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f)
+void CPageStamper::LoadPageStampResources(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f)
 {
     if (f.Type == 1) {
         if (f.ImageHandle == PDFBuildSettings::kNoHandle && !f.ImageFile.empty())
-            f.ImageHandle = loadImage(kit, f.ImageFile);
+            f.ImageHandle = loadImage(pdf, f.ImageFile);
     } else if (f.FontHandle == PDFBuildSettings::kNoHandle && !f.Text.empty()) {
-        f.FontHandle = loadFont(kit, s, f.FontName);
+        f.FontHandle = loadFont(pdf, s, f.FontName);
     }
 }
 
-void CPageStamper::LoadWatermarkResources(PDF* kit, PDFBuildSettings& s)
+void CPageStamper::LoadWatermarkResources(PDF* pdf, PDFBuildSettings& s)
 {
     if (s.WatermarkType == 1) {
         if (s.WatermarkImageHandle == PDFBuildSettings::kNoHandle && !s.WatermarkImageFile.empty())
-            s.WatermarkImageHandle = loadImage(kit, s.WatermarkImageFile);
+            s.WatermarkImageHandle = loadImage(pdf, s.WatermarkImageFile);
     } else if (s.WatermarkFontHandle == PDFBuildSettings::kNoHandle && !s.WatermarkText.empty()) {
-        s.WatermarkFontHandle = loadFont(kit, s, s.WatermarkFontName);
+        s.WatermarkFontHandle = loadFont(pdf, s, s.WatermarkFontName);
     }
 }
 
@@ -189,42 +189,42 @@ CPageStamper::Placement CPageStamper::GetStampPlacement(const PDFBuildSettings& 
     return p;
 }
 
-void CPageStamper::DrawHeader(PDF* kit, PDFBuildSettings& s, int cellIndex, int pageNumber)
+void CPageStamper::DrawHeader(PDF* pdf, PDFBuildSettings& s, int cellIndex, int pageNumber)
 {
-    DrawPageStamp(kit, s, s.HeaderStamp(), true, cellIndex, pageNumber);
+    DrawPageStamp(pdf, s, s.HeaderStamp(), true, cellIndex, pageNumber);
 }
 
-void CPageStamper::DrawFooter(PDF* kit, PDFBuildSettings& s, int cellIndex, int pageNumber)
+void CPageStamper::DrawFooter(PDF* pdf, PDFBuildSettings& s, int cellIndex, int pageNumber)
 {
-    DrawPageStamp(kit, s, s.FooterStamp(), false, cellIndex, pageNumber);
+    DrawPageStamp(pdf, s, s.FooterStamp(), false, cellIndex, pageNumber);
 }
 
-void CPageStamper::DrawPageStamp(PDF* kit, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f,
+void CPageStamper::DrawPageStamp(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f,
                                  bool isHeader, int cellIndex, int pageNumber)
 {
     const bool isImage = f.Type == 1;
     const Placement p = GetStampPlacement(s, isHeader, isImage, cellIndex);
     if (isImage) {
         if (f.ImageHandle >= 0)
-            PDF_fit_image(kit, f.ImageHandle, p.X, p.Y, f.ImageFitOptions.c_str());
+            PDF_fit_image(pdf, f.ImageHandle, p.X, p.Y, f.ImageFitOptions.c_str());
     } else if (!f.TextContent.isEmpty() && f.FontHandle >= 0) {
         // Without a font there is nothing to set the text in: it is left out.
-        PDF_setfont(kit, f.FontHandle, f.FontSize);
-        setFillColor(kit, f.TextColor);
+        PDF_setfont(pdf, f.FontHandle, f.FontSize);
+        setFillColor(pdf, f.TextColor);
         const QDateTime now = m_clock();
         const CStampTemplate::TokenValues values{pageNumber, m_sourceName, FormatBuildDate(now), FormatBuildTime(now)};
         std::string text;
         CStampTemplate::ExpandHeaderTokens(f.Segments, f.Tokens, f.SegmentCount, text, f.Text.str(), values);
-        PDF_fit_textline(kit, text.c_str(), 0, p.X, p.Y, f.TextFitOptions.c_str());
+        PDF_fit_textline(pdf, text.c_str(), 0, p.X, p.Y, f.TextFitOptions.c_str());
     }
     if (!f.WebLinkText.empty())
-        addLink(kit, p.Llx, p.Lly, p.Urx, p.Ury, f.WebLinkText);
+        addLink(pdf, p.Llx, p.Lly, p.Urx, p.Ury, f.WebLinkText);
 }
 
 // ---------------------------------------------------------------------------
 // Watermark
 
-void CPageStamper::DrawWatermark(PDF* kit, PDFBuildSettings& s)
+void CPageStamper::DrawWatermark(PDF* pdf, PDFBuildSettings& s)
 {
     const double aw = s.WatermarkAreaWidth;
     const double ah = s.WatermarkAreaHeight;
@@ -232,25 +232,25 @@ void CPageStamper::DrawWatermark(PDF* kit, PDFBuildSettings& s)
         // A page without a watermark keeps its content as it was.
         if (s.WatermarkImageHandle < 0 && s.WatermarkImageWebLink.empty())
             return;
-        beginRotatedStamp(kit, s.WatermarkImageOriginX, s.WatermarkImageOriginY, s.ImageWatermarkRotationDegree);
+        beginRotatedStamp(pdf, s.WatermarkImageOriginX, s.WatermarkImageOriginY, s.ImageWatermarkRotationDegree);
         if (s.WatermarkImageHandle >= 0)
-            PDF_fit_image(kit, s.WatermarkImageHandle, 0, 0, s.WatermarkImageFitOptions.c_str());
+            PDF_fit_image(pdf, s.WatermarkImageHandle, 0, 0, s.WatermarkImageFitOptions.c_str());
         if (!s.WatermarkImageWebLink.empty())
-            addLink(kit, 0, 0, aw, ah, s.WatermarkImageWebLink);
+            addLink(pdf, 0, 0, aw, ah, s.WatermarkImageWebLink);
     } else {
         const bool drawsText = !s.TextWatermarkContent.isEmpty() && s.WatermarkFontHandle >= 0;
         if (!drawsText && s.WatermarkTextWebLink.empty())
             return;
-        beginRotatedStamp(kit, s.WatermarkTextOriginX, s.WatermarkTextOriginY, s.TextWatermarkRotationDegree);
+        beginRotatedStamp(pdf, s.WatermarkTextOriginX, s.WatermarkTextOriginY, s.TextWatermarkRotationDegree);
         if (drawsText) {
-            PDF_setfont(kit, s.WatermarkFontHandle, s.WatermarkFontSize);
-            setFillColor(kit, s.TextWatermarkColor);
-            PDF_fit_textline(kit, s.WatermarkText.c_str(), 0, 0, 0, s.WatermarkTextFitOptions.c_str());
+            PDF_setfont(pdf, s.WatermarkFontHandle, s.WatermarkFontSize);
+            setFillColor(pdf, s.TextWatermarkColor);
+            PDF_fit_textline(pdf, s.WatermarkText.c_str(), 0, 0, 0, s.WatermarkTextFitOptions.c_str());
         }
         if (!s.WatermarkTextWebLink.empty())
-            addLink(kit, 0, 0, aw, ah / 3.0, s.WatermarkTextWebLink);
+            addLink(pdf, 0, 0, aw, ah / 3.0, s.WatermarkTextWebLink);
     }
-    PDF_restore(kit);
+    PDF_restore(pdf);
 }
 
 QString CPageStamper::FormatBuildDate(const QDateTime& when)

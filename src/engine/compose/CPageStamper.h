@@ -30,24 +30,24 @@ public:
     // The file name (with extension, without folder) of the source being placed.
     void SetSourceName(const QString& fileName) { m_sourceName = fileName; }
 
-    void StampPage(PDF* kit, PDFBuildSettings& settings, int cellIndex, int sourceIndex, int pageNumber) override;
+    void StampPage(PDF* pdf, PDFBuildSettings& settings, int cellIndex, int sourceIndex, int pageNumber) override;
 
     // With "Auto Size": the stamp page is the open page, and the boxes of
     // the option lists are made from its size. Nothing with a fixed size.
-    static void ComputeHeaderBoxes(PDF* kit, PDFBuildSettings& s);
-    static void ComputeFooterBoxes(PDF* kit, PDFBuildSettings& s);
-    static void ComputeWatermarkBoxes(PDF* kit, PDFBuildSettings& s);
+    static void ComputeHeaderBoxes(PDF* pdf, PDFBuildSettings& s);
+    static void ComputeFooterBoxes(PDF* pdf, PDFBuildSettings& s);
+    static void ComputeWatermarkBoxes(PDF* pdf, PDFBuildSettings& s);
 
     // Loads the stamp's font (falling back to the default stamp font) or
     // image when it has something to show and the document has not loaded
     // it yet. A refused load leaves -1, which stays for the rest of the job.
-    static void LoadHeaderResources(PDF* kit, PDFBuildSettings& s);
-    static void LoadFooterResources(PDF* kit, PDFBuildSettings& s);
-    static void LoadWatermarkResources(PDF* kit, PDFBuildSettings& s);
+    static void LoadHeaderResources(PDF* pdf, PDFBuildSettings& s);
+    static void LoadFooterResources(PDF* pdf, PDFBuildSettings& s);
+    static void LoadWatermarkResources(PDF* pdf, PDFBuildSettings& s);
 
-    void DrawHeader(PDF* kit, PDFBuildSettings& s, int cellIndex, int pageNumber);
-    void DrawFooter(PDF* kit, PDFBuildSettings& s, int cellIndex, int pageNumber);
-    static void DrawWatermark(PDF* kit, PDFBuildSettings& s);
+    void DrawHeader(PDF* pdf, PDFBuildSettings& s, int cellIndex, int pageNumber);
+    void DrawFooter(PDF* pdf, PDFBuildSettings& s, int cellIndex, int pageNumber);
+    static void DrawWatermark(PDF* pdf, PDFBuildSettings& s);
 
     // Where a header or footer stands: the reference point of its text line
     // or image and its link rectangle.
@@ -66,10 +66,10 @@ public:
     static QString FormatBuildTime(const QDateTime& when);
 
 private:
-    void DrawPageStamp(PDF* kit, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f, bool isHeader,
+    void DrawPageStamp(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f, bool isHeader,
                        int cellIndex, int pageNumber);
-    static void ComputePageStampBoxes(PDF* kit, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f);
-    static void LoadPageStampResources(PDF* kit, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f);
+    static void ComputePageStampBoxes(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f);
+    static void LoadPageStampResources(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f);
 
     Clock m_clock;
     QString m_sourceName;

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class CCreatingDestinationPDFFileDlg;
+class IBuildHost;
 struct PDFBuildSettings;
 
 // One source of a build as the driver hands it on.
@@ -30,7 +30,7 @@ public:
     // Makes the document of `destination` and begins it. Failed and
     // LibraryError: the user has been told why; no document is open.
     virtual OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings,
-                                    CCreatingDestinationPDFFileDlg& job) = 0;
+                                    IBuildHost& job) = 0;
     virtual bool HasDocument() const = 0;
     // Whether the driver opens its destination before `source` is placed:
     // not for sources that make documents of their own.
@@ -39,7 +39,7 @@ public:
     // image or page was placed. Checks the job's state before each page
     // and asks about pages that cannot be loaded through the job.
     virtual bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                             CCreatingDestinationPDFFileDlg& job) = 0;
+                             IBuildHost& job) = 0;
     // The last source placed was a TIFF of one page: its page question has
     // been its only question.
     virtual bool SourceWasSinglePageTiff() const { return false; }

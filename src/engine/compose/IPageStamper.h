@@ -12,5 +12,5 @@ public:
     virtual ~IPageStamper() = default;
     // `cellIndex`: the cell just filled; `sourceIndex`: the source's position
     // in the job; `pageNumber`: the pages begun so far in the document.
-    virtual void StampPage(PDF* kit, PDFBuildSettings& settings, int cellIndex, int sourceIndex, int pageNumber) = 0;
+    virtual void StampPage(PDF* pdf, PDFBuildSettings& settings, int cellIndex, int sourceIndex, int pageNumber) = 0;
 };

@@ -1,7 +1,5 @@
 #include "CConvertImagesToPDFAdmin.h"
 
-#include "CCreatingDestinationPDFFileDlg.h"
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -12,7 +10,7 @@ CConvertImagesToPDFAdmin::~CConvertImagesToPDFAdmin()
 
 void CConvertImagesToPDFAdmin::Start()
 {
-    if (m_thread.joinable() || !m_owner)
+    if (m_thread.joinable() || !m_task)
         return;
     // Set before the thread exists, so a Pause pressed at once holds it.
     m_running.store(true);
@@ -30,7 +28,7 @@ void CConvertImagesToPDFAdmin::Run()
     m_threadId.store(static_cast<int>(gettid()));
     if (m_lowPriority.load())
         LowerPriority();
-    m_owner->BuildToPdf();
+    m_task();
     m_running.store(false);
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
-class CCreatingDestinationPDFFileDlg;
-
-// The build's worker thread: runs the owner's BuildToPdf once and ends.
-// The owner must outlive the thread; Join() (also done by the destructor)
-// waits for it.
+// The build's worker thread: runs its task (the job's build) once and ends.
+// What the task uses must outlive the thread; Join() (also done by the
+// destructor) waits for it.
 class CConvertImagesToPDFAdmin
 {
 public:
@@ -17,7 +16,7 @@ public:
     CConvertImagesToPDFAdmin(const CConvertImagesToPDFAdmin&) = delete;
     CConvertImagesToPDFAdmin& operator=(const CConvertImagesToPDFAdmin&) = delete;
 
-    void SetOwner(CCreatingDestinationPDFFileDlg* owner) { m_owner = owner; }
+    void SetTask(std::function<void()> task) { m_task = std::move(task); }
     void Start();
     void Join();
 
@@ -32,7 +31,7 @@ public:
 private:
     void Run();
 
-    CCreatingDestinationPDFFileDlg* m_owner = nullptr;
+    std::function<void()> m_task;
     std::thread m_thread;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_threadId{0};

@@ -2,17 +2,13 @@
 
 #include "BoundedText.h"
 #include "CBuildComposer.h"
-#include "CDestinationExistsPrompt.h"
 #include "CConvertImagesToPDFAdmin.h"
-#include "CCreatingDestinationPDFFileView.h"
-#include "CDestinationDocument.h"
 #include "CDestinationExistsPolicy.h"
 #include "CDestinationNames.h"
-#include "CJobEventLoop.h"
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
-#include "COwnerPasswordPrompt.h"
+#include "CLibraryErrorText.h"
 #include "CSourceFileTypes.h"
 #include "CLogindPowerService.h"
 #include "CProgressText.h"
@@ -83,40 +79,17 @@ void CCreatingDestinationPDFFileDlg::SetView(IBuildProgress* progress, IJobPromp
     m_view = view;
 }
 
-bool CCreatingDestinationPDFFileDlg::DoModal(QWidget* parent)
-{
-    CCreatingDestinationPDFFileView dialog(this, m_fileList, parent);
-    SetView(&dialog, &dialog, &dialog);
-    if (!m_existsPrompt) {
-        m_ownExistsPrompt = std::make_unique<CDestinationExistsPrompt>(&dialog);
-        m_existsPrompt = m_ownExistsPrompt.get();
-    }
-    if (!m_passwordPrompt) {
-        m_ownPasswordPrompt = std::make_unique<COwnerPasswordPrompt>(&dialog);
-        m_passwordPrompt = m_ownPasswordPrompt.get();
-    }
-    if (!OnInitDialog())
-        return false;
-    CJobEventLoop loop([&dialog] { dialog.OnCancel(); });
-    dialog.SetEventLoop(&loop);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
-    StartConvertThread();
-    // Served until the worker's last call, however the dialog is hidden.
-    loop.Run();
-    // The worker has made its last call; it only unwinds now.
-    WaitForWorker();
-    SetView(nullptr, nullptr, nullptr);
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Checks, on the GUI thread
 
 bool CCreatingDestinationPDFFileDlg::OnInitDialog()
 {
     TakeSnapshot();
-    return RunPrechecks();
+    if (RunPrechecks())
+        return true;
+    // The dialog ends here; the job keeps no pointer to it.
+    SetView(nullptr, nullptr, nullptr);
+    return false;
 }
 
 void CCreatingDestinationPDFFileDlg::TakeSnapshot()
@@ -235,7 +208,7 @@ void CCreatingDestinationPDFFileDlg::StartConvertThread()
     if (m_worker)
         return;
     m_worker = std::make_unique<CConvertImagesToPDFAdmin>();
-    m_worker->SetOwner(this);
+    m_worker->SetTask([this] { BuildToPdf(); });
     m_worker->Start();
 }
 
@@ -331,6 +304,8 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     }
     if (m_view)
         m_view->Finish();
+    // Finish was the last call: the dialog may be gone from here on.
+    SetView(nullptr, nullptr, nullptr);
 }
 
 void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QString& destinationName)
@@ -353,7 +328,7 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
             m_libraryErrorReported.store(false);
             sourceResult = BuildSourceFile(i, settings) ? 1 : 0;
         } catch (const PdfLibError& error) {
-            ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
+            ReportBuildLibraryError(error, destinationName, QStringLiteral("Building"));
             m_libraryErrorReported.store(true);
         }
         if (m_libraryErrorReported.load()) {
@@ -444,7 +419,7 @@ bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QStr
         m_composer->FinishDocument(m_convertedCount, sourceResult, m_settings.General.BuildMode);
         return true;
     } catch (const PdfLibError& error) {
-        ReportBuildKitError(error, destinationName, QStringLiteral("Building"));
+        ReportBuildLibraryError(error, destinationName, QStringLiteral("Building"));
         m_stopReason = StopReason::LibraryError;
         return false;
     }
@@ -474,14 +449,6 @@ bool CCreatingDestinationPDFFileDlg::SetupToolJob(const IPDFToolPage& page)
 
 ToolJobResult CCreatingDestinationPDFFileDlg::RunToolJob(IToolProgressDialog& dialog)
 {
-    if (!m_passwordPrompt) {
-        m_ownPasswordPrompt = std::make_unique<COwnerPasswordPrompt>();
-        m_passwordPrompt = m_ownPasswordPrompt.get();
-    }
-    if (!m_existsPrompt) {
-        m_ownExistsPrompt = std::make_unique<CDestinationExistsPrompt>();
-        m_existsPrompt = m_ownExistsPrompt.get();
-    }
     m_opener.SetPrompts(m_passwordPrompt, &dialog);
     CToolJobDriver driver(m_toolKind, m_toolOptions, m_sources, dialog, m_opener, m_existsPrompt);
     const ToolJobResult result = driver.Run();
@@ -634,62 +601,45 @@ bool CCreatingDestinationPDFFileDlg::AskSkipUnloadableImage(int i)
         QStringLiteral("Always skip building unsupported image files"));
 }
 
-bool CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page)
+void CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page)
 {
-    return AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
+    if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
                        .arg(page)
                        .arg(SourceName(i)),
-                   QStringLiteral("Always skip building unsupported TIFF pages"));
+                QStringLiteral("Always skip building unsupported TIFF pages")))
+        m_alwaysSkipTiffPages.store(true);
 }
 
-bool CCreatingDestinationPDFFileDlg::AskSkipPdfPage(int i, int page)
+void CCreatingDestinationPDFFileDlg::AskSkipPdfPage(int i, int page)
 {
-    return AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
+    if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
                        .arg(page)
                        .arg(SourceName(i)),
-                   QStringLiteral("Always skip building unsupported PDF pages"));
+                QStringLiteral("Always skip building unsupported PDF pages")))
+        m_alwaysSkipPdfPages.store(true);
 }
 
-QString CCreatingDestinationPDFFileDlg::BuildKitErrorText(int number, const char* libraryMessage, const QString& path)
-{
-    switch (number) {
-    case 1012:
-        return CDestinationDocument::CreateFailedText(path);
-    case 1014:
-        return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
-    case 1432:
-    case 2152:
-        return QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF version to "
-                              "\"PDF 1.5\" or above\nin \"PDF Security -> PDF Security Level\" setting options.");
-    case 3204:
-        return QStringLiteral("Current PDF file: %1\nhas been protected by user/owner PDF password.\nCan't load it "
-                              "successful, skip loading it.")
-            .arg(path);
-    default: return LibraryText(libraryMessage ? libraryMessage : "").toQString();
-    }
-}
-
-void CCreatingDestinationPDFFileDlg::ReportBuildKitError(const PdfLibError& error, const QString& path,
+void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(const PdfLibError& error, const QString& path,
                                                          const QString& caption)
 {
-    Ask(message(BuildKitErrorText(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
+    Ask(message(CLibraryErrorText::Text(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
 }
 
-void CCreatingDestinationPDFFileDlg::ShowMessage(Icon icon, const QString& caption, const QString& text)
+void CCreatingDestinationPDFFileDlg::ShowMessage(MessageIcon icon, const QString& caption, const QString& text)
 {
     Ask(MakeRequest(icon, caption, text));
 }
 
-void CCreatingDestinationPDFFileDlg::ReportKitError(PDF* kit, const QString& path, const QString& caption)
+void CCreatingDestinationPDFFileDlg::ReportLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
     // The pieces below report an error once; the driver then only stops.
     m_libraryErrorReported.store(true);
-    ReportBuildKitError(kit, path, caption);
+    ReportBuildLibraryError(pdf, path, caption);
 }
 
-void CCreatingDestinationPDFFileDlg::ReportBuildKitError(PDF* kit, const QString& path, const QString& caption)
+void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
-    Ask(message(BuildKitErrorText(PDF_get_errnum(kit), PDF_get_errmsg(kit), path), caption, MessageIcon::Error));
+    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), path), caption, MessageIcon::Error));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "CDestinationExistsPolicy.h"
-#include "CJobState.h"
+#include "IBuildHost.h"
 #include "DragDropFileItem.h"
 #include "IBuildProgress.h"
 #include "IBuildView.h"
 #include "IJobPrompts.h"
-#include "IJobMessages.h"
 #include "CSourcePdfOpener.h"
 #include "IPDFSettingsSheet.h"
 #include "IPDFToolPage.h"
@@ -29,19 +27,19 @@ class IBuildFileList;
 class IDestinationExistsPrompt;
 class IPowerService;
 class IToolProgressDialog;
-class QWidget;
 struct PDFBuildSettings;
 
 // The job object of a build: one object carries one job from its checks to
 // its final message. It runs without a window: the build dialog
-// (CCreatingDestinationPDFFileView, made by DoModal) is a thin view over it,
-// and tests give it plain implementations of its interfaces.
+// (CCreatingDestinationPDFFileView, run by CBuildDialogRunner in the engine's
+// UI library) is a thin view over it, and tests give it plain
+// implementations of its interfaces.
 //
-// Threads: the constructor, SetSourceSelection, OnInitDialog, DoModal and
-// the button handlers run on the GUI thread; BuildToPdf runs on the worker
+// Threads: the constructor, SetSourceSelection, OnInitDialog and the button
+// handlers run on the GUI thread; BuildToPdf runs on the worker
 // (CConvertImagesToPDFAdmin) and reaches the user only through the
 // interfaces set with SetView.
-class CCreatingDestinationPDFFileDlg : public IJobMessages
+class CCreatingDestinationPDFFileDlg : public IBuildHost
 {
 public:
     // `sheet` and `fileList` belong to the main window and must outlive the
@@ -56,16 +54,20 @@ public:
     // Nonzero: every item of the list; 0: the selected items.
     void SetSourceSelection(int allItems);
 
-    // Runs the whole build with its dialog over `parent` (the main window)
-    // and returns when the job has ended. False when a check failed.
-    bool DoModal(QWidget* parent);
-
     // The interfaces the job talks through; none is owned. `prompts` also
-    // serves the checks, which run on the GUI thread.
+    // serves the checks, which run on the GUI thread. The job lets go of all
+    // three when a check fails and after the build's Finish().
     void SetView(IBuildProgress* progress, IJobPrompts* prompts, IBuildView* view);
+    // The existing-file and owner-password questions; none is owned. Without
+    // them the job asks nothing: an existing destination is skipped and a
+    // protected source stays closed. The windows pass their dialogs' prompts
+    // (CDestinationExistsPrompt, COwnerPasswordPrompt); tests script them.
     void SetDestinationExistsPrompt(IDestinationExistsPrompt* prompt) { m_existsPrompt = prompt; }
-    // Replaces the "Enter PDF File Password" dialog (tests script it).
     void SetOwnerPasswordPrompt(IOwnerPasswordPrompt* prompt) { m_passwordPrompt = prompt; }
+    bool HasDestinationExistsPrompt() const { return m_existsPrompt != nullptr; }
+    bool HasOwnerPasswordPrompt() const { return m_passwordPrompt != nullptr; }
+    // The main window's list (may be null), which the dialog refreshes.
+    IBuildFileList* FileList() const { return m_fileList; }
     // Replaces logind's power service (tests pass a fake).
     void SetPowerService(IPowerService* power) { m_power = power; }
     // Replaces the page composition (tests wrap it to inject faults).
@@ -93,51 +95,36 @@ public:
     void OnSuspend() { OnPause(); }
 
     int GetBuildState() const { return m_state.Get(); }
-    CJobState& JobState() { return m_state; }
+    CJobState& JobState() override { return m_state; }
     bool IsBackground() const { return m_background.load(); }
     bool IsFinished() const { return m_finished.load(); }
     bool HasWorker() const { return m_worker != nullptr; }
     bool IsWorkerPaused() const;
     int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
-    int GetConvertedCount() const { return m_convertedCount; }
-    // The job's type filter takes PDF files.
-    bool HasPdfSources() const;
+
+    // IBuildHost, for the page composition on the worker thread.
+    int GetConvertedCount() const override { return m_convertedCount; }
+    bool HasPdfSources() const override;
 
     // The whole build, on the worker thread.
     void BuildToPdf();
 
-    // The check of the page loops, before each page: waits while paused and
-    // returns the state that let the worker go on.
-    int CheckBuildState() { return m_state.Check(); }
-    // A page worker caught a fault: the source failed and the job ends.
-    void MarkSourceFailed();
-    // A document of the source's own (a TIFF page's) could not be made; the
-    // user has been told why. The build stops as when its destination
-    // cannot be made. Worker thread.
-    void StopForDocumentFailure();
-    // A page of a multi-page TIFF source could not be converted; the final
-    // message counts them. Worker thread.
-    void CountFailedPage() { ++m_failedPageCount; }
-    bool AlwaysSkipPdfPages() const { return m_alwaysSkipPdfPages.load(); }
-    bool AlwaysSkipTiffPages() const { return m_alwaysSkipTiffPages.load(); }
-    void SetAlwaysSkipPdfPages(bool skip) { m_alwaysSkipPdfPages.store(skip); }
-    void SetAlwaysSkipTiffPages(bool skip) { m_alwaysSkipTiffPages.store(skip); }
-
-    // Per-file questions: true when the check box was ticked; No cancels.
-    bool AskSkipUnloadableImage(int i);
-    bool AskSkipTiffPage(int i, int page);
-    bool AskSkipPdfPage(int i, int page);
-    // IJobMessages: messages of the pieces below the job, owned by its dialog.
-    void ShowMessage(Icon icon, const QString& caption, const QString& text) override;
-    void ReportKitError(PDF* kit, const QString& path, const QString& caption) override;
-    // Reports a library error in its own words, once.
-    void ReportBuildKitError(const PdfLibError& error, const QString& path, const QString& caption);
-    void ReportBuildKitError(PDF* kit, const QString& path, const QString& caption);
-    static QString BuildKitErrorText(int number, const char* libraryMessage, const QString& path);
-
-    // Opens a PDF source for import into `kit`, trying the job's remembered
-    // owner password and asking for it; -1 when it stays closed.
-    int OpenSourcePdf(PDF* kit, const QString& path) { return m_opener.OpenSourcePdf(kit, path); }
+    void MarkSourceFailed() override;
+    bool AlwaysSkipPdfPages() const override { return m_alwaysSkipPdfPages.load(); }
+    bool AlwaysSkipTiffPages() const override { return m_alwaysSkipTiffPages.load(); }
+    void AskSkipTiffPage(int i, int page) override;
+    void AskSkipPdfPage(int i, int page) override;
+    void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) override;
+    void StopForDocumentFailure() override;
+    void CountFailedPage() override { ++m_failedPageCount; }
+    void ReportBuildLibraryError(PDF* pdf, const QString& path, const QString& caption) override;
+    void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) override;
+    int OpenSourcePdf(PDF* pdf, const QString& path) override { return m_opener.OpenSourcePdf(pdf, path); }
+    void ShowPageProgress(int j, int total, int i) override;
+    void ShowAnalyzingProgress(int i, int pageCount) override;
+    void ShowTiffAnalyzeProgress(int done, int total) override;
+    QString MakeTiffPageDestinationName(int i, int number) const override;
+    CDestinationExistsPolicy::Resolution ResolveDestination(const QString& firstName) override;
 
     // PDF tools. The set-up runs on the GUI thread: it takes the page's
     // chosen sources (all or the selected, by SetSourceSelection) and its
@@ -152,19 +139,6 @@ public:
     ToolJobResult SplitPdfFiles(IToolProgressDialog& dialog) { return RunToolJob(dialog); }
     ToolJobResult ExtractPdfPages(IToolProgressDialog& dialog) { return RunToolJob(dialog); }
     ToolJobResult RemovePdfPages(IToolProgressDialog& dialog) { return RunToolJob(dialog); }
-
-    // Page progress of source i (j pages done of `total`).
-    void ShowPageProgress(int j, int total, int i);
-    // The conversion of TIFF source i of `pageCount` pages, then its pages
-    // done; done above total shows that it is finished.
-    void ShowAnalyzingProgress(int i, int pageCount);
-    void ShowTiffAnalyzeProgress(int done, int total);
-
-    // The file of page file `number` of TIFF source i, when each TIFF page
-    // becomes a PDF file of its own, and the job's existing-file policy
-    // applied to it (worker thread).
-    QString MakeTiffPageDestinationName(int i, int number) const;
-    CDestinationExistsPolicy::Resolution ResolveDestination(const QString& firstName);
 
     // Messages of the checks (exact texts).
     static QString NothingConvertedText() { return QStringLiteral("No files has been converted to PDF document."); }
@@ -202,7 +176,11 @@ private:
     void ShowBuildFileDone(int i);
     void SkipSourceFileForBuild(int& i);
     void ShowBuildResult();
+    // Per-file questions: true when the check box was ticked; No cancels.
     bool AskSkip(const QString& text, const QString& checkBoxText);
+    bool AskSkipUnloadableImage(int i);
+    // Reports a library error in its own words.
+    void ReportBuildLibraryError(const PdfLibError& error, const QString& path, const QString& caption);
     MessageReply Ask(const MessageRequest& request);
 
     void RunPostBuildActions(const QString& destinationName);
@@ -242,11 +220,9 @@ private:
     IJobPrompts* m_prompts = nullptr;
     IBuildView* m_view = nullptr;
     IDestinationExistsPrompt* m_existsPrompt = nullptr;
-    std::unique_ptr<IDestinationExistsPrompt> m_ownExistsPrompt;
     IPowerService* m_power = nullptr;
     std::unique_ptr<IPowerService> m_ownPower;
     IOwnerPasswordPrompt* m_passwordPrompt = nullptr;
-    std::unique_ptr<IOwnerPasswordPrompt> m_ownPasswordPrompt;
     CSourcePdfOpener m_opener;
     PDFToolKind m_toolKind = PDFToolKind::Merge;
     ToolJobOptions m_toolOptions;

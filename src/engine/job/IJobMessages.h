@@ -11,24 +11,20 @@ struct PDF;
 class IJobMessages
 {
 public:
-    enum class Icon { Information, Warning, Error };
-
     virtual ~IJobMessages() = default;
 
     // The message box that shows a message of this interface.
-    static MessageRequest MakeRequest(Icon icon, const QString& caption, const QString& text)
+    static MessageRequest MakeRequest(MessageIcon icon, const QString& caption, const QString& text)
     {
         MessageRequest request;
         request.text = text;
         request.caption = caption;
-        request.icon = icon == Icon::Error     ? MessageIcon::Error
-                       : icon == Icon::Warning ? MessageIcon::Warning
-                                               : MessageIcon::Information;
+        request.icon = icon;
         return request;
     }
 
-    virtual void ShowMessage(Icon icon, const QString& caption, const QString& text) = 0;
-    // Reports the last error of the PDF layer object `kit` (its number and
+    virtual void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) = 0;
+    // Reports the last error of the PDF layer object `pdf` (its number and
     // message) about `path`, in a box with `caption`.
-    virtual void ReportKitError(PDF* kit, const QString& path, const QString& caption) = 0;
+    virtual void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) = 0;
 };

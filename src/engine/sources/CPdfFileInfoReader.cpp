@@ -13,48 +13,48 @@ class ScratchDocument
 {
 public:
     ScratchDocument()
-        : m_kit(PDF_new())
+        : m_pdf(PDF_new())
     {
     }
-    ~ScratchDocument() { PDF_delete(m_kit); }
+    ~ScratchDocument() { PDF_delete(m_pdf); }
     ScratchDocument(const ScratchDocument&) = delete;
     ScratchDocument& operator=(const ScratchDocument&) = delete;
 
-    PDF* kit() const { return m_kit; }
+    PDF* pdf() const { return m_pdf; }
     // Throws PdfLibError.
     void begin()
     {
-        PDF_set_parameter(m_kit, "pdiwarning", "false");
-        PDF_begin_document(m_kit, "", 0, "");
+        PDF_set_parameter(m_pdf, "pdiwarning", "false");
+        PDF_begin_document(m_pdf, "", 0, "");
     }
 
 private:
-    PDF* m_kit;
+    PDF* m_pdf;
 };
 
-QString infoText(PDF* kit, int document, const char* key)
+QString infoText(PDF* pdf, int document, const char* key)
 {
-    return LibraryText(PDF_get_pdi_parameter(kit, key, document, -1, 0)).toQString();
+    return LibraryText(PDF_get_pdi_parameter(pdf, key, document, -1, 0)).toQString();
 }
 
-void readInfo(PDF* kit, int document, PdfFileInfo& info)
+void readInfo(PDF* pdf, int document, PdfFileInfo& info)
 {
-    const int count = CPdfFileInfoReader::GetPageCount(kit, document);
-    info.SetInfoRead(count, infoText(kit, document, "/Info/Title"), infoText(kit, document, "/Info/Author"),
-                     infoText(kit, document, "/Info/Subject"), infoText(kit, document, "/Info/Keywords"));
+    const int count = CPdfFileInfoReader::GetPageCount(pdf, document);
+    info.SetInfoRead(count, infoText(pdf, document, "/Info/Title"), infoText(pdf, document, "/Info/Author"),
+                     infoText(pdf, document, "/Info/Subject"), infoText(pdf, document, "/Info/Keywords"));
 }
 
 } // namespace
 
-int CPdfFileInfoReader::GetPageCount(PDF* kit, int document)
+int CPdfFileInfoReader::GetPageCount(PDF* pdf, int document)
 {
-    return static_cast<int>(PDF_get_pdi_value(kit, "/Root/Pages/Count", document, -1, 0));
+    return static_cast<int>(PDF_get_pdi_value(pdf, "/Root/Pages/Count", document, -1, 0));
 }
 
 bool CPdfFileInfoReader::ReadPdfFileInfo(const QString& path, PdfFileInfo& info)
 {
     ScratchDocument scratch;
-    if (!scratch.kit()) {
+    if (!scratch.pdf()) {
         info.SetInfoEmpty();
         return false;
     }
@@ -62,19 +62,19 @@ bool CPdfFileInfoReader::ReadPdfFileInfo(const QString& path, PdfFileInfo& info)
     try {
         scratch.begin();
         int errorNumber = 0;
-        int document = CSourcePdfOpener::OpenSourcePdfQuietly(scratch.kit(), path, &errorNumber);
+        int document = CSourcePdfOpener::OpenSourcePdfQuietly(scratch.pdf(), path, &errorNumber);
         if (document == -1 && errorNumber == PdfErrPdiPassword) {
             info.SetInfoPasswordProtected();
             return false;
         }
         // Some files give their information though their pages cannot be imported.
         if (document == -1)
-            document = PDF_open_pdi_document(scratch.kit(), file.c_str(), 0, " infomode=true ");
+            document = PDF_open_pdi_document(scratch.pdf(), file.c_str(), 0, " infomode=true ");
         if (document == -1) {
             info.SetInfoCannotAccess();
             return false;
         }
-        readInfo(scratch.kit(), document, info);
+        readInfo(scratch.pdf(), document, info);
         return true;
     } catch (const PdfLibError&) {
         info.SetInfoEmpty();
@@ -85,18 +85,18 @@ bool CPdfFileInfoReader::ReadPdfFileInfo(const QString& path, PdfFileInfo& info)
 bool CPdfFileInfoReader::GetPdfPageCountQuietly(const QString& path, PageCountResult& result)
 {
     ScratchDocument scratch;
-    if (!scratch.kit())
+    if (!scratch.pdf())
         return false;
     try {
         scratch.begin();
         int errorNumber = 0;
-        const int document = CSourcePdfOpener::OpenSourcePdfQuietly(scratch.kit(), path, &errorNumber);
+        const int document = CSourcePdfOpener::OpenSourcePdfQuietly(scratch.pdf(), path, &errorNumber);
         if (document == -1) {
             const bool locked = errorNumber == PdfErrPdiPassword;
             result = {locked ? -2 : -1, locked};
             return true;
         }
-        result = {GetPageCount(scratch.kit(), document), false};
+        result = {GetPageCount(scratch.pdf(), document), false};
         return true;
     } catch (const PdfLibError&) {
         return false;
@@ -107,17 +107,17 @@ bool CPdfFileInfoReader::GetPdfPageCount(const QString& path, int& count, CSourc
                                          IJobMessages& messages)
 {
     ScratchDocument scratch;
-    if (!scratch.kit())
+    if (!scratch.pdf())
         return false;
     try {
         scratch.begin();
-        const int document = opener.OpenSourcePdf(scratch.kit(), path);
+        const int document = opener.OpenSourcePdf(scratch.pdf(), path);
         if (document == -1)
             return false;
-        count = GetPageCount(scratch.kit(), document);
+        count = GetPageCount(scratch.pdf(), document);
         return true;
     } catch (const PdfLibError&) {
-        messages.ReportKitError(scratch.kit(), path, QStringLiteral("Open PDF File"));
+        messages.ReportLibraryError(scratch.pdf(), path, QStringLiteral("Open PDF File"));
         return false;
     }
 }

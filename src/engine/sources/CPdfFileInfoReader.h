@@ -37,6 +37,6 @@ public:
     // the file stayed closed or on an error; `count` is then untouched.
     static bool GetPdfPageCount(const QString& path, int& count, CSourcePdfOpener& opener, IJobMessages& messages);
 
-    // The page count of a document opened in `kit`.
-    static int GetPageCount(PDF* kit, int document);
+    // The page count of a document opened in `pdf`.
+    static int GetPageCount(PDF* pdf, int document);
 };

@@ -35,25 +35,25 @@ std::string CSourcePdfOpener::PasswordOption(const QString& password)
     return "password=" + PdfLibQuote(password.toUtf8().toStdString());
 }
 
-int CSourcePdfOpener::Open(PDF* kit, const std::string& path, const QString& password)
+int CSourcePdfOpener::Open(PDF* pdf, const std::string& path, const QString& password)
 {
     const std::string options = password.isEmpty() ? std::string() : PasswordOption(password);
-    PDF_set_source_cache(kit, m_sourceCache);
-    return PDF_open_pdi(kit, path.c_str(), options.c_str(), 0);
+    PDF_set_source_cache(pdf, m_sourceCache);
+    return PDF_open_pdi(pdf, path.c_str(), options.c_str(), 0);
 }
 
-int CSourcePdfOpener::OpenSourcePdfQuietly(PDF* kit, const QString& path, int* errorNumber)
+int CSourcePdfOpener::OpenSourcePdfQuietly(PDF* pdf, const QString& path, int* errorNumber)
 {
-    const int document = PDF_open_pdi(kit, LibraryPath(path).c_str(), "", 0);
+    const int document = PDF_open_pdi(pdf, LibraryPath(path).c_str(), "", 0);
     if (errorNumber)
-        *errorNumber = document == -1 ? PDF_get_errnum(kit) : 0;
+        *errorNumber = document == -1 ? PDF_get_errnum(pdf) : 0;
     return document;
 }
 
-void CSourcePdfOpener::ClosePdiDocument(PDF* kit, int document)
+void CSourcePdfOpener::ClosePdiDocument(PDF* pdf, int document)
 {
-    if (kit && document >= 0)
-        PDF_close_pdi(kit, document);
+    if (pdf && document >= 0)
+        PDF_close_pdi(pdf, document);
 }
 
 bool CSourcePdfOpener::ShouldRetryRemembered() const
@@ -63,24 +63,24 @@ bool CSourcePdfOpener::ShouldRetryRemembered() const
     return m_rule == RetryRule::WhenRemembered || m_passwordForAll;
 }
 
-int CSourcePdfOpener::OpenSourcePdf(PDF* kit, const QString& path)
+int CSourcePdfOpener::OpenSourcePdf(PDF* pdf, const QString& path)
 {
     const std::string file = LibraryPath(path);
-    int document = Open(kit, file, QString());
+    int document = Open(pdf, file, QString());
     if (document != -1)
         return document;
     // Damage is not cured by a password: only a locked file is asked about.
-    if (PDF_get_errnum(kit) != PdfErrPdiPassword)
+    if (PDF_get_errnum(pdf) != PdfErrPdiPassword)
         return -1;
     if (ShouldRetryRemembered()) {
-        document = Open(kit, file, m_password);
+        document = Open(pdf, file, m_password);
         if (document != -1)
             return document;
     }
-    return PromptSourcePdfPassword(kit, file, path);
+    return PromptSourcePdfPassword(pdf, file, path);
 }
 
-int CSourcePdfOpener::PromptSourcePdfPassword(PDF* kit, const std::string& path, const QString& widePath)
+int CSourcePdfOpener::PromptSourcePdfPassword(PDF* pdf, const std::string& path, const QString& widePath)
 {
     int document = -1;
     while (document == -1 && !m_question.Skip && m_prompt) {
@@ -94,8 +94,8 @@ int CSourcePdfOpener::PromptSourcePdfPassword(PDF* kit, const std::string& path,
             return -1;
         m_passwordForAll = answer.SetAsDefault;
         m_password = answer.Password;
-        document = Open(kit, path, m_password);
-        if (document == -1 && PDF_get_errnum(kit) != PdfErrPdiPassword)
+        document = Open(pdf, path, m_password);
+        if (document == -1 && PDF_get_errnum(pdf) != PdfErrPdiPassword)
             return -1;
         if (document == -1)
             ShowInvalidPassword();

@@ -63,12 +63,12 @@ public:
     // PdfLibError of the layer travels to the caller. A file opened again
     // by a later document of the job (each part of a split) is not parsed
     // again while it is unchanged.
-    int OpenSourcePdf(PDF* kit, const QString& path);
+    int OpenSourcePdf(PDF* pdf, const QString& path);
 
     // One attempt without a password, never a question. `errorNumber`
     // receives the layer's error number when the file stays closed.
-    static int OpenSourcePdfQuietly(PDF* kit, const QString& path, int* errorNumber = nullptr);
-    static void ClosePdiDocument(PDF* kit, int document);
+    static int OpenSourcePdfQuietly(PDF* pdf, const QString& path, int* errorNumber = nullptr);
+    static void ClosePdiDocument(PDF* pdf, int document);
     // "password={...}": brace-quoted, so blanks and braces stay in the value.
     static std::string PasswordOption(const QString& password);
 
@@ -77,9 +77,9 @@ public:
     bool SkipsProtectedFiles() const { return m_question.Skip; }
 
 private:
-    int Open(PDF* kit, const std::string& path, const QString& password);
+    int Open(PDF* pdf, const std::string& path, const QString& password);
     bool ShouldRetryRemembered() const;
-    int PromptSourcePdfPassword(PDF* kit, const std::string& path, const QString& widePath);
+    int PromptSourcePdfPassword(PDF* pdf, const std::string& path, const QString& widePath);
     void ShowInvalidPassword();
 
     QString m_password;

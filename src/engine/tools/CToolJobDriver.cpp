@@ -1,11 +1,11 @@
 #include "CToolJobDriver.h"
 
-#include "CCreatingDestinationPDFFileDlg.h"
 #include "CDestinationDocument.h"
 #include "CDestinationNames.h"
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
+#include "CLibraryErrorText.h"
 #include "CPagePlacer.h"
 #include "CPdfFileInfoReader.h"
 #include "CProgressText.h"
@@ -192,7 +192,7 @@ bool CToolJobDriver::SplitSource(int i)
         int source = -1;
         int placed = 0;
         try {
-            source = m_opener.OpenSourcePdf(document->Kit(), path);
+            source = m_opener.OpenSourcePdf(document->Pdf(), path);
             if (source != -1)
                 placed = PlacePages(*document, source, list, k, end, i);
         } catch (const PdfLibError& error) {
@@ -210,17 +210,17 @@ int CToolJobDriver::PlaceSource(CDestinationDocument& document, int i)
 {
     int placed = 0;
     try {
-        const int source = m_opener.OpenSourcePdf(document.Kit(), m_sources.at(static_cast<size_t>(i)).FullPath);
+        const int source = m_opener.OpenSourcePdf(document.Pdf(), m_sources.at(static_cast<size_t>(i)).FullPath);
         if (source == -1)
             return 0;
         // Counted in the document that imports it: the source is read once.
-        const CPageList::Pages list = BuildPageList(CPdfFileInfoReader::GetPageCount(document.Kit(), source));
+        const CPageList::Pages list = BuildPageList(CPdfFileInfoReader::GetPageCount(document.Pdf(), source));
         m_dialog.SetPageRange(static_cast<int>(list.size()));
         ShowPageProgress(0, list.size());
         size_t k = 0;
         placed = PlacePages(document, source, list, k, list.size(), i);
         // Its file is still read when the document is written.
-        CSourcePdfOpener::ClosePdiDocument(document.Kit(), source);
+        CSourcePdfOpener::ClosePdiDocument(document.Pdf(), source);
     } catch (const PdfLibError& error) {
         ReportError(error, document.DestinationName());
         m_documentFailed = true;
@@ -304,21 +304,21 @@ void CToolJobDriver::ShowPageProgress(size_t done, size_t total)
     m_dialog.ShowPages(line);
 }
 
-void CToolJobDriver::ShowMessage(Icon icon, const QString& caption, const QString& text)
+void CToolJobDriver::ShowMessage(MessageIcon icon, const QString& caption, const QString& text)
 {
     m_dialog.Ask(MakeRequest(icon, caption, text));
 }
 
-void CToolJobDriver::ReportKitError(PDF* kit, const QString& path, const QString& caption)
+void CToolJobDriver::ReportLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
     ++m_result.ErrorCount;
-    ShowMessage(Icon::Error, caption,
-                CCreatingDestinationPDFFileDlg::BuildKitErrorText(PDF_get_errnum(kit), PDF_get_errmsg(kit), path));
+    ShowMessage(MessageIcon::Error, caption,
+                CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), path));
 }
 
 void CToolJobDriver::ReportError(const PdfLibError& error, const QString& path)
 {
     ++m_result.ErrorCount;
-    ShowMessage(Icon::Error, m_caption,
-                CCreatingDestinationPDFFileDlg::BuildKitErrorText(error.number(), error.message().c_str(), path));
+    ShowMessage(MessageIcon::Error, m_caption,
+                CLibraryErrorText::Text(error.number(), error.message().c_str(), path));
 }

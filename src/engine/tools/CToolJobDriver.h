@@ -42,8 +42,8 @@ public:
     ToolJobResult Run();
 
     // IJobMessages: boxes owned by the tool's progress dialog.
-    void ShowMessage(Icon icon, const QString& caption, const QString& text) override;
-    void ReportKitError(PDF* kit, const QString& path, const QString& caption) override;
+    void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) override;
+    void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) override;
 
 private:
     using Document = std::unique_ptr<CDestinationDocument>;

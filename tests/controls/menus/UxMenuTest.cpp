@@ -1,5 +1,6 @@
 #include "UxMenu.h"
 
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "TestToolBar.h"
 #include "UxMenuStyle.h"
@@ -230,15 +231,15 @@ TEST(UxMenu, TakesToolbarImagesForItsCommands)
 TEST(UxMenu, ClassicThemeFollowsTheDesktopSetting)
 {
     TempDir config;
-    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    EXPECT_FALSE(UxMenu::ReadClassicThemeSetting()) << "no setting: the flat look";
-    config.writeFile(QStringLiteral("gtk-3.0/settings.ini"), "[Settings]\ngtk-theme-name=Redmond Classic\n");
-    EXPECT_TRUE(UxMenu::ReadClassicThemeSetting());
-    config.writeFile(QStringLiteral("gtk-3.0/settings.ini"), "[Settings]\ngtk-theme-name=Adwaita\n");
-    config.writeFile(QStringLiteral("kdeglobals"), "[KDE]\nwidgetStyle=windows\n");
-    EXPECT_TRUE(UxMenu::ReadClassicThemeSetting());
-    qputenv("XDG_CONFIG_HOME", saved);
+    {
+        ScopedEnv configHome("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        EXPECT_FALSE(UxMenu::ReadClassicThemeSetting()) << "no setting: the flat look";
+        config.writeFile(QStringLiteral("gtk-3.0/settings.ini"), "[Settings]\ngtk-theme-name=Redmond Classic\n");
+        EXPECT_TRUE(UxMenu::ReadClassicThemeSetting());
+        config.writeFile(QStringLiteral("gtk-3.0/settings.ini"), "[Settings]\ngtk-theme-name=Adwaita\n");
+        config.writeFile(QStringLiteral("kdeglobals"), "[KDE]\nwidgetStyle=windows\n");
+        EXPECT_TRUE(UxMenu::ReadClassicThemeSetting());
+    }
 
     UxMenu::SetClassicThemeOverride(true);
     EXPECT_FALSE(UxMenu::UsesFlatLook());

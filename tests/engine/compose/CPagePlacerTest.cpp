@@ -217,13 +217,13 @@ TEST_F(PlacerFixture, PagesOfASourcePdfFillTheCells)
         ASSERT_TRUE(document.CreatePdfObject(output));
         ASSERT_TRUE(document.BeginDestinationDocument(output));
         ASSERT_TRUE(document.ApplyBuildDocumentSettings());
-        const int pdi = PDF_open_pdi_document(document.Kit(), source.toUtf8().constData(), 0, "");
-        ASSERT_GE(pdi, 0) << PDF_get_errmsg(document.Kit());
+        const int pdi = PDF_open_pdi_document(document.Pdf(), source.toUtf8().constData(), 0, "");
+        ASSERT_GE(pdi, 0) << PDF_get_errmsg(document.Pdf());
         CPagePlacer placer(document, *s);
         for (int page = 1; page <= 3; ++page)
             EXPECT_TRUE(placer.PlacePdfPageForBuild(pdi, page, QStringLiteral("0"), 0));
         EXPECT_FALSE(placer.PlacePdfPageForBuild(pdi, 9, QStringLiteral("0"), 0)); // no such page
-        PDF_close_pdi(document.Kit(), pdi);
+        PDF_close_pdi(document.Pdf(), pdi);
         document.Finish(1, 1, 1);
     }
     EXPECT_TRUE(messages.silent()) << messages.join(QLatin1Char('\n')).toStdString();
@@ -340,11 +340,11 @@ TEST_P(PdfPageLoop, AsksAboutFailedPagesAsTheJobSays)
         CDestinationDocument document(*s, messages, true);
         ASSERT_TRUE(document.CreatePdfObject(output) && document.BeginDestinationDocument(output));
         ASSERT_TRUE(document.ApplyBuildDocumentSettings());
-        const int pdi = PDF_open_pdi_document(document.Kit(), source.toUtf8().constData(), 0, "");
+        const int pdi = PDF_open_pdi_document(document.Pdf(), source.toUtf8().constData(), 0, "");
         ASSERT_GE(pdi, 0);
         CPagePlacer placer(document, *s);
         anyPlaced = placer.BuildPdfFilePages(pdi, c.pages, QStringLiteral("0"), 0, host, messages);
-        PDF_close_pdi(document.Kit(), pdi);
+        PDF_close_pdi(document.Pdf(), pdi);
         document.Finish(1, anyPlaced ? 1 : 0, 0);
     }
     EXPECT_EQ(host.asked, c.asked);

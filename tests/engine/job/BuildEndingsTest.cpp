@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                        }
                        t.allToOne();
                        // The destination's folder goes before the document is written.
-                       t.composer.beforeSource = [&t](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+                       t.composer.beforeSource = [&t](const BuildSource& source, IBuildHost&) {
                            if (source.Index == 2)
                                QDir(t.out).removeRecursively();
                        };

@@ -1,6 +1,7 @@
 #include "CCreatingDestinationPDFFileDlg.h"
 
-#include "BuildJobFakes.h"
+#include "BuildRun.h"
+#include "CBuildDialogRunner.h"
 #include "CConvertImagesToPDFAdmin.h"
 #include "CDestinationDocument.h"
 #include "CDestinationExistsDialog.h"
@@ -35,88 +36,12 @@ void waitUntil(const std::function<bool()>& done)
 const QString kSuccess = QStringLiteral("Building complete successful.");
 const QString kCanceled = QStringLiteral("Building process has been canceled.");
 
-class BuildJobTest : public ::testing::Test
-{
-public:
-    void SetUp() override
-    {
-        list.folder = dir.makeDir(QStringLiteral("src"));
-        list.log = &log;
-        out = dir.makeDir(QStringLiteral("out"));
-        GeneralSettingsValues& g = general();
-        g.DestinationPDFFilePathOptions = 1;
-        g.DestinationPDFFilePathString = out;
-        g.SkipUnsupportedFile = 1;
-        qputenv("VELMORA_PDF_DETERMINISTIC", "1");
-    }
-
-    GeneralSettingsValues& general() { return sheet.snapshot.General; }
-
-    QString addImage(const QString& name, const char* format, int seed = 0)
-    {
-        const QString path = list.folder + QLatin1Char('/') + name;
-        EXPECT_TRUE(ImageFixtures::writeImage(path, ImageFixtures::pattern(120, 80, seed), format));
-        list.add(path);
-        return path;
-    }
-    QString addPdf(const QString& name, int pages)
-    {
-        const QString path = list.folder + QLatin1Char('/') + name;
-        EXPECT_TRUE(ImageFixtures::writePdf(path, QList<QSizeF>(pages, QSizeF(300, 400))));
-        list.add(path);
-        return path;
-    }
-    QString addCorrupt(const QString& name)
-    {
-        const QString path = dir.writeFile(QStringLiteral("src/") + name, QByteArray(400, 'x'));
-        list.add(path);
-        return path;
-    }
-    QString outPath(const QString& name) const { return out + QLatin1Char('/') + name; }
-
-    std::unique_ptr<CCreatingDestinationPDFFileDlg> makeJob(bool listMode = false)
-    {
-        auto job = std::make_unique<CCreatingDestinationPDFFileDlg>(&sheet, &list, listMode);
-        job->SetPowerService(&power);
-        job->SetComposer(&composer);
-        return job;
-    }
-
-    // The whole job without a window, on this thread.
-    void runWindowless(CCreatingDestinationPDFFileDlg& job)
-    {
-        job.SetView(&view, &view, &view);
-        ASSERT_TRUE(job.OnInitDialog());
-        job.BuildToPdf();
-    }
-
-    QStringList messages() const
-    {
-        QStringList texts;
-        for (const QString& event : log.events()) {
-            if (event.startsWith(QStringLiteral("message:")))
-                texts.append(event.mid(8));
-        }
-        return texts;
-    }
-
-    TempDir dir;
-    QString out;
-    FakeSheet sheet;
-    FakeFileList list;
-    EventLog log;
-    FakePower power{&log};
-    FakeView view{log};
-    HookedComposer composer;
-    ScriptedPrompts prompts;
-};
-
 // ---------------------------------------------------------------------------
 // The checks before the worker starts
 
 struct CheckCase {
     const char* name;
-    std::function<void(BuildJobTest&, FakeFileList&, GeneralSettingsValues&)> setUp;
+    std::function<void(BuildRunTest&, FakeFileList&, GeneralSettingsValues&)> setUp;
     bool allItems;
     QString expectedMessage; // the start of the one message
 };
@@ -126,7 +51,7 @@ void PrintTo(const CheckCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class BuildCheckTest : public BuildJobTest, public ::testing::WithParamInterface<CheckCase>
+class BuildCheckTest : public BuildRunTest, public ::testing::WithParamInterface<CheckCase>
 {
 };
 
@@ -136,7 +61,7 @@ TEST_P(BuildCheckTest, FailingCheckShowsItsMessageStartsNoWorkerAndWritesNothing
     check.setUp(*this, list, general());
     auto job = makeJob();
     job->SetSourceSelection(check.allItems ? 1 : 0);
-    EXPECT_FALSE(job->DoModal(nullptr));
+    EXPECT_FALSE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_FALSE(job->HasWorker());
     ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(prompts.texts().first().startsWith(check.expectedMessage)) << prompts.texts().first().toStdString();
@@ -148,12 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, BuildCheckTest,
     ::testing::Values(
         CheckCase{"NothingSelected",
-                  [](BuildJobTest& t, FakeFileList&, GeneralSettingsValues&) {
+                  [](BuildRunTest& t, FakeFileList&, GeneralSettingsValues&) {
                       t.addImage(QStringLiteral("a.png"), "PNG");
                   },
                   false, QStringLiteral("Please select source image files you want to convert.")},
         CheckCase{"EverythingFilteredOut",
-                  [](BuildJobTest& t, FakeFileList& list, GeneralSettingsValues&) {
+                  [](BuildRunTest& t, FakeFileList& list, GeneralSettingsValues&) {
                       t.addImage(QStringLiteral("a.png"), "PNG");
                       t.addImage(QStringLiteral("tiny.bmp"), "BMP");
                       list.items.last().Size = 99; // fewer than 100 bytes holds no image
@@ -162,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true, QStringLiteral("No files has been converted to PDF document.")},
         CheckCase{"NotEnoughFreeSpace",
-                  [](BuildJobTest& t, FakeFileList& list, GeneralSettingsValues&) {
+                  [](BuildRunTest& t, FakeFileList& list, GeneralSettingsValues&) {
                       t.addImage(QStringLiteral("a.png"), "PNG");
                       list.items.first().Size = quint64(1) << 60;
                   },
                   true, QStringLiteral("Free space on disk ")},
         CheckCase{"AllToOneDestinationIsASource",
-                  [](BuildJobTest& t, FakeFileList& list, GeneralSettingsValues& g) {
+                  [](BuildRunTest& t, FakeFileList& list, GeneralSettingsValues& g) {
                       t.addPdf(QStringLiteral("report.pdf"), 1);
                       t.addImage(QStringLiteral("b.png"), "PNG");
                       g.BuildMode = 1;
@@ -178,14 +103,14 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true, QStringLiteral("Current destination PDF file name is same with one of source PDF files.")},
         CheckCase{"SourceGone",
-                  [](BuildJobTest& t, FakeFileList&, GeneralSettingsValues&) {
+                  [](BuildRunTest& t, FakeFileList&, GeneralSettingsValues&) {
                       t.addImage(QStringLiteral("a.png"), "PNG");
                       QFile::remove(t.addImage(QStringLiteral("gone.png"), "PNG"));
                   },
                   true, QStringLiteral("Can't access source file \n\"")}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BuildJobTest, AllToOneWithSkipOrRenameLetsADestinationEqualToASourcePass)
+TEST_F(BuildRunTest, AllToOneWithSkipOrRenameLetsADestinationEqualToASourcePass)
 {
     addPdf(QStringLiteral("report.pdf"), 1);
     general().BuildMode = 1;
@@ -203,7 +128,7 @@ TEST_F(BuildJobTest, AllToOneWithSkipOrRenameLetsADestinationEqualToASourcePass)
 // ---------------------------------------------------------------------------
 // Progress texts, questions and library errors
 
-TEST_F(BuildJobTest, PageTextsGoBackToZeroBeyondTheList)
+TEST_F(BuildRunTest, PageTextsGoBackToZeroBeyondTheList)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
@@ -217,61 +142,32 @@ TEST_F(BuildJobTest, PageTextsGoBackToZeroBeyondTheList)
     EXPECT_EQ(events.count(QStringLiteral("pages:0/0 0%")), 2) << "beyond the list, and 0 of 0";
 }
 
-struct KitErrorCase {
-    int number;
-    QString expectedStart;
-};
-
-void PrintTo(const KitErrorCase& c, std::ostream* os)
+// The dialog is gone once a check has failed or the build has finished: the
+// job must not reach it afterwards (a dangling view under the sanitizers).
+TEST_F(BuildRunTest, JobLetsGoOfItsViewWhenACheckFailsAndWhenTheBuildEnds)
 {
-    *os << c.number;
-}
-
-class BuildKitErrorTextTest : public ::testing::TestWithParam<KitErrorCase>
-{
-};
-
-TEST_P(BuildKitErrorTextTest, TextFollowsTheErrorNumber)
-{
-    const QString text =
-        CCreatingDestinationPDFFileDlg::BuildKitErrorText(GetParam().number, "library says no", QStringLiteral("/x/a.pdf"));
-    EXPECT_TRUE(text.startsWith(GetParam().expectedStart)) << text.toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Numbers, BuildKitErrorTextTest,
-    ::testing::Values(KitErrorCase{1012, QStringLiteral("Creating destination PDF file failed.\n")},
-                      KitErrorCase{1014, QStringLiteral("Couldn't write /x/a.pdf.\nEnsure your free disk space")},
-                      KitErrorCase{1432, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
-                      KitErrorCase{2152, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
-                      KitErrorCase{3204, QStringLiteral("Current PDF file: /x/a.pdf\nhas been protected")},
-                      KitErrorCase{1433, QStringLiteral("library says no")}));
-
-// Fault guarded: the library's 1012 and the destination check showed two
-// texts that differed by a colon.
-TEST(BuildKitErrorText, CannotCreateIsTheDestinationDocumentsOwnText)
-{
-    TempDir dir;
-    for (const QString& path : {dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("no/a.pdf"))})
-        EXPECT_EQ(CCreatingDestinationPDFFileDlg::BuildKitErrorText(1012, "library says no", path),
-                  CDestinationDocument::CreateFailedText(path));
-}
-
-TEST(BuildKitErrorText, LibraryMessageIsCutTo2047BytesOnACharacterBoundary)
-{
-    const QByteArray ascii(3000, 'a');
-    EXPECT_EQ(CCreatingDestinationPDFFileDlg::BuildKitErrorText(9000, ascii.constData(), QString()).size(), 2047);
-    // 1023 'a' and then two-byte characters: byte 2047 falls inside one.
-    const QByteArray mixed = QByteArray(1024, 'a') + QString(1500, QChar(0xE9)).toUtf8();
-    const QString cut = CCreatingDestinationPDFFileDlg::BuildKitErrorText(9000, mixed.constData(), QString());
-    EXPECT_LE(cut.toUtf8().size(), 2047);
-    EXPECT_FALSE(cut.contains(QChar::ReplacementCharacter));
+    for (const bool failingCheck : {true, false}) {
+        if (!failingCheck)
+            addImage(QStringLiteral("a.png"), "PNG");
+        auto job = makeJob();
+        {
+            FakeView dialog{log};
+            job->SetView(&dialog, &dialog, &dialog);
+            EXPECT_EQ(job->OnInitDialog(), !failingCheck);
+            if (!failingCheck)
+                job->BuildToPdf();
+        }
+        const qsizetype before = log.events().size();
+        job->ShowPageProgress(1, 3, 0);
+        job->AskSkipPdfPage(0, 1);
+        EXPECT_EQ(log.events().size(), before) << "failing check: " << failingCheck;
+    }
 }
 
 // ---------------------------------------------------------------------------
 // End steps, in their order, with fakes
 
-TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
+TEST_F(BuildRunTest, EndStepsRunInOrderAndPowerOffOnce)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     general().DestinationPDFFilePathString = list.folder; // the list shows the destination
@@ -279,11 +175,11 @@ TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
     general().TurnPCOffAutomatically = 1;
     auto job = makeJob();
     // A session end refused during the build: one switch-off all the same.
-    composer.beforeSource = [](const BuildSource&, CCreatingDestinationPDFFileDlg& j) {
-        EXPECT_FALSE(j.OnQueryEndSession());
-        j.OnContinue(); // the user lets the build go on
+    composer.beforeSource = [&job](const BuildSource&, IBuildHost&) {
+        EXPECT_FALSE(job->OnQueryEndSession());
+        job->OnContinue(); // the user lets the build go on
     };
-    runWindowless(*job);
+    run(*job);
     QStringList tail = log.events();
     tail = tail.mid(tail.indexOf(QStringLiteral("refresh")));
     EXPECT_EQ(tail, (QStringList{QStringLiteral("refresh"), QStringLiteral("open:") + list.folder + QStringLiteral("/a.pdf"),
@@ -295,42 +191,42 @@ TEST_F(BuildJobTest, EndStepsRunInOrderAndPowerOffOnce)
 
 // Fault guarded: a session end refused during the build switched the
 // computer off at its end, also for a user who had only logged out.
-TEST_F(BuildJobTest, RefusedSessionEndSwitchesOffOnlyWhenTheUserChoseSo)
+TEST_F(BuildRunTest, RefusedSessionEndSwitchesOffOnlyWhenTheUserChoseSo)
 {
     for (const int turnOff : {0, 1}) {
         power.calls.store(0);
         addImage(QStringLiteral("a%1.png").arg(turnOff), "PNG");
         general().TurnPCOffAutomatically = turnOff;
         auto job = makeJob();
-        composer.beforeSource = [](const BuildSource&, CCreatingDestinationPDFFileDlg& j) {
-            EXPECT_FALSE(j.OnQueryEndSession()) << "refused while the build runs";
+        composer.beforeSource = [&job](const BuildSource&, IBuildHost&) {
+            EXPECT_FALSE(job->OnQueryEndSession()) << "refused while the build runs";
         };
-        runWindowless(*job);
+        run(*job);
         EXPECT_EQ(job->GetBuildState(), BuildCancelled);
         EXPECT_EQ(power.calls.load(), turnOff) << "TurnPCOffAutomatically " << turnOff;
         EXPECT_TRUE(job->OnQueryEndSession()) << "allowed once the build has ended";
     }
 }
 
-TEST_F(BuildJobTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
+TEST_F(BuildRunTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
-    runWindowless(*job); // destination: out, the list shows src
+    run(*job); // destination: out, the list shows src
     EXPECT_EQ(log.count(QStringLiteral("refresh")), 0);
 
     general().DestinationPDFFilePathOptions = 0; // beside the sources: always refreshed
     auto second = makeJob();
-    runWindowless(*second);
+    run(*second);
     EXPECT_EQ(log.count(QStringLiteral("refresh")), 1);
 }
 
-TEST_F(BuildJobTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
+TEST_F(BuildRunTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     general().OpenPDFFileAutomatically = 1;
     auto job = makeJob(true);
-    runWindowless(*job);
+    run(*job);
     const QStringList events = log.events();
     EXPECT_TRUE(messages().isEmpty()) << events.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(events.contains(QStringLiteral("refresh")));
@@ -341,12 +237,12 @@ TEST_F(BuildJobTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
     EXPECT_EQ(power.calls.load(), 0);
 }
 
-TEST_F(BuildJobTest, NothingConvertedOpensNothing)
+TEST_F(BuildRunTest, NothingConvertedOpensNothing)
 {
     addCorrupt(QStringLiteral("bad.png"));
     general().OpenPDFFileAutomatically = 1;
     auto job = makeJob();
-    runWindowless(*job);
+    run(*job);
     for (const QString& event : log.events())
         EXPECT_FALSE(event.startsWith(QStringLiteral("open:"))) << event.toStdString();
     EXPECT_EQ(messages(), QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText()});
@@ -356,7 +252,7 @@ TEST_F(BuildJobTest, NothingConvertedOpensNothing)
 // ---------------------------------------------------------------------------
 // Whole builds, checked by qpdf and poppler
 
-TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
+TEST_F(BuildRunTest, OneToOneOfThreeImagesGivesThreePdfs)
 {
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addImage(QStringLiteral("b.jpg"), "JPEG", 2);
@@ -365,7 +261,7 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
     list.add(tiff);
     sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 1; // all TIFF pages to one PDF file
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")),
               (QStringList{QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), QStringLiteral("c.pdf")}));
@@ -377,7 +273,7 @@ TEST_F(BuildJobTest, OneToOneOfThreeImagesGivesThreePdfs)
     EXPECT_EQ(PdfCheck::images(outPath(QStringLiteral("b.pdf"))).value(0).encoding, QStringLiteral("jpeg"));
 }
 
-TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
+TEST_F(BuildRunTest, AllToOneGivesOneFileWithEveryPage)
 {
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addPdf(QStringLiteral("b.pdf"), 3);
@@ -385,20 +281,20 @@ TEST_F(BuildJobTest, AllToOneGivesOneFileWithEveryPage)
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("all.pdf")});
     EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("all.pdf"))));
     EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("all.pdf"))), 5);
 }
 
-TEST_F(BuildJobTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
+TEST_F(BuildRunTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     addCorrupt(QStringLiteral("bad.png"));
     addImage(QStringLiteral("c.png"), "PNG", 4);
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.pdf")}))
         << "no destination of the corrupt source is left behind";
@@ -418,7 +314,7 @@ void PrintTo(const AskCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CorruptSourceQuestionTest : public BuildJobTest, public ::testing::WithParamInterface<AskCase>
+class CorruptSourceQuestionTest : public BuildRunTest, public ::testing::WithParamInterface<AskCase>
 {
 };
 
@@ -433,7 +329,7 @@ TEST_P(CorruptSourceQuestionTest, AnswerDecidesHowTheBuildGoesOn)
     addImage(QStringLiteral("e.png"), "PNG", 3);
     prompts.push(c.answer, c.ticked);
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     const QList<MessageRequest> requests = prompts.requests();
     ASSERT_EQ(requests.size(), c.expectedQuestions + 1);
     EXPECT_EQ(requests.first().text,
@@ -458,19 +354,19 @@ INSTANTIATE_TEST_SUITE_P(
 // A library error is reported once, in its own words; the document closes
 // with the pages placed so far, and the final message says the build stopped.
 // (The temporary TIFF copies of such an ending are the composer's own.)
-TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
+TEST_F(BuildRunTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
 {
     for (int k = 0; k < 5; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
-    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [](const BuildSource& source, IBuildHost&) {
         if (source.Index != 2)
             return;
         throw PdfLibError(PdfErrImageDamaged, PdfLibError::Category::Damaged, "p2.png is damaged", "PDF_load_image");
     };
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     const QStringList texts = prompts.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(texts.first(), QStringLiteral("p2.png is damaged"));
@@ -485,18 +381,18 @@ TEST_F(BuildJobTest, LibraryErrorIsReportedOnceAndStopsTheBuildTruthfully)
 
 // A real error of the PDF layer while the document is written: reported
 // once in its own words, and the build says it stopped.
-TEST_F(BuildJobTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
+TEST_F(BuildRunTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
 {
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
-    composer.beforeSource = [this](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [this](const BuildSource& source, IBuildHost&) {
         if (source.Index == 2)
             QDir(out).removeRecursively();
     };
     auto job = makeJob();
-    runWindowless(*job);
+    run(*job);
     const QList<MessageRequest> requests = prompts.requests();
     ASSERT_EQ(requests.size(), 2) << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(requests.first().icon, MessageIcon::Error);
@@ -507,18 +403,18 @@ TEST_F(BuildJobTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
 
 // A destination that cannot be made (no library object, or refused) ends
 // with a message that says so, never with the success message.
-TEST_F(BuildJobTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
+TEST_F(BuildRunTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
 {
-    struct NoKit : HookedComposer {
-        OpenResult OpenDocument(const QString&, PDFBuildSettings&, CCreatingDestinationPDFFileDlg&) override
+    struct NoPdf : HookedComposer {
+        OpenResult OpenDocument(const QString&, PDFBuildSettings&, IBuildHost&) override
         {
             return OpenResult::Failed;
         }
-    } noKit;
+    } noPdf;
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
-    job->SetComposer(&noKit);
-    runWindowless(*job);
+    job->SetComposer(&noPdf);
+    run(*job);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().startsWith(QStringLiteral("Building process stopped: the destination PDF file")));
 }
@@ -535,7 +431,7 @@ void PrintTo(const CancelCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CancelMidJobTest : public BuildJobTest, public ::testing::WithParamInterface<CancelCase>
+class CancelMidJobTest : public BuildRunTest, public ::testing::WithParamInterface<CancelCase>
 {
 };
 
@@ -545,12 +441,12 @@ TEST_P(CancelMidJobTest, LeavesValidFilesOfThePagesPlaced)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     general().BuildMode = GetParam().buildMode;
     general().DestinationPDFFileNameString = QStringLiteral("all");
-    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
-        if (source.Index == 2)
-            job.OnCancelButton(); // pressed while the third source is built
-    };
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    composer.beforeSource = [&job](const BuildSource& source, IBuildHost&) {
+        if (source.Index == 2)
+            job->OnCancelButton(); // pressed while the third source is built
+    };
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), GetParam().expectedFiles);
     for (const QString& name : GetParam().expectedFiles) {
@@ -568,13 +464,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Pause holds the worker at its next check: no source is placed until
 // Continue.
-TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
+TEST_F(BuildRunTest, PauseHoldsTheWorkerAndContinueResumes)
 {
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     std::atomic<bool> entered{false};
     std::atomic<bool> release{false};
-    composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [&](const BuildSource& source, IBuildHost&) {
         entered.store(true);
         if (source.Index == 0)
             waitUntil([&release] { return release.load(); });
@@ -600,18 +496,18 @@ TEST_F(BuildJobTest, PauseHoldsTheWorkerAndContinueResumes)
 
 // Background mode asked for before the worker thread is under way still
 // lowers its priority once it is.
-TEST_F(BuildJobTest, BackgroundAskedBeforeTheWorkerStartsLowersItsPriority)
+TEST_F(BuildRunTest, BackgroundAskedBeforeTheWorkerStartsLowersItsPriority)
 {
     addImage(QStringLiteral("p0.png"), "PNG", 0);
     std::atomic<int> niceness{0};
-    composer.beforeSource = [&niceness](const BuildSource&, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [&niceness](const BuildSource&, IBuildHost&) {
         niceness.store(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
     };
     auto job = makeJob();
     job->SetView(&view, &view, &view);
     ASSERT_TRUE(job->OnInitDialog());
     CConvertImagesToPDFAdmin worker;
-    worker.SetOwner(job.get());
+    worker.SetTask([&job] { job->BuildToPdf(); });
     worker.LowerPriority();
     worker.Start();
     worker.Join();
@@ -619,16 +515,16 @@ TEST_F(BuildJobTest, BackgroundAskedBeforeTheWorkerStartsLowersItsPriority)
 }
 
 // Closing the window is Cancel; the window stays until the worker ends.
-TEST_F(BuildJobTest, CloseActsAsCancel)
+TEST_F(BuildRunTest, CloseActsAsCancel)
 {
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("p%1.png").arg(k), "PNG", k);
     std::atomic<bool> entered{false};
-    composer.beforeSource = [&entered](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
+    composer.beforeSource = [&entered](const BuildSource& source, IBuildHost& job) {
         entered.store(true);
         // The first source waits for the user to close the window.
         if (source.Index == 0)
-            waitUntil([&job] { return job.GetBuildState() == BuildCancelled; });
+            waitUntil([&job] { return job.JobState().Get() == BuildCancelled; });
     };
     bool stayedOpen = false;
     QTimer closer;
@@ -643,7 +539,7 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
     });
     closer.start();
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(job->GetBuildState(), BuildCancelled);
     EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
@@ -651,7 +547,7 @@ TEST_F(BuildJobTest, CloseActsAsCancel)
 }
 
 
-TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPauses)
+TEST_F(BuildRunTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPauses)
 {
     auto job = makeJob();
     job->OnSuspend();
@@ -662,7 +558,7 @@ TEST_F(BuildJobTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPau
 
 // The worker waits while the "Get New PDF File Name" question is answered on
 // the GUI thread; the old destination stays as it was.
-TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
+TEST_F(BuildRunTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     dir.writeFile(QStringLiteral("out/a.pdf"), QByteArray("old content"));
@@ -680,7 +576,7 @@ TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
     });
     answer.start();
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
     EXPECT_EQ(readFileBytes(outPath(QStringLiteral("a.pdf"))), QByteArray("old content"));
     EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("renamed.pdf"))));
@@ -688,17 +584,17 @@ TEST_F(BuildJobTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
 
 // The count is of converted sources: a skipped one moves only the bar. In
 // background mode the icon's tip follows the percentage.
-TEST_F(BuildJobTest, FileProgressCountsConvertedSourcesAndTipFollowsInBackground)
+TEST_F(BuildRunTest, FileProgressCountsConvertedSourcesAndTipFollowsInBackground)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     addCorrupt(QStringLiteral("bad.png"));
     addImage(QStringLiteral("c.png"), "PNG", 2);
-    composer.beforeSource = [](const BuildSource& source, CCreatingDestinationPDFFileDlg& job) {
-        if (source.Index == 1)
-            job.OnBackground();
-    };
     auto job = makeJob();
-    runWindowless(*job);
+    composer.beforeSource = [&job](const BuildSource& source, IBuildHost&) {
+        if (source.Index == 1)
+            job->OnBackground();
+    };
+    run(*job);
     QStringList files;
     QStringList tips;
     for (const QString& event : log.events()) {
@@ -724,16 +620,14 @@ QPushButton* dialogButton(QWidget* dialog, const QString& text)
 }
 
 // The dialog's own Pause and Continue buttons during a real build: the
-// worker is held at its next check until Continue. With
-// VELMORA_SCREENSHOT_DIR set, the paused dialog is written there as
-// build-paused.png.
-TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
+// worker is held at its next check until Continue.
+TEST_F(BuildRunTest, DialogButtonsPauseAndContinueARunningBuild)
 {
     for (int k = 0; k < 3; ++k)
         addImage(QStringLiteral("holiday photo %1.jpg").arg(k + 1), "JPEG", k);
     std::atomic<bool> entered{false};
     std::atomic<bool> pausePressed{false};
-    composer.beforeSource = [&](const BuildSource& source, CCreatingDestinationPDFFileDlg&) {
+    composer.beforeSource = [&](const BuildSource& source, IBuildHost&) {
         entered.store(true);
         if (source.Index == 0)
             waitUntil([&pausePressed] { return pausePressed.load(); });
@@ -754,12 +648,8 @@ TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
         }
         if (!job->JobState().IsHeld())
             return;
-        if (placedWhenHeld < 0) {
+        if (placedWhenHeld < 0)
             placedWhenHeld = composer.placed.load();
-            const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-            if (!folder.isEmpty())
-                dialog->grab().save(folder + QStringLiteral("/build-paused.png"));
-        }
         if (++heldTicks < 20)
             return;
         EXPECT_EQ(composer.placed.load(), placedWhenHeld) << "a source was placed while paused";
@@ -767,7 +657,7 @@ TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
         dialogButton(dialog, QStringLiteral("&Continue"))->click();
     });
     driver.start();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_EQ(placedWhenHeld, 1);
     EXPECT_EQ(composer.placed.load(), 3);
     EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
@@ -776,7 +666,7 @@ TEST_F(BuildJobTest, DialogButtonsPauseAndContinueARunningBuild)
 // "All to One" onto an existing destination with the skip policy: nothing
 // is built, two messages follow each other, and the existing file is the
 // one opened.
-TEST_F(BuildJobTest, SkippedExistingDestinationGivesTwoMessagesAndIsOpened)
+TEST_F(BuildRunTest, SkippedExistingDestinationGivesTwoMessagesAndIsOpened)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     addImage(QStringLiteral("b.png"), "PNG", 1);
@@ -786,7 +676,7 @@ TEST_F(BuildJobTest, SkippedExistingDestinationGivesTwoMessagesAndIsOpened)
     general().WhenDestinationPDFFileExistedOptions = 2;
     general().OpenPDFFileAutomatically = 1;
     auto job = makeJob();
-    runWindowless(*job);
+    run(*job);
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Destination PDF file already exist, skip building it."),
                                        CCreatingDestinationPDFFileDlg::NothingConvertedText()}));
     EXPECT_TRUE(log.events().contains(QStringLiteral("open:") + existing));

@@ -18,16 +18,16 @@ QString writeWithInfo(const TempDir& dir, const QString& name, const std::vector
                       int pages)
 {
     const QString path = dir.filePath(name);
-    PDF* kit = PDF_new();
-    PDF_begin_document(kit, path.toUtf8().constData(), 0, "");
+    PDF* pdf = PDF_new();
+    PDF_begin_document(pdf, path.toUtf8().constData(), 0, "");
     for (const auto& [key, value] : info)
-        PDF_set_info(kit, key, value.toUtf8().constData());
+        PDF_set_info(pdf, key, value.toUtf8().constData());
     for (int i = 0; i < pages; ++i) {
-        PDF_begin_page(kit, 200, 200);
-        PDF_end_page(kit);
+        PDF_begin_page(pdf, 200, 200);
+        PDF_end_page(pdf);
     }
-    PDF_close(kit);
-    PDF_delete(kit);
+    PDF_close(pdf);
+    PDF_delete(pdf);
     return path;
 }
 

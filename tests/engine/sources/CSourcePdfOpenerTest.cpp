@@ -2,6 +2,7 @@
 
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "ScopedEnv.h"
 #include "PdfLib.h"
 #include "TempDir.h"
 #include "ToolJobFakes.h"
@@ -47,14 +48,13 @@ class SourcePdfOpenerTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        qputenv("VELMORA_PDF_DETERMINISTIC", "1");
         opener.SetPrompts(&prompt, &messages);
         opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
         out = dir.filePath(QStringLiteral("out.pdf"));
-        kit = PDF_new();
-        PDF_begin_document(kit, out.toUtf8().constData(), 0, "");
+        pdf = PDF_new();
+        PDF_begin_document(pdf, out.toUtf8().constData(), 0, "");
     }
-    void TearDown() override { PDF_delete(kit); }
+    void TearDown() override { PDF_delete(pdf); }
 
     QString plain(const QString& name, int pages = 2)
     {
@@ -77,13 +77,13 @@ public:
     void expectImportsFirstPage(int document, const QString& source)
     {
         ASSERT_GE(document, 0);
-        const int page = PDF_open_pdi_page(kit, document, 1, "");
+        const int page = PDF_open_pdi_page(pdf, document, 1, "");
         ASSERT_GE(page, 0);
-        PDF_begin_page(kit, 595, 842);
-        PDF_fit_pdi_page(kit, page, 0, 0, "adjustpage");
-        PDF_close_pdi_page(kit, page);
-        PDF_end_page(kit);
-        PDF_close(kit);
+        PDF_begin_page(pdf, 595, 842);
+        PDF_fit_pdi_page(pdf, page, 0, 0, "adjustpage");
+        PDF_close_pdi_page(pdf, page);
+        PDF_end_page(pdf);
+        PDF_close(pdf);
         EXPECT_TRUE(PdfCheck::qpdfCheck(out));
         // A protected source is compared with the file it was made from.
         const QString plainSource = QFileInfo(source).dir().filePath(QStringLiteral("plain-") + QFileInfo(source).fileName());
@@ -92,9 +92,10 @@ public:
         EXPECT_LE(PdfCheck::maxChannelDifference(PdfCheck::renderPage(out, 1, 36), expected), 48);
     }
 
+    ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
     TempDir dir;
     QString out;
-    PDF* kit = nullptr;
+    PDF* pdf = nullptr;
     ScriptedPasswordPrompt prompt;
     RecordingPrompts messages;
     CSourcePdfOpener opener;
@@ -103,7 +104,7 @@ public:
 TEST_F(SourcePdfOpenerTest, UnprotectedFileOpensWithoutAQuestion)
 {
     const QString source = plain(QStringLiteral("a.pdf"));
-    expectImportsFirstPage(opener.OpenSourcePdf(kit, source), source);
+    expectImportsFirstPage(opener.OpenSourcePdf(pdf, source), source);
     EXPECT_TRUE(prompt.askedFiles.isEmpty());
 }
 
@@ -116,7 +117,7 @@ TEST_P(SourcePdfOpenerCipherTest, OwnerPasswordGivenAtThePromptOpensAndImports)
     const QString source = locked(QStringLiteral("locked.pdf"), QStringLiteral("owner"), QStringLiteral("user"),
                                   GetParam());
     prompt.answer(QStringLiteral("owner"));
-    expectImportsFirstPage(opener.OpenSourcePdf(kit, source), source);
+    expectImportsFirstPage(opener.OpenSourcePdf(pdf, source), source);
     EXPECT_EQ(prompt.askedFiles, QStringList{source});
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_EQ(opener.RememberedPassword(), QStringLiteral("owner"));
@@ -128,7 +129,7 @@ TEST_P(SourcePdfOpenerCipherTest, UserPasswordAloneDoesNotOpen)
                                   GetParam());
     prompt.answer(QStringLiteral("user"));
     prompt.cancel();
-    EXPECT_EQ(opener.OpenSourcePdf(kit, source), -1);
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, source), -1);
     EXPECT_EQ(prompt.askedFiles.size(), 2);
     EXPECT_EQ(messages.messages, QStringList{kInvalid});
 }
@@ -142,7 +143,7 @@ TEST_F(SourcePdfOpenerTest, WrongPasswordSaysSoAndAsksAgain)
     const QString source = locked(QStringLiteral("locked.pdf"), QStringLiteral("owner"));
     prompt.answer(QStringLiteral("wrong"));
     prompt.answer(QStringLiteral("owner"));
-    EXPECT_GE(opener.OpenSourcePdf(kit, source), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, source), 0);
     EXPECT_EQ(prompt.askedFiles.size(), 2);
     EXPECT_EQ(messages.messages, QStringList{kInvalid});
 }
@@ -153,11 +154,11 @@ TEST_F(SourcePdfOpenerTest, RememberedPasswordOpensTheNextFileSilentlyAndAnother
     const QString same = locked(QStringLiteral("two.pdf"), QStringLiteral("owner"), QStringLiteral("u"), kRc4_40);
     const QString other = locked(QStringLiteral("three.pdf"), QStringLiteral("other"));
     prompt.answer(QStringLiteral("owner"));
-    EXPECT_GE(opener.OpenSourcePdf(kit, first), 0);
-    EXPECT_GE(opener.OpenSourcePdf(kit, same), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, first), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, same), 0);
     EXPECT_EQ(prompt.askedFiles.size(), 1);
     prompt.answer(QStringLiteral("other"));
-    EXPECT_GE(opener.OpenSourcePdf(kit, other), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, other), 0);
     EXPECT_EQ(prompt.askedFiles, (QStringList{first, other}));
 }
 
@@ -167,8 +168,8 @@ TEST_F(SourcePdfOpenerTest, CancelFailsThisFileOnlyAndTheNextOneAsksAgain)
     const QString second = locked(QStringLiteral("two.pdf"), QStringLiteral("owner"));
     prompt.cancel();
     prompt.answer(QStringLiteral("owner"));
-    EXPECT_EQ(opener.OpenSourcePdf(kit, first), -1);
-    EXPECT_GE(opener.OpenSourcePdf(kit, second), 0);
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, first), -1);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, second), 0);
     EXPECT_EQ(prompt.askedFiles, (QStringList{first, second}));
 }
 
@@ -184,15 +185,15 @@ TEST_F(SourcePdfOpenerTest, SkipMeansSkipAndBringsNoPasswordOfItsOwn)
     prompt.answer(QStringLiteral("owner"));
     prompt.skip();
 
-    EXPECT_GE(opener.OpenSourcePdf(kit, known), 0);
-    EXPECT_EQ(opener.OpenSourcePdf(kit, unknown), -1);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, known), 0);
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, unknown), -1);
     EXPECT_TRUE(opener.SkipsProtectedFiles());
     EXPECT_EQ(opener.RememberedPassword(), QStringLiteral("owner"));
     // Later protected files fail without a question; the password a user
     // gave still opens the files it belongs to, and plain files still open.
-    EXPECT_EQ(opener.OpenSourcePdf(kit, later), -1);
-    EXPECT_GE(opener.OpenSourcePdf(kit, sameAsKnown), 0);
-    EXPECT_GE(opener.OpenSourcePdf(kit, unprotected), 0);
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, later), -1);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, sameAsKnown), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, unprotected), 0);
     EXPECT_EQ(prompt.askedFiles, (QStringList{known, unknown}));
     EXPECT_TRUE(messages.messages.isEmpty());
 }
@@ -200,7 +201,7 @@ TEST_F(SourcePdfOpenerTest, SkipMeansSkipAndBringsNoPasswordOfItsOwn)
 TEST_F(SourcePdfOpenerTest, SkipAtTheFirstQuestionLeavesNoRememberedPassword)
 {
     prompt.skip();
-    EXPECT_EQ(opener.OpenSourcePdf(kit, locked(QStringLiteral("a.pdf"), QStringLiteral("owner"))), -1);
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, locked(QStringLiteral("a.pdf"), QStringLiteral("owner"))), -1);
     EXPECT_TRUE(opener.RememberedPassword().isEmpty());
     EXPECT_FALSE(opener.IsPasswordForAll());
 }
@@ -212,7 +213,7 @@ TEST_F(SourcePdfOpenerTest, PasswordWithBlanksAndBracesStaysOneValue)
     EXPECT_EQ(CSourcePdfOpener::PasswordOption(password), std::string("password={a b\\}\\{c\\\\ d=1}"));
     const QString source = locked(QStringLiteral("odd.pdf"), password);
     prompt.answer(password);
-    expectImportsFirstPage(opener.OpenSourcePdf(kit, source), source);
+    expectImportsFirstPage(opener.OpenSourcePdf(pdf, source), source);
 }
 
 TEST_F(SourcePdfOpenerTest, MergerTriesItsPasswordOnlyWhileItAppliesToAllFiles)
@@ -220,40 +221,40 @@ TEST_F(SourcePdfOpenerTest, MergerTriesItsPasswordOnlyWhileItAppliesToAllFiles)
     const QString first = locked(QStringLiteral("one.pdf"), QStringLiteral("owner"));
     const QString second = locked(QStringLiteral("two.pdf"), QStringLiteral("owner"));
     opener.Reset(QStringLiteral("owner"), true, CSourcePdfOpener::RetryRule::WhenPasswordForAll);
-    EXPECT_GE(opener.OpenSourcePdf(kit, first), 0);
-    EXPECT_GE(opener.OpenSourcePdf(kit, second), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, first), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, second), 0);
     EXPECT_TRUE(prompt.askedFiles.isEmpty());
 
     // Entered per file: the password is asked for, and only "set as
     // default" makes it apply to the files after.
     opener.Reset(QStringLiteral("owner"), false, CSourcePdfOpener::RetryRule::WhenPasswordForAll);
     prompt.answer(QStringLiteral("owner"));
-    EXPECT_GE(opener.OpenSourcePdf(kit, first), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, first), 0);
     prompt.answer(QStringLiteral("owner"));
-    EXPECT_GE(opener.OpenSourcePdf(kit, second), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, second), 0);
     EXPECT_EQ(prompt.askedFiles.size(), 2);
     prompt.script.push_back(ScriptedPasswordPrompt::Answer{QStringLiteral("owner"), false, true});
-    EXPECT_GE(opener.OpenSourcePdf(kit, first), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, first), 0);
     EXPECT_TRUE(opener.IsPasswordForAll());
-    EXPECT_GE(opener.OpenSourcePdf(kit, second), 0);
+    EXPECT_GE(opener.OpenSourcePdf(pdf, second), 0);
     EXPECT_EQ(prompt.askedFiles.size(), 3);
 }
 
 TEST_F(SourcePdfOpenerTest, DamagedOrMissingFileFailsWithoutAPasswordQuestion)
 {
     const QString damaged = dir.writeFile(QStringLiteral("damaged.pdf"), QByteArray(500, 'x'));
-    EXPECT_EQ(opener.OpenSourcePdf(kit, damaged), -1);
-    EXPECT_EQ(opener.OpenSourcePdf(kit, dir.filePath(QStringLiteral("missing.pdf"))), -1);
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, damaged), -1);
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, dir.filePath(QStringLiteral("missing.pdf"))), -1);
     EXPECT_TRUE(prompt.askedFiles.isEmpty());
 }
 
 TEST_F(SourcePdfOpenerTest, QuietOpenNeverAsks)
 {
     int error = 0;
-    EXPECT_EQ(CSourcePdfOpener::OpenSourcePdfQuietly(kit, locked(QStringLiteral("a.pdf"), QStringLiteral("o")), &error),
+    EXPECT_EQ(CSourcePdfOpener::OpenSourcePdfQuietly(pdf, locked(QStringLiteral("a.pdf"), QStringLiteral("o")), &error),
               -1);
     EXPECT_EQ(error, PdfErrPdiPassword);
-    EXPECT_GE(CSourcePdfOpener::OpenSourcePdfQuietly(kit, plain(QStringLiteral("b.pdf")), &error), 0);
+    EXPECT_GE(CSourcePdfOpener::OpenSourcePdfQuietly(pdf, plain(QStringLiteral("b.pdf")), &error), 0);
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(prompt.askedFiles.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "HostileFiles.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "ToolJobFakes.h"
 
@@ -26,7 +27,6 @@ class ToolJobTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        qputenv("VELMORA_PDF_DETERMINISTIC", "1");
         src = dir.makeDir(QStringLiteral("src"));
         out = dir.makeDir(QStringLiteral("out"));
     }
@@ -117,6 +117,7 @@ public:
         return pages;
     }
 
+    ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
     TempDir dir;
     QString src;
     QString out;

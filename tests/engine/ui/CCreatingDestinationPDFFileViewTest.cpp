@@ -3,6 +3,7 @@
 #include "BuildJobFakes.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "FakeTrayArea.h"
+#include "MidBuildProgress.h"
 #include "ScriptedPrompts.h"
 
 #include <QAction>
@@ -175,32 +176,14 @@ TEST_F(ViewTest, WorkerCallsAreServedOnTheGuiThread)
     EXPECT_EQ(view.findChildren<QProgressBar*>().first()->value(), 2);
 }
 
-// A picture of the dialog in the middle of a build, both groups busy. With
-// VELMORA_SCREENSHOT_DIR set, it is written there as build-dialog.png.
+// The dialog in the middle of a build, both groups busy, can be pictured.
 TEST_F(ViewTest, ScreenshotMidBuild)
 {
     CCreatingDestinationPDFFileView view(&job, &list, nullptr);
-    view.SetFileRange(5);
-    ProgressLine files;
-    files.position = 2;
-    files.name = QStringLiteral("/home/user/Pictures/Holiday 2026/harbour at dusk, long exposure.jpg");
-    files.count = QStringLiteral("2/5");
-    files.percent = QStringLiteral("40%");
-    view.ShowFiles(files);
-    view.SetPageRange(12);
-    ProgressLine pages;
-    pages.position = 7;
-    pages.name = QStringLiteral("/home/user/Documents/scanned contract.pdf");
-    pages.count = QStringLiteral("7/12");
-    pages.percent = QStringLiteral("58%");
-    view.ShowPages(pages);
+    showMidBuild(view);
     view.show();
     settle();
     const QPixmap picture = view.grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 250);
-    const QString folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(picture.save(folder + QStringLiteral("/build-dialog.png")));
-    }
 }

@@ -1,6 +1,7 @@
 #include "CJobEventLoop.h"
 
 #include "BuildRun.h"
+#include "CBuildDialogRunner.h"
 #include "CCreatingDestinationPDFFileView.h"
 #include "CTerminationSignal.h"
 #include "FakeTrayArea.h"
@@ -90,7 +91,7 @@ public:
             list.add(source(QStringLiteral("p%1.png").arg(k)));
         }
         // The second source waits until the test lets it go.
-        composer.beforeSource = [this](const BuildSource& s, CCreatingDestinationPDFFileDlg&) {
+        composer.beforeSource = [this](const BuildSource& s, IBuildHost&) {
             if (s.Index != 1)
                 return;
             entered.store(true);
@@ -170,7 +171,7 @@ TEST_F(BuildDialogRunTest, BackgroundThenTrayRestoreAndCancelReachTheFinalMessag
     });
     steps.start();
     auto job = makeJob();
-    EXPECT_TRUE(job->DoModal(nullptr));
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
     EXPECT_TRUE(steps.done());
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(restored);
@@ -196,7 +197,7 @@ TEST_P(BuildDialogQuitTest, MidBuildCancelsAndTheProgramEndsAfterTheWorker)
     std::unique_ptr<CCreatingDestinationPDFFileDlg> job = makeJob();
     bool returned = false;
     QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(job->DoModal(nullptr));
+        EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
         returned = true;
     });
     GuiSteps steps;

@@ -1,6 +1,6 @@
-// Pictures of the browser for review. Skipped unless VELMORA_SCREENSHOT_DIR
-// names a folder:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/browser/velmora_browser_tests --gtest_filter='BrowserScreenshots.*'
+// Pictures of the browser for review.
+// Built into velmora_browser_screenshots, which ctest does not run; run it with
+// VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
 #include "BrowserFixture.h"
 
@@ -27,7 +27,6 @@
 namespace {
 
 using Screenshots::save;
-using Screenshots::shotDir;
 
 // The tree beside the address bar and the list, as the main window holds them.
 class BrowserWindow : public QWidget
@@ -61,14 +60,12 @@ private:
     CFileBrowser& m_browser;
 };
 
-class BrowserScreenshots : public ::testing::Test
+class BrowserScreenshots : public ScreenshotTest
 {
 protected:
     void SetUp() override
     {
-        if (shotDir().isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
-        QDir().mkpath(shotDir());
+        ScreenshotTest::SetUp();
         ShellNamespace::SetSandboxForTesting(fixture.path());
         CFolderListingModel::ResetSortDirections();
     }

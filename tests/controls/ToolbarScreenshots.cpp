@@ -1,6 +1,5 @@
-// Pictures of the toolbar controls for review. Skipped unless
-// VELMORA_SCREENSHOT_DIR names a folder; then writes PNG files there:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/controls/velmora_controls_tests --gtest_filter='Screenshots.*'
+// Pictures of the toolbar controls for review, written into the folder
+// VELMORA_SCREENSHOT_DIR names (scripts/screenshots sets it).
 
 #include "CCustomizeDialog.h"
 #include "CSizableReBar.h"
@@ -22,7 +21,6 @@
 namespace {
 
 using Screenshots::save;
-using Screenshots::shotDir;
 
 // The main window's folder toolbar, with its ten images.
 class FolderBar : public CToolBarEx
@@ -52,18 +50,11 @@ public:
     }
 };
 
-class Screenshots : public ::testing::Test
+class ToolbarScreenshots : public ScreenshotTest
 {
-protected:
-    void SetUp() override
-    {
-        if (shotDir().isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
-        QDir().mkpath(shotDir());
-    }
 };
 
-TEST_F(Screenshots, ToolbarsInEachTextOption)
+TEST_F(ToolbarScreenshots, ToolbarsInEachTextOption)
 {
     const QList<QPair<ToolBarTextOptions, QString>> options{
         {toTextLabels, "toolbar-show-text-labels"},
@@ -93,7 +84,7 @@ TEST_F(Screenshots, ToolbarsInEachTextOption)
     }
 }
 
-TEST_F(Screenshots, ChevronPopup)
+TEST_F(ToolbarScreenshots, ChevronPopup)
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
@@ -113,7 +104,7 @@ TEST_F(Screenshots, ChevronPopup)
     popup.close();
 }
 
-TEST_F(Screenshots, CustomizeDialog)
+TEST_F(ToolbarScreenshots, CustomizeDialog)
 {
     TestBar::Bar bar;
     CCustomizeDialog dialog(&bar);
@@ -122,7 +113,7 @@ TEST_F(Screenshots, CustomizeDialog)
     save(&dialog, "customize-dialog");
 }
 
-TEST_F(Screenshots, MenuInEachLook)
+TEST_F(ToolbarScreenshots, MenuInEachLook)
 {
     for (UxMenu::Look look : {UxMenu::ClassicLook, UxMenu::FlatLook}) {
         UxMenu menu;

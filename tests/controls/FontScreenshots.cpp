@@ -1,12 +1,12 @@
 // Offscreen pictures of the font lists, the font combo and the colour
-// picker with its popup, for a look at the controls. Runs only when VELMORA_SCREENSHOT_DIR
-// names a folder:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/controls/velmora_controls_tests --gtest_filter='FontScreenshots.*'
+// picker with its popup, written into the folder VELMORA_SCREENSHOT_DIR
+// names (scripts/screenshots sets it).
 #include "CColorPicker.h"
 #include "CColorPickerPopup.h"
 #include "CFontListBox.h"
 #include "CSelectedFontsPopup.h"
 #include "CTrueTypeFontCombo.h"
+#include "Screenshots.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -24,17 +24,9 @@
 
 namespace {
 
-class FontScreenshots : public ::testing::Test
+class FontScreenshots : public ScreenshotTest
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-        if (m_folder.isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to a folder to write the pictures";
-        QDir().mkpath(m_folder);
-    }
-
     // Grabs top-level windows into one picture at their screen positions.
     void save(const QString& name, const QList<QWidget*>& windows)
     {
@@ -48,7 +40,7 @@ protected:
         for (QWidget* w : windows)
             painter.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
         painter.end();
-        ASSERT_TRUE(image.save(m_folder + QLatin1Char('/') + name));
+        Screenshots::save(image, name);
     }
 
     static void activate(QWidget& window)
@@ -57,8 +49,6 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     }
-
-    QString m_folder;
 };
 
 } // namespace
@@ -104,7 +94,7 @@ TEST_F(FontScreenshots, FontListsWithSelectionsAndPopup)
     QMouseEvent move(QEvent::MouseMove, at, chosen->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(chosen->viewport(), &move);
     ASSERT_TRUE(chosen->GetPopup().isVisible());
-    save(QStringLiteral("font-lists-chosen-popup.png"), {&page, &chosen->GetPopup()});
+    save(QStringLiteral("font-lists-chosen-popup"), {&page, &chosen->GetPopup()});
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(chosen->viewport(), &leave);
@@ -112,7 +102,7 @@ TEST_F(FontScreenshots, FontListsWithSelectionsAndPopup)
     QMouseEvent hover(QEvent::MouseMove, over, catalogue->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(catalogue->viewport(), &hover);
     ASSERT_TRUE(catalogue->GetPopup().isVisible());
-    save(QStringLiteral("font-lists-catalogue-popup.png"), {&page, &catalogue->GetPopup()});
+    save(QStringLiteral("font-lists-catalogue-popup"), {&page, &catalogue->GetPopup()});
 }
 
 TEST_F(FontScreenshots, FontComboOpen)
@@ -128,9 +118,9 @@ TEST_F(FontScreenshots, FontComboOpen)
     combo->showPopup();
     QWidget* popup = combo->view()->window();
     ASSERT_TRUE(popup->isVisible());
-    save(QStringLiteral("font-combo-open.png"), {&page, popup});
+    save(QStringLiteral("font-combo-open"), {&page, popup});
     combo->hidePopup();
-    save(QStringLiteral("font-combo-closed.png"), {&page});
+    save(QStringLiteral("font-combo-closed"), {&page});
 }
 
 TEST_F(FontScreenshots, ColourPopup)
@@ -145,11 +135,11 @@ TEST_F(FontScreenshots, ColourPopup)
     page.resize(260, 50);
     activate(page);
     picker->SetColor(CColorPicker::MakeColor(0, 0, 139));
-    save(QStringLiteral("colour-picker.png"), {&page});
+    save(QStringLiteral("colour-picker"), {&page});
     picker->click();
     CColorPickerPopup* popup = picker->GetPopup();
     ASSERT_TRUE(popup);
     popup->MoveHighlight(16);
-    save(QStringLiteral("colour-popup.png"), {&page, popup});
+    save(QStringLiteral("colour-popup"), {&page, popup});
     QTest::keyClick(popup, Qt::Key_Escape);
 }

@@ -1,6 +1,6 @@
-// Pictures of the main window for review and for the manual. Skipped
-// unless VELMORA_SCREENSHOT_DIR names a folder:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/app/velmora_app_tests --gtest_filter='Screenshots.*'
+// Pictures of the main window for review and for the manual.
+// Built into velmora_app_screenshots, which ctest does not run; run it with
+// VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
 #include "CAboutDlg.h"
 #include "CFolderToolBar.h"
@@ -10,6 +10,7 @@
 #include "CGoToolBar.h"
 #include "CPaneLayout.h"
 #include "CommandIds.h"
+#include "Screenshots.h"
 #include "TempProfile.h"
 
 #include <QApplication>
@@ -22,27 +23,11 @@
 
 namespace {
 
-QString shotDir()
-{
-    return qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-}
+using Screenshots::save;
 
-void save(QWidget* widget, const QString& name)
-{
-    QApplication::processEvents();
-    const QString path = QDir(shotDir()).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
-}
-
-class Screenshots : public ::testing::Test
+class AppScreenshots : public ScreenshotTest
 {
 protected:
-    void SetUp() override
-    {
-        if (shotDir().isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
-        QDir().mkpath(shotDir());
-    }
     TempProfile profile;
 };
 
@@ -57,7 +42,7 @@ QMenu* topMenu(CMainFrame& frame, const QString& title)
 
 } // namespace
 
-TEST_F(Screenshots, MainWindowLayouts)
+TEST_F(AppScreenshots, MainWindowLayouts)
 {
     CMainFrame frame;
     frame.resize(1000, 700);
@@ -73,7 +58,7 @@ TEST_F(Screenshots, MainWindowLayouts)
     save(&frame, QStringLiteral("main-window-tree-hidden"));
 }
 
-TEST_F(Screenshots, ToolBarTextOptions)
+TEST_F(AppScreenshots, ToolBarTextOptions)
 {
     const QList<QPair<ToolBarTextOptions, QString>> options{
         {toTextLabels, "main-toolbars-text-labels"},
@@ -92,7 +77,7 @@ TEST_F(Screenshots, ToolBarTextOptions)
     }
 }
 
-TEST_F(Screenshots, MenusAndAbout)
+TEST_F(AppScreenshots, MenusAndAbout)
 {
     CMainFrame frame;
     frame.show();

@@ -1,9 +1,10 @@
-// Pictures of the settings sheet for review. Skipped unless
-// VELMORA_SCREENSHOT_DIR names a folder; then writes PNG files there:
-//   VELMORA_SCREENSHOT_DIR=/tmp/shots build/debug/tests/settings/velmora_settings_tests --gtest_filter='SettingsScreenshots.*'
+// Pictures of the settings sheet for review.
+// Built into velmora_settings_screenshots, which ctest does not run; run it with
+// VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
 #include "CPDFSettingsPropertySheet.h"
 #include "CPDFSettingsSheetDialog.h"
+#include "Screenshots.h"
 #include "ScriptedPrompts.h"
 #include "SheetDriver.h"
 #include "TempDir.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-QString shotDir()
-{
-    return qEnvironmentVariable("VELMORA_SCREENSHOT_DIR");
-}
-
 struct LocaleCase {
     const char* name;
     QLocale::Language language;
@@ -35,8 +31,7 @@ class SettingsScreenshots : public ::testing::TestWithParam<LocaleCase>
 protected:
     void SetUp() override
     {
-        if (shotDir().isEmpty())
-            GTEST_SKIP() << "set VELMORA_SCREENSHOT_DIR to write the pictures";
+        Screenshots::requireFolder();
         QLocale::setDefault(QLocale(GetParam().language, GetParam().territory));
     }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
@@ -71,10 +66,9 @@ TEST_P(SettingsScreenshots, EveryPageAtTheSheetsDefaultSize)
         const QString caption = captions->item(row)->text();
         ASSERT_TRUE(run.open(caption));
         QApplication::processEvents();
-        QString name = QStringLiteral("settings-%1-%2.png").arg(caption, QLatin1String(GetParam().name));
+        QString name = QStringLiteral("settings-%1-%2").arg(caption, QLatin1String(GetParam().name));
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("-"));
-        const QString path = QDir(shotDir()).filePath(name);
-        EXPECT_TRUE(run.dialog().grab().save(path)) << path.toStdString();
+        Screenshots::save(&run.dialog(), name);
     }
     run.cancel();
 }

@@ -1,0 +1,23 @@
+#include "CLibraryErrorText.h"
+
+#include "BoundedText.h"
+#include "CDestinationDocument.h"
+
+QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QString& path)
+{
+    switch (number) {
+    case 1012:
+        return CDestinationDocument::CreateFailedText(path);
+    case 1014:
+        return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
+    case 1432:
+    case 2152:
+        return QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF version to "
+                              "\"PDF 1.5\" or above\nin \"PDF Security -> PDF Security Level\" setting options.");
+    case 3204:
+        return QStringLiteral("Current PDF file: %1\nhas been protected by user/owner PDF password.\nCan't load it "
+                              "successful, skip loading it.")
+            .arg(path);
+    default: return LibraryText(libraryMessage ? libraryMessage : "").toQString();
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The program's words for an error of the PDF layer, as the build and the
+// tools show it.
+class CLibraryErrorText
+{
+public:
+    // The text for error `number`: the program's own for the errors it
+    // knows, else the layer's `libraryMessage` (may be null), cut to the
+    // message budget. `path` is the file the error is about.
+    static QString Text(int number, const char* libraryMessage, const QString& path);
+};

@@ -1,0 +1,40 @@
+#include "CBuildDialogRunner.h"
+
+#include "CCreatingDestinationPDFFileDlg.h"
+#include "CCreatingDestinationPDFFileView.h"
+#include "CDestinationExistsPrompt.h"
+#include "CJobEventLoop.h"
+#include "COwnerPasswordPrompt.h"
+
+#include <optional>
+
+bool CBuildDialogRunner::DoModal(CCreatingDestinationPDFFileDlg& job, QWidget* parent)
+{
+    CCreatingDestinationPDFFileView dialog(&job, job.FileList(), parent);
+    std::optional<CDestinationExistsPrompt> existsPrompt;
+    std::optional<COwnerPasswordPrompt> passwordPrompt;
+    if (!job.HasDestinationExistsPrompt())
+        job.SetDestinationExistsPrompt(&existsPrompt.emplace(&dialog));
+    if (!job.HasOwnerPasswordPrompt())
+        job.SetOwnerPasswordPrompt(&passwordPrompt.emplace(&dialog));
+    job.SetView(&dialog, &dialog, &dialog);
+    bool started = job.OnInitDialog();
+    if (started) {
+        CJobEventLoop loop([&dialog] { dialog.OnCancel(); });
+        dialog.SetEventLoop(&loop);
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+        job.StartConvertThread();
+        // Served until the worker's last call, however the dialog is hidden.
+        loop.Run();
+        // The worker has made its last call; it only unwinds now.
+        job.WaitForWorker();
+        dialog.SetEventLoop(nullptr);
+    }
+    job.SetView(nullptr, nullptr, nullptr);
+    if (existsPrompt)
+        job.SetDestinationExistsPrompt(nullptr);
+    if (passwordPrompt)
+        job.SetOwnerPasswordPrompt(nullptr);
+    return started;
+}
