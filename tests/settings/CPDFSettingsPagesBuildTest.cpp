@@ -224,7 +224,7 @@ TEST_F(SheetPagesBuildTest, ViewerPreferencesTransitionsAndFastWebView)
     const QJsonObject objects = PdfCheck::qpdfJson(pdf).object().value(QStringLiteral("qpdf")).toArray().at(1).toObject();
     QJsonObject catalog, page;
     int pages = 0;
-    for (const QJsonValue& entry : objects) {
+    for (const auto& entry : objects) {
         const QJsonObject value = entry.toObject().value(QStringLiteral("value")).toObject();
         const QString type = value.value(QStringLiteral("/Type")).toString();
         if (type == QStringLiteral("/Catalog"))
