@@ -202,9 +202,13 @@ void PdfDocument::applyPageParameters()
         transition.replaceKey("/Type", QPDFObjectHandle::newName("/Trans"));
         transition.replaceKey("/S", QPDFObjectHandle::newName(styles.at(m_parameters.transition)));
         m_page.replaceKey("/Trans", transition);
+    } else {
+        m_page.removeKey("/Trans");
     }
     if (m_parameters.duration > 0)
         m_page.replaceKey("/Dur", QPDFObjectHandle::newReal(m_parameters.duration, 3, true));
+    else
+        m_page.removeKey("/Dur");
 }
 
 void PdfDocument::endPage()

@@ -122,6 +122,9 @@ public:
 
     // --- Parameters and errors --------------------------------------------
     PdfParameters& parameters() { return m_parameters; }
+    // The page parameters (transition, duration, crop box) onto the open
+    // page: set while a page is open, they hold for it as well.
+    void applyPageParameters();
     const PdfParameters& parameters() const { return m_parameters; }
     int lastErrorNumber() const { return m_errorNumber; }
     const std::string& lastErrorMessage() const { return m_errorMessage; }
@@ -167,7 +170,6 @@ public:
 private:
     void forEachPart(void (PdfDocumentPart::*notify)());
     void discardDocument();
-    void applyPageParameters();
     void scaleDownPage();
     void drawDeferred();
 

@@ -109,12 +109,20 @@ void PDF_end_page(PDF* p)
 void PDF_set_parameter(PDF* p, const char* key, const char* value)
 {
     pdfApiCall(p, "PDF_set_parameter", false,
-               [&](PdfDocument& d) { d.parameters().set(text(key), text(value)); });
+               [&](PdfDocument& d) {
+                   d.parameters().set(text(key), text(value));
+                   if (d.hasPage())
+                       d.applyPageParameters();
+               });
 }
 
 void PDF_set_value(PDF* p, const char* key, double value)
 {
-    pdfApiCall(p, "PDF_set_value", false, [&](PdfDocument& d) { d.parameters().setValue(text(key), value); });
+    pdfApiCall(p, "PDF_set_value", false, [&](PdfDocument& d) {
+        d.parameters().setValue(text(key), value);
+        if (d.hasPage())
+            d.applyPageParameters();
+    });
 }
 
 double PDF_get_value(PDF* p, const char* key, double modifier)

@@ -220,7 +220,7 @@ void PDF_end_page(PDF* p);
 //   openmode          "none" | "bookmarks" | "thumbnails" | "fullscreen"
 //   transition        "none" | "blinds" | "box" | "cover" | "dissolve" | "fade" |
 //                     "fly" | "glitter" | "push" | "replace" | "split" |
-//                     "uncover" | "wipe"  (for the pages begun after it)
+//                     "uncover" | "wipe"  (for the open page and those begun after it)
 //   usercoordinates   "true" | "false"  (link rectangles in the current
 //                     coordinates rather than the page's)
 //   autosubsetting    "true" | "false"  (font subsetting)
@@ -232,9 +232,9 @@ void PDF_set_parameter(PDF* p, const char* key, const char* value);
 
 // Numeric parameters:
 //   duration          seconds each page is shown in full-screen mode (for the
-//                     pages begun after it; 0 for none)
-//   CropBox/llx, CropBox/lly, CropBox/urx, CropBox/ury  crop box of the pages
-//                     begun after it, in points (all four 0: none)
+//                     open page and those begun after it; 0 for none)
+//   CropBox/llx, CropBox/lly, CropBox/urx, CropBox/ury  crop box of the open
+//                     page and those begun after it, in points (all four 0: none)
 // Throws on an unknown key or a bad value.
 double PDF_get_value(PDF* p, const char* key, double modifier);
 void PDF_set_value(PDF* p, const char* key, double value);

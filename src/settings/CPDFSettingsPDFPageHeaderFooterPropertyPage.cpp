@@ -251,10 +251,7 @@ void CPDFSettingsPDFPageHeaderFooterPropertyPage::CommitWorking()
         SideControls& c = m_sides[side];
         PageStampValues& v = Working(side);
         TakeFont(c.font, v.TextFontIndex, v.TextFontName);
-        const COLORREF color = c.color->GetColor();
-        v.ColorR = int(color & 0xFF);
-        v.ColorG = int((color >> 8) & 0xFF);
-        v.ColorB = int((color >> 16) & 0xFF);
+        TakeColor(c.color, v.ColorR, v.ColorG, v.ColorB);
         (side == Header ? m_committed.Header : m_committed.Footer) = v;
         c.content->SaveHistory(true);
         c.webLink->SaveHistory(true);

@@ -223,10 +223,7 @@ bool CPDFSettingsPDFWatermarksPropertyPage::CheckValues()
 void CPDFSettingsPDFWatermarksPropertyPage::CommitWorking()
 {
     TakeFont(m_font, m_working.TextWatermarkFontIndex, m_working.TextWatermarkFontName);
-    const COLORREF color = m_color->GetColor();
-    m_working.TextWatermarkColor_R = int(color & 0xFF);
-    m_working.TextWatermarkColor_G = int((color >> 8) & 0xFF);
-    m_working.TextWatermarkColor_B = int((color >> 16) & 0xFF);
+    TakeColor(m_color, m_working.TextWatermarkColor_R, m_working.TextWatermarkColor_G, m_working.TextWatermarkColor_B);
     m_committed = m_working;
     for (CHistoryComboWithToolTip* history : {m_content, m_textLink, m_imageLink})
         history->SaveHistory(true);

@@ -1,5 +1,7 @@
 #include "CPDFSettingsStampControls.h"
 
+#include "CColorPicker.h"
+#include "CColorPickerPopup.h"
 #include "CKvFileDialog.h"
 #include "CTrueTypeFontCombo.h"
 
@@ -57,6 +59,14 @@ void TakeFont(const CTrueTypeFontCombo* combo, int& index, QString& name)
         return;
     index = combo->currentIndex();
     name = combo->currentText();
+}
+
+void TakeColor(const CColorPicker* picker, int& red, int& green, int& blue)
+{
+    const COLORREF color = picker->GetColor();
+    red = int(color & 0xFF);
+    green = int((color >> 8) & 0xFF);
+    blue = int((color >> 16) & 0xFF);
 }
 
 void SortHistory(QComboBox* combo)

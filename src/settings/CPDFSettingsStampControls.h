@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class CColorPicker;
 class CTrueTypeFontCombo;
 class QComboBox;
 class QMenu;
@@ -27,6 +28,9 @@ void FillFontCombo(CTrueTypeFontCombo* combo, const QString& name, int index);
 // The face the combo shows into `name` and `index`; with nothing selected
 // both keep their values.
 void TakeFont(const CTrueTypeFontCombo* combo, int& index, QString& name);
+
+// A picker's colour as the values keep it: red, green and blue, 0 to 255.
+void TakeColor(const CColorPicker* picker, int& red, int& green, int& blue);
 
 // A history read from the profile listed alphabetically; the edit text
 // stays.

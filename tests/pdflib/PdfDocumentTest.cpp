@@ -146,6 +146,32 @@ TEST(PdfDocumentTest, TransitionDurationAndCropBoxApplyToLaterPages)
     EXPECT_EQ(json.count("\"/CropBox\":[10,20,290.5,380]"), 1);
 }
 
+// Fault guarded: the build sets a page's transition, duration and crop box
+// right after beginning it; they reached only the pages after it, so the
+// first page of every full-screen document had none.
+TEST(PdfDocumentTest, PageParametersSetWhileAPageIsOpenHoldForIt)
+{
+    TempDir dir;
+    const QString out = dir.filePath("first.pdf");
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), out), 1);
+    PDF_begin_page(p.get(), 300, 400);
+    PDF_set_parameter(p.get(), "transition", "wipe");
+    PDF_set_value(p.get(), "duration", 7);
+    PDF_set_value(p.get(), "CropBox/urx", 200);
+    PDF_set_value(p.get(), "CropBox/ury", 300);
+    PDF_end_page(p.get());
+    PDF_begin_page(p.get(), 300, 400);
+    PDF_set_parameter(p.get(), "transition", "none");
+    PDF_set_value(p.get(), "duration", 0);
+    PDF_end_page(p.get());
+    PDF_close(p.get());
+    const QByteArray json = catalogueJson(out);
+    EXPECT_EQ(json.count("\"/S\":\"/Wipe\""), 1);
+    EXPECT_EQ(json.count("\"/Dur\":7"), 1);
+    EXPECT_EQ(json.count("\"/CropBox\":[0,0,200,300]"), 2);
+}
+
 TEST(PdfDocumentTest, InformationKeepsEveryCharacter)
 {
     TempDir dir;

@@ -57,10 +57,7 @@ ImageLayoutValues shown(const SheetDriver& run)
 
 void expectSame(const ImageLayoutValues& expected, const ImageLayoutValues& actual)
 {
-    PDFSettingsSnapshot e, a;
-    e.ImageLayout = expected;
-    a.ImageLayout = actual;
-    ExpectSameStoredValues(e, a);
+    ExpectSamePageValues(&PDFSettingsSnapshot::ImageLayout, expected, actual);
 }
 
 // The far ends of every list and field.

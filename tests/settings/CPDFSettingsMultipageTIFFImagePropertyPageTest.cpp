@@ -53,10 +53,7 @@ MultipageTIFFValues shown(const SheetDriver& run)
 
 void expectSame(const MultipageTIFFValues& expected, const MultipageTIFFValues& actual)
 {
-    PDFSettingsSnapshot e, a;
-    e.MultipageTIFF = expected;
-    a.MultipageTIFF = actual;
-    ExpectSameStoredValues(e, a);
+    ExpectSamePageValues(&PDFSettingsSnapshot::MultipageTIFF, expected, actual);
 }
 
 MultipageTIFFValues farEnds()

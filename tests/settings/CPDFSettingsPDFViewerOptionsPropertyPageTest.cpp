@@ -55,10 +55,7 @@ ViewerOptionsValues shown(const SheetDriver& run)
 
 void expectSame(const ViewerOptionsValues& expected, const ViewerOptionsValues& actual)
 {
-    PDFSettingsSnapshot e, a;
-    e.ViewerOptions = expected;
-    a.ViewerOptions = actual;
-    ExpectSameStoredValues(e, a);
+    ExpectSamePageValues(&PDFSettingsSnapshot::ViewerOptions, expected, actual);
 }
 
 ViewerOptionsValues farEnds()

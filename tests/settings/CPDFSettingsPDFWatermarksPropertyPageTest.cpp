@@ -70,10 +70,7 @@ void expectShown(const SheetDriver& run, WatermarkValues expected)
     WatermarkValues actual = shown(run);
     (expected.WatermarkType ? expected.TextWatermarkContent : expected.ImageWatermarkContent).clear();
     expected.TextWatermarkFontIndex = actual.TextWatermarkFontIndex;
-    PDFSettingsSnapshot e, a;
-    e.Watermarks = expected;
-    a.Watermarks = actual;
-    ExpectSameStoredValues(e, a);
+    ExpectSamePageValues(&PDFSettingsSnapshot::Watermarks, expected, actual);
 }
 
 class WatermarksTest : public SheetPageTest
