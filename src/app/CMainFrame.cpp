@@ -251,6 +251,8 @@ void CMainFrame::OnListCommand(int id)
     // The list's menu builds at once; the toolbar's choice stays.
     if (id == Cmd::ChooseAllFiles || id == Cmd::ChooseSelectedFiles)
         m_handOff->Build(id == Cmd::ChooseAllFiles);
+    else if (id == Cmd::SearchPdfInFolder)
+        m_fileList->OnSearchPDF();
     else
         RunCommand(id);
 }

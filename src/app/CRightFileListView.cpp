@@ -6,7 +6,9 @@
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
 #include "CJobSources.h"
+#include "CFolderListingSearchSource.h"
 #include "CMessageBox.h"
+#include "CPDFDocInfoSearchDialog.h"
 #include "CRecursiveBuildingDialog.h"
 #include "CommandIds.h"
 #include "ShellNamespace.h"
@@ -27,6 +29,8 @@ CRightFileListView::CRightFileListView(QWidget* parent)
 {
     setObjectName(QStringLiteral("FileList"));
 }
+
+CRightFileListView::~CRightFileListView() = default;
 
 void CRightFileListView::SetBrowser(CFileBrowser* browser)
 {
@@ -229,6 +233,16 @@ void CRightFileListView::OnCommand(int id)
     case Cmd::ListApplyFilter: m_browser->Listing()->ApplyFilter(); break;
     default: m_browser->RunCommand(id); break;
     }
+}
+
+void CRightFileListView::OnSearchPDF()
+{
+    if (!m_browser)
+        return;
+    if (!m_searchDialog)
+        m_searchDialog = std::make_unique<CPDFDocInfoSearchDialog>(window());
+    CFolderListingSearchSource listing(*m_browser->Listing(), *m_browser->Model());
+    m_searchDialog->Run(listing);
 }
 
 std::vector<DragDropFileItem> CRightFileListView::SelectedListingEntries() const

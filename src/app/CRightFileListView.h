@@ -7,7 +7,10 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class CFileBrowser;
+class CPDFDocInfoSearchDialog;
 
 // The file list pane, right in the inner splitter: it holds the browser's
 // Explorer-like list of the current folder. It answers a build's questions
@@ -21,6 +24,7 @@ class CRightFileListView : public CPaneView, public IBuildFileList
 
 public:
     explicit CRightFileListView(QWidget* parent = nullptr);
+    ~CRightFileListView() override;
 
     // Puts the browser's list into the pane; the browser must outlive the
     // pane's use of it.
@@ -77,6 +81,9 @@ public:
     // A command of the main window for the list (sort, views, filter,
     // open, up, go, file-manager commands, ...).
     void OnCommand(int id);
+    // Ctrl+F (32789): "Search PDF (Find in Current Folder)" over the
+    // browsed folder's listing, run modally.
+    void OnSearchPDF();
     // The "Show PDF Only" button's state.
     void SetShowPDFOnly(bool on);
     void SetListMode(bool listMode) { m_listMode = listMode; }
@@ -107,6 +114,7 @@ private:
     bool m_useDragDropList = false;
     QPointer<CDragDropFileListView> m_dragDropList;
     CFileBrowser* m_browser = nullptr;
+    std::unique_ptr<CPDFDocInfoSearchDialog> m_searchDialog;
     QString m_currentFolder;
     std::vector<DragDropFileItem> m_folderItems;
     std::vector<int> m_folderSelection;

@@ -92,6 +92,8 @@ inline constexpr int OnlineHelp = 1300;
 inline constexpr int HomePage = 1104;
 inline constexpr int About = 57664;
 inline constexpr int SearchPdf = 1918;
+// Ctrl+F in the file list: "Search PDF (Find in Current Folder)".
+inline constexpr int SearchPdfInFolder = 32789;
 
 // Notification-area menu
 inline constexpr int TrayMinimise = 22885;

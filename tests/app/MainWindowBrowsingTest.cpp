@@ -17,13 +17,18 @@
 #include "CJobSources.h"
 #include "CLeftDirectoryTreeView.h"
 #include "CMainFrame.h"
+#include "CPDFDocInfoSearchDialog.h"
+#include "CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "CRightFileListView.h"
 #include "CShellItemModel.h"
 #include "CommandIds.h"
 #include "PdfCheck.h"
 #include "TempProfile.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -201,4 +206,28 @@ TEST_F(MainWindowBrowsingTest, BuildOfTheBrowsedFoldersSelectedFiles)
 
     expectBuiltFromSelection(out.filePath("browsed.pdf"));
     EXPECT_FALSE(frame->HandOff().IsBuilding());
+}
+
+TEST_F(MainWindowBrowsingTest, CtrlFInTheListSearchesTheBrowsedFolder)
+{
+    ASSERT_TRUE(browseTo(*frame, fixture.path()));
+    int shown = 0;
+    int found = -1;
+    QWidget* owner = nullptr;
+    CPDFDocInfoSearchDialog::SetShownHookForTesting([&](CPDFDocInfoSearchDialog& d) {
+        ++shown;
+        owner = d.parentWidget();
+        d.findChild<QLineEdit*>(QStringLiteral("FindWhat"))->setText(QStringLiteral("報告"));
+        d.findChild<QComboBox*>(QStringLiteral("FieldType"))->setCurrentIndex(1); // the title
+        d.findChild<QPushButton*>(QStringLiteral("Find"))->click();
+        waitUntil([&] { return !d.ResultList()->GetDisplayVector().empty(); });
+        found = int(d.ResultList()->GetDisplayVector().size());
+        d.findChild<QPushButton*>(QStringLiteral("Close"))->click();
+    });
+    QTest::keyClick(browser()->List()->CurrentView(), Qt::Key_F, Qt::ControlModifier);
+    CPDFDocInfoSearchDialog::SetShownHookForTesting(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(owner, frame.get());
+    // The fixture's PDF with that title; the locked copy's information cannot be read.
+    EXPECT_EQ(found, 1);
 }
