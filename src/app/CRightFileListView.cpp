@@ -51,15 +51,6 @@ bool CRightFileListView::ShellInvokeBuild(const QString& listFilePath)
     return m_shellInvoke.ReadListFile();
 }
 
-void CRightFileListView::SetFolderItems(const QString& folder, std::vector<DragDropFileItem> items,
-                                        std::vector<int> selected)
-{
-    m_currentFolder = folder;
-    m_folderItems = std::move(items);
-    m_folderSelection = std::move(selected);
-    emit CountsChanged();
-}
-
 void CRightFileListView::SetPendingFolder(const QString& folder)
 {
     if (m_browser)
@@ -69,11 +60,6 @@ void CRightFileListView::SetPendingFolder(const QString& folder)
 QString CRightFileListView::PendingFolder() const
 {
     return m_browser ? m_browser->PendingFolder().value_or(QString()) : QString();
-}
-
-bool CRightFileListView::IsFile(const DragDropFileItem& item)
-{
-    return (item.Attributes & kDirectoryAttribute) == 0 && item.FileName != QStringLiteral("..");
 }
 
 std::vector<int> CRightFileListView::GetAllItemIndexes() const
@@ -86,13 +72,7 @@ std::vector<int> CRightFileListView::GetAllItemIndexes() const
         std::iota(positions.begin(), positions.end(), 0);
         return positions;
     }
-    if (m_browser)
-        return m_browser->GetAllItemIndexes();
-    for (int i = 0; i < int(m_folderItems.size()); ++i) {
-        if (IsFile(m_folderItems[size_t(i)]))
-            positions.push_back(i);
-    }
-    return positions;
+    return m_browser ? m_browser->GetAllItemIndexes() : positions;
 }
 
 std::vector<int> CRightFileListView::GetSelectedItemIndexes() const
@@ -106,13 +86,7 @@ std::vector<int> CRightFileListView::GetSelectedItemIndexes() const
         }
         return positions;
     }
-    if (m_browser)
-        return m_browser->GetSelectedItemIndexes();
-    for (int i : m_folderSelection) {
-        if (i >= 0 && i < int(m_folderItems.size()) && IsFile(m_folderItems[size_t(i)]))
-            positions.push_back(i);
-    }
-    return positions;
+    return m_browser ? m_browser->GetSelectedItemIndexes() : positions;
 }
 
 std::vector<int> CRightFileListView::GetShellInvokeItemIndexes() const
@@ -128,9 +102,7 @@ DragDropFileItem CRightFileListView::GetBuildItem(int position) const
         return m_recursiveItems.at(size_t(position));
     if (UsingDragDropList())
         return m_dragDropList->GetItemAt(position);
-    if (m_browser)
-        return m_browser->GetBuildItem(position);
-    return m_folderItems.at(size_t(position));
+    return m_browser ? m_browser->GetBuildItem(position) : DragDropFileItem();
 }
 
 int CRightFileListView::GetTotalFileCount() const
@@ -147,7 +119,7 @@ quint64 CRightFileListView::SizeOf(const std::vector<int>& positions) const
 {
     quint64 total = 0;
     for (int position : positions)
-        total += UsingDragDropList() ? m_dragDropList->GetItemAt(position).Size : m_folderItems.at(size_t(position)).Size;
+        total += UsingDragDropList() ? m_dragDropList->GetItemAt(position).Size : 0;
     return total;
 }
 
@@ -179,7 +151,7 @@ QString CRightFileListView::GetCurrentFolder() const
 {
     if (m_listMode)
         return m_shellInvoke.GetCurrentFolder();
-    return m_browser ? m_browser->GetCurrentFolder() : m_currentFolder;
+    return m_browser ? m_browser->GetCurrentFolder() : QString();
 }
 
 void CRightFileListView::Refresh()
@@ -254,11 +226,6 @@ std::vector<DragDropFileItem> CRightFileListView::SelectedListingEntries() const
             if (item.FileName != QStringLiteral(".."))
                 entries.push_back(std::move(item));
         }
-        return entries;
-    }
-    for (int row : m_folderSelection) {
-        if (row >= 0 && row < int(m_folderItems.size()) && m_folderItems[size_t(row)].FileName != QStringLiteral(".."))
-            entries.push_back(m_folderItems[size_t(row)]);
     }
     return entries;
 }

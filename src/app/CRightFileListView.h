@@ -41,10 +41,6 @@ public:
     bool UsesDragDropList() const { return m_useDragDropList; }
     void SetDragDropListView(CDragDropFileListView* view) { m_dragDropList = view; }
 
-    // Without a browser (tests, list modes): the folder listing's records
-    // and the selected ones, in display order.
-    void SetFolderItems(const QString& folder, std::vector<DragDropFileItem> items, std::vector<int> selected = {});
-
     // The folder the next navigation heads for: the tree's selection
     // lists only that folder (empty: Computer).
     void SetPendingFolder(const QString& folder);
@@ -107,7 +103,6 @@ private:
     std::vector<DragDropFileItem> SelectedListingEntries() const;
     quint64 SizeOf(const std::vector<int>& positions) const;
     void SortByFirstSortedColumn();
-    static bool IsFile(const DragDropFileItem& item);
 
     CShellInvokeBuildingDialog m_shellInvoke;
     bool m_listMode = false;
@@ -115,9 +110,6 @@ private:
     QPointer<CDragDropFileListView> m_dragDropList;
     CFileBrowser* m_browser = nullptr;
     std::unique_ptr<CPDFDocInfoSearchDialog> m_searchDialog;
-    QString m_currentFolder;
-    std::vector<DragDropFileItem> m_folderItems;
-    std::vector<int> m_folderSelection;
     std::vector<DragDropFileItem> m_recursiveItems;
     bool m_recursiveJob = false;
 };

@@ -2,6 +2,7 @@
 // window's hand-off and the real engine; the PDFs are read by qpdf and poppler.
 
 #include "RealJobRunner.h"
+#include "BrowsedFrame.h"
 #include "CBuildHandOff.h"
 #include "CDragDropFileListView.h"
 #include "CFileCountStatusBar.h"
@@ -102,11 +103,9 @@ TEST_F(DragDropListBuild, OneToOneTakesTheSelectedRows)
 TEST_F(DragDropListBuild, StatusBarFollowsTheActiveSource)
 {
     CRightFileListView* files = frame.GetRightFileListView();
-    DragDropFileItem listed;
-    listed.FileName = QStringLiteral("listed.jpg");
-    listed.FullPath = QStringLiteral("/photos/listed.jpg");
-    listed.Size = 2048;
-    files->SetFolderItems(QStringLiteral("/photos"), {listed}, {});
+    TempDir photos;
+    photos.writeFile(QStringLiteral("listed.jpg"), QByteArray(2048, 'x'));
+    ASSERT_TRUE(browseTo(frame, photos.path()));
     const QString listing = QStringLiteral("Total %1 in 1 file").arg(CJobSources::FormatByteSize(2048));
     EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), listing);
 

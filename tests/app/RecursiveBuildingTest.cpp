@@ -2,6 +2,7 @@
 // not take) the walked files, checked with qpdf and poppler.
 
 #include "RealJobRunner.h"
+#include "BrowsedFrame.h"
 #include "CBuildHandOff.h"
 #include "CMainFrame.h"
 #include "CRecursiveBuildingDialog.h"
@@ -133,11 +134,7 @@ protected:
 TEST_F(RecursiveBuild, BuildsEachWalkedFileOnceAndALaterBuildTakesNoneOfThem)
 {
     CRightFileListView* list = frame.GetRightFileListView();
-    DragDropFileItem listed;
-    listed.FullPath = tree.root() + "/a.png";
-    listed.FileName = "a.png";
-    listed.Size = quint64(QFileInfo(listed.FullPath).size());
-    list->SetFolderItems(tree.root(), {listed}, {});
+    ASSERT_TRUE(browseTo(frame, tree.root()));
     ASSERT_TRUE(frame.RunCommand(Cmd::RecursiveBuilding));
     EXPECT_TRUE(frame.IsRecursiveBuildingOn());
     sheet.snapshot.General.DestinationPDFFileNameString = "walked";

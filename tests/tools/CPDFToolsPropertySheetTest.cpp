@@ -24,6 +24,9 @@ TEST_F(ToolPageFixture, TabsScrollInCommandOrderAndNoButtonIsADefault)
     EXPECT_TRUE(tabs->usesScrollButtons());
     EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     for (QPushButton* button : sheet->findChildren<QPushButton*>()) {
+        // The window's own buttons; its dialogs are windows of their own.
+        if (button->window() != sheet.get())
+            continue;
         EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
     }
