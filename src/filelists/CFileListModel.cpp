@@ -324,7 +324,7 @@ void CFileListModel::editOrder(Edit edit)
     endResetModel();
 }
 
-bool CFileListModel::moveRows(std::vector<int>& selected, bool up)
+bool CFileListModel::moveSelection(std::vector<int>& selected, bool up)
 {
     std::vector<DragDropFileItem*> order = m_store.Display();
     if (!(up ? CDisplayOrderEdits::MoveUp(order, selected) : CDisplayOrderEdits::MoveDown(order, selected)))

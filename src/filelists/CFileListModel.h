@@ -70,8 +70,8 @@ public:
     int SortDirection(int column) const;
 
     // Display-order edits; `selected` (ascending) becomes what they leave selected.
-    bool MoveUp(std::vector<int>& selected) { return moveRows(selected, true); }
-    bool MoveDown(std::vector<int>& selected) { return moveRows(selected, false); }
+    bool MoveUp(std::vector<int>& selected) { return moveSelection(selected, true); }
+    bool MoveDown(std::vector<int>& selected) { return moveSelection(selected, false); }
     int Remove(std::vector<int>& selected);
     // Every stored record shown again, sorted by the active column, filtered.
     void Restore();
@@ -98,7 +98,7 @@ signals:
 private:
     template <typename Edit>
     void editOrder(Edit edit);
-    bool moveRows(std::vector<int>& selected, bool up);
+    bool moveSelection(std::vector<int>& selected, bool up);
     void endBatch(bool readAndFilter = true);
     void readPdfInfo(const std::vector<DragDropFileItem*>& records);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
