@@ -41,7 +41,7 @@ public:
             return false;
         for (auto row = selected.end(); row != firstMovable;) {
             --row;
-            std::swap(order[size_t(*row)], order[size_t(*row + 1)]);
+            std::swap(order[size_t(*row)], order[size_t(*row) + 1]);
             ++*row;
         }
         return true;
