@@ -7,14 +7,14 @@ namespace {
 constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 
-FileListColumnSpec column(FileListColumn field, const char* title, int width, Qt::Alignment alignment = kLeft)
+FileListColumnLayout column(FileListColumn field, const char* title, int width, Qt::Alignment alignment = kLeft)
 {
-    FileListColumnSpec spec;
-    spec.Column = field;
-    spec.Title = QString::fromLatin1(title);
-    spec.Width = width;
-    spec.Alignment = alignment;
-    return spec;
+    FileListColumnLayout layout;
+    layout.Column = field;
+    layout.Title = QString::fromLatin1(title);
+    layout.Width = width;
+    layout.Alignment = alignment;
+    return layout;
 }
 
 FileListSortState& dragDropSortState()
@@ -63,7 +63,7 @@ QStringList CFileListConfig::PdfFilesFilter()
     return {QStringLiteral("PDF files (*.pdf)")};
 }
 
-std::vector<FileListColumnSpec> CFileListConfig::PdfFamilyColumns()
+std::vector<FileListColumnLayout> CFileListConfig::PdfFamilyColumns()
 {
     using C = FileListColumn;
     return {column(C::Name, "Name", 160),           column(C::PdfPages, "PDF Pages", 95),

@@ -66,7 +66,7 @@ struct FileListSortState {
 // One column of a list: which field it shows, its title, width and
 // alignment. `Text` and `Less` replace the field's text and ordering
 // where a list shows a field its own way (the finder's folder paths).
-struct FileListColumnSpec {
+struct FileListColumnLayout {
     FileListColumn Column = FileListColumn::Name;
     QString Title;
     int Width = 100;
@@ -99,7 +99,7 @@ struct CFileListConfig {
     };
 
     QString Name;                          // the widget's object name
-    std::vector<FileListColumnSpec> Columns;
+    std::vector<FileListColumnLayout> Columns;
     FileListSortState* SortState = nullptr;  // the kind's shared state, sized to Columns
     std::vector<FileListSortCommand> SortCommands;
     std::vector<int> Menu;                 // the context menu: commands, separators, submenus
@@ -129,7 +129,7 @@ struct CFileListConfig {
     // `sortState` is the list kind's own, sized 10.
     static CFileListConfig PdfToolList(const QString& name, FileListSortState& sortState);
     // The ten PDF columns the search results and the PDF tools' lists show.
-    static std::vector<FileListColumnSpec> PdfFamilyColumns();
+    static std::vector<FileListColumnLayout> PdfFamilyColumns();
     // Add files of the PDF lists.
     static QStringList PdfFilesFilter();
 };

@@ -61,12 +61,12 @@ int CFileListModel::columnCount(const QModelIndex& parent) const
 
 QString CFileListModel::cellText(const DragDropFileItem& item, int column) const
 {
-    const FileListColumnSpec& spec = m_config.Columns[size_t(column)];
-    if (spec.Text)
-        return spec.Text(item);
-    if (spec.Column == FileListColumn::Type)
+    const FileListColumnLayout& layout = m_config.Columns[size_t(column)];
+    if (layout.Text)
+        return layout.Text(item);
+    if (layout.Column == FileListColumn::Type)
         CShellIcons::Instance().Fetch(const_cast<DragDropFileItem&>(item));
-    return CFileListCells::CellText(item, spec.Column);
+    return CFileListCells::CellText(item, layout.Column);
 }
 
 QVariant CFileListModel::data(const QModelIndex& index, int role) const
@@ -274,20 +274,20 @@ int CFileListModel::SortDirection(int column) const
 
 void CFileListModel::sortRows(int column, int direction)
 {
-    const FileListColumnSpec& spec = m_config.Columns[size_t(column)];
+    const FileListColumnLayout& layout = m_config.Columns[size_t(column)];
     std::vector<DragDropFileItem*>& order = m_store.Display();
-    if (spec.Column == FileListColumn::Type && !spec.Less) {
+    if (layout.Column == FileListColumn::Type && !layout.Less) {
         for (DragDropFileItem* item : order)
             CShellIcons::Instance().Fetch(*item);
     }
     const bool ascending = direction == 1;
     emit layoutAboutToBeChanged();
-    if (spec.Less) {
+    if (layout.Less) {
         std::stable_sort(order.begin(), order.end(), [&](const DragDropFileItem* a, const DragDropFileItem* b) {
-            return spec.Less(*a, *b, ascending);
+            return layout.Less(*a, *b, ascending);
         });
     } else {
-        std::stable_sort(order.begin(), order.end(), CFileListComparer(spec.Column, ascending));
+        std::stable_sort(order.begin(), order.end(), CFileListComparer(layout.Column, ascending));
     }
     // The selection stays on its rows, as the persistent indexes do.
     emit layoutChanged();

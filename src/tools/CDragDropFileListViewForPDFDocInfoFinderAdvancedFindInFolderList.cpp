@@ -53,7 +53,7 @@ CFileListConfig CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList
     using namespace ListCmd;
     CFileListConfig config;
     config.Name = QStringLiteral("DocInfoFinderFolderListCtrl");
-    FileListColumnSpec name;
+    FileListColumnLayout name;
     name.Column = FileListColumn::Name;
     name.Title = QStringLiteral("Name");
     name.Width = 300;
@@ -61,7 +61,7 @@ CFileListConfig CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList
     name.Less = [](const DragDropFileItem& a, const DragDropFileItem& b, bool ascending) {
         return folderOrder(a, b, ascending, pathOf, timeOf);
     };
-    FileListColumnSpec modified;
+    FileListColumnLayout modified;
     modified.Column = FileListColumn::LastModified;
     modified.Title = QStringLiteral("Last Modified");
     modified.Width = 160;
