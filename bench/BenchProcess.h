@@ -24,12 +24,12 @@ namespace bench {
 
 struct Run {
     std::string name;
-    bool ok = false;        // exit status 0 and the output checked
+    bool ok = false; // exit status 0 and the output checked
     double seconds = 0;
     double peakMB = 0;
     std::uintmax_t outputBytes = 0;
-    long long pages = 0;    // pages of the output (all parts of a split)
-    std::string problem;    // why the run is not ok
+    long long pages = 0; // pages of the output (all parts of a split)
+    std::string problem; // why the run is not ok
 };
 
 inline std::string envOr(const char* name, const char* fallback)
@@ -141,7 +141,7 @@ inline Run measure(const std::string& name, const std::vector<std::string>& comm
     std::ifstream in(report);
     std::string line, last;
     while (std::getline(in, line))
-        last = line.empty() ? last : line;   // time puts its note on the lines before
+        last = line.empty() ? last : line; // time puts its note on the lines before
     run.peakMB = std::atof(last.c_str()) / 1024.0;
     unlink(report);
     run.ok = status == 0;
@@ -161,8 +161,8 @@ struct Tool {
 };
 
 struct Rounds {
-    std::vector<Run> median;        // one per tool, in the tools' order
-    std::vector<double> loads;      // load average before each round
+    std::vector<Run> median; // one per tool, in the tools' order
+    std::vector<double> loads; // load average before each round
 };
 
 // Runs every tool `times` times, interleaved: each round runs each tool

@@ -38,8 +38,8 @@
 
 namespace {
 
-const char* const kWords[] = {"harbour", "lantern", "meadow", "quartz", "saffron", "tundra", "velvet", "willow",
-                              "zephyr", "orchid", "granite", "falcon"};
+const char* const kWords[] = {"harbour", "lantern", "meadow", "quartz", "saffron", "tundra",
+                              "velvet",  "willow",  "zephyr", "orchid", "granite", "falcon"};
 const char* const kWord = "saffron";
 
 // 20,000 files at five levels (`files` in all), a link from the deepest
@@ -53,7 +53,11 @@ void makeTree(const QString& root, int files)
     const QString plain = root + "/../plain.pdf";
     for (int i = 0; i < files; ++i) {
         const QString folder = QStringLiteral("%1/l1-%2/l2-%3/l3-%4/l4-%5")
-                                   .arg(root).arg(i % 4).arg(i / 4 % 4).arg(i / 16 % 4).arg(i / 64 % 5);
+                                   .arg(root)
+                                   .arg(i % 4)
+                                   .arg(i / 4 % 4)
+                                   .arg(i / 16 % 4)
+                                   .arg(i / 64 % 5);
         QDir().mkpath(folder);
         const QString base = QStringLiteral("%1/f%2").arg(folder).arg(i, 6, 10, QLatin1Char('0'));
         const bool pdf = i % 20 < 3 && i < 20000; // the same PDF files in the larger trees
@@ -64,7 +68,8 @@ void makeTree(const QString& root, int files)
             continue;
         }
         const QString title = QStringLiteral("%1 %2 report %3")
-                                  .arg(QLatin1String(kWords[i % 12]), QLatin1String(kWords[(i / 12) % 12])).arg(i);
+                                  .arg(QLatin1String(kWords[i % 12]), QLatin1String(kWords[(i / 12) % 12]))
+                                  .arg(i);
         const QString path = base + (i % 7 == 0 ? ".PDF" : ".pdf");
         if (i % 97 == 0) {
             QFile file(path);
@@ -83,7 +88,6 @@ void makeTree(const QString& root, int files)
     QFile::link(root, root + "/l1-0/l2-0/l3-0/l4-0/loop");
     QFile(root + "/.done").open(QIODevice::WriteOnly);
 }
-
 
 // The page's Find on the tree, the closing message answered; writes the
 // found paths and the longest GUI gap.
@@ -145,7 +149,8 @@ int main(int argc, char** argv)
     const std::string self = bench::selfPath();
     const std::string out = (work + "/found.txt").toStdString();
     const std::string nproc = std::to_string(std::max(1, QThread::idealThreadCount()));
-    const std::string grep = std::string("pdfinfo \"$1\" 2>/dev/null | grep -qi '^Title:.*") + kWord + "' && echo \"$1\"";
+    const std::string grep =
+        std::string("pdfinfo \"$1\" 2>/dev/null | grep -qi '^Title:.*") + kWord + "' && echo \"$1\"";
     int status = 0;
     std::map<int, bench::Run> oursBySize;
     std::set<std::string> oursFound;
@@ -155,13 +160,14 @@ int main(int argc, char** argv)
         const std::string dir = root.toStdString();
         std::vector<Peer> peers{{"ours (finder page)", {self, "--ours", "--dir", dir, "--out", out}, true}};
         if (files == 20000) {
-            peers.push_back({"find -exec pdfinfo",
-                             {"sh", "-c", "find \"$0\" -iname '*.pdf' -exec sh -c '" + grep + "' _ {} \\; > \"$1\"", dir,
-                              out}});
-            peers.push_back({"find | xargs -P" + nproc + " pdfinfo",
-                             {"sh", "-c", "find \"$0\" -iname '*.pdf' -print0 | xargs -0 -P" + nproc + " -n 1 sh -c '" + grep
-                                              + "' _ > \"$1\"",
-                              dir, out}});
+            peers.push_back(
+                {"find -exec pdfinfo",
+                 {"sh", "-c", "find \"$0\" -iname '*.pdf' -exec sh -c '" + grep + "' _ {} \\; > \"$1\"", dir, out}});
+            peers.push_back(
+                {"find | xargs -P" + nproc + " pdfinfo",
+                 {"sh", "-c",
+                  "find \"$0\" -iname '*.pdf' -print0 | xargs -0 -P" + nproc + " -n 1 sh -c '" + grep + "' _ > \"$1\"",
+                  dir, out}});
             peers.push_back({"exiftool",
                              {"sh", "-c",
                               std::string("exiftool -q -q -r -i SYMLINKS -ext pdf -if '$Title =~ /") + kWord
@@ -184,7 +190,8 @@ int main(int argc, char** argv)
         std::printf("\n%d files, median of %d interleaved runs\n", files, runs);
         std::printf("%-28s %9s %9s %9s %9s %8s\n", "peer", "wall s", "peak MB", "found", "vs ours", "gap ms");
         auto median = [](std::vector<bench::Run> r) {
-            std::sort(r.begin(), r.end(), [](const bench::Run& a, const bench::Run& b) { return a.seconds < b.seconds; });
+            std::sort(r.begin(), r.end(),
+                      [](const bench::Run& a, const bench::Run& b) { return a.seconds < b.seconds; });
             return r[r.size() / 2];
         };
         const bench::Run ours = median(results[peers[0].name]);

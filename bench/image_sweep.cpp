@@ -101,9 +101,9 @@ void writeBase(const fs::path& dir)
 
 struct Variant {
     std::string name;
-    std::string file;       // in the work folder
-    std::string command;    // makes it; "{in}" and "{out}" are filled in
-    int tolerance;          // per channel
+    std::string file; // in the work folder
+    std::string command; // makes it; "{in}" and "{out}" are filled in
+    int tolerance; // per channel
 };
 
 std::vector<Variant> variants(const std::string& convert)
@@ -118,12 +118,16 @@ std::vector<Variant> variants(const std::string& convert)
         const std::string tag = interlace.empty() ? "" : "-adam7";
         for (const char* depth : {"1", "2", "4", "8", "16"})
             im(std::string("png-grey") + depth + tag, "png",
-               "-colorspace Gray -depth " + std::string(depth) + " -define png:color-type=0 " + interlace,
-               "base.ppm", 2);
+               "-colorspace Gray -depth " + std::string(depth) + " -define png:color-type=0 " + interlace, "base.ppm",
+               2);
         for (const char* depth : {"8", "16"}) {
-            im(std::string("png-rgb") + depth + tag, "png", "-depth " + std::string(depth) + " -define png:color-type=2 " + interlace, "base.ppm", 1);
-            im(std::string("png-rgba") + depth + tag, "png", "-depth " + std::string(depth) + " -define png:color-type=6 " + interlace, "base.pam", 2);
-            im(std::string("png-greya") + depth + tag, "png", "-colorspace Gray -depth " + std::string(depth) + " -define png:color-type=4 " + interlace, "base.pam", 2);
+            im(std::string("png-rgb") + depth + tag, "png",
+               "-depth " + std::string(depth) + " -define png:color-type=2 " + interlace, "base.ppm", 1);
+            im(std::string("png-rgba") + depth + tag, "png",
+               "-depth " + std::string(depth) + " -define png:color-type=6 " + interlace, "base.pam", 2);
+            im(std::string("png-greya") + depth + tag, "png",
+               "-colorspace Gray -depth " + std::string(depth) + " -define png:color-type=4 " + interlace, "base.pam",
+               2);
         }
         im("png-palette" + tag, "png", "-colors 64 -define png:color-type=3 " + interlace, "base.ppm", 1);
         v.push_back({"png-palette-alpha" + tag, "png-palette-alpha" + tag + ".png",
@@ -135,7 +139,8 @@ std::vector<Variant> variants(const std::string& convert)
     im("gif-transparent", "gif", "-colors 64", "base.pam", 1);
     for (const char* kind : {"BMP2", "BMP3", "BMP"}) {
         im(std::string("bmp-") + kind, "bmp", "-define bmp:format=" + std::string(kind), "base.ppm", 1);
-        im(std::string("bmp-") + kind + "-palette", "bmp", "-colors 16 -define bmp:format=" + std::string(kind), "base.ppm", 1);
+        im(std::string("bmp-") + kind + "-palette", "bmp", "-colors 16 -define bmp:format=" + std::string(kind),
+           "base.ppm", 1);
     }
     im("bmp-alpha", "bmp", "-define bmp:format=BMP", "base.pam", 2);
     im("bmp-rle8", "bmp", "-colors 16 -compress RLE -define bmp:format=BMP3", "base.ppm", 1);
@@ -156,10 +161,11 @@ std::vector<Variant> variants(const std::string& convert)
     im("tiff-cmyk", "tif", "-colorspace CMYK", "base.ppm", 3);
     // 8-bit Lab is coarse, and converters differ in the white they assume.
     im("tiff-lab", "tif", "-colorspace Lab", "base.ppm", 12);
-    for (const char* orient : {"TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"})
+    for (const char* orient :
+         {"TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"})
         im(std::string("tiff-orient-") + orient, "tif", std::string("-orient ") + orient, "base.ppm", 1);
     for (const std::string options : {"-c none", "-c lzw", "-c zip", "-c packbits", "-c jpeg:95", "-p separate",
-                                       "-t -w 16 -l 16", "-s -r 5", "-p separate -t -w 16 -l 16 -c zip"}) {
+                                      "-t -w 16 -l 16", "-s -r 5", "-p separate -t -w 16 -l 16 -c zip"}) {
         std::string name = "tiffcp" + options;
         std::replace(name.begin(), name.end(), ' ', '_');
         std::replace(name.begin(), name.end(), ':', '_');
@@ -176,8 +182,8 @@ std::vector<Variant> variants(const std::string& convert)
             std::replace(name.begin(), name.end(), ',', '_');
             const int tolerance = options.find("-r") != std::string::npos ? 40 : 1;
             v.push_back({name, name + "." + ext, "opj_compress -i base.ppm " + options + " -o {out}", tolerance});
-            v.push_back({name + "-alpha", name + "-alpha." + ext, "opj_compress -i base-alpha.png " + options + " -o {out}",
-                         tolerance});
+            v.push_back({name + "-alpha", name + "-alpha." + ext,
+                         "opj_compress -i base-alpha.png " + options + " -o {out}", tolerance});
         }
     }
     return v;
@@ -187,7 +193,9 @@ std::vector<Variant> variants(const std::string& convert)
 Pixels reference(const std::string& convert, const fs::path& file)
 {
     std::string out;
-    if (!capture(convert + " " + shellWord(file) + "[0] -auto-orient -background white -alpha remove -alpha off -depth 8 ppm:-", out))
+    if (!capture(convert + " " + shellWord(file)
+                     + "[0] -auto-orient -background white -alpha remove -alpha off -depth 8 ppm:-",
+                 out))
         return {};
     return readPpm(out);
 }
@@ -265,8 +273,8 @@ int main(int argc, char** argv)
     fs::create_directories(work);
     const std::string convert = convertTool();
     writeBase(work);
-    run("cd " + shellWord(work) + " && " + convert + " base.pam base-alpha.png && " + convert + " base.ppm -compress none tiff.tif && "
-        + convert + " base.pam -compress none tiff-alpha.tif");
+    run("cd " + shellWord(work) + " && " + convert + " base.pam base-alpha.png && " + convert
+        + " base.ppm -compress none tiff.tif && " + convert + " base.pam -compress none tiff-alpha.tif");
 
     int matched = 0, refusedRightly = 0, bad = 0, skipped = 0;
     for (const Variant& v : variants(convert)) {
@@ -280,23 +288,27 @@ int main(int argc, char** argv)
         }
         const fs::path pdf = work / (v.name + ".pdf");
         std::string message;
-        const bool ok = capture(shellWord(bench::selfPath()) + " --place " + shellWord(pdf) + " " + shellWord(file), message);
+        const bool ok =
+            capture(shellWord(bench::selfPath()) + " --place " + shellWord(pdf) + " " + shellWord(file), message);
         const Pixels expected = reference(convert, file);
         if (!ok) {
-            const bool readable = expected.valid() || run(bench::envOr("BENCH_PYTHON", "/usr/bin/python3") + " -m img2pdf " + shellWord(file) + " -o " + shellWord(work / "img2pdf.pdf"));
+            const bool readable = expected.valid()
+                                  || run(bench::envOr("BENCH_PYTHON", "/usr/bin/python3") + " -m img2pdf "
+                                         + shellWord(file) + " -o " + shellWord(work / "img2pdf.pdf"));
             message.erase(message.find_last_not_of('\n') + 1);
-            std::printf("%-44s refused%s: %s\n", v.name.c_str(), readable ? " BUT OTHERS READ IT" : "", message.c_str());
+            std::printf("%-44s refused%s: %s\n", v.name.c_str(), readable ? " BUT OTHERS READ IT" : "",
+                        message.c_str());
             (readable ? bad : refusedRightly) += 1;
             continue;
         }
         const int diff = difference(placed(pdf, work), expected);
         const bool same = diff <= v.tolerance;
-        std::printf("%-44s %s (largest channel difference %d, allowed %d)\n", v.name.c_str(), same ? "matches" : "DIFFERS",
-                    diff, v.tolerance);
+        std::printf("%-44s %s (largest channel difference %d, allowed %d)\n", v.name.c_str(),
+                    same ? "matches" : "DIFFERS", diff, v.tolerance);
         (same ? matched : bad) += 1;
     }
-    std::printf("\n%d match, %d refused and unreadable elsewhere too, %d wrong, %d not made\n", matched, refusedRightly, bad,
-                skipped);
+    std::printf("\n%d match, %d refused and unreadable elsewhere too, %d wrong, %d not made\n", matched, refusedRightly,
+                bad, skipped);
     if (!keep)
         fs::remove_all(work);
     return bad > 0 ? 2 : 0;

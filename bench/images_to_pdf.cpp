@@ -110,7 +110,7 @@ public:
     std::vector<int> GetShellInvokeItemIndexes() const override { return GetAllItemIndexes(); }
     DragDropFileItem GetBuildItem(int position) const override { return items.at(position); }
     QString GetCurrentFolder() const override { return folder; }
-    void Refresh() override {}
+    void Refresh() override { }
 };
 
 // The window side of the build: silent; a message is printed and answered
@@ -118,21 +118,21 @@ public:
 class QuietView : public IBuildProgress, public IJobPrompts, public IBuildView
 {
 public:
-    void SetFileRange(int) override {}
-    void ShowFiles(const ProgressLine&) override {}
-    void SetPageRange(int) override {}
-    void ShowPages(const ProgressLine&) override {}
-    void SetTrayTip(const QString&) override {}
+    void SetFileRange(int) override { }
+    void ShowFiles(const ProgressLine&) override { }
+    void SetPageRange(int) override { }
+    void ShowPages(const ProgressLine&) override { }
+    void SetTrayTip(const QString&) override { }
     MessageReply Ask(const MessageRequest& request) override
     {
         messages.append(request.text);
         return {MessageResult::Ok, false};
     }
-    void RefreshFileList() override {}
-    void OpenFile(const QString&) override {}
-    void RestoreWindows(bool) override {}
-    void ShowMainWindowIfHidden() override {}
-    void Finish() override {}
+    void RefreshFileList() override { }
+    void OpenFile(const QString&) override { }
+    void RestoreWindows(bool) override { }
+    void ShowMainWindowIfHidden() override { }
+    void Finish() override { }
 
     QStringList messages;
 };

@@ -18,15 +18,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QDropEvent>
 #include <QFileSystemModel>
 #include <QMimeData>
-#include <QUrl>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <fstream>
@@ -36,10 +36,10 @@
 namespace {
 
 struct Times {
-    double firstRows = -1;  // ms
-    double allRows = -1;    // ms: every size and time
-    double pdfInfo = -1;    // ms: every PDF file's information
-    double longestGap = 0;  // ms between two ticks of a 10 ms timer
+    double firstRows = -1; // ms
+    double allRows = -1; // ms: every size and time
+    double pdfInfo = -1; // ms: every PDF file's information
+    double longestGap = 0; // ms between two ticks of a 10 ms timer
 };
 
 void writeTimes(const std::string& path, const Times& t)
@@ -53,7 +53,6 @@ Times readTimes(const std::string& path)
     std::ifstream(path) >> t.firstRows >> t.allRows >> t.pdfInfo >> t.longestGap;
     return t;
 }
-
 
 int runOurs(const QString& folder, const std::string& out)
 {
@@ -209,13 +208,15 @@ int main(int argc, char** argv)
         std::map<std::string, std::vector<std::pair<bench::Run, Times>>> results;
         for (int run = 0; run < runs; ++run) {
             results["find -printf"].push_back(
-                {bench::measure("find", {"sh", "-c", "find \"$0\" -maxdepth 1 -printf '%f %s %T@\\n' >/dev/null", dir}), {}});
+                {bench::measure("find", {"sh", "-c", "find \"$0\" -maxdepth 1 -printf '%f %s %T@\\n' >/dev/null", dir}),
+                 {}});
             results["QFileSystemModel"].push_back(
                 {bench::measure("qfsm", {self, "--peer", "qfsm", "--dir", dir, "--out", out}), readTimes(out)});
             results["ours"].push_back(
                 {bench::measure("ours", {self, "--peer", "ours", "--dir", dir, "--out", out}), readTimes(out)});
             results["pdfinfo each PDF"].push_back(
-                {bench::measure("pdfinfo", {"sh", "-c", "for f in \"$0\"/*.pdf; do pdfinfo \"$f\" >/dev/null; done", dir}),
+                {bench::measure("pdfinfo",
+                                {"sh", "-c", "for f in \"$0\"/*.pdf; do pdfinfo \"$f\" >/dev/null; done", dir}),
                  {}});
         }
         std::printf("\n%d files (%d PDF), median of %d interleaved runs\n", count, count / 100, runs);
@@ -249,25 +250,28 @@ int main(int argc, char** argv)
         std::vector<std::pair<bench::Run, Times>> drops;
         std::vector<bench::Run> pdfinfos;
         for (int run = 0; run < runs; ++run) {
-            drops.push_back({bench::measure("drop", {self, "--peer", "drop", "--dir", dir, "--out", out}), readTimes(out)});
+            drops.push_back(
+                {bench::measure("drop", {self, "--peer", "drop", "--dir", dir, "--out", out}), readTimes(out)});
             if (run > 0)
-                continue;  // pdfinfo on a thousand files takes minutes: once is enough to compare
-            pdfinfos.push_back(
-                bench::measure("pdfinfo", {"sh", "-c", "for f in \"$0\"/*.pdf; do pdfinfo \"$f\" >/dev/null; done", dir}));
+                continue; // pdfinfo on a thousand files takes minutes: once is enough to compare
+            pdfinfos.push_back(bench::measure(
+                "pdfinfo", {"sh", "-c", "for f in \"$0\"/*.pdf; do pdfinfo \"$f\" >/dev/null; done", dir}));
         }
-        std::sort(drops.begin(), drops.end(), [](const auto& a, const auto& b) { return a.first.seconds < b.first.seconds; });
+        std::sort(drops.begin(), drops.end(),
+                  [](const auto& a, const auto& b) { return a.first.seconds < b.first.seconds; });
         std::sort(pdfinfos.begin(), pdfinfos.end(), [](const auto& a, const auto& b) { return a.seconds < b.seconds; });
         const auto& [r, t] = drops[drops.size() / 2];
         const double pdfinfo = pdfinfos[pdfinfos.size() / 2].seconds * 1000;
-        std::printf("\none drop of %d files (%d PDF) on the collecting list, median of %d interleaved runs\n", dropCount,
-                    dropCount / 10, runs);
+        std::printf("\none drop of %d files (%d PDF) on the collecting list, median of %d interleaved runs\n",
+                    dropCount, dropCount / 10, runs);
         std::printf("%-18s %9s %11s %11s %11s %9s %9s\n", "peer", "wall s", "first ms", "all ms", "pdf ms", "gap ms",
                     "peak MB");
         std::printf("%-18s %9.3f %11.1f %11.1f %11.1f %9.1f %9.1f%s\n", "ours (drop)", r.seconds, t.firstRows,
                     t.allRows, t.pdfInfo, t.longestGap, r.peakMB, r.ok ? "" : "  (failed)");
         std::printf("%-18s %9.3f  (one run)\n", "pdfinfo each PDF", pdfinfo / 1000);
         std::printf("first rows %.1f ms (target < 200); longest gap %.1f ms (target <= 50); PDF information %.2fx "
-                    "pdfinfo\n", t.firstRows, t.longestGap, t.pdfInfo / pdfinfo);
+                    "pdfinfo\n",
+                    t.firstRows, t.longestGap, t.pdfInfo / pdfinfo);
         std::fflush(stdout);
         if (t.firstRows >= 200 || t.longestGap > 50)
             status = 2;

@@ -43,8 +43,8 @@ bool writeTextPdf(const fs::path& path, int pages, int seed)
             PDF_begin_page(p, 595, 842);
             PDF_setfont(p, PDF_load_font(p, "Helvetica", 0, "winansi", ""), 10);
             for (int line = 0; line < 60; ++line) {
-                const std::string text = "File " + std::to_string(seed) + ", page " + std::to_string(page)
-                                         + ", line " + std::to_string(line)
+                const std::string text = "File " + std::to_string(seed) + ", page " + std::to_string(page) + ", line "
+                                         + std::to_string(line)
                                          + ": the quick brown fox jumps over the lazy dog 0123456789";
                 PDF_fit_textline(p, text.c_str(), 0, 50, 800 - 12.5 * line, "");
             }
@@ -80,11 +80,11 @@ public:
     {
     }
     CJobState& JobState() override { return m_state; }
-    void SetFileRange(int) override {}
-    void ShowFiles(const ProgressLine&) override {}
-    void SetPageRange(int) override {}
-    void ShowPages(const ProgressLine&) override {}
-    void SetTrayTip(const QString&) override {}
+    void SetFileRange(int) override { }
+    void ShowFiles(const ProgressLine&) override { }
+    void SetPageRange(int) override { }
+    void ShowPages(const ProgressLine&) override { }
+    void SetTrayTip(const QString&) override { }
     MessageReply Ask(const MessageRequest& request) override
     {
         std::fprintf(stderr, "%s\n", request.text.toLocal8Bit().constData());
@@ -199,8 +199,8 @@ void printRuns(const char* title, const bench::Rounds& rounds)
     const std::vector<bench::Run>& runs = rounds.median;
     std::printf("%s (median of %zu interleaved rounds; load average %.2f)\n", title, rounds.loads.size(),
                 bench::median(rounds.loads));
-    std::printf("%-9s %9s %10s %14s %8s %10s %10s\n", "tool", "wall s", "peak MB", "output bytes", "pages",
-                "time/qpdf", "size/qpdf");
+    std::printf("%-9s %9s %10s %14s %8s %10s %10s\n", "tool", "wall s", "peak MB", "output bytes", "pages", "time/qpdf",
+                "size/qpdf");
     const bench::Run& qpdf = runs[1];
     for (const bench::Run& run : runs) {
         if (!run.ok) {
@@ -226,8 +226,8 @@ bool meetsTargets(const char* title, const bench::Rounds& rounds, bool againstMu
     const bool small = ours.ok && (!qpdf.ok || double(ours.outputBytes) <= 1.05 * double(qpdf.outputBytes));
     const bool lean = ours.ok && ours.peakMB <= 64;
     const bool nearMutool = !againstMutool || (ours.ok && (!mutool.ok || ours.seconds <= 2 * mutool.seconds));
-    std::printf("targets, %s: time <= qpdf's %s; size <= 1.05x qpdf's %s; peak <= 64 MB %s", title,
-                fast ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO");
+    std::printf("targets, %s: time <= qpdf's %s; size <= 1.05x qpdf's %s; peak <= 64 MB %s", title, fast ? "yes" : "NO",
+                small ? "yes" : "NO", lean ? "yes" : "NO");
     if (againstMutool)
         std::printf("; time <= 2x mutool's %s", nearMutool ? "yes" : "NO");
     std::printf("\n");
@@ -269,10 +269,15 @@ bench::Rounds runSplit(const fs::path& work, const fs::path& big, long long page
     return bench::interleave(
         {{"velmora", {bench::selfPath(), "--split", parts.string(), big.string()}, prepare, check},
          {"qpdf", {bench::qpdfTool(), "--split-pages", big.string(), (parts / "page-%d.pdf").string()}, prepare, check},
-         {"pdftk", {bench::envOr("BENCH_PDFTK", "/usr/bin/pdftk"), big.string(), "burst", "output",
-                    (parts / "pg_%04d.pdf").string()}, prepare, check},
-         {"mutool", {bench::envOr("BENCH_MUTOOL", "/usr/bin/mutool"), "run", script.string(), big.string(),
-                     parts.string()}, prepare, check}},
+         {"pdftk",
+          {bench::envOr("BENCH_PDFTK", "/usr/bin/pdftk"), big.string(), "burst", "output",
+           (parts / "pg_%04d.pdf").string()},
+          prepare,
+          check},
+         {"mutool",
+          {bench::envOr("BENCH_MUTOOL", "/usr/bin/mutool"), "run", script.string(), big.string(), parts.string()},
+          prepare,
+          check}},
         times);
 }
 
@@ -320,8 +325,7 @@ int main(int argc, char** argv)
     if (splitPages > 0 && !fs::exists(big) && !writeTextPdf(big, splitPages, 0))
         return 1;
     std::printf("merge: %d files of %d pages; split: one file of %d pages (%.1f MB); in %s; %d interleaved rounds\n\n",
-                files, pages, splitPages, splitPages > 0 ? double(fs::file_size(big)) / 1e6 : 0.0, work.c_str(),
-                times);
+                files, pages, splitPages, splitPages > 0 ? double(fs::file_size(big)) / 1e6 : 0.0, work.c_str(), times);
     bool ok = true;
     if (files > 0) {
         const bench::Rounds merge = runMerge(work, sources, static_cast<long long>(files) * pages, times);

@@ -1,13 +1,16 @@
 #include "CAppStrings.h"
 
-#include "CStringTable.h"
 #include "CommandIds.h"
+#include "CStringTable.h"
 
 namespace CAppStrings {
 
 void Register()
 {
-    static const struct { int id; const char* text; } strings[] = {
+    static const struct {
+        int id;
+        const char* text;
+    } strings[] = {
         {Cmd::LoadSettings, "Load Settings\nLoad Settings"},
         {Cmd::SaveSettings, "Save Settings\nSave Settings"},
         {Cmd::BuildButton, "Build selected files to PDF\nBuild"},

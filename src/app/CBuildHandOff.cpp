@@ -4,9 +4,9 @@
 #include "CCommandTable.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CDragDropFileListView.h"
+#include "CommandIds.h"
 #include "CRightFileListView.h"
 #include "CShellInvokeBuildingDialog.h"
-#include "CommandIds.h"
 #include "ISettingsSheetHost.h"
 
 #include <QWidget>
@@ -37,15 +37,17 @@ void CBuildHandOff::AddCommands(CCommandTable& table)
     table.Add(Cmd::BuildAll, [this] { Build(true); });
     table.Add(Cmd::BuildSelected, [this] { Build(false); });
     table.Add(Cmd::BuildButton, [this] { StartBuild(m_buildAll); });
-    table.Add(Cmd::ChooseAllFiles, [this] { m_buildAll = true; }, {}, [this] { return m_buildAll; });
-    table.Add(Cmd::ChooseSelectedFiles, [this] { m_buildAll = false; }, {}, [this] { return !m_buildAll; });
-    table.Add(Cmd::RecursiveBuilding, [this] { m_recursive = !m_recursive; }, {}, [this] { return m_recursive; });
+    table.Add(
+        Cmd::ChooseAllFiles, [this] { m_buildAll = true; }, {}, [this] { return m_buildAll; });
+    table.Add(
+        Cmd::ChooseSelectedFiles, [this] { m_buildAll = false; }, {}, [this] { return !m_buildAll; });
+    table.Add(
+        Cmd::RecursiveBuilding, [this] { m_recursive = !m_recursive; }, {}, [this] { return m_recursive; });
 }
 
 bool CBuildHandOff::ChooseBuildSource()
 {
-    m_useDragDropList = m_dragDropList && m_dragDropList->HasFocusFlag()
-        && !(m_fileList && m_fileList->HasFocusFlag());
+    m_useDragDropList = m_dragDropList && m_dragDropList->HasFocusFlag() && !(m_fileList && m_fileList->HasFocusFlag());
     if (m_fileList) {
         m_fileList->SetUseDragDropList(m_useDragDropList);
         m_fileList->SetDragDropListView(m_dragDropList);

@@ -58,8 +58,7 @@ signals:
     void ListBuildFinished();
 
 private:
-    struct ShellInvokeSettingsBackup
-    {
+    struct ShellInvokeSettingsBackup {
         int buildMode = 0;
         int destinationNameOption = 0;
         QString destinationName;

@@ -16,7 +16,8 @@ void CCommandTable::Add(int id, Handler handler, Rule enabled, Rule checked)
 void CCommandTable::AddRange(int first, int last, std::function<void(int)> handler, Rule enabled)
 {
     for (int id = first; id <= last; ++id)
-        Add(id, [handler, id] { handler(id); }, enabled);
+        Add(
+            id, [handler, id] { handler(id); }, enabled);
 }
 
 bool CCommandTable::Contains(int id) const

@@ -61,8 +61,7 @@ signals:
     void CommandRan(int id);
 
 private:
-    struct Entry
-    {
+    struct Entry {
         Handler handler;
         Rule enabled;
         Rule checked;

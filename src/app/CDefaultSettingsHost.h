@@ -23,8 +23,8 @@ public:
     }
 
     bool RunSheet(QWidget*) override { return false; }
-    void LoadPDFSettings() override {}
-    void SavePDFSettings() override {}
+    void LoadPDFSettings() override { }
+    void SavePDFSettings() override { }
     bool LoadSettingsFromFile(const QString&) override { return false; }
     bool SaveSettingsToFile(const QString&) override { return false; }
 

@@ -1,7 +1,7 @@
 #include "CFolderToolBar.h"
 
-#include "CProfileStore.h"
 #include "CommandIds.h"
+#include "CProfileStore.h"
 
 #include <QAction>
 

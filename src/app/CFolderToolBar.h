@@ -26,8 +26,7 @@ public:
     void SetChecked(int command, bool checked);
 
 private:
-    struct StoredCheck
-    {
+    struct StoredCheck {
         QString section;
         QString name;
         int value = 0;

@@ -1,30 +1,30 @@
 #include "CFrameActions.h"
 
 #include "CAboutDlg.h"
+#include "CBuildHandOff.h"
 #include "CCommandTable.h"
 #include "CFileCountStatusBar.h"
 #include "CFolderToolBar.h"
 #include "CHelpOpener.h"
 #include "CLeftDirectoryTreeView.h"
 #include "CMainFrame.h"
-#include "CPDFToolsPropertySheet.h"
 #include "CMessageBox.h"
-#include "CPDFSettingsFileCommands.h"
+#include "CommandIds.h"
 #include "CPaneLayout.h"
+#include "CPDFSettingsFileCommands.h"
+#include "CPDFToolsPropertySheet.h"
 #include "CRightFileListView.h"
 #include "CShellIntegration.h"
 #include "CSizableReBar.h"
 #include "CSystemTray.h"
-#include "CBuildHandOff.h"
-#include "CommandIds.h"
 #include "ISettingsSheetHost.h"
 
 namespace {
 
 // The sort commands in the order of the columns they sort by.
-constexpr int kSortCommands[] = {Cmd::SortByName,   Cmd::SortBySize,   Cmd::SortByType,    Cmd::SortByModified,
-                                 Cmd::SortByRotation, Cmd::SortByPages, Cmd::SortBySecurity, Cmd::SortByTitle,
-                                 Cmd::SortByAuthor, Cmd::SortBySubject, Cmd::SortByKeywords};
+constexpr int kSortCommands[] = {Cmd::SortByName,     Cmd::SortBySize,    Cmd::SortByType,     Cmd::SortByModified,
+                                 Cmd::SortByRotation, Cmd::SortByPages,   Cmd::SortBySecurity, Cmd::SortByTitle,
+                                 Cmd::SortByAuthor,   Cmd::SortBySubject, Cmd::SortByKeywords};
 // The view commands and the list's view codes they tick.
 constexpr std::pair<int, int> kViewCommands[] = {
     {Cmd::ViewTiles, 32816}, {Cmd::ViewSmallIcons, 32818}, {Cmd::ViewList, 32820}, {Cmd::ViewDetails, 32822}};
@@ -57,9 +57,12 @@ void CFrameActions::AddCommands(CCommandTable& table)
 void CFrameActions::AddViewCommands(CCommandTable& table)
 {
     CPaneLayout& layout = m_frame.Layout();
-    table.Add(Cmd::FullMode, [&layout] { layout.FullMode(); }, {}, [&layout] { return layout.IsFullMode(); });
-    table.Add(Cmd::BrowserOnly, [&layout] { layout.BrowserOnly(); }, {}, [&layout] { return layout.IsBrowserOnly(); });
-    table.Add(Cmd::ListOnly, [&layout] { layout.ListOnly(); }, {}, [&layout] { return layout.IsListOnly(); });
+    table.Add(
+        Cmd::FullMode, [&layout] { layout.FullMode(); }, {}, [&layout] { return layout.IsFullMode(); });
+    table.Add(
+        Cmd::BrowserOnly, [&layout] { layout.BrowserOnly(); }, {}, [&layout] { return layout.IsBrowserOnly(); });
+    table.Add(
+        Cmd::ListOnly, [&layout] { layout.ListOnly(); }, {}, [&layout] { return layout.IsListOnly(); });
     table.Add(Cmd::ToggleBottomRow, [&layout] { layout.OnToggleBottomRow(); });
     table.Add(Cmd::ToggleTopRow, [&layout] { layout.OnToggleTopRow(); });
     table.Add(Cmd::ApplyRowLayout, [&layout] { layout.OnApplyRowLayout(); });
@@ -71,12 +74,16 @@ void CFrameActions::AddViewCommands(CCommandTable& table)
 
     CFolderToolBar* folders = m_frame.GetFolderToolBar();
     table.Add(Cmd::ShowFolders, [this] { OnShowFolders(); });
-    table.Add(Cmd::ShowFoldersTree, [this, folders] {
-        folders->SetChecked(Cmd::ShowFolders, !folders->IsChecked(Cmd::ShowFolders));
-        m_frame.RunCommand(Cmd::ShowFolders);
-    }, {}, [folders] { return folders->IsChecked(Cmd::ShowFolders); });
+    table.Add(
+        Cmd::ShowFoldersTree,
+        [this, folders] {
+            folders->SetChecked(Cmd::ShowFolders, !folders->IsChecked(Cmd::ShowFolders));
+            m_frame.RunCommand(Cmd::ShowFolders);
+        },
+        {}, [folders] { return folders->IsChecked(Cmd::ShowFolders); });
     CFileCountStatusBar* bar = m_frame.GetStatusBar();
-    table.Add(Cmd::StatusBar, [bar] { bar->setVisible(bar->isHidden()); }, {}, [bar] { return !bar->isHidden(); });
+    table.Add(
+        Cmd::StatusBar, [bar] { bar->setVisible(bar->isHidden()); }, {}, [bar] { return !bar->isHidden(); });
 }
 
 void CFrameActions::OnShowFolders()
@@ -90,17 +97,23 @@ void CFrameActions::OnShowFolders()
 void CFrameActions::AddWindowCommands(CCommandTable& table)
 {
     auto hideSetting = [this] { return m_frame.Settings().CommittedGeneral().HideMainWindowWhenMinimized != 0; };
-    table.Add(Cmd::TrayMinimise, [this] {
-        CSystemTray::MinimiseToTray(&m_frame);
-        m_frame.Tray().SetMenuDefaultItem(Cmd::TrayRestore, false);
-    }, [this, hideSetting] { return hideSetting() && m_frame.isVisible(); });
-    table.Add(Cmd::TrayRestore, [this] {
-        CSystemTray::MaximiseFromTray(&m_frame);
-        m_frame.Tray().SetMenuDefaultItem(Cmd::TrayMinimise, false);
-    }, [this, hideSetting] { return hideSetting() && !m_frame.isVisible(); });
+    table.Add(
+        Cmd::TrayMinimise,
+        [this] {
+            CSystemTray::MinimiseToTray(&m_frame);
+            m_frame.Tray().SetMenuDefaultItem(Cmd::TrayRestore, false);
+        },
+        [this, hideSetting] { return hideSetting() && m_frame.isVisible(); });
+    table.Add(
+        Cmd::TrayRestore,
+        [this] {
+            CSystemTray::MaximiseFromTray(&m_frame);
+            m_frame.Tray().SetMenuDefaultItem(Cmd::TrayMinimise, false);
+        },
+        [this, hideSetting] { return hideSetting() && !m_frame.isVisible(); });
     table.Add(Cmd::TrayAbout, [this] { m_frame.RunCommand(Cmd::About); });
-    table.Add(Cmd::TrayExit, [this] { m_frame.RunCommand(Cmd::Exit); },
-              [this] { return !m_frame.HandOff().IsBuilding(); });
+    table.Add(
+        Cmd::TrayExit, [this] { m_frame.RunCommand(Cmd::Exit); }, [this] { return !m_frame.HandOff().IsBuilding(); });
     table.Add(Cmd::Exit, [this] { m_frame.close(); });
     table.Add(Cmd::About, [this] { CAboutDlg(&m_frame).exec(); });
 
@@ -120,10 +133,12 @@ void CFrameActions::AddOptionsCommands(CCommandTable& table)
     table.Add(Cmd::LoadSettings, [this] { m_frame.RunCommand(Cmd::LoadSettingsMenu); });
     table.Add(Cmd::SaveSettingsMenu, [this] { OnSaveSettings(); });
     table.Add(Cmd::SaveSettings, [this] { m_frame.RunCommand(Cmd::SaveSettingsMenu); });
-    table.Add(Cmd::EnableFileManagerMenu, [this] { OnShellIntegration(true); }, {},
-              [] { return CShellIntegration::IsInstalled(); });
-    table.Add(Cmd::DisableFileManagerMenu, [this] { OnShellIntegration(false); }, {},
-              [] { return !CShellIntegration::IsInstalled(); });
+    table.Add(
+        Cmd::EnableFileManagerMenu, [this] { OnShellIntegration(true); }, {},
+        [] { return CShellIntegration::IsInstalled(); });
+    table.Add(
+        Cmd::DisableFileManagerMenu, [this] { OnShellIntegration(false); }, {},
+        [] { return !CShellIntegration::IsInstalled(); });
 }
 
 void CFrameActions::OnSettings()
@@ -171,16 +186,15 @@ void CFrameActions::ForwardToList(CCommandTable& table, std::initializer_list<in
 void CFrameActions::AddPaneCommands(CCommandTable& table)
 {
     CRightFileListView* list = m_frame.GetRightFileListView();
-    ForwardToList(table, {Cmd::UpOneLevel, Cmd::Open, Cmd::SelectAll, Cmd::Refresh, Cmd::DeleteFiles,
-                          Cmd::RenameFile, Cmd::Sort, Cmd::FilterOptions, Cmd::Go,
-                          Cmd::ListCommand32874, Cmd::ListCommand32876});
+    ForwardToList(table, {Cmd::UpOneLevel, Cmd::Open, Cmd::SelectAll, Cmd::Refresh, Cmd::DeleteFiles, Cmd::RenameFile,
+                          Cmd::Sort, Cmd::FilterOptions, Cmd::Go, Cmd::ListCommand32874, Cmd::ListCommand32876});
     table.Add(Cmd::UpOneFolder, [this] { m_frame.RunCommand(Cmd::UpOneLevel); });
-    const std::pair<int, int> moves[] = {{Cmd::MenuMoveUp, Cmd::MoveUp}, {Cmd::MenuMoveDown, Cmd::MoveDown},
-                                         {Cmd::MenuRemove, Cmd::Remove}};
+    const std::pair<int, int> moves[] = {
+        {Cmd::MenuMoveUp, Cmd::MoveUp}, {Cmd::MenuMoveDown, Cmd::MoveDown}, {Cmd::MenuRemove, Cmd::Remove}};
     for (const auto& move : moves)
         table.Add(move.first, [this, button = move.second] { m_frame.RunCommand(button); });
-    const std::pair<int, int> listMoves[] = {{Cmd::MoveUp, Cmd::ListMoveUp}, {Cmd::MoveDown, Cmd::ListMoveDown},
-                                             {Cmd::Remove, Cmd::ListRemove}};
+    const std::pair<int, int> listMoves[] = {
+        {Cmd::MoveUp, Cmd::ListMoveUp}, {Cmd::MoveDown, Cmd::ListMoveDown}, {Cmd::Remove, Cmd::ListRemove}};
     for (const auto& move : listMoves)
         table.Add(move.first, [list, listId = move.second] { list->OnCommand(listId); });
     table.Add(Cmd::Filter, [list] {
@@ -193,12 +207,14 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
     table.Add(Cmd::Views, [] {});
     for (int column = 0; column < int(std::size(kSortCommands)); ++column) {
         const int id = kSortCommands[column];
-        table.Add(id, [list, id] { list->OnCommand(id); }, {}, [list, column] { return list->GetSortColumn() == column; });
+        table.Add(
+            id, [list, id] { list->OnCommand(id); }, {}, [list, column] { return list->GetSortColumn() == column; });
     }
     for (const auto& [viewId, viewCode] : kViewCommands) {
         const int id = viewId;
         const int code = viewCode;
-        table.Add(id, [list, id] { list->OnCommand(id); }, {}, [list, code] { return list->GetViewCode() == code; });
+        table.Add(
+            id, [list, id] { list->OnCommand(id); }, {}, [list, code] { return list->GetViewCode() == code; });
     }
     table.AddRange(Cmd::FirstDrive, Cmd::LastDrive, [this](int id) { BrowseDrive(id); });
     const std::pair<int, CPDFToolsPropertySheet::Page> toolPages[] = {

@@ -21,8 +21,7 @@ QString CHelpOpener::DefaultManualPath()
 void CHelpOpener::OpenHelpFile(QWidget* owner) const
 {
     const bool opened = QFileInfo(m_manualPath).isFile() && m_opener(QUrl::fromLocalFile(m_manualPath));
-    if (!opened)
-    {
+    if (!opened) {
         MessageRequest request;
         request.text = QStringLiteral("Can't find help file.");
         request.caption = QStringLiteral("Error");

@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 
+#include "CAddressBar.h"
 #include "CAddressBarBand.h"
 #include "CAppStrings.h"
 #include "CBuildHandOff.h"
@@ -8,27 +9,26 @@
 #include "CDragDropFileListView.h"
 #include "CDragDropSplitterWnd.h"
 #include "CFileBrowser.h"
-#include "CFileListView.h"
 #include "CFileCountStatusBar.h"
+#include "CFileListView.h"
 #include "CFolderToolBar.h"
 #include "CFrameActions.h"
 #include "CGoToolBar.h"
-#include "CHistoryCombo.h"
-#include "CAddressBar.h"
 #include "CHelpOpener.h"
+#include "CHistoryCombo.h"
 #include "CLeftDirectoryTreeView.h"
 #include "CMainMenu.h"
 #include "CMainSplitterWnd.h"
+#include "CommandIds.h"
+#include "CPaneLayout.h"
 #include "CPDFBuildToolBar.h"
 #include "CPDFToolsPropertySheet.h"
-#include "CPaneLayout.h"
 #include "CProfileStore.h"
 #include "CRightFileListView.h"
 #include "CSizableReBar.h"
 #include "CSystemTray.h"
 #include "CWindowPlacement.h"
 #include "ShellNamespace.h"
-#include "CommandIds.h"
 #include "UxMenu.h"
 
 #include <QCloseEvent>
@@ -233,7 +233,8 @@ void CMainFrame::FillGoDropDown(QMenu* menu)
                                 &icons, i);
     if (!drives->property("velmoraConnected").toBool()) {
         drives->setProperty("velmoraConnected", true);
-        connect(drives, &QMenu::triggered, this, [this](QAction* action) { RunCommand(int(UxMenu::CommandOf(action))); });
+        connect(drives, &QMenu::triggered, this,
+                [this](QAction* action) { RunCommand(int(UxMenu::CommandOf(action))); });
     }
 }
 
@@ -333,8 +334,10 @@ void CMainFrame::SaveShellIntegrateFlags(const QString& prefix)
     if (m_shellIntegrateSection.isEmpty())
         return;
     CProfileStore& store = CProfileStore::current();
-    store.WriteProfileInt(m_shellIntegrateSection, prefix + QStringLiteral("_Enabled"), m_shellIntegrateEnabled ? 1 : 0);
-    store.WriteProfileInt(m_shellIntegrateSection, prefix + QStringLiteral("_Disabled"), m_shellIntegrateEnabled ? 0 : 1);
+    store.WriteProfileInt(m_shellIntegrateSection, prefix + QStringLiteral("_Enabled"),
+                          m_shellIntegrateEnabled ? 1 : 0);
+    store.WriteProfileInt(m_shellIntegrateSection, prefix + QStringLiteral("_Disabled"),
+                          m_shellIntegrateEnabled ? 0 : 1);
 }
 
 void CMainFrame::LoadToolBarStates()
@@ -403,7 +406,8 @@ void CMainFrame::changeEvent(QEvent* event)
         if (m_settings->CommittedGeneral().HideMainWindowWhenMinimized && CSystemTray::IsTrayAvailable()) {
             m_tray->ShowIcon();
             // After the minimise has finished: it shows the window last.
-            QMetaObject::invokeMethod(this, [this] { RunCommand(Cmd::TrayMinimise); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { RunCommand(Cmd::TrayMinimise); }, Qt::QueuedConnection);
         } else {
             m_tray->HideIcon();
         }

@@ -171,8 +171,7 @@ private:
     QString m_placementPrefix;
     QString m_shellIntegrateSection;
     bool m_shellIntegrateEnabled = true;
-    struct
-    {
+    struct {
         int showCmd = 1;
         QRect rect;
     } m_loadedPlacement;

@@ -8,8 +8,7 @@
 
 namespace {
 
-struct Item
-{
+struct Item {
     int id; // 0: a separator
     const char* text;
 };
@@ -24,17 +23,22 @@ void addItems(QMenu* menu, std::initializer_list<Item> items, CCommandTable& tab
     }
 }
 
-const std::initializer_list<Item> kSortItems = {
-    {Cmd::SortByName, "&Name"},         {Cmd::SortBySize, "&Size"},
-    {Cmd::SortByType, "&Type"},         {Cmd::SortByModified, "&Modified time"},
-    {Cmd::SortByRotation, "&Rotation degree"}, {Cmd::SortByPages, "PDF &pages"},
-    {Cmd::SortBySecurity, "PDF &security status"}, {Cmd::SortByTitle, "PDF &title"},
-    {Cmd::SortByAuthor, "PDF &author"}, {Cmd::SortBySubject, "PDF &subject"},
-    {Cmd::SortByKeywords, "PDF &keywords"}};
+const std::initializer_list<Item> kSortItems = {{Cmd::SortByName, "&Name"},
+                                                {Cmd::SortBySize, "&Size"},
+                                                {Cmd::SortByType, "&Type"},
+                                                {Cmd::SortByModified, "&Modified time"},
+                                                {Cmd::SortByRotation, "&Rotation degree"},
+                                                {Cmd::SortByPages, "PDF &pages"},
+                                                {Cmd::SortBySecurity, "PDF &security status"},
+                                                {Cmd::SortByTitle, "PDF &title"},
+                                                {Cmd::SortByAuthor, "PDF &author"},
+                                                {Cmd::SortBySubject, "PDF &subject"},
+                                                {Cmd::SortByKeywords, "PDF &keywords"}};
 
-const std::initializer_list<Item> kViewItems = {
-    {Cmd::ViewTiles, "&Tiles"}, {Cmd::ViewSmallIcons, "S&mall icons"}, {Cmd::ViewList, "&List"},
-    {Cmd::ViewDetails, "&Details"}};
+const std::initializer_list<Item> kViewItems = {{Cmd::ViewTiles, "&Tiles"},
+                                                {Cmd::ViewSmallIcons, "S&mall icons"},
+                                                {Cmd::ViewList, "&List"},
+                                                {Cmd::ViewDetails, "&Details"}};
 
 QMenu* popup(QMenu* parent, const char* title, CCommandTable& table)
 {
@@ -54,10 +58,18 @@ void buildFileMenu(QMenuBar* bar, CCommandTable& table)
 {
     QMenu* file = topMenu(bar, "&File", table);
     addItems(file,
-             {{Cmd::UpOneFolder, "&Up one folder\tBackspace"}, {0, nullptr}, {Cmd::Open, "&Open"},
-              {Cmd::SelectAll, "Select &all\tCtrl+A"}, {Cmd::Refresh, "R&efesh\tF5"}, {0, nullptr},
-              {Cmd::MenuMoveUp, "&Move up"}, {Cmd::MenuMoveDown, "&Move down"}, {Cmd::MenuRemove, "Rem&ove"},
-              {0, nullptr}, {Cmd::DeleteFiles, "&Delete files\tDel"}, {Cmd::RenameFile, "&Rename file"},
+             {{Cmd::UpOneFolder, "&Up one folder\tBackspace"},
+              {0, nullptr},
+              {Cmd::Open, "&Open"},
+              {Cmd::SelectAll, "Select &all\tCtrl+A"},
+              {Cmd::Refresh, "R&efesh\tF5"},
+              {0, nullptr},
+              {Cmd::MenuMoveUp, "&Move up"},
+              {Cmd::MenuMoveDown, "&Move down"},
+              {Cmd::MenuRemove, "Rem&ove"},
+              {0, nullptr},
+              {Cmd::DeleteFiles, "&Delete files\tDel"},
+              {Cmd::RenameFile, "&Rename file"},
               {0, nullptr}},
              table);
     addItems(popup(file, "&Sort by", table), kSortItems, table);
@@ -84,32 +96,46 @@ void BuildMenuBar(QMenuBar* bar, CCommandTable& table)
 {
     buildFileMenu(bar, table);
     addItems(topMenu(bar, "&Build", table),
-             {{Cmd::BuildAll, "Build &all files to PDF"}, {Cmd::BuildSelected, "Build &selected files to PDF"},
-              {0, nullptr}, {Cmd::RecursiveBuilding, "&Recursive building"}},
+             {{Cmd::BuildAll, "Build &all files to PDF"},
+              {Cmd::BuildSelected, "Build &selected files to PDF"},
+              {0, nullptr},
+              {Cmd::RecursiveBuilding, "&Recursive building"}},
              table);
     addItems(topMenu(bar, "&Options", table),
-             {{Cmd::SettingsMenu, "&Settings..."}, {0, nullptr}, {Cmd::LoadSettingsMenu, "&Load settings..."},
-              {Cmd::SaveSettingsMenu, "S&ave settings..."}, {0, nullptr},
+             {{Cmd::SettingsMenu, "&Settings..."},
+              {0, nullptr},
+              {Cmd::LoadSettingsMenu, "&Load settings..."},
+              {Cmd::SaveSettingsMenu, "S&ave settings..."},
+              {0, nullptr},
               {Cmd::EnableFileManagerMenu, "&Enable creating PDF from the file manager (Context Menu)"},
               {Cmd::DisableFileManagerMenu, "&Disable creating PDF from the file manager (Context Menu)"}},
              table);
     buildViewMenu(bar, table);
     addItems(topMenu(bar, "&Tools", table),
-             {{Cmd::ToolsMerger, "PDF File &Merger..."}, {Cmd::ToolsSplitter, "PDF File &Splitter..."},
-              {Cmd::ToolsPageExtractor, "PDF Page &Extractor..."}, {Cmd::ToolsPageRemover, "PDF Page &Remover..."},
+             {{Cmd::ToolsMerger, "PDF File &Merger..."},
+              {Cmd::ToolsSplitter, "PDF File &Splitter..."},
+              {Cmd::ToolsPageExtractor, "PDF Page &Extractor..."},
+              {Cmd::ToolsPageRemover, "PDF Page &Remover..."},
               {Cmd::ToolsDocInfoFinder, "PDF &Document Info Finder..."}},
              table);
     addItems(topMenu(bar, "&Help", table),
-             {{Cmd::HelpContents, "&Contents"}, {Cmd::OnlineHelp, "O&nline help..."}, {0, nullptr},
-              {Cmd::HomePage, "&Home page"}, {0, nullptr}, {Cmd::About, "&About..."}},
+             {{Cmd::HelpContents, "&Contents"},
+              {Cmd::OnlineHelp, "O&nline help..."},
+              {0, nullptr},
+              {Cmd::HomePage, "&Home page"},
+              {0, nullptr},
+              {Cmd::About, "&About..."}},
              table);
 }
 
 void BuildTrayMenu(QMenu* menu, CCommandTable& table)
 {
     addItems(menu,
-             {{Cmd::TrayMinimise, "&Minimise"}, {Cmd::TrayRestore, "&Restore"}, {0, nullptr},
-              {Cmd::TrayAbout, "&About..."}, {Cmd::TrayExit, "E&xit"}},
+             {{Cmd::TrayMinimise, "&Minimise"},
+              {Cmd::TrayRestore, "&Restore"},
+              {0, nullptr},
+              {Cmd::TrayAbout, "&About..."},
+              {Cmd::TrayExit, "E&xit"}},
              table);
     table.WatchMenu(menu);
 }
@@ -118,26 +144,28 @@ bool FillDropDown(int button, QMenu* menu, CCommandTable& table)
 {
     switch (button) {
     case Cmd::BuildButton:
-        addItems(menu, {{Cmd::ChooseAllFiles, "&All files to PDF"}, {Cmd::ChooseSelectedFiles, "&Selected files to PDF"}},
+        addItems(menu,
+                 {{Cmd::ChooseAllFiles, "&All files to PDF"}, {Cmd::ChooseSelectedFiles, "&Selected files to PDF"}},
                  table);
         break;
-    case Cmd::Views:
-        addItems(menu, kViewItems, table);
-        break;
+    case Cmd::Views: addItems(menu, kViewItems, table); break;
     case Cmd::Sort:
         addItems(menu,
-                 {{Cmd::SortByName, "by &Name"}, {Cmd::SortBySize, "by &Size"}, {Cmd::SortByType, "by &Type"},
-                  {Cmd::SortByModified, "by &Modified time"}, {Cmd::SortByRotation, "by &Rotation degree"},
-                  {Cmd::SortByPages, "by PDF &pages"}, {Cmd::SortBySecurity, "by PDF &security status"},
-                  {Cmd::SortByTitle, "by PDF &title"}, {Cmd::SortByAuthor, "by PDF &author"},
-                  {Cmd::SortBySubject, "by PDF &subject"}, {Cmd::SortByKeywords, "by PDF &keywords"}},
+                 {{Cmd::SortByName, "by &Name"},
+                  {Cmd::SortBySize, "by &Size"},
+                  {Cmd::SortByType, "by &Type"},
+                  {Cmd::SortByModified, "by &Modified time"},
+                  {Cmd::SortByRotation, "by &Rotation degree"},
+                  {Cmd::SortByPages, "by PDF &pages"},
+                  {Cmd::SortBySecurity, "by PDF &security status"},
+                  {Cmd::SortByTitle, "by PDF &title"},
+                  {Cmd::SortByAuthor, "by PDF &author"},
+                  {Cmd::SortBySubject, "by PDF &subject"},
+                  {Cmd::SortByKeywords, "by PDF &keywords"}},
                  table);
         break;
-    case Cmd::Filter:
-        addItems(menu, {{Cmd::FilterOptions, "&Filter options..."}}, table);
-        break;
-    default:
-        return false;
+    case Cmd::Filter: addItems(menu, {{Cmd::FilterOptions, "&Filter options..."}}, table); break;
+    default: return false;
     }
     if (auto* ownerDrawn = qobject_cast<UxMenu*>(menu))
         ownerDrawn->RebuildItemRecords();

@@ -12,9 +12,8 @@ class CMainToolBar : public CToolBarEx
     Q_OBJECT
 
 public:
-    struct Entry
-    {
-        int image;   // -1 for a separator
+    struct Entry {
+        int image; // -1 for a separator
         int command;
         quint8 style;
     };

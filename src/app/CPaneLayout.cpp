@@ -71,8 +71,8 @@ void CPaneLayout::OnApplyRowLayout()
         m_outer->SetPaneSizes(m_outer->TotalSize(), 0);
         return;
     }
-    const auto [top, bottom] = CSplitterLayout::RowHeights(
-        m_outer->TotalSize(), m_outer->IsRowRatioSet(), m_outer->GetTopRowRatio(), m_outer->GetBottomRowRatio());
+    const auto [top, bottom] = CSplitterLayout::RowHeights(m_outer->TotalSize(), m_outer->IsRowRatioSet(),
+                                                           m_outer->GetTopRowRatio(), m_outer->GetBottomRowRatio());
     m_outer->SetPaneSizes(top, bottom);
 }
 

@@ -36,7 +36,7 @@ public:
     QWidget* FocusTarget() const { return m_focusTarget; }
 
     virtual bool CanDragBar() const = 0;
-    virtual void OnBarReleased() {}
+    virtual void OnBarReleased() { }
 
     // Current sizes of the two panes, 0 for a hidden one.
     int CurrentSize(int index) const;

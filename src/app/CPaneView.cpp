@@ -48,11 +48,8 @@ bool CPaneView::eventFilter(QObject* watched, QEvent* event)
             break;
         }
         case QEvent::MouseButtonRelease:
-        case QEvent::KeyRelease:
-            emit Activated();
-            break;
-        default:
-            break;
+        case QEvent::KeyRelease: emit Activated(); break;
+        default: break;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -75,11 +75,17 @@ std::vector<DragDropFileItem> CRecursiveBuildingDialog::Run(const std::vector<Dr
                 return;
             shown.restart();
             QMetaObject::invokeMethod(
-                this, [this, path, total] { SetCurrentFile(path); SetTotalFiles(total); }, Qt::QueuedConnection);
+                this,
+                [this, path, total] {
+                    SetCurrentFile(path);
+                    SetTotalFiles(total);
+                },
+                Qt::QueuedConnection);
         };
         std::vector<DragDropFileItem> found = CRecursiveFileWalker::Walk(roots, m_cancel, progress);
         QMetaObject::invokeMethod(
-            this, [this, found = std::move(found)]() mutable {
+            this,
+            [this, found = std::move(found)]() mutable {
                 m_records = std::move(found);
                 finishWalk();
             },

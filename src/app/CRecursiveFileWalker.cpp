@@ -13,7 +13,8 @@ class Walk
 {
 public:
     Walk(const std::atomic<bool>& cancel, const CRecursiveFileWalker::Progress& progress)
-        : m_cancel(cancel), m_progress(progress)
+        : m_cancel(cancel)
+        , m_progress(progress)
     {
     }
 

@@ -8,8 +8,7 @@
 
 namespace {
 
-struct ScriptEntry
-{
+struct ScriptEntry {
     const char* fileName;
     const char* mode;
 };
@@ -25,9 +24,9 @@ QString dataHome()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-constexpr QFileDevice::Permissions kExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
-    | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
-    | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kExecutable =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+    | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
 
 bool writeExecutable(const QString& path, const QString& text, CShellIntegration::Outcome& outcome)
 {
@@ -116,24 +115,23 @@ QString CShellIntegration::QuoteShellWord(const QString& word)
 QString CShellIntegration::ServiceMenuText() const
 {
     const QString program = QuoteExecArgument(m_listProgram);
-    return QStringLiteral(
-               "[Desktop Entry]\n"
-               "Type=Service\n"
-               "MimeType=image/jpeg;image/jp2;image/tiff;image/bmp;image/png;image/gif;application/pdf;\n"
-               "Actions=velmoraAllToOne;velmoraOneToOne;velmoraSettings;\n"
-               "X-KDE-Submenu=Velmora PDF Manager\n"
-               "\n"
-               "[Desktop Action velmoraAllToOne]\n"
-               "Name=Build one PDF from the selected files\n"
-               "Exec=%1 all-to-one %F\n"
-               "\n"
-               "[Desktop Action velmoraOneToOne]\n"
-               "Name=Build a PDF from each selected file\n"
-               "Exec=%1 one-to-one %F\n"
-               "\n"
-               "[Desktop Action velmoraSettings]\n"
-               "Name=PDF settings\n"
-               "Exec=%1 settings\n")
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Service\n"
+                          "MimeType=image/jpeg;image/jp2;image/tiff;image/bmp;image/png;image/gif;application/pdf;\n"
+                          "Actions=velmoraAllToOne;velmoraOneToOne;velmoraSettings;\n"
+                          "X-KDE-Submenu=Velmora PDF Manager\n"
+                          "\n"
+                          "[Desktop Action velmoraAllToOne]\n"
+                          "Name=Build one PDF from the selected files\n"
+                          "Exec=%1 all-to-one %F\n"
+                          "\n"
+                          "[Desktop Action velmoraOneToOne]\n"
+                          "Name=Build a PDF from each selected file\n"
+                          "Exec=%1 one-to-one %F\n"
+                          "\n"
+                          "[Desktop Action velmoraSettings]\n"
+                          "Name=PDF settings\n"
+                          "Exec=%1 settings\n")
         .arg(program);
 }
 

@@ -10,8 +10,7 @@
 class CShellIntegration
 {
 public:
-    struct Outcome
-    {
+    struct Outcome {
         bool ok = true;
         QString failedPath; // the first file or folder that could not be written or removed
         QString error;

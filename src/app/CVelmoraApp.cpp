@@ -1,12 +1,12 @@
 #include "CVelmoraApp.h"
 
-#include "CFontListManager.h"
 #include "CBuildHandOff.h"
 #include "CFolderToolBar.h"
+#include "CFontListManager.h"
 #include "CMainFrame.h"
-#include "CRightFileListView.h"
 #include "CommandIds.h"
 #include "CProfileStore.h"
+#include "CRightFileListView.h"
 #include "CTerminationSignal.h"
 
 #include <QFileInfo>
@@ -46,16 +46,18 @@ bool CVelmoraApp::InitInstance()
 int CVelmoraApp::Run()
 {
     if (qEnvironmentVariableIsSet("VELMORA_QUIT_WHEN_STARTED"))
-        QTimer::singleShot(0, this, [this] { if (m_mainFrame) m_mainFrame->close(); quit(); });
+        QTimer::singleShot(0, this, [this] {
+            if (m_mainFrame)
+                m_mainFrame->close();
+            quit();
+        });
     return exec();
 }
 
 void CVelmoraApp::StartByMode()
 {
     switch (m_start.mode) {
-    case AppStartMode::Normal:
-        RestoreMainWindow(*m_mainFrame);
-        break;
+    case AppStartMode::Normal: RestoreMainWindow(*m_mainFrame); break;
     case AppStartMode::ListOneToOne:
     case AppStartMode::ListAllToOne:
         RestoreHiddenMainWindow(*m_mainFrame);

@@ -10,8 +10,7 @@ class QWidget;
 // The main window's placement in the profile (section "Main Frame",
 // "<prefix>_showCmd", "<prefix>_rcNormalPosition.left", ...): the show
 // command, the minimised and maximised positions and the normal rectangle.
-struct WindowPlacement
-{
+struct WindowPlacement {
     static constexpr int SW_SHOWNORMAL = 1;
     static constexpr int SW_SHOWMINIMIZED = 2;
     static constexpr int SW_SHOWMAXIMIZED = 3;

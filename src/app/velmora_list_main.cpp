@@ -66,8 +66,8 @@ int buildFromList(CShellInvokeListWriter::Mode mode, const QStringList& names)
         return 1;
     }
     const QString modeSwitch = mode == CShellInvokeListWriter::Mode::AllToOne
-        ? QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne")
-        : QStringLiteral("VelmoraExt_ShlInvoke_FileList_OneToOne");
+                                   ? QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne")
+                                   : QStringLiteral("VelmoraExt_ShlInvoke_FileList_OneToOne");
     const int code = runProgram({modeSwitch, listFile});
     QFile::remove(listFile);
     return code;

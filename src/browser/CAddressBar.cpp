@@ -12,7 +12,9 @@
 #include <QLineEdit>
 
 CAddressBar::CAddressBar(QWidget* parent)
-    : QWidget(parent), m_label(new QLabel(QStringLiteral("Address"), this)), m_combo(new CHistoryCombo(false, this))
+    : QWidget(parent)
+    , m_label(new QLabel(QStringLiteral("Address"), this))
+    , m_combo(new CHistoryCombo(false, this))
 {
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -18,9 +18,13 @@
 #include <QTreeView>
 
 CExplorerListView::CExplorerListView(CFolderListingModel* listing, QWidget* parent)
-    : QWidget(parent), m_listing(listing), m_selection(new QItemSelectionModel(listing, this)),
-      m_details(new QTreeView(this)), m_icons(new QListView(this)), m_header(new CSortArrowHeader),
-      m_stack(new QStackedLayout(this))
+    : QWidget(parent)
+    , m_listing(listing)
+    , m_selection(new QItemSelectionModel(listing, this))
+    , m_details(new QTreeView(this))
+    , m_icons(new QListView(this))
+    , m_header(new CSortArrowHeader)
+    , m_stack(new QStackedLayout(this))
 {
     m_details->setModel(listing);
     m_details->setSelectionModel(m_selection);
@@ -30,7 +34,8 @@ CExplorerListView::CExplorerListView(CFolderListingModel* listing, QWidget* pare
     m_icons->setModel(listing);
     m_icons->setSelectionModel(m_selection);
     m_icons->setUniformItemSizes(true);
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -41,9 +46,8 @@ CExplorerListView::CExplorerListView(CFolderListingModel* listing, QWidget* pare
         view->setDefaultDropAction(Qt::CopyAction);
         view->setAcceptDrops(true);
         view->viewport()->setAcceptDrops(true);
-        connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-            emit openRequested(index.row());
-        });
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex& index) { emit openRequested(index.row()); });
     }
     m_header->SubclassHeader(m_details);
     m_header->setSectionsClickable(true);

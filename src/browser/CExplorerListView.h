@@ -66,14 +66,14 @@ public:
     void SelectRows(const std::vector<int>& rows, int current);
 
 signals:
-    void openRequested(int row);            // double click, Enter, Open
-    void upRequested();                      // Backspace, Up
-    void refreshRequested();                 // F5
-    void deleteRequested();                  // Delete
-    void renameRequested();                  // Ctrl+N
-    void filterOptionsRequested();           // Ctrl+I
-    void pdfSettingsRequested();             // Ctrl+S
-    void searchPdfRequested();               // Ctrl+F
+    void openRequested(int row); // double click, Enter, Open
+    void upRequested(); // Backspace, Up
+    void refreshRequested(); // F5
+    void deleteRequested(); // Delete
+    void renameRequested(); // Ctrl+N
+    void filterOptionsRequested(); // Ctrl+I
+    void pdfSettingsRequested(); // Ctrl+S
+    void searchPdfRequested(); // Ctrl+F
     void tabPressed();
     // Files from elsewhere were dropped on the list: show this folder.
     void dropNavigateRequested(const QString& folder);

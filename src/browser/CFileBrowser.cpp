@@ -48,9 +48,13 @@ QString nearestExistingFolder(QString path)
 } // namespace
 
 CFileBrowser::CFileBrowser(QObject* parent)
-    : QObject(parent), m_model(new CShellItemModel(this)), m_listing(new CFolderListingModel(m_model, this)),
-      m_tree(std::make_unique<CFolderTreeView>(m_model)), m_list(std::make_unique<CExplorerListView>(m_listing)),
-      m_address(std::make_unique<CAddressBar>()), m_filterDialog(std::make_unique<CFileFilterDialog>())
+    : QObject(parent)
+    , m_model(new CShellItemModel(this))
+    , m_listing(new CFolderListingModel(m_model, this))
+    , m_tree(std::make_unique<CFolderTreeView>(m_model))
+    , m_list(std::make_unique<CExplorerListView>(m_listing))
+    , m_address(std::make_unique<CAddressBar>())
+    , m_filterDialog(std::make_unique<CFileFilterDialog>())
 {
     connect(m_tree.get(), &CFolderTreeView::folderSelected, this, &CFileBrowser::folderSelected);
     connect(m_tree.get(), &CFolderTreeView::selectPathFinished, this, [this](bool found) {
@@ -255,10 +259,11 @@ void CFileBrowser::trashPaths(const QStringList& paths)
     if (paths.isEmpty())
         return;
     MessageRequest question;
-    question.text = paths.size() == 1
-                        ? QStringLiteral("Are you sure you want to move \"%1\" to the Trash?")
-                              .arg(QFileInfo(paths.first()).fileName())
-                        : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
+    question.text =
+        paths.size() == 1
+            ? QStringLiteral("Are you sure you want to move \"%1\" to the Trash?")
+                  .arg(QFileInfo(paths.first()).fileName())
+            : QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(paths.size());
     question.caption = QStringLiteral("Delete");
     question.icon = MessageIcon::Question;
     question.buttons = MessageButtons::YesNo;
@@ -441,8 +446,8 @@ void CFileBrowser::Paste(const QString& folder)
         return;
     m_pasteFolder = target;
     m_paste = std::make_unique<CPasteJob>(paths, target, cut);
-    m_pasteProgress = std::make_unique<QProgressDialog>(QStringLiteral("Pasting..."), QStringLiteral("Cancel"), 0,
-                                                        1000, m_list.get());
+    m_pasteProgress = std::make_unique<QProgressDialog>(QStringLiteral("Pasting..."), QStringLiteral("Cancel"), 0, 1000,
+                                                        m_list.get());
     m_pasteProgress->setWindowTitle(QStringLiteral("Paste"));
     m_pasteProgress->setMinimumDuration(500);
     connect(m_pasteProgress.get(), &QProgressDialog::canceled, m_paste.get(), &CPasteJob::Cancel);
@@ -613,9 +618,7 @@ bool CFileBrowser::RunCommand(int id)
     case 32792:
     case 32794:
     case 32796:
-    case 32798:
-        m_listing->SetRotation(m_list->SelectedRows(), QString::number((id - 32792) / 2 * 90));
-        return true;
+    case 32798: m_listing->SetRotation(m_list->SelectedRows(), QString::number((id - 32792) / 2 * 90)); return true;
     case 1114:
     case 32786:
     case 32788:

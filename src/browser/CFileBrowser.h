@@ -126,13 +126,13 @@ private:
     std::unique_ptr<CAddressBar> m_address;
     std::unique_ptr<CFileFilterDialog> m_filterDialog;
     std::optional<QString> m_pending;
-    QString m_selectAfterLoad;     // the name to focus once the shown folder has arrived
-    bool m_editAfterLoad = false;  // and to start renaming it
+    QString m_selectAfterLoad; // the name to focus once the shown folder has arrived
+    bool m_editAfterLoad = false; // and to start renaming it
     QFileSystemWatcher m_watcher;
     QSet<QString> m_changed;
     QTimer m_mergeTimer;
     std::unique_ptr<CPasteJob> m_paste;
     std::unique_ptr<QProgressDialog> m_pasteProgress;
     QString m_pasteFolder;
-    QString m_treeMenuPath;  // the folder the tree's menu was opened for
+    QString m_treeMenuPath; // the folder the tree's menu was opened for
 };

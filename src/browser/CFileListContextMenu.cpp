@@ -14,10 +14,17 @@ QAction* add(QMenu& menu, int id, const char* text, bool enabled = true)
     return action;
 }
 
-const std::pair<int, const char*> kSortCommands[] = {
-    {32806, "&Name"},          {32808, "&Size"},           {32810, "&Type"},       {32812, "&Modified time"},
-    {32814, "&Rotation degree"}, {32813, "PDF &pages"},    {32815, "PDF &security status"},
-    {32915, "PDF &title"},     {32918, "PDF &author"},     {32921, "PDF &subject"}, {32925, "PDF &keywords"}};
+const std::pair<int, const char*> kSortCommands[] = {{32806, "&Name"},
+                                                     {32808, "&Size"},
+                                                     {32810, "&Type"},
+                                                     {32812, "&Modified time"},
+                                                     {32814, "&Rotation degree"},
+                                                     {32813, "PDF &pages"},
+                                                     {32815, "PDF &security status"},
+                                                     {32915, "PDF &title"},
+                                                     {32918, "PDF &author"},
+                                                     {32921, "PDF &subject"},
+                                                     {32925, "PDF &keywords"}};
 
 } // namespace
 

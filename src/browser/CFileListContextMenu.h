@@ -9,12 +9,12 @@ class CFileListContextMenu
 {
 public:
     struct State {
-        bool HasSelection = false;  // a row is selected
-        bool HasItems = false;      // a row other than ".." exists
-        bool HasRecords = false;    // the listing holds rows at all
-        bool CanPaste = false;      // the clipboard names files and the list shows a folder
-        int SortColumn = -1;        // the active column, for the check mark
-        int ViewCommand = 32822;    // the current view's command value
+        bool HasSelection = false; // a row is selected
+        bool HasItems = false; // a row other than ".." exists
+        bool HasRecords = false; // the listing holds rows at all
+        bool CanPaste = false; // the clipboard names files and the list shows a folder
+        int SortColumn = -1; // the active column, for the check mark
+        int ViewCommand = 32822; // the current view's command value
     };
 
     static void Build(QMenu& menu, const State& state);

@@ -14,7 +14,7 @@ struct FileManagerAction {
     int Id;
     const char* Text;
     bool RefreshAfter;
-    int MainFrameId;  // 0 when the main window has none
+    int MainFrameId; // 0 when the main window has none
 };
 
 class CFileManagerActions

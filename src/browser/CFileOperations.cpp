@@ -26,8 +26,8 @@ bool exists(const QString& path)
 
 bool CFileOperations::IsValidNewName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
 
 CFileOperations::RenameResult CFileOperations::Rename(const QString& folder, const QString& oldName,

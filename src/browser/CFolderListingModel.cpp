@@ -46,8 +46,8 @@ bool isPdfColumn(int column)
 
 } // namespace
 
-std::array<int, CFolderListingModel::kColumnCount> CFolderListingModel::s_directions{1, -1, -1, -1, -1, -1,
-                                                                                   -1, -1, -1, -1, -1};
+std::array<int, CFolderListingModel::kColumnCount> CFolderListingModel::s_directions{1,  -1, -1, -1, -1, -1,
+                                                                                     -1, -1, -1, -1, -1};
 
 FileListColumn CFolderListingModel::ColumnAt(int column)
 {
@@ -85,14 +85,14 @@ void CFolderListingModel::ResetSortDirections()
 }
 
 CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* parent)
-    : QAbstractTableModel(parent), m_source(source)
+    : QAbstractTableModel(parent)
+    , m_source(source)
 {
     m_parentItem.FileName = QStringLiteral("..");
     m_parentItem.Attributes = ShellAttributes::kFolder;
     m_parentItem.RotationText.clear();
     connect(source, &QAbstractItemModel::rowsInserted, this, &CFolderListingModel::sourceRowsInserted);
-    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            &CFolderListingModel::sourceRowsAboutToBeRemoved);
+    connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CFolderListingModel::sourceRowsAboutToBeRemoved);
     connect(source, &QAbstractItemModel::dataChanged, this, &CFolderListingModel::sourceDataChanged);
     connect(source, &CShellItemModel::folderLoaded, this, &CFolderListingModel::sourceFolderLoaded);
     connect(source, &CShellItemModel::pdfInfoFinished, this, [this] {
@@ -476,8 +476,8 @@ bool CFolderListingModel::MoveRows(std::vector<int>& selected, bool up)
 {
     const int pinned = IsParentRow(0) ? 1 : 0;
     std::vector<const ShellNode*> rows = m_rows;
-    const bool moved = up ? CDisplayOrderEdits::MoveUp(rows, selected, pinned)
-                          : CDisplayOrderEdits::MoveDown(rows, selected, pinned);
+    const bool moved =
+        up ? CDisplayOrderEdits::MoveUp(rows, selected, pinned) : CDisplayOrderEdits::MoveDown(rows, selected, pinned);
     if (!moved)
         return false;
     emit layoutAboutToBeChanged();

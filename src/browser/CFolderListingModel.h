@@ -111,13 +111,13 @@ private:
     CShellItemModel* m_source;
     const ShellNode* m_folder = nullptr;
     bool m_computer = false;
-    std::vector<const ShellNode*> m_rows;  // nullptr stands for ".."
+    std::vector<const ShellNode*> m_rows; // nullptr stands for ".."
     DragDropFileItem m_parentItem;
     mutable QHash<const ShellNode*, int> m_rowOf;
     mutable bool m_rowOfValid = false;
     CFileTypeFilter m_filter;
     bool m_filterAutomatically = true;
-    bool m_loadedOnce = false;  // the shown folder's first listing has ended and been sorted
+    bool m_loadedOnce = false; // the shown folder's first listing has ended and been sorted
 
     static std::array<int, kColumnCount> s_directions;
 };

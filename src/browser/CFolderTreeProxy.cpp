@@ -31,7 +31,8 @@ QIcon withLinkEmblem(const QIcon& icon)
 } // namespace
 
 CFolderTreeProxy::CFolderTreeProxy(CShellItemModel* source, QObject* parent)
-    : QSortFilterProxyModel(parent), m_source(source)
+    : QSortFilterProxyModel(parent)
+    , m_source(source)
 {
     setSourceModel(source);
     setDynamicSortFilter(true);
@@ -48,8 +49,8 @@ bool CFolderTreeProxy::lessThan(const QModelIndex& left, const QModelIndex& righ
 {
     const ShellNode* a = m_source->Node(left);
     const ShellNode* b = m_source->Node(right);
-    const bool entries = a->IdList.GetLastItemId().kind == ShellItemId::Kind::Entry &&
-                         b->IdList.GetLastItemId().kind == ShellItemId::Kind::Entry;
+    const bool entries = a->IdList.GetLastItemId().kind == ShellItemId::Kind::Entry
+                         && b->IdList.GetLastItemId().kind == ShellItemId::Kind::Entry;
     if (!entries)
         return a->Row < b->Row;
     static const QCollator natural = [] {

@@ -23,7 +23,9 @@ bool matches(const ShellNode* node, const ShellItemId& id)
 } // namespace
 
 CFolderTreeView::CFolderTreeView(CShellItemModel* model, QWidget* parent)
-    : QTreeView(parent), m_model(model), m_proxy(new CFolderTreeProxy(model, this))
+    : QTreeView(parent)
+    , m_model(model)
+    , m_proxy(new CFolderTreeProxy(model, this))
 {
     setModel(m_proxy);
     setHeaderHidden(true);

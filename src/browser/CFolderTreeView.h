@@ -61,8 +61,8 @@ private:
 
     CShellItemModel* m_model;
     CFolderTreeProxy* m_proxy;
-    ShellItemIdList m_target;        // the address SelectPath walks to; the desktop when idle
+    ShellItemIdList m_target; // the address SelectPath walks to; the desktop when idle
     QString m_targetPath;
-    QPersistentModelIndex m_waitingFor;  // the folder whose listing the walk waits for
-    quint64 m_mergedSerial = 0;      // the folder this walk has listed again, once
+    QPersistentModelIndex m_waitingFor; // the folder whose listing the walk waits for
+    quint64 m_mergedSerial = 0; // the folder this walk has listed again, once
 };

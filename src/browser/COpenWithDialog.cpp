@@ -8,10 +8,13 @@
 #include <QVBoxLayout>
 
 COpenWithDialog::COpenWithDialog(const QString& path, QWidget* parent)
-    : QDialog(parent), m_list(new QListWidget(this)), m_applications(CDesktopApplications::ForFile(path))
+    : QDialog(parent)
+    , m_list(new QListWidget(this))
+    , m_applications(CDesktopApplications::ForFile(path))
 {
     setWindowTitle(QStringLiteral("Open With"));
-    auto* label = new QLabel(QStringLiteral("Choose the program to open \"%1\":").arg(QFileInfo(path).fileName()), this);
+    auto* label =
+        new QLabel(QStringLiteral("Choose the program to open \"%1\":").arg(QFileInfo(path).fileName()), this);
     for (const auto& application : m_applications)
         new QListWidgetItem(QIcon::fromTheme(application.Icon), application.Name, m_list);
     m_list->setCurrentRow(0);
@@ -31,5 +34,5 @@ const CDesktopApplications::Application* COpenWithDialog::Chosen() const
 {
     const int row = m_list->currentRow();
     return row >= 0 && row < static_cast<int>(m_applications.size()) ? &m_applications[static_cast<size_t>(row)]
-                                                                       : nullptr;
+                                                                     : nullptr;
 }

@@ -38,14 +38,15 @@ qint64 treeBytes(const QString& path)
     while (!pending.empty()) {
         const QString current = pending.back();
         pending.pop_back();
-        struct stat st {};
+        struct stat st {
+        };
         if (lstat(encoded(current).constData(), &st) != 0)
             continue;
         if (S_ISREG(st.st_mode))
             total += st.st_size;
         else if (S_ISDIR(st.st_mode)) {
-            for (const QString& name : QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                               QDir::NoDotAndDotDot))
+            for (const QString& name :
+                 QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
                 pending.push_back(current + QLatin1Char('/') + name);
         }
     }
@@ -109,7 +110,8 @@ struct Copier {
     // Copies one entry (file, link or folder with everything below it) to `target`.
     bool copyEntry(const QString& source, const QString& target)
     {
-        struct stat st {};
+        struct stat st {
+        };
         if (lstat(encoded(source).constData(), &st) != 0)
             return fail(errnoText(errno));
         if (S_ISREG(st.st_mode))
@@ -131,13 +133,14 @@ struct Copier {
         while (!folders.empty()) {
             const auto [from, to] = folders.back();
             folders.pop_back();
-            for (const QString& name : QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                            QDir::NoDotAndDotDot)) {
+            for (const QString& name :
+                 QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
                 if (cancel)
                     return false;
                 const QString childFrom = from + QLatin1Char('/') + name;
                 const QString childTo = to + QLatin1Char('/') + name;
-                struct stat child {};
+                struct stat child {
+                };
                 if (lstat(encoded(childFrom).constData(), &child) != 0)
                     return fail(errnoText(errno));
                 if (S_ISDIR(child.st_mode)) {
@@ -158,8 +161,8 @@ QString temporaryName(const QString& folder, const QString& name)
 {
     for (int n = 0;; ++n) {
         const QString candidate = QStringLiteral(".%1.part-%2-%3").arg(name).arg(getpid()).arg(n);
-        if (!QFileInfo(QDir(folder).filePath(candidate)).exists() &&
-            !QFileInfo(QDir(folder).filePath(candidate)).isSymLink())
+        if (!QFileInfo(QDir(folder).filePath(candidate)).exists()
+            && !QFileInfo(QDir(folder).filePath(candidate)).isSymLink())
             return candidate;
     }
 }
@@ -187,7 +190,10 @@ void removeTree(const QString& path)
 } // namespace
 
 CPasteJob::CPasteJob(QStringList sources, QString folder, bool move, QObject* parent)
-    : QObject(parent), m_sources(std::move(sources)), m_folder(std::move(folder)), m_move(move)
+    : QObject(parent)
+    , m_sources(std::move(sources))
+    , m_folder(std::move(folder))
+    , m_move(move)
 {
 }
 
@@ -212,8 +218,8 @@ void CPasteJob::run()
     qint64 done = 0;
     auto advance = [&](qint64 bytes, const QString& current) {
         done += bytes;
-        QMetaObject::invokeMethod(this, [this, done, total, current] { emit progress(done, total, current); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, done, total, current] { emit progress(done, total, current); }, Qt::QueuedConnection);
     };
     const QString folder = QDir::cleanPath(m_folder);
     for (const QString& raw : m_sources) {
@@ -229,8 +235,9 @@ void CPasteJob::run()
         }
         if (m_move && QFileInfo(source).path() != folder) {
             const QString placed = CFileOperations::FreeName(folder, name);
-            if (renameat2(AT_FDCWD, encoded(source).constData(), AT_FDCWD, encoded(QDir(folder).filePath(placed)).constData(),
-                          RENAME_NOREPLACE) == 0) {
+            if (renameat2(AT_FDCWD, encoded(source).constData(), AT_FDCWD,
+                          encoded(QDir(folder).filePath(placed)).constData(), RENAME_NOREPLACE)
+                == 0) {
                 result.Pasted << placed;
                 continue;
             }
@@ -256,8 +263,11 @@ void CPasteJob::run()
         }
         result.Failures << source + QStringLiteral(": ") + copier.error;
     }
-    QMetaObject::invokeMethod(this, [this, result] {
-        m_result = result;
-        emit finished();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, result] {
+            m_result = result;
+            emit finished();
+        },
+        Qt::QueuedConnection);
 }

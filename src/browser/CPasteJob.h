@@ -19,8 +19,8 @@ class CPasteJob : public QObject
     Q_OBJECT
 public:
     struct Result {
-        QStringList Pasted;    // names made in the folder
-        QStringList Failures;  // "path: reason" of every source that stayed out
+        QStringList Pasted; // names made in the folder
+        QStringList Failures; // "path: reason" of every source that stayed out
         bool Cancelled = false;
     };
 

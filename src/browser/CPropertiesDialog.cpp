@@ -14,20 +14,21 @@
 #include <sys/stat.h>
 
 CPropertiesDialog::CPropertiesDialog(const DragDropFileItem& item, QWidget* parent)
-    : QDialog(parent), m_form(new QFormLayout)
+    : QDialog(parent)
+    , m_form(new QFormLayout)
 {
     setWindowTitle(QStringLiteral("%1 Properties").arg(item.FileName));
     const QFileInfo info(item.FullPath);
     const bool folder = item.Attributes & ShellAttributes::kFolder;
     addLine(QStringLiteral("Name:"), item.FileName);
-    addLine(QStringLiteral("Type:"), item.TypeName.isEmpty() ? (folder ? QStringLiteral("Folder") : QString())
-                                                                : item.TypeName);
+    addLine(QStringLiteral("Type:"),
+            item.TypeName.isEmpty() ? (folder ? QStringLiteral("Folder") : QString()) : item.TypeName);
     addLine(QStringLiteral("Location:"), CFileListCells::FolderOfPath(item.FullPath));
     if (item.Attributes & ShellAttributes::kLink)
         addLine(QStringLiteral("Link to:"), info.symLinkTarget());
     if (!folder)
-        addLine(QStringLiteral("Size:"), QStringLiteral("%1 (%2 bytes)")
-                                             .arg(CFileListCells::SizeText(item.Size), QString::number(item.Size)));
+        addLine(QStringLiteral("Size:"),
+                QStringLiteral("%1 (%2 bytes)").arg(CFileListCells::SizeText(item.Size), QString::number(item.Size)));
     addLine(QStringLiteral("Modified:"), CFileListCells::ModifiedText(item.LastWriteTime));
     addLine(QStringLiteral("Accessed:"), CFileListCells::ModifiedText(info.lastRead()));
     addLine(QStringLiteral("Permissions:"), PermissionText(item.FullPath));
@@ -67,7 +68,8 @@ QString CPropertiesDialog::Value(const QString& label) const
 
 QString CPropertiesDialog::PermissionText(const QString& path)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (lstat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
     const char letters[] = "rwxrwxrwx";

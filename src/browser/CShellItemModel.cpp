@@ -19,14 +19,15 @@ using ChildBatch = std::shared_ptr<std::vector<ShellChild>>;
 
 bool sameEntry(const DragDropFileItem& item, const ShellChild& child)
 {
-    return item.Size == child.Size && item.LastWriteTime == child.LastWriteTime &&
-           item.Attributes == child.Attributes;
+    return item.Size == child.Size && item.LastWriteTime == child.LastWriteTime && item.Attributes == child.Attributes;
 }
 
 } // namespace
 
 CShellItemModel::CShellItemModel(QObject* parent)
-    : QAbstractItemModel(parent), m_root(std::make_unique<ShellNode>()), m_pdfPool(new CPdfInfoPool(this))
+    : QAbstractItemModel(parent)
+    , m_root(std::make_unique<ShellNode>())
+    , m_pdfPool(new CPdfInfoPool(this))
 {
     m_workers.setMaxThreadCount(2);
     m_root->State = ShellNode::FetchState::Done;
@@ -188,8 +189,8 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
             nodes->reserve(pending->size());
             for (const ShellChild& child : *pending)
                 nodes->push_back(prepareNode(idList, kind, child));
-            QMetaObject::invokeMethod(this, [this, serial, nodes] { receiveBatch(serial, std::move(*nodes)); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, serial, nodes] { receiveBatch(serial, std::move(*nodes)); }, Qt::QueuedConnection);
             pending->clear();
             limit = kLaterBatch;
         };
@@ -205,8 +206,7 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
         if (!merge && !pending->empty())
             post();
         QMetaObject::invokeMethod(
-            this, [this, serial, ok, rest, merge] { finishListing(serial, ok, *rest, merge); },
-            Qt::QueuedConnection);
+            this, [this, serial, ok, rest, merge] { finishListing(serial, ok, *rest, merge); }, Qt::QueuedConnection);
     });
 }
 

@@ -77,7 +77,7 @@ private:
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
 
     std::unique_ptr<ShellNode> m_root;
-    QHash<quint64, ShellNode*> m_listing;  // folders being listed, by serial
+    QHash<quint64, ShellNode*> m_listing; // folders being listed, by serial
     QHash<quint64, std::shared_ptr<std::atomic<bool>>> m_cancel;
     quint64 m_nextSerial = 1;
     QThreadPool m_workers;

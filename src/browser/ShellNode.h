@@ -16,15 +16,15 @@ struct ShellNode {
     enum class FetchState { None, Running, Done };
 
     ShellItemIdList IdList;
-    DragDropFileItem Item;  // FileName is the display name, FullPath the path (empty for Computer)
+    DragDropFileItem Item; // FileName is the display name, FullPath the path (empty for Computer)
     ShellVolume::Kind VolumeKind = ShellVolume::Kind::Local;
     ShellNode* Parent = nullptr;
     std::vector<std::unique_ptr<ShellNode>> Children;
     QHash<QString, ShellNode*> ByName;
     int Row = 0;
     FetchState State = FetchState::None;
-    bool Unreadable = false;   // the last listing could not read the folder
-    bool InfoRead = false;     // the PDF information has been read
+    bool Unreadable = false; // the last listing could not read the folder
+    bool InfoRead = false; // the PDF information has been read
     quint64 Serial = 0;
 
     bool IsFolder() const { return Item.Attributes & ShellAttributes::kFolder; }

@@ -14,9 +14,9 @@
 namespace {
 
 // Value names in storage order: the filter type, the seven types, automatic.
-const char* const kValueFormats[] = {"%1_FileFiltType",  "%1_ShowJPGFile", "%1_ShowJPG2KFile",
-                                     "%1_ShowTIFFile",   "%1_ShowBMPFile", "%1_ShowPNGFile",
-                                     "%1_ShowGIFFile",   "%1_ShowPDFFile", "%1_FiltFileAutomatically"};
+const char* const kValueFormats[] = {"%1_FileFiltType", "%1_ShowJPGFile", "%1_ShowJPG2KFile",
+                                     "%1_ShowTIFFile",  "%1_ShowBMPFile", "%1_ShowPNGFile",
+                                     "%1_ShowGIFFile",  "%1_ShowPDFFile", "%1_FiltFileAutomatically"};
 
 const char* const kTypeTexts[] = {"Show *.jpg", "Show *.jp2/jpf", "Show *.tif", "Show *.bmp",
                                   "Show *.png", "Show *.gif",     "Show *.pdf"};
@@ -26,7 +26,8 @@ const int kTypePlaces[7][2] = {{2, 1}, {2, 2}, {2, 0}, {1, 0}, {1, 1}, {1, 2}, {
 
 } // namespace
 
-CFileFilterDialog::CFileFilterDialog(QWidget* parent) : QDialog(parent)
+CFileFilterDialog::CFileFilterDialog(QWidget* parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("File Filter"));
     buildControls();
@@ -125,8 +126,9 @@ void CFileFilterDialog::SaveSettings() const
     if (m_section.isEmpty())
         return;
     CProfileStore& store = CProfileStore::current();
-    const int values[] = {m_filterType, m_show[0], m_show[1], m_show[2], m_show[3],
-                          m_show[4],    m_show[5], m_show[6], m_filterAutomatically};
+    const int values[] = {m_filterType, m_show[0], m_show[1],
+                          m_show[2],    m_show[3], m_show[4],
+                          m_show[5],    m_show[6], m_filterAutomatically};
     for (int index = 0; index < 9; ++index)
         store.WriteProfileInt(m_section, QString::fromLatin1(kValueFormats[index]).arg(m_prefix), values[index]);
 }

@@ -32,8 +32,8 @@ QString CFileListCells::ModifiedText(const QDateTime& time)
         return {};
     const QDateTime local = time.toLocalTime();
     const QLocale locale;
-    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           local.time().toString(QStringLiteral("HH:mm:ss"));
+    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + local.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString CFileListCells::FolderOfPath(const QString& path)

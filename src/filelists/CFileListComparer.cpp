@@ -21,7 +21,9 @@ bool isFolder(const DragDropFileItem& item)
 } // namespace
 
 CFileListComparer::CFileListComparer(FileListColumn column, bool ascending, bool computer)
-    : m_column(column), m_ascending(ascending), m_computer(computer)
+    : m_column(column)
+    , m_ascending(ascending)
+    , m_computer(computer)
 {
 }
 

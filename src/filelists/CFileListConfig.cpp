@@ -66,11 +66,16 @@ QStringList CFileListConfig::PdfFilesFilter()
 std::vector<FileListColumnLayout> CFileListConfig::PdfFamilyColumns()
 {
     using C = FileListColumn;
-    return {column(C::Name, "Name", 160),           column(C::PdfPages, "PDF Pages", 95),
-            column(C::Size, "Size", 80),            column(C::PdfSecurity, "Security Status", 125),
-            column(C::LastModified, "Last Modified", 130), column(C::Location, "Source File Location", 350),
-            column(C::PdfTitle, "PDF Title", 125),  column(C::PdfAuthor, "PDF Author", 125),
-            column(C::PdfSubject, "PDF Subject", 125), column(C::PdfKeywords, "PDF Keywords", 125)};
+    return {column(C::Name, "Name", 160),
+            column(C::PdfPages, "PDF Pages", 95),
+            column(C::Size, "Size", 80),
+            column(C::PdfSecurity, "Security Status", 125),
+            column(C::LastModified, "Last Modified", 130),
+            column(C::Location, "Source File Location", 350),
+            column(C::PdfTitle, "PDF Title", 125),
+            column(C::PdfAuthor, "PDF Author", 125),
+            column(C::PdfSubject, "PDF Subject", 125),
+            column(C::PdfKeywords, "PDF Keywords", 125)};
 }
 
 CFileListConfig CFileListConfig::DragDropFileList()
@@ -104,13 +109,13 @@ CFileListConfig CFileListConfig::DragDropFileList()
                            {SortByAuthor, 9, QStringLiteral("PDF &author")},
                            {SortBySubject, 10, QStringLiteral("PDF &subject")},
                            {SortByKeywords, 11, QStringLiteral("PDF &keywords")}};
-    config.Menu = {AddFiles, AddFolders,    Separator,     OpenFile, OpenLocation, SelectAll, InvertSelection,
-                   Separator, PdfSettings,  Separator,     BuildAll, BuildSelected, Separator, FilterOptions,
-                   Separator, MoveUp,       MoveDown,      Remove,   Restore,      Separator, Clear,
-                   Separator, SortMenu,     RotationMenu};
-    config.Handled = {AddFiles, AddFolders, OpenFile, OpenLocation, SelectAll, InvertSelection, PdfSettings,
-                      BuildAll, BuildSelected, FilterOptions, MoveUp, MoveDown, Remove, Restore, Clear,
-                      Rotate0, Rotate90, Rotate180, Rotate270};
+    config.Menu = {AddFiles,        AddFolders,    Separator,   OpenFile,  OpenLocation, SelectAll,
+                   InvertSelection, Separator,     PdfSettings, Separator, BuildAll,     BuildSelected,
+                   Separator,       FilterOptions, Separator,   MoveUp,    MoveDown,     Remove,
+                   Restore,         Separator,     Clear,       Separator, SortMenu,     RotationMenu};
+    config.Handled = {AddFiles, AddFolders,    OpenFile,      OpenLocation, SelectAll, InvertSelection, PdfSettings,
+                      BuildAll, BuildSelected, FilterOptions, MoveUp,       MoveDown,  Remove,          Restore,
+                      Clear,    Rotate0,       Rotate90,      Rotate180,    Rotate270};
     handleSortCommands(config);
     config.AcceptedDrops = Drops::FilesAndFolders;
     config.ActivatesSource = true;
@@ -135,12 +140,12 @@ CFileListConfig CFileListConfig::DocInfoFinderResults()
     config.Name = QStringLiteral("DocInfoFinderResultsCtrl");
     config.Columns = PdfFamilyColumns();
     config.SortState = &finderSortState();
-    config.SortCommands = {{SortByName, 0, {}},     {SortByPages, 1, {}},    {SortBySize, 2, {}},
-                           {SortBySecurity, 3, {}}, {SortByType, 3, {}},     {SortByModified, 4, {}},
+    config.SortCommands = {{SortByName, 0, {}},     {SortByPages, 1, {}},   {SortBySize, 2, {}},
+                           {SortBySecurity, 3, {}}, {SortByType, 3, {}},    {SortByModified, 4, {}},
                            {SortByRotation, 1, {}}, {SortByLocation, 5, {}}};
     config.Menu = {OpenFile, OpenLocation, SelectAll, InvertSelection, Separator, MoveUp, MoveDown, Separator, Clear};
-    config.Handled = {OpenFile, OpenLocation, SelectAll, InvertSelection, MoveUp, MoveDown, Remove, Clear,
-                      Rotate0,  Rotate90,     Rotate180, Rotate270};
+    config.Handled = {OpenFile, OpenLocation, SelectAll, InvertSelection, MoveUp,    MoveDown,
+                      Remove,   Clear,        Rotate0,   Rotate90,        Rotate180, Rotate270};
     handleSortCommands(config);
     config.AcceptedDrops = Drops::Ignore;
     config.InitialFilter.SetPdfOnly(true);
@@ -169,8 +174,8 @@ CFileListConfig CFileListConfig::PdfToolList(const QString& name, FileListSortSt
                            {SortByRotation, 1, {}}};
     config.Menu = {AddFiles, AddFolders, Separator, OpenFile, OpenLocation, SelectAll, InvertSelection, Separator,
                    MoveUp,   MoveDown,   Remove,    Restore,  Separator,    Clear,     Separator,       SortMenu};
-    config.Handled = {AddFiles, AddFolders, OpenFile, OpenLocation, SelectAll, InvertSelection, MoveUp, MoveDown,
-                      Remove,   Restore,    Clear,    FilterOptions, BuildAll, BuildSelected};
+    config.Handled = {AddFiles, AddFolders, OpenFile, OpenLocation, SelectAll,     InvertSelection, MoveUp,
+                      MoveDown, Remove,     Restore,  Clear,        FilterOptions, BuildAll,        BuildSelected};
     handleSortCommands(config);
     config.AcceptedDrops = Drops::FilesAndFolders;
     config.InitialFilter.SetPdfOnly(true);

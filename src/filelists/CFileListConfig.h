@@ -57,7 +57,10 @@ struct FileListSortState {
     std::vector<int> Directions;
     int LastFindAnswer = 0;
 
-    explicit FileListSortState(int columns = 0) : Directions(size_t(columns), -1) {}
+    explicit FileListSortState(int columns = 0)
+        : Directions(size_t(columns), -1)
+    {
+    }
     // The column with a direction, or -1.
     int ActiveColumn() const;
     void Reset();
@@ -80,7 +83,7 @@ struct FileListColumnLayout {
 struct FileListSortCommand {
     int Command = 0;
     int Column = 0;
-    QString MenuText;  // empty: handled, but not in the menu
+    QString MenuText; // empty: handled, but not in the menu
 };
 
 // What one copy of the drag-and-drop list design is: every difference
@@ -88,22 +91,22 @@ struct FileListSortCommand {
 // a value here, never code of its own.
 struct CFileListConfig {
     enum class Drops {
-        Ignore,             // nothing dropped is taken
-        FilesAndFolders,    // a file adds itself, a folder the files directly in it
-        FolderEntries       // a folder adds itself once; files are ignored
+        Ignore, // nothing dropped is taken
+        FilesAndFolders, // a file adds itself, a folder the files directly in it
+        FolderEntries // a folder adds itself once; files are ignored
     };
     // What a command of the menu or a key does, beyond the list itself.
     enum class FilterDialogResult {
-        UseChoice,          // the dialog's choice becomes the filter
-        PdfOnly             // the list keeps showing PDF files only
+        UseChoice, // the dialog's choice becomes the filter
+        PdfOnly // the list keeps showing PDF files only
     };
 
-    QString Name;                          // the widget's object name
+    QString Name; // the widget's object name
     std::vector<FileListColumnLayout> Columns;
-    FileListSortState* SortState = nullptr;  // the kind's shared state, sized to Columns
+    FileListSortState* SortState = nullptr; // the kind's shared state, sized to Columns
     std::vector<FileListSortCommand> SortCommands;
-    std::vector<int> Menu;                 // the context menu: commands, separators, submenus
-    std::set<int> Handled;                 // commands the list carries out; others do nothing
+    std::vector<int> Menu; // the context menu: commands, separators, submenus
+    std::set<int> Handled; // commands the list carries out; others do nothing
     Drops AcceptedDrops = Drops::FilesAndFolders;
     bool DragsOut = true;
     CFileTypeFilter InitialFilter;
@@ -114,7 +117,7 @@ struct CFileListConfig {
     // a list that only shows copies it was handed never offers them.
     bool OwnsRecords = true;
     bool FlatFrame = false;
-    QStringList AddFilesFilters;           // Qt name filters of Add files
+    QStringList AddFilesFilters; // Qt name filters of Add files
     QString AddFolderTitle;
 
     bool Handles(int command) const { return Handled.count(command) != 0; }

@@ -214,7 +214,7 @@ void CFileListModel::AddCopies(const QList<DragDropFileItem>& records)
 
 void CFileListModel::endBatch(bool readAndFilter)
 {
-    const int first = m_store.DisplayCount();  // the batch follows the rows shown when it began
+    const int first = m_store.DisplayCount(); // the batch follows the rows shown when it began
     const std::vector<DragDropFileItem*> batch = m_store.BatchRecords();
     if (batch.empty()) {
         m_store.EndAddBatch();
@@ -349,9 +349,8 @@ void CFileListModel::ApplyFilter()
     if (rowCount() == 0)
         return;
     const std::vector<DragDropFileItem*>& order = m_store.Display();
-    const bool hides = std::any_of(order.begin(), order.end(), [this](const DragDropFileItem* item) {
-        return !m_filter.Passes(*item);
-    });
+    const bool hides = std::any_of(order.begin(), order.end(),
+                                   [this](const DragDropFileItem* item) { return !m_filter.Passes(*item); });
     if (!hides)
         return;
     editOrder([this](std::vector<DragDropFileItem*>& order) {

@@ -50,7 +50,9 @@ QString rotationOf(int command)
 // ---------------------------------------------------------------------------
 // CDragDropFileListCtrl
 
-CDragDropFileListCtrl::CDragDropFileListCtrl(CFileListView* view) : QTreeView(view), m_view(view)
+CDragDropFileListCtrl::CDragDropFileListCtrl(CFileListView* view)
+    : QTreeView(view)
+    , m_view(view)
 {
 }
 
@@ -65,8 +67,8 @@ void CDragDropFileListCtrl::startDrag(Qt::DropActions)
 
 bool CDragDropFileListCtrl::acceptsDrop(const QDropEvent* event) const
 {
-    return m_view->Config().AcceptedDrops != CFileListConfig::Drops::Ignore
-           && !CFileDragDrop::IsOwnDrop(event, this) && CFileDragDrop::HasDroppedFiles(event->mimeData());
+    return m_view->Config().AcceptedDrops != CFileListConfig::Drops::Ignore && !CFileDragDrop::IsOwnDrop(event, this)
+           && CFileDragDrop::HasDroppedFiles(event->mimeData());
 }
 
 void CDragDropFileListCtrl::answerDrag(QDropEvent* event) const
@@ -256,9 +258,7 @@ bool CFileListView::RunCommand(int id)
     case OpenFile: openFocused(false); break;
     case OpenLocation: openFocused(true); break;
     case SelectAll: m_list->selectAll(); break;
-    case InvertSelection:
-        SelectRows(CDisplayOrderEdits::Inverted(SelectedRows(), m_model->rowCount()));
-        break;
+    case InvertSelection: SelectRows(CDisplayOrderEdits::Inverted(SelectedRows(), m_model->rowCount())); break;
     case PdfSettings: emit pdfSettingsRequested(); break;
     case BuildAll: emit buildRequested(true); break;
     case BuildSelected: emit buildRequested(false); break;

@@ -4,10 +4,10 @@
 
 const std::array<QString, CFileTypeFilter::kTypeCount>& CFileTypeFilter::Groups()
 {
-    static const std::array<QString, kTypeCount> groups{
-        QStringLiteral(".jpg .jpeg "), QStringLiteral(".jp2 .jpf "), QStringLiteral(".tif .tiff "),
-        QStringLiteral(".bmp "),       QStringLiteral(".png "),      QStringLiteral(".gif "),
-        QStringLiteral(".pdf ")};
+    static const std::array<QString, kTypeCount> groups{QStringLiteral(".jpg .jpeg "), QStringLiteral(".jp2 .jpf "),
+                                                        QStringLiteral(".tif .tiff "), QStringLiteral(".bmp "),
+                                                        QStringLiteral(".png "),       QStringLiteral(".gif "),
+                                                        QStringLiteral(".pdf ")};
     return groups;
 }
 

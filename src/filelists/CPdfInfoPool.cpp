@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-CPdfInfoPool::CPdfInfoPool(QObject* parent) : QObject(parent)
+CPdfInfoPool::CPdfInfoPool(QObject* parent)
+    : QObject(parent)
 {
     qRegisterMetaType<PdfFileInfo>("PdfFileInfo");
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
@@ -47,8 +48,8 @@ void CPdfInfoPool::Add(const QStringList& paths)
                 CPdfFileInfoReader::ReadPdfFileInfo(path, info);
             else
                 info.SetInfoCannotAccess();
-            QMetaObject::invokeMethod(this, [=, this] { report(generation, batch, path, info); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [=, this] { report(generation, batch, path, info); }, Qt::QueuedConnection);
         });
     }
 }

@@ -21,12 +21,12 @@ enum Compression : std::uint32_t { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, A
 
 struct Header {
     std::uint64_t dataOffset = 0;
-    std::uint32_t size = 0;             // of the information header
+    std::uint32_t size = 0; // of the information header
     std::int64_t width = 0, height = 0;
     bool topDown = false;
     int bits = 0;
     std::uint32_t compression = Rgb;
-    std::array<std::uint32_t, 4> masks{};   // red, green, blue, alpha
+    std::array<std::uint32_t, 4> masks{}; // red, green, blue, alpha
     QList<QRgb> palette;
 };
 
@@ -166,13 +166,14 @@ void decodeRows(const Header& h, const std::string& data, QImage& image)
             }
             const std::uint8_t* p = row + std::uint64_t(x) * (h.bits / 8);
             const std::uint32_t pixel = h.bits == 16 ? std::uint32_t(p[0] | p[1] << 8)
-                : h.bits == 24 ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16)
-                               : std::uint32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24);
+                                        : h.bits == 24
+                                            ? std::uint32_t(p[0] | p[1] << 8 | p[2] << 16)
+                                            : std::uint32_t(p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24);
             const int a = channel(pixel, h.masks[3]);
             alpha = alpha || a > 0;
-            reinterpret_cast<QRgb*>(out)[x] = qRgba(std::max(channel(pixel, h.masks[0]), 0),
-                                                    std::max(channel(pixel, h.masks[1]), 0),
-                                                    std::max(channel(pixel, h.masks[2]), 0), a < 0 ? 255 : a);
+            reinterpret_cast<QRgb*>(out)[x] =
+                qRgba(std::max(channel(pixel, h.masks[0]), 0), std::max(channel(pixel, h.masks[1]), 0),
+                      std::max(channel(pixel, h.masks[2]), 0), a < 0 ? 255 : a);
         }
     }
     // An alpha channel that is zero throughout is an unused one.

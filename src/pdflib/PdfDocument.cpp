@@ -98,11 +98,12 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
 {
     if (hasDocument())
         pdfFail(PdfErrScope, PdfLibError::Category::Internal, "A document has already begun");
-    PdfOptionList options(optlist, {{"pagelayout", PdfOptionList::Kind::Value},
-                                    {"linearize", PdfOptionList::Kind::Flag}});
+    PdfOptionList options(optlist,
+                          {{"pagelayout", PdfOptionList::Kind::Value}, {"linearize", PdfOptionList::Kind::Flag}});
     const std::string layout = options.keyword(
-        "pagelayout", {"default", "singlepage", "onecolumn", "twocolumnleft", "twocolumnright",
-                       "twopageleft", "twopageright"}, "default");
+        "pagelayout",
+        {"default", "singlepage", "onecolumn", "twocolumnleft", "twocolumnright", "twopageleft", "twopageright"},
+        "default");
     pdfCheckSecurity(m_parameters);
     const std::string destination = filename ? filename : "";
     if (!destination.empty()) {
@@ -189,14 +190,14 @@ void PdfDocument::applyPageParameters()
 {
     const auto& crop = m_parameters.cropBox;
     if (crop[0] != 0 || crop[1] != 0 || crop[2] != 0 || crop[3] != 0) {
-        m_page.replaceKey("/CropBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
-                                          crop[0], crop[1], crop[2], crop[3])));
+        m_page.replaceKey("/CropBox", QPDFObjectHandle::newFromRectangle(
+                                          QPDFObjectHandle::Rectangle(crop[0], crop[1], crop[2], crop[3])));
     }
     if (!m_parameters.transition.empty()) {
         static const std::map<std::string, std::string> styles = {
-            {"blinds", "/Blinds"}, {"box", "/Box"}, {"cover", "/Cover"}, {"dissolve", "/Dissolve"},
-            {"fade", "/Fade"}, {"fly", "/Fly"}, {"glitter", "/Glitter"}, {"push", "/Push"},
-            {"replace", "/R"}, {"split", "/Split"}, {"uncover", "/Uncover"}, {"wipe", "/Wipe"},
+            {"blinds", "/Blinds"}, {"box", "/Box"},     {"cover", "/Cover"},     {"dissolve", "/Dissolve"},
+            {"fade", "/Fade"},     {"fly", "/Fly"},     {"glitter", "/Glitter"}, {"push", "/Push"},
+            {"replace", "/R"},     {"split", "/Split"}, {"uncover", "/Uncover"}, {"wipe", "/Wipe"},
         };
         auto transition = QPDFObjectHandle::newDictionary();
         transition.replaceKey("/Type", QPDFObjectHandle::newName("/Trans"));
@@ -329,8 +330,8 @@ void PdfDocument::setPageSize(double width, double height)
     m_pageWidth = width;
     m_pageHeight = height;
     m_pageScale = std::min(1.0, kLargestPage / std::max(width, height));
-    m_page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(
-                                       0, 0, width * m_pageScale, height * m_pageScale)));
+    m_page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(
+                                       QPDFObjectHandle::Rectangle(0, 0, width * m_pageScale, height * m_pageScale)));
 }
 
 void PdfDocument::concat(const PdfMatrix& m)

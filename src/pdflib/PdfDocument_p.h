@@ -47,15 +47,15 @@ class PdfDocumentPart
 public:
     virtual ~PdfDocumentPart() = default;
     // A page has begun: PdfDocument::currentPage() is the new page.
-    virtual void pageBegun() {}
+    virtual void pageBegun() { }
     // The open page is about to end; content may still be appended.
-    virtual void pageEnding() {}
+    virtual void pageEnding() { }
     // PDF_save / PDF_restore: keep a stack of what the "q"/"Q" pair covers.
-    virtual void stateSaved() {}
-    virtual void stateRestored() {}
+    virtual void stateSaved() { }
+    virtual void stateRestored() { }
     // The document is about to be written (not called for a failed or an
     // in-memory document): embed fonts, finish shared resources.
-    virtual void documentClosing() {}
+    virtual void documentClosing() { }
 };
 
 class PdfDocument
@@ -180,8 +180,8 @@ private:
 
     // The document.
     std::unique_ptr<QPDF> m_output;
-    std::string m_destination;      // "" for a document in memory
-    std::string m_pageLayout;       // "" or the /PageLayout name
+    std::string m_destination; // "" for a document in memory
+    std::string m_pageLayout; // "" or the /PageLayout name
     bool m_linearize = false;
     std::unique_ptr<PdfImages> m_images;
     std::unique_ptr<PdfImport> m_import;
@@ -209,8 +209,7 @@ private:
 };
 
 // The object handed out by PDF_new.
-struct PDF : PdfDocument
-{
+struct PDF : PdfDocument {
 };
 
 // The error frame of every public call: runs `body` on the object; a
@@ -222,8 +221,7 @@ template <class Body>
 auto pdfApiCall(PDF* p, const char* api, bool finishing, Body&& body) -> decltype(body(*p))
 {
     if (!p)
-        throw PdfLibError(PdfErrScope, PdfLibError::Category::Internal,
-                          std::string(api) + ": no library object", api);
+        throw PdfLibError(PdfErrScope, PdfLibError::Category::Internal, std::string(api) + ": no library object", api);
     try {
         if (p->failed() && !finishing)
             pdfFail(PdfErrScope, PdfLibError::Category::Internal,

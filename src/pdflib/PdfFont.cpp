@@ -21,10 +21,10 @@ namespace {
 
 // Code points of WinAnsiEncoding's codes 0x80 to 0x9F (0 where unused);
 // the codes from 0xA0 up are those of Latin-1.
-constexpr char16_t kWinAnsiHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t kWinAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 char32_t winAnsiToUnicode(unsigned code)
 {
@@ -127,8 +127,8 @@ QPDFObjectHandle number(double v)
 // a collection into a font file of its own).
 QByteArray subsetProgram(const QByteArray& data, int index, const QMap<unsigned, char32_t>* used)
 {
-    hb_blob_t* blob = hb_blob_create(data.constData(), unsigned(data.size()), HB_MEMORY_MODE_READONLY,
-                                     nullptr, nullptr);
+    hb_blob_t* blob =
+        hb_blob_create(data.constData(), unsigned(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, unsigned(index));
     hb_blob_destroy(blob);
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
@@ -174,7 +174,8 @@ bool isCollection(const QByteArray& data)
 // has none (CFF2).
 QByteArray cffTable(const QByteArray& sfnt)
 {
-    hb_blob_t* blob = hb_blob_create(sfnt.constData(), unsigned(sfnt.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_blob_t* blob =
+        hb_blob_create(sfnt.constData(), unsigned(sfnt.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, 0);
     hb_blob_t* table = hb_face_reference_table(face, HB_TAG('C', 'F', 'F', ' '));
     unsigned length = 0;
@@ -188,8 +189,7 @@ QByteArray cffTable(const QByteArray& sfnt)
 
 } // namespace
 
-std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& name, bool embed,
-                                       QString* error)
+std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& name, bool embed, QString* error)
 {
     std::unique_ptr<PdfFont> font(new PdfFont);
     font->m_name = name;
@@ -247,8 +247,9 @@ bool PdfFont::open(FT_LibraryRec_* library, const QString& file, int index, QStr
         return false;
     }
     m_data = f.readAll();
-    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(m_data.constData()),
-                           FT_Long(m_data.size()), index, &m_face) != 0) {
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(m_data.constData()), FT_Long(m_data.size()), index,
+                           &m_face)
+        != 0) {
         m_face = nullptr;
         *error = QStringLiteral("Font file '%1' is damaged or of an unknown kind").arg(file);
         return false;
@@ -271,8 +272,8 @@ void PdfFont::readMetrics()
         m_metrics.capHeight = os2->sCapHeight / em;
     else if (FT_UInt h = FT_Get_Char_Index(m_face, 'H'); h && FT_Load_Glyph(m_face, h, FT_LOAD_NO_SCALE) == 0)
         m_metrics.capHeight = m_face->glyph->metrics.horiBearingY / em;
-    m_metrics.strikeoutPosition = os2 && os2->yStrikeoutPosition > 0 ? os2->yStrikeoutPosition / em
-                                                                      : m_metrics.capHeight * 0.4;
+    m_metrics.strikeoutPosition =
+        os2 && os2->yStrikeoutPosition > 0 ? os2->yStrikeoutPosition / em : m_metrics.capHeight * 0.4;
     // Fonts with missing line metrics would let capitals leave a fitted box.
     m_metrics.ascender = std::max(m_metrics.ascender, m_metrics.capHeight);
     if (m_metrics.descender >= 0)
@@ -331,7 +332,8 @@ PdfFont* PdfFont::forText(std::string_view utf8)
     if (!m_byName)
         return this;
     const std::u32string text = codePoints(utf8);
-    const bool fits = std::all_of(text.begin(), text.end(), [](char32_t c) { return c == '?' || winAnsiCode(c) != '?'; });
+    const bool fits =
+        std::all_of(text.begin(), text.end(), [](char32_t c) { return c == '?' || winAnsiCode(c) != '?'; });
     if (fits)
         return this;
     if (!m_twin) {
@@ -487,8 +489,7 @@ QPDFObjectHandle PdfFont::descendant(QPDF& pdf, const QByteArray& program, const
 {
     QPDFObjectHandle cid = QPDFObjectHandle::newDictionary();
     cid.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
-    cid.replaceKey("/Subtype",
-                   QPDFObjectHandle::newName(m_kind == Kind::TrueType ? "/CIDFontType2" : "/CIDFontType0"));
+    cid.replaceKey("/Subtype", QPDFObjectHandle::newName(m_kind == Kind::TrueType ? "/CIDFontType2" : "/CIDFontType0"));
     cid.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + baseFont));
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
     info.replaceKey("/Registry", QPDFObjectHandle::newString("Adobe"));
@@ -550,7 +551,8 @@ QPDFObjectHandle PdfFont::descriptor(QPDF& pdf, const QByteArray& program, const
             d.replaceKey("/FontFile2", file);
         } else {
             const bool wholeFile = program.startsWith("OTTO");
-            file.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName(wholeFile ? "/OpenType" : "/CIDFontType0C"));
+            file.getDict().replaceKey("/Subtype",
+                                      QPDFObjectHandle::newName(wholeFile ? "/OpenType" : "/CIDFontType0C"));
             d.replaceKey("/FontFile3", file);
         }
     }

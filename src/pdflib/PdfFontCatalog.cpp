@@ -12,9 +12,15 @@
 
 namespace {
 
-struct FcFontSetDeleter { void operator()(FcFontSet* set) const { FcFontSetDestroy(set); } };
-struct FcPatternDeleter { void operator()(FcPattern* p) const { FcPatternDestroy(p); } };
-struct FcObjectSetDeleter { void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); } };
+struct FcFontSetDeleter {
+    void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+struct FcPatternDeleter {
+    void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FcObjectSetDeleter {
+    void operator()(FcObjectSet* s) const { FcObjectSetDestroy(s); }
+};
 using FontSet = std::unique_ptr<FcFontSet, FcFontSetDeleter>;
 
 QString stringOf(FcPattern* pattern, const char* object, int n = 0)
@@ -58,8 +64,7 @@ QString styleWord(bool bold, bool italic)
     return italic ? QStringLiteral("Italic") : QString();
 }
 
-struct Candidate
-{
+struct Candidate {
     PdfFontFace face;
     int weightDistance = 0;
     int order = 0;
@@ -115,8 +120,8 @@ FontSet listFonts(const char* object = nullptr, const QString& value = QString()
     if (object)
         FcPatternAddString(pattern.get(), object, reinterpret_cast<const FcChar8*>(value.toUtf8().constData()));
     std::unique_ptr<FcObjectSet, FcObjectSetDeleter> objects(
-        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_WEIGHT,
-                         FC_SLANT, FC_OUTLINE, FC_VARIABLE, FC_POSTSCRIPT_NAME, nullptr));
+        FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_INDEX, FC_FONTFORMAT, FC_WEIGHT, FC_SLANT, FC_OUTLINE,
+                         FC_VARIABLE, FC_POSTSCRIPT_NAME, nullptr));
     return FontSet(FcFontList(nullptr, pattern.get(), objects.get()));
 }
 
@@ -126,8 +131,7 @@ bool lessByName(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
-struct StandardFont
-{
+struct StandardFont {
     const char* pdfName;
     const char* urwName;
 };

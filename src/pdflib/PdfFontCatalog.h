@@ -31,12 +31,11 @@
 
 #include <optional>
 
-struct PdfFontFace
-{
-    QString family;   // the face name of the settings
-    QString style;    // "", "Bold", "Italic" or "BoldItalic"
-    QString file;     // absolute path of the font file
-    int index = 0;    // face index inside the file (collections)
+struct PdfFontFace {
+    QString family; // the face name of the settings
+    QString style; // "", "Bold", "Italic" or "BoldItalic"
+    QString file; // absolute path of the font file
+    int index = 0; // face index inside the file (collections)
     bool postscriptOutlines = false; // OpenType with a CFF table
 
     // "Family" for the regular face, "Family,Style" otherwise.

@@ -19,9 +19,8 @@ PdfFontSet::~PdfFontSet()
 
 int PdfFontSet::load(const QString& name, const QString& encoding, bool embed, QString* error)
 {
-    static const QStringList kEncodings{QStringLiteral("host"), QStringLiteral("winansi"),
-                                        QStringLiteral("unicode"), QStringLiteral("auto"),
-                                        QStringLiteral("builtin")};
+    static const QStringList kEncodings{QStringLiteral("host"), QStringLiteral("winansi"), QStringLiteral("unicode"),
+                                        QStringLiteral("auto"), QStringLiteral("builtin")};
     if (!kEncodings.contains(encoding, Qt::CaseInsensitive)) {
         *error = QStringLiteral("Encoding '%1' is not supported").arg(encoding);
         return -1;

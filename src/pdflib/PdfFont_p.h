@@ -31,8 +31,7 @@ struct FT_LibraryRec_;
 struct FT_FaceRec_;
 
 // Vertical metrics as fractions of the font size, upwards from the baseline.
-struct PdfFontMetrics
-{
+struct PdfFontMetrics {
     double ascender = 0.8;
     double descender = -0.2;
     double capHeight = 0.7;
@@ -50,8 +49,7 @@ public:
     // catalogue name (PdfFontCatalog.h). `embed` is ignored for standard
     // fonts. Returns null and sets `error` when the name is unknown, the
     // file cannot be read, or the face's licence forbids embedding it.
-    static std::unique_ptr<PdfFont> load(FT_LibraryRec_* library, const QString& name, bool embed,
-                                         QString* error);
+    static std::unique_ptr<PdfFont> load(FT_LibraryRec_* library, const QString& name, bool embed, QString* error);
     ~PdfFont();
     PdfFont(const PdfFont&) = delete;
     PdfFont& operator=(const PdfFont&) = delete;
@@ -80,7 +78,9 @@ public:
     // the baseline: its advance width by the font's descender to ascender,
     // grown to the outlines of its glyphs where they reach further (accents
     // on capitals, overhanging italics).
-    struct Extent { double xMin, yMin, xMax, yMax; };
+    struct Extent {
+        double xMin, yMin, xMax, yMax;
+    };
     Extent extent(const QByteArray& codes) const;
 
     // The font's indirect dictionary in `pdf`, made on the first call;
@@ -113,16 +113,16 @@ private:
     Kind m_kind = Kind::Standard;
     QString m_name;
     bool m_embed = false;
-    bool m_symbolic = false;     // Symbol and ZapfDingbats: built-in encoding
-    bool m_byName = false;       // a TrueType face written as a simple font, not embedded
+    bool m_symbolic = false; // Symbol and ZapfDingbats: built-in encoding
+    bool m_byName = false; // a TrueType face written as a simple font, not embedded
     FT_LibraryRec_* m_library = nullptr;
     std::unique_ptr<PdfFont> m_twin; // embedded, for text beyond WinAnsiEncoding
     int m_index = 0;
-    QByteArray m_data;           // the font file, read once
+    QByteArray m_data; // the font file, read once
     FT_FaceRec_* m_face = nullptr;
     PdfFontMetrics m_metrics;
     std::array<double, 256> m_widths{}; // standard fonts, by code
-    QMap<unsigned, char32_t> m_used;     // glyph id -> first character shown with it
+    QMap<unsigned, char32_t> m_used; // glyph id -> first character shown with it
     mutable QMap<unsigned, double> m_advances;
     mutable QMap<unsigned, Extent> m_outlines;
     QPDFObjectHandle m_object;

@@ -15,21 +15,20 @@
 
 class QImage;
 
-struct PdfImageSource
-{
+struct PdfImageSource {
     int width = 0;
     int height = 0;
     int bitsPerComponent = 8;
     // "/DeviceGray", "/DeviceRGB", "/DeviceCMYK", "/Indexed" (base RGB with
     // `palette`), or "" to let the data say (JPEG 2000).
     std::string colorSpace;
-    int components = 0;             // of the colour space (1, 3 or 4; 1 for Indexed)
-    std::string palette;            // RGB triples for /Indexed
-    std::string iccProfile;         // embedded when non-empty and honoured
-    std::vector<double> decode;     // /Decode, empty for the default
-    bool imageMask = false;         // a 1-bit stencil mask (/ImageMask true)
-    std::vector<int> colorKey;      // /Mask [min max ...], empty for none
-    double dpiX = 0;                // 0: the file gives none
+    int components = 0; // of the colour space (1, 3 or 4; 1 for Indexed)
+    std::string palette; // RGB triples for /Indexed
+    std::string iccProfile; // embedded when non-empty and honoured
+    std::vector<double> decode; // /Decode, empty for the default
+    bool imageMask = false; // a 1-bit stencil mask (/ImageMask true)
+    std::vector<int> colorKey; // /Mask [min max ...], empty for none
+    double dpiX = 0; // 0: the file gives none
     double dpiY = 0;
     // How the stored image is turned to be shown, as TIFF and EXIF number it:
     // 1 as stored, 2 mirrored, 3 half a turn, 4 flipped, 5 transposed, 6 a
@@ -50,11 +49,10 @@ struct PdfImageSource
 };
 
 // Options of a load that readers honour.
-struct PdfImageRequest
-{
-    std::string path;               // UTF-8
-    int page = 1;                   // 1-based, TIFF only
-    int compatibility = 16;         // soft masks need 14 or more
+struct PdfImageRequest {
+    std::string path; // UTF-8
+    int page = 1; // 1-based, TIFF only
+    int compatibility = 16; // soft masks need 14 or more
     // Memory the data functions read into, shared by the images of a
     // document (written by one thread at a time).
     std::shared_ptr<std::string> scratch = std::make_shared<std::string>();

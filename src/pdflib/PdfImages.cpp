@@ -30,8 +30,9 @@ QPDFObjectHandle iccColorSpace(QPDF& pdf, const std::string& profile, int compon
 {
     QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf, profile);
     stream.getDict().replaceKey("/N", QPDFObjectHandle::newInteger(components));
-    stream.getDict().replaceKey("/Alternate",
-                                name(components == 1 ? "/DeviceGray" : components == 3 ? "/DeviceRGB" : "/DeviceCMYK"));
+    stream.getDict().replaceKey("/Alternate", name(components == 1   ? "/DeviceGray"
+                                                   : components == 3 ? "/DeviceRGB"
+                                                                     : "/DeviceCMYK"));
     QPDFObjectHandle space = QPDFObjectHandle::newArray();
     space.appendItem(name("/ICCBased"));
     space.appendItem(stream);
@@ -45,12 +46,13 @@ bool profileFits(const std::string& profile, int components)
         return false;
     const std::string space = profile.substr(16, 4);
     return (components == 1 && space == "GRAY") || (components == 3 && space == "RGB ")
-        || (components == 4 && space == "CMYK");
+           || (components == 4 && space == "CMYK");
 }
 
 QPDFObjectHandle colorSpaceOf(QPDF& pdf, const PdfImageSource& source, bool honourIcc)
 {
-    const bool icc = honourIcc && profileFits(source.iccProfile, source.colorSpace == "/Indexed" ? 3 : source.components);
+    const bool icc =
+        honourIcc && profileFits(source.iccProfile, source.colorSpace == "/Indexed" ? 3 : source.components);
     if (source.colorSpace == "/Indexed") {
         QPDFObjectHandle space = QPDFObjectHandle::newArray();
         space.appendItem(name("/Indexed"));
@@ -118,7 +120,7 @@ QPDFObjectHandle makeImage(QPDF& pdf, const PdfImageSource& source, bool honourI
 PdfMatrix orientationMatrix(int orientation)
 {
     static const PdfMatrix turns[8] = {
-        {1, 0, 0, 1, 0, 0},  {-1, 0, 0, 1, 1, 0}, {-1, 0, 0, -1, 1, 1}, {1, 0, 0, -1, 0, 1},
+        {1, 0, 0, 1, 0, 0},   {-1, 0, 0, 1, 1, 0}, {-1, 0, 0, -1, 1, 1}, {1, 0, 0, -1, 0, 1},
         {0, -1, -1, 0, 1, 1}, {0, -1, 1, 0, 0, 1}, {0, 1, 1, 0, 0, 0},   {0, 1, -1, 0, 1, 0},
     };
     return orientation >= 1 && orientation <= 8 ? turns[orientation - 1] : PdfMatrix();
@@ -197,14 +199,17 @@ std::string pdfSniffImageType(const std::string& path)
     return "";
 }
 
-PdfImages::PdfImages(PdfDocument& document) : m_document(document) {}
+PdfImages::PdfImages(PdfDocument& document)
+    : m_document(document)
+{
+}
 PdfImages::~PdfImages() = default;
 
 int PdfImages::load(const std::string& typeText, const std::string& filename, const char* optlist)
 {
     m_document.requireDocument();
-    PdfOptionList options(optlist, {{"page", PdfOptionList::Kind::Value},
-                                    {"honoriccprofile", PdfOptionList::Kind::Flag}});
+    PdfOptionList options(optlist,
+                          {{"page", PdfOptionList::Kind::Value}, {"honoriccprofile", PdfOptionList::Kind::Flag}});
     PdfImageRequest request;
     request.path = filename;
     request.page = options.integer("page", 1, 1, 1000000);
@@ -224,7 +229,8 @@ int PdfImages::load(const std::string& typeText, const std::string& filename, co
     if (type == "jpeg2000" && m_document.compatibility() < 15)
         pdfFail(PdfErrNeedsPdf15, PdfLibError::Category::Unsupported,
                 "JPEG 2000 image \"" + filename + "\" needs PDF 1.5 or above (compatibility is "
-                    + m_document.parameters().compatibilityText() + ")", filename);
+                    + m_document.parameters().compatibilityText() + ")",
+                filename);
     const PdfImageSource source = readImage(type, request);
     Entry entry;
     entry.xobject = makeImage(m_document.output(), source, options.flag("honoriccprofile", true));
@@ -241,7 +247,8 @@ int PdfImages::load(const std::string& typeText, const std::string& filename, co
 PdfImages::Entry& PdfImages::entry(int image)
 {
     if (image < 0 || size_t(image) >= m_entries.size() || !m_entries[size_t(image)].open)
-        pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal, "Image handle " + std::to_string(image) + " is not valid");
+        pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal,
+                "Image handle " + std::to_string(image) + " is not valid");
     return m_entries[size_t(image)];
 }
 
@@ -262,13 +269,12 @@ void PdfImages::fit(int image, double x, double y, const char* optlist)
     // An image shown turned a quarter has the stored height as its width.
     const bool quarter = e.orientation >= 5;
     const double width = e.pixelWidth * 72.0 / dpiX, height = e.pixelHeight * 72.0 / dpiY;
-    const PdfPlacement placement =
-        pdfFit({0, 0, 1, 1}, quarter ? height : width, quarter ? width : height, fit, x, y);
+    const PdfPlacement placement = pdfFit({0, 0, 1, 1}, quarter ? height : width, quarter ? width : height, fit, x, y);
     const std::string resource = m_document.addResource("/XObject", e.xobject, "Im");
     const PdfMatrix turn = orientationMatrix(e.orientation);
     const std::string draw = "/" + resource + " Do";
-    pdfPlaceObject(m_document, placement, turn.isIdentity() ? draw : turn.operands() + " cm " + draw,
-                   fit.adjustPage, x, y);
+    pdfPlaceObject(m_document, placement, turn.isIdentity() ? draw : turn.operands() + " cm " + draw, fit.adjustPage, x,
+                   y);
 }
 
 void PdfImages::close(int image)

@@ -28,9 +28,9 @@ private:
         QPDFObjectHandle xobject;
         int pixelWidth = 0;
         int pixelHeight = 0;
-        double dpiX = 0;      // 0: unknown
+        double dpiX = 0; // 0: unknown
         double dpiY = 0;
-        int orientation = 1;  // as PdfImageSource::orientation
+        int orientation = 1; // as PdfImageSource::orientation
         bool open = false;
     };
     Entry& entry(int image);

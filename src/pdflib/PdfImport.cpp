@@ -32,13 +32,13 @@ struct CopiedPage {
     // of ours that draws the page as a form and its annotations after it.
     std::vector<QPDFObjectHandle> contents;
     QPDFObjectHandle resources;
-    QPDFObjectHandle sourceContents;    // the source's /Contents, for a joined form
-    PdfRect visible;                    // crop box, else media box
+    QPDFObjectHandle sourceContents; // the source's /Contents, for a joined form
+    PdfRect visible; // crop box, else media box
     std::optional<PdfRect> media, crop, bleed, trim, art;
-    QPDFObjectHandle group;             // its transparency group, copied
-    int rotation = 0;                   // clockwise degrees
-    PdfMatrix matrix;                   // rotation and user unit
-    QPDFObjectHandle form;              // made on first placement as a form
+    QPDFObjectHandle group; // its transparency group, copied
+    int rotation = 0; // clockwise degrees
+    PdfMatrix matrix; // rotation and user unit
+    QPDFObjectHandle form; // made on first placement as a form
 };
 
 } // namespace
@@ -60,7 +60,7 @@ struct PdfImport::Source {
 struct PdfImport::Page {
     int doc = -1;
     int pageNumber = 0;
-    PdfRect box;                // the page's extent as shown (after its matrix)
+    PdfRect box; // the page's extent as shown (after its matrix)
     bool open = true;
 };
 
@@ -132,7 +132,11 @@ class ContentBudget : public Pipeline
 {
 public:
     ContentBudget(Pipeline* next, const std::string& path, int page)
-        : Pipeline("content budget", next), m_path(path), m_page(page) {}
+        : Pipeline("content budget", next)
+        , m_path(path)
+        , m_page(page)
+    {
+    }
 
     void write(unsigned char const* data, size_t length) override
     {
@@ -146,7 +150,7 @@ public:
             getNext()->write(data, length);
     }
     // Each stream piped through finishes it: only done() ends the content.
-    void finish() override {}
+    void finish() override { }
     void done()
     {
         if (getNext(true))
@@ -254,7 +258,8 @@ QPDFObjectHandle arrayOf(const PdfMatrix& m)
 // What the page's printable annotations show (filled form fields, stamps),
 // drawn after its content: each appearance stream becomes a form of
 // `xobjects` in the output. Interactive fields and links do not come along.
-std::string flattenedAnnotations(PdfObjectCopier& copier, QPDFPageObjectHelper& page, int rotation, QPDFObjectHandle xobjects)
+std::string flattenedAnnotations(PdfObjectCopier& copier, QPDFPageObjectHelper& page, int rotation,
+                                 QPDFObjectHandle xobjects)
 {
     std::string content;
     int number = 0;
@@ -299,8 +304,8 @@ void makeForm(QPDFObjectHandle form, QPDFObjectHandle resources, const PdfRect& 
 // The page's content streams copied as stored. A page of several streams
 // is refused now when they are too large decoded together, as when they
 // are joined into one form.
-std::vector<QPDFObjectHandle> copiedStreams(PdfObjectCopier& copier, QPDFObjectHandle contents,
-                                            const std::string& path, int pageNumber)
+std::vector<QPDFObjectHandle> copiedStreams(PdfObjectCopier& copier, QPDFObjectHandle contents, const std::string& path,
+                                            int pageNumber)
 {
     std::vector<QPDFObjectHandle> streams;
     if (contents.isArray()) {
@@ -363,8 +368,8 @@ CopiedPage copyPage(QPDF& out, PdfObjectCopier& copier, QPDFObjectHandle page, s
 }
 
 // The copied page as a form XObject of the output (made once).
-QPDFObjectHandle formForPage(QPDF& out, CopiedPage& page, std::set<QPDFObjGen>& usedContents,
-                             const std::string& path, int pageNumber)
+QPDFObjectHandle formForPage(QPDF& out, CopiedPage& page, std::set<QPDFObjGen>& usedContents, const std::string& path,
+                             int pageNumber)
 {
     if (page.form.isInitialized())
         return page.form;
@@ -410,12 +415,15 @@ bool placesAsItIs(const PdfPlacement& placement, const PdfFitOptions& fit, const
 {
     const PdfMatrix& m = placement.matrix;
     return fit.adjustPage && x == 0 && y == 0 && !placement.clip && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1
-        && m.e == -box.llx && m.f == -box.lly;
+           && m.e == -box.llx && m.f == -box.lly;
 }
 
 } // namespace
 
-PdfImport::PdfImport(PdfDocument& document) : m_document(document) {}
+PdfImport::PdfImport(PdfDocument& document)
+    : m_document(document)
+{
+}
 
 PdfImport::~PdfImport()
 {
@@ -426,8 +434,7 @@ PdfImport::~PdfImport()
 int PdfImport::open(const std::string& filename, const char* optlist)
 {
     m_document.requireDocument();
-    PdfOptionList options(optlist, {{"password", PdfOptionList::Kind::Value},
-                                    {"infomode", PdfOptionList::Kind::Flag}});
+    PdfOptionList options(optlist, {{"password", PdfOptionList::Kind::Value}, {"infomode", PdfOptionList::Kind::Flag}});
     const std::string password = options.text("password", "");
     auto source = std::make_unique<Source>();
     source->path = filename;
@@ -506,18 +513,21 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
     Source& s = source(doc);
     if (s.infoMode)
         pdfFail(PdfErrPdiInfoMode, PdfLibError::Category::Password,
-                "PDF file \"" + s.path + "\" was opened for its information only; its pages cannot be imported", s.path);
+                "PDF file \"" + s.path + "\" was opened for its information only; its pages cannot be imported",
+                s.path);
     const std::vector<QPDFObjectHandle>& pages = s.parsed->pages;
     if (pageNumber < 1 || size_t(pageNumber) > pages.size())
         pdfFail(PdfErrPdiPage, PdfLibError::Category::Unsupported,
                 "PDF file \"" + s.path + "\" has no page " + std::to_string(pageNumber) + " (it has "
-                    + std::to_string(pages.size()) + ")", s.path, pageNumber);
+                    + std::to_string(pages.size()) + ")",
+                s.path, pageNumber);
     const std::string level = m_document.parameters().compatibilityText();
     const std::string& version = s.parsed->version;
     if (m_document.compatibility() < 15 && version > level)
         pdfFail(PdfErrPdiVersion, PdfLibError::Category::Unsupported,
-                "PDF file \"" + s.path + "\" is PDF " + version + "; importing it needs PDF 1.5 or above (compatibility is "
-                    + level + ")", s.path, pageNumber);
+                "PDF file \"" + s.path + "\" is PDF " + version
+                    + "; importing it needs PDF 1.5 or above (compatibility is " + level + ")",
+                s.path, pageNumber);
     auto page = std::make_unique<Page>();
     page->doc = doc;
     page->pageNumber = pageNumber;
@@ -525,10 +535,12 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
         auto found = s.pages.find(pageNumber);
         if (found == s.pages.end()) {
             if (!s.copier)
-                s.copier = std::make_unique<PdfObjectCopier>(m_document.output(), s.parsed->pageTree, s.path,
-                                                             s.parsed->file);
-            found = s.pages.emplace(pageNumber, copyPage(m_document.output(), *s.copier, pages[size_t(pageNumber - 1)],
-                                                         s.usedContents, s.path, pageNumber)).first;
+                s.copier =
+                    std::make_unique<PdfObjectCopier>(m_document.output(), s.parsed->pageTree, s.path, s.parsed->file);
+            found = s.pages
+                        .emplace(pageNumber, copyPage(m_document.output(), *s.copier, pages[size_t(pageNumber - 1)],
+                                                      s.usedContents, s.path, pageNumber))
+                        .first;
         }
         page->box = found->second.visible.mapped(found->second.matrix);
     } catch (const PdfLibError&) {
@@ -540,7 +552,8 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
     }
     if (page->box.width() <= 0 || page->box.height() <= 0)
         pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
-                "Page " + std::to_string(pageNumber) + " of PDF file \"" + s.path + "\" has no area", s.path, pageNumber);
+                "Page " + std::to_string(pageNumber) + " of PDF file \"" + s.path + "\" has no area", s.path,
+                pageNumber);
     m_placedVersions.push_back(version);
     m_pages.push_back(std::move(page));
     return int(m_pages.size()) - 1;
@@ -551,7 +564,7 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
     m_document.requirePage();
     const Page& p = page(handle);
     const PdfOptionList options = pdfFitOptionList(optlist);
-    options.numbers("dpi", 1, 2, 0, 100000);   // checked; it does not apply to pages
+    options.numbers("dpi", 1, 2, 0, 100000); // checked; it does not apply to pages
     const PdfFitOptions fit = PdfFitOptions::from(options);
     const PdfPlacement placement = pdfFit(p.box, p.box.width(), p.box.height(), fit, x, y);
     const int doc = p.doc;
@@ -619,7 +632,7 @@ const std::string& PdfImport::parameter(const std::string& key, int doc, int pag
         else if (value.isName())
             m_text = value.getName().substr(1);
     } catch (const std::exception&) {
-        m_text.clear();   // damaged information reads as none
+        m_text.clear(); // damaged information reads as none
     }
     return m_text;
 }

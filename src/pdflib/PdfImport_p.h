@@ -46,7 +46,7 @@ private:
     Page& page(int handle);
 
     PdfDocument& m_document;
-    PdfOpenFiles m_openFiles;   // before the sources: they leave it first
+    PdfOpenFiles m_openFiles; // before the sources: they leave it first
     std::vector<std::unique_ptr<Source>> m_sources;
     std::vector<std::unique_ptr<Page>> m_pages;
     std::string m_text;

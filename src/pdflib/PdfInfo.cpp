@@ -34,8 +34,7 @@ QPDFObjectHandle name(const std::string& text)
 void PdfInfo::set(const std::string& key, const std::string& utf8Value)
 {
     if (key.empty() || key == "Producer" || key == "CreationDate" || key == "ModDate")
-        pdfFail(PdfErrParameter, PdfLibError::Category::Internal,
-                "Document information \"" + key + "\" cannot be set");
+        pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Document information \"" + key + "\" cannot be set");
     for (auto& entry : m_entries) {
         if (entry.first == key) {
             entry.second = utf8Value;
@@ -50,7 +49,8 @@ void PdfInfo::apply(QPDF& pdf, bool deterministic) const
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
     for (const auto& [key, value] : m_entries)
         info.replaceKey("/" + key, QPDFObjectHandle::newUnicodeString(value));
-    info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString("Velmora PDF library (qpdf " + QPDF::QPDFVersion() + ")"));
+    info.replaceKey("/Producer",
+                    QPDFObjectHandle::newUnicodeString("Velmora PDF library (qpdf " + QPDF::QPDFVersion() + ")"));
     const std::string date = pdfDate(deterministic);
     info.replaceKey("/CreationDate", QPDFObjectHandle::newString(date));
     info.replaceKey("/ModDate", QPDFObjectHandle::newString(date));
@@ -61,14 +61,17 @@ void pdfApplyViewerOptions(QPDF& pdf, const PdfParameters& parameters, const std
 {
     QPDFObjectHandle root = pdf.getRoot();
     static const std::map<std::string, std::string> layouts = {
-        {"singlepage", "SinglePage"},         {"onecolumn", "OneColumn"},   {"twocolumnleft", "TwoColumnLeft"},
+        {"singlepage", "SinglePage"},         {"onecolumn", "OneColumn"},     {"twocolumnleft", "TwoColumnLeft"},
         {"twocolumnright", "TwoColumnRight"}, {"twopageleft", "TwoPageLeft"}, {"twopageright", "TwoPageRight"},
     };
     if (auto layout = layouts.find(pageLayout); layout != layouts.end())
         root.replaceKey("/PageLayout", name(layout->second));
 
     static const std::map<std::string, std::string> modes = {
-        {"none", "UseNone"}, {"bookmarks", "UseOutlines"}, {"thumbnails", "UseThumbs"}, {"fullscreen", "FullScreen"},
+        {"none", "UseNone"},
+        {"bookmarks", "UseOutlines"},
+        {"thumbnails", "UseThumbs"},
+        {"fullscreen", "FullScreen"},
     };
     if (auto mode = modes.find(parameters.openMode); mode != modes.end())
         root.replaceKey("/PageMode", name(mode->second));
@@ -96,8 +99,10 @@ void pdfApplyViewerOptions(QPDF& pdf, const PdfParameters& parameters, const std
 
     QPDFObjectHandle preferences = QPDFObjectHandle::newDictionary();
     const std::pair<const char*, bool> switches[] = {
-        {"/HideToolbar", parameters.hideToolbar}, {"/HideMenubar", parameters.hideMenubar},
-        {"/HideWindowUI", parameters.hideWindowUI}, {"/DisplayDocTitle", parameters.displayDocTitle},
+        {"/HideToolbar", parameters.hideToolbar},
+        {"/HideMenubar", parameters.hideMenubar},
+        {"/HideWindowUI", parameters.hideWindowUI},
+        {"/DisplayDocTitle", parameters.displayDocTitle},
     };
     for (const auto& [key, on] : switches) {
         if (on)

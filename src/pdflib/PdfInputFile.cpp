@@ -12,11 +12,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-PdfInputFile::PdfInputFile(const std::string& path) : m_path(path)
+PdfInputFile::PdfInputFile(const std::string& path)
+    : m_path(path)
 {
     const int fd = openRegular(path);
     m_file = ::fdopen(fd, "rb");
-    struct stat info {};
+    struct stat info {
+    };
     if (!m_file || fstat(fd, &info) != 0) {
         const std::string reason = std::strerror(errno);
         if (m_file)
@@ -24,8 +26,8 @@ PdfInputFile::PdfInputFile(const std::string& path) : m_path(path)
         else
             ::close(fd);
         m_file = nullptr;
-        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
-                "Cannot open \"" + path + "\": " + reason, path);
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput, "Cannot open \"" + path + "\": " + reason,
+                path);
     }
     m_size = std::uint64_t(info.st_size);
     m_stamp = pdfFileStamp(info);
@@ -50,7 +52,8 @@ int PdfInputFile::openRegular(const std::string& path)
                                : std::string(std::strerror(error))),
                 path);
     }
-    struct stat info {};
+    struct stat info {
+    };
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     const int flags = regular ? ::fcntl(fd, F_GETFL) : -1;
     if (!regular || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
@@ -103,7 +106,8 @@ void PdfInputFile::truncated() const
 
 std::string PdfInputFile::stampOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? pdfFileStamp(info) : std::string();
 }
 

@@ -22,8 +22,8 @@ namespace {
 
 [[noreturn]] void damaged(const std::string& path, const std::string& what)
 {
-    pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged,
-            "JPEG 2000 file \"" + path + "\" is damaged: " + what, path);
+    pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged, "JPEG 2000 file \"" + path + "\" is damaged: " + what,
+            path);
 }
 
 std::uint64_t be(const std::string& data, size_t at, int bytes)
@@ -39,9 +39,9 @@ const std::string codestreamStart("\xFF\x4F\xFF\x51", 4);
 
 struct Info {
     int width = 0, height = 0, components = 0;
-    int opacityChannel = -1;    // JP2: the channel its cdef box names as opacity
-    bool colourTransform = false;   // codestream: the first three components are RGB transformed
-    int enumeratedColour = 0;   // 16 sRGB, 17 grey, 18 sYCC; 0 unknown
+    int opacityChannel = -1; // JP2: the channel its cdef box names as opacity
+    bool colourTransform = false; // codestream: the first three components are RGB transformed
+    int enumeratedColour = 0; // 16 sRGB, 17 grey, 18 sYCC; 0 unknown
     double dpiX = 0, dpiY = 0;
     std::uint64_t codestream = 0, codestreamLength = 0;
 };
@@ -134,7 +134,7 @@ void readCod(PdfInputFile& file, std::uint64_t at, Info& info)
     for (int markers = 0; markers < 64; ++markers) {
         const std::string head = file.read(pos, 4 + 6);
         if (head.size() < 4 || std::uint8_t(head[0]) != 0xFF || std::uint8_t(head[1]) == 0x90)
-            return;   // the first tile begins: the main header has no COD
+            return; // the first tile begins: the main header has no COD
         if (std::uint8_t(head[1]) == 0x52) {
             info.colourTransform = head.size() == 10 && head[9] != 0;
             return;
@@ -163,7 +163,9 @@ void keepMessage(const char* message, void* data)
         text->pop_back();
 }
 
-void ignoreMessage(const char*, void*) {}
+void ignoreMessage(const char*, void*)
+{
+}
 
 // The file decoded by openjpeg, its components at full size.
 std::unique_ptr<opj_image_t, OpjDeleter> decodeFile(const std::string& path, bool jp2)
@@ -175,9 +177,9 @@ std::unique_ptr<opj_image_t, OpjDeleter> decodeFile(const std::string& path, boo
     opj_set_default_decoder_parameters(&parameters);
     opj_image_t* raw = nullptr;
     const bool ok = codec && stream && opj_set_error_handler(codec.get(), keepMessage, &error)
-        && opj_set_warning_handler(codec.get(), ignoreMessage, nullptr)
-        && opj_set_info_handler(codec.get(), ignoreMessage, nullptr) && opj_setup_decoder(codec.get(), &parameters)
-        && opj_read_header(stream.get(), codec.get(), &raw);
+                    && opj_set_warning_handler(codec.get(), ignoreMessage, nullptr)
+                    && opj_set_info_handler(codec.get(), ignoreMessage, nullptr)
+                    && opj_setup_decoder(codec.get(), &parameters) && opj_read_header(stream.get(), codec.get(), &raw);
     std::unique_ptr<opj_image_t, OpjDeleter> image(raw);
     if (!ok || !opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         damaged(path, error.empty() ? "it cannot be decoded" : error);
@@ -185,7 +187,8 @@ std::unique_ptr<opj_image_t, OpjDeleter> decodeFile(const std::string& path, boo
         const opj_image_comp_t& comp = image->comps[c];
         if (comp.dx != 1 || comp.dy != 1 || !comp.data || comp.prec < 1 || comp.prec > 16)
             pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
-                    "JPEG 2000 file \"" + path + "\" has subsampled or unusual components, which cannot be decoded", path);
+                    "JPEG 2000 file \"" + path + "\" has subsampled or unusual components, which cannot be decoded",
+                    path);
     }
     return image;
 }
@@ -243,8 +246,8 @@ PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request)
         info.codestream = 0;
         info.codestreamLength = file.size();
     } else {
-        pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported,
-                "\"" + path + "\" is not a JPEG 2000 file", path);
+        pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported, "\"" + path + "\" is not a JPEG 2000 file",
+                path);
     }
     readSiz(file, info.codestream, info);
     readCod(file, info.codestream, info);
@@ -275,7 +278,7 @@ PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request)
     const std::string stamp = file.stamp();
     if (opacity || rgbAlpha) {
         pdfRequirePixelBudget("JPEG 2000 file", path, info.width, info.height);
-        decodeFile(path, jp2);   // a file that does not decode is refused now
+        decodeFile(path, jp2); // a file that does not decode is refused now
         image.softMask = decodedMask(path, stamp, jp2, info.width, info.height, info.components - 1);
     }
     if (rgbAlpha) {

@@ -14,8 +14,7 @@ namespace {
 
 [[noreturn]] void damaged(const std::string& path, const std::string& what)
 {
-    pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged,
-            "JPEG file \"" + path + "\" is damaged: " + what, path);
+    pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged, "JPEG file \"" + path + "\" is damaged: " + what, path);
 }
 
 unsigned be16(const std::string& data, size_t at)
@@ -31,10 +30,10 @@ bool isStartOfFrame(unsigned marker)
 struct Markers {
     int width = 0, height = 0, components = 0, precision = 0;
     bool adobe = false;
-    double dpiX = 0, dpiY = 0;              // JFIF
+    double dpiX = 0, dpiY = 0; // JFIF
     double exifDpiX = 0, exifDpiY = 0;
     double photoshopDpiX = 0, photoshopDpiY = 0;
-    int orientation = 1;                    // EXIF
+    int orientation = 1; // EXIF
     std::map<int, std::string> iccChunks;
     std::uint64_t scanStart = 0;
 };
@@ -58,9 +57,16 @@ void readApp0(const std::string& body, Markers& m)
 class TiffData
 {
 public:
-    explicit TiffData(std::string data) : m_data(std::move(data)), m_little(m_data.compare(0, 2, "II") == 0) {}
+    explicit TiffData(std::string data)
+        : m_data(std::move(data))
+        , m_little(m_data.compare(0, 2, "II") == 0)
+    {
+    }
 
-    bool valid() const { return m_data.size() >= 8 && (m_little || m_data.compare(0, 2, "MM") == 0) && number(2, 2) == 42; }
+    bool valid() const
+    {
+        return m_data.size() >= 8 && (m_little || m_data.compare(0, 2, "MM") == 0) && number(2, 2) == 42;
+    }
     std::uint64_t size() const { return m_data.size(); }
     std::uint32_t number(std::uint64_t at, int bytes) const
     {
@@ -95,7 +101,7 @@ void readExif(const std::string& body, Markers& m)
     const std::uint32_t ifd = tiff.number(4, 4);
     const std::uint32_t count = tiff.number(ifd, 2);
     double x = 0, y = 0;
-    int unit = 2;   // inches unless it says otherwise
+    int unit = 2; // inches unless it says otherwise
     for (std::uint32_t i = 0; i < count && ifd + 2 + 12 * (i + 1) <= tiff.size(); ++i) {
         const std::uint64_t entry = ifd + 2 + 12 * std::uint64_t(i);
         const std::uint32_t tag = tiff.number(entry, 2);
@@ -176,8 +182,7 @@ Markers readMarkers(PdfInputFile& file)
 {
     const std::string& path = file.path();
     if (file.read(0, 3) != "\xFF\xD8\xFF")
-        pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported,
-                "\"" + path + "\" is not a JPEG file", path);
+        pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported, "\"" + path + "\" is not a JPEG file", path);
     Markers m;
     std::uint64_t pos = 2;
     while (true) {
@@ -250,7 +255,8 @@ PdfImageSource pdfReadJpeg(const PdfImageRequest& request)
     if (m.precision != 8)
         pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
                 "JPEG file \"" + path + "\" has " + std::to_string(m.precision)
-                    + "-bit samples; PDF holds only 8-bit JPEG", path);
+                    + "-bit samples; PDF holds only 8-bit JPEG",
+                path);
     if (m.components != 1 && m.components != 3 && m.components != 4)
         pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
                 "JPEG file \"" + path + "\" has " + std::to_string(m.components) + " colour components", path);

@@ -108,12 +108,11 @@ void PDF_end_page(PDF* p)
 
 void PDF_set_parameter(PDF* p, const char* key, const char* value)
 {
-    pdfApiCall(p, "PDF_set_parameter", false,
-               [&](PdfDocument& d) {
-                   d.parameters().set(text(key), text(value));
-                   if (d.hasPage())
-                       d.applyPageParameters();
-               });
+    pdfApiCall(p, "PDF_set_parameter", false, [&](PdfDocument& d) {
+        d.parameters().set(text(key), text(value));
+        if (d.hasPage())
+            d.applyPageParameters();
+    });
 }
 
 void PDF_set_value(PDF* p, const char* key, double value)
@@ -170,8 +169,7 @@ int PDF_open_pdi(PDF* p, const char* filename, const char* optlist, int len)
 {
     return pdfApiCall(p, "PDF_open_pdi", false, [&](PdfDocument& d) {
         requireNoLength(len, "file names");
-        return d.loadOrWarn(d.parameters().pdiWarning,
-                            [&] { return d.import().open(text(filename), optlist); });
+        return d.loadOrWarn(d.parameters().pdiWarning, [&] { return d.import().open(text(filename), optlist); });
     });
 }
 
@@ -179,16 +177,14 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
 {
     return pdfApiCall(p, "PDF_open_pdi_document", false, [&](PdfDocument& d) {
         requireNoLength(len, "file names");
-        return d.loadOrWarn(d.parameters().pdiWarning,
-                            [&] { return d.import().open(text(filename), optlist); });
+        return d.loadOrWarn(d.parameters().pdiWarning, [&] { return d.import().open(text(filename), optlist); });
     });
 }
 
 int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist)
 {
     return pdfApiCall(p, "PDF_open_pdi_page", false, [&](PdfDocument& d) {
-        return d.loadOrWarn(d.parameters().pdiWarning,
-                            [&] { return d.import().openPage(doc, pagenumber, optlist); });
+        return d.loadOrWarn(d.parameters().pdiWarning, [&] { return d.import().openPage(doc, pagenumber, optlist); });
     });
 }
 

@@ -64,28 +64,28 @@ struct PDF;
 
 // Error numbers (see above for the ones callers test).
 enum PdfLibErrorNumber : int {
-    PdfErrCannotCreate = 1012,      // destination cannot be created
-    PdfErrCannotWrite = 1014,       // destination cannot be written
-    PdfErrCannotOpenInput = 1016,   // an input file cannot be opened or read
-    PdfErrValue = 1102,             // an argument outside its range or not one of its words
-    PdfErrOptionList = 1104,        // option list: syntax, unknown key, bad value
-    PdfErrParameter = 1106,         // unknown parameter or bad parameter value
-    PdfErrPasswordEncoding = 1108,  // a password PDFDocEncoding cannot hold
-    PdfErrNeedsPdf15 = 1432,        // JPEG 2000 below compatibility 1.5
-    PdfErrScope = 2100,             // call not allowed in the object's state
-    PdfErrBadHandle = 2104,         // image, document or page handle not valid
-    PdfErrPdiVersion = 2152,        // imported PDF newer than the compatibility
-    PdfErrFont = 2400,              // font not found, unreadable, or not to be embedded
-    PdfErrImageUnknown = 2502,      // image type not recognised
-    PdfErrImageDamaged = 2504,      // image file damaged or truncated
-    PdfErrImageUnsupported = 2506,  // image variant not supported
-    PdfErrImagePage = 2508,         // requested TIFF page does not exist
-    PdfErrNotImplemented = 2900,    // call not available in this build
-    PdfErrPdiDamaged = 3200,        // source PDF damaged or not a PDF file
-    PdfErrPdiPage = 3202,           // source page does not exist
-    PdfErrPdiPassword = 3204,       // source PDF needs its password
-    PdfErrPdiInfoMode = 3206,       // pages of an information-mode document
-    PdfErrInternal = 9000,          // anything else (a fault of the layer)
+    PdfErrCannotCreate = 1012, // destination cannot be created
+    PdfErrCannotWrite = 1014, // destination cannot be written
+    PdfErrCannotOpenInput = 1016, // an input file cannot be opened or read
+    PdfErrValue = 1102, // an argument outside its range or not one of its words
+    PdfErrOptionList = 1104, // option list: syntax, unknown key, bad value
+    PdfErrParameter = 1106, // unknown parameter or bad parameter value
+    PdfErrPasswordEncoding = 1108, // a password PDFDocEncoding cannot hold
+    PdfErrNeedsPdf15 = 1432, // JPEG 2000 below compatibility 1.5
+    PdfErrScope = 2100, // call not allowed in the object's state
+    PdfErrBadHandle = 2104, // image, document or page handle not valid
+    PdfErrPdiVersion = 2152, // imported PDF newer than the compatibility
+    PdfErrFont = 2400, // font not found, unreadable, or not to be embedded
+    PdfErrImageUnknown = 2502, // image type not recognised
+    PdfErrImageDamaged = 2504, // image file damaged or truncated
+    PdfErrImageUnsupported = 2506, // image variant not supported
+    PdfErrImagePage = 2508, // requested TIFF page does not exist
+    PdfErrNotImplemented = 2900, // call not available in this build
+    PdfErrPdiDamaged = 3200, // source PDF damaged or not a PDF file
+    PdfErrPdiPage = 3202, // source page does not exist
+    PdfErrPdiPassword = 3204, // source PDF needs its password
+    PdfErrPdiInfoMode = 3206, // pages of an information-mode document
+    PdfErrInternal = 9000, // anything else (a fault of the layer)
 };
 
 // Budgets that keep a hostile or damaged file from taking unbounded memory,
@@ -114,10 +114,16 @@ class PdfLibError : public std::exception
 public:
     enum class Category { Password, Damaged, Unsupported, InputOutput, Internal };
 
-    PdfLibError(int number, Category category, std::string message,
-                std::string apiName = std::string(), std::string file = std::string(), int page = 0)
-        : m_number(number), m_category(category), m_message(std::move(message)),
-          m_apiName(std::move(apiName)), m_file(std::move(file)), m_page(page) {}
+    PdfLibError(int number, Category category, std::string message, std::string apiName = std::string(),
+                std::string file = std::string(), int page = 0)
+        : m_number(number)
+        , m_category(category)
+        , m_message(std::move(message))
+        , m_apiName(std::move(apiName))
+        , m_file(std::move(file))
+        , m_page(page)
+    {
+    }
 
     int number() const noexcept { return m_number; }
     Category category() const noexcept { return m_category; }
@@ -416,8 +422,7 @@ void PDF_fit_textline(PDF* p, const char* text, int len, double x, double y, con
 // "fill", "stroke" or "fillstroke"; `colorspace` "rgb" (c1..c3), "gray" (c1)
 // or "cmyk" (c1..c4), each from 0 to 1; unused values are ignored. Part of
 // the graphics state. Throws 1102 on another word or a value out of range.
-void PDF_setcolor(PDF* p, const char* fstype, const char* colorspace,
-                  double c1, double c2, double c3, double c4);
+void PDF_setcolor(PDF* p, const char* fstype, const char* colorspace, double c1, double c2, double c3, double c4);
 // Adds a link annotation to the web address `url` (UTF-8) over the rectangle
 // on the open page. With the parameter "usercoordinates" "true" the corners
 // are in the current coordinates and the annotation covers their bounding

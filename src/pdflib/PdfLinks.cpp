@@ -14,7 +14,8 @@ namespace {
 void requireRange(double value, double min, double max, const char* what)
 {
     if (!(value >= min && value <= max))
-        badValue(std::string(what) + ' ' + pdfNumber(value) + " is outside " + pdfNumber(min) + " to " + pdfNumber(max));
+        badValue(std::string(what) + ' ' + pdfNumber(value) + " is outside " + pdfNumber(min) + " to "
+                 + pdfNumber(max));
 }
 
 QPDFObjectHandle numbers(std::initializer_list<double> values)
@@ -124,7 +125,8 @@ void PDF_add_weblink(PDF* p, double llx, double lly, double urx, double ury, con
 
 void PDF_set_border_style(PDF* p, const char* style, double width)
 {
-    pdfApiCall(p, "PDF_set_border_style", false, [&](PdfDocument& d) { d.part<PdfLinks>().setBorderStyle(style, width); });
+    pdfApiCall(p, "PDF_set_border_style", false,
+               [&](PdfDocument& d) { d.part<PdfLinks>().setBorderStyle(style, width); });
 }
 
 void PDF_set_border_color(PDF* p, double red, double green, double blue)

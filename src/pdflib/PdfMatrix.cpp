@@ -37,9 +37,8 @@ PdfMatrix PdfMatrix::rotation(double degrees)
 
 PdfMatrix PdfMatrix::then(const PdfMatrix& n) const
 {
-    return {a * n.a + b * n.c,     a * n.b + b * n.d,
-            c * n.a + d * n.c,     c * n.b + d * n.d,
-            e * n.a + f * n.c + n.e, e * n.b + f * n.d + n.f};
+    return {a * n.a + b * n.c, a * n.b + b * n.d,       c * n.a + d * n.c,
+            c * n.b + d * n.d, e * n.a + f * n.c + n.e, e * n.b + f * n.d + n.f};
 }
 
 void PdfMatrix::map(double& x, double& y) const
@@ -57,8 +56,8 @@ bool PdfMatrix::isIdentity() const
 
 std::string PdfMatrix::operands() const
 {
-    return pdfNumber(a) + ' ' + pdfNumber(b) + ' ' + pdfNumber(c) + ' ' + pdfNumber(d) + ' '
-        + pdfNumber(e) + ' ' + pdfNumber(f);
+    return pdfNumber(a) + ' ' + pdfNumber(b) + ' ' + pdfNumber(c) + ' ' + pdfNumber(d) + ' ' + pdfNumber(e) + ' '
+           + pdfNumber(f);
 }
 
 PdfRect PdfRect::mapped(const PdfMatrix& m) const
@@ -67,6 +66,6 @@ PdfRect PdfRect::mapped(const PdfMatrix& m) const
     double ys[4] = {lly, lly, ury, ury};
     for (int i = 0; i < 4; ++i)
         m.map(xs[i], ys[i]);
-    return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
-            *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)};
+    return {*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+            *std::max_element(ys, ys + 4)};
 }

@@ -5,8 +5,7 @@
 
 #include <string>
 
-struct PdfMatrix
-{
+struct PdfMatrix {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
 
     static PdfMatrix translation(double tx, double ty);
@@ -23,8 +22,7 @@ struct PdfMatrix
 };
 
 // A rectangle in some coordinates; empty when it has no area.
-struct PdfRect
-{
+struct PdfRect {
     double llx = 0, lly = 0, urx = 0, ury = 0;
     double width() const { return urx - llx; }
     double height() const { return ury - lly; }

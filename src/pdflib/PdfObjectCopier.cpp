@@ -15,7 +15,9 @@
 class PdfObjectCopier::StreamData : public QPDFObjectHandle::StreamDataProvider
 {
 public:
-    StreamData(std::string path, std::shared_ptr<PdfSourceFile> file) : m_path(std::move(path)), m_file(std::move(file))
+    StreamData(std::string path, std::shared_ptr<PdfSourceFile> file)
+        : m_path(std::move(path))
+        , m_file(std::move(file))
     {
     }
 
@@ -31,9 +33,9 @@ public:
             pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                     "Cannot read \"" + m_path + "\": " + m_file->failure(), m_path);
         pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
-                    "PDF file \"" + m_path + "\" is damaged: the data of object " + std::to_string(og.getObj())
-                        + " cannot be read",
-                    m_path);
+                "PDF file \"" + m_path + "\" is damaged: the data of object " + std::to_string(og.getObj())
+                    + " cannot be read",
+                m_path);
     }
 
 private:
@@ -44,15 +46,17 @@ private:
 
 // Indirect objects of the source met but not yet copied, with their level.
 struct PdfObjectCopier::Pending {
-    std::deque<std::tuple<QPDFObjectHandle, QPDFObjectHandle, int>> queue;   // source, copy, level
-    std::vector<QPDFObjGen> made;   // source objects copied by this call
+    std::deque<std::tuple<QPDFObjectHandle, QPDFObjectHandle, int>> queue; // source, copy, level
+    std::vector<QPDFObjGen> made; // source objects copied by this call
     long long count = 0;
 };
 
 PdfObjectCopier::PdfObjectCopier(QPDF& out, const std::set<QPDFObjGen>& pageTree, std::string path,
                                  std::shared_ptr<PdfSourceFile> file)
-    : m_out(out), m_pageTree(pageTree), m_path(std::move(path)),
-      m_streamData(std::make_shared<StreamData>(m_path, std::move(file)))
+    : m_out(out)
+    , m_pageTree(pageTree)
+    , m_path(std::move(path))
+    , m_streamData(std::make_shared<StreamData>(m_path, std::move(file)))
 {
 }
 
@@ -124,8 +128,8 @@ QPDFObjectHandle PdfObjectCopier::reference(QPDFObjectHandle object, int level, 
                 "PDF file \"" + m_path + "\" is damaged: a page uses more than "
                     + std::to_string(PdfLimits::PageObjects) + " objects, the limit",
                 m_path);
-    QPDFObjectHandle copy = object.isStream() ? QPDFObjectHandle::newStream(&m_out)
-                                              : QPDFObjectHandle::newReserved(&m_out);
+    QPDFObjectHandle copy =
+        object.isStream() ? QPDFObjectHandle::newStream(&m_out) : QPDFObjectHandle::newReserved(&m_out);
     m_copies[og] = copy;
     pending.made.push_back(og);
     pending.queue.emplace_back(object, copy, level + 1);

@@ -10,8 +10,8 @@
 // the source's page tree becomes null: resources that point at a page or a
 // /Pages node would otherwise drag the source's pages into the output.
 
-#include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFObjGen.hh>
 
 #include <map>
 #include <memory>
@@ -51,6 +51,6 @@ private:
     QPDF& m_out;
     const std::set<QPDFObjGen>& m_pageTree;
     std::string m_path;
-    std::map<QPDFObjGen, QPDFObjectHandle> m_copies;   // source object -> its copy
+    std::map<QPDFObjGen, QPDFObjectHandle> m_copies; // source object -> its copy
     std::shared_ptr<StreamData> m_streamData;
 };

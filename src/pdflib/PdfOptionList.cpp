@@ -21,9 +21,16 @@ bool isBlank(char c)
 class Scanner
 {
 public:
-    explicit Scanner(std::string_view text) : m_text(text) {}
+    explicit Scanner(std::string_view text)
+        : m_text(text)
+    {
+    }
 
-    bool atEnd() { skipBlanks(); return m_pos >= m_text.size(); }
+    bool atEnd()
+    {
+        skipBlanks();
+        return m_pos >= m_text.size();
+    }
     char peek() const { return m_pos < m_text.size() ? m_text[m_pos] : '\0'; }
     void skip() { ++m_pos; }
 
@@ -37,8 +44,8 @@ public:
     std::string_view word()
     {
         const size_t start = m_pos;
-        while (m_pos < m_text.size() && !isBlank(m_text[m_pos]) && m_text[m_pos] != '='
-               && m_text[m_pos] != '{' && m_text[m_pos] != '}')
+        while (m_pos < m_text.size() && !isBlank(m_text[m_pos]) && m_text[m_pos] != '=' && m_text[m_pos] != '{'
+               && m_text[m_pos] != '}')
             ++m_pos;
         return m_text.substr(start, m_pos - start);
     }
@@ -86,7 +93,11 @@ public:
         m_pos = saved;
         return next;
     }
-    void skipWord() { skipBlanks(); word(); }
+    void skipWord()
+    {
+        skipBlanks();
+        word();
+    }
 
 private:
     std::string_view m_text;
@@ -140,8 +151,7 @@ PdfOptionList::PdfOptionList(const char* text, std::initializer_list<Key> keys)
             syntaxError(std::string("unexpected \"") + scanner.peek() + "\"");
         Option option;
         option.key = pdfLowered(written);
-        const auto key = std::find_if(keys.begin(), keys.end(),
-                                      [&](const Key& k) { return k.name == option.key; });
+        const auto key = std::find_if(keys.begin(), keys.end(), [&](const Key& k) { return k.name == option.key; });
         if (key == keys.end())
             syntaxError("unknown option \"" + std::string(written) + "\"");
         if (find(option.key))
@@ -231,16 +241,17 @@ int PdfOptionList::integer(std::string_view key, int fallback, int min, int max)
     return int(value);
 }
 
-std::vector<double> PdfOptionList::numbers(std::string_view key, size_t minCount, size_t maxCount,
-                                           double min, double max) const
+std::vector<double> PdfOptionList::numbers(std::string_view key, size_t minCount, size_t maxCount, double min,
+                                           double max) const
 {
     const Option* option = find(key);
     if (!option)
         return {};
     const std::vector<std::string_view> parts =
         option->braced ? items(option->value) : std::vector<std::string_view>{option->value};
-    const std::string expected = std::to_string(minCount) + (minCount == maxCount ? "" : " or " + std::to_string(maxCount))
-        + " numbers from " + pdfNumber(min) + " to " + pdfNumber(max);
+    const std::string expected = std::to_string(minCount)
+                                 + (minCount == maxCount ? "" : " or " + std::to_string(maxCount)) + " numbers from "
+                                 + pdfNumber(min) + " to " + pdfNumber(max);
     if (parts.size() < minCount || parts.size() > maxCount)
         badValue(*option, expected);
     std::vector<double> values;

@@ -21,7 +21,7 @@ public:
     // a single word or a brace list.
     enum class Kind { Flag, Value };
     struct Key {
-        std::string_view name;   // lower case
+        std::string_view name; // lower case
         Kind kind;
     };
 
@@ -35,8 +35,7 @@ public:
     double number(std::string_view key, double fallback, double min, double max) const;
     int integer(std::string_view key, int fallback, int min, int max) const;
     // A number or a brace list of `minCount` to `maxCount` numbers.
-    std::vector<double> numbers(std::string_view key, size_t minCount, size_t maxCount,
-                                double min, double max) const;
+    std::vector<double> numbers(std::string_view key, size_t minCount, size_t maxCount, double min, double max) const;
     // One of `keywords` (compared without regard to case), returned in
     // lower case; `fallback` when the key is absent.
     std::string keyword(std::string_view key, std::initializer_list<std::string_view> keywords,
@@ -46,8 +45,8 @@ public:
 
 private:
     struct Option {
-        std::string key;      // lower case
-        std::string value;    // as written; inside the braces for a brace value
+        std::string key; // lower case
+        std::string value; // as written; inside the braces for a brace value
         bool braced = false;
         bool present = true;
     };

@@ -17,7 +17,7 @@ namespace {
 bool isNode(QPDFObjectHandle object)
 {
     return object.getKey("/Type").isNameAndEquals("/Pages")
-        || (!object.getKey("/Type").isNameAndEquals("/Page") && object.getKey("/Kids").isArray());
+           || (!object.getKey("/Type").isNameAndEquals("/Page") && object.getKey("/Kids").isArray());
 }
 
 } // namespace
@@ -42,8 +42,8 @@ PdfPageTree pdfReadPageTree(QPDF& pdf, const std::string& path)
             continue;
         }
         if (level >= PdfLimits::PageTreeDepth)
-            damaged(path, "its page tree is deeper than " + std::to_string(PdfLimits::PageTreeDepth)
-                              + " levels, the limit");
+            damaged(path,
+                    "its page tree is deeper than " + std::to_string(PdfLimits::PageTreeDepth) + " levels, the limit");
         QPDFObjectHandle kids = object.getKey("/Kids");
         for (int i = kids.isArray() ? kids.getArrayNItems() - 1 : -1; i >= 0; --i)
             stack.emplace_back(kids.getArrayItem(i), level + 1);

@@ -5,8 +5,8 @@
 // and a node listed twice (or in a loop) is visited once, so that a few
 // kilobytes of repeated /Kids cannot unfold into millions of pages.
 
-#include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFObjGen.hh>
 
 #include <set>
 #include <string>
@@ -15,8 +15,8 @@
 class QPDF;
 
 struct PdfPageTree {
-    std::vector<QPDFObjectHandle> pages;    // in document order
-    std::set<QPDFObjGen> nodes;             // every node of the tree, pages included
+    std::vector<QPDFObjectHandle> pages; // in document order
+    std::set<QPDFObjGen> nodes; // every node of the tree, pages included
 };
 
 // The page tree of `pdf` (the file `path`). Throws PdfErrPdiDamaged past

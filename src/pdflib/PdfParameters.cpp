@@ -28,8 +28,7 @@ bool booleanValue(std::string_view key, std::string_view value)
     badValue(key, value, "true or false");
 }
 
-std::string keywordValue(std::string_view key, std::string_view value,
-                         std::initializer_list<std::string_view> keywords)
+std::string keywordValue(std::string_view key, std::string_view value, std::initializer_list<std::string_view> keywords)
 {
     const std::string word = pdfLowered(value);
     if (std::find(keywords.begin(), keywords.end(), word) != keywords.end())
@@ -43,10 +42,10 @@ std::string keywordValue(std::string_view key, std::string_view value,
 unsigned permissionBits(std::string_view value)
 {
     static const std::pair<std::string_view, unsigned> words[] = {
-        {"noprint", PdfParameters::NoPrint},         {"nomodify", PdfParameters::NoModify},
-        {"nocopy", PdfParameters::NoCopy},           {"noannots", PdfParameters::NoAnnots},
-        {"noassemble", PdfParameters::NoAssemble},   {"noaccessible", PdfParameters::NoAccessible},
-        {"noforms", PdfParameters::NoForms},         {"nohiresprint", PdfParameters::NoHiresPrint},
+        {"noprint", PdfParameters::NoPrint},       {"nomodify", PdfParameters::NoModify},
+        {"nocopy", PdfParameters::NoCopy},         {"noannots", PdfParameters::NoAnnots},
+        {"noassemble", PdfParameters::NoAssemble}, {"noaccessible", PdfParameters::NoAccessible},
+        {"noforms", PdfParameters::NoForms},       {"nohiresprint", PdfParameters::NoHiresPrint},
     };
     unsigned bits = 0;
     size_t pos = 0;
@@ -57,11 +56,12 @@ unsigned permissionBits(std::string_view value)
             break;
         const size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
         const std::string_view word = std::string_view(text).substr(start, end - start);
-        const auto known = std::find_if(std::begin(words), std::end(words),
-                                        [&](const auto& entry) { return entry.first == word; });
+        const auto known =
+            std::find_if(std::begin(words), std::end(words), [&](const auto& entry) { return entry.first == word; });
         if (known == std::end(words))
-            badValue("permissions", word, "noprint, nomodify, nocopy, noannots, noassemble, noaccessible, "
-                                          "noforms or nohiresprint");
+            badValue("permissions", word,
+                     "noprint, nomodify, nocopy, noannots, noassemble, noaccessible, "
+                     "noforms or nohiresprint");
         bits |= known->second;
         pos = end;
     }
@@ -101,13 +101,14 @@ void PdfParameters::set(std::string_view keyText, std::string_view value)
     } else if (key == "openaction") {
         const std::string list(value);
         PdfOptionList options(list.c_str(), {{"type", PdfOptionList::Kind::Value}});
-        openActionFit = options.keyword("type", {"fitwidth", "fitheight", "fitwindow", "fitvisible",
-                                                 "fitvisiblewidth", "fitvisibleheight"}, "");
+        openActionFit = options.keyword(
+            "type", {"fitwidth", "fitheight", "fitwindow", "fitvisible", "fitvisiblewidth", "fitvisibleheight"}, "");
     } else if (key == "openmode") {
         openMode = keywordValue(key, value, {"none", "bookmarks", "thumbnails", "fullscreen"});
     } else if (key == "transition") {
-        transition = keywordValue(key, value, {"none", "blinds", "box", "cover", "dissolve", "fade", "fly",
-                                               "glitter", "push", "replace", "split", "uncover", "wipe"});
+        transition = keywordValue(key, value,
+                                  {"none", "blinds", "box", "cover", "dissolve", "fade", "fly", "glitter", "push",
+                                   "replace", "split", "uncover", "wipe"});
         if (transition == "none")
             transition.clear();
     } else if (key == "usercoordinates") {
@@ -117,8 +118,7 @@ void PdfParameters::set(std::string_view keyText, std::string_view value)
     } else if (key == "deterministic") {
         deterministic = booleanValue(key, value);
     } else {
-        pdfFail(PdfErrParameter, PdfLibError::Category::Internal,
-                "Unknown parameter \"" + std::string(keyText) + "\"");
+        pdfFail(PdfErrParameter, PdfLibError::Category::Internal, "Unknown parameter \"" + std::string(keyText) + "\"");
     }
 }
 

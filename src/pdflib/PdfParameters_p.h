@@ -6,17 +6,22 @@
 #include <array>
 #include <string>
 
-struct PdfParameters
-{
+struct PdfParameters {
     // Compatibility as ten times the version: 13, 14, 15 or 16.
     int compatibility = 16;
-    std::string userPassword;     // UTF-8, checked when the document begins
+    std::string userPassword; // UTF-8, checked when the document begins
     std::string masterPassword;
     // Permission words given ("noprint" ...), as bits of PermissionBit.
     unsigned deniedPermissions = 0;
     enum PermissionBit : unsigned {
-        NoPrint = 1, NoModify = 2, NoCopy = 4, NoAnnots = 8,
-        NoAssemble = 16, NoAccessible = 32, NoForms = 64, NoHiresPrint = 128,
+        NoPrint = 1,
+        NoModify = 2,
+        NoCopy = 4,
+        NoAnnots = 8,
+        NoAssemble = 16,
+        NoAccessible = 32,
+        NoForms = 64,
+        NoHiresPrint = 128,
     };
 
     bool imageWarning = true;
@@ -28,11 +33,11 @@ struct PdfParameters
     bool hideMenubar = false;
     bool hideWindowUI = false;
     bool displayDocTitle = false;
-    std::string openActionFit;    // "" none, else "fitwidth" ...
-    std::string openMode;         // "" none, else "none", "bookmarks" ...
+    std::string openActionFit; // "" none, else "fitwidth" ...
+    std::string openMode; // "" none, else "none", "bookmarks" ...
 
     // Pages begun from now on.
-    std::string transition;       // "" none, else "blinds" ...
+    std::string transition; // "" none, else "blinds" ...
     double duration = 0;
     std::array<double, 4> cropBox{0, 0, 0, 0};
 

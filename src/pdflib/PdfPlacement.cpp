@@ -9,8 +9,12 @@
 PdfOptionList pdfFitOptionList(const char* optlist)
 {
     using Kind = PdfOptionList::Kind;
-    return PdfOptionList(optlist, {{"boxsize", Kind::Value}, {"position", Kind::Value}, {"fitmethod", Kind::Value},
-                                   {"scale", Kind::Value}, {"dpi", Kind::Value}, {"orientate", Kind::Value},
+    return PdfOptionList(optlist, {{"boxsize", Kind::Value},
+                                   {"position", Kind::Value},
+                                   {"fitmethod", Kind::Value},
+                                   {"scale", Kind::Value},
+                                   {"dpi", Kind::Value},
+                                   {"orientate", Kind::Value},
                                    {"adjustpage", Kind::Flag}});
 }
 
@@ -38,8 +42,8 @@ PdfFitOptions PdfFitOptions::from(const PdfOptionList& options)
     return fit;
 }
 
-PdfPlacement pdfFit(const PdfRect& objectBox, double naturalWidth, double naturalHeight,
-                    const PdfFitOptions& options, double x, double y)
+PdfPlacement pdfFit(const PdfRect& objectBox, double naturalWidth, double naturalHeight, const PdfFitOptions& options,
+                    double x, double y)
 {
     // Object space to its natural size with the lower-left corner at 0 0.
     const double boxWidth = objectBox.width() > 0 ? objectBox.width() : 1;
@@ -80,14 +84,14 @@ PdfPlacement pdfFit(const PdfRect& objectBox, double naturalWidth, double natura
     return placement;
 }
 
-void pdfPlaceObject(PdfDocument& document, const PdfPlacement& placement, const std::string& operators,
-                    bool adjustPage, double x, double y)
+void pdfPlaceObject(PdfDocument& document, const PdfPlacement& placement, const std::string& operators, bool adjustPage,
+                    double x, double y)
 {
     std::string content = "q\n";
     if (placement.clip) {
         const PdfRect& c = placement.clipBox;
-        content += pdfNumber(c.llx) + ' ' + pdfNumber(c.lly) + ' ' + pdfNumber(c.width()) + ' '
-            + pdfNumber(c.height()) + " re W n\n";
+        content += pdfNumber(c.llx) + ' ' + pdfNumber(c.lly) + ' ' + pdfNumber(c.width()) + ' ' + pdfNumber(c.height())
+                   + " re W n\n";
     }
     content += placement.matrix.operands() + " cm\n" + operators + "\nQ";
     document.appendContent(content);

@@ -10,16 +10,15 @@
 
 class PdfOptionList;
 
-struct PdfFitOptions
-{
-    double boxWidth = 0;      // 0 x 0: no box
+struct PdfFitOptions {
+    double boxWidth = 0; // 0 x 0: no box
     double boxHeight = 0;
-    double positionX = 0;     // percent
+    double positionX = 0; // percent
     double positionY = 0;
-    std::string fitMethod = "nofit";   // nofit, clip, meet, slice, entire
+    std::string fitMethod = "nofit"; // nofit, clip, meet, slice, entire
     double scaleX = 1;
     double scaleY = 1;
-    int orientation = 0;      // degrees counter-clockwise: 0, 90, 180, 270
+    int orientation = 0; // degrees counter-clockwise: 0, 90, 180, 270
     bool adjustPage = false;
 
     // Reads the placement options from a list that declared them (as
@@ -31,24 +30,23 @@ struct PdfFitOptions
 // placement options, "dpi" and "adjustpage".
 PdfOptionList pdfFitOptionList(const char* optlist);
 
-struct PdfPlacement
-{
-    PdfMatrix matrix;         // object space to user space
+struct PdfPlacement {
+    PdfMatrix matrix; // object space to user space
     bool clip = false;
-    PdfRect clipBox;          // user space, when clip
-    PdfRect placedBox;        // user space: where the object ends up
+    PdfRect clipBox; // user space, when clip
+    PdfRect placedBox; // user space: where the object ends up
 };
 
 // Places the object whose extent in its own space is `objectBox` and whose
 // natural size in points is `naturalWidth` x `naturalHeight` with its
 // reference point at (x, y).
-PdfPlacement pdfFit(const PdfRect& objectBox, double naturalWidth, double naturalHeight,
-                    const PdfFitOptions& options, double x, double y);
+PdfPlacement pdfFit(const PdfRect& objectBox, double naturalWidth, double naturalHeight, const PdfFitOptions& options,
+                    double x, double y);
 
 class PdfDocument;
 
 // Draws `operators` (which paint the object in its own space) on the open
 // page with the placement's matrix and clip, and applies "adjustpage": the
 // page's upper-right corner moves to the placed object's plus (x, y).
-void pdfPlaceObject(PdfDocument& document, const PdfPlacement& placement, const std::string& operators,
-                    bool adjustPage, double x, double y);
+void pdfPlaceObject(PdfDocument& document, const PdfPlacement& placement, const std::string& operators, bool adjustPage,
+                    double x, double y);

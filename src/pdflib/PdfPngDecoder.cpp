@@ -38,7 +38,9 @@ void onError(png_structp png, png_const_charp message)
     png_longjmp(png, 1);
 }
 
-void onWarning(png_structp, png_const_charp) {}
+void onWarning(png_structp, png_const_charp)
+{
+}
 
 // The steps that may end in libpng's long jump hold no C++ objects.
 bool readHeader(Reader& r, bool& indexed)

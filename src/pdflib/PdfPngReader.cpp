@@ -26,7 +26,7 @@ const std::string signature("\x89PNG\r\n\x1A\n", 8);
 std::uint32_t be32(const std::string& data, size_t at)
 {
     return (std::uint32_t(std::uint8_t(data[at])) << 24) | (std::uint32_t(std::uint8_t(data[at + 1])) << 16)
-        | (std::uint32_t(std::uint8_t(data[at + 2])) << 8) | std::uint8_t(data[at + 3]);
+           | (std::uint32_t(std::uint8_t(data[at + 2])) << 8) | std::uint8_t(data[at + 3]);
 }
 
 struct Png {
@@ -37,7 +37,7 @@ struct Png {
     bool hasTransparency = false;
     double dpiX = 0, dpiY = 0;
     std::string compressedIcc;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> idat;   // offset, length
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> idat; // offset, length
 };
 
 int channels(int colorType)
@@ -175,7 +175,7 @@ std::uint64_t dataSize(const Png& png, int channels)
     if (png.interlace == 0)
         return bytes(png.width, png.height);
     static const int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};   // x0, y0, dx, dy
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}; // x0, y0, dx, dy
     std::uint64_t total = 0;
     for (const auto& p : passes) {
         const std::uint64_t width = png.width > std::uint32_t(p[0]) ? (png.width - p[0] + p[2] - 1) / p[2] : 0;
@@ -235,7 +235,7 @@ PdfImageSource pdfReadPng(const PdfImageRequest& request)
     if (png.width == 0 || png.height == 0 || png.width > 1000000 || png.height > 1000000 || n == 0 || png.idat.empty())
         damaged(path, "its header is not valid");
     const bool copyable = png.interlace == 0 && (png.colorType == 0 || png.colorType == 2 || png.colorType == 3)
-        && (png.bitDepth <= 8 || request.compatibility >= 15);
+                          && (png.bitDepth <= 8 || request.compatibility >= 15);
     if (!copyable)
         pdfRequirePixelBudget("PNG file", path, png.width, png.height);
     if (!check.complete(dataSize(png, n)))

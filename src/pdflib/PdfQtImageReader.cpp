@@ -24,7 +24,7 @@ struct Plan {
     Colour colour = Colour::Rgb;
     Mask mask = Mask::None;
     int transparentIndex = -1;
-    QRgb keyColour = 0;         // direct images with a colour key
+    QRgb keyColour = 0; // direct images with a colour key
 };
 
 QImage decodeWithQt(const std::string& path, const char* format, std::string& error)
@@ -34,8 +34,8 @@ QImage decodeWithQt(const std::string& path, const char* format, std::string& er
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();
     if (size.isValid())
-        pdfRequirePixelBudget(std::string(format) == "gif" ? "GIF file" : std::string(format) + " file", path, size.width(),
-                              size.height());
+        pdfRequirePixelBudget(std::string(format) == "gif" ? "GIF file" : std::string(format) + " file", path,
+                              size.width(), size.height());
     const QImage image = reader.read();
     error = reader.errorString().toStdString();
     return image;
@@ -45,9 +45,9 @@ QImage decode(const std::string& path, const char* format)
 {
     std::string error;
     const std::string type(format);
-    QImage image = type == "bmp" ? pdfDecodeBmp(path)
-        : type == "png"          ? pdfDecodePng(path, error)
-                                 : decodeWithQt(path, format, error);
+    QImage image = type == "bmp"   ? pdfDecodeBmp(path)
+                   : type == "png" ? pdfDecodePng(path, error)
+                                   : decodeWithQt(path, format, error);
     if (image.isNull()) {
         pdfFail(PdfErrImageDamaged, PdfLibError::Category::Damaged,
                 std::string("Cannot read ") + format + " file \"" + path + "\": " + error, path);
@@ -182,7 +182,7 @@ void writeMask(Pipeline* out, const QImage& image, Mask mask)
             const int alpha = qAlpha(pixel(image, x, y));
             if (mask == Mask::Soft)
                 row[size_t(x)] = char(alpha);
-            else if (alpha < 128)   // a set bit masks the pixel out
+            else if (alpha < 128) // a set bit masks the pixel out
                 row[size_t(x / 8)] = char(row[size_t(x / 8)] | (0x80 >> (x % 8)));
         }
         writeBytes(out, row);
@@ -192,9 +192,8 @@ void writeMask(Pipeline* out, const QImage& image, Mask mask)
 std::unique_ptr<PdfImageSource> maskSource(const std::string& path, const std::string& format, const std::string& stamp,
                                            int width, int height, Mask mask)
 {
-    return pdfMaskSource(width, height, mask == Mask::Soft, [=](Pipeline* out) {
-        writeMask(out, redecode(path, format, stamp, width, height), mask);
-    });
+    return pdfMaskSource(width, height, mask == Mask::Soft,
+                         [=](Pipeline* out) { writeMask(out, redecode(path, format, stamp, width, height), mask); });
 }
 
 // The `bytes`-byte little-endian number at `at` of a BMP header.
@@ -278,7 +277,7 @@ PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format
         checkGif(path);
     const QImage image = decode(path, format.c_str());
     const Plan plan = image.format() == QImage::Format_Indexed8 ? planIndexed(image, request.compatibility)
-                                                               : planDirect(image, request.compatibility);
+                                                                : planDirect(image, request.compatibility);
     PdfImageSource source;
     source.width = image.width();
     source.height = image.height();
@@ -304,10 +303,9 @@ PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format
     } else if (plan.mask == Mask::ColorKey) {
         const QRgb k = plan.keyColour;
         source.colorKey = plan.colour == Colour::Gray
-            ? std::vector<int>{qRed(k), qRed(k)}
-            : std::vector<int>{qRed(k), qRed(k), qGreen(k), qGreen(k), qBlue(k), qBlue(k)};
-    }
-    else if (plan.mask == Mask::Soft)
+                              ? std::vector<int>{qRed(k), qRed(k)}
+                              : std::vector<int>{qRed(k), qRed(k), qGreen(k), qGreen(k), qBlue(k), qBlue(k)};
+    } else if (plan.mask == Mask::Soft)
         source.softMask = maskSource(path, format, stamp, width, height, Mask::Soft);
     else if (plan.mask == Mask::Stencil)
         source.stencilMask = maskSource(path, format, stamp, width, height, Mask::Stencil);

@@ -27,19 +27,22 @@ struct PdfParsedSource {
     PdfParsedSource& operator=(const PdfParsedSource&) = delete;
 
     std::string path;
-    std::string password;       // as given to PDF_open_pdi
-    std::string stamp;          // PdfInputFile::stampOf when it was parsed
+    std::string password; // as given to PDF_open_pdi
+    std::string stamp; // PdfInputFile::stampOf when it was parsed
     std::shared_ptr<PdfSourceFile> file;
     std::unique_ptr<QPDF> pdf;
     std::vector<QPDFObjectHandle> pages;
-    std::set<QPDFObjGen> pageTree;      // the nodes of its page tree
+    std::set<QPDFObjGen> pageTree; // the nodes of its page tree
     std::string version;
 };
 
 class PdfSourceCache
 {
 public:
-    explicit PdfSourceCache(std::size_t capacity) : m_capacity(capacity) {}
+    explicit PdfSourceCache(std::size_t capacity)
+        : m_capacity(capacity)
+    {
+    }
     PdfSourceCache(const PdfSourceCache&) = delete;
     PdfSourceCache& operator=(const PdfSourceCache&) = delete;
 
@@ -55,5 +58,5 @@ public:
 private:
     std::mutex m_mutex;
     std::size_t m_capacity;
-    std::list<std::unique_ptr<PdfParsedSource>> m_entries;   // most recent first
+    std::list<std::unique_ptr<PdfParsedSource>> m_entries; // most recent first
 };

@@ -37,7 +37,10 @@ void PdfOpenFiles::forget(PdfSourceFile* file)
     file->m_inPool = false;
 }
 
-PdfSourceFile::PdfSourceFile(std::string path) : m_path(std::move(path)) {}
+PdfSourceFile::PdfSourceFile(std::string path)
+    : m_path(std::move(path))
+{
+}
 
 PdfSourceFile::~PdfSourceFile()
 {
@@ -71,7 +74,8 @@ void PdfSourceFile::openFile()
         m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (m_fd < 0)
             fail(std::strerror(errno));
-        struct stat info {};
+        struct stat info {
+        };
         if (fstat(m_fd, &info) != 0)
             fail(std::strerror(errno));
         if (!S_ISREG(info.st_mode))

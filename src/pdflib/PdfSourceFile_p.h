@@ -22,7 +22,10 @@ class PdfSourceFile;
 class PdfOpenFiles
 {
 public:
-    explicit PdfOpenFiles(std::size_t limit = 32) : m_limit(limit) {}
+    explicit PdfOpenFiles(std::size_t limit = 32)
+        : m_limit(limit)
+    {
+    }
     ~PdfOpenFiles();
     PdfOpenFiles(const PdfOpenFiles&) = delete;
     PdfOpenFiles& operator=(const PdfOpenFiles&) = delete;
@@ -35,7 +38,7 @@ public:
 
 private:
     std::size_t m_limit;
-    std::list<PdfSourceFile*> m_open;   // most recently read first
+    std::list<PdfSourceFile*> m_open; // most recently read first
 };
 
 class PdfSourceFile : public InputSource
@@ -82,7 +85,7 @@ private:
     std::string m_path;
     int m_fd = -1;
     qpdf_offset_t m_size = -1;
-    std::string m_identity;     // device, inode, size and time at the first open
+    std::string m_identity; // device, inode, size and time at the first open
     std::string m_failure;
     qpdf_offset_t m_position = 0;
     std::vector<char> m_block;

@@ -65,7 +65,8 @@ void PdfText::setFont(int font, double size)
 {
     m_document.requirePage();
     if (!m_fonts.font(font))
-        pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal, "Font handle " + std::to_string(font) + " is not valid");
+        pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal,
+                "Font handle " + std::to_string(font) + " is not valid");
     if (!(size > 0 && size <= 10000))
         badValue("Font size " + pdfNumber(size) + " is outside 0 to 10000");
     m_state = {font, size};
@@ -110,13 +111,19 @@ void PdfText::fitTextLine(const char* text, double x, double y, const char* optl
 {
     m_document.requirePage();
     using Kind = PdfOptionList::Kind;
-    const PdfOptionList options(optlist, {{"boxsize", Kind::Value}, {"position", Kind::Value}, {"fitmethod", Kind::Value},
-                                          {"scale", Kind::Value}, {"orientate", Kind::Value}, {"underline", Kind::Flag},
-                                          {"overline", Kind::Flag}, {"strikeout", Kind::Flag},
+    const PdfOptionList options(optlist, {{"boxsize", Kind::Value},
+                                          {"position", Kind::Value},
+                                          {"fitmethod", Kind::Value},
+                                          {"scale", Kind::Value},
+                                          {"orientate", Kind::Value},
+                                          {"underline", Kind::Flag},
+                                          {"overline", Kind::Flag},
+                                          {"strikeout", Kind::Flag},
                                           {"textrendering", Kind::Value}});
     PdfFont* set = m_fonts.font(m_state.font);
     if (!set)
-        pdfFail(PdfErrScope, PdfLibError::Category::Internal, "No font is set: PDF_setfont must come before PDF_fit_textline");
+        pdfFail(PdfErrScope, PdfLibError::Category::Internal,
+                "No font is set: PDF_setfont must come before PDF_fit_textline");
     PdfFont* font = set->forText(text ? text : "");
     const int rendering = options.integer("textrendering", 0, 0, 7);
     const QByteArray codes = font->encode(text ? text : "");

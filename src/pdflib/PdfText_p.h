@@ -28,8 +28,7 @@ public:
     void documentClosing() override;
 
 private:
-    struct State
-    {
+    struct State {
         int font = -1;
         double size = 0;
     };

@@ -38,14 +38,14 @@ enum class Mode { CcittCopy, Bilevel, Direct, Palette, Lab, Rgba };
 
 struct Page {
     std::string path;
-    int page = 1;           // 1-based
-    std::uint64_t offset = 0;   // of the page's directory
+    int page = 1; // 1-based
+    std::uint64_t offset = 0; // of the page's directory
     std::uint32_t width = 0, height = 0;
     int bitsPerSample = 1, samples = 1, photometric = 0, compression = 1;
-    int orientation = 1;    // as the file records it, applied when the image is placed
+    int orientation = 1; // as the file records it, applied when the image is placed
     Mode mode = Mode::Rgba;
-    bool alpha = false;     // RGBA mode: the page has alpha below 255
-    bool gray = false;      // RGBA mode: the page is grey
+    bool alpha = false; // RGBA mode: the page has alpha below 255
+    bool gray = false; // RGBA mode: the page is grey
 };
 
 int handleError(TIFF*, void* userData, const char* module, const char* format, va_list arguments)
@@ -124,11 +124,13 @@ struct TiffFile {
     int fd = -1;
     std::uint64_t size = 0;
     std::uint64_t position = 0;
-    std::string header;         // the patched first bytes, or empty
+    std::string header; // the patched first bytes, or empty
 
-    TiffFile(const std::string& path, std::uint64_t first) : fd(PdfInputFile::openRegular(path))
+    TiffFile(const std::string& path, std::uint64_t first)
+        : fd(PdfInputFile::openRegular(path))
     {
-        struct stat info {};
+        struct stat info {
+        };
         size = ::fstat(fd, &info) == 0 ? std::uint64_t(info.st_size) : 0;
         char head[16] = {};
         const ssize_t got = ::pread(fd, head, sizeof head, 0);
@@ -159,13 +161,15 @@ struct TiffFile {
     static toff_t seek(thandle_t handle, toff_t offset, int whence)
     {
         auto* file = static_cast<TiffFile*>(handle);
-        file->position = whence == SEEK_SET ? offset : whence == SEEK_CUR ? file->position + offset : file->size + offset;
+        file->position = whence == SEEK_SET   ? offset
+                         : whence == SEEK_CUR ? file->position + offset
+                                              : file->size + offset;
         return file->position;
     }
     static int close(thandle_t) { return 0; }
     static toff_t sizeOf(thandle_t handle) { return static_cast<TiffFile*>(handle)->size; }
     static int map(thandle_t, void**, toff_t*) { return 0; }
-    static void unmap(thandle_t, void*, toff_t) {}
+    static void unmap(thandle_t, void*, toff_t) { }
 
     ~TiffFile() { ::close(fd); }
 };
@@ -176,7 +180,8 @@ class Tiff
 public:
     // Opens page `page` of `path`: at the directory `offset` when known
     // (not 0), else through the shared index of the file with `stamp`.
-    Tiff(const std::string& path, const std::string& stamp, int page, std::uint64_t offset = 0) : m_path(path)
+    Tiff(const std::string& path, const std::string& stamp, int page, std::uint64_t offset = 0)
+        : m_path(path)
     {
         if (page < 1)
             noPage(page);
@@ -193,11 +198,11 @@ public:
                                        TiffFile::unmap, options));
         TIFFOpenOptionsFree(options);
         if (!m_tiff) {
-            PdfInputFile probe(path);   // a file of another kind says so
+            PdfInputFile probe(path); // a file of another kind says so
             if (probe.read(0, 4) != std::string("II*\0", 4) && probe.read(0, 4) != std::string("MM\0*", 4)
                 && probe.read(0, 4) != std::string("II+\0", 4) && probe.read(0, 4) != std::string("MM\0+", 4))
-                pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported,
-                        "\"" + path + "\" is not a TIFF file", path);
+                pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported, "\"" + path + "\" is not a TIFF file",
+                        path);
             fail("cannot be opened");
         }
         if (!walkTo(key, number, std::size_t(page - 1)))
@@ -257,10 +262,10 @@ Mode chooseMode(const Tiff& tiff, const Page& page)
     const bool grayish = page.photometric == PHOTOMETRIC_MINISWHITE || page.photometric == PHOTOMETRIC_MINISBLACK;
     if (page.samples == 1 && page.bitsPerSample == 1 && grayish && lines) {
         const uint32_t t4 = tiff.field<uint32_t>(TIFFTAG_GROUP3OPTIONS, 0);
-        const bool fax = page.compression == COMPRESSION_CCITTFAX4
-            || (page.compression == COMPRESSION_CCITTFAX3 && t4 == 0);
+        const bool fax =
+            page.compression == COMPRESSION_CCITTFAX4 || (page.compression == COMPRESSION_CCITTFAX3 && t4 == 0);
         const bool copyable = fax && TIFFNumberOfStrips(t) == 1 && page.photometric == PHOTOMETRIC_MINISWHITE
-            && tiff.field<uint16_t>(TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) == FILLORDER_MSB2LSB;
+                              && tiff.field<uint16_t>(TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) == FILLORDER_MSB2LSB;
         return copyable ? Mode::CcittCopy : Mode::Bilevel;
     }
     uint16_t extraCount = 0;
@@ -298,7 +303,8 @@ void labToRgb(const unsigned char* lab, std::string& rgb)
     const double fx = fy + std::int8_t(lab[1]) / 500.0, fz = fy - std::int8_t(lab[2]) / 200.0;
     auto inverse = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
     const double x = inverse(fx) * 0.95047, y = inverse(fy), z = inverse(fz) * 1.08883;
-    const double linear[3] = {3.2404542 * x - 1.5371385 * y - 0.4985314 * z, -0.9692660 * x + 1.8760108 * y + 0.0415560 * z,
+    const double linear[3] = {3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
+                              -0.9692660 * x + 1.8760108 * y + 0.0415560 * z,
                               0.0556434 * x - 0.2040259 * y + 1.0572252 * z};
     for (double c : linear) {
         c = std::clamp(c, 0.0, 1.0);
@@ -320,7 +326,7 @@ std::string labLine(const std::string& line)
 uint32_t bandRows(const Tiff& tiff, const Page& page)
 {
     uint32_t rows = TIFFIsTiled(tiff.get()) ? tiff.field<uint32_t>(TIFFTAG_TILELENGTH, 1)
-                                           : tiff.field<uint32_t>(TIFFTAG_ROWSPERSTRIP, page.height);
+                                            : tiff.field<uint32_t>(TIFFTAG_ROWSPERSTRIP, page.height);
     return std::clamp<uint32_t>(rows, 1, page.height);
 }
 
@@ -374,7 +380,9 @@ void writeRgba(Pipeline* out, const Page& page, const uint32_t* raster, uint32_t
                 // libtiff's RGBA pixels are premultiplied by their alpha,
                 // which the soft mask applies again.
                 const unsigned a = TIFFGetA(p);
-                auto colour = [a](unsigned c) { return char(a == 0 || a == 255 ? c : std::min(255u, (c * 255 + a / 2) / a)); };
+                auto colour = [a](unsigned c) {
+                    return char(a == 0 || a == 255 ? c : std::min(255u, (c * 255 + a / 2) / a));
+                };
                 row += colour(TIFFGetR(p));
                 if (!page.gray) {
                     row += colour(TIFFGetG(p));

@@ -51,11 +51,13 @@ std::string finalPath(const std::string& destination)
 {
     std::string path = destination;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat link {};
+        struct stat link {
+        };
         if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
             return path;
         const std::string folder = folderOf(path);
-        struct stat shared {};
+        struct stat shared {
+        };
         if (::stat(folder.empty() ? "." : folder.c_str(), &shared) == 0 && (shared.st_mode & S_ISVTX)
             && (shared.st_mode & S_IWOTH) && link.st_uid != ::geteuid() && link.st_uid != shared.st_uid)
             cannotCreate(destination, QStringLiteral("it is a link that another user made in a shared folder"));
@@ -105,9 +107,12 @@ class OutputFile : public Pipeline
 {
 public:
     explicit OutputFile(const std::string& destination)
-        : Pipeline("output file", nullptr), m_destination(destination), m_target(finalPath(destination))
+        : Pipeline("output file", nullptr)
+        , m_destination(destination)
+        , m_target(finalPath(destination))
     {
-        struct stat existing {};
+        struct stat existing {
+        };
         m_replacing = ::stat(m_target.c_str(), &existing) == 0;
         m_mode = existing.st_mode & 07777;
         createTemporary();
@@ -126,7 +131,7 @@ public:
         else
             m_buffer.append(reinterpret_cast<const char*>(data), length);
     }
-    void finish() override {}
+    void finish() override { }
 
     void commit()
     {
@@ -196,7 +201,8 @@ void pdfCheckDestination(const std::string& destination)
 {
     const std::string target = finalPath(destination);
     const std::string folder = folderOf(target).empty() ? std::string(".") : folderOf(target);
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         cannotCreate(destination, QStringLiteral("its folder does not exist"));
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
@@ -219,8 +225,8 @@ void pdfCheckDestination(const std::string& destination)
     ::unlink(temporary.c_str());
 }
 
-void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters,
-                      bool linearize, const std::string& minimumVersion, const std::function<void()>& beforeCommit)
+void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters, bool linearize,
+                      const std::string& minimumVersion, const std::function<void()>& beforeCommit)
 {
     OutputFile file(destination);
     QPDFWriter writer(pdf);

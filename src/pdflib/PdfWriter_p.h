@@ -22,5 +22,5 @@ void pdfCheckDestination(const std::string& destination);
 // Throws 1012 when the temporary file cannot be created, 1014 when writing
 // or renaming fails; the destination then keeps its old content and no
 // temporary file remains.
-void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters,
-                      bool linearize, const std::string& minimumVersion, const std::function<void()>& beforeCommit);
+void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters, bool linearize,
+                      const std::string& minimumVersion, const std::function<void()>& beforeCommit);

@@ -131,8 +131,9 @@ QStringList CDesktopApplications::applicationFolders()
 bool CDesktopApplications::ReadEntry(const QString& desktopFile, Application& application)
 {
     const QHash<QString, QString> entry = readDesktopGroup(desktopFile, QStringLiteral("Desktop Entry"));
-    if (entry.value(QStringLiteral("Type")) != QLatin1String("Application") ||
-        entry.value(QStringLiteral("Exec")).isEmpty() || entry.value(QStringLiteral("Hidden")) == QLatin1String("true"))
+    if (entry.value(QStringLiteral("Type")) != QLatin1String("Application")
+        || entry.value(QStringLiteral("Exec")).isEmpty()
+        || entry.value(QStringLiteral("Hidden")) == QLatin1String("true"))
         return false;
     application.Id = QFileInfo(desktopFile).fileName();
     application.Name = entry.value(QStringLiteral("Name"), application.Id);

@@ -12,9 +12,9 @@ class CDesktopApplications
 {
 public:
     struct Application {
-        QString Id;         // "org.example.Viewer.desktop"
+        QString Id; // "org.example.Viewer.desktop"
         QString Name;
-        QString Exec;       // the entry's Exec line, field codes included
+        QString Exec; // the entry's Exec line, field codes included
         QString Icon;
     };
 

@@ -51,7 +51,7 @@ QString CProfileStore::defaultFilePath()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return config + QLatin1Char('/') + OrganisationName() + QLatin1Char('/') + ApplicationName()
-        + QLatin1String(".conf");
+           + QLatin1String(".conf");
 }
 
 CProfileStore& CProfileStore::current()
@@ -99,8 +99,7 @@ bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry
     return writeValue(section, entry, QString::number(value));
 }
 
-QString CProfileStore::GetProfileString(const QString& section, const QString& entry,
-                                        const QString& defaultValue) const
+QString CProfileStore::GetProfileString(const QString& section, const QString& entry, const QString& defaultValue) const
 {
     std::lock_guard lock(m_mutex);
     const QVariant value = m_settings->value(key(section, entry));

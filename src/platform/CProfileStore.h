@@ -2,9 +2,9 @@
 
 #include <QByteArray>
 #include <QMap>
-#include <QVariant>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 #include <mutex>

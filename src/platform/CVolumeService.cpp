@@ -12,19 +12,18 @@ namespace {
 const QByteArrayList& pseudoTypes()
 {
     static const QByteArrayList types = {
-        "proc", "sysfs", "devtmpfs", "devpts", "tmpfs", "ramfs", "cgroup", "cgroup2",
-        "securityfs", "pstore", "debugfs", "tracefs", "configfs", "fusectl", "mqueue",
-        "hugetlbfs", "binfmt_misc", "autofs", "bpf", "efivarfs", "rpc_pipefs", "nsfs",
-        "squashfs", "overlay", "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs",
-        "nfsd", "none"};
+        "proc",        "sysfs",           "devtmpfs",    "devpts",     "tmpfs",      "ramfs",   "cgroup",   "cgroup2",
+        "securityfs",  "pstore",          "debugfs",     "tracefs",    "configfs",   "fusectl", "mqueue",   "hugetlbfs",
+        "binfmt_misc", "autofs",          "bpf",         "efivarfs",   "rpc_pipefs", "nsfs",    "squashfs", "overlay",
+        "selinuxfs",   "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "nfsd",       "none"};
     return types;
 }
 
 const QByteArrayList& networkTypes()
 {
-    static const QByteArrayList types = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "9p", "afs", "ceph", "glusterfs",
-        "fuse.sshfs", "fuse.davfs", "davfs", "fuse.rclone", "fuse.s3fs"};
+    static const QByteArrayList types = {"nfs",        "nfs4",  "cifs",        "smb3",      "smbfs",
+                                         "9p",         "afs",   "ceph",        "glusterfs", "fuse.sshfs",
+                                         "fuse.davfs", "davfs", "fuse.rclone", "fuse.s3fs"};
     return types;
 }
 
@@ -56,8 +55,7 @@ VolumeKind CVolumeService::Classify(const MountFacts& mount)
 {
     if (networkTypes().contains(mount.fileSystemType) || mount.device.startsWith("//"))
         return VolumeKind::Network;
-    if (mount.fileSystemType == "iso9660" || mount.fileSystemType == "udf"
-        || mount.device.startsWith("/dev/sr"))
+    if (mount.fileSystemType == "iso9660" || mount.fileSystemType == "udf" || mount.device.startsWith("/dev/sr"))
         return VolumeKind::Optical;
     if (mount.removableDevice || mount.rootPath.startsWith(QStringLiteral("/media/"))
         || mount.rootPath.startsWith(QStringLiteral("/run/media/")))

@@ -10,18 +10,16 @@ class QStorageInfo;
 enum class VolumeKind { Local, Removable, Network, Optical };
 
 // One mounted volume, as the program shows it in place of a drive.
-struct VolumeInfo
-{
-    QString rootPath;     // the mount point, "/" for the root file system
-    QString displayName;  // the volume's label, else its mount point
+struct VolumeInfo {
+    QString rootPath; // the mount point, "/" for the root file system
+    QString displayName; // the volume's label, else its mount point
     VolumeKind kind = VolumeKind::Local;
     bool readOnly = false;
     qint64 freeBytes = 0; // bytes available to the user
 };
 
 // The facts about one mount that decide whether and how it is listed.
-struct MountFacts
-{
+struct MountFacts {
     QString rootPath;
     QString label;
     QByteArray fileSystemType;

@@ -7,11 +7,11 @@
 // One step of an address in the browser's namespace.
 struct ShellItemId {
     enum class Kind {
-        Home,           // the user's home folder, a child of the desktop
-        Computer,       // the mounted volumes, a child of the desktop
+        Home, // the user's home folder, a child of the desktop
+        Computer, // the mounted volumes, a child of the desktop
         FileSystemRoot, // "/", a child of the desktop
-        Volume,         // a mounted volume below Computer; Name is its root path
-        Entry           // a folder or file; Name is its name in its parent
+        Volume, // a mounted volume below Computer; Name is its root path
+        Entry // a folder or file; Name is its name in its parent
     };
     Kind kind = Kind::Entry;
     QString Name;
@@ -26,7 +26,10 @@ class ShellItemIdList
 {
 public:
     ShellItemIdList() = default;
-    explicit ShellItemIdList(std::vector<ShellItemId> items) : m_items(std::move(items)) {}
+    explicit ShellItemIdList(std::vector<ShellItemId> items)
+        : m_items(std::move(items))
+    {
+    }
 
     static ShellItemIdList Home() { return ShellItemIdList({{ShellItemId::Kind::Home, {}}}); }
     static ShellItemIdList Computer() { return ShellItemIdList({{ShellItemId::Kind::Computer, {}}}); }

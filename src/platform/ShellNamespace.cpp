@@ -1,9 +1,9 @@
 #include "ShellNamespace.h"
 
+#include "CVolumeService.h"
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-#include "CVolumeService.h"
 
 #include <QStorageInfo>
 
@@ -63,20 +63,21 @@ bool isUnder(const QString& path, const QString& root)
 
 QDateTime timeOf(const struct stat& st)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
-                                          Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
 
 // Fills a child from the entry `name` of the open folder `dirFd`; false when it is gone.
 bool statEntry(int dirFd, const QByteArray& name, ShellChild& child)
 {
-    struct stat st {};
+    struct stat st {
+    };
     if (fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     child.Attributes = 0;
     if (S_ISLNK(st.st_mode)) {
         child.Attributes |= ShellAttributes::kLink;
-        struct stat target {};
+        struct stat target {
+        };
         if (fstatat(dirFd, name.constData(), &target, 0) == 0)
             st = target;
         else

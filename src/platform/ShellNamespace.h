@@ -12,11 +12,11 @@
 // Attribute bits of a namespace item, with the values the file records use.
 namespace ShellAttributes {
 constexpr quint32 kReadOnly = 0x1;
-constexpr quint32 kHidden = 0x2;    // a dot name
-constexpr quint32 kFolder = 0x10;   // a folder, a volume or a virtual folder
-constexpr quint32 kLink = 0x400;    // a symbolic link (to a folder when kFolder is set too)
-constexpr quint32 kBrokenLink = 0x800;  // a link that leads nowhere
-}
+constexpr quint32 kHidden = 0x2; // a dot name
+constexpr quint32 kFolder = 0x10; // a folder, a volume or a virtual folder
+constexpr quint32 kLink = 0x400; // a symbolic link (to a folder when kFolder is set too)
+constexpr quint32 kBrokenLink = 0x800; // a link that leads nowhere
+} // namespace ShellAttributes
 
 // A mounted volume as the browser shows it below Computer.
 struct ShellVolume {
@@ -33,9 +33,9 @@ struct ShellVolume {
 struct ShellChild {
     ShellItemId Id;
     QString DisplayName;
-    QString Path;          // empty for Computer
+    QString Path; // empty for Computer
     quint32 Attributes = 0;
-    quint64 Size = 0;      // bytes of a file, total bytes of a volume
+    quint64 Size = 0; // bytes of a file, total bytes of a volume
     QDateTime LastWriteTime;
     ShellVolume::Kind VolumeKind = ShellVolume::Kind::Local;
 };

@@ -17,7 +17,10 @@ class QWidget;
 class CPDFSettingsExchange
 {
 public:
-    explicit CPDFSettingsExchange(bool saveAndValidate) : m_save(saveAndValidate) {}
+    explicit CPDFSettingsExchange(bool saveAndValidate)
+        : m_save(saveAndValidate)
+    {
+    }
 
     bool Saving() const { return m_save; }
     bool Failed() const { return m_failed; }

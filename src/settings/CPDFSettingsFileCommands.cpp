@@ -18,7 +18,10 @@ void tell(QWidget* owner, const QString& text, const QString& caption, MessageIc
 class SheetStore : public IPDFSettingsFileStore
 {
 public:
-    explicit SheetStore(CPDFSettingsPropertySheet& sheet) : m_sheet(sheet) {}
+    explicit SheetStore(CPDFSettingsPropertySheet& sheet)
+        : m_sheet(sheet)
+    {
+    }
     void LoadPDFSettings() override { m_sheet.LoadPDFSettings(); }
     void SavePDFSettings() override { m_sheet.SavePDFSettings(); }
     bool LoadSettingsFromFile(const QString& path) override { return m_sheet.LoadSettingsFromFile(path) != 0; }
@@ -49,10 +52,9 @@ QString CPDFSettingsFileCommands::ChooseProjectFile(bool open)
 {
     if (m_chooser)
         return m_chooser(open);
-    const unsigned flags = open ? CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_PATHMUSTEXIST |
-                                      CKvFileDialog::OFN_FILEMUSTEXIST
-                                : CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_OVERWRITEPROMPT |
-                                      CKvFileDialog::OFN_PATHMUSTEXIST;
+    const unsigned flags =
+        open ? CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_PATHMUSTEXIST | CKvFileDialog::OFN_FILEMUSTEXIST
+             : CKvFileDialog::OFN_HIDEREADONLY | CKvFileDialog::OFN_OVERWRITEPROMPT | CKvFileDialog::OFN_PATHMUSTEXIST;
     CKvFileDialog dialog(open, QStringLiteral("vmp"), QString(), flags, QStringLiteral("Project Files (*.vmp)|*.vmp||"),
                          m_owner);
     dialog.SetDisabledOwner(m_owner);

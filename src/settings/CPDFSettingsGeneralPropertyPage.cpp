@@ -108,9 +108,9 @@ void CPDFSettingsGeneralPropertyPage::BuildControls(QWidget* window)
 
     QVBoxLayout* existed = nullptr;
     QGroupBox* existedBox = groupBox(QStringLiteral("When Destination PDF File Exist"), existed);
-    m_existedOption = addRadios(existed, {QStringLiteral("Auto rename the PDF file"), QStringLiteral("Overwrite the PDF file"),
-                                          QStringLiteral("Skip building the PDF file"),
-                                          QStringLiteral("Enter a new PDF file name")});
+    m_existedOption =
+        addRadios(existed, {QStringLiteral("Auto rename the PDF file"), QStringLiteral("Overwrite the PDF file"),
+                            QStringLiteral("Skip building the PDF file"), QStringLiteral("Enter a new PDF file name")});
 
     QVBoxLayout* misc = nullptr;
     QGroupBox* miscBox = groupBox(QStringLiteral("Miscellaneous"), misc);
@@ -130,7 +130,10 @@ void CPDFSettingsGeneralPropertyPage::BuildControls(QWidget* window)
     layout->setRowStretch(4, 1);
 
     for (QAbstractButton* radio : m_buildMode)
-        QObject::connect(radio, &QAbstractButton::clicked, window, [this] { ApplyBuildModeRule(); ApplyNameRule(); });
+        QObject::connect(radio, &QAbstractButton::clicked, window, [this] {
+            ApplyBuildModeRule();
+            ApplyNameRule();
+        });
     for (QAbstractButton* radio : m_nameOption)
         QObject::connect(radio, &QAbstractButton::clicked, window, [this] { ApplyNameRule(); });
     for (QAbstractButton* radio : m_pathOption)
@@ -193,9 +196,9 @@ void CPDFSettingsGeneralPropertyPage::ApplyPathRule()
 void CPDFSettingsGeneralPropertyPage::OnBrowse()
 {
     UpdateData(true);
-    CFolderDialog dialog(QStringLiteral("Set destination PDF file path:"), m_working.DestinationPDFFilePathString,
-                         GetPageWindow(),
-                         CFolderDialog::BIF_RETURNONLYFSDIRS | CFolderDialog::BIF_EDITBOX | CFolderDialog::BIF_NEWDIALOGSTYLE);
+    CFolderDialog dialog(
+        QStringLiteral("Set destination PDF file path:"), m_working.DestinationPDFFilePathString, GetPageWindow(),
+        CFolderDialog::BIF_RETURNONLYFSDIRS | CFolderDialog::BIF_EDITBOX | CFolderDialog::BIF_NEWDIALOGSTYLE);
     if (dialog.DoModal() != CFolderDialog::IDOK)
         return;
     if (!dialog.GetFolderPath().isEmpty())
@@ -219,7 +222,8 @@ bool CPDFSettingsGeneralPropertyPage::CheckName()
             QStringList listed;
             for (const QChar shown : kForbiddenNameCharacters)
                 listed.append(shown);
-            return Fail(QStringLiteral("File name can't include following characters:\n") + listed.join(QLatin1Char(' ')),
+            return Fail(QStringLiteral("File name can't include following characters:\n")
+                            + listed.join(QLatin1Char(' ')),
                         kCaption, MessageIcon::Error, m_name);
         }
     }
@@ -258,7 +262,8 @@ void CPDFSettingsGeneralPropertyPage::CommitWorking()
     m_committed.DestinationPDFFileNameString = m_working.DestinationPDFFileNameString;
     if (IsDragDropMode()) {
         m_committed.DestinationPDFFilePathOptions_ForDragDropFileListInMainFrame = 1;
-        m_committed.DestinationPDFFilePathString_ForDragDropFileListInMainFrame = m_working.DestinationPDFFilePathString;
+        m_committed.DestinationPDFFilePathString_ForDragDropFileListInMainFrame =
+            m_working.DestinationPDFFilePathString;
     } else {
         m_committed.DestinationPDFFilePathOptions = m_working.DestinationPDFFilePathOptions;
         m_committed.DestinationPDFFilePathString = m_working.DestinationPDFFilePathString;
@@ -275,6 +280,7 @@ void CPDFSettingsGeneralPropertyPage::RevertWorking()
     m_working = m_committed;
     if (IsDragDropMode()) {
         m_working.DestinationPDFFilePathOptions = 1;
-        m_working.DestinationPDFFilePathString = m_committed.DestinationPDFFilePathString_ForDragDropFileListInMainFrame;
+        m_working.DestinationPDFFilePathString =
+            m_committed.DestinationPDFFilePathString_ForDragDropFileListInMainFrame;
     }
 }

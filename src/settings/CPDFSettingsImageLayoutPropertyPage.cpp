@@ -18,9 +18,9 @@ using namespace CPDFSettingsControls;
 namespace {
 
 const QStringList kResolutions = {
-    QStringLiteral("Default"),  QStringLiteral("72 dpi"),   QStringLiteral("96 dpi"),   QStringLiteral("100 dpi"),
-    QStringLiteral("144 dpi"),  QStringLiteral("150 dpi"),  QStringLiteral("200 dpi"),  QStringLiteral("288 dpi"),
-    QStringLiteral("300 dpi"),  QStringLiteral("400 dpi"),  QStringLiteral("600 dpi"),  QStringLiteral("1200 dpi"),
+    QStringLiteral("Default"),  QStringLiteral("72 dpi"),   QStringLiteral("96 dpi"),  QStringLiteral("100 dpi"),
+    QStringLiteral("144 dpi"),  QStringLiteral("150 dpi"),  QStringLiteral("200 dpi"), QStringLiteral("288 dpi"),
+    QStringLiteral("300 dpi"),  QStringLiteral("400 dpi"),  QStringLiteral("600 dpi"), QStringLiteral("1200 dpi"),
     QStringLiteral("2400 dpi"), QStringLiteral("2540 dpi"), QStringLiteral("Custom"),
 };
 
@@ -35,8 +35,8 @@ void CPDFSettingsImageLayoutPropertyPage::BuildControls(QWidget* window)
 {
     QGridLayout* rotation = nullptr;
     QGroupBox* rotationBox = Group(QStringLiteral("Rotation (Counter Clock-Wise)"), rotation);
-    m_rotationOption = Radios({QStringLiteral("Set rotation degrees individually in file list"),
-                               QStringLiteral("Rotate all files:")});
+    m_rotationOption =
+        Radios({QStringLiteral("Set rotation degrees individually in file list"), QStringLiteral("Rotate all files:")});
     m_rotation = DropDown(QStringLiteral("RotationDegreeForAllImage"),
                           {QStringLiteral("0 degree"), QStringLiteral("90 degrees"), QStringLiteral("180 degrees"),
                            QStringLiteral("270 degrees")});
@@ -103,8 +103,7 @@ void CPDFSettingsImageLayoutPropertyPage::BuildControls(QWidget* window)
     for (QAbstractButton* radio : m_fitOption)
         QObject::connect(radio, &QAbstractButton::clicked, window, [this] { ApplyFitRules(); });
     QObject::connect(m_resolution, &QComboBox::activated, window, [this] { ApplyResolutionRule(); });
-    m_factorSpin->SetStepHandler(
-        [this](int step) { SpinStep(m_working.ImageFitIntoPDFPage_ScalingFactors, step, 1); });
+    m_factorSpin->SetStepHandler([this](int step) { SpinStep(m_working.ImageFitIntoPDFPage_ScalingFactors, step, 1); });
 }
 
 void CPDFSettingsImageLayoutPropertyPage::DoDataExchange(CPDFSettingsExchange& exchange)

@@ -1,10 +1,10 @@
 #include "CPDFSettingsMultipageTIFFImagePropertyPage.h"
 
+#include "CPageNumberEdit.h"
+#include "CPageNumberListParser.h"
 #include "CPDFSettingsControls.h"
 #include "CPDFSettingsExchange.h"
 #include "CPDFSettingsGeneralPropertyPage.h"
-#include "CPageNumberEdit.h"
-#include "CPageNumberListParser.h"
 #include "CSpinArrows.h"
 
 #include <QAbstractButton>
@@ -39,16 +39,18 @@ void CPDFSettingsMultipageTIFFImagePropertyPage::BuildControls(QWidget* window)
 {
     QGridLayout* range = nullptr;
     QGroupBox* rangeBox = Group(QStringLiteral("Convert Range Options"), range);
-    m_rangeOption = Radios({QStringLiteral("Convert TIFF image pages from:"), QStringLiteral("Convert TIFF image page range:"),
-                            QStringLiteral("Convert TIFF image page numbers:")});
+    m_rangeOption =
+        Radios({QStringLiteral("Convert TIFF image pages from:"), QStringLiteral("Convert TIFF image page range:"),
+                QStringLiteral("Convert TIFF image page numbers:")});
     m_start = NumberField(QStringLiteral("TIFFImageConvert_PageFrom_StartPage"));
     m_end = NumberField(QStringLiteral("TIFFImageConvert_PageFrom_EndPage"));
     m_startSpin = new CSpinArrows;
     m_endSpin = new CSpinArrows;
-    m_preset = DropDown(QStringLiteral("TIFFImageConvert_PageRange"),
-                        {QStringLiteral("Convert all pages to PDF"), QStringLiteral("Only convert the first page to PDF"),
-                         QStringLiteral("Only convert the last page to PDF"), QStringLiteral("Convert odd pages to PDF"),
-                         QStringLiteral("Convert even pages to PDF")});
+    m_preset =
+        DropDown(QStringLiteral("TIFFImageConvert_PageRange"),
+                 {QStringLiteral("Convert all pages to PDF"), QStringLiteral("Only convert the first page to PDF"),
+                  QStringLiteral("Only convert the last page to PDF"), QStringLiteral("Convert odd pages to PDF"),
+                  QStringLiteral("Convert even pages to PDF")});
     m_pageNumbers = new CPageNumberEdit;
     m_pageNumbers->setObjectName(QStringLiteral("TIFFImageConvert_PageNumber"));
     auto* fromTo = new QHBoxLayout;
@@ -64,15 +66,17 @@ void CPDFSettingsMultipageTIFFImagePropertyPage::BuildControls(QWidget* window)
     range->addWidget(m_preset, 1, 1, Qt::AlignLeft);
     range->addWidget(m_rangeOption[2], 2, 0);
     range->addWidget(m_pageNumbers, 2, 1);
-    auto* help = new QLabel(QStringLiteral("(Enter TIFF image page numbers you want to convert here, separate with comma, \n"
-                                           "such as: 1, 3, 6-20, 8-2, -18, 6-)"));
+    auto* help =
+        new QLabel(QStringLiteral("(Enter TIFF image page numbers you want to convert here, separate with comma, \n"
+                                  "such as: 1, 3, 6-20, 8-2, -18, 6-)"));
     range->addWidget(help, 3, 0, 1, 2);
     range->setColumnStretch(1, 1);
 
     QGridLayout* mode = nullptr;
     QGroupBox* modeBox = Group(QStringLiteral("Convert Mode (Only Available in \"One to One\" Building Mode)"), mode);
-    m_modeOption = Radios({QStringLiteral("Convert one page of TIFF image to one PDF file (\"One TIFF page to One PDF File\")"),
-                           QStringLiteral("Convert all pages of TIFF image to one PDF file (\"All TIFF pages to One PDF File\")")});
+    m_modeOption = Radios(
+        {QStringLiteral("Convert one page of TIFF image to one PDF file (\"One TIFF page to One PDF File\")"),
+         QStringLiteral("Convert all pages of TIFF image to one PDF file (\"All TIFF pages to One PDF File\")")});
     mode->addWidget(m_modeOption[0], 0, 0);
     mode->addWidget(m_modeOption[1], 1, 0);
 
@@ -130,7 +134,8 @@ void CPDFSettingsMultipageTIFFImagePropertyPage::ApplyModeRule()
 
 bool CPDFSettingsMultipageTIFFImagePropertyPage::CheckValues()
 {
-    if (m_working.TIFFConvertRangeOptions != 2 || !CPageNumberListParser::Parse(m_working.TIFFImageConvert_PageNumber).empty())
+    if (m_working.TIFFConvertRangeOptions != 2
+        || !CPageNumberListParser::Parse(m_working.TIFFImageConvert_PageNumber).empty())
         return true;
     return Fail(QStringLiteral("Tiff page numbers you want to convert is invalid, please enter again."),
                 QStringLiteral("TIFF Image Options"), MessageIcon::Warning);

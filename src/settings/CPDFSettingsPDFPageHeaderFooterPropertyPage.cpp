@@ -33,18 +33,17 @@ const std::array<std::pair<const char*, const char*>, 4> kPlaceholders = {{
     {"Build &time", "#[BuildTime]"},
 }};
 
-const QStringList kSizes = {QStringLiteral("Auto size"), QStringLiteral("5"),  QStringLiteral("6"),
-                            QStringLiteral("7"),         QStringLiteral("8"),  QStringLiteral("9"),
-                            QStringLiteral("10"),        QStringLiteral("11"), QStringLiteral("12"),
-                            QStringLiteral("14"),        QStringLiteral("16"), QStringLiteral("18"),
-                            QStringLiteral("20"),        QStringLiteral("22"), QStringLiteral("24"),
-                            QStringLiteral("26"),        QStringLiteral("28"), QStringLiteral("36"),
-                            QStringLiteral("48"),        QStringLiteral("72")};
+const QStringList kSizes = {
+    QStringLiteral("Auto size"), QStringLiteral("5"),  QStringLiteral("6"),  QStringLiteral("7"),
+    QStringLiteral("8"),         QStringLiteral("9"),  QStringLiteral("10"), QStringLiteral("11"),
+    QStringLiteral("12"),        QStringLiteral("14"), QStringLiteral("16"), QStringLiteral("18"),
+    QStringLiteral("20"),        QStringLiteral("22"), QStringLiteral("24"), QStringLiteral("26"),
+    QStringLiteral("28"),        QStringLiteral("36"), QStringLiteral("48"), QStringLiteral("72")};
 
 QString word(CPDFSettingsPDFPageHeaderFooterPropertyPage::Side side)
 {
     return side == CPDFSettingsPDFPageHeaderFooterPropertyPage::Header ? QStringLiteral("Header")
-                                                                      : QStringLiteral("Footer");
+                                                                       : QStringLiteral("Footer");
 }
 
 QString lower(CPDFSettingsPDFPageHeaderFooterPropertyPage::Side side)
@@ -86,22 +85,24 @@ QWidget* CPDFSettingsPDFPageHeaderFooterPropertyPage::BuildSide(Side side)
                           {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")});
     c.webLink = new CHistoryComboWithToolTip;
     c.webLink->setObjectName(QStringLiteral("Page%1WebLink").arg(w));
-    c.fitMode = DropDown(QStringLiteral("Page%1FitMode").arg(w), {QStringLiteral("Page mode"), QStringLiteral("Section mode")});
+    c.fitMode =
+        DropDown(QStringLiteral("Page%1FitMode").arg(w), {QStringLiteral("Page mode"), QStringLiteral("Section mode")});
     c.fitOptions = new CComboBoxWithToolTip;
     c.fitOptions->setObjectName(QStringLiteral("ImagePage%1FitOptions").arg(w));
-    c.fitOptions->addItems({QStringLiteral("Fit image into the PDF page %1 while preserving aspect ratio").arg(l),
-                            QStringLiteral("Stretch image to the PDF page %1 in horizontal and vertical direction").arg(l),
-                            QStringLiteral("Stretch image to the PDF page %1 in horizontal or vertical direction").arg(l),
-                            QStringLiteral("Only position the image without scaling and clipping"),
-                            QStringLiteral("Place image and clipping it if the image exceeds the PDF page %1").arg(l)});
+    c.fitOptions->addItems(
+        {QStringLiteral("Fit image into the PDF page %1 while preserving aspect ratio").arg(l),
+         QStringLiteral("Stretch image to the PDF page %1 in horizontal and vertical direction").arg(l),
+         QStringLiteral("Stretch image to the PDF page %1 in horizontal or vertical direction").arg(l),
+         QStringLiteral("Only position the image without scaling and clipping"),
+         QStringLiteral("Place image and clipping it if the image exceeds the PDF page %1").arg(l)});
     c.font = new CTrueTypeFontCombo;
     c.font->setObjectName(QStringLiteral("TextPage%1Font").arg(w));
     c.color = new CColorPicker;
     c.color->setObjectName(QStringLiteral("TextPage%1Color").arg(w));
     c.size = DropDown(QStringLiteral("TextPage%1Size").arg(w), kSizes);
     c.effect = DropDown(QStringLiteral("TextPage%1Effect").arg(w),
-                        {QStringLiteral("Normal text"), QStringLiteral("Underline text"), QStringLiteral("Overline text"),
-                         QStringLiteral("Strikeout text")});
+                        {QStringLiteral("Normal text"), QStringLiteral("Underline text"),
+                         QStringLiteral("Overline text"), QStringLiteral("Strikeout text")});
     c.renderMode = DropDown(QStringLiteral("TextPage%1RenderMode").arg(w),
                             {QStringLiteral("Fill text"), QStringLiteral("Outline text"),
                              QStringLiteral("Fill and outline text"), QStringLiteral("Hide text")});
@@ -115,10 +116,10 @@ QWidget* CPDFSettingsPDFPageHeaderFooterPropertyPage::BuildSide(Side side)
     contentRow->addWidget(c.content, 1);
     contentRow->addWidget(c.browse);
     const QList<std::pair<const char*, QObject*>> rows = {
-        {"Type:", c.type},           {"Content:", contentRow},      {"Position:", c.position},
-        {"Web Link:", c.webLink},    {"Fit Mode:", c.fitMode},      {"Fit Options:", c.fitOptions},
-        {"Text Font:", c.font},      {"Text Color:", c.color},      {"Text Size:", c.size},
-        {"Text Effect:", c.effect},  {"Render Mode:", c.renderMode},
+        {"Type:", c.type},          {"Content:", contentRow},       {"Position:", c.position},
+        {"Web Link:", c.webLink},   {"Fit Mode:", c.fitMode},       {"Fit Options:", c.fitOptions},
+        {"Text Font:", c.font},     {"Text Color:", c.color},       {"Text Size:", c.size},
+        {"Text Effect:", c.effect}, {"Render Mode:", c.renderMode},
     };
     for (int row = 0; row < rows.size(); ++row) {
         grid->addWidget(new QLabel(QLatin1String(rows[row].first)), row, 0);

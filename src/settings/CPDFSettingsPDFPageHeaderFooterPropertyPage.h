@@ -67,7 +67,10 @@ private:
     };
 
     PageStampValues& Working(Side side) { return side == Header ? m_working.Header : m_working.Footer; }
-    const PageStampValues& Committed(Side side) const { return side == Header ? m_committed.Header : m_committed.Footer; }
+    const PageStampValues& Committed(Side side) const
+    {
+        return side == Header ? m_committed.Header : m_committed.Footer;
+    }
     QWidget* BuildSide(Side side);
     void ApplyTypeRules(Side side);
     void OnBrowse(Side side);

@@ -64,7 +64,8 @@ void CPDFSettingsPDFSecurityPropertyPage::BuildControls(QWidget* window)
     auto* levelRow = new QHBoxLayout(levelBox);
     m_level = new QComboBox;
     m_level->setObjectName(QStringLiteral("SecurityLevel"));
-    m_level->addItems({QStringLiteral("No Password (Default)"), QStringLiteral("40-bit RC4 Encryption for Acrobat 3.x, 4.x"),
+    m_level->addItems({QStringLiteral("No Password (Default)"),
+                       QStringLiteral("40-bit RC4 Encryption for Acrobat 3.x, 4.x"),
                        QStringLiteral("128-bit RC4 Encryption for Acrobat 5.x"),
                        QStringLiteral("128-bit RC4 Encryption for Acrobat 6.x"),
                        QStringLiteral("128-bit AES Encryption for Acrobat 7.x & above")});
@@ -94,9 +95,12 @@ void CPDFSettingsPDFSecurityPropertyPage::BuildControls(QWidget* window)
 
     auto* permissionBox = new QGroupBox(QStringLiteral("Permissions"));
     auto* permissions = new QGridLayout(permissionBox);
-    const QStringList texts = {QStringLiteral("Disable printing"), QStringLiteral("Disable modifying"),
-                               QStringLiteral("Disable assembling"), QStringLiteral("Disable accessibility"),
-                               QStringLiteral("Disable copying && extracting"), QStringLiteral("Disable comments"),
+    const QStringList texts = {QStringLiteral("Disable printing"),
+                               QStringLiteral("Disable modifying"),
+                               QStringLiteral("Disable assembling"),
+                               QStringLiteral("Disable accessibility"),
+                               QStringLiteral("Disable copying && extracting"),
+                               QStringLiteral("Disable comments"),
                                QStringLiteral("Disable form field filling"),
                                QStringLiteral("Disable high-resolution printing")};
     m_permissions.clear();
@@ -128,10 +132,14 @@ void CPDFSettingsPDFSecurityPropertyPage::DoDataExchange(CPDFSettingsExchange& e
     exchange.Text(m_owner, m_working.OwnerPassword);
     exchange.Text(m_ownerConfirm, m_working.OwnerPasswordConfirm);
     exchange.Check(m_show, m_working.ShowPassword);
-    int* permissions[] = {&m_working.DisablePrintPermission,          &m_working.DisableModifyPermission,
-                          &m_working.DisableAssemblePermission,       &m_working.DisableAccessPermission,
-                          &m_working.DisableCopyAndExtractPermission, &m_working.DisableCommentPermission,
-                          &m_working.DisableFormFieldFillingPermission, &m_working.DisableHRPrintPermission};
+    int* permissions[] = {&m_working.DisablePrintPermission,
+                          &m_working.DisableModifyPermission,
+                          &m_working.DisableAssemblePermission,
+                          &m_working.DisableAccessPermission,
+                          &m_working.DisableCopyAndExtractPermission,
+                          &m_working.DisableCommentPermission,
+                          &m_working.DisableFormFieldFillingPermission,
+                          &m_working.DisableHRPrintPermission};
     for (int i = 0; i < m_permissions.size(); ++i)
         exchange.Check(m_permissions.at(i), *permissions[i]);
 }
@@ -236,7 +244,8 @@ bool CPDFSettingsPDFSecurityPropertyPage::CheckValues()
         if (w.UserPassword.isEmpty() && w.UserPasswordConfirm.isEmpty())
             return Fail(QStringLiteral("Please enter user password."), kCaption, MessageIcon::Warning);
         if (w.UserPassword != w.UserPasswordConfirm)
-            return Fail(QStringLiteral("User password do not match, please enter again."), kCaption, MessageIcon::Warning);
+            return Fail(QStringLiteral("User password do not match, please enter again."), kCaption,
+                        MessageIcon::Warning);
     }
     if (w.UserPasswordEnabled == 1 || w.OwnerPasswordEnabled == 1) {
         if (w.OwnerPassword.isEmpty() && w.OwnerPasswordConfirm.isEmpty())

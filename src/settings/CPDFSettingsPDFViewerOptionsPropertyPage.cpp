@@ -129,6 +129,6 @@ void CPDFSettingsPDFViewerOptionsPropertyPage::ApplyDurationRule()
 {
     m_working.OpenPDFDocumentPageMode_ComboIndex = m_pageMode->currentIndex();
     m_working.PDFPageTransitionDuration_ComboIndex = m_duration->currentIndex();
-    m_seconds->setEnabled(m_working.OpenPDFDocumentPageMode_ComboIndex == kFullScreen &&
-                          m_working.PDFPageTransitionDuration_ComboIndex == kCustomDuration);
+    m_seconds->setEnabled(m_working.OpenPDFDocumentPageMode_ComboIndex == kFullScreen
+                          && m_working.PDFPageTransitionDuration_ComboIndex == kCustomDuration);
 }

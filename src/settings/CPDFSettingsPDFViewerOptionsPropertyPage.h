@@ -30,10 +30,7 @@ public:
     int GetOpenPDFDocumentPageLayout_ComboIndex() const { return m_committed.OpenPDFDocumentPageLayout_ComboIndex; }
     int GetPDFPageTransitionEffect_ComboIndex() const { return m_committed.PDFPageTransitionEffect_ComboIndex; }
     int GetPDFPageTransitionDuration_ComboIndex() const { return m_committed.PDFPageTransitionDuration_ComboIndex; }
-    int GetPDFPageTransitionCustomDurationSeconds() const
-    {
-        return m_committed.PDFPageTransitionCustomDurationSeconds;
-    }
+    int GetPDFPageTransitionCustomDurationSeconds() const { return m_committed.PDFPageTransitionCustomDurationSeconds; }
     // The 13 transition keywords in the order of the effect list; the
     // engine's own table, alive for the whole run.
     static const char* const* GetPDFPageTransitionEffectNames();

@@ -48,7 +48,8 @@ void addRow(QGridLayout* grid, int row, const char* label, QWidget* control)
 
 QString historyPrefix(const char* name)
 {
-    return QLatin1String(CPDFSettingsPDFWatermarksPropertyPage::kHistoryPrefix) + QLatin1Char('_') + QLatin1String(name);
+    return QLatin1String(CPDFSettingsPDFWatermarksPropertyPage::kHistoryPrefix) + QLatin1Char('_')
+           + QLatin1String(name);
 }
 
 } // namespace
@@ -60,7 +61,8 @@ CPDFSettingsPDFWatermarksPropertyPage::CPDFSettingsPDFWatermarksPropertyPage()
 
 QWidget* CPDFSettingsPDFWatermarksPropertyPage::BuildTypeAndPosition()
 {
-    m_type = DropDown(QStringLiteral("WatermarkType"), {QStringLiteral("Text watermark"), QStringLiteral("Image watermark")});
+    m_type = DropDown(QStringLiteral("WatermarkType"),
+                      {QStringLiteral("Text watermark"), QStringLiteral("Image watermark")});
     m_content = historyCombo(QStringLiteral("WatermarkContent"));
     m_browse = new QPushButton(QStringLiteral("..."));
     m_browse->setObjectName(QStringLiteral("WatermarkBrowse"));
@@ -95,8 +97,9 @@ QWidget* CPDFSettingsPDFWatermarksPropertyPage::BuildTypeAndPosition()
 
 QWidget* CPDFSettingsPDFWatermarksPropertyPage::BuildTextOptions()
 {
-    m_effect = DropDown(QStringLiteral("TextWatermarkEffect"), {QStringLiteral("Normal text"), QStringLiteral("Underline text"),
-                                                                 QStringLiteral("Overline text"), QStringLiteral("Strikeout text")});
+    m_effect = DropDown(QStringLiteral("TextWatermarkEffect"),
+                        {QStringLiteral("Normal text"), QStringLiteral("Underline text"),
+                         QStringLiteral("Overline text"), QStringLiteral("Strikeout text")});
     m_textLink = historyCombo(QStringLiteral("TextWatermarkWebLink"));
     m_textRotation = NumberField(QStringLiteral("TextWatermarkRotationDegree"));
     m_textSpin = new CSpinArrows;

@@ -2,8 +2,8 @@
 
 #include "CCellLayout.h"
 #include "CLocaleNumbers.h"
-#include "CPDFSettingsExchange.h"
 #include "CPageGeometry.h"
+#include "CPDFSettingsExchange.h"
 #include "CSpinArrows.h"
 
 #include <QComboBox>
@@ -136,9 +136,9 @@ void CPDFSettingsPageOptionsPropertyPage::BuildControls(QWidget* window)
     m_bottom = lengthField(QStringLiteral("PageSizeMarginBottom"));
     m_right = lengthField(QStringLiteral("PageSizeMarginRight"));
     const QList<QPair<QString, QLineEdit*>> marginFields = {{QStringLiteral("Top:"), m_top},
-                                                             {QStringLiteral("Left:"), m_left},
-                                                             {QStringLiteral("Bottom:"), m_bottom},
-                                                             {QStringLiteral("Right:"), m_right}};
+                                                            {QStringLiteral("Left:"), m_left},
+                                                            {QStringLiteral("Bottom:"), m_bottom},
+                                                            {QStringLiteral("Right:"), m_right}};
     m_marginSpins.clear();
     for (int i = 0; i < marginFields.size(); ++i) {
         auto* spin = new CSpinArrows;
@@ -161,8 +161,8 @@ void CPDFSettingsPageOptionsPropertyPage::BuildControls(QWidget* window)
     m_orders->setObjectName(QStringLiteral("ImagesPerPageOrders"));
     m_orders->addItems({QStringLiteral("Across from top left"), QStringLiteral("Across from top right"),
                         QStringLiteral("Across from bottom left"), QStringLiteral("Across from bottom right"),
-                        QStringLiteral("Up from left"), QStringLiteral("Up from right"), QStringLiteral("Down from left"),
-                        QStringLiteral("Down from right")});
+                        QStringLiteral("Up from left"), QStringLiteral("Up from right"),
+                        QStringLiteral("Down from left"), QStringLiteral("Down from right")});
     sheet->addRow(QStringLiteral("Pages:"), m_images);
     sheet->addRow(QStringLiteral("Orders:"), m_orders);
 
@@ -363,9 +363,9 @@ bool CPDFSettingsPageOptionsPropertyPage::CheckValues()
         return true;
     return CheckEdges(w.PageSizeMarginTop, w.PageSizeMarginLeft, w.PageSizeMarginBottom, w.PageSizeMarginRight,
                       QStringLiteral("Left or right page margin is invalid, please enter again!"),
-                      QStringLiteral("Top or bottom page margin is invalid, please enter again!")) &&
-           CheckEdges(w.PageCropBoxTop, w.PageCropBoxLeft, w.PageCropBoxBottom, w.PageCropBoxRight,
-                      QStringLiteral("Left or right page cropping size is invalid, please enter again!"),
-                      QStringLiteral("Top or bottom page cropping size is invalid, please enter again!")) &&
-           CheckImagesPerPageFit();
+                      QStringLiteral("Top or bottom page margin is invalid, please enter again!"))
+           && CheckEdges(w.PageCropBoxTop, w.PageCropBoxLeft, w.PageCropBoxBottom, w.PageCropBoxRight,
+                         QStringLiteral("Left or right page cropping size is invalid, please enter again!"),
+                         QStringLiteral("Top or bottom page cropping size is invalid, please enter again!"))
+           && CheckImagesPerPageFit();
 }

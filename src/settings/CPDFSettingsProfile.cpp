@@ -43,18 +43,15 @@ void CPDFSettingsProfile::LoadRow(const CProfileStore& store, const PDFSettingRo
         *row.length(values) = read && CPDFSettingsTable::IsInRange(row, value) ? float(value) : *row.length(defaults);
         break;
     }
-    case PDFSettingKind::Text:
-        *row.text(values) = store.GetProfileString(section, name, *row.text(defaults));
-        break;
+    case PDFSettingKind::Text: *row.text(values) = store.GetProfileString(section, name, *row.text(defaults)); break;
     case PDFSettingKind::ProtectedText: {
         QByteArray stored;
         if (protector)
-            *row.text(values) = store.GetProfileBinary(section, name, stored) ? protector->Unprotect(stored) : QString();
+            *row.text(values) =
+                store.GetProfileBinary(section, name, stored) ? protector->Unprotect(stored) : QString();
         break;
     }
-    case PDFSettingKind::NameList:
-        *row.names(values) = LoadNames(store, section, name);
-        break;
+    case PDFSettingKind::NameList: *row.names(values) = LoadNames(store, section, name); break;
     }
 }
 
@@ -63,15 +60,9 @@ void CPDFSettingsProfile::SaveRow(CProfileStore& store, const PDFSettingRow& row
 {
     switch (row.kind) {
     case PDFSettingKind::Integer:
-    case PDFSettingKind::ColorComponent:
-        store.WriteProfileInt(section, name, *row.integer(values));
-        break;
-    case PDFSettingKind::Length:
-        store.WriteProfileString(section, name, FormatLength(*row.length(values)));
-        break;
-    case PDFSettingKind::Text:
-        store.WriteProfileString(section, name, *row.text(values));
-        break;
+    case PDFSettingKind::ColorComponent: store.WriteProfileInt(section, name, *row.integer(values)); break;
+    case PDFSettingKind::Length: store.WriteProfileString(section, name, FormatLength(*row.length(values))); break;
+    case PDFSettingKind::Text: store.WriteProfileString(section, name, *row.text(values)); break;
     case PDFSettingKind::ProtectedText: {
         // Without a key the old value goes: a password is never kept in
         // the clear, and a stale one must not come back.
@@ -82,9 +73,7 @@ void CPDFSettingsProfile::SaveRow(CProfileStore& store, const PDFSettingRow& row
             store.RemoveEntry(section, name);
         break;
     }
-    case PDFSettingKind::NameList:
-        SaveNames(store, section, name, *row.names(values));
-        break;
+    case PDFSettingKind::NameList: SaveNames(store, section, name, *row.names(values)); break;
     }
 }
 
@@ -104,7 +93,7 @@ QStringList CPDFSettingsProfile::LoadNames(const CProfileStore& store, const QSt
 }
 
 void CPDFSettingsProfile::SaveNames(CProfileStore& store, const QString& section, const QString& name,
-                                   const QStringList& names)
+                                    const QStringList& names)
 {
     for (int i = 0; i < names.size(); ++i)
         store.WriteProfileString(section, name + QString::number(i), names.at(i));

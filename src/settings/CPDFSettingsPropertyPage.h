@@ -57,13 +57,13 @@ public:
     // The committed values back into the working copy.
     void OnCancel();
     // Each time the sheet makes the page current, after its window exists.
-    virtual void OnSetActive() {}
+    virtual void OnSetActive() { }
 
 protected:
     virtual void BuildControls(QWidget* window) = 0;
     virtual void DoDataExchange(CPDFSettingsExchange& exchange) = 0;
     // After the controls took the working values.
-    virtual void OnInitDialog() {}
+    virtual void OnInitDialog() { }
     // The page's checks on the working values, in their order.
     virtual bool CheckValues() { return true; }
     virtual void CommitWorking() = 0;
@@ -109,4 +109,3 @@ protected:
     Values m_committed = PDFSettingsSnapshot().*Member;
     Values m_working = m_committed;
 };
-

@@ -17,11 +17,11 @@ namespace CPDFSettingsStampControls {
 
 namespace {
 
-const QString kImageFilter = QStringLiteral(
-    "All supported image files (*.jpg, *.jpeg *.jp2, *.jpf, *.tif, *.bmp, *.gif, *.png)|"
-    "*.jpg;*.jpeg;*.jp2;*.jpf;*.tif;*.bmp;*.gif;*.png|Jpeg files (*.jpg, *jpeg)|*.jpg;*.jpeg|"
-    "Jpeg2000 files (*.jp2, *.jpf)|*.jp2;*.jpf|TIFF files (*.tif)|*.tif|BMP files (*.bmp)|*.bmp|"
-    "GIF files (*.gif)|*.gif|PNG files (*.png)|*.png||");
+const QString kImageFilter =
+    QStringLiteral("All supported image files (*.jpg, *.jpeg *.jp2, *.jpf, *.tif, *.bmp, *.gif, *.png)|"
+                   "*.jpg;*.jpeg;*.jp2;*.jpf;*.tif;*.bmp;*.gif;*.png|Jpeg files (*.jpg, *jpeg)|*.jpg;*.jpeg|"
+                   "Jpeg2000 files (*.jp2, *.jpf)|*.jp2;*.jpf|TIFF files (*.tif)|*.tif|BMP files (*.bmp)|*.bmp|"
+                   "GIF files (*.gif)|*.gif|PNG files (*.png)|*.png||");
 
 } // namespace
 

@@ -8,39 +8,56 @@ using Page = PDFSettingsPage;
 using Kind = PDFSettingKind;
 
 // Row makers: the field is an expression on the snapshot `s`.
-#define VM_INTEGER(page, name, field, lo, hi)                                                                      \
-    PDFSettingRow{Page::page, name, Kind::Integer, lo, hi, [](PDFSettingsSnapshot& s) { return &s.field; }}
+#define VM_INTEGER(page, name, field, lo, hi)                                                                          \
+    PDFSettingRow                                                                                                      \
+    {                                                                                                                  \
+        Page::page, name, Kind::Integer, lo, hi, [](PDFSettingsSnapshot& s) { return &s.field; }                       \
+    }
 #define VM_SWITCH(page, name, field) VM_INTEGER(page, name, field, 0, 1)
-#define VM_COLOR(page, name, field)                                                                                \
-    PDFSettingRow{Page::page, name, Kind::ColorComponent, 0, 255, [](PDFSettingsSnapshot& s) { return &s.field; }}
-#define VM_LENGTH(page, name, field)                                                                               \
-    PDFSettingRow{Page::page, name, Kind::Length, 0, 5080, nullptr, [](PDFSettingsSnapshot& s) { return &s.field; }}
-#define VM_TEXT(page, name, field)                                                                                 \
-    PDFSettingRow{Page::page, name, Kind::Text, 0, 0, nullptr, nullptr, [](PDFSettingsSnapshot& s) { return &s.field; }}
-#define VM_SECRET(page, name, field)                                                                               \
-    PDFSettingRow{Page::page, name, Kind::ProtectedText, 0, 0, nullptr, nullptr,                                   \
-                  [](PDFSettingsSnapshot& s) { return &s.field; }}
-#define VM_NAMES(page, name, field)                                                                                \
-    PDFSettingRow{Page::page, name, Kind::NameList, 0, 0, nullptr, nullptr, nullptr,                               \
-                  [](PDFSettingsSnapshot& s) { return &s.field; }}
+#define VM_COLOR(page, name, field)                                                                                    \
+    PDFSettingRow                                                                                                      \
+    {                                                                                                                  \
+        Page::page, name, Kind::ColorComponent, 0, 255, [](PDFSettingsSnapshot& s) { return &s.field; }                \
+    }
+#define VM_LENGTH(page, name, field)                                                                                   \
+    PDFSettingRow                                                                                                      \
+    {                                                                                                                  \
+        Page::page, name, Kind::Length, 0, 5080, nullptr, [](PDFSettingsSnapshot& s) { return &s.field; }              \
+    }
+#define VM_TEXT(page, name, field)                                                                                     \
+    PDFSettingRow                                                                                                      \
+    {                                                                                                                  \
+        Page::page, name, Kind::Text, 0, 0, nullptr, nullptr, [](PDFSettingsSnapshot& s) { return &s.field; }          \
+    }
+#define VM_SECRET(page, name, field)                                                                                   \
+    PDFSettingRow                                                                                                      \
+    {                                                                                                                  \
+        Page::page, name, Kind::ProtectedText, 0, 0, nullptr, nullptr, [](PDFSettingsSnapshot& s) { return &s.field; } \
+    }
+#define VM_NAMES(page, name, field)                                                                                    \
+    PDFSettingRow                                                                                                      \
+    {                                                                                                                  \
+        Page::page, name, Kind::NameList, 0, 0, nullptr, nullptr, nullptr,                                             \
+            [](PDFSettingsSnapshot& s) { return &s.field; }                                                            \
+    }
 
 // The thirty values of a page header or footer: "Header" or "Footer" in
 // the names, the stamp's fields in the struct.
-#define VM_STAMP(Part, part)                                                                                       \
-    VM_INTEGER(HeaderFooter, "Page" #Part "Type", HeaderFooter.part.Type, 0, 1),                                   \
-        VM_TEXT(HeaderFooter, "PageText" #Part "Content", HeaderFooter.part.TextContent),                          \
-        VM_TEXT(HeaderFooter, "PageImage" #Part "Content", HeaderFooter.part.ImageContent),                        \
-        VM_TEXT(HeaderFooter, "Page" #Part "WebLink", HeaderFooter.part.WebLink),                                  \
-        VM_INTEGER(HeaderFooter, "Page" #Part "Position", HeaderFooter.part.Position, 0, 2),                       \
-        VM_INTEGER(HeaderFooter, "Page" #Part "FitMode", HeaderFooter.part.FitMode, 0, 1),                         \
-        VM_INTEGER(HeaderFooter, "ImagePage" #Part "FitOptions", HeaderFooter.part.ImageFitOptions, 0, 4),         \
-        VM_INTEGER(HeaderFooter, "TextPage" #Part "FontIndex", HeaderFooter.part.TextFontIndex, 0, 65535),         \
-        VM_TEXT(HeaderFooter, "TextPage" #Part "FontName", HeaderFooter.part.TextFontName),                        \
-        VM_INTEGER(HeaderFooter, "TextPage" #Part "Size", HeaderFooter.part.TextSize, 0, 19),                      \
-        VM_INTEGER(HeaderFooter, "TextPage" #Part "Effect", HeaderFooter.part.TextEffect, 0, 3),                   \
-        VM_INTEGER(HeaderFooter, "TextPage" #Part "RenderMode", HeaderFooter.part.TextRenderMode, 0, 3),           \
-        VM_COLOR(HeaderFooter, "TextPage" #Part "Color_R", HeaderFooter.part.ColorR),                              \
-        VM_COLOR(HeaderFooter, "TextPage" #Part "Color_G", HeaderFooter.part.ColorG),                              \
+#define VM_STAMP(Part, part)                                                                                           \
+    VM_INTEGER(HeaderFooter, "Page" #Part "Type", HeaderFooter.part.Type, 0, 1),                                       \
+        VM_TEXT(HeaderFooter, "PageText" #Part "Content", HeaderFooter.part.TextContent),                              \
+        VM_TEXT(HeaderFooter, "PageImage" #Part "Content", HeaderFooter.part.ImageContent),                            \
+        VM_TEXT(HeaderFooter, "Page" #Part "WebLink", HeaderFooter.part.WebLink),                                      \
+        VM_INTEGER(HeaderFooter, "Page" #Part "Position", HeaderFooter.part.Position, 0, 2),                           \
+        VM_INTEGER(HeaderFooter, "Page" #Part "FitMode", HeaderFooter.part.FitMode, 0, 1),                             \
+        VM_INTEGER(HeaderFooter, "ImagePage" #Part "FitOptions", HeaderFooter.part.ImageFitOptions, 0, 4),             \
+        VM_INTEGER(HeaderFooter, "TextPage" #Part "FontIndex", HeaderFooter.part.TextFontIndex, 0, 65535),             \
+        VM_TEXT(HeaderFooter, "TextPage" #Part "FontName", HeaderFooter.part.TextFontName),                            \
+        VM_INTEGER(HeaderFooter, "TextPage" #Part "Size", HeaderFooter.part.TextSize, 0, 19),                          \
+        VM_INTEGER(HeaderFooter, "TextPage" #Part "Effect", HeaderFooter.part.TextEffect, 0, 3),                       \
+        VM_INTEGER(HeaderFooter, "TextPage" #Part "RenderMode", HeaderFooter.part.TextRenderMode, 0, 3),               \
+        VM_COLOR(HeaderFooter, "TextPage" #Part "Color_R", HeaderFooter.part.ColorR),                                  \
+        VM_COLOR(HeaderFooter, "TextPage" #Part "Color_G", HeaderFooter.part.ColorG),                                  \
         VM_COLOR(HeaderFooter, "TextPage" #Part "Color_B", HeaderFooter.part.ColorB)
 
 const auto kRows = std::to_array<PDFSettingRow>({
@@ -95,10 +112,9 @@ const auto kRows = std::to_array<PDFSettingRow>({
     VM_SWITCH(Security, "DisableHRPrintPermission", Security.DisableHRPrintPermission),
 
     VM_SWITCH(ImageLayout, "ImageRotationOptions", ImageLayout.ImageRotationOptions),
-    VM_INTEGER(ImageLayout, "RotationDegreeForAllImage_ComboIndex", ImageLayout.RotationDegreeForAllImage_ComboIndex,
-               0, 3),
-    VM_INTEGER(ImageLayout, "ImagePositionHorizontal_ComboIndex", ImageLayout.ImagePositionHorizontal_ComboIndex, 0,
-               2),
+    VM_INTEGER(ImageLayout, "RotationDegreeForAllImage_ComboIndex", ImageLayout.RotationDegreeForAllImage_ComboIndex, 0,
+               3),
+    VM_INTEGER(ImageLayout, "ImagePositionHorizontal_ComboIndex", ImageLayout.ImagePositionHorizontal_ComboIndex, 0, 2),
     VM_INTEGER(ImageLayout, "ImagePositionVertical_ComboIndex", ImageLayout.ImagePositionVertical_ComboIndex, 0, 2),
     VM_INTEGER(ImageLayout, "ImageFitIntoPDFPageOptions", ImageLayout.ImageFitIntoPDFPageOptions, 0, 2),
     VM_INTEGER(ImageLayout, "ImageFitIntoPDFPage_ScalingAuto_ComboIndex",
@@ -107,8 +123,8 @@ const auto kRows = std::to_array<PDFSettingRow>({
                ImageLayout.ImageFitIntoPDFPage_WithoutScaling_ComboIndex, 0, 1),
     VM_INTEGER(ImageLayout, "ImageFitIntoPDFPage_DPISettings_ComboIndex",
                ImageLayout.ImageFitIntoPDFPage_DPISettings_ComboIndex, 0, 14),
-    VM_INTEGER(ImageLayout, "ImageFitIntoPDFPage_DPISettings_Custom", ImageLayout.ImageFitIntoPDFPage_DPISettings_Custom,
-               72, 6400),
+    VM_INTEGER(ImageLayout, "ImageFitIntoPDFPage_DPISettings_Custom",
+               ImageLayout.ImageFitIntoPDFPage_DPISettings_Custom, 72, 6400),
     VM_INTEGER(ImageLayout, "ImageFitIntoPDFPage_ScalingFactors", ImageLayout.ImageFitIntoPDFPage_ScalingFactors, 1,
                6400),
 
@@ -117,12 +133,12 @@ const auto kRows = std::to_array<PDFSettingRow>({
     VM_SWITCH(ViewerOptions, "HideWindowControlsEnabled", ViewerOptions.HideWindowControlsEnabled),
     VM_SWITCH(ViewerOptions, "DisplayPDFFileTitleEnabled", ViewerOptions.DisplayPDFFileTitleEnabled),
     VM_INTEGER(ViewerOptions, "PDFPageFitOptions", ViewerOptions.PDFPageFitOptions, 0, 5),
-    VM_INTEGER(ViewerOptions, "OpenPDFDocumentPageMode_ComboIndex", ViewerOptions.OpenPDFDocumentPageMode_ComboIndex,
-               0, 3),
+    VM_INTEGER(ViewerOptions, "OpenPDFDocumentPageMode_ComboIndex", ViewerOptions.OpenPDFDocumentPageMode_ComboIndex, 0,
+               3),
     VM_INTEGER(ViewerOptions, "OpenPDFDocumentPageLayout_ComboIndex",
                ViewerOptions.OpenPDFDocumentPageLayout_ComboIndex, 0, 6),
-    VM_INTEGER(ViewerOptions, "PDFPageTransitionEffect_ComboIndex", ViewerOptions.PDFPageTransitionEffect_ComboIndex,
-               0, 12),
+    VM_INTEGER(ViewerOptions, "PDFPageTransitionEffect_ComboIndex", ViewerOptions.PDFPageTransitionEffect_ComboIndex, 0,
+               12),
     VM_INTEGER(ViewerOptions, "PDFPageTransitionDuration_ComboIndex",
                ViewerOptions.PDFPageTransitionDuration_ComboIndex, 0, 8),
     VM_INTEGER(ViewerOptions, "PDFPageTransitionCustomDurationSeconds",
@@ -179,8 +195,8 @@ const auto kRows = std::to_array<PDFSettingRow>({
 // Section and prefix of each page; the sections after the first three are
 // under "Settings" with the prefix's word.
 constexpr std::array<const char*, kPDFSettingsPageCount> kPrefixes = {
-    "GeneralSettings", "PDFPageOptions", "DocumentInfo", "PDFSecurity", "ImageLayout", "PDFViewerOptions",
-    "PDFOptimize", "PDFPageHeaderFooter", "FontEmbedding", "TIFFOptions", "WatermarkOptions",
+    "GeneralSettings", "PDFPageOptions",      "DocumentInfo",  "PDFSecurity", "ImageLayout",      "PDFViewerOptions",
+    "PDFOptimize",     "PDFPageHeaderFooter", "FontEmbedding", "TIFFOptions", "WatermarkOptions",
 };
 
 } // namespace

@@ -24,12 +24,12 @@ inline constexpr int kPDFSettingsPageCount = 11;
 
 // How a value is kept in the profile.
 enum class PDFSettingKind {
-    Integer,        // a number; choices as indexes, switches as 0 or 1
-    Text,           // a string
-    Length,         // a float, stored as "%.3f" text with a point
+    Integer, // a number; choices as indexes, switches as 0 or 1
+    Text, // a string
+    Length, // a float, stored as "%.3f" text with a point
     ColorComponent, // one of red, green, blue: 0 to 255
-    ProtectedText,  // a password: binary, encrypted for the user
-    NameList,       // "<name>Count" and "<name>0", "<name>1", ...
+    ProtectedText, // a password: binary, encrypted for the user
+    NameList, // "<name>Count" and "<name>0", "<name>1", ...
 };
 
 // One stored value: its page, its name after the page's prefix and "_",

@@ -62,10 +62,11 @@ QString CPasswordProtector::Unprotect(const QByteArray& stored)
     if (m_key.size() != crypto_secretbox_KEYBYTES)
         return {};
     QByteArray text(stored.size() - kHeader - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
-    const int opened = crypto_secretbox_open_easy(
-        reinterpret_cast<unsigned char*>(text.data()), reinterpret_cast<const unsigned char*>(stored.constData() + kHeader),
-        size_t(stored.size() - kHeader), reinterpret_cast<const unsigned char*>(stored.constData() + 1),
-        reinterpret_cast<const unsigned char*>(m_key.constData()));
+    const int opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()),
+                                                  reinterpret_cast<const unsigned char*>(stored.constData() + kHeader),
+                                                  size_t(stored.size() - kHeader),
+                                                  reinterpret_cast<const unsigned char*>(stored.constData() + 1),
+                                                  reinterpret_cast<const unsigned char*>(m_key.constData()));
     if (opened != 0)
         return {};
     const QString password = QString::fromUtf8(text);

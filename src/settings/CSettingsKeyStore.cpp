@@ -28,7 +28,14 @@ const SecretSchema* keySchema()
         "com.dornwick.VelmoraPDFManager.SettingsKey",
         SECRET_SCHEMA_NONE,
         {{"purpose", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -45,8 +52,8 @@ CSettingsKeyStore::CSettingsKeyStore(Places places)
 QString CSettingsKeyStore::KeyFilePath()
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return data + QLatin1Char('/') + CProfileStore::OrganisationName() + QLatin1Char('/') +
-           CProfileStore::ApplicationName() + QStringLiteral("/settings.key");
+    return data + QLatin1Char('/') + CProfileStore::OrganisationName() + QLatin1Char('/')
+           + CProfileStore::ApplicationName() + QStringLiteral("/settings.key");
 }
 
 bool CSettingsKeyStore::SecretServiceAvailable()
@@ -66,10 +73,9 @@ bool CSettingsKeyStore::SecretServiceAvailable()
             available = daemon->isServiceRegistered(kSecretsService).value();
             if (!available) {
                 const QDBusReply<QStringList> activatable =
-                    bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                            QStringLiteral("/org/freedesktop/DBus"),
-                                                            QStringLiteral("org.freedesktop.DBus"),
-                                                            QStringLiteral("ListActivatableNames")),
+                    bus.call(QDBusMessage::createMethodCall(
+                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")),
                              QDBus::Block, 2000);
                 available = activatable.isValid() && activatable.value().contains(kSecretsService);
             }
@@ -114,8 +120,8 @@ QByteArray CSettingsKeyStore::ReadKeyFile()
         return {};
     // A key another user could read is no longer private; it is still the
     // key the passwords are under, so it is used and closed up again.
-    if (file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
-                              QFileDevice::WriteOther))
+    if (file.permissions()
+        & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther))
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return file.read(kKeySize);
 }
@@ -150,9 +156,9 @@ bool CSettingsKeyStore::StoreSecret(const QByteArray& key)
 {
     GError* error = nullptr;
     const QByteArray text = key.toBase64();
-    const gboolean stored = secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, kSecretLabel,
-                                                       text.constData(), nullptr, &error, "purpose", kPurposeValue,
-                                                       nullptr);
+    const gboolean stored =
+        secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, kSecretLabel, text.constData(), nullptr,
+                                   &error, "purpose", kPurposeValue, nullptr);
     if (error)
         g_error_free(error);
     return stored && LookupSecret() == key;

@@ -14,7 +14,7 @@ public:
     static constexpr int kKeySize = 32;
     enum class Places {
         SecretServiceOrFile, // the program's choice
-        FileOnly,            // tests that must not touch a desktop keyring
+        FileOnly, // tests that must not touch a desktop keyring
     };
 
     explicit CSettingsKeyStore(Places places = Places::SecretServiceOrFile);

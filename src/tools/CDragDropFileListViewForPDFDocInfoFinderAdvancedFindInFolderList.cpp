@@ -76,8 +76,8 @@ CFileListConfig CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList
     config.SortCommands = {{SortByName, 0, {}}, {SortByModified, 1, {}}};
     config.Menu = {AddFolders, Separator, OpenFile, SelectAll, InvertSelection, Separator,
                    MoveUp,     MoveDown,  Remove,   Restore,   Separator,       Clear};
-    config.Handled = {AddFolders, OpenFile, SelectAll, InvertSelection, MoveUp, MoveDown, Remove, Restore, Clear,
-                      FilterOptions, SortByName, SortByModified};
+    config.Handled = {AddFolders, OpenFile, SelectAll, InvertSelection, MoveUp,     MoveDown,
+                      Remove,     Restore,  Clear,     FilterOptions,   SortByName, SortByModified};
     config.AcceptedDrops = CFileListConfig::Drops::FolderEntries;
     config.DragsOut = true;
     config.InitialFilter.SetPdfOnly(true);

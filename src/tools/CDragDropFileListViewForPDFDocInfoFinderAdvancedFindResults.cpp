@@ -23,8 +23,8 @@ CFileListConfig CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults::Con
     return config;
 }
 
-CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults::CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults(
-    QWidget* parent)
+CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults::
+    CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults(QWidget* parent)
     : CFileListView(Configuration(), parent)
 {
 }

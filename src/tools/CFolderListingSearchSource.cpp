@@ -3,8 +3,7 @@
 #include "CFolderListingModel.h"
 #include "CShellItemModel.h"
 
-CFolderListingSearchSource::CFolderListingSearchSource(const CFolderListingModel& listing,
-                                                       const CShellItemModel& model)
+CFolderListingSearchSource::CFolderListingSearchSource(const CFolderListingModel& listing, const CShellItemModel& model)
     : m_listing(listing)
     , m_model(model)
 {

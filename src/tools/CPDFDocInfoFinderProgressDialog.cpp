@@ -165,11 +165,14 @@ bool CPDFDocInfoFinderProgressDialog::Run(const DocInfoFinderRequest& request,
         searchSetup()(*m_search);
     connect(m_search.get(), &CDocInfoFinderSearch::finished, this, &CPDFDocInfoFinderProgressDialog::Finish);
     // The workers start once the dialog shows.
-    QMetaObject::invokeMethod(this, [this, request] {
-        m_search->Start(request);
-        if (startedHook())
-            startedHook()(*this);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, request] {
+            m_search->Start(request);
+            if (startedHook())
+                startedHook()(*this);
+        },
+        Qt::QueuedConnection);
     exec();
     // Every turn's results have been delivered before the search ended.
     m_search.reset();

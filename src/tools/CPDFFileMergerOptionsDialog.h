@@ -6,5 +6,8 @@
 class CPDFFileMergerOptionsDialog : public CPDFToolOptionsDialog
 {
 public:
-    explicit CPDFFileMergerOptionsDialog(QWidget* page) : CPDFToolOptionsDialog(PDFToolKind::Merge, page) {}
+    explicit CPDFFileMergerOptionsDialog(QWidget* page)
+        : CPDFToolOptionsDialog(PDFToolKind::Merge, page)
+    {
+    }
 };

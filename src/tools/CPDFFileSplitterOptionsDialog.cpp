@@ -18,7 +18,8 @@ CPDFFileSplitterOptionsDialog::CPDFFileSplitterOptionsDialog(QWidget* page)
 
 QWidget* CPDFFileSplitterOptionsDialog::Field(QLineEdit*& edit, int ToolJobOptions::*value, const char* name)
 {
-    QWidget* field = MakeNumberField(edit, [this, value](int step) { StepValue(value, step); }, this);
+    QWidget* field = MakeNumberField(
+        edit, [this, value](int step) { StepValue(value, step); }, this);
     edit->setObjectName(QString::fromLatin1(name));
     return field;
 }

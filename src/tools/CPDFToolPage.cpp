@@ -2,11 +2,11 @@
 
 #include "CFolderDialog.h"
 #include "CMessageBox.h"
+#include "CPageChoicesOptionsDialog.h"
+#include "CPageNumberListParser.h"
 #include "CPDFFileMergerOptionsDialog.h"
 #include "CPDFFileSplitterOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
-#include "CPageChoicesOptionsDialog.h"
-#include "CPageNumberListParser.h"
 #include "IToolSourceList.h"
 #include "PDFToolTexts.h"
 #include "ToolJobResult.h"

@@ -120,7 +120,8 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
         result = runDriver(job, m_tool, *this);
         if (result.End != ToolJobResult::Ending::Cancelled)
             Ask(result.ClosingMessage());
-        QMetaObject::invokeMethod(this, [this] { Finish(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Finish(); }, Qt::QueuedConnection);
     });
     if (startedHook())
         startedHook()(*this);
@@ -174,7 +175,8 @@ void CPDFToolProgressDialog::reject()
 
 void CPDFToolProgressDialog::SetFileRange(int maximum)
 {
-    QMetaObject::invokeMethod(this, [this, maximum] { m_files->SetMaximum(maximum); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, maximum] { m_files->SetMaximum(maximum); }, Qt::QueuedConnection);
 }
 
 void CPDFToolProgressDialog::ShowFiles(const ProgressLine& line)
@@ -186,7 +188,8 @@ void CPDFToolProgressDialog::ShowFiles(const ProgressLine& line)
 
 void CPDFToolProgressDialog::SetPageRange(int maximum)
 {
-    QMetaObject::invokeMethod(this, [this, maximum] { m_pages->SetMaximum(maximum); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, maximum] { m_pages->SetMaximum(maximum); }, Qt::QueuedConnection);
 }
 
 void CPDFToolProgressDialog::ShowPages(const ProgressLine& line)

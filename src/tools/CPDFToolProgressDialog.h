@@ -41,7 +41,7 @@ public:
     void ShowFiles(const ProgressLine& line) override;
     void SetPageRange(int maximum) override;
     void ShowPages(const ProgressLine& line) override;
-    void SetTrayTip(const QString&) override {}
+    void SetTrayTip(const QString&) override { }
     MessageReply Ask(const MessageRequest& request) override;
 
     void OnPause();

@@ -33,13 +33,19 @@ private:
 class CDragDropFileListViewForPDFMerger : public CPDFToolSourceList
 {
 public:
-    explicit CDragDropFileListViewForPDFMerger(QWidget* parent) : CPDFToolSourceList(PDFToolKind::Merge, parent) {}
+    explicit CDragDropFileListViewForPDFMerger(QWidget* parent)
+        : CPDFToolSourceList(PDFToolKind::Merge, parent)
+    {
+    }
 };
 
 class CDragDropFileListViewForPDFSplitter : public CPDFToolSourceList
 {
 public:
-    explicit CDragDropFileListViewForPDFSplitter(QWidget* parent) : CPDFToolSourceList(PDFToolKind::Split, parent) {}
+    explicit CDragDropFileListViewForPDFSplitter(QWidget* parent)
+        : CPDFToolSourceList(PDFToolKind::Split, parent)
+    {
+    }
 };
 
 class CDragDropFileListViewForPDFPageExtractor : public CPDFToolSourceList

@@ -7,5 +7,8 @@
 class CPDFToolsPDFFileMergerPropertyPage : public CPDFToolPage
 {
 public:
-    explicit CPDFToolsPDFFileMergerPropertyPage(QWidget* parent = nullptr) : CPDFToolPage(PDFToolKind::Merge, parent) {}
+    explicit CPDFToolsPDFFileMergerPropertyPage(QWidget* parent = nullptr)
+        : CPDFToolPage(PDFToolKind::Merge, parent)
+    {
+    }
 };

@@ -7,5 +7,8 @@
 class CPDFToolsPDFFileSplitterPropertyPage : public CPDFToolPage
 {
 public:
-    explicit CPDFToolsPDFFileSplitterPropertyPage(QWidget* parent = nullptr) : CPDFToolPage(PDFToolKind::Split, parent) {}
+    explicit CPDFToolsPDFFileSplitterPropertyPage(QWidget* parent = nullptr)
+        : CPDFToolPage(PDFToolKind::Split, parent)
+    {
+    }
 };

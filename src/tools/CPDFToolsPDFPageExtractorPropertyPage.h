@@ -7,5 +7,8 @@
 class CPDFToolsPDFPageExtractorPropertyPage : public CPDFToolPage
 {
 public:
-    explicit CPDFToolsPDFPageExtractorPropertyPage(QWidget* parent = nullptr) : CPDFToolPage(PDFToolKind::Extract, parent) {}
+    explicit CPDFToolsPDFPageExtractorPropertyPage(QWidget* parent = nullptr)
+        : CPDFToolPage(PDFToolKind::Extract, parent)
+    {
+    }
 };

@@ -7,5 +7,8 @@
 class CPDFToolsPDFPageRemoverPropertyPage : public CPDFToolPage
 {
 public:
-    explicit CPDFToolsPDFPageRemoverPropertyPage(QWidget* parent = nullptr) : CPDFToolPage(PDFToolKind::Remove, parent) {}
+    explicit CPDFToolsPDFPageRemoverPropertyPage(QWidget* parent = nullptr)
+        : CPDFToolPage(PDFToolKind::Remove, parent)
+    {
+    }
 };

@@ -1,8 +1,8 @@
 #include "CPageChoicesGroup.h"
 
+#include "CPageNumberEdit.h"
 #include "CPDFSettingsExchange.h"
 #include "CPDFToolOptionsDialog.h"
-#include "CPageNumberEdit.h"
 
 #include <QComboBox>
 #include <QGridLayout>

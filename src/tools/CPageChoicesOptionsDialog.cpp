@@ -1,7 +1,7 @@
 #include "CPageChoicesOptionsDialog.h"
 
-#include "CPDFSettingsExchange.h"
 #include "CPageChoicesGroup.h"
+#include "CPDFSettingsExchange.h"
 
 #include <QGroupBox>
 #include <QRadioButton>

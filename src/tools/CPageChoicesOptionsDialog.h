@@ -31,12 +31,18 @@ private:
 class CPDFPageExtractorOptionsDialog : public CPageChoicesOptionsDialog
 {
 public:
-    explicit CPDFPageExtractorOptionsDialog(QWidget* page) : CPageChoicesOptionsDialog(PDFToolKind::Extract, page) {}
+    explicit CPDFPageExtractorOptionsDialog(QWidget* page)
+        : CPageChoicesOptionsDialog(PDFToolKind::Extract, page)
+    {
+    }
 };
 
 // The page remover's options: "PDF Page Remover Options".
 class CPDFPageRemoverOptionsDialog : public CPageChoicesOptionsDialog
 {
 public:
-    explicit CPDFPageRemoverOptionsDialog(QWidget* page) : CPageChoicesOptionsDialog(PDFToolKind::Remove, page) {}
+    explicit CPDFPageRemoverOptionsDialog(QWidget* page)
+        : CPageChoicesOptionsDialog(PDFToolKind::Remove, page)
+    {
+    }
 };

@@ -7,15 +7,15 @@
 #include "CAboutDlg.h"
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
-#include "CFolderTreeView.h"
-#include "CShellItemModel.h"
 #include "CFolderToolBar.h"
+#include "CFolderTreeView.h"
+#include "CGoToolBar.h"
 #include "CMainFrame.h"
 #include "CMainMenu.h"
-#include "CPDFBuildToolBar.h"
-#include "CGoToolBar.h"
-#include "CPaneLayout.h"
 #include "CommandIds.h"
+#include "CPaneLayout.h"
+#include "CPDFBuildToolBar.h"
+#include "CShellItemModel.h"
 #include "Screenshots.h"
 #include "TempProfile.h"
 
@@ -109,10 +109,9 @@ TEST_F(AppScreenshots, MainWindowBrowsing)
 
 TEST_F(AppScreenshots, ToolBarTextOptions)
 {
-    const QList<QPair<ToolBarTextOptions, QString>> options{
-        {toTextLabels, "main-toolbars-text-labels"},
-        {toTextOnRight, "main-toolbars-selective-text-on-right"},
-        {toNoTextLabels, "main-toolbars-no-text-labels"}};
+    const QList<QPair<ToolBarTextOptions, QString>> options{{toTextLabels, "main-toolbars-text-labels"},
+                                                            {toTextOnRight, "main-toolbars-selective-text-on-right"},
+                                                            {toNoTextLabels, "main-toolbars-no-text-labels"}};
     CMainFrame frame;
     frame.resize(1000, 500);
     frame.show();

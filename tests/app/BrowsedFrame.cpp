@@ -20,7 +20,7 @@ bool browseTo(CMainFrame& frame, const QString& path)
     const QString wanted = ShellNamespace::NormalisePath(path);
     return waitUntil([&] {
         return !browser->Tree()->IsSelecting() && browser->Listing()->IsLoaded()
-            && browser->Listing()->CurrentFolder() == wanted;
+               && browser->Listing()->CurrentFolder() == wanted;
     });
 }
 

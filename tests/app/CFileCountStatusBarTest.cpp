@@ -31,8 +31,7 @@ DragDropFileItem file(const char* name, quint64 size, quint32 attributes = 0x20)
     return item;
 }
 
-struct CountCase
-{
+struct CountCase {
     int files;
     int selected;
     const char* total;
@@ -68,11 +67,11 @@ TEST_P(CFileCountStatusBarTest, CountsInTheirSingularAndPluralForms)
     EXPECT_EQ(frame.GetStatusBar()->SelectedPaneText(), QString::fromUtf8(c.selectedText));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, CFileCountStatusBarTest, testing::Values(
-    CountCase{0, 0, "Total 0 bytes in 0 file", "Selected 0 bytes in 0 file"},
-    CountCase{1, 1, "Total 0 bytes in 1 file", "Selected 0 bytes in 1 file"},
-    CountCase{2, 2, "Total 0 bytes in 2 files", "Selected 0 bytes in 2 files"},
-    CountCase{2, 0, "Total 0 bytes in 2 files", "Selected 0 bytes in 0 file"}));
+INSTANTIATE_TEST_SUITE_P(Counts, CFileCountStatusBarTest,
+                         testing::Values(CountCase{0, 0, "Total 0 bytes in 0 file", "Selected 0 bytes in 0 file"},
+                                         CountCase{1, 1, "Total 0 bytes in 1 file", "Selected 0 bytes in 1 file"},
+                                         CountCase{2, 2, "Total 0 bytes in 2 files", "Selected 0 bytes in 2 files"},
+                                         CountCase{2, 0, "Total 0 bytes in 2 files", "Selected 0 bytes in 0 file"}));
 
 TEST(CFileCountStatusBarSizeTest, SizesUseTheEnginesFormatterAndTheDragDropListWhenItIsTheSource)
 {
@@ -85,14 +84,17 @@ TEST(CFileCountStatusBarSizeTest, SizesUseTheEnginesFormatterAndTheDragDropListW
     CRightFileListView* list = frame.GetRightFileListView();
     ASSERT_TRUE(browseTo(frame, dir.path()));
     selectNames(frame, {"b.jpg"});
-    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QStringLiteral("Total %1 in 2 files").arg(CJobSources::FormatByteSize(3072)));
-    EXPECT_EQ(frame.GetStatusBar()->SelectedPaneText(), QStringLiteral("Selected %1 in 1 file").arg(CJobSources::FormatByteSize(1024)));
+    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(),
+              QStringLiteral("Total %1 in 2 files").arg(CJobSources::FormatByteSize(3072)));
+    EXPECT_EQ(frame.GetStatusBar()->SelectedPaneText(),
+              QStringLiteral("Selected %1 in 1 file").arg(CJobSources::FormatByteSize(1024)));
 
     frame.GetDragDropFileListView()->SetItems({file("c.pdf", 512)});
     list->SetDragDropListView(frame.GetDragDropFileListView());
     list->SetUseDragDropList(true);
     frame.GetStatusBar()->RefreshCounts();
-    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QStringLiteral("Total %1 in 1 file").arg(CJobSources::FormatByteSize(512)));
+    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(),
+              QStringLiteral("Total %1 in 1 file").arg(CJobSources::FormatByteSize(512)));
 }
 
 TEST(CFileCountStatusBarTipTest, HoveringItemsWithStatusTipsKeepsTheCounts)

@@ -11,13 +11,13 @@
 #include "CFolderToolBar.h"
 #include "CGoToolBar.h"
 #include "CLeftDirectoryTreeView.h"
-#include <QToolButton>
 #include "CMainFrame.h"
+#include "CommandIds.h"
 #include "CPaneLayout.h"
 #include "CRightFileListView.h"
 #include "CSystemTray.h"
-#include "CommandIds.h"
 #include "TempProfile.h"
+#include <QToolButton>
 
 #include <QAction>
 #include <QApplication>
@@ -52,8 +52,7 @@ QAction* menuItem(CMainFrame& frame, int id)
 }
 
 // What the user sees when the item's menu opens.
-struct ItemState
-{
+struct ItemState {
     bool enabled;
     bool checked;
 };
@@ -78,8 +77,7 @@ protected:
 
 } // namespace
 
-struct TrayCase
-{
+struct TrayCase {
     const char* name;
     bool hideSetting;
     bool visible;
@@ -87,7 +85,9 @@ struct TrayCase
     bool restoreEnabled;
 };
 
-class CMainFrameTrayRuleTest : public CMainFrameCommandsTest, public testing::WithParamInterface<TrayCase> {};
+class CMainFrameTrayRuleTest : public CMainFrameCommandsTest, public testing::WithParamInterface<TrayCase>
+{
+};
 
 TEST_P(CMainFrameTrayRuleTest, TrayItemsFollowTheHideSettingAndVisibility)
 {
@@ -100,12 +100,12 @@ TEST_P(CMainFrameTrayRuleTest, TrayItemsFollowTheHideSettingAndVisibility)
     EXPECT_TRUE(open(frame, Cmd::TrayAbout).enabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, CMainFrameTrayRuleTest, testing::Values(
-    TrayCase{"HideOnShown", true, true, true, false},
-    TrayCase{"HideOnHidden", true, false, false, true},
-    TrayCase{"HideOffShown", false, true, false, false},
-    TrayCase{"HideOffHidden", false, false, false, false}),
-    [](const testing::TestParamInfo<TrayCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, CMainFrameTrayRuleTest,
+                         testing::Values(TrayCase{"HideOnShown", true, true, true, false},
+                                         TrayCase{"HideOnHidden", true, false, false, true},
+                                         TrayCase{"HideOffShown", false, true, false, false},
+                                         TrayCase{"HideOffHidden", false, false, false, false}),
+                         [](const testing::TestParamInfo<TrayCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CMainFrameCommandsTest, ExitFromTheTrayIsDisabledWhileBuilding)
 {
@@ -192,9 +192,9 @@ TEST_F(CMainFrameCommandsTest, PaneCommandsArePassedOnToTheFileList)
     for (int id : {Cmd::UpOneFolder, Cmd::MenuMoveUp, Cmd::MenuRemove, Cmd::Filter, Cmd::RefreshButton,
                    Cmd::SortByKeywords, Cmd::ViewSmallIcons, Cmd::Go})
         frame.RunCommand(id);
-    EXPECT_EQ(received, (QList<int>{Cmd::UpOneLevel, Cmd::ListMoveUp, Cmd::ListRemove, Cmd::Refresh,
-                                    Cmd::ListApplyFilter, Cmd::Refresh, Cmd::SortByKeywords, Cmd::ViewSmallIcons,
-                                    Cmd::Go}));
+    EXPECT_EQ(received,
+              (QList<int>{Cmd::UpOneLevel, Cmd::ListMoveUp, Cmd::ListRemove, Cmd::Refresh, Cmd::ListApplyFilter,
+                          Cmd::Refresh, Cmd::SortByKeywords, Cmd::ViewSmallIcons, Cmd::Go}));
 }
 
 // Fault guarded: hiding into a notification area that does not exist
@@ -233,8 +233,7 @@ TEST_F(CMainFrameCommandsTest, FocusInTheDragDropListMakesItTheSourceUntilTheJob
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     CRightFileListView* list = frame.GetRightFileListView();
-    struct Seen
-    {
+    struct Seen {
         bool building;
         bool dragDropSource;
     };
@@ -280,10 +279,9 @@ TEST_F(CMainFrameCommandsTest, DeactivationRemembersTheListThatHadTheFocus)
     frame.show();
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    for (const auto& [list, expected] : {std::pair{static_cast<CPaneView*>(frame.GetDragDropFileListView()),
-                                                   int(CMainFrame::DragDropFileList)},
-                                         std::pair{static_cast<CPaneView*>(frame.GetRightFileListView()),
-                                                   int(CMainFrame::ExplorerFileList)}}) {
+    for (const auto& [list, expected] :
+         {std::pair{static_cast<CPaneView*>(frame.GetDragDropFileListView()), int(CMainFrame::DragDropFileList)},
+          std::pair{static_cast<CPaneView*>(frame.GetRightFileListView()), int(CMainFrame::ExplorerFileList)}}) {
         QApplication::setActiveWindow(&frame);
         list->ListControl()->setFocus();
         QApplication::setActiveWindow(&other);

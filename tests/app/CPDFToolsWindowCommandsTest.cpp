@@ -4,8 +4,8 @@
 #include "CCommandTable.h"
 #include "CDefaultSettingsHost.h"
 #include "CMainFrame.h"
-#include "CPDFToolsPropertySheet.h"
 #include "CommandIds.h"
+#include "CPDFToolsPropertySheet.h"
 #include "TempProfile.h"
 
 #include "CPDFToolPage.h"
@@ -80,8 +80,9 @@ TEST_F(CPDFToolsWindowCommandsTest, AlwaysOnTopIsKeptForTheNextStart)
         frame.close();
     }
     profile.reopen();
-    EXPECT_EQ(profile.store().GetProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), -1),
-              1);
+    EXPECT_EQ(
+        profile.store().GetProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), -1),
+        1);
     {
         CMainFrame frame(AppStartMode::Normal, &settings);
         CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
@@ -92,8 +93,9 @@ TEST_F(CPDFToolsWindowCommandsTest, AlwaysOnTopIsKeptForTheNextStart)
         profile.store().WriteProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), 7);
         frame.close();
     }
-    EXPECT_EQ(profile.store().GetProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), -1),
-              1);
+    EXPECT_EQ(
+        profile.store().GetProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), -1),
+        1);
 }
 
 QAction* toolsMenuItem(CMainFrame& frame, int id)
@@ -133,7 +135,8 @@ TEST_F(CPDFToolsWindowCommandsTest, MergeFromTheToolsMenu)
         ASSERT_NE(chooser, nullptr);
         chooserShown = true;
         chooser->setDirectory(dir.path());
-        chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"first.pdf\" \"second.pdf\""));
+        chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+            ->setText(QStringLiteral("\"first.pdf\" \"second.pdf\""));
         static_cast<QDialog*>(chooser)->accept();
     });
     QTest::mouseClick(merger->findChild<QPushButton*>(QStringLiteral("addFiles")), Qt::LeftButton);

@@ -1,13 +1,13 @@
 // The layout modes and the bars on the real splitters of a main window.
 
+#include "CPaneLayout.h"
 #include "CDragDropFileListView.h"
 #include "CDragDropSplitterWnd.h"
 #include "CMainFrame.h"
 #include "CMainSplitterWnd.h"
-#include "CPaneLayout.h"
+#include "CommandIds.h"
 #include "CRightFileListView.h"
 #include "CSizableReBar.h"
-#include "CommandIds.h"
 #include "TempProfile.h"
 
 #include <QApplication>
@@ -41,8 +41,9 @@ protected:
         QSplitterHandle* bar = outer()->handle(1);
         const QPoint middle = bar->rect().center();
         QTest::mousePress(bar, Qt::LeftButton, {}, middle);
-        QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(0, dy)), bar->mapToGlobal(QPointF(middle + QPoint(0, dy))),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle + QPoint(0, dy)),
+                         bar->mapToGlobal(QPointF(middle + QPoint(0, dy))), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(bar, &move);
         QTest::mouseRelease(bar, Qt::LeftButton, {}, middle + QPoint(0, dy));
     }

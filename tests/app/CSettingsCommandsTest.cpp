@@ -2,13 +2,13 @@
 
 #include "CCommonDialogRunner.h"
 #include "CMainFrame.h"
+#include "CommandIds.h"
 #include "CPDFSettingsGeneralPropertyPage.h"
 #include "CPDFSettingsPropertySheet.h"
 #include "CPDFSettingsSheetDialog.h"
 #include "CSettingsSheetHost.h"
-#include "CommandIds.h"
-#include "ISettingsSheetHost.h"
 #include "IPDFSettingsSheet.h"
+#include "ISettingsSheetHost.h"
 #include "ScriptedPrompts.h"
 #include "TempDir.h"
 #include "TempProfile.h"
@@ -23,7 +23,11 @@ namespace {
 class ScriptedProjectFile : public CCommonDialogRunner
 {
 public:
-    explicit ScriptedProjectFile(QString path) : m_path(std::move(path)) { setCurrent(this); }
+    explicit ScriptedProjectFile(QString path)
+        : m_path(std::move(path))
+    {
+        setCurrent(this);
+    }
     ~ScriptedProjectFile() override { setCurrent(nullptr); }
     FolderAnswer ChooseFolder(CFolderDialog&) override { return {}; }
     FileAnswer ChooseFiles(const FileRequest& request) override
@@ -44,9 +48,9 @@ public:
     IPDFSettingsSheet* JobSettings() override { return this; }
     PDFSettingsSnapshot GetCommittedSettings() const override { return {}; }
     GeneralSettingsValues CommittedGeneral() const override { return {}; }
-    void SetCommittedBuildMode(int) override {}
-    void SetCommittedDestinationNameOption(int) override {}
-    void SetCommittedDestinationName(const QString&) override {}
+    void SetCommittedBuildMode(int) override { }
+    void SetCommittedDestinationNameOption(int) override { }
+    void SetCommittedDestinationName(const QString&) override { }
     bool RunSheet(QWidget* parent) override
     {
         calls << QStringLiteral("run");

@@ -1,12 +1,12 @@
 // The file-manager menus installed into a temporary XDG_DATA_HOME, and
 // run the way Dolphin and GNOME Files run them.
 
+#include "CShellIntegration.h"
+#include "CCommandTable.h"
 #include "CFrameActions.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
-#include "CShellIntegration.h"
 #include "CommandIds.h"
-#include "CCommandTable.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
@@ -171,7 +171,8 @@ TEST_F(CShellIntegrationTest, DisableRemovesExactlyOurFiles)
 {
     const CShellIntegration integration(listProgram);
     ASSERT_TRUE(integration.Install().ok);
-    const QString foreignMenu = QFileInfo(CShellIntegration::ServiceMenuPath()).path() + QStringLiteral("/other.desktop");
+    const QString foreignMenu =
+        QFileInfo(CShellIntegration::ServiceMenuPath()).path() + QStringLiteral("/other.desktop");
     const QString foreignScript = CShellIntegration::ScriptsFolder() + QStringLiteral("/My own script");
     for (const QString& path : {foreignMenu, foreignScript}) {
         QFile file(path);

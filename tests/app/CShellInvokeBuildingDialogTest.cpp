@@ -15,8 +15,7 @@ namespace {
 const QByteArray kHead = "<Building Mode>\r\nAll to One\r\n<Current Folder>\r\n/photos\r\n"
                          "<Destination PDF File>\r\nphotos.pdf\r\n<Current Selected Files>\r\n";
 
-struct ReadCase
-{
+struct ReadCase {
     const char* name;
     QByteArray contents;
     QStringList paths;
@@ -24,7 +23,9 @@ struct ReadCase
     const char* destination;
 };
 
-class CShellInvokeReadTest : public testing::TestWithParam<ReadCase> {};
+class CShellInvokeReadTest : public testing::TestWithParam<ReadCase>
+{
+};
 
 } // namespace
 
@@ -46,25 +47,44 @@ TEST_P(CShellInvokeReadTest, Reads)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CShellInvokeReadTest, testing::Values(
-    ReadCase{"ThreeNamesInFileOrder", kHead + "c.jpg\r\na.jpg\r\nb.png\r\n",
-             {"/photos/c.jpg", "/photos/a.jpg", "/photos/b.png"}, "/photos/", "photos.pdf"},
-    ReadCase{"LastNameWithoutLineEndIsNotTaken", kHead + "a.jpg\r\nb.jpg\r\nc.jpg",
-             {"/photos/a.jpg", "/photos/b.jpg"}, "/photos/", "photos.pdf"},
-    ReadCase{"NameEndedByLineFeedAloneEndsTheList", kHead + "a.jpg\nb.jpg\r\n", {}, "/photos/", "photos.pdf"},
-    ReadCase{"FolderWithTrailingSlash",
-             "<Current Folder>\r\n/photos/\r\n<Current Selected Files>\r\na.jpg\r\n", {"/photos/a.jpg"}, "/photos/", ""},
-    ReadCase{"TagsInAnyOrder",
-             "<Destination PDF File>\r\nout.pdf\r\n<Current Folder>\r\n/x\r\n<Building Mode>\r\nOne to One\r\n"
-             "<Current Selected Files>\r\nsub/a.jpg\r\n",
-             {"/x/sub/a.jpg"}, "/x/", "out.pdf"},
-    ReadCase{"EmptyLineIsTheFolderItself", kHead + "a.jpg\r\n\r\nb.jpg\r\n",
-             {"/photos/a.jpg", "/photos/", "/photos/b.jpg"}, "/photos/", "photos.pdf"},
-    ReadCase{"NonAsciiNamesDecodedWithTheLocale", kHead + "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.jpg\r\n",
-             {QStringLiteral("/photos/\u00e9t\u00e9 \u65e5.jpg")}, "/photos/", "photos.pdf"},
-    ReadCase{"MissingFolderTagGivesNamesAsTheyStand", "<Current Selected Files>\r\na.jpg\r\n", {"a.jpg"}, "", ""},
-    ReadCase{"FirstChunkWithoutLineFeedReadsNothing", "<Current Selected Files> a.jpg", {}, "", ""},
-    ReadCase{"EmptyFile", "", {}, "", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CShellInvokeReadTest,
+    testing::Values(
+        ReadCase{"ThreeNamesInFileOrder",
+                 kHead + "c.jpg\r\na.jpg\r\nb.png\r\n",
+                 {"/photos/c.jpg", "/photos/a.jpg", "/photos/b.png"},
+                 "/photos/",
+                 "photos.pdf"},
+        ReadCase{"LastNameWithoutLineEndIsNotTaken",
+                 kHead + "a.jpg\r\nb.jpg\r\nc.jpg",
+                 {"/photos/a.jpg", "/photos/b.jpg"},
+                 "/photos/",
+                 "photos.pdf"},
+        ReadCase{"NameEndedByLineFeedAloneEndsTheList", kHead + "a.jpg\nb.jpg\r\n", {}, "/photos/", "photos.pdf"},
+        ReadCase{"FolderWithTrailingSlash",
+                 "<Current Folder>\r\n/photos/\r\n<Current Selected Files>\r\na.jpg\r\n",
+                 {"/photos/a.jpg"},
+                 "/photos/",
+                 ""},
+        ReadCase{"TagsInAnyOrder",
+                 "<Destination PDF File>\r\nout.pdf\r\n<Current Folder>\r\n/x\r\n<Building Mode>\r\nOne to One\r\n"
+                 "<Current Selected Files>\r\nsub/a.jpg\r\n",
+                 {"/x/sub/a.jpg"},
+                 "/x/",
+                 "out.pdf"},
+        ReadCase{"EmptyLineIsTheFolderItself",
+                 kHead + "a.jpg\r\n\r\nb.jpg\r\n",
+                 {"/photos/a.jpg", "/photos/", "/photos/b.jpg"},
+                 "/photos/",
+                 "photos.pdf"},
+        ReadCase{"NonAsciiNamesDecodedWithTheLocale",
+                 kHead + "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.jpg\r\n",
+                 {QStringLiteral("/photos/\u00e9t\u00e9 \u65e5.jpg")},
+                 "/photos/",
+                 "photos.pdf"},
+        ReadCase{"MissingFolderTagGivesNamesAsTheyStand", "<Current Selected Files>\r\na.jpg\r\n", {"a.jpg"}, "", ""},
+        ReadCase{"FirstChunkWithoutLineFeedReadsNothing", "<Current Selected Files> a.jpg", {}, "", ""},
+        ReadCase{"EmptyFile", "", {}, "", ""}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(CShellInvokeBuildingDialogTest, ValueEndsAtLineFeedAloneToo)
@@ -140,9 +160,11 @@ TEST(CShellInvokeBuildingDialogTest, ManyNamesAcrossChunkSeams)
     while (chunkStart + ShellInvokeListFormat::kChunkSize < contents.size()) {
         const QByteArray chunk = contents.mid(chunkStart, ShellInvokeListFormat::kChunkSize);
         chunkStart += chunk.lastIndexOf('\n') + 1;
-        const qsizetype line = std::upper_bound(lineStarts.begin(), lineStarts.end(), chunkStart) - lineStarts.begin() - 1;
+        const qsizetype line =
+            std::upper_bound(lineStarts.begin(), lineStarts.end(), chunkStart) - lineStarts.begin() - 1;
         for (qsizetype i = std::max<qsizetype>(0, line - 1); i <= std::min<qsizetype>(kCount - 1, line + 1); ++i)
-            ASSERT_EQ(reader.GetSelectedPaths().at(i), QStringLiteral("/photos/image-%1.jpg").arg(i)) << "seam " << seams;
+            ASSERT_EQ(reader.GetSelectedPaths().at(i), QStringLiteral("/photos/image-%1.jpg").arg(i))
+                << "seam " << seams;
         ++seams;
     }
     EXPECT_GT(seams, 40);
@@ -160,7 +182,8 @@ TEST(CShellInvokeListWriterTest, WrittenListReadsBackWithNamesRelativeToTheFirst
     QString error;
     const QString listFile = CShellInvokeListWriter::WriteTemporary(dir.path(), contents, error);
     ASSERT_FALSE(listFile.isEmpty()) << error.toStdString();
-    EXPECT_EQ(QFile::permissions(listFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(QFile::permissions(listFile)
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
 
     CShellInvokeBuildingDialog reader;

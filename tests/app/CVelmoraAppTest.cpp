@@ -39,8 +39,8 @@ TEST(CVelmoraAppTest, StartsInNormalModeAndQuitsCleanly)
 
 TEST(CVelmoraAppTest, ListModeWithMissingListFileEndsAtOnce)
 {
-    const PdfCheck::ToolResult result =
-        runProgram({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), QStringLiteral("/no/such/list.txt")}, false);
+    const PdfCheck::ToolResult result = runProgram(
+        {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), QStringLiteral("/no/such/list.txt")}, false);
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
 }
 

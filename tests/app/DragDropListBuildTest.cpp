@@ -1,7 +1,6 @@
 // Builds whose sources are the drag-and-drop list, through the main
 // window's hand-off and the real engine; the PDFs are read by qpdf and poppler.
 
-#include "RealJobRunner.h"
 #include "BrowsedFrame.h"
 #include "CBuildHandOff.h"
 #include "CDragDropFileListView.h"
@@ -13,6 +12,7 @@
 #include "CRightFileListView.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "RealJobRunner.h"
 #include "ScriptedPrompts.h"
 #include "TempDir.h"
 #include "TempProfile.h"
@@ -37,7 +37,7 @@ protected:
         general.DestinationPDFFilePathString_ForDragDropFileListInMainFrame = out.path();
         general.SkipUnsupportedFile = 1;
         sheet.snapshot.ActiveFileList = ActiveFileListDragDrop;
-        sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0;  // "Auto Size": a page the image's size
+        sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0; // "Auto Size": a page the image's size
         frame.HandOff().SetJobRunner([this](bool allItems) {
             usedDragDropList = frame.GetRightFileListView()->UsesDragDropList();
             runRealJob(sheet, frame.GetRightFileListView(), allItems);
@@ -67,10 +67,10 @@ TEST_F(DragDropListBuild, AllToOnePagesFollowTheListOrderAfterAMove)
     sheet.snapshot.General.DestinationPDFFileNameOptions = 1;
     sheet.snapshot.General.DestinationPDFFileNameString = QStringLiteral("collected");
     list()->SelectRows({1}, 1);
-    ASSERT_TRUE(list()->RunCommand(ListCmd::MoveUp));  // tall, wide, square
+    ASSERT_TRUE(list()->RunCommand(ListCmd::MoveUp)); // tall, wide, square
     ASSERT_TRUE(list()->RunCommand(ListCmd::BuildAll));
     EXPECT_TRUE(usedDragDropList);
-    EXPECT_FALSE(frame.GetRightFileListView()->UsesDragDropList());  // cleared after the job
+    EXPECT_FALSE(frame.GetRightFileListView()->UsesDragDropList()); // cleared after the job
 
     const QString pdf = out.filePath("collected.pdf");
     QString report;
@@ -116,7 +116,7 @@ TEST_F(DragDropListBuild, StatusBarFollowsTheActiveSource)
         total += quint64(QFileInfo(in.filePath(name)).size());
     EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(),
               QStringLiteral("Total %1 in 3 files").arg(CJobSources::FormatByteSize(total)));
-    QTest::keyClick(list()->ListCtrl(), Qt::Key_L, Qt::ControlModifier);  // Clear list
+    QTest::keyClick(list()->ListCtrl(), Qt::Key_L, Qt::ControlModifier); // Clear list
     EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QStringLiteral("Total 0 bytes in 0 file"));
 
     QTest::mouseClick(files->ListControl(), Qt::LeftButton);

@@ -6,8 +6,8 @@
 #include "CFileListModel.h"
 #include "CFileListView.h"
 #include "CMainFrame.h"
-#include "CRecursiveBuildingDialog.h"
 #include "CommandIds.h"
+#include "CRecursiveBuildingDialog.h"
 #include "ImageFixtures.h"
 #include "Screenshots.h"
 #include "TempDir.h"
@@ -34,8 +34,10 @@ protected:
         int seed = 0;
         for (const QString& folder : folders) {
             dir.makeDir(folder);
-            ImageFixtures::writeImage(dir.filePath(folder + "/page-1.jpg"), ImageFixtures::pattern(120, 80, ++seed), "JPEG");
-            ImageFixtures::writeImage(dir.filePath(folder + "/diagram.png"), ImageFixtures::pattern(90, 90, ++seed), "PNG");
+            ImageFixtures::writeImage(dir.filePath(folder + "/page-1.jpg"), ImageFixtures::pattern(120, 80, ++seed),
+                                      "JPEG");
+            ImageFixtures::writeImage(dir.filePath(folder + "/diagram.png"), ImageFixtures::pattern(90, 90, ++seed),
+                                      "PNG");
             ImageFixtures::writePdf(dir.filePath(folder + "/summary.pdf"), {QSizeF(595, 842), QSizeF(595, 842)});
             paths << dir.filePath(folder + "/page-1.jpg") << dir.filePath(folder + "/diagram.png")
                   << dir.filePath(folder + "/summary.pdf");

@@ -7,6 +7,7 @@
 #include "CAddressBar.h"
 #include "CBuildHandOff.h"
 #include "CDefaultSettingsHost.h"
+#include "CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
 #include "CFileCountStatusBar.h"
@@ -17,11 +18,10 @@
 #include "CJobSources.h"
 #include "CLeftDirectoryTreeView.h"
 #include "CMainFrame.h"
+#include "CommandIds.h"
 #include "CPDFDocInfoSearchDialog.h"
-#include "CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "CRightFileListView.h"
 #include "CShellItemModel.h"
-#include "CommandIds.h"
 #include "PdfCheck.h"
 #include "TempProfile.h"
 
@@ -38,7 +38,10 @@ namespace {
 class MainWindowBrowsingTest : public testing::Test
 {
 protected:
-    MainWindowBrowsingTest() : sandbox(fixture) {}
+    MainWindowBrowsingTest()
+        : sandbox(fixture)
+    {
+    }
 
     CFileBrowser* browser() const { return frame->GetBrowser(); }
     CFolderListingModel* listing() const { return browser()->Listing(); }
@@ -100,8 +103,8 @@ TEST_F(MainWindowBrowsingTest, TreeAddressBarAndListFollowEachOther)
     sandbox.answers = {MessageResult::Retry, MessageResult::Cancel};
     browser()->AddressBar()->GetHistoryCombo()->setEditText(fixture.filePath("nowhere"));
     frame->RunCommand(Cmd::Go);
-    EXPECT_EQ(sandbox.messages, QStringList(2, QStringLiteral("Path \"%1\" is not accessible")
-                                                   .arg(fixture.filePath("nowhere"))));
+    EXPECT_EQ(sandbox.messages,
+              QStringList(2, QStringLiteral("Path \"%1\" is not accessible").arg(fixture.filePath("nowhere"))));
     EXPECT_EQ(listing()->CurrentFolder(), fixture.filePath("sub"));
 
     // "computer" in any case shows the volumes.
@@ -137,9 +140,10 @@ TEST_F(MainWindowBrowsingTest, StartFolderIsTheAddressBarsLastFolder)
 TEST_F(MainWindowBrowsingTest, ViewSortFilterAndRefreshCommandsReachTheList)
 {
     ASSERT_TRUE(browseTo(*frame, fixture.path()));
-    const std::pair<int, CExplorerListView::ViewMode> views[] = {
-        {Cmd::ViewTiles, CExplorerListView::Tiles}, {Cmd::ViewSmallIcons, CExplorerListView::SmallIcons},
-        {Cmd::ViewList, CExplorerListView::List}, {Cmd::ViewDetails, CExplorerListView::Details}};
+    const std::pair<int, CExplorerListView::ViewMode> views[] = {{Cmd::ViewTiles, CExplorerListView::Tiles},
+                                                                 {Cmd::ViewSmallIcons, CExplorerListView::SmallIcons},
+                                                                 {Cmd::ViewList, CExplorerListView::List},
+                                                                 {Cmd::ViewDetails, CExplorerListView::Details}};
     for (const auto& [command, mode] : views) {
         frame->RunCommand(command);
         EXPECT_EQ(browser()->List()->GetViewMode(), mode) << command;

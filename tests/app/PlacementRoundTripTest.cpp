@@ -5,12 +5,12 @@
 
 #include "CFolderToolBar.h"
 #include "CMainFrame.h"
-#include "CPDFBuildToolBar.h"
 #include "CMainSplitterWnd.h"
+#include "CommandIds.h"
+#include "CPDFBuildToolBar.h"
 #include "CProfileStore.h"
 #include "CVelmoraApp.h"
 #include "CWindowPlacement.h"
-#include "CommandIds.h"
 #include "TempProfile.h"
 
 #include <QApplication>
@@ -156,13 +156,14 @@ TEST(PlacementRoundTripTest, FirstRunShowsTheCentredDefaultSize)
     EXPECT_FALSE(frame.isMaximized());
 }
 
-struct PullCase
-{
+struct PullCase {
     QRect rect;
     QRect expected;
 };
 
-class WindowPlacementPullTest : public testing::TestWithParam<PullCase> {};
+class WindowPlacementPullTest : public testing::TestWithParam<PullCase>
+{
+};
 
 TEST_P(WindowPlacementPullTest, MovesOntoTheNearestScreen)
 {
@@ -170,9 +171,10 @@ TEST_P(WindowPlacementPullTest, MovesOntoTheNearestScreen)
     EXPECT_EQ(WindowPlacement::PullOntoScreens(GetParam().rect, screens), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WindowPlacementPullTest, testing::Values(
-    PullCase{QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)},       // on a screen: kept
-    PullCase{QRect(1800, 50, 400, 300), QRect(1800, 50, 400, 300)},       // across two screens: kept
-    PullCase{QRect(-900, 200, 800, 600), QRect(0, 200, 800, 600)},        // left of the first
-    PullCase{QRect(5000, 900, 800, 600), QRect(2400, 424, 800, 600)},     // right of the second
-    PullCase{QRect(100, 3000, 2500, 1500), QRect(0, 0, 1920, 1080)}));    // too big: cut to the screen
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowPlacementPullTest,
+    testing::Values(PullCase{QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)}, // on a screen: kept
+                    PullCase{QRect(1800, 50, 400, 300), QRect(1800, 50, 400, 300)}, // across two screens: kept
+                    PullCase{QRect(-900, 200, 800, 600), QRect(0, 200, 800, 600)}, // left of the first
+                    PullCase{QRect(5000, 900, 800, 600), QRect(2400, 424, 800, 600)}, // right of the second
+                    PullCase{QRect(100, 3000, 2500, 1500), QRect(0, 0, 1920, 1080)})); // too big: cut to the screen

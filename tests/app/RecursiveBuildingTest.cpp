@@ -1,16 +1,16 @@
 // Recursive building: the walk, its dialog, and builds that take (or do
 // not take) the walked files, checked with qpdf and poppler.
 
-#include "RealJobRunner.h"
 #include "BrowsedFrame.h"
 #include "CBuildHandOff.h"
 #include "CMainFrame.h"
+#include "CommandIds.h"
 #include "CRecursiveBuildingDialog.h"
 #include "CRecursiveFileWalker.h"
 #include "CRightFileListView.h"
-#include "CommandIds.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "RealJobRunner.h"
 #include "ScriptedPrompts.h"
 #include "ShellNamespace.h"
 #include "TempDir.h"

@@ -38,8 +38,10 @@ QStringList writeImages(const TempDir& dir)
 // another order and an empty line among the names.
 QString writeList(const TempDir& dir, const QString& folder, const QStringList& names, const char* destination)
 {
-    QByteArray text = "<Destination PDF File>\r\n" + QByteArray(destination) + "\r\n<Building Mode>\r\nx\r\n"
-                      "<Current Folder>\r\n" + QFile::encodeName(folder) + "\r\n<Current Selected Files>\r\n";
+    QByteArray text = "<Destination PDF File>\r\n" + QByteArray(destination)
+                      + "\r\n<Building Mode>\r\nx\r\n"
+                        "<Current Folder>\r\n"
+                      + QFile::encodeName(folder) + "\r\n<Current Selected Files>\r\n";
     text += QFile::encodeName(names[0]) + "\r\n\r\n";
     for (int i = 1; i < names.size(); ++i)
         text += QFile::encodeName(names[i]) + "\r\n";
@@ -83,7 +85,8 @@ void expectUserValuesAndNoWindowState(const ProgramRun& run)
 {
     CProfileStore store(run.ProfilePath());
     EXPECT_EQ(store.GetProfileInt(QStringLiteral("Settings\\GeneralSettings"),
-                                  QStringLiteral("GeneralSettings_BuildMode"), -1), 0);
+                                  QStringLiteral("GeneralSettings_BuildMode"), -1),
+              0);
     EXPECT_EQ(store.GetProfileString(QStringLiteral("Settings\\GeneralSettings"),
                                      QStringLiteral("GeneralSettings_DestinationPDFFileNameString")),
               QStringLiteral("Mine"));
@@ -100,8 +103,7 @@ TEST(StartModesTest, AllToOneBuildsOnePdfFromTheListAndEnds)
     const QStringList names = writeImages(photos);
     const QString list = writeList(photos, photos.path(), names, "Album.pdf");
 
-    const PdfCheck::ToolResult result =
-        run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
+    const PdfCheck::ToolResult result = run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     expectJpegPdf(photos.filePath(QStringLiteral("Album.pdf")), 3);
     expectUserValuesAndNoWindowState(run);
@@ -128,9 +130,8 @@ TEST(StartModesTest, OneToOneBuildsAPdfBesideEachSourceAndEnds)
 TEST(StartModesTest, MissingListFileEndsAtOnceWithoutWritingWindowState)
 {
     ProgramRun run;
-    for (const QStringList& arguments :
-         {QStringList{"VelmoraExt_ShlInvoke_FileList_AllToOne", "/no/such/list.txt"},
-          QStringList{"VelmoraExt_ShlInvoke_FileList_OneToOne"}}) {
+    for (const QStringList& arguments : {QStringList{"VelmoraExt_ShlInvoke_FileList_AllToOne", "/no/such/list.txt"},
+                                         QStringList{"VelmoraExt_ShlInvoke_FileList_OneToOne"}}) {
         const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_BINARY), arguments, {}, 30);
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     }
@@ -171,7 +172,8 @@ TEST(StartModesTest, AllSourcesGoneStillEndsTheListRun)
     QObject::connect(&frame.HandOff(), &CBuildHandOff::ListBuildFinished, [&] { ended = true; });
 
     ASSERT_TRUE(frame.GetRightFileListView()->ShellInvokeBuild(list));
-    frame.HandOff().ApplyShellInvokeSettings(frame.GetRightFileListView()->ShellInvokeList(), AppStartMode::ListAllToOne);
+    frame.HandOff().ApplyShellInvokeSettings(frame.GetRightFileListView()->ShellInvokeList(),
+                                             AppStartMode::ListAllToOne);
     EXPECT_EQ(settings.CommittedGeneral().BuildMode, 1);
     EXPECT_EQ(settings.CommittedGeneral().DestinationPDFFileNameString, QStringLiteral("Gone"));
     frame.RunCommand(1042);

@@ -43,8 +43,7 @@ BrowserFixture::BrowserFixture()
             painter.drawText(100, 100, QStringLiteral("Page %1").arg(page + 1));
         }
     }
-    ImageFixtures::encryptPdf(m_dir.filePath("three.pdf"), m_dir.filePath("locked.pdf"), "user", "owner", 256,
-                              true);
+    ImageFixtures::encryptPdf(m_dir.filePath("three.pdf"), m_dir.filePath("locked.pdf"), "user", "owner", 256, true);
     m_dir.writeFile("garbage.pdf", "this is not a PDF file at all");
     m_dir.writeFile("unreadable.pdf", "%PDF-1.4 secret");
     QFile::setPermissions(m_dir.filePath("unreadable.pdf"), QFileDevice::Permissions());

@@ -34,7 +34,10 @@ private:
 class BrowserSandbox
 {
 public:
-    explicit BrowserSandbox(const BrowserFixture& fixture) : BrowserSandbox(fixture.path()) {}
+    explicit BrowserSandbox(const BrowserFixture& fixture)
+        : BrowserSandbox(fixture.path())
+    {
+    }
     // The same with any folder as the namespace.
     explicit BrowserSandbox(const QString& folder);
     ~BrowserSandbox();

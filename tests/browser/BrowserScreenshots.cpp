@@ -34,7 +34,8 @@ using Screenshots::save;
 class BrowserWindow : public QWidget
 {
 public:
-    explicit BrowserWindow(CFileBrowser& browser) : m_browser(browser)
+    explicit BrowserWindow(CFileBrowser& browser)
+        : m_browser(browser)
     {
         auto* right = new QWidget;
         auto* rightLayout = new QVBoxLayout(right);
@@ -77,8 +78,8 @@ protected:
     {
         browser.Navigate(path);
         return waitUntil([&] {
-            return !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded() &&
-                   browser.Model()->PdfInfoPending() == 0;
+            return !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded()
+                   && browser.Model()->PdfInfoPending() == 0;
         });
     }
 
@@ -132,10 +133,12 @@ TEST_F(BrowserScreenshots, ContextMenusOpenWithAndProperties)
     {
         TempDir data;
         const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(data.path()));
-        data.writeFile("applications/viewer.desktop",
-                       "[Desktop Entry]\nType=Application\nName=Document Viewer\nMimeType=application/pdf;\nExec=viewer %f\n");
-        data.writeFile("applications/editor.desktop",
-                       "[Desktop Entry]\nType=Application\nName=PDF Editor\nMimeType=application/pdf;\nExec=editor %f\n");
+        data.writeFile(
+            "applications/viewer.desktop",
+            "[Desktop Entry]\nType=Application\nName=Document Viewer\nMimeType=application/pdf;\nExec=viewer %f\n");
+        data.writeFile(
+            "applications/editor.desktop",
+            "[Desktop Entry]\nType=Application\nName=PDF Editor\nMimeType=application/pdf;\nExec=editor %f\n");
         COpenWithDialog dialog(fixture.filePath("three.pdf"));
         dialog.show();
         save(&dialog, "browser-open-with");

@@ -131,7 +131,8 @@ TEST(CDesktopApplications, ExecLinesBecomeArgumentLists)
     const QString file = "/tmp/my file \"quoted\".pdf";
     const ExecCase cases[] = {
         {"viewer %f", {"viewer", file}},
-        {"\"/opt/my viewer/bin\" --page 1 %U", {"/opt/my viewer/bin", "--page", "1", "file:///tmp/my%20file%20%22quoted%22.pdf"}},
+        {"\"/opt/my viewer/bin\" --page 1 %U",
+         {"/opt/my viewer/bin", "--page", "1", "file:///tmp/my%20file%20%22quoted%22.pdf"}},
         {"viewer \"a \\\"b\\\" \\\\c\" 100%% %c", {"viewer", "a \"b\" \\c", "100%", "Viewer", file}},
         {"viewer", {"viewer", file}}, // no code: the file goes last
         // Shell syntax is only text: "%f;" is no code of its own, and no shell ever sees the line.
@@ -243,12 +244,34 @@ TEST_F(MenuTest, TheListMenuHasTheFileManagerCommandsAtopItsOwn)
     browser->List()->SelectRow(browser->Listing()->RowOfName("notes.txt"));
     QMenu menu;
     browser->BuildListMenu(menu);
-    const QStringList expected{"Open &With...", "Cu&t", "&Copy", "&Paste", "New &Folder", "P&roperties", "-",
-                               "&Open", "Select &all\tCtrl+A", "-", "PDF &settings...\tCtrl+S", "-",
-                               "&Build all files to PDF", "&Build selected files to PDF", "-",
-                               "F&ile filter options...\tCtrl+I", "-", "Move &up\tCtrl+1", "Move &down\tCtrl+2",
-                               "&Remove from list\tCtrl+R", "R&efresh\tF5", "-", "&Delete files\tDel",
-                               "&Rename file\tCtrl+N", "-", "&Sort by", "&View as", "R&otation"};
+    const QStringList expected{"Open &With...",
+                               "Cu&t",
+                               "&Copy",
+                               "&Paste",
+                               "New &Folder",
+                               "P&roperties",
+                               "-",
+                               "&Open",
+                               "Select &all\tCtrl+A",
+                               "-",
+                               "PDF &settings...\tCtrl+S",
+                               "-",
+                               "&Build all files to PDF",
+                               "&Build selected files to PDF",
+                               "-",
+                               "F&ile filter options...\tCtrl+I",
+                               "-",
+                               "Move &up\tCtrl+1",
+                               "Move &down\tCtrl+2",
+                               "&Remove from list\tCtrl+R",
+                               "R&efresh\tF5",
+                               "-",
+                               "&Delete files\tDel",
+                               "&Rename file\tCtrl+N",
+                               "-",
+                               "&Sort by",
+                               "&View as",
+                               "R&otation"};
     EXPECT_EQ(texts(menu), expected);
     EXPECT_EQ(menu.actions()[0]->data().toInt(), CFileManagerActions::OpenWith);
     QMenu* sort = menu.actions()[25]->menu();
@@ -286,8 +309,8 @@ TEST_F(MenuTest, TheTreeMenuActsOnTheFolderClicked)
 {
     QMenu menu;
     browser->BuildTreeMenu(menu, browser->Tree()->CurrentSourceIndex());
-    EXPECT_EQ(texts(menu), QStringList({"&Open", "Cu&t", "&Copy", "&Paste", "Move to T&rash", "New &Folder",
-                                        "P&roperties", "-"}));
+    EXPECT_EQ(texts(menu),
+              QStringList({"&Open", "Cu&t", "&Copy", "&Paste", "Move to T&rash", "New &Folder", "P&roperties", "-"}));
     // The volume itself cannot be cut or trashed.
     for (QAction* action : menu.actions()) {
         if (action->data().toInt() == CFileManagerActions::MoveToTrash) {

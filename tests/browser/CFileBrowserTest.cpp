@@ -45,11 +45,13 @@ protected:
     // Waits until `path` (or Computer for "") is shown whole.
     bool shows(const QString& path, int timeoutMs = 5000)
     {
-        return waitUntil([&] {
-            return !browser->Tree()->IsSelecting() && listing()->IsLoaded() &&
-                   (path.isEmpty() ? listing()->IsComputer()
-                                   : !listing()->IsComputer() && listing()->CurrentFolder() == path);
-        }, timeoutMs);
+        return waitUntil(
+            [&] {
+                return !browser->Tree()->IsSelecting() && listing()->IsLoaded()
+                       && (path.isEmpty() ? listing()->IsComputer()
+                                          : !listing()->IsComputer() && listing()->CurrentFolder() == path);
+            },
+            timeoutMs);
     }
     void go(const QString& path)
     {
@@ -143,7 +145,8 @@ TEST_F(BrowserTest, OnlyThePendingFolderIsListedWhileANavigationIsUnderWay)
 {
     go(fixture.path());
     CFolderTreeView* tree = browser->Tree();
-    const QModelIndex sub = tree->Proxy()->mapFromSource(browser->Model()->ChildNamed(tree->CurrentSourceIndex(), "sub"));
+    const QModelIndex sub =
+        tree->Proxy()->mapFromSource(browser->Model()->ChildNamed(tree->CurrentSourceIndex(), "sub"));
     ASSERT_TRUE(sub.isValid());
     browser->SetPendingFolder(fixture.filePath("Zeta folder"));
     tree->setCurrentIndex(sub);
@@ -188,8 +191,10 @@ TEST_F(BrowserTest, RenameRefusesNamesLeavingTheFolderAndNeverReplaces)
     // Fault guarded: "a/b", "." or ".." moved the file elsewhere, and a plain
     // rename replaced an existing file of the new name.
     go(fixture.path());
-    const RenameCase cases[] = {{"slash", "sub/moved.txt", false}, {"dot dot", "..", false},
-                                {"dot", ".", false},               {"existing", "README", false},
+    const RenameCase cases[] = {{"slash", "sub/moved.txt", false},
+                                {"dot dot", "..", false},
+                                {"dot", ".", false},
+                                {"existing", "README", false},
                                 {"fine", "renamed.txt", true}};
     const QByteArray readme = readFileBytes(fixture.filePath("README"));
     for (const RenameCase& c : cases) {
@@ -333,7 +338,8 @@ TEST_F(BrowserTest, FilterViewModeAndHistorySurviveARestart)
 
 TEST_F(BrowserTest, ViewModesFromStoredCommands)
 {
-    const std::pair<int, int> cases[] = {{32816, 0}, {32818, 1}, {32819, 1}, {32820, 2}, {32822, 3}, {0, 3}, {1, 3}, {99999, 3}};
+    const std::pair<int, int> cases[] = {{32816, 0}, {32818, 1}, {32819, 1}, {32820, 2},
+                                         {32822, 3}, {0, 3},     {1, 3},     {99999, 3}};
     for (const auto& [command, mode] : cases)
         EXPECT_EQ(CExplorerListView::ViewModeFromCommand(command), mode) << command;
 }
@@ -387,7 +393,8 @@ TEST_F(BrowserTest, SelectionsLargerThanTheOldTableAreTakenWhole)
     // Declined: nothing changes, the selection (".." included) stays whole.
     QApplication::processEvents();
     EXPECT_EQ(browser->List()->SelectedRows().size(), size_t(kFiles + 1));
-    EXPECT_EQ(messages, QStringList({QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(kFiles)}));
+    EXPECT_EQ(messages,
+              QStringList({QStringLiteral("Are you sure you want to move these %1 items to the Trash?").arg(kFiles)}));
 }
 
 } // namespace

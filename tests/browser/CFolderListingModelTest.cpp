@@ -63,8 +63,8 @@ TEST_F(ListingTest, ListsParentFoldersThenFilesWithoutDotEntries)
     ASSERT_FALSE(shown.isEmpty());
     EXPECT_EQ(shown.first(), "..");
     EXPECT_EQ(listing.Item(0).FullPath, QFileInfo(fixture.path()).path());
-    for (const char* name : {"sub", "Zeta folder", "link-to-folder", "three.pdf", "a.JPG", "A.jpg", "loop",
-                             "dangling.pdf", "README"})
+    for (const char* name :
+         {"sub", "Zeta folder", "link-to-folder", "three.pdf", "a.JPG", "A.jpg", "loop", "dangling.pdf", "README"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(name))) << name;
     EXPECT_FALSE(shown.contains(".hidden.pdf"));
     EXPECT_FALSE(shown.contains(".dotdir"));
@@ -156,12 +156,18 @@ struct FilterCase {
 TEST_F(ListingTest, FilterAndPdfOnly)
 {
     const FilterCase cases[] = {
-        {"pdf only", [](CFileTypeFilter& f) { f.SetPdfOnly(true); },
-         {"..", "sub", "three.pdf", "garbage.pdf"}, {"photo.jpg", "README", "a.JPG"}},
-        {"jpg alone", [](CFileTypeFilter& f) { f.SetShowAll(false); f.SetShowsType(CFileTypeFilter::JPG, true); },
-         {"..", "a.JPG", "A.jpg", "photo.jpg", "link-to-folder"}, {"three.pdf", "README", "scan.tif"}},
-        {"all again", [](CFileTypeFilter& f) { f.SetPdfOnly(false); },
-         {"three.pdf", "README", "photo.jpg"}, {}},
+        {"pdf only",
+         [](CFileTypeFilter& f) { f.SetPdfOnly(true); },
+         {"..", "sub", "three.pdf", "garbage.pdf"},
+         {"photo.jpg", "README", "a.JPG"}},
+        {"jpg alone",
+         [](CFileTypeFilter& f) {
+             f.SetShowAll(false);
+             f.SetShowsType(CFileTypeFilter::JPG, true);
+         },
+         {"..", "a.JPG", "A.jpg", "photo.jpg", "link-to-folder"},
+         {"three.pdf", "README", "scan.tif"}},
+        {"all again", [](CFileTypeFilter& f) { f.SetPdfOnly(false); }, {"three.pdf", "README", "photo.jpg"}, {}},
     };
     show(fixture.path());
     for (const FilterCase& c : cases) {
@@ -252,7 +258,8 @@ TEST_F(ListingTest, AMissingPathIsReportedAndTheLastFolderReachedIsShown)
 {
     show(fixture.filePath("sub/nothing/here"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages.first(), QStringLiteral("Path \"%1\" is not accessible").arg(fixture.filePath("sub/nothing/here")));
+    EXPECT_EQ(messages.first(),
+              QStringLiteral("Path \"%1\" is not accessible").arg(fixture.filePath("sub/nothing/here")));
     EXPECT_EQ(listing.CurrentFolder(), fixture.filePath("sub"));
 }
 

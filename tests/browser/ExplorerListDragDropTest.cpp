@@ -53,7 +53,8 @@ protected:
     {
         QString names;
         for (int row = 0; row < listing()->rowCount(); ++row)
-            names += row == 0 && listing()->IsParentRow(0) ? QStringLiteral("^") : listing()->Item(row).FileName.left(1);
+            names +=
+                row == 0 && listing()->IsParentRow(0) ? QStringLiteral("^") : listing()->Item(row).FileName.left(1);
         return names;
     }
     void sortByName()
@@ -79,31 +80,31 @@ TEST_F(ExplorerListEdits, MovesAndRemovesKeepDotDotInPlace)
     ASSERT_EQ(rows(), "^nabc");
 
     list()->SelectRows({0, 2}, 2);
-    key(Qt::Key_1);  // ".." selected first: nothing moves
+    key(Qt::Key_1); // ".." selected first: nothing moves
     EXPECT_EQ(rows(), "^nabc");
     list()->SelectRows({1, 3}, 3);
-    key(Qt::Key_1);  // the first selected row is right below "..": nothing moves
+    key(Qt::Key_1); // the first selected row is right below "..": nothing moves
     EXPECT_EQ(rows(), "^nabc");
     list()->SelectRows({2, 3}, 3);
     key(Qt::Key_1);
     EXPECT_EQ(rows(), "^abnc");
     EXPECT_EQ(list()->SelectedRows(), (std::vector<int>{1, 2}));
     list()->SelectRows({0, 2}, 2);
-    key(Qt::Key_2);  // ".." stays, the other row moves down
+    key(Qt::Key_2); // ".." stays, the other row moves down
     EXPECT_EQ(rows(), "^anbc");
 
-    ASSERT_TRUE(browser->RunCommand(32796));  // rotation 180 of the selected file
+    ASSERT_TRUE(browser->RunCommand(32796)); // rotation 180 of the selected file
     EXPECT_EQ(listing()->Item(0).RotationText, "");
     EXPECT_EQ(listing()->Item(3).RotationText, "180");
 
     list()->SelectRows({0, 4}, 4);
-    key(Qt::Key_R);  // ".." never goes; the last row's removal focuses the new last row
+    key(Qt::Key_R); // ".." never goes; the last row's removal focuses the new last row
     EXPECT_EQ(rows(), "^anb");
     EXPECT_EQ(list()->FocusedSelectedRow(), 3);
     list()->SelectRows({0}, 0);
     key(Qt::Key_R);
     EXPECT_EQ(rows(), "^anb");
-    EXPECT_TRUE(QFileInfo::exists(fixture.filePath("sub/c.png")));  // removal never touches the disk
+    EXPECT_TRUE(QFileInfo::exists(fixture.filePath("sub/c.png"))); // removal never touches the disk
 }
 
 // Fault guarded: with ".." selected a drag offered the parent folder, and
@@ -138,9 +139,10 @@ TEST_F(ExplorerListEdits, DropsOnTheListTreeAndAddressBarNavigate)
     browser->Navigate(fixture.path());
     ASSERT_TRUE(shows(fixture.path()));
     QMimeData file;
-    file.setUrls({QUrl::fromLocalFile(fixture.filePath("sub/b.png")), QUrl::fromLocalFile(fixture.filePath("photo.jpg"))});
+    file.setUrls(
+        {QUrl::fromLocalFile(fixture.filePath("sub/b.png")), QUrl::fromLocalFile(fixture.filePath("photo.jpg"))});
     EXPECT_TRUE(dropOn(list()->CurrentView()->viewport(), &file));
-    EXPECT_TRUE(shows(fixture.filePath("sub")));  // the first file's folder
+    EXPECT_TRUE(shows(fixture.filePath("sub"))); // the first file's folder
 
     QMimeData folder;
     folder.setUrls({QUrl::fromLocalFile(fixture.filePath("sub/nested"))});

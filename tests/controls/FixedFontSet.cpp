@@ -34,11 +34,12 @@ QString configFile()
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return {};
-        file.write(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                  "<fontconfig>\n  <dir>%1</dir>\n  <dir>%2</dir>\n  <dir>%3</dir>\n"
-                                  "  <cachedir>%4</cachedir>\n</fontconfig>\n")
-                       .arg(dejaVuFolder(), urwOpenTypeFolder(), urwType1Folder(), dir.filePath(QStringLiteral("cache")))
-                       .toUtf8());
+        file.write(
+            QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                           "<fontconfig>\n  <dir>%1</dir>\n  <dir>%2</dir>\n  <dir>%3</dir>\n"
+                           "  <cachedir>%4</cachedir>\n</fontconfig>\n")
+                .arg(dejaVuFolder(), urwOpenTypeFolder(), urwType1Folder(), dir.filePath(QStringLiteral("cache")))
+                .toUtf8());
     }
     return path;
 }

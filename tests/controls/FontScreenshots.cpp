@@ -91,7 +91,8 @@ TEST_F(FontScreenshots, FontListsWithSelectionsAndPopup)
         chosen->item(i)->setSelected(true);
 
     const QPoint at = chosen->visualItemRect(chosen->item(1)).center();
-    QMouseEvent move(QEvent::MouseMove, at, chosen->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, chosen->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(chosen->viewport(), &move);
     ASSERT_TRUE(chosen->GetPopup().isVisible());
     save(QStringLiteral("font-lists-chosen-popup"), {&page, &chosen->GetPopup()});
@@ -99,7 +100,8 @@ TEST_F(FontScreenshots, FontListsWithSelectionsAndPopup)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(chosen->viewport(), &leave);
     const QPoint over = catalogue->visualItemRect(catalogue->item(5)).center();
-    QMouseEvent hover(QEvent::MouseMove, over, catalogue->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent hover(QEvent::MouseMove, over, catalogue->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(catalogue->viewport(), &hover);
     ASSERT_TRUE(catalogue->GetPopup().isVisible());
     save(QStringLiteral("font-lists-catalogue-popup"), {&page, &catalogue->GetPopup()});

@@ -50,8 +50,8 @@ inline ToolBarButtonInfo Separator()
 
 inline QList<ToolBarButtonInfo> Table()
 {
-    return {Button(0, Load), Button(1, Save), Separator(), Button(2, Build, TBSTYLE_DROPDOWN),
-            Button(3, Settings), Separator(), Button(4, Help), Button(5, Extra, TBSTYLE_BUTTON, 0)};
+    return {Button(0, Load),     Button(1, Save), Separator(),     Button(2, Build, TBSTYLE_DROPDOWN),
+            Button(3, Settings), Separator(),     Button(4, Help), Button(5, Extra, TBSTYLE_BUTTON, 0)};
 }
 
 // Only Build keeps its label in "Selective text on right".
@@ -69,13 +69,11 @@ public:
     void Init() override
     {
         RegisterStrings();
-        LoadTrueColorImages(QStringList{QStringLiteral(":/toolbars/load-settings.svg"),
-                                        QStringLiteral(":/toolbars/save-settings.svg"),
-                                        QStringLiteral(":/toolbars/build.svg"),
-                                        QStringLiteral(":/toolbars/settings.svg"),
-                                        QStringLiteral(":/toolbars/help.svg"),
-                                        QStringLiteral(":/toolbars/refresh.svg")},
-                            qRgb(255, 0, 255));
+        LoadTrueColorImages(
+            QStringList{QStringLiteral(":/toolbars/load-settings.svg"), QStringLiteral(":/toolbars/save-settings.svg"),
+                        QStringLiteral(":/toolbars/build.svg"), QStringLiteral(":/toolbars/settings.svg"),
+                        QStringLiteral(":/toolbars/help.svg"), QStringLiteral(":/toolbars/refresh.svg")},
+            qRgb(255, 0, 255));
         SetButtons(Table(), toTextOnRight);
     }
 

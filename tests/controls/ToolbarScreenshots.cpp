@@ -6,9 +6,9 @@
 #include "CStringTable.h"
 #include "CToolBarEx.h"
 #include "CToolBarPopup.h"
+#include "Screenshots.h"
 #include "TestToolBar.h"
 #include "UxMenu.h"
-#include "Screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,11 +30,16 @@ public:
     {
         Create(nullptr, 1006);
         SetAdjustable(true);
-        const QList<QPair<int, QString>> strings{
-            {1008, "Up one level\nUp"}, {1010, "Show Folders\nFolders"}, {1012, "Views\nViews"},
-            {1014, "Sort file\nSort"}, {1016, "File Filter\nFilter"}, {1034, "Move up selected file\nMove Up"},
-            {1036, "Move down selected file\nMove Down"}, {1038, "Remove selected file\nRemove"},
-            {1018, "Refresh\nRefresh"}, {1928, "Show PDF files only\nShow PDF Only"}};
+        const QList<QPair<int, QString>> strings{{1008, "Up one level\nUp"},
+                                                 {1010, "Show Folders\nFolders"},
+                                                 {1012, "Views\nViews"},
+                                                 {1014, "Sort file\nSort"},
+                                                 {1016, "File Filter\nFilter"},
+                                                 {1034, "Move up selected file\nMove Up"},
+                                                 {1036, "Move down selected file\nMove Down"},
+                                                 {1038, "Remove selected file\nRemove"},
+                                                 {1018, "Refresh\nRefresh"},
+                                                 {1928, "Show PDF files only\nShow PDF Only"}};
         for (const auto& [id, text] : strings)
             CStringTable::Set(id, text);
         LoadTrueColorImages(1004, qRgb(255, 0, 255));
@@ -56,10 +61,9 @@ class ToolbarScreenshots : public ScreenshotTest
 
 TEST_F(ToolbarScreenshots, ToolbarsInEachTextOption)
 {
-    const QList<QPair<ToolBarTextOptions, QString>> options{
-        {toTextLabels, "toolbar-show-text-labels"},
-        {toTextOnRight, "toolbar-selective-text-on-right"},
-        {toNoTextLabels, "toolbar-no-text-labels"}};
+    const QList<QPair<ToolBarTextOptions, QString>> options{{toTextLabels, "toolbar-show-text-labels"},
+                                                            {toTextOnRight, "toolbar-selective-text-on-right"},
+                                                            {toNoTextLabels, "toolbar-no-text-labels"}};
     for (const auto& [option, name] : options) {
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
@@ -127,7 +131,8 @@ TEST_F(ToolbarScreenshots, MenuInEachLook)
         menu.AppendOwnerDrawnItem(QStringLiteral("Move &Down"), UxMenu::MF_GRAYED, 1036, icons.arg("move-down"));
         menu.AppendOwnerDrawnItem(QString(), 0, 0);
         menu.AppendOwnerDrawnItem(QStringLiteral("Show &Folders"), UxMenu::MF_CHECKED, 1010);
-        menu.AppendOwnerDrawnItem(QStringLiteral("Show &PDF files only"), UxMenu::MF_CHECKED, 1928, icons.arg("pdf-only"));
+        menu.AppendOwnerDrawnItem(QStringLiteral("Show &PDF files only"), UxMenu::MF_CHECKED, 1928,
+                                  icons.arg("pdf-only"));
         UxMenu* views = menu.AppendPopup(QStringLiteral("&View as"));
         views->AppendOwnerDrawnItem(QStringLiteral("&Tiles"), UxMenu::MF_RADIOCHECK, 32824);
         views->AppendOwnerDrawnItem(QStringLiteral("&Details"), UxMenu::MF_RADIOCHECK | UxMenu::MF_CHECKED, 32830);

@@ -8,13 +8,13 @@
 #include "CBuildComposer.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CMessageBox.h"
-#include "IPowerService.h"
 #include "IBuildFileList.h"
 #include "IBuildProgress.h"
 #include "IBuildView.h"
 #include "IJobPrompts.h"
-#include "PDFSettingsSnapshot.h"
+#include "IPowerService.h"
 #include "PdfLib.h"
+#include "PDFSettingsSnapshot.h"
 
 #include <QFileInfo>
 #include <QList>
@@ -102,14 +102,17 @@ public:
 class FakeView : public IBuildProgress, public IJobPrompts, public IBuildView
 {
 public:
-    explicit FakeView(EventLog& log) : m_log(log) {}
+    explicit FakeView(EventLog& log)
+        : m_log(log)
+    {
+    }
 
     void SetFileRange(int maximum) override { m_log.add(QStringLiteral("range:%1").arg(maximum)); }
     void ShowFiles(const ProgressLine& line) override
     {
         m_log.add(QStringLiteral("files:%1 %2 %3").arg(line.position).arg(line.count, line.percent));
     }
-    void SetPageRange(int) override {}
+    void SetPageRange(int) override { }
     void ShowPages(const ProgressLine& line) override
     {
         m_log.add(QStringLiteral("pages:%1 %2").arg(line.count, line.percent));
@@ -122,7 +125,10 @@ public:
     }
     void RefreshFileList() override { m_log.add(QStringLiteral("refresh")); }
     void OpenFile(const QString& path) override { m_log.add(QStringLiteral("open:") + path); }
-    void RestoreWindows(bool listMode) override { m_log.add(listMode ? QStringLiteral("restore:list") : QStringLiteral("restore")); }
+    void RestoreWindows(bool listMode) override
+    {
+        m_log.add(listMode ? QStringLiteral("restore:list") : QStringLiteral("restore"));
+    }
     void ShowMainWindowIfHidden() override { m_log.add(QStringLiteral("main")); }
     void Finish() override { m_log.add(QStringLiteral("finish")); }
 
@@ -133,7 +139,10 @@ private:
 class FakePower : public IPowerService
 {
 public:
-    explicit FakePower(EventLog* log = nullptr) : m_log(log) {}
+    explicit FakePower(EventLog* log = nullptr)
+        : m_log(log)
+    {
+    }
     bool PowerOff(QString* = nullptr) override
     {
         ++calls;
@@ -156,8 +165,7 @@ public:
     std::function<void(const BuildSource&, IBuildHost&)> beforeSource;
     std::atomic<int> placed{0};
 
-    bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                     IBuildHost& job) override
+    bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job) override
     {
         if (beforeSource)
             beforeSource(source, job);

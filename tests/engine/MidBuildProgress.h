@@ -18,7 +18,8 @@ inline ProgressLine progressLine(int position, const QString& name, const QStrin
 inline void showMidBuild(CCreatingDestinationPDFFileView& view)
 {
     view.SetFileRange(5);
-    view.ShowFiles(progressLine(2, QStringLiteral("/home/user/Pictures/Holiday 2026/harbour at dusk, long exposure.jpg"),
+    view.ShowFiles(progressLine(2,
+                                QStringLiteral("/home/user/Pictures/Holiday 2026/harbour at dusk, long exposure.jpg"),
                                 QStringLiteral("2/5"), QStringLiteral("40%")));
     view.SetPageRange(12);
     view.ShowPages(progressLine(7, QStringLiteral("/home/user/Documents/scanned contract.pdf"), QStringLiteral("7/12"),

@@ -98,13 +98,14 @@ bool OldJpegTiff::write(const QString& path, const QList<QImage>& pages, const Q
         const auto width = static_cast<std::uint32_t>(page.width());
         const auto height = static_cast<std::uint32_t>(page.height());
         const auto size = static_cast<std::uint32_t>(data.size());
-        std::vector<Entry> entries = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 3, bits},
-                                      {259, 3, 1, old ? 6u : 1u}, {262, 3, 1, old ? 6u : 2u}, {273, 4, 1, at},
-                                      {277, 3, 1, 3}, {278, 4, 1, height}, {279, 4, 1, size}, {284, 3, 1, 1}};
+        std::vector<Entry> entries = {
+            {256, 4, 1, width},         {257, 4, 1, height}, {258, 3, 3, bits}, {259, 3, 1, old ? 6u : 1u},
+            {262, 3, 1, old ? 6u : 2u}, {273, 4, 1, at},     {277, 3, 1, 3},    {278, 4, 1, height},
+            {279, 4, 1, size},          {284, 3, 1, 1}};
         if (old) {
-            entries.push_back({512, 3, 1, 1});       // baseline process
-            entries.push_back({513, 4, 1, at});      // JPEGInterchangeFormat
-            entries.push_back({514, 4, 1, size});    // and its length
+            entries.push_back({512, 3, 1, 1}); // baseline process
+            entries.push_back({513, 4, 1, at}); // JPEGInterchangeFormat
+            entries.push_back({514, 4, 1, size}); // and its length
             entries.push_back({530, 3, 2, 2u | 2u << 16}); // YCbCr 2 x 2
         }
         w.patch32(next, static_cast<std::uint32_t>(w.bytes.size()));
@@ -119,7 +120,7 @@ bool OldJpegTiff::write(const QString& path, const QList<QImage>& pages, const Q
         w.u32(0);
     }
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) &&
-           file.write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<qint64>(w.bytes.size())) ==
-               static_cast<qint64>(w.bytes.size());
+    return file.open(QIODevice::WriteOnly)
+           && file.write(reinterpret_cast<const char*>(w.bytes.data()), static_cast<qint64>(w.bytes.size()))
+                  == static_cast<qint64>(w.bytes.size());
 }

@@ -10,8 +10,8 @@
 class RecordingJobMessages : public IJobMessages
 {
 public:
-    QStringList messages;   // "caption|text"
-    QStringList libraryErrors;  // "caption|number|path"
+    QStringList messages; // "caption|text"
+    QStringList libraryErrors; // "caption|number|path"
 
     void ShowMessage(MessageIcon, const QString& caption, const QString& text) override
     {

@@ -22,7 +22,10 @@
 class FakeToolPage : public IPDFToolPage
 {
 public:
-    explicit FakeToolPage(PDFToolKind kind) : kind(kind) {}
+    explicit FakeToolPage(PDFToolKind kind)
+        : kind(kind)
+    {
+    }
 
     PDFToolKind kind;
     ToolJobOptions options;
@@ -64,7 +67,7 @@ public:
     ToolJobStateCodes codes;
     CJobState state;
     QStringList messages;
-    QStringList fileLines;  // "position count percent"
+    QStringList fileLines; // "position count percent"
     int pageLines = 0;
     int fileRange = -1;
     std::function<void(int pageLine)> onPage;
@@ -75,14 +78,14 @@ public:
     {
         fileLines << QStringLiteral("%1 %2 %3").arg(line.position).arg(line.count, line.percent);
     }
-    void SetPageRange(int) override {}
+    void SetPageRange(int) override { }
     void ShowPages(const ProgressLine&) override
     {
         ++pageLines;
         if (onPage)
             onPage(pageLines);
     }
-    void SetTrayTip(const QString&) override {}
+    void SetTrayTip(const QString&) override { }
     MessageReply Ask(const MessageRequest& request) override
     {
         messages << request.caption + QLatin1Char('|') + request.text;

@@ -55,31 +55,31 @@ TEST_P(DisplayOrderEdits, ChangesOrderAndSelection)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayOrderEdits,
-    testing::Values(
-        EditCase{"UpOne", Edit::Up, "abcde", {2}, 0, "acbde", {1}},
-        EditCase{"UpTwoRuns", Edit::Up, "abcdef", {1, 2, 4}, 0, "bcaedf", {0, 1, 3}},
-        EditCase{"UpFirstAtTopMovesNothing", Edit::Up, "abcde", {0, 3}, 0, "abcde", {0, 3}},
-        EditCase{"UpBelowParentMovesNothing", Edit::Up, "^abc", {1, 3}, 1, "^abc", {1, 3}},
-        EditCase{"UpParentSelectedMovesNothing", Edit::Up, "^abc", {0, 2}, 1, "^abc", {0, 2}},
-        EditCase{"UpBelowParent", Edit::Up, "^abc", {2, 3}, 1, "^bca", {1, 2}},
-        EditCase{"DownOne", Edit::Down, "abcde", {1}, 0, "acbde", {2}},
-        EditCase{"DownTwoRuns", Edit::Down, "abcdef", {0, 1, 3}, 0, "cabedf", {1, 2, 4}},
-        EditCase{"DownLastAtBottomMovesNothing", Edit::Down, "abcde", {1, 4}, 0, "abcde", {1, 4}},
-        EditCase{"DownParentStays", Edit::Down, "^abc", {0, 1}, 1, "^bac", {0, 2}},
-        EditCase{"DownParentAloneMovesNothing", Edit::Down, "^abc", {0}, 1, "^abc", {0}},
-        EditCase{"RemoveMiddleRun", Edit::Remove, "abcdef", {2, 3}, 0, "abef", {2}},
-        EditCase{"RemoveLastRowFocusesNewLast", Edit::Remove, "abcd", {3}, 0, "abc", {2}},
-        EditCase{"RemoveSeparateRows", Edit::Remove, "abcdef", {1, 3, 5}, 0, "ace", {1}},
-        EditCase{"RemoveEverything", Edit::Remove, "abc", {0, 1, 2}, 0, "", {}},
-        EditCase{"RemoveKeepsParent", Edit::Remove, "^abc", {0, 2}, 1, "^ac", {2}},
-        EditCase{"RemoveParentAloneRemovesNothing", Edit::Remove, "^abc", {0}, 1, "^abc", {0}},
-        EditCase{"RemoveLastTwo", Edit::Remove, "abcd", {2, 3}, 0, "ab", {1}}),
+    testing::Values(EditCase{"UpOne", Edit::Up, "abcde", {2}, 0, "acbde", {1}},
+                    EditCase{"UpTwoRuns", Edit::Up, "abcdef", {1, 2, 4}, 0, "bcaedf", {0, 1, 3}},
+                    EditCase{"UpFirstAtTopMovesNothing", Edit::Up, "abcde", {0, 3}, 0, "abcde", {0, 3}},
+                    EditCase{"UpBelowParentMovesNothing", Edit::Up, "^abc", {1, 3}, 1, "^abc", {1, 3}},
+                    EditCase{"UpParentSelectedMovesNothing", Edit::Up, "^abc", {0, 2}, 1, "^abc", {0, 2}},
+                    EditCase{"UpBelowParent", Edit::Up, "^abc", {2, 3}, 1, "^bca", {1, 2}},
+                    EditCase{"DownOne", Edit::Down, "abcde", {1}, 0, "acbde", {2}},
+                    EditCase{"DownTwoRuns", Edit::Down, "abcdef", {0, 1, 3}, 0, "cabedf", {1, 2, 4}},
+                    EditCase{"DownLastAtBottomMovesNothing", Edit::Down, "abcde", {1, 4}, 0, "abcde", {1, 4}},
+                    EditCase{"DownParentStays", Edit::Down, "^abc", {0, 1}, 1, "^bac", {0, 2}},
+                    EditCase{"DownParentAloneMovesNothing", Edit::Down, "^abc", {0}, 1, "^abc", {0}},
+                    EditCase{"RemoveMiddleRun", Edit::Remove, "abcdef", {2, 3}, 0, "abef", {2}},
+                    EditCase{"RemoveLastRowFocusesNewLast", Edit::Remove, "abcd", {3}, 0, "abc", {2}},
+                    EditCase{"RemoveSeparateRows", Edit::Remove, "abcdef", {1, 3, 5}, 0, "ace", {1}},
+                    EditCase{"RemoveEverything", Edit::Remove, "abc", {0, 1, 2}, 0, "", {}},
+                    EditCase{"RemoveKeepsParent", Edit::Remove, "^abc", {0, 2}, 1, "^ac", {2}},
+                    EditCase{"RemoveParentAloneRemovesNothing", Edit::Remove, "^abc", {0}, 1, "^abc", {0}},
+                    EditCase{"RemoveLastTwo", Edit::Remove, "abcd", {2, 3}, 0, "ab", {1}}),
     [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
 TEST(DisplayOrderEditsRemoveIf, DropsRejectedRowsBelowPinned)
 {
     std::vector<std::string> rows = order("^aXbXc");
-    EXPECT_EQ(CDisplayOrderEdits::RemoveIf(rows, [](const std::string& row) { return row == "X" || row == ".."; }, 1),
+    EXPECT_EQ(CDisplayOrderEdits::RemoveIf(
+                  rows, [](const std::string& row) { return row == "X" || row == ".."; }, 1),
               2);
     EXPECT_EQ(joined(rows), "^abc");
 }

@@ -36,14 +36,17 @@ TEST(CFileFilterDialog, ShowAllDisablesTheTypesButKeepsTheirTicks)
 {
     CFileFilterDialog dialog;
     dialog.SetShowPNG(1);
-    runDialog(dialog, [&] {
-        EXPECT_TRUE(dialog.ShowAllButton()->isChecked());
-        EXPECT_FALSE(dialog.TypeBox(4)->isEnabled());
-        EXPECT_TRUE(dialog.TypeBox(4)->isChecked());
-        dialog.ApplyCriteriaButton()->click();
-        EXPECT_TRUE(dialog.TypeBox(4)->isEnabled());
-        EXPECT_TRUE(dialog.TypeBox(4)->isChecked());
-    }, true);
+    runDialog(
+        dialog,
+        [&] {
+            EXPECT_TRUE(dialog.ShowAllButton()->isChecked());
+            EXPECT_FALSE(dialog.TypeBox(4)->isEnabled());
+            EXPECT_TRUE(dialog.TypeBox(4)->isChecked());
+            dialog.ApplyCriteriaButton()->click();
+            EXPECT_TRUE(dialog.TypeBox(4)->isEnabled());
+            EXPECT_TRUE(dialog.TypeBox(4)->isChecked());
+        },
+        true);
     EXPECT_EQ(dialog.GetFilterType(), 1);
     EXPECT_EQ(dialog.GetShowPNG(), 1);
 }
@@ -51,11 +54,14 @@ TEST(CFileFilterDialog, ShowAllDisablesTheTypesButKeepsTheirTicks)
 TEST(CFileFilterDialog, CancelKeepsEveryValue)
 {
     CFileFilterDialog dialog;
-    runDialog(dialog, [&] {
-        dialog.ApplyCriteriaButton()->click();
-        dialog.TypeBox(6)->setChecked(true);
-        dialog.AutomaticBox()->setChecked(false);
-    }, false);
+    runDialog(
+        dialog,
+        [&] {
+            dialog.ApplyCriteriaButton()->click();
+            dialog.TypeBox(6)->setChecked(true);
+            dialog.AutomaticBox()->setChecked(false);
+        },
+        false);
     EXPECT_TRUE(dialog.IsShowAllFiles());
     EXPECT_EQ(dialog.GetShowPDF(), 0);
     EXPECT_EQ(dialog.GetFilterAutomatically(), 1);
@@ -65,10 +71,13 @@ TEST(CFileFilterDialog, TheAutomaticOptionCanBeMadeUnavailable)
 {
     CFileFilterDialog dialog;
     dialog.SetAutoFilterOptionEnabled(0);
-    runDialog(dialog, [&] {
-        EXPECT_FALSE(dialog.AutomaticBox()->isEnabled());
-        EXPECT_TRUE(dialog.AutomaticBox()->isChecked());
-    }, true);
+    runDialog(
+        dialog,
+        [&] {
+            EXPECT_FALSE(dialog.AutomaticBox()->isEnabled());
+            EXPECT_TRUE(dialog.AutomaticBox()->isChecked());
+        },
+        true);
 }
 
 TEST(CFileFilterDialog, ValuesSurviveARestartOnlyWhenLoadedFromASection)

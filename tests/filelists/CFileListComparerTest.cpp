@@ -1,5 +1,5 @@
-#include "CFileListCells.h"
 #include "CFileListComparer.h"
+#include "CFileListCells.h"
 
 #include "ShellNamespace.h"
 
@@ -34,9 +34,8 @@ QStringList sortedNames(std::vector<DragDropFileItem> items, FileListColumn colu
 // Two folders and four files; file sizes and PDF texts chosen so that each column orders them differently.
 std::vector<DragDropFileItem> fixture()
 {
-    std::vector<DragDropFileItem> items{record("zeta", 0, true), record("alpha", 0, true),
-                                        record("b.pdf", 300), record("c.pdf", 100),
-                                        record("d.pdf", 100), record("e.png", 200)};
+    std::vector<DragDropFileItem> items{record("zeta", 0, true), record("alpha", 0, true), record("b.pdf", 300),
+                                        record("c.pdf", 100),    record("d.pdf", 100),     record("e.png", 200)};
     items[2].PageCountText = "3";
     items[2].SecurityText = "Unprotected";
     items[3].PageCountText = "*";
@@ -66,22 +65,29 @@ struct SortCase {
 TEST(CFileListComparer, EveryColumnBothWaysWithFoldersFirst)
 {
     const SortCase cases[] = {
-        {FileListColumn::Name, {"alpha", "zeta", "b.pdf", "c.pdf", "d.pdf", "e.png"},
+        {FileListColumn::Name,
+         {"alpha", "zeta", "b.pdf", "c.pdf", "d.pdf", "e.png"},
          {"zeta", "alpha", "e.png", "d.pdf", "c.pdf", "b.pdf"}},
         // Equal sizes are ordered by name ascending in both directions.
-        {FileListColumn::Size, {"alpha", "zeta", "c.pdf", "d.pdf", "e.png", "b.pdf"},
+        {FileListColumn::Size,
+         {"alpha", "zeta", "c.pdf", "d.pdf", "e.png", "b.pdf"},
          {"alpha", "zeta", "b.pdf", "e.png", "c.pdf", "d.pdf"}},
-        {FileListColumn::LastModified, {"alpha", "zeta", "c.pdf", "e.png", "b.pdf", "d.pdf"},
+        {FileListColumn::LastModified,
+         {"alpha", "zeta", "c.pdf", "e.png", "b.pdf", "d.pdf"},
          {"alpha", "zeta", "d.pdf", "b.pdf", "e.png", "c.pdf"}},
         // Numbers, not texts: 0, 90, 180, 270.
-        {FileListColumn::Rotation, {"alpha", "zeta", "e.png", "c.pdf", "d.pdf", "b.pdf"},
+        {FileListColumn::Rotation,
+         {"alpha", "zeta", "e.png", "c.pdf", "d.pdf", "b.pdf"},
          {"alpha", "zeta", "b.pdf", "d.pdf", "c.pdf", "e.png"}},
         // Empty (-3), unreadable (-2), protected (-1), then counts.
-        {FileListColumn::PdfPages, {"alpha", "zeta", "e.png", "d.pdf", "c.pdf", "b.pdf"},
+        {FileListColumn::PdfPages,
+         {"alpha", "zeta", "e.png", "d.pdf", "c.pdf", "b.pdf"},
          {"alpha", "zeta", "b.pdf", "c.pdf", "d.pdf", "e.png"}},
-        {FileListColumn::PdfSecurity, {"alpha", "zeta", "e.png", "d.pdf", "c.pdf", "b.pdf"},
+        {FileListColumn::PdfSecurity,
+         {"alpha", "zeta", "e.png", "d.pdf", "c.pdf", "b.pdf"},
          {"alpha", "zeta", "b.pdf", "c.pdf", "d.pdf", "e.png"}},
-        {FileListColumn::PdfTitle, {"alpha", "zeta", "d.pdf", "e.png", "c.pdf", "b.pdf"},
+        {FileListColumn::PdfTitle,
+         {"alpha", "zeta", "d.pdf", "e.png", "c.pdf", "b.pdf"},
          {"alpha", "zeta", "b.pdf", "c.pdf", "d.pdf", "e.png"}},
     };
     for (const SortCase& c : cases) {
@@ -118,7 +124,7 @@ TEST(CFileListComparer, VolumesSortByRootWithoutTheFolderRule)
 TEST(CFileListCells, SizeTexts)
 {
     const std::pair<quint64, const char*> cases[] = {
-        {0, "0 bytes"},           {1023, "1023 bytes"},        {1024, "1.00 KB"},
+        {0, "0 bytes"},           {1023, "1023 bytes"},          {1024, "1.00 KB"},
         {1536, "1.50 KB"},        {10 * 1024 + 1000, "10.9 KB"}, {1023 * 1024, "1023 KB"},
         {1024 * 1024, "1.00 MB"}, {5ull << 30, "5.00 GB"}};
     for (const auto& [bytes, text] : cases)

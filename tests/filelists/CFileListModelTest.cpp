@@ -23,7 +23,7 @@ DragDropFileItem record(const char* name, quint64 size, const char* type, int da
     item.FullPath = QString::fromUtf8(folder) + QLatin1Char('/') + item.FileName;
     item.Size = size;
     item.TypeName = QString::fromUtf8(type);
-    item.IconIndex = 0;  // the type name is taken as given
+    item.IconIndex = 0; // the type name is taken as given
     item.LastWriteTime = QDateTime(QDate(2024, 1, day), QTime(12, 0), Qt::UTC);
     item.RotationText = QString::fromUtf8(rotation);
     item.PageCountText = QString::fromUtf8(pages);
@@ -140,15 +140,14 @@ TEST(CFileListModel, DragDataNamesTheRowsInDisplayOrder)
     const QModelIndexList rows{model.index(2, 0), model.index(0, 3), model.index(1, 0)};
     std::unique_ptr<QMimeData> data(model.mimeData(rows));
     ASSERT_TRUE(data);
-    EXPECT_EQ(data->urls(), (QList<QUrl>{QUrl::fromLocalFile(fixture.filePath("wide.png")),
-                                         QUrl::fromLocalFile(fixture.filePath("tall.jpg")),
-                                         QUrl::fromLocalFile(spaced)}));
+    EXPECT_EQ(data->urls(),
+              (QList<QUrl>{QUrl::fromLocalFile(fixture.filePath("wide.png")),
+                           QUrl::fromLocalFile(fixture.filePath("tall.jpg")), QUrl::fromLocalFile(spaced)}));
     const QByteArray uriList = data->data(QStringLiteral("text/uri-list"));
     EXPECT_TRUE(uriList.contains("naïve%20scan%20%231.png") || uriList.contains("na%C3%AFve%20scan%20%231.png"))
         << uriList.constData();
     EXPECT_EQ(data->data(CFileDragDrop::MarkerMimeType()), QByteArray(1, '\0'));
-    EXPECT_EQ(CFileDragDrop::MarkerMimeType(),
-              "application/x-VelmoraPDFManager_3C71E0B4-9A2D-4F5E-8B61-D40C7A92E5F3");
+    EXPECT_EQ(CFileDragDrop::MarkerMimeType(), "application/x-VelmoraPDFManager_3C71E0B4-9A2D-4F5E-8B61-D40C7A92E5F3");
 }
 
 TEST(CFileListModel, DropOfAnotherProgramAddsFilesAndFolderInOneBatch)
@@ -161,15 +160,15 @@ TEST(CFileListModel, DropOfAnotherProgramAddsFilesAndFolderInOneBatch)
     QSignalSpy batches(&model, &CFileListModel::batchAdded);
     QMimeData data;
     // As file managers write it: percent-encoded UTF-8, lines ended by CR LF, a comment line.
-    const QByteArray uriList = "# dropped\r\n" + QUrl::fromLocalFile(fixture.filePath("wide.png")).toEncoded()
-                               + "\r\n" + QUrl::fromLocalFile(fixture.filePath("sub")).toEncoded() + "\r\n"
+    const QByteArray uriList = "# dropped\r\n" + QUrl::fromLocalFile(fixture.filePath("wide.png")).toEncoded() + "\r\n"
+                               + QUrl::fromLocalFile(fixture.filePath("sub")).toEncoded() + "\r\n"
                                + QUrl::fromLocalFile(spaced).toEncoded() + "\r\nhttps://example.org/x.png\r\n";
     ASSERT_TRUE(uriList.contains("r%C3%A9%20sum%C3%A9.png"));
     data.setData(QStringLiteral("text/uri-list"), uriList);
     ASSERT_TRUE(model.canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
     ASSERT_TRUE(model.dropMimeData(&data, Qt::CopyAction, -1, -1, {}));
     EXPECT_EQ(batches.count(), 1);
-    EXPECT_EQ(rowNames(model), "wir");  // wide.png, sub's inner.png, the spaced name
+    EXPECT_EQ(rowNames(model), "wir"); // wide.png, sub's inner.png, the spaced name
 
     QMimeData text;
     text.setText(fixture.filePath("tall.jpg"));
@@ -183,7 +182,7 @@ TEST(CFileListModel, PdfCellsComeFromTheBackgroundReader)
     QSignalSpy finished(&model, &CFileListModel::pdfInfoFinished);
     model.AddFiles({fixture.filePath("info.pdf"), fixture.filePath("locked.pdf"), fixture.filePath("garbage.pdf"),
                     fixture.filePath("wide.png")});
-    ASSERT_EQ(model.rowCount(), 4);  // shown before any PDF is read
+    ASSERT_EQ(model.rowCount(), 4); // shown before any PDF is read
     ASSERT_TRUE(waitFor([&] { return model.PdfInfoPending() == 0 && finished.count() > 0; }));
     auto cell = [&](int row, int column) { return model.data(model.index(row, column)).toString(); };
     EXPECT_EQ(cell(0, 6), "2");
@@ -217,7 +216,7 @@ TEST(CFileListModel, FilterThenRestore)
         const DragDropFileItem& item = model.Item(row);
         EXPECT_TRUE(item.FileName.endsWith(".pdf") || item.FileName == "sub") << item.FileName.toStdString();
     }
-    EXPECT_EQ(model.rowCount(), 5);  // four PDFs and the folder record
+    EXPECT_EQ(model.rowCount(), 5); // four PDFs and the folder record
     std::vector<int> last{model.rowCount() - 1};
     const int current = model.Remove(last);
     EXPECT_EQ(current, model.rowCount() - 1);

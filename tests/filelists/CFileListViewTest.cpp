@@ -36,7 +36,8 @@ QString rowNames(const CFileListModel& model)
 class DialogScript
 {
 public:
-    explicit DialogScript(std::function<void(QWidget*)> act) : m_act(std::move(act))
+    explicit DialogScript(std::function<void(QWidget*)> act)
+        : m_act(std::move(act))
     {
         QTimer::singleShot(0, [this] { poll(); });
     }
@@ -103,20 +104,19 @@ TEST_P(FileListViewKeys, KeyActsByItsOwnModifiers)
     list.view.Config().SortState->Reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, FileListViewKeys,
-    testing::Values(KeyCase{"CtrlA", Qt::Key_A, Qt::ControlModifier, "wtsi", {0, 1, 2, 3}},
-                    KeyCase{"CtrlW", Qt::Key_W, Qt::ControlModifier, "wtsi", {0, 2, 3}},
-                    KeyCase{"CtrlR", Qt::Key_R, Qt::ControlModifier, "wsi", {1}},
-                    KeyCase{"CtrlL", Qt::Key_L, Qt::ControlModifier, "", {}},
-                    KeyCase{"Ctrl1", Qt::Key_1, Qt::ControlModifier, "twsi", {0}},
-                    KeyCase{"Ctrl2", Qt::Key_2, Qt::ControlModifier, "wsti", {2}},
-                    KeyCase{"PlainLAfterCtrlElsewhere", Qt::Key_L, Qt::NoModifier, "wtsi", {1}},
-                    KeyCase{"PlainRAfterCtrlElsewhere", Qt::Key_R, Qt::NoModifier, "wtsi", {1}},
-                    KeyCase{"PlainSTypesAhead", Qt::Key_S, Qt::NoModifier, "wtsi", {2}},
-                    KeyCase{"ShiftWTypesAhead", Qt::Key_W, Qt::ShiftModifier, "wtsi", {0}},
-                    KeyCase{"F1DoesNothing", Qt::Key_F1, Qt::NoModifier, "wtsi", {1}}),
-    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, FileListViewKeys,
+                         testing::Values(KeyCase{"CtrlA", Qt::Key_A, Qt::ControlModifier, "wtsi", {0, 1, 2, 3}},
+                                         KeyCase{"CtrlW", Qt::Key_W, Qt::ControlModifier, "wtsi", {0, 2, 3}},
+                                         KeyCase{"CtrlR", Qt::Key_R, Qt::ControlModifier, "wsi", {1}},
+                                         KeyCase{"CtrlL", Qt::Key_L, Qt::ControlModifier, "", {}},
+                                         KeyCase{"Ctrl1", Qt::Key_1, Qt::ControlModifier, "twsi", {0}},
+                                         KeyCase{"Ctrl2", Qt::Key_2, Qt::ControlModifier, "wsti", {2}},
+                                         KeyCase{"PlainLAfterCtrlElsewhere", Qt::Key_L, Qt::NoModifier, "wtsi", {1}},
+                                         KeyCase{"PlainRAfterCtrlElsewhere", Qt::Key_R, Qt::NoModifier, "wtsi", {1}},
+                                         KeyCase{"PlainSTypesAhead", Qt::Key_S, Qt::NoModifier, "wtsi", {2}},
+                                         KeyCase{"ShiftWTypesAhead", Qt::Key_W, Qt::ShiftModifier, "wtsi", {0}},
+                                         KeyCase{"F1DoesNothing", Qt::Key_F1, Qt::NoModifier, "wtsi", {1}}),
+                         [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
 TEST(CFileListView, RestoreBringsRemovedRowsBackSortedAndFiltered)
 {
@@ -167,7 +167,7 @@ enum class ListState { Empty, ItemsUnselected, Selected, AllRemoved, Cleared };
 struct MenuCase {
     const char* name;
     ListState state;
-    std::vector<int> enabled;  // of the commands that depend on the list
+    std::vector<int> enabled; // of the commands that depend on the list
 };
 
 class FileListViewMenu : public testing::TestWithParam<MenuCase>
@@ -191,8 +191,8 @@ TEST_P(FileListViewMenu, CommandsFollowTheirRules)
     if (c.state == ListState::Cleared)
         view.RunCommand(Clear);
     const std::map<int, bool> states = menuStates(view);
-    const std::vector<int> dependent{OpenFile, OpenLocation, SelectAll, InvertSelection, BuildAll, BuildSelected,
-                                     FilterOptions, MoveUp, MoveDown, Remove, Restore, Clear};
+    const std::vector<int> dependent{OpenFile,      OpenLocation, SelectAll, InvertSelection, BuildAll, BuildSelected,
+                                     FilterOptions, MoveUp,       MoveDown,  Remove,          Restore,  Clear};
     for (int command : dependent) {
         const bool expected = std::find(c.enabled.begin(), c.enabled.end(), command) != c.enabled.end();
         ASSERT_EQ(states.count(command), 1u) << command;
@@ -204,19 +204,18 @@ TEST_P(FileListViewMenu, CommandsFollowTheirRules)
 
 INSTANTIATE_TEST_SUITE_P(
     States, FileListViewMenu,
-    testing::Values(
-        MenuCase{"Empty", ListState::Empty, {}},
-        MenuCase{"ItemsUnselected",
-                 ListState::ItemsUnselected,
-                 {ListCmd::SelectAll, ListCmd::InvertSelection, ListCmd::BuildAll, ListCmd::BuildSelected,
-                  ListCmd::FilterOptions, ListCmd::Restore, ListCmd::Clear}},
-        MenuCase{"Selected",
-                 ListState::Selected,
-                 {ListCmd::OpenFile, ListCmd::OpenLocation, ListCmd::SelectAll, ListCmd::InvertSelection,
-                  ListCmd::BuildAll, ListCmd::BuildSelected, ListCmd::FilterOptions, ListCmd::MoveUp,
-                  ListCmd::MoveDown, ListCmd::Remove, ListCmd::Restore, ListCmd::Clear}},
-        MenuCase{"AllRemoved", ListState::AllRemoved, {ListCmd::FilterOptions, ListCmd::Restore}},
-        MenuCase{"Cleared", ListState::Cleared, {}}),
+    testing::Values(MenuCase{"Empty", ListState::Empty, {}},
+                    MenuCase{"ItemsUnselected",
+                             ListState::ItemsUnselected,
+                             {ListCmd::SelectAll, ListCmd::InvertSelection, ListCmd::BuildAll, ListCmd::BuildSelected,
+                              ListCmd::FilterOptions, ListCmd::Restore, ListCmd::Clear}},
+                    MenuCase{"Selected",
+                             ListState::Selected,
+                             {ListCmd::OpenFile, ListCmd::OpenLocation, ListCmd::SelectAll, ListCmd::InvertSelection,
+                              ListCmd::BuildAll, ListCmd::BuildSelected, ListCmd::FilterOptions, ListCmd::MoveUp,
+                              ListCmd::MoveDown, ListCmd::Remove, ListCmd::Restore, ListCmd::Clear}},
+                    MenuCase{"AllRemoved", ListState::AllRemoved, {ListCmd::FilterOptions, ListCmd::Restore}},
+                    MenuCase{"Cleared", ListState::Cleared, {}}),
     [](const testing::TestParamInfo<MenuCase>& info) { return info.param.name; });
 
 TEST(CFileListView, RotationSubmenuSetsTheSelectedFiles)
@@ -317,7 +316,7 @@ TEST(CFileListView, DropFromOutsideAfterADragThatEndedElsewhereIsAdded)
     view.resize(600, 300);
     view.show();
     view.Model()->AddFiles({fixture.filePath("wide.png")});
-    view.SetIsDragSource(true);  // as a drag to another program, or a cancelled one, leaves it
+    view.SetIsDragSource(true); // as a drag to another program, or a cancelled one, leaves it
     EXPECT_TRUE(drop(view, {fixture.filePath("tall.jpg")}));
     EXPECT_EQ(rowNames(*view.Model()), "wt");
 }
@@ -343,7 +342,7 @@ TEST(CFileListView, OwnDropDuringARealDragAddsNothing)
     CFileDragDrop::StartDrag(view.ListCtrl(), {fixture.filePath("wide.png")});
     EXPECT_FALSE(droppedDuringDrag);
     EXPECT_EQ(rowNames(*view.Model()), "wt");
-    EXPECT_TRUE(drop(view, {fixture.filePath("wide.png")}));  // the drag has ended: now from outside
+    EXPECT_TRUE(drop(view, {fixture.filePath("wide.png")})); // the drag has ended: now from outside
     EXPECT_EQ(rowNames(*view.Model()), "wtw");
 }
 
@@ -361,20 +360,20 @@ TEST(CDragDropFileListViewForPDFDocInfoFinder, ShowsCopiesIgnoresDropsAndTheDesi
     }
     results.SetItemsFromVector(listing, {2, 0});
     EXPECT_EQ(rowNames(*results.Model()), "zx");
-    EXPECT_NE(results.GetDisplayVector().front(), &listing[2]);  // a copy, never the listing's record
+    EXPECT_NE(results.GetDisplayVector().front(), &listing[2]); // a copy, never the listing's record
     EXPECT_FALSE(drop(results, {fixture.filePath("info.pdf")}));
     EXPECT_EQ(results.Model()->rowCount(), 2);
 
     DialogScript noDialog([](QWidget* dialog) { dialog->close(); });
     QSignalSpy settings(&results, &CFileListView::pdfSettingsRequested);
     QSignalSpy activated(&results, &CFileListView::activated);
-    for (auto [key, modifiers] : std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{
-             {Qt::Key_F5, Qt::NoModifier},
-             {Qt::Key_E, Qt::ControlModifier},
-             {Qt::Key_F, Qt::ControlModifier},
-             {Qt::Key_D, Qt::ControlModifier},
-             {Qt::Key_S, Qt::ControlModifier},
-             {Qt::Key_I, Qt::ControlModifier}})
+    for (auto [key, modifiers] :
+         std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_F5, Qt::NoModifier},
+                                                                {Qt::Key_E, Qt::ControlModifier},
+                                                                {Qt::Key_F, Qt::ControlModifier},
+                                                                {Qt::Key_D, Qt::ControlModifier},
+                                                                {Qt::Key_S, Qt::ControlModifier},
+                                                                {Qt::Key_I, Qt::ControlModifier}})
         QTest::keyClick(results.ListCtrl(), key, modifiers);
     QTest::mouseClick(results.ListCtrl()->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_FALSE(noDialog.opened);

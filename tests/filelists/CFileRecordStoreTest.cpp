@@ -30,7 +30,7 @@ TEST(CFileRecordStore, AddedFileRecordHoldsTheEntry)
     FileListFixture fixture;
     CFileRecordStore store;
     addFiles(store, fixture, {"wide.png", "missing.png", "sub"});
-    ASSERT_EQ(store.DisplayCount(), 2);  // a missing path adds nothing
+    ASSERT_EQ(store.DisplayCount(), 2); // a missing path adds nothing
     const DragDropFileItem& file = *store.ItemAt(0);
     EXPECT_EQ(file.FullPath, fixture.filePath("wide.png"));
     EXPECT_EQ(file.FileName, "wide.png");
@@ -65,7 +65,7 @@ TEST(CFileRecordStore, RecordsKeepTheirAddressAcrossBatches)
     const DragDropFileItem* first = store.ItemAt(0);
     store.BeginAddBatch();
     for (int i = 0; i < 3000; ++i)
-        store.AddFile(fixture.filePath("tall.jpg"));  // the same file twice gives two records
+        store.AddFile(fixture.filePath("tall.jpg")); // the same file twice gives two records
     store.EndAddBatch();
     EXPECT_EQ(store.ItemAt(0), first);
     EXPECT_EQ(store.StoredCount(), 3001);
@@ -76,8 +76,8 @@ TEST(CFileRecordStore, RemovedRowsStayHiddenAndNewRowsFollowTheShownOnes)
     FileListFixture fixture;
     CFileRecordStore store;
     addFiles(store, fixture, {"wide.png", "tall.jpg", "square.bmp"});
-    store.Display().erase(store.Display().begin() + 1);  // "tall.jpg" removed from the display
-    std::swap(store.Display()[0], store.Display()[1]);   // and the rest reordered
+    store.Display().erase(store.Display().begin() + 1); // "tall.jpg" removed from the display
+    std::swap(store.Display()[0], store.Display()[1]); // and the rest reordered
     addFiles(store, fixture, {"info.pdf"});
     EXPECT_EQ(names(store.Display()), (QStringList{"square.bmp", "wide.png", "info.pdf"}));
     store.ShowAllStoredItems();
@@ -91,7 +91,7 @@ TEST(CFileRecordStore, ClearForgetsTheSavedOrder)
     FileListFixture fixture;
     CFileRecordStore store;
     addFiles(store, fixture, {"wide.png", "tall.jpg"});
-    store.BeginAddBatch();  // a batch saves the order shown
+    store.BeginAddBatch(); // a batch saves the order shown
     store.AddFile(fixture.filePath("square.bmp"));
     store.EndAddBatch();
     store.Clear();

@@ -27,8 +27,7 @@ TEST(CTypeAheadFinder, TypeAheadStepsThroughMatchesAndWraps)
     };
     const Case cases[] = {
         {"a", -1, 1}, {"a", 1, 3}, {"a", 3, 1}, // wraps to the top
-        {"B", 0, 2},  {"b", 2, 5}, {"b", 5, 2},
-        {"z", 2, -1}, // nothing begins with it: nothing changes
+        {"B", 0, 2},  {"b", 2, 5}, {"b", 5, 2}, {"z", 2, -1}, // nothing begins with it: nothing changes
         {"", 0, -1},
     };
     for (const Case& c : cases)

@@ -14,8 +14,7 @@ FileListFixture::FileListFixture()
     ImageFixtures::writeImage(m_dir.filePath("square.bmp"), ImageFixtures::pattern(150, 150, 3), "BMP");
     WriteInfoPdf(m_dir.filePath("info.pdf"), Title(), Keywords(), 2);
     WriteInfoPdf(m_dir.filePath("plain.pdf"), QString(), QString(), 3);
-    ImageFixtures::encryptPdf(m_dir.filePath("plain.pdf"), m_dir.filePath("locked.pdf"), "user", "owner", 256,
-                              true);
+    ImageFixtures::encryptPdf(m_dir.filePath("plain.pdf"), m_dir.filePath("locked.pdf"), "user", "owner", 256, true);
     m_dir.writeFile("garbage.pdf", "this is not a PDF file at all");
     m_dir.writeFile(".hidden.png", "dot file");
     m_dir.writeFile("sub/inner.png", "inside a subfolder");

@@ -19,7 +19,7 @@ public:
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
     const TempDir& dir() const { return m_dir; }
 
-    static QString Keywords();  // the 600 characters the info PDF holds
+    static QString Keywords(); // the 600 characters the info PDF holds
     static QString Title();
 
     // Writes a one-page PDF with an information dictionary.

@@ -89,18 +89,21 @@ QString onePage(const TempDir& dir, const std::function<void(PDF*)>& before,
 TEST(PdfDocumentTest, ViewerOptionsReachTheCatalogue)
 {
     TempDir dir;
-    const QString out = onePage(dir, [](PDF* p) {
-        PDF_set_parameter(p, "hidetoolbar", "true");
-        PDF_set_parameter(p, "hidemenubar", "true");
-        PDF_set_parameter(p, "hidewindowui", "true");
-        PDF_set_parameter(p, "displaydoctitle", "true");
-        PDF_set_parameter(p, "openaction", "type fitwidth");
-        PDF_set_parameter(p, "openmode", "fullscreen");
-    }, {}, " pagelayout=twopageleft ");
+    const QString out = onePage(
+        dir,
+        [](PDF* p) {
+            PDF_set_parameter(p, "hidetoolbar", "true");
+            PDF_set_parameter(p, "hidemenubar", "true");
+            PDF_set_parameter(p, "hidewindowui", "true");
+            PDF_set_parameter(p, "displaydoctitle", "true");
+            PDF_set_parameter(p, "openaction", "type fitwidth");
+            PDF_set_parameter(p, "openmode", "fullscreen");
+        },
+        {}, " pagelayout=twopageleft ");
     const QByteArray json = catalogueJson(out);
-    for (const char* expected : {"\"/HideToolbar\":true", "\"/HideMenubar\":true", "\"/HideWindowUI\":true",
-                                 "\"/DisplayDocTitle\":true", "\"/PageMode\":\"/FullScreen\"",
-                                 "\"/PageLayout\":\"/TwoPageLeft\"", "\"/FitH\""})
+    for (const char* expected :
+         {"\"/HideToolbar\":true", "\"/HideMenubar\":true", "\"/HideWindowUI\":true", "\"/DisplayDocTitle\":true",
+          "\"/PageMode\":\"/FullScreen\"", "\"/PageLayout\":\"/TwoPageLeft\"", "\"/FitH\""})
         EXPECT_TRUE(json.contains(expected)) << expected;
 }
 
@@ -113,9 +116,11 @@ TEST(PdfDocumentTest, OpenModesAndFitTypes)
         const QString out = onePage(dir, [mode = mode](PDF* p) { PDF_set_parameter(p, "openmode", mode); });
         EXPECT_TRUE(catalogueJson(out).contains(QByteArray("\"/PageMode\":\"") + name + "\"")) << mode;
     }
-    const std::pair<const char*, const char*> fits[] = {
-        {"fitheight", "/FitV"}, {"fitwindow", "/Fit\""}, {"fitvisible", "/FitB\""},
-        {"fitvisiblewidth", "/FitBH"}, {"fitvisibleheight", "/FitBV"}};
+    const std::pair<const char*, const char*> fits[] = {{"fitheight", "/FitV"},
+                                                        {"fitwindow", "/Fit\""},
+                                                        {"fitvisible", "/FitB\""},
+                                                        {"fitvisiblewidth", "/FitBH"},
+                                                        {"fitvisibleheight", "/FitBV"}};
     for (const auto& [fit, name] : fits) {
         const std::string action = std::string("type ") + fit;
         const QString out = onePage(dir, [&](PDF* p) { PDF_set_parameter(p, "openaction", action.c_str()); });
@@ -175,10 +180,11 @@ TEST(PdfDocumentTest, PageParametersSetWhileAPageIsOpenHoldForIt)
 TEST(PdfDocumentTest, InformationKeepsEveryCharacter)
 {
     TempDir dir;
-    const std::pair<const char*, std::string> entries[] = {
-        {"Creator", "Velmora PDF Manager Lite 4.0"}, {"Author", "Zoë Ødegård"},
-        {"Subject", "Ελληνικά και 中文"},          {"Title", "Привет, мир — «test»"},
-        {"Keywords", "emoji 😀; math ∑"}};
+    const std::pair<const char*, std::string> entries[] = {{"Creator", "Velmora PDF Manager Lite 4.0"},
+                                                           {"Author", "Zoë Ødegård"},
+                                                           {"Subject", "Ελληνικά και 中文"},
+                                                           {"Title", "Привет, мир — «test»"},
+                                                           {"Keywords", "emoji 😀; math ∑"}};
     const QString out = onePage(dir, [&](PDF* p) {
         for (const auto& [key, value] : entries)
             PDF_set_info(p, key, value.c_str());
@@ -286,6 +292,6 @@ TEST(PdfDocumentTest, UnknownParametersAndBadValuesAreErrors)
     EXPECT_NE(std::string(PDF_get_errmsg(p.get())).find("nofun"), std::string::npos);
     EXPECT_THROW(PDF_set_value(p.get(), "duration", -1), PdfLibError);
     EXPECT_THROW(PDF_begin_document(p.get(), "", 0, "pagelayout=sideways"), PdfLibError);
-    PDF_set_parameter(p.get(), "Compatibility", "1.4");   // keys without regard to case
+    PDF_set_parameter(p.get(), "Compatibility", "1.4"); // keys without regard to case
     PDF_set_parameter(p.get(), "openmode", "FullScreen");
 }

@@ -6,8 +6,7 @@
 
 namespace {
 
-struct ResolveCase
-{
+struct ResolveCase {
     const char* name;
     const char* file; // file name expected, "" for none
 };
@@ -33,22 +32,19 @@ TEST_P(PdfFontCatalogResolveTest, NameGivesTheFaceOfThatStyle)
     EXPECT_EQ(QFileInfo(face->file).fileName(), QString::fromUtf8(c.file));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DejaVu, PdfFontCatalogResolveTest,
-    ::testing::Values(ResolveCase{"DejaVu Sans", "DejaVuSans.ttf"},
-                      ResolveCase{"DejaVu Sans,Bold", "DejaVuSans-Bold.ttf"},
-                      ResolveCase{"DejaVu Sans,Italic", "DejaVuSans-Oblique.ttf"},
-                      ResolveCase{"DejaVu Sans,BoldItalic", "DejaVuSans-BoldOblique.ttf"},
-                      ResolveCase{"DejaVu Sans Condensed", "DejaVuSansCondensed.ttf"},
-                      ResolveCase{"DejaVu Sans Light", "DejaVuSans-ExtraLight.ttf"},
-                      ResolveCase{"DejaVu Serif,Bold", "DejaVuSerif-Bold.ttf"},
-                      ResolveCase{"Nimbus Sans", "NimbusSans-Regular.otf"},
-                      // Names compare exactly, case included.
-                      ResolveCase{"dejavu sans", ""},
-                      ResolveCase{"DejaVu Sans,bold", ""},
-                      ResolveCase{"DejaVu Sans Light,Bold", ""},
-                      ResolveCase{"No Such Family", ""},
-                      ResolveCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(DejaVu, PdfFontCatalogResolveTest,
+                         ::testing::Values(ResolveCase{"DejaVu Sans", "DejaVuSans.ttf"},
+                                           ResolveCase{"DejaVu Sans,Bold", "DejaVuSans-Bold.ttf"},
+                                           ResolveCase{"DejaVu Sans,Italic", "DejaVuSans-Oblique.ttf"},
+                                           ResolveCase{"DejaVu Sans,BoldItalic", "DejaVuSans-BoldOblique.ttf"},
+                                           ResolveCase{"DejaVu Sans Condensed", "DejaVuSansCondensed.ttf"},
+                                           ResolveCase{"DejaVu Sans Light", "DejaVuSans-ExtraLight.ttf"},
+                                           ResolveCase{"DejaVu Serif,Bold", "DejaVuSerif-Bold.ttf"},
+                                           ResolveCase{"Nimbus Sans", "NimbusSans-Regular.otf"},
+                                           // Names compare exactly, case included.
+                                           ResolveCase{"dejavu sans", ""}, ResolveCase{"DejaVu Sans,bold", ""},
+                                           ResolveCase{"DejaVu Sans Light,Bold", ""}, ResolveCase{"No Such Family", ""},
+                                           ResolveCase{"", ""}));
 
 TEST(PdfFontCatalogTest, FaceNamesAreFamiliesOnceEachSortedWithoutCase)
 {

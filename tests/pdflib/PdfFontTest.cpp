@@ -116,8 +116,8 @@ TEST(PdfFontTest, StandardFontTextComesBackFromPoppler)
     PdfFontSet set;
     int handle = -1;
     ASSERT_EQ(load(set, "Helvetica-Bold", true, &handle), QString());
-    const QString path = writeTextPage(dir, QStringLiteral("std.pdf"), *set.font(handle),
-                                       "Caf\xC3\xA9 (1) \\ 5 \xE2\x82\xAC", true);
+    const QString path =
+        writeTextPage(dir, QStringLiteral("std.pdf"), *set.font(handle), "Caf\xC3\xA9 (1) \\ 5 \xE2\x82\xAC", true);
     ASSERT_TRUE(PdfCheck::qpdfCheck(path));
     EXPECT_EQ(PdfCheck::text(path).trimmed(), QStringLiteral("Café (1) \\ 5 €"));
     const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
@@ -128,8 +128,7 @@ TEST(PdfFontTest, StandardFontTextComesBackFromPoppler)
     EXPECT_FALSE(fonts[0].embedded);
 }
 
-struct EmbedCase
-{
+struct EmbedCase {
     const char* font;
     bool embed;
     bool subset;
@@ -147,7 +146,8 @@ class PdfFontEmbedTest : public ::testing::TestWithParam<EmbedCase>
 
 // Greek, Cyrillic and a star lie outside Windows-1252; the parentheses and
 // the backslash must not disturb the content.
-constexpr const char* kWideText = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9F\xD1\x80\xD0\xB8 \xE2\x98\x85 (x\\y)";
+constexpr const char* kWideText =
+    "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9F\xD1\x80\xD0\xB8 \xE2\x98\x85 (x\\y)";
 
 TEST_P(PdfFontEmbedTest, TextComesBackAndEmbeddingIsAsAsked)
 {
@@ -195,7 +195,8 @@ TEST_P(PdfFontSubsetTest, SubsetLooksLikeTheWholeFontAndIsSmaller)
     ASSERT_EQ(load(wholeSet, GetParam(), true, &whole), QString());
     ASSERT_EQ(load(subsetSet, GetParam(), true, &subset), QString());
     const QString wholePath = writeTextPage(dir, QStringLiteral("whole.pdf"), *wholeSet.font(whole), kWideText, false);
-    const QString subsetPath = writeTextPage(dir, QStringLiteral("subset.pdf"), *subsetSet.font(subset), kWideText, true);
+    const QString subsetPath =
+        writeTextPage(dir, QStringLiteral("subset.pdf"), *subsetSet.font(subset), kWideText, true);
     const QImage a = PdfCheck::renderPage(wholePath, 1, 72);
     const QImage b = PdfCheck::renderPage(subsetPath, 1, 72);
     ASSERT_FALSE(a.isNull());

@@ -46,7 +46,7 @@ TEST(PdfHostileInputTest, FifoSourcesAreRefusedWithoutWaiting)
         auto result = std::async(std::launch::async, [&] { return c.open(p.get()); });
         if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
             ADD_FAILURE() << c.name << ": the open waits for a writer";
-            ::close(::open(fifo.c_str(), O_RDWR));   // lets the blocked open go on
+            ::close(::open(fifo.c_str(), O_RDWR)); // lets the blocked open go on
         }
         EXPECT_EQ(result.get(), -1) << c.name;
         EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrCannotOpenInput) << c.name;
@@ -72,14 +72,15 @@ TEST(PdfHostileInputTest, NameThatIsNotUtf8IsNamedAsSuch)
     PDF_set_parameter(p.get(), "imagewarning", "false");
     EXPECT_EQ(PDF_load_image(p.get(), "auto", asListed.c_str(), 0, ""), -1);
     EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrCannotOpenInput);
-    EXPECT_NE(std::string(PDF_get_errmsg(p.get())).find("not valid UTF-8"), std::string::npos) << PDF_get_errmsg(p.get());
+    EXPECT_NE(std::string(PDF_get_errmsg(p.get())).find("not valid UTF-8"), std::string::npos)
+        << PDF_get_errmsg(p.get());
 }
 
 struct HostileCase {
     const char* name;
-    const char* kind;                   // "pdf" or "image"
+    const char* kind; // "pdf" or "image"
     std::function<QByteArray()> make;
-    int error;                          // the error expected, 0 for a normal result
+    int error; // the error expected, 0 for a normal result
 };
 
 void PrintTo(const HostileCase& c, std::ostream* out)
@@ -158,14 +159,14 @@ TEST_P(PdfHostileTableTest, EndsWithItsResultOrALibraryErrorWithinTheCaps)
         QString report;
         EXPECT_TRUE(PdfCheck::qpdfCheck(output, &report)) << report.toStdString();
     }
-    EXPECT_EQ(dir.fileNames().size(), c.error != 0 ? 1 : 2) << "a temporary file was left: " << dir.fileNames().join(u' ').toStdString();
+    EXPECT_EQ(dir.fileNames().size(), c.error != 0 ? 1 : 2)
+        << "a temporary file was left: " << dir.fileNames().join(u' ').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, PdfHostileTableTest, ::testing::ValuesIn(kHostileCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Inputs, PdfHostileTableTest, ::testing::ValuesIn(kHostileCases), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 } // namespace

@@ -151,7 +151,7 @@ TEST(PdfImageTest, JpegResolutionSetsTheSizeForDpiZero)
     TempDir dir;
     const QString source = dir.filePath("scan.jpg");
     QImage image = ImageFixtures::pattern(300, 150);
-    image.setDotsPerMeterX(5906);   // 150 dpi
+    image.setDotsPerMeterX(5906); // 150 dpi
     image.setDotsPerMeterY(5906);
     ASSERT_TRUE(ImageFixtures::writeImage(source, image, "JPEG"));
     const QString out = placeOne(dir, source, "auto", " adjustpage  scale 1.00 dpi 0 ");
@@ -265,8 +265,8 @@ TEST(PdfImageTest, PaletteTransparencyBecomesColourKey)
         EXPECT_EQ(PdfCheck::images(out).size(), 1) << "no soft mask for one transparent colour";
         const QByteArray json = PdfCheck::qpdfJson(out).toJson(QJsonDocument::Compact);
         EXPECT_TRUE(json.contains("\"/Mask\":[")) << source.toStdString();
-        EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out),
-                                                 overWhite(image.convertToFormat(QImage::Format_ARGB32))), 0);
+        EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out), overWhite(image.convertToFormat(QImage::Format_ARGB32))),
+                  0);
     }
 }
 
@@ -323,8 +323,9 @@ TEST(PdfImageTest, TiffPagesOfALongFileAreFoundInAnyOrder)
     QList<QImage> others = {opaque(ImageFixtures::pattern(20, 20, 90)), opaque(ImageFixtures::pattern(21, 9, 91))};
     ASSERT_TRUE(QFile::remove(source));
     ASSERT_TRUE(ImageFixtures::writeTiff(source, others, COMPRESSION_LZW));
-    EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(placeOne(dir, source, "tiff", "adjustpage dpi 18", "page=2")),
-                                             others[1]), 0);
+    EXPECT_EQ(
+        PdfCheck::maxChannelDifference(pixels(placeOne(dir, source, "tiff", "adjustpage dpi 18", "page=2")), others[1]),
+        0);
     EXPECT_EQ(loadErrorWith(source, "page=3"), PdfErrImagePage);
 }
 
@@ -484,15 +485,14 @@ TEST_P(PdfImageDamageTest, TruncatedAndGarbledFilesAreErrors)
     for (int i = 8; i < garbled.size(); i += 7)
         garbled[i] = char(garbled[i] ^ 0x5A);
     const QString garbledPath = dir.writeFile("garbled", garbled);
-    loadError(garbledPath);   // may load or fail, but never crash
+    loadError(garbledPath); // may load or fail, but never crash
 
     QByteArray header = bytes.left(24);
     header.append(QByteArray(40, '\xFF'));
     EXPECT_NE(loadError(dir.writeFile("header-only", header)), 0) << format.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PdfImageDamageTest,
-                         ::testing::Values("JPEG", "PNG", "TIFF", "BMP", "GIF", "JP2"));
+INSTANTIATE_TEST_SUITE_P(Formats, PdfImageDamageTest, ::testing::Values("JPEG", "PNG", "TIFF", "BMP", "GIF", "JP2"));
 
 TEST(PdfImageTest, MissingAndEmptyFilesAreErrors)
 {
@@ -522,13 +522,13 @@ namespace {
 // (libpng, Qt, libtiff, openjpeg) or the picture it was made from shows.
 struct Made {
     QString path;
-    QImage expected;        // with alpha where the file has it
+    QImage expected; // with alpha where the file has it
 };
 
 struct Variant {
     std::string name;
     std::function<Made(const TempDir&, const QString& base)> make;
-    int tolerance = 0;      // per channel
+    int tolerance = 0; // per channel
 };
 
 std::ostream& operator<<(std::ostream& out, const Variant& v)
@@ -567,7 +567,7 @@ Variant pngVariant(int colorType, int depth, bool interlaced, bool colourKey = f
 {
     Variant v;
     v.name = "png-type" + std::to_string(colorType) + "-" + std::to_string(depth) + (interlaced ? "-adam7" : "")
-        + (colourKey ? "-key" : "");
+             + (colourKey ? "-key" : "");
     v.make = [=](const TempDir&, const QString& base) {
         const QImage picture = ImageFixtures::pattern(37, 29, colorType + depth);
         const QImage source = colorType == 4 || colorType == 6 ? withAlpha(picture) : picture;
@@ -610,7 +610,8 @@ Variant jpegOrientation(int n)
     v.name = "jpeg-exif-orientation-" + std::to_string(n);
     v.make = [=](const TempDir& dir, const QString& base) {
         const QString plain = dir.filePath("plain.jpg");
-        EXPECT_TRUE(ImageFixtures::writeImage(plain, storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
+        EXPECT_TRUE(
+            ImageFixtures::writeImage(plain, storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
         const QString path = base + ".jpg";
         dir.writeFile(QFileInfo(path).fileName(),
                       PdfTestImages::withSegments(readFileBytes(plain), PdfTestImages::exifSegment(n), true));
@@ -648,7 +649,7 @@ Variant bmpVariant(const std::string& name, const PdfTestImages::BmpVariant& bmp
                       PdfTestImages::bmpFile(alpha ? withAlpha(picture) : picture, bmp, made.expected));
         return made;
     };
-    v.tolerance = 1;   // bit fields scaled to 8 bits by rounding or by repeating bits
+    v.tolerance = 1; // bit fields scaled to 8 bits by rounding or by repeating bits
     return v;
 }
 
@@ -659,7 +660,8 @@ Variant gifVariant(const std::string& name, QSize screen, QPoint at,
     Variant v;
     v.name = "gif-" + name;
     v.make = [=](const TempDir& dir, const QString& base) {
-        const QImage indexed = ImageFixtures::pattern(30, 22, 6).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+        const QImage indexed =
+            ImageFixtures::pattern(30, 22, 6).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
         const QString plain = dir.filePath("plain.gif");
         EXPECT_TRUE(PdfTestImages::writeGif(plain, indexed, -1, screen, at));
         const QString path = base + ".gif";
@@ -671,10 +673,12 @@ Variant gifVariant(const std::string& name, QSize screen, QPoint at,
 
 std::vector<Variant> gifVariants()
 {
-    const int afterScreen = 13 + 3 * 256;   // header, screen and its colour table
+    const int afterScreen = 13 + 3 * 256; // header, screen and its colour table
     return {
         gifVariant("empty-comment", {}, {},
-                   [=](const QByteArray& b) { return b.left(afterScreen) + QByteArray("\x21\xFE\x00", 3) + b.mid(afterScreen); }),
+                   [=](const QByteArray& b) {
+                       return b.left(afterScreen) + QByteArray("\x21\xFE\x00", 3) + b.mid(afterScreen);
+                   }),
         gifVariant("frame-past-the-screen", QSize(24, 16), QPoint(4, 3)),
         gifVariant("no-trailer", {}, {}, [](const QByteArray& b) { return b.left(b.size() - 1); }),
     };
@@ -687,7 +691,7 @@ Variant jpeg2000Variant(const std::string& name, bool jp2, bool gray, bool alpha
     Variant v;
     v.name = "jpeg2000-" + name;
     v.make = [=](const TempDir&, const QString& base) {
-        const QImage picture = ImageFixtures::pattern(48, 36, 8);   // 32 or more: five resolution levels
+        const QImage picture = ImageFixtures::pattern(48, 36, 8); // 32 or more: five resolution levels
         const QImage source = alpha ? withAlpha(picture) : picture;
         const QString path = base + (jp2 ? ".jp2" : ".j2k");
         EXPECT_TRUE(PdfTestImages::writeJpeg2000(path, source, jp2, gray, alpha));
@@ -714,7 +718,8 @@ Variant tiffVariant(const char* layout, int orientation)
         else if (kind.rfind("rgba", 0) == 0)
             picture = withAlpha(picture);
         const QString path = base + ".tif";
-        EXPECT_TRUE(PdfTestImages::writeTiffImage(path, storedForOrientation(picture, orientation), layout, orientation));
+        EXPECT_TRUE(
+            PdfTestImages::writeTiffImage(path, storedForOrientation(picture, orientation), layout, orientation));
         return Made{path, picture};
     };
     v.tolerance = std::string(layout) == "rgba-associated" ? 2 : 1;
@@ -818,12 +823,11 @@ TEST_P(PdfImageVariantTest, IsShownAsItsDecoderShowsIt)
     EXPECT_LE(PdfCheck::maxChannelDifference(shown, expected), GetParam().tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PdfImageVariantTest, ::testing::ValuesIn(variants()),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Files, PdfImageVariantTest, ::testing::ValuesIn(variants()), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 // Fault guarded: a JPEG's resolution kept only in its EXIF or Photoshop
 // data was ignored, so the page came out up to seven times too large. JFIF
@@ -832,16 +836,20 @@ TEST(PdfImageTest, JpegResolutionComesFromJfifThenExifThenPhotoshop)
 {
     TempDir dir;
     QImage image = ImageFixtures::pattern(300, 150);
-    image.setDotsPerMeterX(3937);   // 100 dpi
+    image.setDotsPerMeterX(3937); // 100 dpi
     image.setDotsPerMeterY(3937);
     const QString plain = dir.filePath("plain.jpg");
     ASSERT_TRUE(ImageFixtures::writeImage(plain, image, "JPEG"));
     const QByteArray withJfif = readFileBytes(plain);
     ASSERT_EQ(withJfif.mid(6, 5), QByteArray("JFIF\0", 5));
     QByteArray noJfifDensity = withJfif;
-    noJfifDensity[13] = 0;   // units: aspect ratio only
+    noJfifDensity[13] = 0; // units: aspect ratio only
 
-    struct Case { const char* name; QByteArray bytes; double dpi; };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        double dpi;
+    };
     const QByteArray exif300 = PdfTestImages::exifSegment(1, 300, 300);
     const QByteArray exifCm = PdfTestImages::exifSegment(1, 118.11, 118.11, 3);
     const QByteArray photoshop200 = PdfTestImages::photoshopResolutionSegment(200);
@@ -872,7 +880,12 @@ TEST(PdfImageTest, UnusableFilesAreRefusedWithTheReason)
     QImage expected;
     auto bmp = [&](const PdfTestImages::BmpVariant& v) { return PdfTestImages::bmpFile(picture, v, expected); };
     const QByteArray rle = bmp({40, 8, 1});
-    struct Case { const char* name; QByteArray bytes; int number; const char* says; };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int number;
+        const char* says;
+    };
     const Case cases[] = {
         {"bmp-jpeg-data", bmp({40, 24, 4}), PdfErrImageUnsupported, "JPEG or PNG data"},
         {"bmp-64-bit", bmp({40, 64}), PdfErrImageUnsupported, "64 bits a pixel"},
@@ -899,7 +912,10 @@ TEST(PdfImageTest, UnusableFilesAreRefusedWithTheReason)
 TEST(PdfImageTest, CieLabTiffShowsItsColours)
 {
     TempDir dir;
-    struct Case { int L, a, b; QRgb rgb; };
+    struct Case {
+        int L, a, b;
+        QRgb rgb;
+    };
     const Case cases[] = {
         {100, 0, 0, qRgb(255, 255, 255)}, {0, 0, 0, qRgb(0, 0, 0)},        {53, 80, 67, qRgb(254, 0, 0)},
         {88, -86, 83, qRgb(0, 255, 0)},   {32, 79, -108, qRgb(0, 0, 255)}, {50, 0, 0, qRgb(119, 119, 119)},
@@ -916,7 +932,8 @@ TEST(PdfImageTest, CieLabTiffShowsItsColours)
     for (int i = 0; i < int(std::size(cases)); ++i) {
         const QRgb got = shown.pixel(i, 0), want = cases[i].rgb;
         EXPECT_LE(std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                            std::abs(qBlue(got) - qBlue(want))}), 8)
+                            std::abs(qBlue(got) - qBlue(want))}),
+                  8)
             << "L " << cases[i].L << " a " << cases[i].a << " b " << cases[i].b << ": " << std::hex << got;
     }
 }
@@ -953,7 +970,7 @@ long long bytesRead()
 struct ReadOnceCase {
     const char* name;
     std::function<bool(const QString&)> write;
-    bool copiedAtLoad;      // the load reads the data once to check it
+    bool copiedAtLoad; // the load reads the data once to check it
 };
 
 void PrintTo(const ReadOnceCase& c, std::ostream* out)
@@ -1010,18 +1027,10 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, PdfImageReadOnceTest,
     ::testing::Values(
         ReadOnceCase{"Jpeg",
-                     [](const QString& path) {
-                         return ImageFixtures::writeImage(path, noise(300, 300), "JPEG", 95);
-                     },
+                     [](const QString& path) { return ImageFixtures::writeImage(path, noise(300, 300), "JPEG", 95); },
                      false},
         ReadOnceCase{"Jpeg2000",
-                     [](const QString& path) {
-                         return PdfTestImages::writeJpeg2000(path, noise(300, 300));
-                     },
-                     false},
-        ReadOnceCase{"Png",
-                     [](const QString& path) {
-                         return ImageFixtures::writeImage(path, noise(300, 300), "PNG");
-                     },
+                     [](const QString& path) { return PdfTestImages::writeJpeg2000(path, noise(300, 300)); }, false},
+        ReadOnceCase{"Png", [](const QString& path) { return ImageFixtures::writeImage(path, noise(300, 300), "PNG"); },
                      true}),
     [](const auto& info) { return std::string(info.param.name); });

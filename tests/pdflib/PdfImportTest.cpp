@@ -33,7 +33,7 @@ int copyPages(const QString& source, const QString& out, const char* options = "
     const int count = int(PDF_get_pdi_value(p.get(), "/Root/Pages/Count", doc, -1, 0));
     for (int n = 1; n <= count; ++n)
         EXPECT_TRUE(placeImportedPage(p.get(), doc, n)) << n;
-    PDF_close_pdi(p.get(), doc);   // the file is still read when the output is written
+    PDF_close_pdi(p.get(), doc); // the file is still read when the output is written
     PDF_close(p.get());
     return count;
 }
@@ -59,13 +59,12 @@ int scratchCount(const QString& path, const char* options = "")
     EXPECT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
     PDF_begin_page(p.get(), 595, 842);
     const int doc = PDF_open_pdi(p.get(), utf8(path).c_str(), options, 0);
-    const int result = doc < 0 ? -PDF_get_errnum(p.get())
-                               : int(PDF_get_pdi_value(p.get(), "/Root/Pages/Count", doc, -1, 0));
+    const int result =
+        doc < 0 ? -PDF_get_errnum(p.get()) : int(PDF_get_pdi_value(p.get(), "/Root/Pages/Count", doc, -1, 0));
     PDF_end_page(p.get());
     PDF_close(p.get());
     return result;
 }
-
 
 // A one-page PDF file written object by object: `pageEntries` go into the
 // page dictionary (with /Parent, /Resources and /Contents 4 0 R), `content`
@@ -91,7 +90,7 @@ QString writeRawPdf(const TempDir& dir, const QString& name, const QByteArray& p
     for (qsizetype offset : offsets)
         file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     file += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+            + QByteArray::number(xref) + "\n%%EOF\n";
     return dir.writeFile(name, file);
 }
 
@@ -132,15 +131,18 @@ TEST(PdfImportTest, PageRotationIsKept)
 TEST(PdfImportTest, AnyMultipleOf90IsARotation)
 {
     TempDir dir;
-    struct Case { int rotate; int quarter; };
-    for (const Case c : {Case{-90, 270}, Case{-180, 180}, Case{-270, 90}, Case{450, 90}, Case{540, 180},
-                         Case{990, 270}, Case{-630, 90}, Case{720, 0}, Case{45, 0}}) {
-        const QString source = writeRawPdf(dir, QStringLiteral("r%1.pdf").arg(c.rotate),
-                                           "/MediaBox [0 0 300 400] /Rotate " + QByteArray::number(c.rotate),
-                                           orientedContent);
-        const QString reference = writeRawPdf(dir, QStringLiteral("n%1.pdf").arg(c.rotate),
-                                              "/MediaBox [0 0 300 400] /Rotate " + QByteArray::number(c.quarter),
-                                              orientedContent);
+    struct Case {
+        int rotate;
+        int quarter;
+    };
+    for (const Case c : {Case{-90, 270}, Case{-180, 180}, Case{-270, 90}, Case{450, 90}, Case{540, 180}, Case{990, 270},
+                         Case{-630, 90}, Case{720, 0}, Case{45, 0}}) {
+        const QString source =
+            writeRawPdf(dir, QStringLiteral("r%1.pdf").arg(c.rotate),
+                        "/MediaBox [0 0 300 400] /Rotate " + QByteArray::number(c.rotate), orientedContent);
+        const QString reference =
+            writeRawPdf(dir, QStringLiteral("n%1.pdf").arg(c.rotate),
+                        "/MediaBox [0 0 300 400] /Rotate " + QByteArray::number(c.quarter), orientedContent);
         const QString out = dir.filePath("out.pdf");
         ASSERT_EQ(copyPages(source, out), 1) << c.rotate;
         const bool turned = c.quarter % 180 != 0;
@@ -172,7 +174,7 @@ TEST(PdfImportTest, PrintableAnnotationAppearancesAreFlattenedIntoThePage)
     auto appearance = [&](const QByteArray& colour, const QByteArray& extra = QByteArray()) {
         const QByteArray drawing = colour + " rg 0 0 50 50 re f";
         return "<< " + box + " " + extra + " /Length " + QByteArray::number(drawing.size()) + " >>\nstream\n" + drawing
-            + "\nendstream";
+               + "\nendstream";
     };
     const QList<QByteArray> objects = {
         // 5: a printable stamp, red, drawn at twice its size
@@ -188,12 +190,14 @@ TEST(PdfImportTest, PrintableAnnotationAppearancesAreFlattenedIntoThePage)
         appearance("0 0.6 0"),
         appearance("0.5 0.5 0.5"),
         // 12: a link without appearance
-        "<< /Type /Annot /Subtype /Link /Rect [0 0 300 40] /Border [0 0 0] /A << /S /URI /URI (https://example.org) >> >>",
+        "<< /Type /Annot /Subtype /Link /Rect [0 0 300 40] /Border [0 0 0] /A << /S /URI /URI (https://example.org) >> "
+        ">>",
     };
     for (int rotate : {0, 90, -90}) {
-        const QByteArray page = "/MediaBox [0 0 300 400] /Rotate " + QByteArray::number(rotate)
-            + " /Annots [5 0 R 7 0 R 9 0 R 12 0 R]";
-        const QString source = writeRawPdf(dir, QStringLiteral("annots%1.pdf").arg(rotate), page, orientedContent, objects);
+        const QByteArray page =
+            "/MediaBox [0 0 300 400] /Rotate " + QByteArray::number(rotate) + " /Annots [5 0 R 7 0 R 9 0 R 12 0 R]";
+        const QString source =
+            writeRawPdf(dir, QStringLiteral("annots%1.pdf").arg(rotate), page, orientedContent, objects);
         const QString out = dir.filePath("out.pdf");
         ASSERT_EQ(copyPages(source, out), 1);
         QString report;
@@ -213,14 +217,18 @@ TEST(PdfImportTest, EncryptedSourcesOpenWithTheirPasswords)
 {
     TempDir dir;
     const QString plain = makeSource(dir);
-    struct Case { int bits; bool aes; };
+    struct Case {
+        int bits;
+        bool aes;
+    };
     for (const Case c : {Case{40, false}, Case{128, false}, Case{128, true}, Case{256, true}}) {
         const QString source = dir.filePath(QStringLiteral("enc-%1-%2.pdf").arg(c.bits).arg(c.aes));
         ASSERT_TRUE(ImageFixtures::encryptPdf(plain, source, "user pw", "owner pw", c.bits, c.aes));
         const QString out = dir.filePath("out.pdf");
         EXPECT_EQ(copyPages(source, out), -PdfErrPdiPassword) << c.bits;
         EXPECT_EQ(copyPages(source, out, "password={wrong}"), -PdfErrPdiPassword) << c.bits;
-        ASSERT_EQ(copyPages(source, out, utf8("password=" + QString::fromStdString(PdfLibQuote("owner pw"))).c_str()), 3)
+        ASSERT_EQ(copyPages(source, out, utf8("password=" + QString::fromStdString(PdfLibQuote("owner pw"))).c_str()),
+                  3)
             << c.bits;
         expectSameRendering(out, plain);
         ASSERT_EQ(copyPages(source, out, "password={user pw}"), 3) << "the file allows assembling";
@@ -234,7 +242,8 @@ TEST(PdfImportTest, RestrictedSourceNeedsOwnerPasswordForPagesButNotForInformati
     const QString plain = makeSource(dir);
     const QString source = dir.filePath("restricted.pdf");
     ASSERT_TRUE(PdfCheck::run("qpdf", {"--allow-weak-crypto", "--encrypt", "", "secret", "128", "--modify=none", "--",
-                                       plain, source}).ok());
+                                       plain, source})
+                    .ok());
     EXPECT_EQ(scratchCount(source), -PdfErrPdiPassword);
     EXPECT_EQ(scratchCount(source, " infomode=true "), 3);
     EXPECT_EQ(scratchCount(source, "password=secret"), 3);
@@ -243,7 +252,10 @@ TEST(PdfImportTest, RestrictedSourceNeedsOwnerPasswordForPagesButNotForInformati
     // wrong"; the message now says the owner password is needed.
     const QString withUser = dir.filePath("restricted-user.pdf");
     ASSERT_TRUE(ImageFixtures::encryptPdf(plain, withUser, "user pw", "secret", 128, true, {"--modify=none"}));
-    struct Case { const char* options; const char* says; };
+    struct Case {
+        const char* options;
+        const char* says;
+    };
     for (const Case c : {Case{"password={user pw}", "needs its owner password"}, Case{"", "owner password"},
                          Case{"password={wrong}", "the password is wrong"}}) {
         const QString path = std::string(c.options).empty() ? source : withUser;
@@ -389,8 +401,8 @@ TEST(PdfImportTest, PagePlacedAsItIsIsCopiedNotDrawnThroughAForm)
     EXPECT_FALSE(json.contains("\"/Fm1\"")) << "no page is wrapped in a form";
     EXPECT_TRUE(json.contains("\"/CropBox\":[-30,40,290,390]")) << "an upright page keeps its boxes";
     // pdfinfo gives the size of the crop box, turned.
-    EXPECT_EQ(PdfCheck::pageSizes(out), (QList<QSizeF>{QSizeF(300, 400), QSizeF(340, 260), QSizeF(320, 350),
-                                                        QSizeF(400, 300)}));
+    EXPECT_EQ(PdfCheck::pageSizes(out),
+              (QList<QSizeF>{QSizeF(300, 400), QSizeF(340, 260), QSizeF(320, 350), QSizeF(400, 300)}));
     EXPECT_EQ(PdfCheck::images(out).size(), 4) << "one image on every page";
     EXPECT_EQ(json.count("\"/Subtype\":\"/Image\""), 1) << "the shared image is copied once";
 }
@@ -405,8 +417,8 @@ TEST(PdfImportTest, OtherPlacementsDrawThePageThroughAForm)
         const char* name;
         const char* options;
         double x;
-        bool stamp;         // a text line drawn after the page
-        bool cropped;       // the output page has a crop box of its own
+        bool stamp; // a text line drawn after the page
+        bool cropped; // the output page has a crop box of its own
     };
     const Case cases[] = {
         {"in a box", " boxsize {200 200} fitmethod meet ", 0, false, false},

@@ -93,8 +93,7 @@ TEST(PdfLinksTest, BorderDefaultsToThinSolidBlack)
     EXPECT_EQ(numbers(links[0][QStringLiteral("/C")]), (QList<double>{0, 0, 0}));
 }
 
-struct RectCase
-{
+struct RectCase {
     const char* name;
     bool userCoordinates;
     double tx, ty, degrees;

@@ -13,9 +13,14 @@ using Kind = PdfOptionList::Kind;
 
 PdfOptionList fitList(const char* text)
 {
-    return PdfOptionList(text, {{"boxsize", Kind::Value}, {"position", Kind::Value}, {"fitmethod", Kind::Value},
-                                {"scale", Kind::Value}, {"dpi", Kind::Value}, {"adjustpage", Kind::Flag},
-                                {"password", Kind::Value}, {"linearize", Kind::Flag}});
+    return PdfOptionList(text, {{"boxsize", Kind::Value},
+                                {"position", Kind::Value},
+                                {"fitmethod", Kind::Value},
+                                {"scale", Kind::Value},
+                                {"dpi", Kind::Value},
+                                {"adjustpage", Kind::Flag},
+                                {"password", Kind::Value},
+                                {"linearize", Kind::Flag}});
 }
 
 std::string errorOf(const char* text)
@@ -33,7 +38,8 @@ std::string errorOf(const char* text)
 class GermanLocale
 {
 public:
-    GermanLocale() : m_saved(std::setlocale(LC_ALL, nullptr))
+    GermanLocale()
+        : m_saved(std::setlocale(LC_ALL, nullptr))
     {
         m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));

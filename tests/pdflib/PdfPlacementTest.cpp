@@ -28,7 +28,8 @@ QString solidImage(const TempDir& dir)
 ::testing::AssertionResult near(const QRect& actual, const QRect& expected)
 {
     const bool close = std::abs(actual.left() - expected.left()) <= 1 && std::abs(actual.top() - expected.top()) <= 1
-        && std::abs(actual.right() - expected.right()) <= 1 && std::abs(actual.bottom() - expected.bottom()) <= 1;
+                       && std::abs(actual.right() - expected.right()) <= 1
+                       && std::abs(actual.bottom() - expected.bottom()) <= 1;
     if (close)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << actual.x() << "," << actual.y() << " " << actual.width() << "x"
@@ -64,13 +65,18 @@ TEST(PdfPlacementTest, FitMethods)
     TempDir dir;
     EXPECT_TRUE(near(fitAt(dir, 50, 50, ""), QRect(50, 50, 100, 50))) << "nofit at the reference point";
     EXPECT_TRUE(near(fitAt(dir, 50, 50, "scale 0.5"), QRect(50, 50, 50, 25)));
-    EXPECT_TRUE(near(fitAt(dir, 50, 50, "boxsize {200 200} position {0 100} fitmethod meet"), QRect(50, 150, 200, 100)));
-    EXPECT_TRUE(near(fitAt(dir, 50, 50, "boxsize {200 200} position {50 50} fitmethod meet"), QRect(50, 100, 200, 100)));
+    EXPECT_TRUE(
+        near(fitAt(dir, 50, 50, "boxsize {200 200} position {0 100} fitmethod meet"), QRect(50, 150, 200, 100)));
+    EXPECT_TRUE(
+        near(fitAt(dir, 50, 50, "boxsize {200 200} position {50 50} fitmethod meet"), QRect(50, 100, 200, 100)));
     EXPECT_TRUE(near(fitAt(dir, 50, 50, "boxsize {200 200} fitmethod entire"), QRect(50, 50, 200, 200)));
-    EXPECT_TRUE(near(fitAt(dir, 50, 50, "boxsize {100 100} position {50 50} fitmethod slice"), QRect(50, 50, 100, 100)));
+    EXPECT_TRUE(
+        near(fitAt(dir, 50, 50, "boxsize {100 100} position {50 50} fitmethod slice"), QRect(50, 50, 100, 100)));
     EXPECT_TRUE(near(fitAt(dir, 50, 50, "boxsize {60 30} fitmethod clip"), QRect(50, 50, 60, 30)));
-    EXPECT_TRUE(near(fitAt(dir, 50, 50, "boxsize {200 200} position {100 0} fitmethod nofit"), QRect(150, 50, 100, 50)));
-    EXPECT_TRUE(near(fitAt(dir, 50, 50, "boxsize {200 200} position {50 50} fitmethod nofit scale 2"), QRect(50, 100, 200, 100)));
+    EXPECT_TRUE(
+        near(fitAt(dir, 50, 50, "boxsize {200 200} position {100 0} fitmethod nofit"), QRect(150, 50, 100, 50)));
+    EXPECT_TRUE(near(fitAt(dir, 50, 50, "boxsize {200 200} position {50 50} fitmethod nofit scale 2"),
+                     QRect(50, 100, 200, 100)));
     EXPECT_TRUE(near(fitAt(dir, 0, 0, "dpi 144"), QRect(0, 0, 50, 25)));
     EXPECT_TRUE(near(fitAt(dir, 0, 0, "dpi {144 36}"), QRect(0, 0, 50, 100)));
 }
@@ -150,7 +156,8 @@ TEST(PdfPlacementTest, ImportedPageMeetsTheBox)
     const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
     const int page = PDF_open_pdi_page(p.get(), doc, 1, "");
     PDF_begin_page(p.get(), 595, 842);
-    PDF_fit_pdi_page(p.get(), page, 28.35, 28.35, "boxsize {538.3 785.3} position {50 50}  fitmethod meet  orientate west");
+    PDF_fit_pdi_page(p.get(), page, 28.35, 28.35,
+                     "boxsize {538.3 785.3} position {50 50}  fitmethod meet  orientate west");
     PDF_end_page(p.get());
     PDF_close(p.get());
     // Turned, the page is 400 x 300; it meets a box 538.3 wide: 538.3 x 403.7.

@@ -70,34 +70,39 @@ TEST(PdfSecurityTest, PermissionWordsDenyTheirRights)
         const char* right;
     };
     const Word words[] = {
-        {"noprint", "print low resolution"},       {"nomodify", "modify other"},
-        {"nocopy", "extract for any purpose"},     {"noannots", "modify annotations"},
-        {"noassemble", "modify document assembly"}, {"noaccessible", "extract for accessibility"},
-        {"noforms", "modify forms"},               {"nohiresprint", "print high resolution"},
+        {"noprint", "print low resolution"},
+        {"nomodify", "modify other"},
+        {"nocopy", "extract for any purpose"},
+        {"noannots", "modify annotations"},
+        {"noassemble", "modify document assembly"},
+        {"noaccessible", "extract for accessibility"},
+        {"noforms", "modify forms"},
+        {"nohiresprint", "print high resolution"},
     };
     for (const char* level : {"1.4", "1.5", "1.6"})
-    for (const Word& w : words) {
-        // qpdf writes accessibility allowed with crypt filters (R 4), as
-        // PDF 2.0 asks; "noaccessible" takes effect at 1.4.
-        if (std::string(w.word) == "noaccessible" && std::string(level) != "1.4")
-            continue;
-        const QString out = writeProtected(dir, level, w.word);
-        const PdfCheck::Encryption enc = PdfCheck::encryption(out, "user");
-        ASSERT_TRUE(enc.allowed.contains(w.right)) << w.word;
-        EXPECT_FALSE(enc.allowed.value(w.right)) << w.word;
-        int denied = 0;
-        for (bool allowed : enc.allowed)
-            denied += allowed ? 0 : 1;
-        // Denying modification also denies "modify anything"; high-resolution
-        // printing goes with printing.
-        EXPECT_LE(denied, 2) << w.word;
-    }
+        for (const Word& w : words) {
+            // qpdf writes accessibility allowed with crypt filters (R 4), as
+            // PDF 2.0 asks; "noaccessible" takes effect at 1.4.
+            if (std::string(w.word) == "noaccessible" && std::string(level) != "1.4")
+                continue;
+            const QString out = writeProtected(dir, level, w.word);
+            const PdfCheck::Encryption enc = PdfCheck::encryption(out, "user");
+            ASSERT_TRUE(enc.allowed.contains(w.right)) << w.word;
+            EXPECT_FALSE(enc.allowed.value(w.right)) << w.word;
+            int denied = 0;
+            for (bool allowed : enc.allowed)
+                denied += allowed ? 0 : 1;
+            // Denying modification also denies "modify anything"; high-resolution
+            // printing goes with printing.
+            EXPECT_LE(denied, 2) << w.word;
+        }
 }
 
 TEST(PdfSecurityTest, Level13KnowsOnlyFourPermissions)
 {
     TempDir dir;
-    const QString out = writeProtected(dir, "1.3", "noprint nomodify nocopy noannots noassemble noaccessible noforms nohiresprint");
+    const QString out =
+        writeProtected(dir, "1.3", "noprint nomodify nocopy noannots noassemble noaccessible noforms nohiresprint");
     const PdfCheck::Encryption enc = PdfCheck::encryption(out, "user");
     EXPECT_EQ(enc.R, 2);
     EXPECT_FALSE(enc.allowed.value("print low resolution"));

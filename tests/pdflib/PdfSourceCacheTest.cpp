@@ -62,7 +62,7 @@ QByteArray handMadePdf(const QList<QByteArray>& objects)
     for (int offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+           + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 
@@ -71,10 +71,10 @@ QByteArray handMadePdf(const QList<QByteArray>& objects)
 QByteArray squarePdf(const QByteArray& colour, int padding = 0)
 {
     const QByteArray content = QByteArray("% padding\n").repeated(padding) + colour + " rg 0 0 100 100 re f";
-    return handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
-                        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-                            + "\nendstream"});
+    return handMadePdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"});
 }
 
 // Places the first page of each file on a page of its own, as a merge does.
@@ -200,15 +200,13 @@ TEST(PdfSourceCacheTest, PagesSharingOneContentStreamKeepTheirOwnLook)
     const QByteArray content = "/C cs 1 sc 10 10 80 80 re f";
     const QString source = dir.writeFile(
         "shared.pdf",
-        handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                     "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+        handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
                      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): each page's object on two lines
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 5 0 R"
                      " /Resources << /ColorSpace << /C [/Indexed /DeviceRGB 1 <ff0000 ff0000>] >> >> >>",
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 300] /Rotate 90 /Contents 5 0 R"
                      " /Resources << /ColorSpace << /C [/Indexed /DeviceRGB 1 <0000ff 0000ff>] >> >> >>",
-                     "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-                         + "\nendstream"}));
+                     "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
     const QString out = dir.filePath("out.pdf");
     {
         PdfPtr p = newPdf();

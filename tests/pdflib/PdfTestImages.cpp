@@ -1,8 +1,8 @@
 #include "PdfTestImages.h"
 
 #include <gif_lib.h>
-#include <png.h>
 #include <openjpeg.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <bit>
@@ -26,7 +26,8 @@ bool writeJpeg2000(const QString& path, const QImage& source, bool jp2, bool gra
         p.prec = 8;
         p.sgnd = 0;
     }
-    opj_image_t* raw = opj_image_create(OPJ_UINT32(components), parameters.data(), gray ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
+    opj_image_t* raw =
+        opj_image_create(OPJ_UINT32(components), parameters.data(), gray ? OPJ_CLRSPC_GRAY : OPJ_CLRSPC_SRGB);
     if (!raw)
         return false;
     raw->x1 = OPJ_UINT32(image.width());
@@ -46,7 +47,8 @@ bool writeJpeg2000(const QString& path, const QImage& source, bool jp2, bool gra
     opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     bool ok = codec && opj_setup_encoder(codec, &settings, raw);
     opj_stream_t* stream = ok ? opj_stream_create_default_file_stream(path.toUtf8().constData(), OPJ_FALSE) : nullptr;
-    ok = stream && opj_start_compress(codec, raw, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    ok = stream && opj_start_compress(codec, raw, stream) && opj_encode(codec, stream)
+         && opj_end_compress(codec, stream);
     if (stream)
         opj_stream_destroy(stream);
     if (codec)
@@ -163,7 +165,7 @@ int sampleOf(QRgb p, int colorType, int c)
 void putSample(std::vector<png_byte>& row, size_t index, int value, int depth)
 {
     if (depth == 16) {
-        row[index * 2] = png_byte(value);   // value * 257
+        row[index * 2] = png_byte(value); // value * 257
         row[index * 2 + 1] = png_byte(value);
     } else if (depth == 8) {
         row[index] = png_byte(value);
@@ -224,7 +226,8 @@ bool writePng(const QString& path, const QImage& source, const PngVariant& v)
         row.assign((size_t(image.width()) * size_t(channels) * size_t(depth) + 7) / 8, 0);
         for (int x = 0; x < image.width(); ++x) {
             for (int c = 0; c < channels; ++c) {
-                const int value = v.colorType == 3 ? indexed.pixelIndex(x, y) : sampleOf(image.pixel(x, y), v.colorType, c);
+                const int value =
+                    v.colorType == 3 ? indexed.pixelIndex(x, y) : sampleOf(image.pixel(x, y), v.colorType, c);
                 putSample(row, size_t(x) * size_t(channels) + size_t(c), value, depth);
             }
         }
@@ -315,7 +318,11 @@ QByteArray photoshopResolutionSegment(double dpi)
     const quint32 fixed = quint32(dpi * 65536);
     const QByteArray info = be32(fixed) + be16(1) + be16(1) + be32(fixed) + be16(1) + be16(1);
     // A resource before it, with a name, so that the walk is exercised.
-    const QByteArray other = "8BIM" + be16(0x0404) + QByteArray("\x03" "abc", 4) + be32(3) + QByteArray("xyz\0", 4);
+    const QByteArray other = "8BIM" + be16(0x0404)
+                             + QByteArray("\x03"
+                                          "abc",
+                                          4)
+                             + be32(3) + QByteArray("xyz\0", 4);
     const QByteArray resolution = "8BIM" + be16(0x03ED) + QByteArray(2, '\0') + be32(quint32(info.size())) + info;
     return segment(0xED, QByteArray("Photoshop 3.0\0", 14) + other + resolution);
 }
@@ -432,11 +439,12 @@ QByteArray bmpFile(const QImage& picture, const BmpVariant& v, QImage& expected)
                 }
                 const QRgb p = picture.pixel(x, y);
                 quint32 value = toMask(qRed(p), masks[0]) | toMask(qGreen(p), masks[1]) | toMask(qBlue(p), masks[2])
-                    | toMask(qAlpha(p), masks[3]);
+                                | toMask(qAlpha(p), masks[3]);
                 for (int b = 0; b < std::min(v.bits / 8, 4); ++b)
                     row[x * (v.bits / 8) + b] = char(value >> (8 * b));
-                expected.setPixel(x, y, qRgba(fromMask(value, masks[0]), fromMask(value, masks[1]),
-                                              fromMask(value, masks[2]), fromMask(value, masks[3])));
+                expected.setPixel(x, y,
+                                  qRgba(fromMask(value, masks[0]), fromMask(value, masks[1]), fromMask(value, masks[2]),
+                                        fromMask(value, masks[3])));
             }
             pixels += row;
         }
@@ -444,17 +452,18 @@ QByteArray bmpFile(const QImage& picture, const BmpVariant& v, QImage& expected)
 
     QByteArray header;
     if (v.headerSize == 12) {
-        header = le(12, 4) + le(quint32(width), 2) + le(quint32(height), 2) + le(quint32(v.planes), 2) + le(quint32(v.bits), 2);
+        header = le(12, 4) + le(quint32(width), 2) + le(quint32(height), 2) + le(quint32(v.planes), 2)
+                 + le(quint32(v.bits), 2);
     } else {
         header = le(quint32(v.headerSize), 4) + le(quint32(width), 4) + le(quint32(v.topDown ? -height : height), 4)
-            + le(quint32(v.planes), 2) + le(quint32(v.bits), 2) + le(quint32(v.compression), 4)
-            + le(quint32(pixels.size()), 4) + le(2835, 4) + le(2835, 4) + le(quint32(v.paletteSize), 4) + le(0, 4);
+                 + le(quint32(v.planes), 2) + le(quint32(v.bits), 2) + le(quint32(v.compression), 4)
+                 + le(quint32(pixels.size()), 4) + le(2835, 4) + le(2835, 4) + le(quint32(v.paletteSize), 4) + le(0, 4);
         if (v.headerSize >= 52)
             header += le(masks[0], 4) + le(masks[1], 4) + le(masks[2], 4);
         if (v.headerSize >= 56)
             header += le(masks[3], 4);
         if (v.headerSize >= 108)
-            header += "BGRs";   // the colour space of the V4 and V5 headers
+            header += "BGRs"; // the colour space of the V4 and V5 headers
         header = header.leftJustified(v.headerSize, '\0', true);
         if (v.headerSize == 40 && (v.compression == 3 || v.compression == 6)) {
             header += le(masks[0], 4) + le(masks[1], 4) + le(masks[2], 4);
@@ -496,7 +505,10 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(stored.height()));
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, g4 ? 1 : 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, palette || g4 ? 1 : alpha ? 4 : 3);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, palette ? PHOTOMETRIC_PALETTE : g4 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 palette ? PHOTOMETRIC_PALETTE
+                 : g4    ? PHOTOMETRIC_MINISWHITE
+                         : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, g4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(stored.height()));

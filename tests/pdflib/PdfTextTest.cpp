@@ -25,7 +25,8 @@ constexpr double kPageHeight = 842;
 
 // Greek, Cyrillic and a star lie outside Windows-1252; parentheses and a
 // backslash must not disturb the content stream.
-constexpr const char* kWideText = "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9F\xD1\x80\xD0\xB8 \xE2\x98\x85 (x\\y)";
+constexpr const char* kWideText =
+    "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xD0\x9F\xD1\x80\xD0\xB8 \xE2\x98\x85 (x\\y)";
 
 // Writes one A4 page; `draw` runs on the open page.
 QString writePage(const TempDir& dir, const std::function<void(PDF*)>& draw, const char* parameters = "")
@@ -87,13 +88,12 @@ void fitRedLine(PDF* p, const char* font, const char* text, const QRectF& box, c
 {
     PDF_setfont(p, PDF_load_font(p, font, 0, "host", "embedding true"), 24);
     PDF_setcolor(p, "fill", "rgb", 1, 0, 0, 0);
-    const std::string options = "boxsize {" + std::to_string(box.width()) + " " + std::to_string(box.height())
-        + "} position {50 50} " + extra;
+    const std::string options =
+        "boxsize {" + std::to_string(box.width()) + " " + std::to_string(box.height()) + "} position {50 50} " + extra;
     PDF_fit_textline(p, text, 0, box.x(), box.y(), options.c_str());
 }
 
-struct TextCase
-{
+struct TextCase {
     const char* font;
     const char* loadOptions;
     const char* autosubsetting;
@@ -138,19 +138,18 @@ TEST_P(PdfTextLineTextTest, TextComesBackAndFontIsEmbeddedAsAsked)
 
 INSTANTIATE_TEST_SUITE_P(
     Fonts, PdfTextLineTextTest,
-    ::testing::Values(
-        TextCase{"Helvetica-Bold", "embedding false", "true", "Page 3 of scan (1).jpg \\ 5 \xE2\x82\xAC caf\xC3\xA9",
-                 "Type 1", false, false},
-        // Standard fonts are never embedded, whatever is asked.
-        TextCase{"Times-Roman", "embedding true", "true", "Times (a) \\b", "Type 1", false, false},
-        TextCase{"DejaVu Sans", "embedding true", "true", kWideText, "CID TrueType", true, true},
-        TextCase{"DejaVu Sans", "embedding true", "false", kWideText, "CID TrueType", true, false},
-        // Not embedded: by name in WinAnsiEncoding where the text fits it,
-        // else an embedded subset, so that every character shows anywhere.
-        TextCase{"DejaVu Sans", "embedding false", "true", "Header (1) caf\xC3\xA9 \xE2\x82\xAC", "TrueType", false,
-                 false},
-        TextCase{"DejaVu Sans", "embedding false", "true", kWideText, "CID TrueType", true, true},
-        TextCase{"DejaVu Serif,Bold", "", "false", kWideText, "CID TrueType", true, true}));
+    ::testing::Values(TextCase{"Helvetica-Bold", "embedding false", "true",
+                               "Page 3 of scan (1).jpg \\ 5 \xE2\x82\xAC caf\xC3\xA9", "Type 1", false, false},
+                      // Standard fonts are never embedded, whatever is asked.
+                      TextCase{"Times-Roman", "embedding true", "true", "Times (a) \\b", "Type 1", false, false},
+                      TextCase{"DejaVu Sans", "embedding true", "true", kWideText, "CID TrueType", true, true},
+                      TextCase{"DejaVu Sans", "embedding true", "false", kWideText, "CID TrueType", true, false},
+                      // Not embedded: by name in WinAnsiEncoding where the text fits it,
+                      // else an embedded subset, so that every character shows anywhere.
+                      TextCase{"DejaVu Sans", "embedding false", "true", "Header (1) caf\xC3\xA9 \xE2\x82\xAC",
+                               "TrueType", false, false},
+                      TextCase{"DejaVu Sans", "embedding false", "true", kWideText, "CID TrueType", true, true},
+                      TextCase{"DejaVu Serif,Bold", "", "false", kWideText, "CID TrueType", true, true}));
 
 // Fault guarded: a face not to be embedded was written as an Identity-H
 // font, which shows the right glyphs only where the same font file is
@@ -169,12 +168,12 @@ TEST(PdfTextTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
         PDF_fit_textline(p, greek.toUtf8().constData(), 0, 50, 600, "");
     });
     const QString substitutes = QFileInfo(PdfFontCatalog::standardFontFile(QStringLiteral("Helvetica"))).path();
-    const QString config = dir.writeFile(
-        QStringLiteral("fonts.conf"),
-        QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                       "<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
-            .arg(substitutes, dir.filePath(QStringLiteral("cache")))
-            .toUtf8());
+    const QString config =
+        dir.writeFile(QStringLiteral("fonts.conf"),
+                      QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                     "<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
+                          .arg(substitutes, dir.filePath(QStringLiteral("cache")))
+                          .toUtf8());
     QStringList lines;
     QImage page;
     {
@@ -204,8 +203,7 @@ TEST(PdfTextTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
     }
 }
 
-struct BoxCase
-{
+struct BoxCase {
     const char* font;
     const char* text;
 };
@@ -237,11 +235,9 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, PdfTextLineMeetTest,
     ::testing::Values(BoxCase{"Helvetica-Bold", "Hi"},
                       BoxCase{"Helvetica-Bold", "A much longer header line that has to shrink: jpgQ|"},
-                      BoxCase{"Helvetica-Bold", "\xC3\x85gy|"},
-                      BoxCase{"DejaVu Sans", "Hi"},
+                      BoxCase{"Helvetica-Bold", "\xC3\x85gy|"}, BoxCase{"DejaVu Sans", "Hi"},
                       BoxCase{"DejaVu Sans", "A much longer header line that has to shrink: jpgQ|"},
-                      BoxCase{"DejaVu Sans", "\xC3\x85gy| \xD0\x99"},
-                      BoxCase{"Courier", "Page 12 of 300"}));
+                      BoxCase{"DejaVu Sans", "\xC3\x85gy| \xD0\x99"}, BoxCase{"Courier", "Page 12 of 300"}));
 
 TEST(PdfTextTest, ClipCutsALongLineAtTheBox)
 {
@@ -289,7 +285,7 @@ TEST(PdfTextTest, TurnedWatermarkAndItsLinkCoverTheSamePlace)
         PDF_setfont(p, font, 58);
         PDF_setcolor(p, "fill", "rgb", 1, 0, 0, 0);
         const std::string options = "boxsize {" + std::to_string(aw) + " " + std::to_string(boxHeight)
-            + "}  position {50 50}  fitmethod meet  textrendering 0 ";
+                                    + "}  position {50 50}  fitmethod meet  textrendering 0 ";
         PDF_fit_textline(p, "CONFIDENTIAL", 0, 0, 0, options.c_str());
         PDF_set_border_color(p, 1, 0, 0);
         PDF_set_border_style(p, "dashed", 0);
@@ -314,8 +310,7 @@ TEST(PdfTextTest, TurnedWatermarkAndItsLinkCoverTheSamePlace)
     EXPECT_NEAR(link.bottom(), 400 + (aw + boxHeight) * std::sqrt(0.5), 0.05);
 }
 
-struct EffectCase
-{
+struct EffectCase {
     const char* option;
     std::function<bool(const QRectF& plain, const QRectF& decorated)> check;
     const char* expectation;
@@ -337,9 +332,11 @@ TEST_P(PdfTextLineEffectTest, LineIsDrawnWhereItBelongs)
     TempDir decoratedDir;
     const QRectF box(100, 400, 300, 60);
     const char* text = "HHHH";
-    const QRectF plain = inkBox(writePage(plainDir, [&](PDF* p) { fitRedLine(p, "DejaVu Sans", text, box, "fitmethod meet"); }));
+    const QRectF plain =
+        inkBox(writePage(plainDir, [&](PDF* p) { fitRedLine(p, "DejaVu Sans", text, box, "fitmethod meet"); }));
     const std::string options = std::string("fitmethod meet ") + c.option;
-    const QString path = writePage(decoratedDir, [&](PDF* p) { fitRedLine(p, "DejaVu Sans", text, box, options.c_str()); });
+    const QString path =
+        writePage(decoratedDir, [&](PDF* p) { fitRedLine(p, "DejaVu Sans", text, box, options.c_str()); });
     const QRectF decorated = inkBox(path);
     EXPECT_TRUE(c.check(plain, decorated)) << c.expectation << ": plain " << plain.top() << ".." << plain.bottom()
                                            << ", decorated " << decorated.top() << ".." << decorated.bottom();
@@ -348,14 +345,17 @@ TEST_P(PdfTextLineEffectTest, LineIsDrawnWhereItBelongs)
 
 INSTANTIATE_TEST_SUITE_P(
     Effects, PdfTextLineEffectTest,
-    ::testing::Values(
-        EffectCase{"underline true", [](const QRectF& a, const QRectF& b) { return b.top() < a.top() - 2; },
-                   "ink reaches below the baseline"},
-        EffectCase{"overline true", [](const QRectF& a, const QRectF& b) { return b.bottom() > a.bottom() + 2; },
-                   "ink reaches above the capitals"},
-        EffectCase{"strikeout true",
-                   [](const QRectF& a, const QRectF& b) { return std::abs(a.top() - b.top()) < 1 && std::abs(a.bottom() - b.bottom()) < 1; },
-                   "the line stays within the capitals"}));
+    ::testing::Values(EffectCase{"underline true",
+                                 [](const QRectF& a, const QRectF& b) { return b.top() < a.top() - 2; },
+                                 "ink reaches below the baseline"},
+                      EffectCase{"overline true",
+                                 [](const QRectF& a, const QRectF& b) { return b.bottom() > a.bottom() + 2; },
+                                 "ink reaches above the capitals"},
+                      EffectCase{"strikeout true",
+                                 [](const QRectF& a, const QRectF& b) {
+                                     return std::abs(a.top() - b.top()) < 1 && std::abs(a.bottom() - b.bottom()) < 1;
+                                 },
+                                 "the line stays within the capitals"}));
 
 TEST(PdfTextTest, StrikeoutCrossesTheWholeLine)
 {
@@ -378,7 +378,8 @@ TEST(PdfTextTest, InvisibleTextShowsNothingButCanBeCopied)
 {
     TempDir dir;
     const QString path = writePage(dir, [](PDF* p) {
-        fitRedLine(p, "Helvetica", "Hidden words", QRectF(100, 400, 300, 40), "fitmethod meet textrendering 3 underline true");
+        fitRedLine(p, "Helvetica", "Hidden words", QRectF(100, 400, 300, 40),
+                   "fitmethod meet textrendering 3 underline true");
     });
     EXPECT_TRUE(inkBox(path).isEmpty());
     EXPECT_EQ(PdfCheck::text(path).trimmed(), QStringLiteral("Hidden words"));
@@ -516,8 +517,7 @@ TEST(PdfTextTest, BadColourOrSizeIsRefused)
     (void)font;
 }
 
-struct SetupCase
-{
+struct SetupCase {
     const char* compatibility;
     const char* password;
     const char* documentOptions;

@@ -62,7 +62,8 @@ TEST(PdfWriteTest, ExistingPermissionsAreKept)
     ASSERT_EQ(beginDocument(p.get(), d.path), 1);
     addPage(p.get());
     PDF_close(p.get());
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(d.path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
@@ -76,7 +77,8 @@ TEST(PdfWriteTest, NewFileGetsTheUsualPermissions)
     addPage(p.get());
     PDF_close(p.get());
     ::umask(old);
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(dir.filePath("new.pdf")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
     EXPECT_EQ(dir.fileNames(), QStringList{"new.pdf"});
@@ -255,7 +257,7 @@ TEST(PdfWriteTest, ImageChangedAfterLoadingFailsTheCloseAndKeepsTheOldFile)
         EXPECT_NE(error.message().find("photo.jpg"), std::string::npos);
     }
     EXPECT_TRUE(d.untouched());
-    PDF_close(p.get());   // given up: nothing more happens
+    PDF_close(p.get()); // given up: nothing more happens
     EXPECT_TRUE(d.untouched());
 }
 
@@ -284,9 +286,9 @@ TEST(PdfWriteTest, LongNamesWorkAndTooLongOnesFailAtTheBeginning)
         {dir.filePath(QString(236, QLatin1Char('n')) + ".pdf"), true},
         {dir.filePath(QString(251, QLatin1Char('n')) + ".pdf"), true},
         {dir.filePath(QString(252, QLatin1Char('n')) + ".pdf"), false},
-        {deep + "/" + QString(30, QLatin1Char('n')) + ".pdf", true},      // 4,095 bytes
+        {deep + "/" + QString(30, QLatin1Char('n')) + ".pdf", true}, // 4,095 bytes
         {deep + "/" + QString(31, QLatin1Char('n')) + ".pdf", false},
-        {deeper + "/n.pdf", false},     // no room for a temporary name
+        {deeper + "/n.pdf", false}, // no room for a temporary name
     };
     for (const auto& c : cases) {
         const std::string name = QFileInfo(c.path).fileName().toStdString();
@@ -318,7 +320,8 @@ TEST(PdfWriteTest, TemporaryFileIsNeverMoreOpenThanTheFileItReplaces)
     mode_t mode = 0777;
     pdfWriteDocument(pdf, utf8(d.path), PdfParameters(), false, "", [&] {
         for (const QString& name : d.dir.fileNames()) {
-            struct stat info {};
+            struct stat info {
+            };
             if (name != "target.pdf" && ::stat(QFile::encodeName(d.dir.filePath(name)).constData(), &info) == 0) {
                 seen.append(name);
                 mode = info.st_mode & 0777;
@@ -328,7 +331,8 @@ TEST(PdfWriteTest, TemporaryFileIsNeverMoreOpenThanTheFileItReplaces)
     ::umask(old);
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(mode, 0600u) << std::oct << mode;
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(d.path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
@@ -367,8 +371,8 @@ TEST(PdfWriteTest, LinkPlantedByAnotherUserInASharedFolderIsRefused)
             _exit(3);
         PDF* p = PDF_new();
         const bool refused = PDF_begin_document(p, utf8(planted).c_str(), 0, "") == -1
-            && PDF_get_errnum(p) == PdfErrCannotCreate
-            && std::string(PDF_get_errmsg(p)).find("another user") != std::string::npos;
+                             && PDF_get_errnum(p) == PdfErrCannotCreate
+                             && std::string(PDF_get_errmsg(p)).find("another user") != std::string::npos;
         PDF_delete(p);
         p = PDF_new();
         bool followed = false;

@@ -10,7 +10,10 @@
 namespace {
 
 struct FaultGuard {
-    explicit FaultGuard(CAtomicFileWriter::WriteFault fault) { CAtomicFileWriter::setWriteFaultForTesting(std::move(fault)); }
+    explicit FaultGuard(CAtomicFileWriter::WriteFault fault)
+    {
+        CAtomicFileWriter::setWriteFaultForTesting(std::move(fault));
+    }
     ~FaultGuard() { CAtomicFileWriter::setWriteFaultForTesting({}); }
 };
 

@@ -13,15 +13,18 @@ TEST(CProfileStoreTest, EachValueKindSurvivesAReopen)
     TempProfile profile;
     const QByteArray binary("\x00\x01\xff toolbar\x7f", 13);
     CProfileStore& store = profile.store();
-    EXPECT_TRUE(store.WriteProfileInt(QStringLiteral("Settings\\GeneralSettings"), QStringLiteral("General_BuildMode"), -7));
-    EXPECT_TRUE(store.WriteProfileString(QStringLiteral("Settings\\PDFPageHeader&Footer"), QStringLiteral("Header_Text"),
+    EXPECT_TRUE(
+        store.WriteProfileInt(QStringLiteral("Settings\\GeneralSettings"), QStringLiteral("General_BuildMode"), -7));
+    EXPECT_TRUE(store.WriteProfileString(QStringLiteral("Settings\\PDFPageHeader&Footer"),
+                                         QStringLiteral("Header_Text"),
                                          QStringLiteral("Ünïcode – 页眉, with = and ; and \\ too")));
     EXPECT_TRUE(store.WriteProfileBinary(QStringLiteral("Main Frame"), QStringLiteral("ToolbarStateInfo"), binary));
     ASSERT_TRUE(store.Flush());
 
     profile.reopen();
     CProfileStore& again = profile.store();
-    EXPECT_EQ(again.GetProfileInt(QStringLiteral("Settings\\GeneralSettings"), QStringLiteral("General_BuildMode"), 0), -7);
+    EXPECT_EQ(again.GetProfileInt(QStringLiteral("Settings\\GeneralSettings"), QStringLiteral("General_BuildMode"), 0),
+              -7);
     EXPECT_EQ(again.GetProfileString(QStringLiteral("Settings\\PDFPageHeader&Footer"), QStringLiteral("Header_Text")),
               QStringLiteral("Ünïcode – 页眉, with = and ; and \\ too"));
     QByteArray read;
@@ -34,7 +37,8 @@ TEST(CProfileStoreTest, MissingOrMalformedValuesGiveTheDefault)
     TempProfile profile;
     CProfileStore& store = profile.store();
     EXPECT_EQ(store.GetProfileInt(QStringLiteral("Nowhere"), QStringLiteral("x"), 42), 42);
-    EXPECT_EQ(store.GetProfileString(QStringLiteral("Nowhere"), QStringLiteral("x"), QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(store.GetProfileString(QStringLiteral("Nowhere"), QStringLiteral("x"), QStringLiteral("d")),
+              QStringLiteral("d"));
     QByteArray binary("left over");
     EXPECT_FALSE(store.GetProfileBinary(QStringLiteral("Nowhere"), QStringLiteral("x"), binary));
     EXPECT_TRUE(binary.isEmpty());
@@ -54,7 +58,8 @@ TEST(CProfileStoreTest, SectionsNestAtBackslashesAndCanBeListedAndRemoved)
 
     EXPECT_EQ(store.Subsections(QStringLiteral("Settings")),
               (QStringList{QStringLiteral("DocumentInfo"), QStringLiteral("GeneralSettings")}));
-    EXPECT_EQ(store.Entries(QStringLiteral("Settings\\DocumentInfo")), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(store.Entries(QStringLiteral("Settings\\DocumentInfo")),
+              (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
 
     store.RemoveEntry(QStringLiteral("Settings\\DocumentInfo"), QStringLiteral("b"));
     EXPECT_FALSE(store.HasEntry(QStringLiteral("Settings\\DocumentInfo"), QStringLiteral("b")));

@@ -25,13 +25,16 @@ QStringList roots(const QList<VolumeInfo>& volumes)
 
 TEST(CVolumeServiceTest, LeavesOutPseudoFileSystemsAndPutsRootFirst)
 {
-    const QList<MountFacts> mounts = {
-        mount("/home", "ext4"), mount("/proc", "proc", "proc"), mount("/sys", "sysfs", "sysfs"),
-        mount("/run/user/1000", "tmpfs", "tmpfs"), mount("/", "overlay", "overlay"),
-        mount("/boot/efi", "vfat"), mount("/dev", "devtmpfs", "udev"),
-        mount("/sys/fs/cgroup", "cgroup2", "cgroup2"), mount("/snap/core/1", "squashfs", "/dev/loop0")};
-    EXPECT_EQ(roots(CVolumeService::FromMounts(mounts)),
-              (QStringList{"/", "/boot/efi", "/home"}));
+    const QList<MountFacts> mounts = {mount("/home", "ext4"),
+                                      mount("/proc", "proc", "proc"),
+                                      mount("/sys", "sysfs", "sysfs"),
+                                      mount("/run/user/1000", "tmpfs", "tmpfs"),
+                                      mount("/", "overlay", "overlay"),
+                                      mount("/boot/efi", "vfat"),
+                                      mount("/dev", "devtmpfs", "udev"),
+                                      mount("/sys/fs/cgroup", "cgroup2", "cgroup2"),
+                                      mount("/snap/core/1", "squashfs", "/dev/loop0")};
+    EXPECT_EQ(roots(CVolumeService::FromMounts(mounts)), (QStringList{"/", "/boot/efi", "/home"}));
 }
 
 TEST(CVolumeServiceTest, SkipsUnreadyMountsAndRepeatedMountPoints)
@@ -40,8 +43,8 @@ TEST(CVolumeServiceTest, SkipsUnreadyMountsAndRepeatedMountPoints)
     unready.ready = false;
     MountFacts first = mount("/data", "ext4", "/dev/sdb1");
     first.label = QStringLiteral("Data");
-    const QList<VolumeInfo> volumes = CVolumeService::FromMounts(
-        {unready, first, mount("/data", "ext4", "/dev/sdc1"), mount("/", "ext4")});
+    const QList<VolumeInfo> volumes =
+        CVolumeService::FromMounts({unready, first, mount("/data", "ext4", "/dev/sdc1"), mount("/", "ext4")});
     ASSERT_EQ(roots(volumes), (QStringList{"/", "/data"}));
     EXPECT_EQ(volumes[1].displayName, QStringLiteral("Data"));
     EXPECT_EQ(volumes[0].displayName, QStringLiteral("/"));
@@ -68,8 +71,7 @@ TEST(CVolumeServiceTest, CarriesFreeBytesAndReadOnly)
     EXPECT_TRUE(v.readOnly);
 }
 
-struct KindCase
-{
+struct KindCase {
     const char* root;
     const char* type;
     const char* device;
@@ -77,7 +79,9 @@ struct KindCase
     VolumeKind kind;
 };
 
-class CVolumeServiceKindTest : public testing::TestWithParam<KindCase> {};
+class CVolumeServiceKindTest : public testing::TestWithParam<KindCase>
+{
+};
 
 TEST_P(CVolumeServiceKindTest, Classifies)
 {
@@ -87,16 +91,17 @@ TEST_P(CVolumeServiceKindTest, Classifies)
     EXPECT_EQ(CVolumeService::Classify(facts), c.kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, CVolumeServiceKindTest, testing::Values(
-    KindCase{"/", "ext4", "/dev/nvme0n1p2", false, VolumeKind::Local},
-    KindCase{"/mnt/stick", "vfat", "/dev/sdb1", true, VolumeKind::Removable},
-    KindCase{"/media/ann/CAMERA", "exfat", "/dev/sdc1", false, VolumeKind::Removable},
-    KindCase{"/run/media/ann/USB", "vfat", "/dev/sdd1", false, VolumeKind::Removable},
-    KindCase{"/net/share", "nfs4", "server:/export", false, VolumeKind::Network},
-    KindCase{"/mnt/office", "cifs", "//server/office", false, VolumeKind::Network},
-    KindCase{"/home/ann/remote", "fuse.sshfs", "ann@host:", false, VolumeKind::Network},
-    KindCase{"/media/ann/DVD", "iso9660", "/dev/sr0", true, VolumeKind::Optical},
-    KindCase{"/mnt/bluray", "udf", "/dev/sr1", false, VolumeKind::Optical}));
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CVolumeServiceKindTest,
+    testing::Values(KindCase{"/", "ext4", "/dev/nvme0n1p2", false, VolumeKind::Local},
+                    KindCase{"/mnt/stick", "vfat", "/dev/sdb1", true, VolumeKind::Removable},
+                    KindCase{"/media/ann/CAMERA", "exfat", "/dev/sdc1", false, VolumeKind::Removable},
+                    KindCase{"/run/media/ann/USB", "vfat", "/dev/sdd1", false, VolumeKind::Removable},
+                    KindCase{"/net/share", "nfs4", "server:/export", false, VolumeKind::Network},
+                    KindCase{"/mnt/office", "cifs", "//server/office", false, VolumeKind::Network},
+                    KindCase{"/home/ann/remote", "fuse.sshfs", "ann@host:", false, VolumeKind::Network},
+                    KindCase{"/media/ann/DVD", "iso9660", "/dev/sr0", true, VolumeKind::Optical},
+                    KindCase{"/mnt/bluray", "udf", "/dev/sr1", false, VolumeKind::Optical}));
 
 TEST(CVolumeServiceTest, RealMountTableHasRootFirst)
 {

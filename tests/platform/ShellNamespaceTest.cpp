@@ -128,10 +128,14 @@ TEST(ShellNamespace, ListsEveryKindOfEntryWithItsAttributes)
     QFile::link(dir.filePath("loop"), dir.filePath("loop"));
 
     using namespace ShellAttributes;
-    const std::map<QString, quint32> expected{
-        {"a.pdf", 0}, {".hidden", kHidden}, {"sub", kFolder}, {".dotdir", kFolder | kHidden},
-        {"link-to-file", kLink}, {"link-to-folder", kFolder | kLink},
-        {"dangling", kLink | kBrokenLink}, {"loop", kLink | kBrokenLink}};
+    const std::map<QString, quint32> expected{{"a.pdf", 0},
+                                              {".hidden", kHidden},
+                                              {"sub", kFolder},
+                                              {".dotdir", kFolder | kHidden},
+                                              {"link-to-file", kLink},
+                                              {"link-to-folder", kFolder | kLink},
+                                              {"dangling", kLink | kBrokenLink},
+                                              {"loop", kLink | kBrokenLink}};
     const auto all = listAll(dir.path(), true, 3);
     ASSERT_EQ(all.size(), expected.size());
     for (const auto& [name, attributes] : expected) {

@@ -156,7 +156,8 @@ TEST_F(SheetBuildTest, ValuesSetInTheControlsMakeTheFileTheyDescribe)
             const int image = (page - 1) * 4 + cell;
             const QColor seen = rendered.pixelColor(int(centreX[cell % 2]), int(centreY[cell / 2]));
             const QColor expected = image < 6 ? kColours[image] : QColor(Qt::white);
-            EXPECT_TRUE(near(seen, expected)) << "page " << page << " cell " << cell << " " << seen.name().toStdString();
+            EXPECT_TRUE(near(seen, expected))
+                << "page " << page << " cell " << cell << " " << seen.name().toStdString();
         }
     }
 }

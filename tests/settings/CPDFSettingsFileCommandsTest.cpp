@@ -42,7 +42,10 @@ protected:
 };
 
 struct FaultGuard {
-    explicit FaultGuard(CAtomicFileWriter::WriteFault fault) { CAtomicFileWriter::setWriteFaultForTesting(std::move(fault)); }
+    explicit FaultGuard(CAtomicFileWriter::WriteFault fault)
+    {
+        CAtomicFileWriter::setWriteFaultForTesting(std::move(fault));
+    }
     ~FaultGuard() { CAtomicFileWriter::setWriteFaultForTesting({}); }
 };
 
@@ -51,7 +54,8 @@ struct FaultGuard {
 class ReadOnlyFolder
 {
 public:
-    explicit ReadOnlyFolder(const QString& path) : m_path(path)
+    explicit ReadOnlyFolder(const QString& path)
+        : m_path(path)
     {
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (geteuid() == 0)
@@ -143,7 +147,9 @@ struct BadFileCase {
     std::function<QByteArray(const QByteArray&)> make;
 };
 
-class BadProjectFileTable : public ProjectFileTest, public ::testing::WithParamInterface<BadFileCase> {};
+class BadProjectFileTable : public ProjectFileTest, public ::testing::WithParamInterface<BadFileCase>
+{
+};
 
 TEST_P(BadProjectFileTable, LeavesTheProfileByteIdentical)
 {
@@ -171,9 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"Garbage", [](const QByteArray&) { return QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 16); }},
         BadFileCase{"Empty", [](const QByteArray&) { return QByteArray(""); }},
         BadFileCase{"WithoutMarker",
-                    [](const QByteArray& sound) {
-                        return sound.left(sound.indexOf("[VelmoraProjectFile]"));
-                    }},
+                    [](const QByteArray& sound) { return sound.left(sound.indexOf("[VelmoraProjectFile]")); }},
         BadFileCase{"Truncated", [](const QByteArray& sound) { return sound.left(sound.size() * 2 / 3); }},
         BadFileCase{"AValueChanged",
                     [](const QByteArray& sound) {

@@ -22,7 +22,10 @@ const QString kAllMode = QStringLiteral("Embed all fonts that used in destinatio
 class FontEmbeddingTest : public SheetPageTest
 {
 protected:
-    FontEmbeddingTest() : SheetPageTest(kCaption) {}
+    FontEmbeddingTest()
+        : SheetPageTest(kCaption)
+    {
+    }
     CPDFSettingsFontOptionsPropertyPage* page() const { return sheet.GetFontOptionsPropertyPage(); }
     CFontListBox* installed() const { return run->page()->findChild<CFontListBox*>(QStringLiteral("TrueTypeFonts")); }
     CFontListBox* selected() const { return run->page()->findChild<CFontListBox*>(QStringLiteral("SelectedFonts")); }
@@ -56,9 +59,9 @@ TEST_F(FontEmbeddingTest, AFreshProfileHasEmbeddingOffAndEverythingBelowDisabled
     EXPECT_TRUE(run->button(kSelectedMode)->isChecked());
     EXPECT_EQ(selected()->count(), 0);
     EXPECT_GT(installed()->count(), 0);
-    for (QWidget* control : QList<QWidget*>{run->button(kSubset), run->button(kSelectedMode), run->button(kAllMode),
-                                            installed(), selected(), run->button(QStringLiteral("Add >>")),
-                                            run->button(QStringLiteral("<< Remove"))})
+    for (QWidget* control :
+         QList<QWidget*>{run->button(kSubset), run->button(kSelectedMode), run->button(kAllMode), installed(),
+                         selected(), run->button(QStringLiteral("Add >>")), run->button(QStringLiteral("<< Remove"))})
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
 }
 
@@ -70,7 +73,9 @@ struct EmbedRuleCase {
     bool subsetAndModes, lists, add;
 };
 
-class FontEmbeddingRules : public FontEmbeddingTest, public ::testing::WithParamInterface<EmbedRuleCase> {};
+class FontEmbeddingRules : public FontEmbeddingTest, public ::testing::WithParamInterface<EmbedRuleCase>
+{
+};
 
 TEST_P(FontEmbeddingRules, FollowTheLiveChecks)
 {
@@ -91,7 +96,8 @@ TEST_P(FontEmbeddingRules, FollowTheLiveChecks)
 
 INSTANTIATE_TEST_SUITE_P(Rules, FontEmbeddingRules,
                          ::testing::Values(EmbedRuleCase{"Off", false, false, true, false, false, false},
-                                           EmbedRuleCase{"SelectedNothingPicked", true, false, false, true, true, false},
+                                           EmbedRuleCase{"SelectedNothingPicked", true, false, false, true, true,
+                                                         false},
                                            EmbedRuleCase{"SelectedAFacePicked", true, false, true, true, true, true},
                                            EmbedRuleCase{"AllFonts", true, true, true, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -50,7 +50,9 @@ struct GeneralCheckCase {
     const char* field;
 };
 
-class GeneralCheckTable : public GeneralPageTest, public ::testing::WithParamInterface<GeneralCheckCase> {};
+class GeneralCheckTable : public GeneralPageTest, public ::testing::WithParamInterface<GeneralCheckCase>
+{
+};
 
 TEST_P(GeneralCheckTable, RefusesWithItsMessageAndSelectsTheField)
 {
@@ -76,9 +78,9 @@ TEST_P(GeneralCheckTable, RefusesWithItsMessageAndSelectsTheField)
 INSTANTIATE_TEST_SUITE_P(
     Checks, GeneralCheckTable,
     ::testing::Values(
-        GeneralCheckCase{"AllToOneWithoutAName",
-                         [](SheetDriver& run, const TempDir&) { run.click(kAllToOne); },
-                         "Please enter destination PDF file name.", MessageIcon::Warning, "DestinationPDFFileNameString"},
+        GeneralCheckCase{"AllToOneWithoutAName", [](SheetDriver& run, const TempDir&) { run.click(kAllToOne); },
+                         "Please enter destination PDF file name.", MessageIcon::Warning,
+                         "DestinationPDFFileNameString"},
         GeneralCheckCase{"NameWithAnAsterisk",
                          [](SheetDriver& run, const TempDir&) {
                              run.click(kSetName);
@@ -162,11 +164,13 @@ TEST_F(GeneralPageTest, TheDragDropListHasItsOwnSetFolder)
 
 struct FolderCase {
     const char* name;
-    const char* typed;    // under the test folder, which holds out/ and v1/
+    const char* typed; // under the test folder, which holds out/ and v1/
     const char* expected; // committed, under the test folder
 };
 
-class TrailingPointsTable : public GeneralPageTest, public ::testing::WithParamInterface<FolderCase> {};
+class TrailingPointsTable : public GeneralPageTest, public ::testing::WithParamInterface<FolderCase>
+{
+};
 
 // Fault guarded: trailing points were cut before "." and ".." were
 // resolved, so "out/.." became "out", and "v1." named "v1" even where

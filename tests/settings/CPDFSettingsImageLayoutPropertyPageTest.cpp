@@ -46,7 +46,8 @@ ImageLayoutValues shown(const SheetDriver& run)
         if (run.button(kFitRadios[i])->isChecked())
             v.ImageFitIntoPDFPageOptions = i;
     }
-    v.ImageFitIntoPDFPage_ScalingAuto_ComboIndex = run.combo(QStringLiteral("ImageFitIntoPDFPage_ScalingAuto"))->currentIndex();
+    v.ImageFitIntoPDFPage_ScalingAuto_ComboIndex =
+        run.combo(QStringLiteral("ImageFitIntoPDFPage_ScalingAuto"))->currentIndex();
     v.ImageFitIntoPDFPage_WithoutScaling_ComboIndex =
         run.combo(QStringLiteral("ImageFitIntoPDFPage_WithoutScaling"))->currentIndex();
     v.ImageFitIntoPDFPage_DPISettings_ComboIndex = run.combo(kResolution)->currentIndex();
@@ -80,7 +81,10 @@ ImageLayoutValues farEnds()
 class ImageLayoutTest : public SheetPageTest
 {
 protected:
-    ImageLayoutTest() : SheetPageTest(QStringLiteral("PDF / Image Layout")) {}
+    ImageLayoutTest()
+        : SheetPageTest(QStringLiteral("PDF / Image Layout"))
+    {
+    }
     CSpinArrows* spin() const { return run->page()->findChild<CSpinArrows*>(); }
     QString factor() const { return run->edit(kFactor)->text(); }
 };
@@ -123,7 +127,9 @@ struct FitRuleCase {
     bool scalingAuto, withoutScaling, factorAndResolution, custom;
 };
 
-class ImageLayoutFitRules : public ImageLayoutTest, public ::testing::WithParamInterface<FitRuleCase> {};
+class ImageLayoutFitRules : public ImageLayoutTest, public ::testing::WithParamInterface<FitRuleCase>
+{
+};
 
 TEST_P(ImageLayoutFitRules, FollowTheLiveControls)
 {

@@ -71,7 +71,10 @@ MultipageTIFFValues farEnds()
 class TIFFOptionsTest : public SheetPageTest
 {
 protected:
-    TIFFOptionsTest() : SheetPageTest(kCaption) {}
+    TIFFOptionsTest()
+        : SheetPageTest(kCaption)
+    {
+    }
     CPDFSettingsMultipageTIFFImagePropertyPage* page() const { return sheet.GetMultipageTIFFImagePropertyPage(); }
     QList<CSpinArrows*> spins() const { return run->page()->findChildren<CSpinArrows*>(); }
 };
@@ -113,7 +116,9 @@ struct RangeRuleCase {
     bool fromTo, preset, numbers;
 };
 
-class TIFFRangeRule : public TIFFOptionsTest, public ::testing::WithParamInterface<RangeRuleCase> {};
+class TIFFRangeRule : public TIFFOptionsTest, public ::testing::WithParamInterface<RangeRuleCase>
+{
+};
 
 TEST_P(TIFFRangeRule, EnablesTheChosenOptionsFields)
 {
@@ -160,7 +165,9 @@ struct TypedListCase {
     int count; // records of the committed text after OK
 };
 
-class TIFFTypedList : public TIFFOptionsTest, public ::testing::WithParamInterface<TypedListCase> {};
+class TIFFTypedList : public TIFFOptionsTest, public ::testing::WithParamInterface<TypedListCase>
+{
+};
 
 TEST_P(TIFFTypedList, IsCheckedOnlyWhileChosen)
 {

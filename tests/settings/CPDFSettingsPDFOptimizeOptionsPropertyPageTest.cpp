@@ -10,7 +10,10 @@ namespace {
 class OptimizeTest : public SheetPageTest
 {
 protected:
-    OptimizeTest() : SheetPageTest(QStringLiteral("PDF Optimizing")) {}
+    OptimizeTest()
+        : SheetPageTest(QStringLiteral("PDF Optimizing"))
+    {
+    }
     CPDFSettingsPDFOptimizeOptionsPropertyPage* page() const { return sheet.GetPDFOptimizeOptionsPropertyPage(); }
     const QString box = QStringLiteral("Enable optimizing destination PDF document for \"fast web viewing\"");
 };

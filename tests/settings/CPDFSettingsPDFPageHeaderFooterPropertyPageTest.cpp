@@ -42,7 +42,8 @@ void setInControls(SheetDriver& run, Side side, const PageStampValues& v)
     run.choose(name("ImagePage%1FitOptions", side), v.ImageFitOptions);
     QComboBox* font = run.combo(name("TextPage%1Font", side));
     font->setCurrentIndex(font->findText(v.TextFontName));
-    run.page()->findChild<CColorPicker*>(name("TextPage%1Color", side))
+    run.page()
+        ->findChild<CColorPicker*>(name("TextPage%1Color", side))
         ->SetColor(CColorPicker::MakeColor(v.ColorR, v.ColorG, v.ColorB));
     run.choose(name("TextPage%1Size", side), v.TextSize);
     run.choose(name("TextPage%1Effect", side), v.TextEffect);
@@ -88,7 +89,8 @@ void expectShown(const SheetDriver& run, Side side, PageStampValues expected)
 class HeaderFooterTest : public SheetPageTest
 {
 protected:
-    HeaderFooterTest() : SheetPageTest(kCaption)
+    HeaderFooterTest()
+        : SheetPageTest(kCaption)
     {
         QImage image(40, 20, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
@@ -189,7 +191,9 @@ struct TypeRuleCase {
     int type;
 };
 
-class HeaderFooterTypeRules : public HeaderFooterTest, public ::testing::WithParamInterface<TypeRuleCase> {};
+class HeaderFooterTypeRules : public HeaderFooterTest, public ::testing::WithParamInterface<TypeRuleCase>
+{
+};
 
 // A type switch shows the other type's working content (kept as designed).
 TEST_P(HeaderFooterTypeRules, EnableTheControlsOfTheChosenType)
@@ -217,10 +221,12 @@ struct ImageCheckCase {
     int headerType, footerType;
     const char* headerPath; // "picture" for the test's image
     const char* footerPath;
-    const char* message;    // empty: OK passes
+    const char* message; // empty: OK passes
 };
 
-class HeaderFooterImageChecks : public HeaderFooterTest, public ::testing::WithParamInterface<ImageCheckCase> {};
+class HeaderFooterImageChecks : public HeaderFooterTest, public ::testing::WithParamInterface<ImageCheckCase>
+{
+};
 
 TEST_P(HeaderFooterImageChecks, OnlyAReadableFilePasses)
 {
@@ -251,16 +257,17 @@ TEST_P(HeaderFooterImageChecks, OnlyAReadableFilePasses)
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, HeaderFooterImageChecks,
-    ::testing::Values(
-        ImageCheckCase{"HeaderEmptyPath", 1, 0, "", "", "Destination image file for PDF page header does not exist."},
-        ImageCheckCase{"HeaderMissingFile", 1, 0, "/no/such/logo.png", "",
-                       "Destination image file for PDF page header does not exist."},
-        // Fault guarded: a folder passed the check and the stamp was then dropped without a word.
-        ImageCheckCase{"HeaderFolder", 1, 0, "folder", "", "Destination image file for PDF page header does not exist."},
-        ImageCheckCase{"FooterFolderWithAValidHeader", 1, 1, "picture", "folder",
-                       "Destination image file for PDF page footer does not exist."},
-        ImageCheckCase{"TextTypesAreNotChecked", 0, 0, "/no/such", "folder", ""},
-        ImageCheckCase{"BothValid", 1, 1, "picture", "picture", ""}),
+    ::testing::Values(ImageCheckCase{"HeaderEmptyPath", 1, 0, "", "",
+                                     "Destination image file for PDF page header does not exist."},
+                      ImageCheckCase{"HeaderMissingFile", 1, 0, "/no/such/logo.png", "",
+                                     "Destination image file for PDF page header does not exist."},
+                      // Fault guarded: a folder passed the check and the stamp was then dropped without a word.
+                      ImageCheckCase{"HeaderFolder", 1, 0, "folder", "",
+                                     "Destination image file for PDF page header does not exist."},
+                      ImageCheckCase{"FooterFolderWithAValidHeader", 1, 1, "picture", "folder",
+                                     "Destination image file for PDF page footer does not exist."},
+                      ImageCheckCase{"TextTypesAreNotChecked", 0, 0, "/no/such", "folder", ""},
+                      ImageCheckCase{"BothValid", 1, 1, "picture", "picture", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fault guarded: a placeholder rebuilt the content from the last committed
@@ -322,7 +329,9 @@ struct FontCase {
     const char* shownName; // what the combo selects, and OK keeps
 };
 
-class HeaderFooterFonts : public HeaderFooterTest, public ::testing::WithParamInterface<FontCase> {};
+class HeaderFooterFonts : public HeaderFooterTest, public ::testing::WithParamInterface<FontCase>
+{
+};
 
 // Fault guarded: the face was chosen by its index, so a face installed or
 // removed made the next OK commit another one, and an index past the list
@@ -347,7 +356,8 @@ TEST_P(HeaderFooterFonts, TheCommittedFaceIsKeptByName)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, HeaderFooterFonts,
                          ::testing::Values(FontCase{"AFaceRemovedBeforeIt", "DejaVu Serif", -1, "DejaVu Serif"},
-                                           FontCase{"ANameNoLongerInstalledFallsBackToItsIndex", "Gone Sans", 0, // the first of the fixed set
+                                           FontCase{"ANameNoLongerInstalledFallsBackToItsIndex", "Gone Sans",
+                                                    0, // the first of the fixed set
                                                     "C059"},
                                            FontCase{"AnIndexPastTheList", "", 999, ""}),
                          [](const auto& info) { return std::string(info.param.name); });

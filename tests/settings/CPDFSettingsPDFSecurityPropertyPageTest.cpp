@@ -24,7 +24,10 @@ const QStringList kExtended = {QStringLiteral("Disable assembling"), QStringLite
 class SecurityPageTest : public SheetPageTest
 {
 protected:
-    SecurityPageTest() : SheetPageTest(QStringLiteral("PDF Security")) {}
+    SecurityPageTest()
+        : SheetPageTest(QStringLiteral("PDF Security"))
+    {
+    }
     bool enabled(const QString& text) const { return run->button(text)->isEnabled(); }
     bool allEnabled(const QStringList& texts, bool expected) const
     {
@@ -82,10 +85,12 @@ struct SecurityCheckCase {
     bool user;
     bool owner;
     const char* passwords[4]; // user, confirm, owner, confirm
-    const char* message;      // empty: OK passes
+    const char* message; // empty: OK passes
 };
 
-class SecurityCheckTable : public SecurityPageTest, public ::testing::WithParamInterface<SecurityCheckCase> {};
+class SecurityCheckTable : public SecurityPageTest, public ::testing::WithParamInterface<SecurityCheckCase>
+{
+};
 
 TEST_P(SecurityCheckTable, ChecksInOrder)
 {
@@ -112,18 +117,30 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, SecurityCheckTable,
     ::testing::Values(
         SecurityCheckCase{"OwnerMissing", 4, true, true, {"a", "a", "", ""}, "Please enter owner password."},
-        SecurityCheckCase{"OnlyTheConfirmationTyped", 4, true, true, {"", "a", "b", "b"},
+        SecurityCheckCase{"OnlyTheConfirmationTyped",
+                          4,
+                          true,
+                          true,
+                          {"", "a", "b", "b"},
                           "User password do not match, please enter again."},
         SecurityCheckCase{"UserMissing", 4, true, true, {"", "", "b", "b"}, "Please enter user password."},
-        SecurityCheckCase{"OwnerMismatch", 2, false, true, {"", "", "b", "c"},
-                          "Owner password do not match, please enter again."},
-        SecurityCheckCase{"SamePasswords", 4, true, true, {"same", "same", "same", "same"},
+        SecurityCheckCase{
+            "OwnerMismatch", 2, false, true, {"", "", "b", "c"}, "Owner password do not match, please enter again."},
+        SecurityCheckCase{"SamePasswords",
+                          4,
+                          true,
+                          true,
+                          {"same", "same", "same", "same"},
                           "Owner password is same with user password.\n"
                           "For the sake of security, please make them different."},
         SecurityCheckCase{"DifferingInCaseOnly", 4, true, true, {"Same", "Same", "same", "same"}, ""},
         SecurityCheckCase{"StillCheckedAtLevelNone", 0, false, true, {"", "", "", ""}, "Please enter owner password."},
         SecurityCheckCase{"LatinLettersFit", 1, true, true, {"Grüße€", "Grüße€", "Œuvre", "Œuvre"}, ""},
-        SecurityCheckCase{"GreekDoesNotFit", 4, true, true, {"Αθήνα", "Αθήνα", "owner", "owner"},
+        SecurityCheckCase{"GreekDoesNotFit",
+                          4,
+                          true,
+                          true,
+                          {"Αθήνα", "Αθήνα", "owner", "owner"},
                           "The user password holds \"Α\", a character a PDF password cannot hold.\n"
                           "Please use Latin letters, digits and common signs only."}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -16,8 +16,8 @@ const QString kDuration = QStringLiteral("PDFPageTransitionDuration");
 const QString kSeconds = QStringLiteral("PDFPageTransitionCustomDurationSeconds");
 const QStringList kChecks = {QStringLiteral("Hide tool bar"), QStringLiteral("Hide menu bar"),
                              QStringLiteral("Hide window controls"), QStringLiteral("Display PDF file title")};
-const QStringList kFits = {QStringLiteral("Fit width"),   QStringLiteral("Fit height"),
-                           QStringLiteral("Fit window"),  QStringLiteral("Fit visible"),
+const QStringList kFits = {QStringLiteral("Fit width"),         QStringLiteral("Fit height"),
+                           QStringLiteral("Fit window"),        QStringLiteral("Fit visible"),
                            QStringLiteral("Fit visible width"), QStringLiteral("Fit visible height")};
 
 void setInControls(SheetDriver& run, const ViewerOptionsValues& v)
@@ -74,7 +74,10 @@ ViewerOptionsValues farEnds()
 class ViewerOptionsTest : public SheetPageTest
 {
 protected:
-    ViewerOptionsTest() : SheetPageTest(kCaption) {}
+    ViewerOptionsTest()
+        : SheetPageTest(kCaption)
+    {
+    }
 };
 
 } // namespace
@@ -117,7 +120,9 @@ struct PageModeCase {
     bool layout, transition, seconds;
 };
 
-class ViewerPageModeRules : public ViewerOptionsTest, public ::testing::WithParamInterface<PageModeCase> {};
+class ViewerPageModeRules : public ViewerOptionsTest, public ::testing::WithParamInterface<PageModeCase>
+{
+};
 
 TEST_P(ViewerPageModeRules, FollowThePageModeAndDuration)
 {
@@ -143,7 +148,9 @@ struct SecondsCase {
     const char* message;
 };
 
-class ViewerSecondsCheck : public ViewerOptionsTest, public ::testing::WithParamInterface<SecondsCase> {};
+class ViewerSecondsCheck : public ViewerOptionsTest, public ::testing::WithParamInterface<SecondsCase>
+{
+};
 
 // A value left in the disabled field is still checked.
 TEST_P(ViewerSecondsCheck, HoldsWhateverThePageMode)

@@ -35,7 +35,8 @@ void setInControls(SheetDriver& run, const WatermarkValues& v)
     run.type(kTextRotation, QString::number(v.TextWatermarkRotationDegree));
     QComboBox* font = run.combo(QStringLiteral("TextWatermarkFont"));
     font->setCurrentIndex(font->findText(v.TextWatermarkFontName));
-    run.page()->findChild<CColorPicker*>(QStringLiteral("TextWatermarkColor"))
+    run.page()
+        ->findChild<CColorPicker*>(QStringLiteral("TextWatermarkColor"))
         ->SetColor(CColorPicker::MakeColor(v.TextWatermarkColor_R, v.TextWatermarkColor_G, v.TextWatermarkColor_B));
     run.choose(QStringLiteral("TextWatermarkRenderMode"), v.TextWatermarkRenderMode);
     run.choose(QStringLiteral("ImageWatermarkFitOptions"), v.ImageWatermarkFitOptions);
@@ -76,7 +77,8 @@ void expectShown(const SheetDriver& run, WatermarkValues expected)
 class WatermarksTest : public SheetPageTest
 {
 protected:
-    WatermarksTest() : SheetPageTest(kCaption)
+    WatermarksTest()
+        : SheetPageTest(kCaption)
     {
         QImage image(30, 30, QImage::Format_RGB32);
         image.fill(Qt::blue);
@@ -186,14 +188,17 @@ struct WatermarkTypeCase {
     int type;
 };
 
-class WatermarkTypeRules : public WatermarksTest, public ::testing::WithParamInterface<WatermarkTypeCase> {};
+class WatermarkTypeRules : public WatermarksTest, public ::testing::WithParamInterface<WatermarkTypeCase>
+{
+};
 
 TEST_P(WatermarkTypeRules, EnableTheChosenTypesOptions)
 {
     const bool image = GetParam().type == 1;
     run->choose(QStringLiteral("WatermarkType"), GetParam().type);
     EXPECT_EQ(run->page()->findChild<QPushButton*>(QStringLiteral("WatermarkBrowse"))->isEnabled(), image);
-    for (const char* name : {"TextWatermarkEffect", "TextWatermarkWebLink", "TextWatermarkFont", "TextWatermarkRenderMode"})
+    for (const char* name :
+         {"TextWatermarkEffect", "TextWatermarkWebLink", "TextWatermarkFont", "TextWatermarkRenderMode"})
         EXPECT_EQ(run->combo(QLatin1String(name))->isEnabled(), !image) << name;
     EXPECT_EQ(run->edit(kTextRotation)->isEnabled(), !image);
     EXPECT_EQ(spins().at(0)->isEnabled(), !image);
@@ -214,12 +219,16 @@ struct WatermarkImageCase {
     bool passes;
 };
 
-class WatermarkImageCheck : public WatermarksTest, public ::testing::WithParamInterface<WatermarkImageCase> {};
+class WatermarkImageCheck : public WatermarksTest, public ::testing::WithParamInterface<WatermarkImageCase>
+{
+};
 
 TEST_P(WatermarkImageCheck, OnlyAReadableFilePasses)
 {
     const QString given = QLatin1String(GetParam().path);
-    const QString path = given == QLatin1String("picture") ? picture : given == QLatin1String("folder") ? dir.path() : given;
+    const QString path = given == QLatin1String("picture")  ? picture
+                         : given == QLatin1String("folder") ? dir.path()
+                                                            : given;
     run->choose(QStringLiteral("WatermarkType"), 1);
     run->combo(kContent)->setEditText(path);
     ASSERT_TRUE(run->open(QStringLiteral("General")));

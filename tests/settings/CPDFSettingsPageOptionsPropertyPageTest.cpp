@@ -26,7 +26,10 @@ const QString kImages = QStringLiteral("ImagesPerPageImages");
 class PageOptionsTest : public SheetPageTest
 {
 protected:
-    PageOptionsTest() : SheetPageTest(QStringLiteral("Page Options")) {}
+    PageOptionsTest()
+        : SheetPageTest(QStringLiteral("Page Options"))
+    {
+    }
     QString preview() const { return run->page()->findChild<QLabel*>(QStringLiteral("PageSizePreview"))->text(); }
     QString field(const QString& name) const { return run->edit(name)->text(); }
     void margins(const QString& left, const QString& right, const QString& top = QStringLiteral("0"),
@@ -123,7 +126,9 @@ struct PageCheckCase {
     const char* caption;
 };
 
-class PageOptionsCheckTable : public PageOptionsTest, public ::testing::WithParamInterface<PageCheckCase> {};
+class PageOptionsCheckTable : public PageOptionsTest, public ::testing::WithParamInterface<PageCheckCase>
+{
+};
 
 TEST_P(PageOptionsCheckTable, RefusesWithItsMessage)
 {
@@ -144,51 +149,49 @@ TEST_P(PageOptionsCheckTable, RefusesWithItsMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Checks, PageOptionsCheckTable,
-    ::testing::Values(
-        PageCheckCase{"TooNarrowEvenWhileStandard",
-                      [](SheetDriver& run) {
-                          run.choose(kUnits, Millimeters);
-                          run.type(kWidth, QStringLiteral("1"));
-                      },
-                      "Page size must between 2mm and 5080mm", "PDF Page Options"},
-        PageCheckCase{"PointsBeyondTheFieldRange",
-                      [](SheetDriver& run) {
-                          run.check(QStringLiteral("Custom"), true);
-                          run.choose(kUnits, Points);
-                          run.type(kWidth, QStringLiteral("6000"));
-                      },
-                      "Please enter a number between 0 and 5080.", "Velmora PDF Manager (Lite Edition)"},
-        PageCheckCase{"HeightInInchesTooLarge",
-                      [](SheetDriver& run) {
-                          run.check(QStringLiteral("Custom"), true);
-                          run.type(kHeight, QStringLiteral("201"));
-                      },
-                      "Page size must between 0.079 inches and 200 inches", "PDF Page Options"},
-        PageCheckCase{"A4MarginsAsWideAsThePage",
-                      [](SheetDriver& run) {
-                          run.choose(kStandard, 5);
-                          run.choose(kUnits, Millimeters);
-                          run.type(QStringLiteral("PageSizeMarginLeft"), QStringLiteral("105"));
-                          run.type(QStringLiteral("PageSizeMarginRight"), QStringLiteral("105"));
-                      },
-                      "Left or right page margin is invalid, please enter again!", "PDF Page Options"},
-        PageCheckCase{"TopAndBottomTooHigh",
-                      [](SheetDriver& run) {
-                          run.type(QStringLiteral("PageSizeMarginTop"), QStringLiteral("6"));
-                          run.type(QStringLiteral("PageSizeMarginBottom"), QStringLiteral("5"));
-                      },
-                      "Top or bottom page margin is invalid, please enter again!", "PDF Page Options"},
-        PageCheckCase{"ThirtyTwoOnLetterFit",
-                      [](SheetDriver& run) { run.choose(kImages, 11); }, "", ""},
-        PageCheckCase{"ThirtyTwoBetweenWideMarginsDoNot",
-                      [](SheetDriver& run) {
-                          run.choose(kImages, 11);
-                          run.type(QStringLiteral("PageSizeMarginLeft"), QStringLiteral("3.9"));
-                          run.type(QStringLiteral("PageSizeMarginRight"), QStringLiteral("3.9"));
-                      },
-                      "Current page size and page margin settings is not suitable\n"
-                      "for your \"Images per Page\" setting, you can:\n"
-                      "(1) Increase current page size, or decrease page margins.\n"
-                      "(2) Decrease quantities of image you want to place on one PDF page.",
-                      "PDF Page Options"}),
+    ::testing::Values(PageCheckCase{"TooNarrowEvenWhileStandard",
+                                    [](SheetDriver& run) {
+                                        run.choose(kUnits, Millimeters);
+                                        run.type(kWidth, QStringLiteral("1"));
+                                    },
+                                    "Page size must between 2mm and 5080mm", "PDF Page Options"},
+                      PageCheckCase{"PointsBeyondTheFieldRange",
+                                    [](SheetDriver& run) {
+                                        run.check(QStringLiteral("Custom"), true);
+                                        run.choose(kUnits, Points);
+                                        run.type(kWidth, QStringLiteral("6000"));
+                                    },
+                                    "Please enter a number between 0 and 5080.", "Velmora PDF Manager (Lite Edition)"},
+                      PageCheckCase{"HeightInInchesTooLarge",
+                                    [](SheetDriver& run) {
+                                        run.check(QStringLiteral("Custom"), true);
+                                        run.type(kHeight, QStringLiteral("201"));
+                                    },
+                                    "Page size must between 0.079 inches and 200 inches", "PDF Page Options"},
+                      PageCheckCase{"A4MarginsAsWideAsThePage",
+                                    [](SheetDriver& run) {
+                                        run.choose(kStandard, 5);
+                                        run.choose(kUnits, Millimeters);
+                                        run.type(QStringLiteral("PageSizeMarginLeft"), QStringLiteral("105"));
+                                        run.type(QStringLiteral("PageSizeMarginRight"), QStringLiteral("105"));
+                                    },
+                                    "Left or right page margin is invalid, please enter again!", "PDF Page Options"},
+                      PageCheckCase{"TopAndBottomTooHigh",
+                                    [](SheetDriver& run) {
+                                        run.type(QStringLiteral("PageSizeMarginTop"), QStringLiteral("6"));
+                                        run.type(QStringLiteral("PageSizeMarginBottom"), QStringLiteral("5"));
+                                    },
+                                    "Top or bottom page margin is invalid, please enter again!", "PDF Page Options"},
+                      PageCheckCase{"ThirtyTwoOnLetterFit", [](SheetDriver& run) { run.choose(kImages, 11); }, "", ""},
+                      PageCheckCase{"ThirtyTwoBetweenWideMarginsDoNot",
+                                    [](SheetDriver& run) {
+                                        run.choose(kImages, 11);
+                                        run.type(QStringLiteral("PageSizeMarginLeft"), QStringLiteral("3.9"));
+                                        run.type(QStringLiteral("PageSizeMarginRight"), QStringLiteral("3.9"));
+                                    },
+                                    "Current page size and page margin settings is not suitable\n"
+                                    "for your \"Images per Page\" setting, you can:\n"
+                                    "(1) Increase current page size, or decrease page margins.\n"
+                                    "(2) Decrease quantities of image you want to place on one PDF page.",
+                                    "PDF Page Options"}),
     [](const auto& info) { return std::string(info.param.name); });

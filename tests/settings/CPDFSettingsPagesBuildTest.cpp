@@ -44,8 +44,8 @@ QRect inkBox(const QImage& image)
 
 bool near(const QColor& a, const QColor& b, int tolerance = 40)
 {
-    return qAbs(a.red() - b.red()) < tolerance && qAbs(a.green() - b.green()) < tolerance &&
-           qAbs(a.blue() - b.blue()) < tolerance;
+    return qAbs(a.red() - b.red()) < tolerance && qAbs(a.green() - b.green()) < tolerance
+           && qAbs(a.blue() - b.blue()) < tolerance;
 }
 
 class SheetPagesBuildTest : public ::testing::Test
@@ -221,7 +221,8 @@ TEST_F(SheetPagesBuildTest, ViewerPreferencesTransitionsAndFastWebView)
     EXPECT_TRUE(PdfCheck::qpdfCheck(pdf));
     EXPECT_TRUE(PdfCheck::isLinearized(pdf));
 
-    const QJsonObject objects = PdfCheck::qpdfJson(pdf).object().value(QStringLiteral("qpdf")).toArray().at(1).toObject();
+    const QJsonObject objects =
+        PdfCheck::qpdfJson(pdf).object().value(QStringLiteral("qpdf")).toArray().at(1).toObject();
     QJsonObject catalog, page;
     int pages = 0;
     for (const auto& entry : objects) {
@@ -275,7 +276,9 @@ TEST_F(SheetPagesBuildTest, HeaderFooterAndWatermarkAsTheControlsSetThem)
         run.type(QStringLiteral("TextWatermarkRotationDegree"), QStringLiteral("45"));
         QComboBox* serif = run.combo(QStringLiteral("TextWatermarkFont"));
         serif->setCurrentIndex(serif->findText(QStringLiteral("DejaVu Serif")));
-        run.page()->findChild<CColorPicker*>(QStringLiteral("TextWatermarkColor"))->SetColor(CColorPicker::MakeColor(128, 128, 128));
+        run.page()
+            ->findChild<CColorPicker*>(QStringLiteral("TextWatermarkColor"))
+            ->SetColor(CColorPicker::MakeColor(128, 128, 128));
     });
     build();
     ASSERT_EQ(outputs().size(), 1) << prompts.texts().join(QLatin1Char('\n')).toStdString();
@@ -285,7 +288,8 @@ TEST_F(SheetPagesBuildTest, HeaderFooterAndWatermarkAsTheControlsSetThem)
     const QString text = PdfCheck::text(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Page 1 photo.png"))) << text.toStdString();
     // The turned watermark comes out a letter or two at a time.
-    EXPECT_TRUE(QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QStringLiteral("CONFIDENTIAL")))
+    EXPECT_TRUE(
+        QString(text).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QStringLiteral("CONFIDENTIAL")))
         << text.toStdString();
     bool logoFound = false;
     for (const PdfCheck::ImageEntry& image : PdfCheck::images(pdf))

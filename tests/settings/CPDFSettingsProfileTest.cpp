@@ -26,8 +26,8 @@ TEST(CPDFSettingsTableTest, EveryNameIsWrittenOnceAndEveryDefaultIsInRange)
 {
     QSet<QString> names;
     for (const PDFSettingRow& row : CPDFSettingsTable::Rows()) {
-        const QString name = CPDFSettingsTable::Section(row.page) + QLatin1Char('/') +
-                             CPDFSettingsTable::ValueName(row, CPDFSettingsTable::Prefix(row.page));
+        const QString name = CPDFSettingsTable::Section(row.page) + QLatin1Char('/')
+                             + CPDFSettingsTable::ValueName(row, CPDFSettingsTable::Prefix(row.page));
         EXPECT_FALSE(names.contains(name)) << name.toStdString();
         names.insert(name);
         auto& defaults = const_cast<PDFSettingsSnapshot&>(CPDFSettingsTable::Defaults());
@@ -77,7 +77,7 @@ TEST(CPDFSettingsProfileTest, AFreshProfileGivesTheLoadDefaults)
     EXPECT_EQ(values.General.SkipUnsupportedFile, 1);
     EXPECT_EQ(values.PageOptions.PageSizeOptions, 0);
     EXPECT_EQ(values.PageOptions.PageSizeStandard_ComboIndex, 9); // Letter
-    EXPECT_EQ(values.PageOptions.PageSizeUnits_ComboIndex, 2);    // inches
+    EXPECT_EQ(values.PageOptions.PageSizeUnits_ComboIndex, 2); // inches
     EXPECT_FLOAT_EQ(values.PageOptions.PageSizeCustomWidth, 2);
     EXPECT_FLOAT_EQ(values.PageOptions.PageSizeCustomHeight, 2);
     EXPECT_EQ(values.MultipageTIFF.TIFFConvertModeOptions, 1);
@@ -114,7 +114,9 @@ struct DamagedCase {
     const char* expected;
 };
 
-class DamagedValueTable : public ::testing::TestWithParam<DamagedCase> {};
+class DamagedValueTable : public ::testing::TestWithParam<DamagedCase>
+{
+};
 
 TEST_P(DamagedValueTable, ReadsAsTheLoadDefault)
 {
@@ -131,28 +133,35 @@ INSTANTIATE_TEST_SUITE_P(
     Stored, DamagedValueTable,
     ::testing::Values(
         DamagedCase{"ScalingFactorZero", "Settings\\ImageLayout", "ImageLayout_ImageFitIntoPDFPage_ScalingFactors", "0",
-                    [](const PDFSettingsSnapshot& s) { return QString::number(s.ImageLayout.ImageFitIntoPDFPage_ScalingFactors); },
+                    [](const PDFSettingsSnapshot& s) {
+                        return QString::number(s.ImageLayout.ImageFitIntoPDFPage_ScalingFactors);
+                    },
                     "100"},
-        DamagedCase{"UnitOutOfList", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeUnits_ComboIndex", "7",
-                    [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeUnits_ComboIndex); },
-                    "2"},
+        DamagedCase{
+            "UnitOutOfList", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeUnits_ComboIndex", "7",
+            [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeUnits_ComboIndex); }, "2"},
         DamagedCase{"BuildModeNotANumber", "Settings\\GeneralSettings", "GeneralSettings_BuildMode", "x1",
                     [](const PDFSettingsSnapshot& s) { return QString::number(s.General.BuildMode); }, "0"},
         DamagedCase{"SecurityLevelNegative", "Settings\\PDFSecurity", "PDFSecurity_SecurityLevel", "-1",
                     [](const PDFSettingsSnapshot& s) { return QString::number(s.Security.SecurityLevel); }, "0"},
         DamagedCase{"ColourAboveAByte", "Settings\\WatermarkOptions", "WatermarkOptions_TextWatermarkColor_G", "256",
-                    [](const PDFSettingsSnapshot& s) { return QString::number(s.Watermarks.TextWatermarkColor_G); }, "0"},
+                    [](const PDFSettingsSnapshot& s) { return QString::number(s.Watermarks.TextWatermarkColor_G); },
+                    "0"},
         DamagedCase{"WidthNotANumber", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeCustomWidth", "wide",
-                    [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeCustomWidth); }, "2"},
-        DamagedCase{"WidthNegative", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeCustomWidth", "-3.000",
-                    [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeCustomWidth); }, "2"},
-        DamagedCase{"WidthHuge", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeCustomWidth", "1e30",
-                    [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeCustomWidth); }, "2"},
-        DamagedCase{"WidthWithTrailingText", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeCustomWidth", "7.250 in",
                     [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeCustomWidth); },
-                    "7.25"},
+                    "2"},
+        DamagedCase{"WidthNegative", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeCustomWidth", "-3.000",
+                    [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeCustomWidth); },
+                    "2"},
+        DamagedCase{"WidthHuge", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeCustomWidth", "1e30",
+                    [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeCustomWidth); },
+                    "2"},
+        DamagedCase{
+            "WidthWithTrailingText", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeCustomWidth", "7.250 in",
+            [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeCustomWidth); }, "7.25"},
         DamagedCase{"WidthWithAComma", "Settings\\PDFPageOptions", "PDFPageOptions_PageSizeCustomWidth", "7,250",
-                    [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeCustomWidth); }, "7"},
+                    [](const PDFSettingsSnapshot& s) { return QString::number(s.PageOptions.PageSizeCustomWidth); },
+                    "7"},
         DamagedCase{"TiffPageZero", "Settings\\TIFFOptions", "TIFFOptions_TIFFImageConvert_PageFrom_StartPage", "0",
                     [](const PDFSettingsSnapshot& s) {
                         return QString::number(s.MultipageTIFF.TIFFImageConvert_PageFrom_StartPage);

@@ -45,7 +45,9 @@ struct ScenarioCase {
     std::function<void(SheetWorld&, SheetDriver&)> expect;
 };
 
-class SheetScenarioTable : public ::testing::TestWithParam<ScenarioCase> {};
+class SheetScenarioTable : public ::testing::TestWithParam<ScenarioCase>
+{
+};
 
 TEST_P(SheetScenarioTable, CommitsAndRevertsAsTheUserExpects)
 {

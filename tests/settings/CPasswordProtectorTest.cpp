@@ -100,7 +100,9 @@ struct StoredCase {
     const char* expected;
 };
 
-class StoredPasswordTable : public PasswordTest, public ::testing::WithParamInterface<StoredCase> {};
+class StoredPasswordTable : public PasswordTest, public ::testing::WithParamInterface<StoredCase>
+{
+};
 
 TEST_P(StoredPasswordTable, LoadsAsExpected)
 {
@@ -118,19 +120,18 @@ TEST_P(StoredPasswordTable, LoadsAsExpected)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, StoredPasswordTable,
-    ::testing::Values(
-        StoredCase{"Protected", [](const QByteArray& s) { return s; }, false, "secret"},
-        StoredCase{"AnotherUsersKey", [](const QByteArray& s) { return s; }, true, ""},
-        StoredCase{"Damaged",
-                   [](const QByteArray& s) {
-                       QByteArray d = s;
-                       d[d.size() - 1] = char(d.at(d.size() - 1) ^ 1);
-                       return d;
-                   },
-                   false, ""},
-        StoredCase{"Cut", [](const QByteArray& s) { return s.left(30); }, false, ""},
-        StoredCase{"PlainText", [](const QByteArray&) { return QByteArray("typed by hand"); }, false,
-                   "typed by hand"}),
+    ::testing::Values(StoredCase{"Protected", [](const QByteArray& s) { return s; }, false, "secret"},
+                      StoredCase{"AnotherUsersKey", [](const QByteArray& s) { return s; }, true, ""},
+                      StoredCase{"Damaged",
+                                 [](const QByteArray& s) {
+                                     QByteArray d = s;
+                                     d[d.size() - 1] = char(d.at(d.size() - 1) ^ 1);
+                                     return d;
+                                 },
+                                 false, ""},
+                      StoredCase{"Cut", [](const QByteArray& s) { return s.left(30); }, false, ""},
+                      StoredCase{"PlainText", [](const QByteArray&) { return QByteArray("typed by hand"); }, false,
+                                 "typed by hand"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Saving settings without passwords never asks the keyring for a key.
@@ -146,7 +147,8 @@ TEST_F(PasswordTest, AnEmptyPasswordNeedsNoKey)
 
 TEST_F(PasswordTest, APlainPasswordIsProtectedAtTheNextSave)
 {
-    profile.store().WriteProfileString(kSection, QStringLiteral("PDFSecurity_OwnerPassword"), QStringLiteral("plain-owner"));
+    profile.store().WriteProfileString(kSection, QStringLiteral("PDFSecurity_OwnerPassword"),
+                                       QStringLiteral("plain-owner"));
     const PDFSettingsSnapshot values = LoadEveryPage(profile.store(), &protector);
     EXPECT_EQ(values.Security.OwnerPassword, QStringLiteral("plain-owner"));
     SaveEveryPage(profile.store(), values, &protector);
@@ -176,16 +178,17 @@ class PrivateKeyring
 public:
     PrivateKeyring()
     {
-        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address=1")});
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000))
             return;
         const QByteArray address = m_bus.readLine().trimmed();
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         // A group of its own, so the helper the daemon starts goes with it.
         m_keyring.setChildProcessModifier([] { ::setpgid(0, 0); });
-        m_keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        m_keyring.start(
+            QStringLiteral("gnome-keyring-daemon"),
+            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
         if (!m_keyring.waitForStarted())
             return;
         m_keyring.write("velmora-test\n");
@@ -208,7 +211,10 @@ public:
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     bool ready() const { return m_ready; }
-    QString log() { return QString::fromLocal8Bit(m_keyring.readAllStandardError() + m_keyring.readAllStandardOutput()); }
+    QString log()
+    {
+        return QString::fromLocal8Bit(m_keyring.readAllStandardError() + m_keyring.readAllStandardOutput());
+    }
 
 private:
     // The unlocked login collection is made a moment after the service
@@ -219,13 +225,14 @@ private:
         bool found = false;
         {
             QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(address), name);
-            const QDBusMessage reply = bus.call(
-                QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-                                               QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"))
-                    << QStringLiteral("default"),
-                QDBus::Block, 2000);
-            found = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-                    reply.arguments().first().value<QDBusObjectPath>().path() != QStringLiteral("/");
+            const QDBusMessage reply =
+                bus.call(QDBusMessage::createMethodCall(
+                             QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                             QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"))
+                             << QStringLiteral("default"),
+                         QDBus::Block, 2000);
+            found = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                    && reply.arguments().first().value<QDBusObjectPath>().path() != QStringLiteral("/");
         }
         QDBusConnection::disconnectFromBus(name);
         return found;

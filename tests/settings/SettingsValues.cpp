@@ -55,12 +55,15 @@ PDFSettingsSnapshot EveryValueChanged()
     for (const PDFSettingRow& row : CPDFSettingsTable::Rows()) {
         ++n;
         switch (row.kind) {
-        case PDFSettingKind::Integer: *row.integer(values) = changedInteger(row, *row.integer(mutableDefaults())); break;
+        case PDFSettingKind::Integer:
+            *row.integer(values) = changedInteger(row, *row.integer(mutableDefaults()));
+            break;
         case PDFSettingKind::ColorComponent: *row.integer(values) = 100 + n; break;
         case PDFSettingKind::Length: *row.length(values) = 12.5f + float(n); break;
         case PDFSettingKind::Text:
         case PDFSettingKind::ProtectedText:
-            *row.text(values) = QStringLiteral("Αθήνα \"%1\", 1,5; C:\\x\\ =[a] #%2").arg(QLatin1String(row.name)).arg(n);
+            *row.text(values) =
+                QStringLiteral("Αθήνα \"%1\", 1,5; C:\\x\\ =[a] #%2").arg(QLatin1String(row.name)).arg(n);
             break;
         case PDFSettingKind::NameList:
             *row.names(values) = {QStringLiteral("DejaVu Sans"), QStringLiteral("Ωmega, \"Bold\""), QString()};
@@ -70,8 +73,7 @@ PDFSettingsSnapshot EveryValueChanged()
     return values;
 }
 
-void ExpectSameStoredValues(const PDFSettingsSnapshot& expected, const PDFSettingsSnapshot& actual,
-                            bool withPasswords)
+void ExpectSameStoredValues(const PDFSettingsSnapshot& expected, const PDFSettingsSnapshot& actual, bool withPasswords)
 {
     auto& e = const_cast<PDFSettingsSnapshot&>(expected);
     auto& a = const_cast<PDFSettingsSnapshot&>(actual);

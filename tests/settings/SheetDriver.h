@@ -27,7 +27,10 @@ struct FakeMainFrame : IPDFSettingsMainFrame {
 class SheetDriver
 {
 public:
-    explicit SheetDriver(CPDFSettingsPropertySheet& sheet) : m_dialog(sheet.CreateSheetDialog(nullptr)) {}
+    explicit SheetDriver(CPDFSettingsPropertySheet& sheet)
+        : m_dialog(sheet.CreateSheetDialog(nullptr))
+    {
+    }
 
     CPDFSettingsSheetDialog& dialog() { return *m_dialog; }
     bool open(const QString& caption);
@@ -58,7 +61,8 @@ private:
 class SheetPageTest : public ::testing::Test
 {
 protected:
-    explicit SheetPageTest(const QString& caption) : m_caption(caption)
+    explicit SheetPageTest(const QString& caption)
+        : m_caption(caption)
     {
         sheet.LoadPDFSettings();
         reopen();

@@ -59,8 +59,5 @@ public:
     TempDir dir;
 
 private:
-    void pdf(const QString& relative, const MiniPdf::Info& info)
-    {
-        dir.writeFile(relative, MiniPdf::bytes(info));
-    }
+    void pdf(const QString& relative, const MiniPdf::Info& info) { dir.writeFile(relative, MiniPdf::bytes(info)); }
 };

@@ -15,8 +15,8 @@ std::string ref(int object)
 
 std::string stream(const std::string& dictionary, const QByteArray& data)
 {
-    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n"
-        + data.toStdString() + "\nendstream";
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data.toStdString()
+           + "\nendstream";
 }
 
 const std::string kPage = "/Type /Page /MediaBox [0 0 200 200]";
@@ -57,8 +57,10 @@ QByteArray pdf(const std::vector<std::string>& objects)
     out += QByteArray::fromStdString("xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n");
     for (qint64 offset : offsets)
         out += QString::asprintf("%010lld 00000 n \n", offset).toLatin1();
-    out += QByteArray::fromStdString("trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\n"
-                                     "startxref\n" + std::to_string(xref) + "\n%%EOF\n");
+    out += QByteArray::fromStdString("trailer\n<< /Size " + std::to_string(objects.size() + 1)
+                                     + " /Root 1 0 R >>\n"
+                                       "startxref\n"
+                                     + std::to_string(xref) + "\n%%EOF\n");
     return out;
 }
 
@@ -129,19 +131,23 @@ QByteArray nestedFilters(int levels)
                 "<< " + kPage + " /Parent 2 0 R /Contents 4 0 R /Resources << /XObject << /Im 5 0 R >> >> >>",
                 stream("", "q 200 0 0 200 0 0 cm /Im Do Q"),
                 stream("/Type /XObject /Subtype /Image /Width 64 /Height 64 /ColorSpace /DeviceGray "
-                       "/BitsPerComponent 8 /Filter " + filters,
+                       "/BitsPerComponent 8 /Filter "
+                           + filters,
                        pixels)});
 }
 
 QByteArray tiffHeader(quint32 width, quint32 height)
 {
-    struct Entry { quint16 tag, type; quint32 value; };
+    struct Entry {
+        quint16 tag, type;
+        quint32 value;
+    };
     const Entry entries[] = {
-        {256, 4, width}, {257, 4, height}, {258, 3, 16}, {259, 3, 1}, {262, 3, 1},
-        {273, 4, 8}, {277, 3, 1}, {278, 4, height}, {279, 4, 4},
+        {256, 4, width}, {257, 4, height}, {258, 3, 16},     {259, 3, 1}, {262, 3, 1},
+        {273, 4, 8},     {277, 3, 1},      {278, 4, height}, {279, 4, 4},
     };
     QByteArray out("II*\0", 4);
-    appendLittle(out, 12, 4);          // the directory after the data
+    appendLittle(out, 12, 4); // the directory after the data
     out.append("\x10\x20\x30\x40", 4); // the strip's four bytes
     appendLittle(out, sizeof entries / sizeof entries[0], 2);
     for (const Entry& e : entries) {
@@ -159,32 +165,32 @@ QByteArray pngHeader(quint32 width, quint32 height)
     QByteArray header;
     appendBig(header, width);
     appendBig(header, height);
-    header.append("\x08\x06\x00\x00\x00", 5);   // 8-bit RGBA, no interlace
+    header.append("\x08\x06\x00\x00\x00", 5); // 8-bit RGBA, no interlace
     const QByteArray idat = zlibCompressed(1024, '\0', 1);
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", idat)
-        + pngChunk("IEND", QByteArray());
+           + pngChunk("IEND", QByteArray());
 }
 
 QByteArray bmpRunLengthHeader(qint32 width, qint32 height)
 {
     const quint32 palette = 256 * 4, offset = 14 + 40 + palette;
     QByteArray bmp("BM");
-    appendLittle(bmp, offset + 2, 4);     // file size
+    appendLittle(bmp, offset + 2, 4); // file size
     appendLittle(bmp, 0, 4);
     appendLittle(bmp, offset, 4);
-    appendLittle(bmp, 40, 4);             // BITMAPINFOHEADER
+    appendLittle(bmp, 40, 4); // BITMAPINFOHEADER
     appendLittle(bmp, quint32(width), 4);
     appendLittle(bmp, quint32(height), 4);
-    appendLittle(bmp, 1, 2);              // planes
-    appendLittle(bmp, 8, 2);              // bits a pixel
-    appendLittle(bmp, 1, 4);              // RLE8
-    appendLittle(bmp, 2, 4);              // data size
+    appendLittle(bmp, 1, 2); // planes
+    appendLittle(bmp, 8, 2); // bits a pixel
+    appendLittle(bmp, 1, 4); // RLE8
+    appendLittle(bmp, 2, 4); // data size
     appendLittle(bmp, 2835, 4);
     appendLittle(bmp, 2835, 4);
-    appendLittle(bmp, 256, 4);            // colours used
+    appendLittle(bmp, 256, 4); // colours used
     appendLittle(bmp, 0, 4);
     bmp.append(QByteArray(int(palette), '\0'));
-    bmp.append("\x00\x01", 2);       // end of image
+    bmp.append("\x00\x01", 2); // end of image
     return bmp;
 }
 

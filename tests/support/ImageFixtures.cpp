@@ -106,8 +106,7 @@ bool writePdf(const QString& path, const QList<QSizeF>& pageSizes, const QString
 QByteArray variedPdf()
 {
     const auto stream = [](const std::string& dictionary, const std::string& data) {
-        return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data
-            + "\nendstream";
+        return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
     };
     const std::string upright = "0 0 0 rg 0 0 300 40 re f 1 0 0 rg 20 300 80 80 re f";
     const std::string drawing = upright + " q 120 0 0 90 150 150 cm /Im Do Q BT /F 24 Tf 40 100 Td (Copied) Tj ET";
@@ -137,8 +136,8 @@ QByteArray variedPdf()
     });
 }
 
-bool encryptPdf(const QString& input, const QString& output, const QString& userPassword,
-                const QString& ownerPassword, int keyBits, bool aes, const QStringList& restrictions)
+bool encryptPdf(const QString& input, const QString& output, const QString& userPassword, const QString& ownerPassword,
+                int keyBits, bool aes, const QStringList& restrictions)
 {
     QStringList args{QStringLiteral("--allow-weak-crypto"), QStringLiteral("--encrypt"), userPassword, ownerPassword,
                      QString::number(keyBits)};

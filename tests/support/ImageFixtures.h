@@ -42,7 +42,7 @@ QByteArray variedPdf();
 // keyBits: 40 (RC4), 128 (RC4, or AES with aes=true), 256 (AES).
 // `restrictions` are qpdf's permission flags ("--modify=none", or
 // "--modify=n" at 40 bits).
-bool encryptPdf(const QString& input, const QString& output, const QString& userPassword,
-                const QString& ownerPassword, int keyBits, bool aes, const QStringList& restrictions = {});
+bool encryptPdf(const QString& input, const QString& output, const QString& userPassword, const QString& ownerPassword,
+                int keyBits, bool aes, const QStringList& restrictions = {});
 
 } // namespace ImageFixtures

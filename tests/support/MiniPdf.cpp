@@ -49,7 +49,7 @@ QByteArray MiniPdf::bytes(const Info& info)
     for (qsizetype offset : offsets)
         out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R /Info 4 0 R >>\nstartxref\n"
-        + QByteArray::number(xref) + "\n%%EOF\n";
+           + QByteArray::number(xref) + "\n%%EOF\n";
     return out;
 }
 

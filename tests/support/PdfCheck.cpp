@@ -42,8 +42,8 @@ ToolResult run(const QString& program, const QStringList& arguments)
 
 bool qpdfCheck(const QString& path, QString* report, const QString& password)
 {
-    const ToolResult result =
-        run(QStringLiteral("qpdf"), passwordArgs(QStringLiteral("qpdf"), password) + QStringList{QStringLiteral("--check"), path});
+    const ToolResult result = run(QStringLiteral("qpdf"), passwordArgs(QStringLiteral("qpdf"), password)
+                                                              + QStringList{QStringLiteral("--check"), path});
     if (report)
         *report = QString::fromUtf8(result.out + result.err);
     return result.ok();
@@ -51,10 +51,11 @@ bool qpdfCheck(const QString& path, QString* report, const QString& password)
 
 QMap<QString, QString> info(const QString& path, const QString& password)
 {
-    const ToolResult result = run(QStringLiteral("pdfinfo"),
-        passwordArgs(QStringLiteral("pdfinfo"), password)
-            + QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"), QStringLiteral("1"),
-                          QStringLiteral("-l"), QStringLiteral("100000"), path});
+    const ToolResult result =
+        run(QStringLiteral("pdfinfo"),
+            passwordArgs(QStringLiteral("pdfinfo"), password)
+                + QStringList{QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"),
+                              QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("100000"), path});
     QMap<QString, QString> values;
     if (!result.ok())
         return values;
@@ -90,8 +91,8 @@ QList<QSizeF> pageSizes(const QString& path, const QString& password)
 
 Encryption encryption(const QString& path, const QString& password)
 {
-    const ToolResult result = run(QStringLiteral("qpdf"),
-        passwordArgs(QStringLiteral("qpdf"), password) + QStringList{QStringLiteral("--show-encryption"), path});
+    const ToolResult result = run(QStringLiteral("qpdf"), passwordArgs(QStringLiteral("qpdf"), password)
+                                                              + QStringList{QStringLiteral("--show-encryption"), path});
     Encryption enc;
     const QString out = QString::fromUtf8(result.out);
     if (!result.ok() || out.contains(QLatin1String("File is not encrypted")))
@@ -108,7 +109,8 @@ Encryption encryption(const QString& path, const QString& password)
             enc.P = line.mid(4).toInt();
         else if (line.startsWith(QLatin1String("stream encryption method:")))
             enc.streamMethod = line.mid(sep + 1).trimmed();
-        else if (sep > 0 && (line.endsWith(QLatin1String(": allowed")) || line.endsWith(QLatin1String(": not allowed"))))
+        else if (sep > 0
+                 && (line.endsWith(QLatin1String(": allowed")) || line.endsWith(QLatin1String(": not allowed"))))
             enc.allowed.insert(line.left(sep).trimmed(), line.endsWith(QLatin1String(": allowed")));
     }
     return enc;
@@ -122,8 +124,8 @@ bool isLinearized(const QString& path)
 
 QList<ImageEntry> images(const QString& path, const QString& password)
 {
-    const ToolResult result = run(QStringLiteral("pdfimages"),
-        passwordArgs(QStringLiteral("pdfimages"), password) + QStringList{QStringLiteral("-list"), path});
+    const ToolResult result = run(QStringLiteral("pdfimages"), passwordArgs(QStringLiteral("pdfimages"), password)
+                                                                   + QStringList{QStringLiteral("-list"), path});
     QList<ImageEntry> entries;
     const QStringList lines = QString::fromUtf8(result.out).split(QLatin1Char('\n'));
     for (int i = 2; i < lines.size(); ++i) { // a header line and a rule come first
@@ -147,8 +149,9 @@ QList<ImageEntry> images(const QString& path, const QString& password)
 QList<QByteArray> imageStreams(const QString& path, const QString& password)
 {
     QTemporaryDir dir;
-    run(QStringLiteral("pdfimages"), passwordArgs(QStringLiteral("pdfimages"), password)
-        + QStringList{QStringLiteral("-all"), path, dir.filePath(QStringLiteral("img"))});
+    run(QStringLiteral("pdfimages"),
+        passwordArgs(QStringLiteral("pdfimages"), password)
+            + QStringList{QStringLiteral("-all"), path, dir.filePath(QStringLiteral("img"))});
     QList<QByteArray> streams;
     const QStringList names = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
     for (const QString& name : names) {
@@ -170,7 +173,10 @@ QList<FontEntry> fonts(const QString& path)
     QList<QPair<int, int>> columns;
     const QString& rule = lines[1];
     for (int i = 0; i < rule.size();) {
-        if (rule[i] != QLatin1Char('-')) { ++i; continue; }
+        if (rule[i] != QLatin1Char('-')) {
+            ++i;
+            continue;
+        }
         int end = i;
         while (end < rule.size() && rule[end] == QLatin1Char('-'))
             ++end;
@@ -210,10 +216,10 @@ QImage renderPage(const QString& path, int page, int dpi, const QString& passwor
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("page"));
     const ToolResult result = run(QStringLiteral("pdftoppm"),
-        passwordArgs(QStringLiteral("pdftoppm"), password)
-            + QStringList{QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                          QString::number(page), QStringLiteral("-l"), QString::number(page),
-                          QStringLiteral("-singlefile"), path, base});
+                                  passwordArgs(QStringLiteral("pdftoppm"), password)
+                                      + QStringList{QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi),
+                                                    QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                    QString::number(page), QStringLiteral("-singlefile"), path, base});
     if (!result.ok())
         return {};
     return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
@@ -221,8 +227,8 @@ QImage renderPage(const QString& path, int page, int dpi, const QString& passwor
 
 QJsonDocument qpdfJson(const QString& path, const QString& password)
 {
-    const ToolResult result = run(QStringLiteral("qpdf"),
-        passwordArgs(QStringLiteral("qpdf"), password) + QStringList{QStringLiteral("--json=2"), path});
+    const ToolResult result = run(QStringLiteral("qpdf"), passwordArgs(QStringLiteral("qpdf"), password)
+                                                              + QStringList{QStringLiteral("--json=2"), path});
     return QJsonDocument::fromJson(result.out);
 }
 
@@ -237,8 +243,8 @@ int maxChannelDifference(const QImage& a, const QImage& b)
         const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
         const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col) {
-            worst = std::max({worst, std::abs(qRed(p[col]) - qRed(q[col])),
-                              std::abs(qGreen(p[col]) - qGreen(q[col])), std::abs(qBlue(p[col]) - qBlue(q[col]))});
+            worst = std::max({worst, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                              std::abs(qBlue(p[col]) - qBlue(q[col]))});
         }
     }
     return worst;

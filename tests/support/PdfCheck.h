@@ -38,8 +38,8 @@ struct Encryption {
     int R = 0;
     int V = 0;
     int P = 0;
-    QString streamMethod;          // "RC4", "AESv2", "AESv3", "none"
-    QMap<QString, bool> allowed;   // qpdf's permission names, e.g. "print high resolution"
+    QString streamMethod; // "RC4", "AESv2", "AESv3", "none"
+    QMap<QString, bool> allowed; // qpdf's permission names, e.g. "print high resolution"
 };
 Encryption encryption(const QString& path, const QString& password = QString());
 
@@ -48,10 +48,10 @@ bool isLinearized(const QString& path);
 
 struct ImageEntry {
     int page = 0;
-    QString type;   // image, smask, stencil
+    QString type; // image, smask, stencil
     int width = 0;
     int height = 0;
-    QString color;  // gray, rgb, cmyk, index, ...
+    QString color; // gray, rgb, cmyk, index, ...
     int components = 0;
     int bpc = 0;
     QString encoding; // image, jpeg, jpx, ccitt, jbig2

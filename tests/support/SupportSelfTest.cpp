@@ -45,8 +45,9 @@ TEST(SupportSelfTest, MultiPageTiffHasItsPages)
 {
     TempDir dir;
     const QString path = dir.filePath(QStringLiteral("pages.tif"));
-    ASSERT_TRUE(ImageFixtures::writeTiff(path, {ImageFixtures::pattern(40, 30, 1), ImageFixtures::pattern(40, 30, 2),
-                                                ImageFixtures::pattern(20, 10, 3)}, COMPRESSION_LZW));
+    ASSERT_TRUE(ImageFixtures::writeTiff(
+        path, {ImageFixtures::pattern(40, 30, 1), ImageFixtures::pattern(40, 30, 2), ImageFixtures::pattern(20, 10, 3)},
+        COMPRESSION_LZW));
     TIFF* tif = TIFFOpen(path.toUtf8().constData(), "r");
     ASSERT_NE(tif, nullptr);
     EXPECT_EQ(TIFFNumberOfDirectories(tif), 3);

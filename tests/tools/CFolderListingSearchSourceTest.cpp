@@ -41,8 +41,8 @@ TEST(FolderListingSearchSourceTest, SearchPdfOverTheShownFolder)
         d.findChild<QComboBox*>(QStringLiteral("FieldType"))->setCurrentIndex(1);
         d.findChild<QLineEdit*>(QStringLiteral("FindWhat"))->setText(QStringLiteral("report"));
         d.OnFind();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !source.IsReadingPdfInfo() && !d.ResultList()->GetDisplayVector().empty(); },
-                                    10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !source.IsReadingPdfInfo() && !d.ResultList()->GetDisplayVector().empty(); }, 10000));
         for (const DragDropFileItem* item : d.ResultList()->GetDisplayVector())
             shown << item->FileName;
         d.reject();

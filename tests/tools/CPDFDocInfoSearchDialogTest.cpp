@@ -47,12 +47,9 @@ public:
     bool IsReadingPdfInfo() const override { return reading; }
 
     std::vector<DragDropFileItem> items{
-        record("zeta.pdf", "Annual Report", "Ann"),
-        record("alpha.pdf", "report draft", "Bob"),
-        record("notes.txt", "Annual Report", "Ann"),
-        record("reports.pdf", "", "", 0x10),
-        record("MIXED.PDF", "Reporting tools", "ann"),
-        record("beta.pdf", "Budget", "Carl")};
+        record("zeta.pdf", "Annual Report", "Ann"),    record("alpha.pdf", "report draft", "Bob"),
+        record("notes.txt", "Annual Report", "Ann"),   record("reports.pdf", "", "", 0x10),
+        record("MIXED.PDF", "Reporting tools", "ann"), record("beta.pdf", "Budget", "Carl")};
     bool reading = false;
 };
 

@@ -46,14 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"dots", QStringLiteral("a.b..c."), true},
                       NameCase{"unicode", QStringLiteral("Bericht \u00fcber \u6587\u4ef6"), true},
                       NameCase{"backslash", QStringLiteral("a\\b"), false},
-                      NameCase{"colon", QStringLiteral("a:b"), false},
-                      NameCase{"slash", QStringLiteral("a/b"), false},
-                      NameCase{"star", QStringLiteral("a*"), false},
-                      NameCase{"question", QStringLiteral("a?"), false},
-                      NameCase{"quote", QStringLiteral("a\"b"), false},
-                      NameCase{"less", QStringLiteral("<a"), false},
-                      NameCase{"greater", QStringLiteral("a>"), false},
-                      NameCase{"bar", QStringLiteral("a|b"), false},
+                      NameCase{"colon", QStringLiteral("a:b"), false}, NameCase{"slash", QStringLiteral("a/b"), false},
+                      NameCase{"star", QStringLiteral("a*"), false}, NameCase{"question", QStringLiteral("a?"), false},
+                      NameCase{"quote", QStringLiteral("a\"b"), false}, NameCase{"less", QStringLiteral("<a"), false},
+                      NameCase{"greater", QStringLiteral("a>"), false}, NameCase{"bar", QStringLiteral("a|b"), false},
                       NameCase{"nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"), false}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -77,8 +73,8 @@ TEST_F(DestinationTest, ChecksInOrderAndJoinsWithOneSlash)
     } rows[] = {
         {QString(), out, true, QStringLiteral("Please enter destination PDF file name."), QString()},
         {QStringLiteral("   "), QString(), true, QStringLiteral("Please enter destination PDF file name."), QString()},
-        {QStringLiteral("a"), QStringLiteral("  "), true, QStringLiteral("Please set location of destination PDF file."),
-         QString()},
+        {QStringLiteral("a"), QStringLiteral("  "), true,
+         QStringLiteral("Please set location of destination PDF file."), QString()},
         // An empty location is told before a bad name.
         {QStringLiteral("a:b"), QString(), true, QStringLiteral("Please set location of destination PDF file."),
          QString()},
@@ -111,7 +107,9 @@ TEST_F(DestinationTest, DestinationIsASourceByAnySpelling)
     const QString out = dir.makeDir(QStringLiteral("out"));
     const QString source = dir.writeFile(QStringLiteral("out/a.pdf"), "%PDF");
     ASSERT_TRUE(QFile::link(source, out + QStringLiteral("/link.pdf")));
-    ASSERT_EQ(::link(QFile::encodeName(source).constData(), QFile::encodeName(out + QStringLiteral("/hard.pdf")).constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(source).constData(), QFile::encodeName(out + QStringLiteral("/hard.pdf")).constData()),
+        0);
     const std::vector<DragDropFileItem> sources{item(QString()), item(source)};
     const struct {
         QString destination;
@@ -140,8 +138,9 @@ TEST_F(DestinationTest, MissingSourceFirstInListOrderIsNamed)
     const QString kept = dir.writeFile(QStringLiteral("kept.pdf"), "%PDF");
     const QString gone1 = dir.filePath(QStringLiteral("gone1.pdf"));
     const QString gone2 = dir.filePath(QStringLiteral("gone2.pdf"));
-    EXPECT_EQ(CPDFToolJobChecks::CheckSourcesExist({item(kept), item(gone2), item(gone1)}),
-              QStringLiteral("Can't access source PDF file \n\"%1\",\nplease remove it from source file list.").arg(gone2));
+    EXPECT_EQ(
+        CPDFToolJobChecks::CheckSourcesExist({item(kept), item(gone2), item(gone1)}),
+        QStringLiteral("Can't access source PDF file \n\"%1\",\nplease remove it from source file list.").arg(gone2));
     EXPECT_EQ(CPDFToolJobChecks::CheckSourcesExist({item(kept)}), QString());
 }
 

@@ -21,8 +21,7 @@ public:
     }
     void type(CPDFToolOptionsDialog& dialog, int mode, const QString& password, const QString& confirmation)
     {
-        dialog.findChild<QRadioButton*>(QString::fromLatin1(mode == 1 ? "applyPassword" : "askEachPassword"))
-            ->click();
+        dialog.findChild<QRadioButton*>(QString::fromLatin1(mode == 1 ? "applyPassword" : "askEachPassword"))->click();
         edit(&dialog, "password")->setText(password);
         edit(&dialog, "confirmation")->setText(confirmation);
     }
@@ -155,9 +154,11 @@ TEST_P(ClosePathTest, EnablesTheToolsWindowAgain)
 INSTANTIATE_TEST_SUITE_P(
     Paths, ClosePathTest,
     ::testing::Values(
-        ClosePath{"Ok", [](CPDFToolOptionsDialog& d) { d.findChild<QPushButton*>(QStringLiteral("ok"))->click(); }, true},
+        ClosePath{"Ok", [](CPDFToolOptionsDialog& d) { d.findChild<QPushButton*>(QStringLiteral("ok"))->click(); },
+                  true},
         ClosePath{"Return", [](CPDFToolOptionsDialog& d) { QTest::keyClick(&d, Qt::Key_Return); }, true},
-        ClosePath{"Cancel", [](CPDFToolOptionsDialog& d) { d.findChild<QPushButton*>(QStringLiteral("cancel"))->click(); },
+        ClosePath{"Cancel",
+                  [](CPDFToolOptionsDialog& d) { d.findChild<QPushButton*>(QStringLiteral("cancel"))->click(); },
                   false},
         ClosePath{"Escape", [](CPDFToolOptionsDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false},
         ClosePath{"CloseBox", [](CPDFToolOptionsDialog& d) { d.close(); }, false}),
@@ -207,7 +208,8 @@ TEST_F(OptionsDialogTest, RangeModeEnablesItsControls)
         bool fromTo;
         bool preset;
         bool list;
-    } rows[] = {{"rangeFromTo", true, false, false}, {"rangePreset", false, true, false}, {"rangeList", false, false, true}};
+    } rows[] = {
+        {"rangeFromTo", true, false, false}, {"rangePreset", false, true, false}, {"rangeList", false, false, true}};
     for (const auto& row : rows) {
         dialog.findChild<QRadioButton*>(QString::fromLatin1(row.radio))->click();
         EXPECT_EQ(edit(&dialog, "fromPage")->isEnabled(), row.fromTo) << row.radio;

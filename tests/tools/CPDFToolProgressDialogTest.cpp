@@ -1,5 +1,5 @@
-#include "COwnerPasswordDialog.h"
 #include "CPDFToolProgressDialog.h"
+#include "COwnerPasswordDialog.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"
 
@@ -24,9 +24,13 @@ public:
         CPDFToolPage& merger = page(Page::MergerPage);
         addFiles(merger, {plainSource, locked});
         setDestination(merger, QStringLiteral("merged"), out);
-        CPDFToolProgressDialog::SetStartedHookForTesting([this](CPDFToolProgressDialog& dialog) { progress = &dialog; });
+        CPDFToolProgressDialog::SetStartedHookForTesting(
+            [this](CPDFToolProgressDialog& dialog) { progress = &dialog; });
     }
-    QString pageCounter() const { return progress->findChild<QWidget*>(QStringLiteral("pages"))->findChildren<QLabel*>().at(1)->text(); }
+    QString pageCounter() const
+    {
+        return progress->findChild<QWidget*>(QStringLiteral("pages"))->findChildren<QLabel*>().at(1)->text();
+    }
     QString merged() const { return out + QStringLiteral("/merged.pdf"); }
 
     void TearDown() override

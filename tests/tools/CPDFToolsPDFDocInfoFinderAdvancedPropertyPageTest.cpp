@@ -121,7 +121,8 @@ TEST_P(FinderPageSearchTest, FindListsTheMatchesInFoundOrderOnce)
     const PageCase& c = GetParam();
     FinderTree tree;
     tree.dir.writeFile(QStringLiteral("damaged.pdf"), "%PDF-1.4\nbroken");
-    tree.dir.writeFile(QStringLiteral("plain/l.pdf"), MiniPdf::bytes({QStringLiteral("alpha beta report"), {}, {}, {}}));
+    tree.dir.writeFile(QStringLiteral("plain/l.pdf"),
+                       MiniPdf::bytes({QStringLiteral("alpha beta report"), {}, {}, {}}));
     ASSERT_TRUE(ImageFixtures::encryptPdf(tree.file("plain/l.pdf"), tree.file("locked.pdf"), QStringLiteral("u"),
                                           QStringLiteral("o"), 128, true));
     QFile::remove(tree.file("plain/l.pdf"));
@@ -141,17 +142,17 @@ TEST_P(FinderPageSearchTest, FindListsTheMatchesInFoundOrderOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Tree, FinderPageSearchTest,
-    ::testing::Values(
-        PageCase{"TitleWithSubfolders", "alpha", 1, false, false, true, {"a.pdf"}},
-        PageCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
-        PageCase{"Author", "ann", 0, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
-        PageCase{"Subject", "finance", 2, false, false, true, {"REPORT.PDF"}},
-        PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
-        PageCase{"SeveralWords", "gamma  quarterly", 1, false, false, true, {"REPORT.PDF", "sub/deep/c.pdf"}},
-        PageCase{"CaseOn", "Report", 1, true, false, true, {"REPORT.PDF"}},
-        PageCase{"CaseOff", "REPORT", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
-        PageCase{"WholeWordOn", "port", 1, false, true, true, {}},
-        PageCase{"WholeWordOff", "port", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}}),
+    ::testing::Values(PageCase{"TitleWithSubfolders", "alpha", 1, false, false, true, {"a.pdf"}},
+                      PageCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
+                      PageCase{"Author", "ann", 0, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
+                      PageCase{"Subject", "finance", 2, false, false, true, {"REPORT.PDF"}},
+                      PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
+                      PageCase{
+                          "SeveralWords", "gamma  quarterly", 1, false, false, true, {"REPORT.PDF", "sub/deep/c.pdf"}},
+                      PageCase{"CaseOn", "Report", 1, true, false, true, {"REPORT.PDF"}},
+                      PageCase{"CaseOff", "REPORT", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
+                      PageCase{"WholeWordOn", "port", 1, false, true, true, {}},
+                      PageCase{"WholeWordOff", "port", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FinderPageTest, SecondFindStartsEmptyAndCountsOnlyItsOwn)
@@ -222,22 +223,23 @@ TEST_P(FinderFolderCheckTest, AddToFolderList)
     EXPECT_EQ(folders().size(), c.added ? 2 : 1);
     EXPECT_EQ(prompts->texts().size(), c.warned ? 1 : 0);
     if (c.warned) {
-        EXPECT_EQ(prompts->texts().value(0), QStringLiteral("Can't access folder - \n \"%1\".").arg(c.text(dir).trimmed()));
+        EXPECT_EQ(prompts->texts().value(0),
+                  QStringLiteral("Can't access folder - \n \"%1\".").arg(c.text(dir).trimmed()));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FinderFolderCheckTest,
-    ::testing::Values(
-        FolderCase{"SurroundingSpacesTrimmed", [](const TempDir& d) { return "  " + d.filePath("empty") + " "; }, true,
-                   false},
-        FolderCase{"MissingFolder", [](const TempDir& d) { return d.filePath("missing"); }, false, true},
-        FolderCase{"AFileIsNoFolder", [](const TempDir& d) { return d.writeFile("f.pdf", "x"); }, false, true},
-        FolderCase{"BlankText", [](const TempDir&) { return QStringLiteral("   "); }, false, true},
-        FolderCase{"SameFolderOtherSpelling", [](const TempDir& d) { return d.filePath("docs") + "/../docs/"; },
-                   false, false},
-        FolderCase{"MountPoint", [](const TempDir&) { return QStringLiteral("/"); }, true, false},
-        FolderCase{"EmptyFolder", [](const TempDir& d) { return d.filePath("empty"); }, true, false}),
+    ::testing::Values(FolderCase{"SurroundingSpacesTrimmed",
+                                 [](const TempDir& d) { return "  " + d.filePath("empty") + " "; }, true, false},
+                      FolderCase{"MissingFolder", [](const TempDir& d) { return d.filePath("missing"); }, false, true},
+                      FolderCase{"AFileIsNoFolder", [](const TempDir& d) { return d.writeFile("f.pdf", "x"); }, false,
+                                 true},
+                      FolderCase{"BlankText", [](const TempDir&) { return QStringLiteral("   "); }, false, true},
+                      FolderCase{"SameFolderOtherSpelling",
+                                 [](const TempDir& d) { return d.filePath("docs") + "/../docs/"; }, false, false},
+                      FolderCase{"MountPoint", [](const TempDir&) { return QStringLiteral("/"); }, true, false},
+                      FolderCase{"EmptyFolder", [](const TempDir& d) { return d.filePath("empty"); }, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FinderPageTest, MountPointShowsNoTimeAndFoldersShowTheirs)

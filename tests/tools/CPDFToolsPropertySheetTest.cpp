@@ -1,6 +1,6 @@
+#include "CFileListModel.h"
 #include "CPDFToolOptionsDialog.h"
 #include "CPDFToolSourceList.h"
-#include "CFileListModel.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"
 

@@ -45,10 +45,12 @@ TEST_F(ScreenshotTest, FinderPageAndPausedProgress)
     // The walk is held after its twentieth file, paused, and pictured.
     CPDFDocInfoFinderProgressDialog::SetSearchSetupForTesting([](CDocInfoFinderSearch& search) {
         search.SetTickInterval(10);
-        search.SetWalkHooks([](unsigned total) {
-            if (total == 20)
-                QThread::msleep(300);
-        }, nullptr);
+        search.SetWalkHooks(
+            [](unsigned total) {
+                if (total == 20)
+                    QThread::msleep(300);
+            },
+            nullptr);
     });
     CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting([](CPDFDocInfoFinderProgressDialog& dialog) {
         QTest::qWait(150);

@@ -78,9 +78,8 @@ TEST_F(ToolJobsThroughWindowTest, MergesThreeWithThePasswordOfTheOptionsDialog)
     click(&merger, "startAll");
 
     expectClosingMessage(QStringLiteral("Merging source PDF files successful!"), QStringLiteral("PDF File Merger"));
-    expectPages(outFile(QStringLiteral("merged.pdf")),
-                pages(plain(QStringLiteral("rc4.pdf")), {1}) + pages(a, {1, 2})
-                    + pages(plain(QStringLiteral("aes.pdf")), {1, 2}));
+    expectPages(outFile(QStringLiteral("merged.pdf")), pages(plain(QStringLiteral("rc4.pdf")), {1}) + pages(a, {1, 2})
+                                                           + pages(plain(QStringLiteral("aes.pdf")), {1, 2}));
     EXPECT_TRUE(sheet->AreToolsEnabled());
 }
 
@@ -97,9 +96,8 @@ TEST_F(ToolJobsThroughWindowTest, MergesThreeWithThePasswordTypedIntoItsDialog)
 
     EXPECT_GE(passwordQuestions, 1);
     expectClosingMessage(QStringLiteral("Merging source PDF files successful!"), QStringLiteral("PDF File Merger"));
-    expectPages(outFile(QStringLiteral("merged.pdf")),
-                pages(a, {1}) + pages(plain(QStringLiteral("rc4.pdf")), {1, 2})
-                    + pages(plain(QStringLiteral("aes.pdf")), {1}));
+    expectPages(outFile(QStringLiteral("merged.pdf")), pages(a, {1}) + pages(plain(QStringLiteral("rc4.pdf")), {1, 2})
+                                                           + pages(plain(QStringLiteral("aes.pdf")), {1}));
 }
 
 TEST_F(ToolJobsThroughWindowTest, MergesTheSelectedRowsInListOrder)
@@ -183,7 +181,8 @@ TEST_F(ToolJobsThroughWindowTest, ExtractsOneFilePerPageAndAllInOne)
     click(&extractor, "startAll");
     expectClosingMessage(QStringLiteral("Extracting source PDF pages successful!"),
                          QStringLiteral("PDF Page Extractor"));
-    const QList<int> chosen = {1, 3, 6, 7, 8, 9, 10, 8, 7, 6, 5, 4, 3, 2, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 6, 7, 8, 9, 10};
+    const QList<int> chosen = {1, 3, 6, 7, 8, 9, 10, 8, 7,  6, 5, 4, 3, 2, 1,
+                               2, 3, 4, 5, 6, 7, 8,  9, 10, 6, 7, 8, 9, 10};
     expectPages(outFile(QStringLiteral("src_ExtractedOk.pdf")), pages(source, chosen));
 
     // One file per page, with a prefix.

@@ -3,13 +3,13 @@
 #include "COwnerPasswordDialog.h"
 #include "CPDFToolSourceList.h"
 
-#include <QFileInfo>
 #include <QApplication>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
-#include <QUrl>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 

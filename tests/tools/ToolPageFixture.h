@@ -4,8 +4,8 @@
 // folder, PDFs made at test time, scripted message boxes, and the window
 // with its pages.
 
-#include "CPDFToolsPropertySheet.h"
 #include "CPDFToolPage.h"
+#include "CPDFToolsPropertySheet.h"
 #include "ImageFixtures.h"
 #include "ScriptedPrompts.h"
 #include "TempDir.h"

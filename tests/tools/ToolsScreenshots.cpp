@@ -2,11 +2,11 @@
 // four pages with files, their options dialogs, a merge's progress and its
 // password question.
 
+#include "CFileListModel.h"
 #include "COwnerPasswordDialog.h"
 #include "CPDFToolOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
 #include "CPDFToolSourceList.h"
-#include "CFileListModel.h"
 #include "Screenshots.h"
 #include "ToolPageFixture.h"
 
@@ -59,7 +59,8 @@ TEST_F(ToolsScreenshots, PagesAndOptions)
     for (int which = Page::MergerPage; which <= Page::PageRemoverPage; ++which) {
         CPDFToolPage& tool = page(Page(which));
         fill(tool);
-        if (auto* naming = tool.findChild<QComboBox*>(QStringLiteral("naming")); naming && which == Page::PageRemoverPage) {
+        if (auto* naming = tool.findChild<QComboBox*>(QStringLiteral("naming"));
+            naming && which == Page::PageRemoverPage) {
             naming->setCurrentIndex(1);
             emit naming->activated(1);
         }

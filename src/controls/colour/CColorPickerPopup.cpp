@@ -148,7 +148,8 @@ QRect CColorPickerPopup::CellRect(int cell) const
     if (cell < 0 || cell >= kColorCount)
         return {};
     const int top = m_automaticText.isEmpty() ? 0 : m_automaticRect.height() + m_margin;
-    return QRect((cell % kColumns) * m_boxSize + m_margin, (cell / kColumns) * m_boxSize + m_margin + top, m_boxSize, m_boxSize);
+    return QRect((cell % kColumns) * m_boxSize + m_margin, (cell / kColumns) * m_boxSize + m_margin + top, m_boxSize,
+                 m_boxSize);
 }
 
 int CColorPickerPopup::CellAt(const QPoint& point) const
@@ -279,15 +280,9 @@ void CColorPickerPopup::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-    case Qt::Key_Space:
-        Finish(true);
-        return;
-    case Qt::Key_Escape:
-        Finish(false);
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
+    case Qt::Key_Space: Finish(true); return;
+    case Qt::Key_Escape: Finish(false); return;
+    default: QWidget::keyPressEvent(event); return;
     }
     MoveHighlight(next);
 }
@@ -375,7 +370,8 @@ void CColorPickerPopup::paintCell(QPainter& painter, int cell)
         painter.drawRect(inner.adjusted(2 * m_margin, 2 * m_margin, -2 * m_margin - 1, -2 * m_margin - 1));
     }
     painter.setPen(colours.color(QPalette::ButtonText));
-    painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine, cell == AutomaticCell ? m_automaticText : m_customText);
+    painter.drawText(inner, Qt::AlignCenter | Qt::TextSingleLine,
+                     cell == AutomaticCell ? m_automaticText : m_customText);
 }
 
 void CColorPickerPopup::paintEvent(QPaintEvent*)

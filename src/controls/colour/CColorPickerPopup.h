@@ -17,8 +17,7 @@ class CColorPickerPopup : public QWidget
 {
     Q_OBJECT
 public:
-    struct NamedColor
-    {
+    struct NamedColor {
         COLORREF color;
         const char* name;
     };

@@ -17,13 +17,31 @@ void CHslColor::SetRGB(unsigned char red, unsigned char green, unsigned char blu
     m_hslValid = false;
 }
 
-void CHslColor::SetRed(unsigned char red) { SetRGB(red, GetGreen(), GetBlue()); }
-void CHslColor::SetGreen(unsigned char green) { SetRGB(GetRed(), green, GetBlue()); }
-void CHslColor::SetBlue(unsigned char blue) { SetRGB(GetRed(), GetGreen(), blue); }
+void CHslColor::SetRed(unsigned char red)
+{
+    SetRGB(red, GetGreen(), GetBlue());
+}
+void CHslColor::SetGreen(unsigned char green)
+{
+    SetRGB(GetRed(), green, GetBlue());
+}
+void CHslColor::SetBlue(unsigned char blue)
+{
+    SetRGB(GetRed(), GetGreen(), blue);
+}
 
-void CHslColor::SetHue(float hue) { SetHLS(hue, GetLightness(), GetSaturation()); }
-void CHslColor::SetSaturation(float saturation) { SetHLS(GetHue(), GetLightness(), saturation); }
-void CHslColor::SetLightness(float lightness) { SetHLS(GetHue(), lightness, GetSaturation()); }
+void CHslColor::SetHue(float hue)
+{
+    SetHLS(hue, GetLightness(), GetSaturation());
+}
+void CHslColor::SetSaturation(float saturation)
+{
+    SetHLS(GetHue(), GetLightness(), saturation);
+}
+void CHslColor::SetLightness(float lightness)
+{
+    SetHLS(GetHue(), lightness, GetSaturation());
+}
 
 void CHslColor::SetHLS(float hue, float lightness, float saturation)
 {
@@ -34,13 +52,41 @@ void CHslColor::SetHLS(float hue, float lightness, float saturation)
     m_rgbValid = false;
 }
 
-unsigned char CHslColor::GetRed() { ToRGB(); return m_red; }
-unsigned char CHslColor::GetGreen() { ToRGB(); return m_green; }
-unsigned char CHslColor::GetBlue() { ToRGB(); return m_blue; }
-QRgb CHslColor::GetRGB() { ToRGB(); return qRgb(m_red, m_green, m_blue); }
-float CHslColor::GetHue() { ToHSL(); return m_hue; }
-float CHslColor::GetSaturation() { ToHSL(); return m_saturation; }
-float CHslColor::GetLightness() { ToHSL(); return m_lightness; }
+unsigned char CHslColor::GetRed()
+{
+    ToRGB();
+    return m_red;
+}
+unsigned char CHslColor::GetGreen()
+{
+    ToRGB();
+    return m_green;
+}
+unsigned char CHslColor::GetBlue()
+{
+    ToRGB();
+    return m_blue;
+}
+QRgb CHslColor::GetRGB()
+{
+    ToRGB();
+    return qRgb(m_red, m_green, m_blue);
+}
+float CHslColor::GetHue()
+{
+    ToHSL();
+    return m_hue;
+}
+float CHslColor::GetSaturation()
+{
+    ToHSL();
+    return m_saturation;
+}
+float CHslColor::GetLightness()
+{
+    ToHSL();
+    return m_lightness;
+}
 
 void CHslColor::ToHSL()
 {
@@ -99,8 +145,8 @@ void CHslColor::ToRGB()
     if (m_saturation == 0.0f) {
         m_red = m_green = m_blue = toByte(lightness);
     } else {
-        const double m2 = lightness <= 0.5 ? lightness * saturation + lightness
-                                           : (lightness + saturation) - lightness * saturation;
+        const double m2 =
+            lightness <= 0.5 ? lightness * saturation + lightness : (lightness + saturation) - lightness * saturation;
         const double m1 = 2.0 * lightness - m2;
         m_red = toByte(ChannelFor(m1, m2, double(m_hue) + 120.0));
         m_green = toByte(ChannelFor(m1, m2, m_hue));

@@ -100,7 +100,7 @@ void CComboBoxWithToolTip::childEvent(QChildEvent* event)
 }
 
 bool CComboBoxWithToolTip::showTipIfCut(const QString& text, const QFont& font, const QRect& space, QWidget* owner,
-                                       const QPoint& globalPos)
+                                        const QPoint& globalPos)
 {
     if (!m_tipsEnabled || QFontMetrics(font).horizontalAdvance(text) <= space.width()) {
         QToolTip::hideText();
@@ -152,7 +152,8 @@ bool CComboBoxWithToolTip::event(QEvent* event)
         QStyleOptionComboBox option;
         initStyleOption(&option);
         const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        if (showTipIfCut(currentText(), font(), field.adjusted(2, 0, -2, 0), this, static_cast<QHelpEvent*>(event)->globalPos()))
+        if (showTipIfCut(currentText(), font(), field.adjusted(2, 0, -2, 0), this,
+                         static_cast<QHelpEvent*>(event)->globalPos()))
             return true;
     }
     return QComboBox::event(event);

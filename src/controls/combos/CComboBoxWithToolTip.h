@@ -57,7 +57,8 @@ protected:
 
 private:
     void listMouseMove(const QPoint& pos);
-    bool showTipIfCut(const QString& text, const QFont& font, const QRect& space, QWidget* owner, const QPoint& globalPos);
+    bool showTipIfCut(const QString& text, const QFont& font, const QRect& space, QWidget* owner,
+                      const QPoint& globalPos);
 
     QPointer<QWidget> m_listViewport; // the list as made; a view set later has no tips
     int m_dropAlignment = DropLeft;

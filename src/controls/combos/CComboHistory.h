@@ -49,7 +49,8 @@ public:
     void SaveHistoryOfExistingPaths(const std::function<bool(const QString&)>& keep);
 
     QString FillFromList(const QStringList& texts, bool selectFirst);
-    void FillFromText(const QString& text, const QString& currentText, const QString& separators = QStringLiteral("\r\n"));
+    void FillFromText(const QString& text, const QString& currentText,
+                      const QString& separators = QStringLiteral("\r\n"));
     // Joins the entries (after adding the edit text, if asked) with the
     // separator; returns the edit text as it was before.
     QString JoinItems(QString& out, bool addCurrentText, const QString& separators = QStringLiteral("\r\n"));

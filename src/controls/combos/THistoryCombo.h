@@ -11,7 +11,8 @@
 // (QComboBox or CComboBoxWithToolTip); see CComboHistory for what they do.
 // The combo starts as an editable drop-down; its entries stand in history
 // order (the sorting flag is kept for callers that ask for it).
-template <class Base> class THistoryCombo : public Base
+template <class Base>
+class THistoryCombo : public Base
 {
 public:
     THistoryCombo(bool sortingAllowed, Qt::CaseSensitivity caseSensitivity, QWidget* parent)
@@ -31,8 +32,12 @@ public:
         return m_history->LoadHistory(section, prefix, restoreCurrent, currentItemName);
     }
     void SaveHistory(bool addCurrentText) { m_history->SaveHistory(addCurrentText); }
-    QString FillFromList(const QStringList& texts, bool selectFirst) { return m_history->FillFromList(texts, selectFirst); }
-    void FillFromText(const QString& text, const QString& currentText, const QString& separators = QStringLiteral("\r\n"))
+    QString FillFromList(const QStringList& texts, bool selectFirst)
+    {
+        return m_history->FillFromList(texts, selectFirst);
+    }
+    void FillFromText(const QString& text, const QString& currentText,
+                      const QString& separators = QStringLiteral("\r\n"))
     {
         m_history->FillFromText(text, currentText, separators);
     }

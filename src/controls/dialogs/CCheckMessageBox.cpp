@@ -20,8 +20,7 @@ QString CCheckMessageBox::CheckBoxTextFor(QMessageBox::StandardButtons buttons) 
 }
 
 QMessageBox::StandardButton CCheckMessageBox::Show(const QString& text, QMessageBox::Icon icon,
-                                                   QMessageBox::StandardButtons buttons,
-                                                   const QString& caption)
+                                                   QMessageBox::StandardButtons buttons, const QString& caption)
 {
     QMessageBox box(icon, caption, text, buttons, m_owner);
     auto* check = new QCheckBox(CheckBoxTextFor(buttons), &box);

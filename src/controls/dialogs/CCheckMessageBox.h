@@ -24,8 +24,8 @@ public:
 
     // Shows the box modally, centred on the owner; returns the button
     // pressed (NoButton when the box could not be shown).
-    QMessageBox::StandardButton Show(const QString& text, QMessageBox::Icon icon,
-                                     QMessageBox::StandardButtons buttons, const QString& caption);
+    QMessageBox::StandardButton Show(const QString& text, QMessageBox::Icon icon, QMessageBox::StandardButtons buttons,
+                                     const QString& caption);
     bool IsChecked() const { return m_checked; }
 
     // The text the check box gets for a set of buttons.

@@ -14,15 +14,13 @@ class QWidget;
 class CCommonDialogRunner
 {
 public:
-    struct FolderAnswer
-    {
+    struct FolderAnswer {
         enum Result { Chosen, ChosenWithoutPath, Cancelled };
         Result result = Cancelled;
         QString path;
     };
 
-    struct FileRequest
-    {
+    struct FileRequest {
         QWidget* parent = nullptr;
         bool open = true;
         bool multipleFiles = false;
@@ -34,8 +32,7 @@ public:
         QString defaultSuffix;
     };
 
-    struct FileAnswer
-    {
+    struct FileAnswer {
         bool accepted = false;
         QStringList files; // absolute paths
     };

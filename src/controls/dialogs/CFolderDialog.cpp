@@ -24,13 +24,9 @@ int CFolderDialog::DoModal()
 {
     const CCommonDialogRunner::FolderAnswer answer = CCommonDialogRunner::current().ChooseFolder(*this);
     switch (answer.result) {
-    case CCommonDialogRunner::FolderAnswer::Chosen:
-        m_folderPath = answer.path;
-        return IDOK;
-    case CCommonDialogRunner::FolderAnswer::ChosenWithoutPath:
-        return NoFileSystemPath;
-    case CCommonDialogRunner::FolderAnswer::Cancelled:
-        break;
+    case CCommonDialogRunner::FolderAnswer::Chosen: m_folderPath = answer.path; return IDOK;
+    case CCommonDialogRunner::FolderAnswer::ChosenWithoutPath: return NoFileSystemPath;
+    case CCommonDialogRunner::FolderAnswer::Cancelled: break;
     }
     return IDCANCEL;
 }

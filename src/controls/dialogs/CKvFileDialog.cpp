@@ -116,8 +116,8 @@ void CKvFileDialog::CenterWindow(QWidget* window)
 bool CKvFileDialog::PromptForFileName(QString& fileName, const QString& title, unsigned extraFlags)
 {
     const QString filter = m_filterText.isEmpty() ? QStringLiteral("All Files (*.*)|*.*||") : m_filterText;
-    CKvFileDialog prompt(false, QString(), fileName, (extraFlags & (OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT)),
-                         filter, m_parent);
+    CKvFileDialog prompt(false, QString(), fileName,
+                         (extraFlags & (OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT)), filter, m_parent);
     prompt.SetTitle(title);
     prompt.SetDisabledOwner(m_disabledOwner);
     if (prompt.DoModal() != IDOK)

@@ -17,10 +17,8 @@ bool isNavigationKey(int key)
     case Qt::Key_Enter:
     case Qt::Key_Escape:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return true;
-    default:
-        return false;
+    case Qt::Key_Backtab: return true;
+    default: return false;
     }
 }
 
@@ -28,7 +26,7 @@ bool isNavigationKey(int key)
 bool isControlCharacterShortcut(QKeyEvent* event)
 {
     const QKeySequence::StandardKey keys[] = {QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut,
-                                              QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll};
+                                              QKeySequence::Undo, QKeySequence::Redo,  QKeySequence::SelectAll};
     for (QKeySequence::StandardKey key : keys) {
         if (event->matches(key))
             return true;

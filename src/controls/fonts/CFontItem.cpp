@@ -22,14 +22,11 @@ int CFontItem::IconIndexForFlags(quint32 typeFlags)
     switch (typeFlags & 0x70007) {
     case 0:
     case RasterType:
-    case DeviceType:
-        return NoIcon;
+    case DeviceType: return NoIcon;
     case PostScriptOpenType | TrueTypeType:
     case TrueTypeOpenType | TrueTypeType:
-    case Type1Outlines | TrueTypeType:
-        return OpenTypeIcon;
-    default:
-        return TrueTypeIcon;
+    case Type1Outlines | TrueTypeType: return OpenTypeIcon;
+    default: return TrueTypeIcon;
     }
 }
 

@@ -38,12 +38,9 @@ private:
 quint32 recentBitsFor(quint32 style, const FontListName& name)
 {
     switch (name.kind) {
-    case CRecentFontList::Global:
-        return (style | CFontListBox::RecentGlobal) & ~quint32(0x1000);
-    case CRecentFontList::Private:
-        return (style | CFontListBox::RecentPrivate) & ~quint32(0x1800);
-    case CRecentFontList::Named:
-        break;
+    case CRecentFontList::Global: return (style | CFontListBox::RecentGlobal) & ~quint32(0x1000);
+    case CRecentFontList::Private: return (style | CFontListBox::RecentPrivate) & ~quint32(0x1800);
+    case CRecentFontList::Named: break;
     }
     return (style | CFontListBox::RecentNamed) & ~quint32(0x800);
 }
@@ -327,7 +324,8 @@ int CFontListBox::InsertFontItems(const QList<CFontItem*>& items)
         if (row == count() || order != 0)
             appendFace(face, row);
         ++handled;
-        if ((m_style & RecentBits) && GetFontListManager().IsRecentFace(this, face->GetFaceName()) && AcceptRecentFont(face))
+        if ((m_style & RecentBits) && GetFontListManager().IsRecentFace(this, face->GetFaceName())
+            && AcceptRecentFont(face))
             recentChanged = true;
     }
     if (recentChanged)
@@ -419,7 +417,8 @@ void CFontListBox::RefreshRecentSection()
     const CRecentFontList* list = manager.FindRecentList(this);
     int row = 0;
     for (CFontItem* face : list ? list->GetFaces() : QList<CFontItem*>()) {
-        if (AcceptRecentFont(face) && !findItems(face->GetFaceName(), Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {
+        if (AcceptRecentFont(face)
+            && !findItems(face->GetFaceName(), Qt::MatchExactly | Qt::MatchCaseSensitive).isEmpty()) {
             appendFace(face, row, kRecentItem);
             setItemSelected(row, selectedRecent.contains(face->GetFaceName()));
             ++row;

@@ -26,16 +26,16 @@ class CFontListBox : public QListWidget
 public:
     enum StyleBit : quint32 {
         UsePopup = 0x1,
-        PopupShowsNames = 0x2,        // else the sample text
+        PopupShowsNames = 0x2, // else the sample text
         PopupListsSelected = 0x4,
-        DrawInOwnFace = 0x100,        // list items in their own typeface
+        DrawInOwnFace = 0x100, // list items in their own typeface
         PopupFollowsMouse = 0x200,
         RecentPrivate = 0x400,
         RecentGlobal = 0xC00,
         RecentNamed = 0x1400,
         RecentBits = 0x1C00,
         TallItems = 0x8000,
-        OwnerFilled = 0x10000,        // faces come from the owner, not the catalogue
+        OwnerFilled = 0x10000, // faces come from the owner, not the catalogue
     };
     enum WindowStyle : quint32 {
         LbsMultipleSel = 0x8,

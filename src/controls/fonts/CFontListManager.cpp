@@ -7,8 +7,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QTimer>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -29,12 +29,9 @@ quint32 typeFlagsOf(const FontFaces::Face& face)
     switch (face.kind) {
     case FontFaces::Kind::TrueType:
         return CFontItem::TrueTypeType | (face.openTypeFile ? quint32(CFontItem::TrueTypeOpenType) : 0u);
-    case FontFaces::Kind::OpenTypeCff:
-        return CFontItem::TrueTypeType | CFontItem::PostScriptOpenType;
-    case FontFaces::Kind::Type1:
-        return CFontItem::DeviceType;
-    case FontFaces::Kind::Bitmap:
-        break;
+    case FontFaces::Kind::OpenTypeCff: return CFontItem::TrueTypeType | CFontItem::PostScriptOpenType;
+    case FontFaces::Kind::Type1: return CFontItem::DeviceType;
+    case FontFaces::Kind::Bitmap: break;
     }
     return CFontItem::RasterType;
 }

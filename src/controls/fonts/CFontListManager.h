@@ -16,8 +16,7 @@ class QTimer;
 
 // How a font list box names the recent list it joins: the global list, a
 // list of its own (private), or a list shared by name.
-struct FontListName
-{
+struct FontListName {
     CRecentFontList::Kind kind = CRecentFontList::Private;
     QString name;
 

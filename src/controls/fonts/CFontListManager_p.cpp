@@ -1,9 +1,9 @@
 #include "CFontListManager_p.h"
 
 #include <QFile>
-#include <QPainter>
 #include <QFileInfo>
 #include <QHash>
+#include <QPainter>
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -18,8 +18,7 @@ namespace {
 
 QString g_configFile;
 
-struct Candidate
-{
+struct Candidate {
     Face face;
     int weight = FC_WEIGHT_REGULAR;
     int slant = FC_SLANT_ROMAN;
@@ -97,8 +96,12 @@ bool isOutline(Kind kind)
 // Lower is nearer to the regular face of a family.
 std::tuple<int, int, int, int, QString, int> rank(const Candidate& c)
 {
-    return {isOutline(c.face.kind) ? 0 : 1, c.slant == FC_SLANT_ROMAN ? 0 : 1, std::abs(c.weight - FC_WEIGHT_REGULAR),
-            std::abs(c.width - FC_WIDTH_NORMAL), c.face.file, c.face.index};
+    return {isOutline(c.face.kind) ? 0 : 1,
+            c.slant == FC_SLANT_ROMAN ? 0 : 1,
+            std::abs(c.weight - FC_WEIGHT_REGULAR),
+            std::abs(c.width - FC_WIDTH_NORMAL),
+            c.face.file,
+            c.face.index};
 }
 
 // The licence bits of the face allow the PDF layer to embed its outlines.
@@ -118,8 +121,7 @@ bool embeddable(const Face& face)
     return ok;
 }
 
-struct ConfigDeleter
-{
+struct ConfigDeleter {
     void operator()(FcConfig* config) const { FcConfigDestroy(config); }
 };
 

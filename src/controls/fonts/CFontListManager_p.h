@@ -19,14 +19,13 @@ class QRect;
 namespace FontFaces {
 
 enum class Kind {
-    TrueType,        // TrueType outlines (.ttf, .ttc, or .otf with glyf)
-    OpenTypeCff,     // OpenType with PostScript outlines
+    TrueType, // TrueType outlines (.ttf, .ttc, or .otf with glyf)
+    OpenTypeCff, // OpenType with PostScript outlines
     Type1,
     Bitmap,
 };
 
-struct Face
-{
+struct Face {
     QString name;
     QString file;
     int index = 0;

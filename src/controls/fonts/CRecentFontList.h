@@ -27,7 +27,8 @@ public:
     bool HasFace(const QString& faceName) const { return m_faceSet.contains(faceName); }
     void AddFace(CFontItem* item);
     // Looks every face up again by name and keeps those still found.
-    template <class Lookup> void Relink(Lookup lookup);
+    template <class Lookup>
+    void Relink(Lookup lookup);
 
     const QList<CFontListBox*>& GetListBoxes() const { return m_listBoxes; }
     void AddListBox(CFontListBox* listBox);
@@ -41,7 +42,8 @@ private:
     QList<CFontListBox*> m_listBoxes;
 };
 
-template <class Lookup> void CRecentFontList::Relink(Lookup lookup)
+template <class Lookup>
+void CRecentFontList::Relink(Lookup lookup)
 {
     const QList<QString> names = m_faceSet.keys();
     m_faceSet.clear();

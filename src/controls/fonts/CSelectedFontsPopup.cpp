@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kPadding = 9;   // border and margins around the lines
+constexpr int kPadding = 9; // border and margins around the lines
 constexpr int kTextLeft = 4;
 constexpr int kSeparator = 5;
 
@@ -143,7 +143,8 @@ void CSelectedFontsPopup::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
     painter.setPen(palette().color(QPalette::ToolTipText));
-    const int lineHeight = m_lines.isEmpty() ? 0 : (height() - kPadding - (m_showSeparator ? kSeparator : 0)) / int(m_lines.size());
+    const int lineHeight =
+        m_lines.isEmpty() ? 0 : (height() - kPadding - (m_showSeparator ? kSeparator : 0)) / int(m_lines.size());
     qreal y = kTextLeft;
     for (int i = 0; i < m_lines.size(); ++i) {
         drawLine(painter, m_lines.at(i), QRectF(kTextLeft, y, width() - kPadding, lineHeight));

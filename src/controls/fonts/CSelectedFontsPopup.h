@@ -51,8 +51,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    struct Line
-    {
+    struct Line {
         QString text;
         CFontItem* face = nullptr; // drawn in the text font when null
     };

@@ -105,12 +105,14 @@ int CTrueTypeFontCombo::GetDroppedWidth() const
     return scrollBar + kIconColumn + m_widestName + m_widestSample + 2 * kGap;
 }
 
-void CTrueTypeFontCombo::PaintItem(QPainter* painter, const QRect& rect, int index, bool selected, bool selectionField) const
+void CTrueTypeFontCombo::PaintItem(QPainter* painter, const QRect& rect, int index, bool selected,
+                                   bool selectionField) const
 {
     painter->save();
     painter->fillRect(rect, selected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
     if (itemData(index).toInt() & kTrueTypeItemData)
-        FontFaces::paintTypeIcon(*painter, QRect(rect.left() + 1, rect.top(), kIconColumn, rect.height()), false, selected);
+        FontFaces::paintTypeIcon(*painter, QRect(rect.left() + 1, rect.top(), kIconColumn, rect.height()), false,
+                                 selected);
     const QString name = itemText(index);
     const QRawFont* face = faceFont(name);
     if (!face) {

@@ -66,7 +66,7 @@ bool CResizeCtrl::Accepts(const Parts& p) const
 {
     auto inScale = [this](int part) { return part >= 0 && part <= m_scale; };
     return inScale(p.left) && inScale(p.top) && inScale(p.width) && inScale(p.height) && p.left + p.width <= m_scale
-        && p.top + p.height <= m_scale;
+           && p.top + p.height <= m_scale;
 }
 
 bool CResizeCtrl::Add(QWidget* child, const Parts& parts)

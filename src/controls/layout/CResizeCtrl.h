@@ -19,16 +19,14 @@ class CResizeCtrl : public QObject
 {
     Q_OBJECT
 public:
-    struct Parts
-    {
+    struct Parts {
         int left = 0;
         int top = 0;
         int width = 0;
         int height = 0;
     };
     // One child for Add(list): found by object name among the window's children.
-    struct Entry
-    {
+    struct Entry {
         QString name;
         Parts parts;
     };
@@ -75,8 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct Control
-    {
+    struct Control {
         QPointer<QWidget> widget;
         Parts parts;
         Parts remainders;

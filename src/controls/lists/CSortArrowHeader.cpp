@@ -51,7 +51,8 @@ CSortArrowHeader::~CSortArrowHeader() = default;
 
 int CSortArrowHeader::SubclassHeader(QTreeView* view)
 {
-    return replaceHeader(view ? view->header() : nullptr, [view](CSortArrowHeader* header) { view->setHeader(header); });
+    return replaceHeader(view ? view->header() : nullptr,
+                         [view](CSortArrowHeader* header) { view->setHeader(header); });
 }
 
 int CSortArrowHeader::SubclassHeader(QTableView* view)

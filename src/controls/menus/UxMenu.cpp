@@ -17,8 +17,7 @@
 
 namespace {
 
-struct SharedImages
-{
+struct SharedImages {
     QList<unsigned> commands;
     QList<QIcon> icons;
 };
@@ -301,7 +300,8 @@ void UxMenu::DestroyRecord(qsizetype index)
 {
     UxMenuItem* record = m_records.takeAt(index);
     QAction* action = record->action;
-    if (auto* submenu = qobject_cast<UxMenu*>(action ? action->menu() : nullptr); submenu && m_submenus.contains(submenu)) {
+    if (auto* submenu = qobject_cast<UxMenu*>(action ? action->menu() : nullptr);
+        submenu && m_submenus.contains(submenu)) {
         m_submenus.removeAll(submenu);
         allSubmenus().removeAll(submenu);
         removeAction(action);
@@ -435,7 +435,7 @@ void UxMenu::RebuildItemRecords()
         found->matched = true;
         found->action = action;
         found->flags = MF_OWNERDRAW | (action->isSeparator() ? MF_SEPARATOR : 0) | (action->menu() ? MF_POPUP : 0)
-            | (action->isChecked() ? MF_CHECKED : 0) | (action->isEnabled() ? 0 : MF_GRAYED);
+                       | (action->isChecked() ? MF_CHECKED : 0) | (action->isEnabled() ? 0 : MF_GRAYED);
         if (!action->isSeparator() && !action->menu())
             action->setText(found->text);
         rebuilt.append(found);
@@ -492,7 +492,8 @@ bool UxMenu::LoadMenu(const QMenu& source)
             QString text = action->text();
             if (const QString shortcut = shortcutOf(action); !shortcut.isEmpty() && !text.contains(QLatin1Char('\t')))
                 text += QLatin1Char('\t') + shortcut;
-            const unsigned flags = (action->isChecked() ? MF_CHECKED : 0) | (action->isEnabled() ? 0 : MF_GRAYED)
+            const unsigned flags =
+                (action->isChecked() ? MF_CHECKED : 0) | (action->isEnabled() ? 0 : MF_GRAYED)
                 | (action->actionGroup() && action->actionGroup()->isExclusive() ? MF_RADIOCHECK : 0);
             AppendOwnerDrawnItem(text, flags, CommandOf(action), action->icon());
         }
@@ -504,7 +505,9 @@ bool UxMenu::LoadMenu(const QMenu& source)
 void UxMenu::AlignShortcutColumn()
 {
     const QFontMetrics metrics(font());
-    auto leftWidth = [&](const QString& left) { return metrics.horizontalAdvance(QString(left).remove(QLatin1Char('&'))); };
+    auto leftWidth = [&](const QString& left) {
+        return metrics.horizontalAdvance(QString(left).remove(QLatin1Char('&')));
+    };
     int target = 0;
     for (const UxMenuItem* record : std::as_const(m_records))
         target = std::max(target, leftWidth(record->text.section(QLatin1Char('\t'), 0, 0) + QLatin1Char(' ')));
@@ -532,7 +535,10 @@ void UxMenu::SetCheckImages(const QPixmap& unselected, const QPixmap& selected)
         submenu->SetCheckImages(unselected, selected);
 }
 
-QSize UxMenu::ImageSize() { return imageSize(); }
+QSize UxMenu::ImageSize()
+{
+    return imageSize();
+}
 
 void UxMenu::SetImageSize(const QSize& size)
 {
@@ -540,8 +546,14 @@ void UxMenu::SetImageSize(const QSize& size)
         imageSize() = size;
 }
 
-void UxMenu::SetBitmapMaskColour(const QColor& colour) { m_maskColour = colour; }
-void UxMenu::ClearBitmapMaskColour() { m_maskColour = QColor(); }
+void UxMenu::SetBitmapMaskColour(const QColor& colour)
+{
+    m_maskColour = colour;
+}
+void UxMenu::ClearBitmapMaskColour()
+{
+    m_maskColour = QColor();
+}
 
 QPixmap UxMenu::Masked(const QPixmap& pixmap) const
 {
@@ -559,14 +571,18 @@ unsigned UxMenu::CommandOf(const QAction* action)
 
 bool UxMenu::ReadClassicThemeSetting()
 {
-    if (QApplication::style() && QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
+    if (QApplication::style()
+        && QApplication::style()->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0)
         return true;
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QSettings kde(config + QStringLiteral("/kdeglobals"), QSettings::IniFormat);
-    if (kde.value(QStringLiteral("KDE/widgetStyle")).toString().compare(QLatin1String("Windows"), Qt::CaseInsensitive) == 0)
+    if (kde.value(QStringLiteral("KDE/widgetStyle")).toString().compare(QLatin1String("Windows"), Qt::CaseInsensitive)
+        == 0)
         return true;
     const QSettings gtk(config + QStringLiteral("/gtk-3.0/settings.ini"), QSettings::IniFormat);
-    return gtk.value(QStringLiteral("Settings/gtk-theme-name")).toString().endsWith(QLatin1String("Classic"), Qt::CaseInsensitive);
+    return gtk.value(QStringLiteral("Settings/gtk-theme-name"))
+        .toString()
+        .endsWith(QLatin1String("Classic"), Qt::CaseInsensitive);
 }
 
 bool UxMenu::IsClassicThemeSelected()

@@ -39,7 +39,7 @@ public:
     static constexpr unsigned MF_RADIOCHECK = 0x200;
     static constexpr unsigned MF_BYPOSITION = 0x400;
     static constexpr unsigned MF_SEPARATOR = 0x800;
-    static constexpr unsigned kAppend = ~0u;  // position: the end
+    static constexpr unsigned kAppend = ~0u; // position: the end
 
     explicit UxMenu(QWidget* parent = nullptr);
     ~UxMenu() override;

@@ -9,12 +9,11 @@
 
 namespace {
 
-struct MenuColours
-{
-    QColor face;        // the image column, the classic menu ground
-    QColor paper;       // the flat menu ground
-    QColor select;      // highlight
-    QColor selectFill;  // flat highlight fill
+struct MenuColours {
+    QColor face; // the image column, the classic menu ground
+    QColor paper; // the flat menu ground
+    QColor select; // highlight
+    QColor selectFill; // flat highlight fill
     QColor text;
     QColor grayText;
     QColor highlightText;
@@ -39,9 +38,18 @@ MenuColours coloursOf(const QPalette& palette)
     return c;
 }
 
-int imageWidth() { return UxMenu::ImageSize().width(); }
-int imageHeight() { return UxMenu::ImageSize().height(); }
-int barWidth() { return imageWidth() + 7; }
+int imageWidth()
+{
+    return UxMenu::ImageSize().width();
+}
+int imageHeight()
+{
+    return UxMenu::ImageSize().height();
+}
+int barWidth()
+{
+    return imageWidth() + 7;
+}
 
 QImage itemImage(const QStyleOptionMenuItem* option, const QPainter* painter)
 {
@@ -163,8 +171,8 @@ void UxMenuStyle::DrawEmbossedImage(QPainter* painter, int x, int y, const QImag
         const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(row));
         for (int column = 0; column < source.width(); ++column) {
             const QRgb pixel = pixels[column] | 0xFF000000;
-            const bool background = qAlpha(pixels[column]) < 128 || pixel == face.rgb() || pixel == highlight.rgb()
-                || qGray(pixel) > 224;
+            const bool background =
+                qAlpha(pixels[column]) < 128 || pixel == face.rgb() || pixel == highlight.rgb() || qGray(pixel) > 224;
             if (background)
                 continue;
             lightShape.setPixel(column, row, highlight.rgb());
@@ -361,7 +369,8 @@ void UxMenuStyle::drawControl(ControlElement element, const QStyleOption* option
         const MenuColours c = coloursOf(option->palette);
         if (m_look == UxMenu::FlatLook) {
             painter->fillRect(option->rect, c.paper);
-            const int left = pixelMetric(PM_MenuPanelWidth, option, widget) + pixelMetric(PM_MenuHMargin, option, widget);
+            const int left =
+                pixelMetric(PM_MenuPanelWidth, option, widget) + pixelMetric(PM_MenuHMargin, option, widget);
             painter->fillRect(QRect(left, option->rect.top(), barWidth(), option->rect.height()), c.face);
         } else {
             painter->fillRect(option->rect, c.face);
@@ -376,9 +385,7 @@ void UxMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
 {
     const MenuColours c = coloursOf(option->palette);
     switch (element) {
-    case PE_PanelMenu:
-        painter->fillRect(option->rect, m_look == UxMenu::FlatLook ? c.paper : c.face);
-        return;
+    case PE_PanelMenu: painter->fillRect(option->rect, m_look == UxMenu::FlatLook ? c.paper : c.face); return;
     case PE_FrameMenu:
         if (m_look == UxMenu::FlatLook) {
             outline(painter, option->rect, c.shadow);
@@ -388,8 +395,7 @@ void UxMenuStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* op
             draw3dRect(painter, r.adjusted(1, 1, -1, -1), c.light, c.shadow);
         }
         return;
-    default:
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    default: QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 }
 
@@ -415,20 +421,15 @@ QSize UxMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
 int UxMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
 {
     switch (metric) {
-    case PM_MenuPanelWidth:
-        return m_look == UxMenu::FlatLook ? 1 : 2;
-    case PM_MenuHMargin:
-        return m_look == UxMenu::FlatLook ? 0 : 1;
-    case PM_MenuVMargin:
-        return 1;
-    case PM_MenuDesktopFrameWidth:
-        return 0;
+    case PM_MenuPanelWidth: return m_look == UxMenu::FlatLook ? 1 : 2;
+    case PM_MenuHMargin: return m_look == UxMenu::FlatLook ? 0 : 1;
+    case PM_MenuVMargin: return 1;
+    case PM_MenuDesktopFrameWidth: return 0;
     case PM_SmallIconSize:
         if (qobject_cast<const QMenu*>(widget))
             return imageWidth();
         break;
-    default:
-        break;
+    default: break;
     }
     return QProxyStyle::pixelMetric(metric, option, widget);
 }

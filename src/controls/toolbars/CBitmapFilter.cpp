@@ -7,8 +7,8 @@ QSize CBitmapFilter::GetOutputSize(int inputWidth, int inputHeight) const
     return QSize(inputWidth, inputHeight);
 }
 
-bool CBitmapFilter::Apply(const QRgb* input, int inputWidth, int inputHeight,
-                          QRgb* output, int outputWidth, int outputHeight)
+bool CBitmapFilter::Apply(const QRgb* input, int inputWidth, int inputHeight, QRgb* output, int outputWidth,
+                          int outputHeight)
 {
     Q_UNUSED(inputWidth);
     Q_UNUSED(inputHeight);
@@ -26,6 +26,5 @@ void CBitmapFilter::SetKeyColour(int red, int green, int blue)
 
 bool CBitmapFilter::IsKeyColour(QRgb pixel) const
 {
-    return m_hasKeyColour && qRed(pixel) == m_keyRed && qGreen(pixel) == m_keyGreen
-        && qBlue(pixel) == m_keyBlue;
+    return m_hasKeyColour && qRed(pixel) == m_keyRed && qGreen(pixel) == m_keyGreen && qBlue(pixel) == m_keyBlue;
 }

@@ -18,8 +18,8 @@ public:
     virtual QSize GetOutputSize(int inputWidth, int inputHeight) const;
     // Fills `output` from `input`; false when the step failed. This base
     // copies the input.
-    virtual bool Apply(const QRgb* input, int inputWidth, int inputHeight,
-                       QRgb* output, int outputWidth, int outputHeight);
+    virtual bool Apply(const QRgb* input, int inputWidth, int inputHeight, QRgb* output, int outputWidth,
+                       int outputHeight);
 
     void SetKeyColour(int red, int green, int blue);
     bool IsKeyColour(QRgb pixel) const;

@@ -70,7 +70,7 @@ public:
         const QColor textColour = palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
         if (separator) {
             const bool last = index.data(kBarPositionRole).toInt() < 0 && index.model()->rowCount() == index.row() + 1
-                && index.data(kBarPositionRole).isValid();
+                              && index.data(kBarPositionRole).isValid();
             if (!last) {
                 const QRect inner = cell.adjusted(3, 3, -3, -3);
                 const int y = inner.center().y();
@@ -94,12 +94,12 @@ public:
             painter->drawLine(cell.bottomLeft(), cell.bottomRight());
             painter->drawLine(cell.topRight(), cell.bottomRight());
         }
-        const QList<QPixmap>& images = selected && !m_bar->HotImages().isEmpty() ? m_bar->HotImages()
-                                                                                 : m_bar->NormalImages();
+        const QList<QPixmap>& images =
+            selected && !m_bar->HotImages().isEmpty() ? m_bar->HotImages() : m_bar->NormalImages();
         if (button.image >= 0 && button.image < images.size()) {
             const QPixmap& image = images[button.image];
-            const QRect place = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter,
-                                                    image.deviceIndependentSize().toSize(), cell);
+            const QRect place =
+                QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, image.deviceIndependentSize().toSize(), cell);
             painter->drawPixmap(place, image);
         }
         if (button.style & (TBSTYLE_DROPDOWN | BTNS_WHOLEDROPDOWN)) {
@@ -124,8 +124,8 @@ private:
 QListWidgetItem* makeItem(const CToolBarEx* bar, int tableIndex, int barPosition)
 {
     const bool separator = tableIndex < 0;
-    auto* item = new QListWidgetItem(
-        separator ? CCustomizeDialog::tr("Separator") : bar->GetButtonText(bar->ButtonTable()[tableIndex].command));
+    auto* item = new QListWidgetItem(separator ? CCustomizeDialog::tr("Separator")
+                                               : bar->GetButtonText(bar->ButtonTable()[tableIndex].command));
     item->setData(kTableIndexRole, tableIndex);
     item->setData(kBarPositionRole, barPosition);
     if (!separator)

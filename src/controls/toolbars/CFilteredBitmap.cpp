@@ -54,8 +54,8 @@ bool CFilteredBitmap::ApplyFilters(const QList<CBitmapFilter*>& filters)
             std::fill(output.begin(), output.end(), m_fillColour);
         }
         const QSize outSize = filters[i]->GetOutputSize(size.width(), size.height());
-        if (!filters[i]->Apply(input.data(), size.width(), size.height(), output.data(),
-                               outSize.width(), outSize.height()))
+        if (!filters[i]->Apply(input.data(), size.width(), size.height(), output.data(), outSize.width(),
+                               outSize.height()))
             return false;
         size = outSize;
     }

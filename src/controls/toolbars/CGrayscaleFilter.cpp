@@ -5,8 +5,8 @@ int CGrayscaleFilter::GreyOf(QRgb pixel)
     return (qBlue(pixel) + 6 * qGreen(pixel) + 3 * qRed(pixel)) / 10;
 }
 
-bool CGrayscaleFilter::Apply(const QRgb* input, int inputWidth, int inputHeight,
-                             QRgb* output, int outputWidth, int outputHeight)
+bool CGrayscaleFilter::Apply(const QRgb* input, int inputWidth, int inputHeight, QRgb* output, int outputWidth,
+                             int outputHeight)
 {
     Q_UNUSED(inputWidth);
     Q_UNUSED(inputHeight);

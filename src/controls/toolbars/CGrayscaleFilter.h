@@ -7,8 +7,8 @@
 class CGrayscaleFilter : public CBitmapFilter
 {
 public:
-    bool Apply(const QRgb* input, int inputWidth, int inputHeight,
-               QRgb* output, int outputWidth, int outputHeight) override;
+    bool Apply(const QRgb* input, int inputWidth, int inputHeight, QRgb* output, int outputWidth,
+               int outputHeight) override;
 
     static int GreyOf(QRgb pixel);
 };

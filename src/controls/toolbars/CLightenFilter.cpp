@@ -23,8 +23,8 @@ QRgb CLightenFilter::Lighten(QRgb pixel) const
     return qRgba(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), qAlpha(pixel));
 }
 
-bool CLightenFilter::Apply(const QRgb* input, int inputWidth, int inputHeight,
-                           QRgb* output, int outputWidth, int outputHeight)
+bool CLightenFilter::Apply(const QRgb* input, int inputWidth, int inputHeight, QRgb* output, int outputWidth,
+                           int outputHeight)
 {
     Q_UNUSED(inputWidth);
     Q_UNUSED(inputHeight);

@@ -9,8 +9,8 @@ class CLightenFilter : public CBitmapFilter
 public:
     explicit CLightenFilter(float step);
 
-    bool Apply(const QRgb* input, int inputWidth, int inputHeight,
-               QRgb* output, int outputWidth, int outputHeight) override;
+    bool Apply(const QRgb* input, int inputWidth, int inputHeight, QRgb* output, int outputWidth,
+               int outputHeight) override;
 
     // The filter's result for one pixel that is not the key colour.
     QRgb Lighten(QRgb pixel) const;

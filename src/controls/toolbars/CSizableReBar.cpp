@@ -16,19 +16,18 @@
 
 namespace {
 
-constexpr int kGripperWidth = 10;  // gripper and the gap after it
-constexpr int kBandGap = 4;        // between two bands of a row
-constexpr int kRowGap = 2;         // the etched line between rows
-constexpr int kBandPad = 2;        // above and below a band's child
+constexpr int kGripperWidth = 10; // gripper and the gap after it
+constexpr int kBandGap = 4; // between two bands of a row
+constexpr int kRowGap = 2; // the etched line between rows
+constexpr int kBandPad = 2; // above and below a band's child
 constexpr int kChevronWidth = 14;
 constexpr int kTextGap = 6;
 
 } // namespace
 
-struct CSizableReBar::Band
-{
+struct CSizableReBar::Band {
     QPointer<QWidget> child;
-    QWidget* frame = nullptr;        // clips the child to the band
+    QWidget* frame = nullptr; // clips the child to the band
     QToolButton* chevron = nullptr;
     int id = 0;
     QString title;
@@ -39,7 +38,7 @@ struct CSizableReBar::Band
     QPixmap background;
     QColor foreground;
     QColor backgroundColour;
-    int cx = 0;                      // width asked for by a restored layout
+    int cx = 0; // width asked for by a restored layout
     QRect rect;
 };
 
@@ -68,8 +67,7 @@ bool CSizableReBar::Create(QWidget* parent, int id)
 }
 
 std::unique_ptr<CSizableReBar::Band> CSizableReBar::NewBand(QWidget* child, const QString& text, unsigned style,
-                                                            const QString& menuTitle, bool alwaysVisible,
-                                                            bool gripper)
+                                                            const QString& menuTitle, bool alwaysVisible, bool gripper)
 {
     auto band = std::make_unique<Band>();
     band->child = child;
@@ -89,9 +87,8 @@ bool CSizableReBar::AddBar(QWidget* child, const QString& text, const QPixmap& b
     return AddBand(std::move(band));
 }
 
-bool CSizableReBar::AddBar(QWidget* child, const QString& text, const QColor& foreground,
-                           const QColor& background, unsigned style, const QString& menuTitle,
-                           bool alwaysVisible, bool gripper)
+bool CSizableReBar::AddBar(QWidget* child, const QString& text, const QColor& foreground, const QColor& background,
+                           unsigned style, const QString& menuTitle, bool alwaysVisible, bool gripper)
 {
     auto band = NewBand(child, text, style, menuTitle, alwaysVisible, gripper);
     band->foreground = foreground;
@@ -287,8 +284,8 @@ void CSizableReBar::PlaceChild(Band& band, const QRect& content)
 {
     QWidget* child = band.child;
     auto* toolBar = qobject_cast<CToolBarEx*>(child);
-    const int childHeight = std::min(content.height(), std::max(child->sizeHint().height(),
-                                                                 child->minimumSizeHint().height()));
+    const int childHeight =
+        std::min(content.height(), std::max(child->sizeHint().height(), child->minimumSizeHint().height()));
     const int y = (content.height() - childHeight) / 2;
     if (!toolBar) {
         band.frame->setGeometry(content);
@@ -305,8 +302,7 @@ void CSizableReBar::PlaceChild(Band& band, const QRect& content)
     toolBar->OnReBarChildSize(band.rect, QRect(content.topLeft(), QSize(shown, content.height())));
     if (band.chevron) {
         band.chevron->setVisible(cut);
-        band.chevron->setGeometry(content.right() - kChevronWidth + 1, content.top(), kChevronWidth,
-                                  content.height());
+        band.chevron->setGeometry(content.right() - kChevronWidth + 1, content.top(), kChevronWidth, content.height());
     }
 }
 
@@ -616,11 +612,8 @@ bool CSizableReBar::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::ShowToParent:
     case QEvent::HideToParent:
-    case QEvent::LayoutRequest:
-        ScheduleLayout();
-        break;
-    default:
-        break;
+    case QEvent::LayoutRequest: ScheduleLayout(); break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -718,14 +711,14 @@ bool CSizableReBar::LoadState(const QString& section)
     CProfileStore& store = CProfileStore::current();
     if (store.GetProfileInt(section, QStringLiteral("Version"), 0) != 1)
         return false;
-    const QStringList lines = store.GetProfileString(section, QStringLiteral("BandStateInfo"))
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        store.GetProfileString(section, QStringLiteral("BandStateInfo")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     size_t place = 0;
     for (const QString& line : lines) {
         bool okId = false, okCx = false, okStyle = false;
         const QStringList fields = line.split(QLatin1Char(','));
-        if (fields.size() != 3 || !fields[0].startsWith(QLatin1String("wID=")) || !fields[1].startsWith(QLatin1String("cx="))
-            || !fields[2].startsWith(QLatin1String("fStyle=")))
+        if (fields.size() != 3 || !fields[0].startsWith(QLatin1String("wID="))
+            || !fields[1].startsWith(QLatin1String("cx=")) || !fields[2].startsWith(QLatin1String("fStyle=")))
             continue;
         const int id = fields[0].mid(4).toInt(&okId, 16);
         const int cx = fields[1].mid(3).toInt(&okCx, 10);

@@ -38,7 +38,7 @@ public:
     static constexpr unsigned RBBS_USECHEVRON = 0x200;
 
     static constexpr int ID_LOCK_TOOLBARS = 32832;
-    static constexpr int kEdgeHeight = 3;  // the sizing edge
+    static constexpr int kEdgeHeight = 3; // the sizing edge
     static constexpr int kMaxTitleLength = 2047;
 
     explicit CSizableReBar(QWidget* parent = nullptr);
@@ -57,8 +57,8 @@ public:
     bool AddBar(QWidget* child, const QString& text, const QPixmap& background, unsigned style,
                 const QString& menuTitle, bool alwaysVisible = false, bool gripper = true);
     // The same with a text colour and a background colour for the band.
-    bool AddBar(QWidget* child, const QString& text, const QColor& foreground, const QColor& background,
-                unsigned style, const QString& menuTitle, bool alwaysVisible = false, bool gripper = true);
+    bool AddBar(QWidget* child, const QString& text, const QColor& foreground, const QColor& background, unsigned style,
+                const QString& menuTitle, bool alwaysVisible = false, bool gripper = true);
 
     // Returns the previous state.
     bool SetLocked(bool locked);
@@ -132,8 +132,8 @@ protected:
 private:
     struct Band;
 
-    static std::unique_ptr<Band> NewBand(QWidget* child, const QString& text, unsigned style,
-                                         const QString& menuTitle, bool alwaysVisible, bool gripper);
+    static std::unique_ptr<Band> NewBand(QWidget* child, const QString& text, unsigned style, const QString& menuTitle,
+                                         bool alwaysVisible, bool gripper);
     bool AddBand(std::unique_ptr<Band> band);
     // The band at an index, or null outside the bar.
     const Band* BandAt(int index) const;

@@ -11,9 +11,18 @@ QHash<int, QString>& table()
 }
 } // namespace
 
-void CStringTable::Set(int id, const QString& text) { table().insert(id, text); }
-void CStringTable::Remove(int id) { table().remove(id); }
-QString CStringTable::Get(int id) { return table().value(id); }
+void CStringTable::Set(int id, const QString& text)
+{
+    table().insert(id, text);
+}
+void CStringTable::Remove(int id)
+{
+    table().remove(id);
+}
+QString CStringTable::Get(int id)
+{
+    return table().value(id);
+}
 
 QString CStringTable::Part(int id, int part)
 {

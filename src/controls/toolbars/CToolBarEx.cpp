@@ -11,9 +11,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QStyleOptionToolButton>
+#include <QtEndian>
 #include <QToolTip>
 #include <QWidgetAction>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -98,9 +98,7 @@ void CToolBarEx::SetTextOptions(ToolBarTextOptions option, bool update)
             continue;
         button.label = label++;
         switch (option) {
-        case toTextLabels:
-            button.style &= ~(BTNS_SHOWTEXT | BTNS_AUTOSIZE);
-            break;
+        case toTextLabels: button.style &= ~(BTNS_SHOWTEXT | BTNS_AUTOSIZE); break;
         case toTextOnRight:
             button.style |= BTNS_AUTOSIZE;
             if (HasButtonText(button.command))
@@ -112,8 +110,7 @@ void CToolBarEx::SetTextOptions(ToolBarTextOptions option, bool update)
             button.style &= ~BTNS_SHOWTEXT;
             button.style |= BTNS_AUTOSIZE;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     if (update)
@@ -474,26 +471,19 @@ QString CToolBarEx::ToolTipFor(int command) const
 QString CToolBarEx::TextOptionName(ToolBarTextOptions option)
 {
     switch (option) {
-    case toTextLabels:
-        return tr("Show text labels");
-    case toTextOnRight:
-        return tr("Selective text on right");
-    case toNoTextLabels:
-        return tr("No text labels");
-    default:
-        return QString();
+    case toTextLabels: return tr("Show text labels");
+    case toTextOnRight: return tr("Selective text on right");
+    case toNoTextLabels: return tr("No text labels");
+    default: return QString();
     }
 }
 
 QString CToolBarEx::IconOptionName(ToolBarIconOptions option)
 {
     switch (option) {
-    case ioSmallIcons:
-        return tr("Small icons");
-    case ioLargeIcons:
-        return tr("Large icons");
-    default:
-        return QString();
+    case ioSmallIcons: return tr("Small icons");
+    case ioLargeIcons: return tr("Large icons");
+    default: return QString();
     }
 }
 
@@ -506,12 +496,9 @@ bool CToolBarEx::HasButtonText(int command) const
 bool CToolBarEx::HasButtonTip(int command) const
 {
     switch (m_textOption) {
-    case toTextOnRight:
-        return !HasButtonText(command);
-    case toNoTextLabels:
-        return true;
-    default:
-        return false;
+    case toTextOnRight: return !HasButtonText(command);
+    case toNoTextLabels: return true;
+    default: return false;
     }
 }
 

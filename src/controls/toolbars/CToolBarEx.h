@@ -15,8 +15,8 @@ class QToolButton;
 // How the buttons show their labels.
 enum ToolBarTextOptions {
     toNone = -1,
-    toTextLabels = 0,   // "Show text labels": label under every image
-    toTextOnRight = 1,  // "Selective text on right": label right of the image, where HasButtonText
+    toTextLabels = 0, // "Show text labels": label under every image
+    toTextOnRight = 1, // "Selective text on right": label right of the image, where HasButtonText
     toNoTextLabels = 2, // "No text labels"
 };
 
@@ -42,8 +42,8 @@ class CToolBarEx : public CTrueColorToolBar, public IReBarBandChild
     Q_OBJECT
 
 public:
-    static constexpr int ID_CUSTOMIZE = 32868;      // command and its menu item "&Customize..."
-    static constexpr int kMaxLabelledWidth = 76;    // widest button with its label under the image
+    static constexpr int ID_CUSTOMIZE = 32868; // command and its menu item "&Customize..."
+    static constexpr int kMaxLabelledWidth = 76; // widest button with its label under the image
     static inline const char* const kStateValue = "ToolbarStateInfo";
 
     explicit CToolBarEx(QWidget* parent = nullptr);

@@ -18,8 +18,8 @@ void CToolBarPopup::AddButtons()
 {
     for (const ToolBarButtonInfo& button : m_owner->CutOffButtons()) {
         const QAction* original = m_owner->CommandAction(button.command);
-        auto* copy = addAction(m_owner->ImageIcon(button.image),
-                               m_text ? m_owner->GetButtonText(button.command) : QString());
+        auto* copy =
+            addAction(m_owner->ImageIcon(button.image), m_text ? m_owner->GetButtonText(button.command) : QString());
         copy->setData(button.command);
         if (!m_text)
             copy->setToolTip(m_owner->GetButtonTip(button.command));
@@ -30,8 +30,9 @@ void CToolBarPopup::AddButtons()
         }
         const int command = button.command;
         // Queued, so the popup has closed before the command runs.
-        connect(copy, &QAction::triggered, m_owner, [owner = m_owner, command] { owner->RunCommand(command); },
-                Qt::QueuedConnection);
+        connect(
+            copy, &QAction::triggered, m_owner, [owner = m_owner, command] { owner->RunCommand(command); },
+            Qt::QueuedConnection);
     }
 }
 
@@ -46,8 +47,7 @@ bool CToolBarPopup::ShowPopup(unsigned flags, const QPoint& point, const QRect& 
     return true;
 }
 
-QPoint CToolBarPopup::PlacePopup(const QSize& size, const QPoint& point, const QRect& clear,
-                                 const QRect& desktop)
+QPoint CToolBarPopup::PlacePopup(const QSize& size, const QPoint& point, const QRect& clear, const QRect& desktop)
 {
     QRect box(point, size);
     if (box.right() > desktop.right())

@@ -29,8 +29,7 @@ public:
     // Where a popup of `size` goes: at `point`, moved onto `desktop`, then
     // above or below `clear` when it would cover it, whichever fits with
     // the smaller move (below when neither fits).
-    static QPoint PlacePopup(const QSize& size, const QPoint& point, const QRect& clear,
-                             const QRect& desktop);
+    static QPoint PlacePopup(const QSize& size, const QPoint& point, const QRect& clear, const QRect& desktop);
 
     bool ShowsText() const { return m_text; }
 

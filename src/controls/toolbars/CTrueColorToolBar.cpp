@@ -108,17 +108,12 @@ QStringList CTrueColorToolBar::StripImages(int bitmapId)
 {
     QStringList names;
     switch (bitmapId) {
-    case 1026:
-        names = {"load-settings", "save-settings", "build", "settings", "help"};
-        break;
+    case 1026: names = {"load-settings", "save-settings", "build", "settings", "help"}; break;
     case 1004:
         names = {"up", "folders", "views", "sort", "filter", "move-up", "move-down", "remove", "refresh", "pdf-only"};
         break;
-    case 1056:
-        names = {"go"};
-        break;
-    default:
-        break;
+    case 1056: names = {"go"}; break;
+    default: break;
     }
     QStringList paths;
     for (const QString& name : std::as_const(names))

@@ -55,8 +55,7 @@ signals:
     void ImagesChanged();
 
 private:
-    struct Looks
-    {
+    struct Looks {
         QList<QPixmap> normal;
         QList<QPixmap> disabled;
         QList<QPixmap> hot;
@@ -68,7 +67,7 @@ private:
     void SetStrip(const QImage& strip, QRgb maskColour);
 
     Looks m_looks;
-    Looks m_sharp;  // twice the size, for screens of that pixel ratio; SVG images only
+    Looks m_sharp; // twice the size, for screens of that pixel ratio; SVG images only
     QStringList m_svgSources;
     QRgb m_maskColour = qRgb(255, 0, 255);
     int m_imageSize = 16;

@@ -1,11 +1,11 @@
 #include "CBuildComposer.h"
 
-#include "IBuildHost.h"
 #include "CDestinationDocument.h"
 #include "CDestinationExistsPolicy.h"
 #include "CPageList.h"
 #include "CPagePlacer.h"
 #include "CPdfFileInfoReader.h"
+#include "IBuildHost.h"
 #include "IPageLoopHost.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
@@ -14,8 +14,7 @@ namespace {
 
 bool isReadableTiff(const BuildSource& source, CTiffConverter::TiffCounts& counts)
 {
-    return source.Type == SourceTypeTiff && CTiffConverter::CountTiffPages(source.Path, counts) &&
-           counts.PageCount > 0;
+    return source.Type == SourceTypeTiff && CTiffConverter::CountTiffPages(source.Path, counts) && counts.PageCount > 0;
 }
 
 } // namespace
@@ -66,8 +65,7 @@ bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildS
     return settings.TIFFConvertModeOptions != 0 || !isReadableTiff(source, counts);
 }
 
-bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                                 IBuildHost& job)
+bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job)
 {
     m_singlePageTiff = false;
     m_stamper->SetSourceName(source.Name);
@@ -97,17 +95,16 @@ class PageLoopHost : public IPageLoopHost
 {
 public:
     PageLoopHost(IBuildHost& job, const PDFBuildSettings& settings, int sourceIndex)
-        : m_job(job), m_settings(settings), m_sourceIndex(sourceIndex)
+        : m_job(job)
+        , m_settings(settings)
+        , m_sourceIndex(sourceIndex)
     {
     }
     bool IsCancelled() override { return m_job.CheckBuildState() == BuildCancelled; }
     void Cancel() override { m_job.JobState().Set(BuildCancelled); }
     void ShowPageProgress(int done, int total) override { m_job.ShowPageProgress(done, total, m_sourceIndex); }
     bool SkipsFailedPagesQuietly() override { return m_settings.SkipUnsupportedFile || m_job.AlwaysSkipPdfPages(); }
-    void AskSkipPage(int pageNumber) override
-    {
-        m_job.AskSkipPdfPage(m_sourceIndex, pageNumber);
-    }
+    void AskSkipPage(int pageNumber) override { m_job.AskSkipPdfPage(m_sourceIndex, pageNumber); }
 
 private:
     IBuildHost& m_job;
@@ -128,8 +125,7 @@ void CBuildComposer::ReportVersionTooLow(IBuildHost& job)
     job.ReportBuildLibraryError(pdf, m_document->DestinationName(), QStringLiteral("Building"));
 }
 
-bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings,
-                                   IBuildHost& job)
+bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job)
 {
     PDF* pdf = m_document->Pdf();
     const int document = job.OpenSourcePdf(pdf, source.Path);
@@ -200,17 +196,16 @@ QString CBuildComposer::PrepareTiffSource(const BuildSource& source, const CTiff
     return copy;
 }
 
-void CBuildComposer::AskAboutFailedTiffPage(const BuildSource& source, int pageNumber,
-                                            const PDFBuildSettings& settings, IBuildHost& job)
+void CBuildComposer::AskAboutFailedTiffPage(const BuildSource& source, int pageNumber, const PDFBuildSettings& settings,
+                                            IBuildHost& job)
 {
     job.CountFailedPage();
     if (!settings.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.JobState().Get() != BuildCancelled)
         job.AskSkipTiffPage(source.Index, pageNumber);
 }
 
-bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString& path,
-                                        const CPageList::Pages& pages, PDFBuildSettings& settings,
-                                        IBuildHost& job)
+bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString& path, const CPageList::Pages& pages,
+                                        PDFBuildSettings& settings, IBuildHost& job)
 {
     const int total = static_cast<int>(pages.size());
     m_placer->SetConvertedCount(job.GetConvertedCount());
@@ -264,8 +259,7 @@ bool CBuildComposer::PlaceTiffPagesOwnDocuments(const BuildSource& source, const
 
 CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const BuildSource& source, const QString& path,
                                                                       int pageNumber, const QString& destination,
-                                                                      PDFBuildSettings& settings,
-                                                                      IBuildHost& job)
+                                                                      PDFBuildSettings& settings, IBuildHost& job)
 {
     if (pageNumber > m_readableTiffPages) {
         AskAboutFailedTiffPage(source, pageNumber, settings, job);

@@ -31,12 +31,10 @@ public:
     // The clock of the date and time tokens (tests fix it).
     void SetClock(CPageStamper::Clock clock);
 
-    OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings,
-                            IBuildHost& job) override;
+    OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings, IBuildHost& job) override;
     bool HasDocument() const override;
     bool NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings) override;
-    bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                     IBuildHost& job) override;
+    bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job) override;
     bool SourceWasSinglePageTiff() const override { return m_singlePageTiff; }
     void FinishDocument(int convertedCount, int sourceResult, int buildMode) override;
     int DocumentsWritten() const override { return m_documentsWritten; }
@@ -60,8 +58,7 @@ private:
     // or Stop when the document cannot be made or the page faulted.
     enum class PageResult { Placed, Failed, Stop };
     PageResult PlaceTiffPageInOwnDocument(const BuildSource& source, const QString& path, int pageNumber,
-                                          const QString& destination, PDFBuildSettings& settings,
-                                          IBuildHost& job);
+                                          const QString& destination, PDFBuildSettings& settings, IBuildHost& job);
     static void AskAboutFailedTiffPage(const BuildSource& source, int pageNumber, const PDFBuildSettings& settings,
                                        IBuildHost& job);
 

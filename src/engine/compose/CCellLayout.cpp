@@ -10,7 +10,18 @@ namespace {
 
 constexpr std::array<int, 12> kImagesPerChoice = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 32};
 constexpr std::array<CCellLayout::Grid, 12> kGridPerChoice = {{
-    {1, 1}, {1, 2}, {1, 3}, {2, 2}, {3, 3}, {2, 3}, {3, 3}, {2, 4}, {3, 3}, {2, 5}, {4, 4}, {4, 8},
+    {1, 1},
+    {1, 2},
+    {1, 3},
+    {2, 2},
+    {3, 3},
+    {2, 3},
+    {3, 3},
+    {2, 4},
+    {3, 3},
+    {2, 5},
+    {4, 4},
+    {4, 8},
 }};
 constexpr double kSpacing = 0.02;
 
@@ -89,13 +100,15 @@ std::optional<CCellLayout::Position> CCellLayout::CellPosition(int imagesPerPage
 float CCellLayout::ComputeCellWidth(float pageWidth, float left, float right, int choiceIndex)
 {
     const int columns = GridForChoice(choiceIndex).Columns;
-    return static_cast<float>((double(pageWidth) - (double(left) + right) - (columns - 1) * kSpacing * pageWidth) / columns);
+    return static_cast<float>((double(pageWidth) - (double(left) + right) - (columns - 1) * kSpacing * pageWidth)
+                              / columns);
 }
 
 float CCellLayout::ComputeCellHeight(float pageHeight, float top, float bottom, int choiceIndex)
 {
     const int rows = GridForChoice(choiceIndex).Rows;
-    return static_cast<float>((double(pageHeight) - (double(top) + bottom) - (rows - 1) * kSpacing * pageHeight) / rows);
+    return static_cast<float>((double(pageHeight) - (double(top) + bottom) - (rows - 1) * kSpacing * pageHeight)
+                              / rows);
 }
 
 void CCellLayout::GetCellSize(float& width, float& height, const PDFBuildSettings& s)

@@ -16,14 +16,20 @@ public:
     };
     struct Position {
         int Column = 0; // 0 at the left
-        int Row = 0;    // 0 at the bottom
+        int Row = 0; // 0 at the bottom
         friend bool operator==(const Position&, const Position&) = default;
     };
 
     // Fill orders 0..7.
     enum FillOrder {
-        AcrossFromTopLeft, AcrossFromTopRight, AcrossFromBottomLeft, AcrossFromBottomRight,
-        UpFromLeft, UpFromRight, DownFromLeft, DownFromRight,
+        AcrossFromTopLeft,
+        AcrossFromTopRight,
+        AcrossFromBottomLeft,
+        AcrossFromBottomRight,
+        UpFromLeft,
+        UpFromRight,
+        DownFromLeft,
+        DownFromRight,
     };
 
     // Images per page for the choice index 0..11 (1..10, 16, 32), and back

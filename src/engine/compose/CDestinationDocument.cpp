@@ -20,9 +20,9 @@ const char* boolText(bool on)
 }
 
 const QString kCreateFailedCaption = QStringLiteral("Building ");
-const QString kPasswordMissing = QStringLiteral(
-    "The password of the PDF security settings is missing or can't be read.\n"
-    "Please enter it again in \"PDF Security\" settings.");
+const QString kPasswordMissing =
+    QStringLiteral("The password of the PDF security settings is missing or can't be read.\n"
+                   "Please enter it again in \"PDF Security\" settings.");
 
 void closeImage(PDF* pdf, int& handle)
 {
@@ -123,11 +123,12 @@ QString CDestinationDocument::CreateFailedText(const QString& destinationName)
     if (!destinationName.isEmpty() && !folder.isDir())
         return failed + QStringLiteral("The folder \"%1\" does not exist.").arg(folder.filePath());
     if (!destinationName.isEmpty() && !QFileInfo::exists(destinationName) && !folder.isWritable())
-        return failed + QStringLiteral("You have no permission to create files in the folder \"%1\".")
-                            .arg(folder.filePath());
-    return failed + QStringLiteral("Destination PDF file already exist and please check whether:\n"
-                                   "(1) the PDF file has been used by other programs.\n"
-                                   "(2) the PDF file has 'Read-only' or 'Hidden' attributes.");
+        return failed
+               + QStringLiteral("You have no permission to create files in the folder \"%1\".").arg(folder.filePath());
+    return failed
+           + QStringLiteral("Destination PDF file already exist and please check whether:\n"
+                            "(1) the PDF file has been used by other programs.\n"
+                            "(2) the PDF file has 'Read-only' or 'Hidden' attributes.");
 }
 
 bool CDestinationDocument::TestCreateFile(const QString& destinationName)
@@ -149,8 +150,9 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
     if (destinationName.isEmpty())
         return false;
     const PDFBuildSettings& s = m_settings;
-    const bool missingPassword = s.SecurityLevel != 0 && ((s.UserPasswordEnabled && s.UserPassword.empty()) ||
-                                                          (s.OwnerPasswordEnabled && s.OwnerPassword.empty()));
+    const bool missingPassword =
+        s.SecurityLevel != 0
+        && ((s.UserPasswordEnabled && s.UserPassword.empty()) || (s.OwnerPasswordEnabled && s.OwnerPassword.empty()));
     if (missingPassword) {
         // Never a weaker file than the settings ask for.
         m_messages.ShowMessage(MessageIcon::Error, m_caption, kPasswordMissing);
@@ -192,8 +194,8 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
         return false;
     const std::string name = LibraryPath(destinationName);
     try {
-        if (!TestCreateFile(destinationName) ||
-            PDF_begin_document(m_pdf, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
+        if (!TestCreateFile(destinationName)
+            || PDF_begin_document(m_pdf, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
             m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption, CreateFailedText(destinationName));
             return false;
         }
@@ -271,10 +273,9 @@ void CDestinationDocument::LoadEmbeddedFonts()
     PDF_set_parameter(m_pdf, "autosubsetting", boolText(s.EnableFontSubsettingStatus != 0));
     if (s.FontEmbedIntoPDFDocMode != 0)
         return; // every stamp font is embedded as it is first loaded
-    const std::pair<const LibraryText*, const QString*> stamps[] = {
-        {&s.HeaderFontName, &s.TextPageHeaderFontName},
-        {&s.FooterFontName, &s.TextPageFooterFontName},
-        {&s.WatermarkFontName, &s.TextWatermarkFontName}};
+    const std::pair<const LibraryText*, const QString*> stamps[] = {{&s.HeaderFontName, &s.TextPageHeaderFontName},
+                                                                    {&s.FooterFontName, &s.TextPageFooterFontName},
+                                                                    {&s.WatermarkFontName, &s.TextWatermarkFontName}};
     for (const auto& [name, wideName] : stamps) {
         // The PDF layer keeps the font embedded for the document; the stamp
         // code's later load of the same font gets the embedded one.
@@ -351,8 +352,9 @@ bool CDestinationDocument::Finish(int convertedCount, int sourceResult, int buil
 void CDestinationDocument::GiveUp()
 {
     // Handles belong to the document; the next one loads its own.
-    for (int* handle : {&m_settings.HeaderImageHandle, &m_settings.FooterImageHandle, &m_settings.HeaderFontHandle,
-                        &m_settings.FooterFontHandle, &m_settings.WatermarkImageHandle, &m_settings.WatermarkFontHandle})
+    for (int* handle :
+         {&m_settings.HeaderImageHandle, &m_settings.FooterImageHandle, &m_settings.HeaderFontHandle,
+          &m_settings.FooterFontHandle, &m_settings.WatermarkImageHandle, &m_settings.WatermarkFontHandle})
         forgetFont(*handle);
     if (m_pdf) {
         PDF_delete(m_pdf); // an unfinished document leaves no file

@@ -70,7 +70,7 @@ public:
     // Page state while pages are placed (see CPagePlacer).
     int PageOpen = 0;
     int CellIndex = 0;
-    int PageCounter = 0;     // pages begun in this document
+    int PageCounter = 0; // pages begun in this document
     bool SourceFailed = false; // a fault while placing a page of the current source
 
     // Parameter values, by the settings (exposed for their tables).

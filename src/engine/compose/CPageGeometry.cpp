@@ -10,10 +10,22 @@
 namespace {
 
 constexpr std::array<CPageGeometry::StandardPageSize, CPageGeometry::kStandardSizeCount> kStandardSizes = {{
-    {"Auto Size", 595, 842},   {"A0", 2380, 3368},     {"A1", 1684, 2380},         {"A2", 1190, 1684},
-    {"A3", 842, 1190},         {"A4", 595, 842},       {"A5", 421, 595},           {"A6", 297, 421},
-    {"B5", 501, 709},          {"Letter", 612, 792},   {"US Legal", 612, 1008},    {"Ledger", 1224, 792},
-    {"11''x17''", 792, 1224},  {"Folio", 611, 934},    {"Excutive", 521, 755},     {"Envelope #9", 637, 278},
+    {"Auto Size", 595, 842},
+    {"A0", 2380, 3368},
+    {"A1", 1684, 2380},
+    {"A2", 1190, 1684},
+    {"A3", 842, 1190},
+    {"A4", 595, 842},
+    {"A5", 421, 595},
+    {"A6", 297, 421},
+    {"B5", 501, 709},
+    {"Letter", 612, 792},
+    {"US Legal", 612, 1008},
+    {"Ledger", 1224, 792},
+    {"11''x17''", 792, 1224},
+    {"Folio", 611, 934},
+    {"Excutive", 521, 755},
+    {"Envelope #9", 637, 278},
     {"Envelope #10", 683, 296},
 }};
 
@@ -112,7 +124,7 @@ QString CPageGeometry::ComposePositionOption(const PDFBuildSettings& s)
     if (!s.HasFixedPageSize())
         return QString();
     static constexpr int horizontal[] = {0, 50, 100}; // left, centre, right
-    static constexpr int vertical[] = {100, 50, 0};   // top, centre, bottom
+    static constexpr int vertical[] = {100, 50, 0}; // top, centre, bottom
     const int h = s.ImagePositionHorizontal_ComboIndex;
     const int v = s.ImagePositionVertical_ComboIndex;
     return QStringLiteral("position {%1 %2} ")
@@ -132,9 +144,8 @@ QString CPageGeometry::ComposeFitMethodOption(const PDFBuildSettings& s)
     }
     case 1:
         return QLatin1String(s.ImageFitIntoPDFPage_WithoutScaling_ComboIndex == 1 ? " fitmethod clip "
-                                                                                 : " fitmethod nofit ");
-    default:
-        return scaleText(s);
+                                                                                  : " fitmethod nofit ");
+    default: return scaleText(s);
     }
 }
 

@@ -61,8 +61,15 @@ CPageList::Pages CPageList::MakeSpecialPageList(int preset, int pageCount)
     case 0: count = n; break;
     case 1: break;
     case 2: first = n; break;
-    case 3: count = n < 2 ? 1 : (n % 2 ? n / 2 + 1 : n / 2); step = 2; break;
-    default: first = n >= 2 ? 2 : 1; count = n < 2 ? 1 : n / 2; step = 2; break;
+    case 3:
+        count = n < 2 ? 1 : (n % 2 ? n / 2 + 1 : n / 2);
+        step = 2;
+        break;
+    default:
+        first = n >= 2 ? 2 : 1;
+        count = n < 2 ? 1 : n / 2;
+        step = 2;
+        break;
     }
     Pages pages;
     pages.reserve(static_cast<size_t>(std::max(count, 0)));
@@ -119,14 +126,11 @@ CPageList::Pages CPageList::BuildPageList(PDFBuildSettings& s, int pageCount)
     Pages pages;
     switch (s.TIFFConvertRangeOptions) {
     case RangeFromTo:
-        pages = MakeRangePageList(s.TIFFImageConvert_PageFrom_StartPage, s.TIFFImageConvert_PageFrom_EndPage, pageCount);
+        pages =
+            MakeRangePageList(s.TIFFImageConvert_PageFrom_StartPage, s.TIFFImageConvert_PageFrom_EndPage, pageCount);
         break;
-    case RangePreset:
-        pages = MakeSpecialPageList(s.TIFFImageConvert_PageRange_ComboIndex, pageCount);
-        break;
-    default:
-        pages = MakeRangesPageList(s.TIFFPageRanges, pageCount);
-        break;
+    case RangePreset: pages = MakeSpecialPageList(s.TIFFImageConvert_PageRange_ComboIndex, pageCount); break;
+    default: pages = MakeRangesPageList(s.TIFFPageRanges, pageCount); break;
     }
     return withLength(std::move(pages), s.TIFFPageListLength);
 }

@@ -37,8 +37,7 @@ bool CPagePlacer::BuildImageFilePage(const QString& sourcePath, SourceFileType s
     return PlaceImage(sourcePath, type, std::string(), rotationText, sourceIndex);
 }
 
-bool CPagePlacer::PlaceTiffPage(const QString& sourcePath, int pageNumber, const QString& rotationText,
-                                int sourceIndex)
+bool CPagePlacer::PlaceTiffPage(const QString& sourcePath, int pageNumber, const QString& rotationText, int sourceIndex)
 {
     return PlaceImage(sourcePath, "tiff", "page=" + std::to_string(pageNumber), rotationText, sourceIndex);
 }
@@ -64,8 +63,7 @@ bool CPagePlacer::PlaceImage(const QString& sourcePath, const char* type, const 
     });
 }
 
-bool CPagePlacer::PlacePdfPageForBuild(int pdiDocument, int pageNumber, const QString& rotationText,
-                                       int sourceIndex)
+bool CPagePlacer::PlacePdfPageForBuild(int pdiDocument, int pageNumber, const QString& rotationText, int sourceIndex)
 {
     return Guarded([&] {
         const int page = PDF_open_pdi_page(m_document.Pdf(), pdiDocument, pageNumber, "");

@@ -124,12 +124,11 @@ void CPageStamper::ComputeWatermarkBoxes(PDF* pdf, PDFBuildSettings& s)
     readStampPage(pdf, s);
     CWatermarkGeometry::ComputeRotatedBoxPosition(s.TextWatermarkRotationDegree, s.WatermarkTextOriginX,
                                                   s.WatermarkTextOriginY, false, s, s.WatermarkPositionCode);
-    s.WatermarkTextFitOptions = withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight / 3.0,
-                                        s.WatermarkTextFitOptionsBase);
+    s.WatermarkTextFitOptions =
+        withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight / 3.0, s.WatermarkTextFitOptionsBase);
     CWatermarkGeometry::ComputeRotatedBoxPosition(s.ImageWatermarkRotationDegree, s.WatermarkImageOriginX,
                                                   s.WatermarkImageOriginY, true, s, s.WatermarkPositionCode);
-    s.WatermarkImageFitOptions = withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight,
-                                         s.WatermarkImageFitOptionsBase);
+    s.WatermarkImageFitOptions = withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight, s.WatermarkImageFitOptionsBase);
 }
 
 // ---------------------------------------------------------------------------

@@ -87,29 +87,28 @@ QString CStampOptions::ComposeFooterImageFitOptions(PDFBuildSettings& s)
 QString CStampOptions::ComposePageStampTextFitOptions(PDFBuildSettings& s, Stamp stamp)
 {
     const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
-    return ComposeHeaderFooterTextBoxSize(s, stamp) + ComposeStampTextPosition(f.Position) +
-           GetTextEffectOption(f.TextEffect) + ComposeStampTextFitMethod(f.TextSize) +
-           ComposeTextRenderingOption(f.TextRenderMode);
+    return ComposeHeaderFooterTextBoxSize(s, stamp) + ComposeStampTextPosition(f.Position)
+           + GetTextEffectOption(f.TextEffect) + ComposeStampTextFitMethod(f.TextSize)
+           + ComposeTextRenderingOption(f.TextRenderMode);
 }
 
 QString CStampOptions::ComposePageStampImageFitOptions(PDFBuildSettings& s, Stamp stamp)
 {
     const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
-    return ComposeHeaderFooterImageBoxSize(s, stamp) + ComposeStampImagePosition(f.Position) +
-           ComposeImageFitMethod(f.ImageFitChoice);
+    return ComposeHeaderFooterImageBoxSize(s, stamp) + ComposeStampImagePosition(f.Position)
+           + ComposeImageFitMethod(f.ImageFitChoice);
 }
 
 QString CStampOptions::ComposeWatermarkTextFitOptions(PDFBuildSettings& s)
 {
-    return ComposeWatermarkTextBoxSize(s) + ComposeWatermarkPosition(1, 1) +
-           GetTextEffectOption(s.TextWatermarkEffect) + QStringLiteral(" fitmethod meet ") +
-           ComposeTextRenderingOption(s.TextWatermarkRenderMode);
+    return ComposeWatermarkTextBoxSize(s) + ComposeWatermarkPosition(1, 1) + GetTextEffectOption(s.TextWatermarkEffect)
+           + QStringLiteral(" fitmethod meet ") + ComposeTextRenderingOption(s.TextWatermarkRenderMode);
 }
 
 QString CStampOptions::ComposeWatermarkImageFitOptions(PDFBuildSettings& s)
 {
-    return ComposeWatermarkImageBoxSize(s) + ComposeWatermarkPosition(1, 1) +
-           ComposeImageFitMethod(s.ImageWatermarkFitOptions);
+    return ComposeWatermarkImageBoxSize(s) + ComposeWatermarkPosition(1, 1)
+           + ComposeImageFitMethod(s.ImageWatermarkFitOptions);
 }
 
 bool CStampOptions::IsSectionMode(const PDFBuildSettings& s, int fitMode)

@@ -31,9 +31,9 @@ public:
     // The values of one page.
     struct TokenValues {
         int PageNumber = 0;
-        QString FileName;   // with extension, without folder
-        QString BuildDate;  // "MM/DD/YYYY"
-        QString BuildTime;  // "HH:MM:SS"
+        QString FileName; // with extension, without folder
+        QString BuildDate; // "MM/DD/YYYY"
+        QString BuildTime; // "HH:MM:SS"
     };
 
     // Both texts of the settings: template, tokens, segments and counts.
@@ -50,8 +50,8 @@ public:
     // The header or footer text of one page into `out` (at most 512 bytes
     // are kept; a longer text is cut to 511). False when it was cut. An
     // empty `rawText` gives an empty result.
-    static bool ExpandHeaderTokens(const Segments& segments, const Tokens& tokens, int segmentCount,
-                                   std::string& out, const std::string& rawText, const TokenValues& values);
+    static bool ExpandHeaderTokens(const Segments& segments, const Tokens& tokens, int segmentCount, std::string& out,
+                                   const std::string& rawText, const TokenValues& values);
 
     // The token number of a marker name, or -1.
     static int TokenOfName(std::string_view name);

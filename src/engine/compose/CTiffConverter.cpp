@@ -8,12 +8,12 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdarg>
 #include <exception>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,7 +38,8 @@ using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
 int openRegularFile(const QByteArray& path)
 {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    struct stat info {};
+    struct stat info {
+    };
     const int flags = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::fcntl(fd, F_GETFL) : -1;
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         if (fd >= 0)
@@ -70,9 +71,9 @@ TiffFile openTiff(const QString& path, const char* mode)
 
 void copyTextTags(TIFF* in, TIFF* out)
 {
-    for (const ttag_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,
-                             TIFFTAG_PAGENAME, TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST,
-                             TIFFTAG_HOSTCOMPUTER}) {
+    for (const ttag_t tag :
+         {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_PAGENAME,
+          TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER}) {
         const char* text = nullptr;
         if (TIFFGetField(in, tag, &text) && text)
             TIFFSetField(out, tag, text);
@@ -186,8 +187,8 @@ bool copyTiffDirectory(TIFF* in, TIFF* out, std::uint16_t pageIndex)
 {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (!TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height) ||
-        width == 0 || height == 0)
+    if (!TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height) || width == 0
+        || height == 0)
         return false;
     RgbaReader reader(in);
     if (!reader.ok())
@@ -247,8 +248,8 @@ int CTiffConverter::RemoveStaleCopies(const QString& folder, const QDateTime& no
     if (folder.isEmpty())
         return 0;
     int removed = 0;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.tif"), QStringLiteral("*.tiff")},
-                                                          QDir::Files | QDir::Hidden);
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({QStringLiteral("*.tif"), QStringLiteral("*.tiff")}, QDir::Files | QDir::Hidden);
     for (const QFileInfo& file : files) {
         if (!file.isSymLink() && file.lastModified().secsTo(now) > kDaySeconds && QFile::remove(file.filePath()))
             ++removed;
@@ -262,8 +263,9 @@ QString CTiffConverter::MakeTemporaryTiffPath(const QString& folder, const QStri
     const QString stem = name.completeBaseName();
     const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
     for (int n = 0; n < 10000; ++n) {
-        const QString candidate = n == 0 ? QDir(folder).filePath(name.fileName())
-                                         : QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
+        const QString candidate = n == 0
+                                      ? QDir(folder).filePath(name.fileName())
+                                      : QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
         QFile file(candidate);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return candidate; // reserved: no other copy takes this name
@@ -296,8 +298,8 @@ int CTiffConverter::ConvertOldJpegTiff(const QString& source, const QString& tem
     while (!(hooks.Cancelled && hooks.Cancelled())) {
         bool ok = false;
         try {
-            ok = copyTiffDirectory(in.get(), out.get(), static_cast<std::uint16_t>(copied)) &&
-                 TIFFWriteDirectory(out.get());
+            ok = copyTiffDirectory(in.get(), out.get(), static_cast<std::uint16_t>(copied))
+                 && TIFFWriteDirectory(out.get());
         } catch (const std::exception&) {
             return result(-1);
         }

@@ -38,7 +38,7 @@ public:
     static QString MakeTemporaryTiffPath(const QString& folder, const QString& fileName);
 
     struct Hooks {
-        std::function<bool()> Cancelled;        // asked before every page
+        std::function<bool()> Cancelled; // asked before every page
         std::function<void(int done)> Progress; // 0, each page copied, then pages + 1
     };
 

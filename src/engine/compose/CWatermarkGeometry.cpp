@@ -27,10 +27,10 @@ void CWatermarkGeometry::ComputeWatermarkArea(PDFBuildSettings& s, int choiceInd
 {
     const float w = s.StampPageWidth;
     const float h = s.StampPageHeight;
-    s.WatermarkAreaWidth = CCellLayout::ComputeCellWidth(w, s.MarginLeft + 0.02f * w, s.MarginRight + 0.02f * w,
-                                                         choiceIndex);
-    s.WatermarkAreaHeight = CCellLayout::ComputeCellHeight(h, s.MarginTop + 0.1f * h, s.MarginBottom + 0.1f * h,
-                                                           choiceIndex);
+    s.WatermarkAreaWidth =
+        CCellLayout::ComputeCellWidth(w, s.MarginLeft + 0.02f * w, s.MarginRight + 0.02f * w, choiceIndex);
+    s.WatermarkAreaHeight =
+        CCellLayout::ComputeCellHeight(h, s.MarginTop + 0.1f * h, s.MarginBottom + 0.1f * h, choiceIndex);
 }
 
 void CWatermarkGeometry::ComputeRotatedBoxPosition(int degrees, float& originX, float& originY, bool isImage,
@@ -82,8 +82,8 @@ void CWatermarkGeometry::ComputeRotatedBoxPosition(int degrees, float& originX, 
 void CWatermarkGeometry::ComputeWatermarkBox(PDFBuildSettings& s)
 {
     if (s.WatermarkType == 0)
-        ComputeRotatedBoxPosition(s.TextWatermarkRotationDegree, s.WatermarkTextOriginX, s.WatermarkTextOriginY,
-                                  false, s, s.WatermarkPositionCode);
+        ComputeRotatedBoxPosition(s.TextWatermarkRotationDegree, s.WatermarkTextOriginX, s.WatermarkTextOriginY, false,
+                                  s, s.WatermarkPositionCode);
     else
         ComputeRotatedBoxPosition(s.ImageWatermarkRotationDegree, s.WatermarkImageOriginX, s.WatermarkImageOriginY,
                                   true, s, s.WatermarkPositionCode);

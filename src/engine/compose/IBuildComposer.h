@@ -9,7 +9,7 @@ struct PDFBuildSettings;
 
 // One source of a build as the driver hands it on.
 struct BuildSource {
-    int Index = 0;          // position in the job's sources, from 0
+    int Index = 0; // position in the job's sources, from 0
     QString Path;
     QString Name;
     QString RotationText = QStringLiteral("0");
@@ -29,8 +29,7 @@ public:
     enum class OpenResult { Opened, Failed, LibraryError };
     // Makes the document of `destination` and begins it. Failed and
     // LibraryError: the user has been told why; no document is open.
-    virtual OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings,
-                                    IBuildHost& job) = 0;
+    virtual OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings, IBuildHost& job) = 0;
     virtual bool HasDocument() const = 0;
     // Whether the driver opens its destination before `source` is placed:
     // not for sources that make documents of their own.
@@ -38,8 +37,7 @@ public:
     // Places the source into the open document; true when at least one
     // image or page was placed. Checks the job's state before each page
     // and asks about pages that cannot be loaded through the job.
-    virtual bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings,
-                             IBuildHost& job) = 0;
+    virtual bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job) = 0;
     // The last source placed was a TIFF of one page: its page question has
     // been its only question.
     virtual bool SourceWasSinglePageTiff() const { return false; }

@@ -24,16 +24,25 @@ public:
     explicit BoundedText(const char* utf8) { assign(std::string_view(utf8)); }
     explicit BoundedText(const std::string& utf8) { assign(std::string_view(utf8)); }
 
-    void assign(std::string_view utf8)
-    {
-        m_text.assign(utf8.substr(0, cutPoint(utf8)));
-    }
+    void assign(std::string_view utf8) { m_text.assign(utf8.substr(0, cutPoint(utf8))); }
     void assign(const QString& text) { assign(std::string_view(text.toUtf8().toStdString())); }
     void clear() { m_text.clear(); }
 
-    BoundedText& operator=(std::string_view utf8) { assign(utf8); return *this; }
-    BoundedText& operator=(const char* utf8) { assign(std::string_view(utf8)); return *this; }
-    BoundedText& operator=(const QString& text) { assign(text); return *this; }
+    BoundedText& operator=(std::string_view utf8)
+    {
+        assign(utf8);
+        return *this;
+    }
+    BoundedText& operator=(const char* utf8)
+    {
+        assign(std::string_view(utf8));
+        return *this;
+    }
+    BoundedText& operator=(const QString& text)
+    {
+        assign(text);
+        return *this;
+    }
 
     const char* c_str() const { return m_text.c_str(); }
     const std::string& str() const { return m_text; }

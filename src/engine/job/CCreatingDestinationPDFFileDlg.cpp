@@ -9,13 +9,13 @@
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
 #include "CLibraryErrorText.h"
-#include "CSourceFileTypes.h"
 #include "CLogindPowerService.h"
 #include "CProgressText.h"
+#include "CSourceFileTypes.h"
 #include "CTiffConverter.h"
 #include "CToolJobDriver.h"
-#include "IToolProgressDialog.h"
 #include "IBuildFileList.h"
+#include "IToolProgressDialog.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 
@@ -93,8 +93,7 @@ void CCreatingDestinationPDFFileDlg::TakeSnapshot()
 bool CCreatingDestinationPDFFileDlg::RunPrechecks()
 {
     CollectSourceItems();
-    if (!CheckSourcesSelected() || !CheckFreeDiskSpace() || IsDestinationASourceForAllToOne()
-        || !CheckSourcesExist())
+    if (!CheckSourcesSelected() || !CheckFreeDiskSpace() || IsDestinationASourceForAllToOne() || !CheckSourcesExist())
         return false;
     if (m_progress)
         m_progress->SetFileRange(GetSourceCount());
@@ -108,11 +107,11 @@ void CCreatingDestinationPDFFileDlg::CollectSourceItems()
     if (!m_fileList)
         return;
     const bool recursive = !m_listMode && m_fileList->IsRecursiveBuildingOn();
-    const std::vector<int> chosen = m_listMode ? m_fileList->GetShellInvokeItemIndexes()
-                                    : recursive ? (m_allItems ? m_fileList->GetRecursiveAllIndexes()
-                                                              : m_fileList->GetRecursiveSelectedIndexes())
-                                    : m_allItems ? m_fileList->GetAllItemIndexes()
-                                                 : m_fileList->GetSelectedItemIndexes();
+    const std::vector<int> chosen =
+        m_listMode   ? m_fileList->GetShellInvokeItemIndexes()
+        : recursive  ? (m_allItems ? m_fileList->GetRecursiveAllIndexes() : m_fileList->GetRecursiveSelectedIndexes())
+        : m_allItems ? m_fileList->GetAllItemIndexes()
+                     : m_fileList->GetSelectedItemIndexes();
     m_chosenCount = static_cast<int>(chosen.size());
     std::vector<DragDropFileItem> items;
     items.reserve(chosen.size());
@@ -159,7 +158,8 @@ bool CCreatingDestinationPDFFileDlg::IsDestinationASourceForAllToOne()
     if (general.BuildMode != 1 || (option != ExistsOverwrite && option != ExistsAskNewName)
         || !CSourceFileTypes::FilterHasPdfSources(m_typeFilter))
         return false;
-    const CDestinationExistsPolicy sources(CDestinationExistsPolicy::BuildJob, option, CJobSources::SourcePaths(m_sources), true, nullptr);
+    const CDestinationExistsPolicy sources(CDestinationExistsPolicy::BuildJob, option,
+                                           CJobSources::SourcePaths(m_sources), true, nullptr);
     if (!sources.IsDestinationASource(
             CDestinationNames::MakeDestinationName(m_settings, m_sources.front(), m_listFolder, m_listMode, 1)))
         return false;
@@ -255,8 +255,8 @@ void CCreatingDestinationPDFFileDlg::MarkSourceFailed()
 void CCreatingDestinationPDFFileDlg::BuildToPdf()
 {
     m_existsPolicy = std::make_unique<CDestinationExistsPolicy>(
-        CDestinationExistsPolicy::BuildJob, m_settings.General.WhenDestinationPDFFileExistedOptions, CJobSources::SourcePaths(m_sources),
-        HasPdfSources(), m_existsPrompt);
+        CDestinationExistsPolicy::BuildJob, m_settings.General.WhenDestinationPDFFileExistedOptions,
+        CJobSources::SourcePaths(m_sources), HasPdfSources(), m_existsPrompt);
     m_existsPolicy->ResetRememberedExistsChoice();
     m_opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
     m_opener.SetPrompts(m_passwordPrompt, m_prompts);
@@ -332,12 +332,12 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
         FinishDocument(sourceResult, destinationName);
 }
 
-CCreatingDestinationPDFFileDlg::OpenStep CCreatingDestinationPDFFileDlg::OpenDestination(
-    int& i, PDFBuildSettings& settings, QString& destinationName)
+CCreatingDestinationPDFFileDlg::OpenStep
+CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settings, QString& destinationName)
 {
     const int buildMode = m_settings.General.BuildMode;
-    const QString firstName = CDestinationNames::MakeDestinationName(m_settings, m_sources.at(i),
-                                                                     m_listFolder, m_listMode, buildMode);
+    const QString firstName =
+        CDestinationNames::MakeDestinationName(m_settings, m_sources.at(i), m_listFolder, m_listMode, buildMode);
     const CDestinationExistsPolicy::Resolution resolution = m_existsPolicy->ResolveDestination(firstName);
     destinationName = resolution.Path;
     if (resolution.Skip) {
@@ -372,9 +372,8 @@ bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& se
 {
     const bool placed = m_composer->PlaceSource(MakeBuildSource(i), settings, *this);
     // A one-page TIFF has had its page question.
-    if (!placed && !settings.SkipUnsupportedFile && !m_alwaysSkipFiles.load()
-        && m_state.Get() != BuildCancelled && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff()
-        && m_stopReason == StopReason::None)
+    if (!placed && !settings.SkipUnsupportedFile && !m_alwaysSkipFiles.load() && m_state.Get() != BuildCancelled
+        && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff() && m_stopReason == StopReason::None)
         m_alwaysSkipFiles.store(AskSkipUnloadableImage(i));
     return placed;
 }
@@ -589,8 +588,8 @@ bool CCreatingDestinationPDFFileDlg::AskSkipUnloadableImage(int i)
 void CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page)
 {
     if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
-                       .arg(page)
-                       .arg(SourceName(i)),
+                    .arg(page)
+                    .arg(SourceName(i)),
                 QStringLiteral("Always skip building unsupported TIFF pages")))
         m_alwaysSkipTiffPages.store(true);
 }
@@ -598,14 +597,14 @@ void CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page)
 void CCreatingDestinationPDFFileDlg::AskSkipPdfPage(int i, int page)
 {
     if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
-                       .arg(page)
-                       .arg(SourceName(i)),
+                    .arg(page)
+                    .arg(SourceName(i)),
                 QStringLiteral("Always skip building unsupported PDF pages")))
         m_alwaysSkipPdfPages.store(true);
 }
 
 void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(const PdfLibError& error, const QString& path,
-                                                         const QString& caption)
+                                                             const QString& caption)
 {
     Ask(message(CLibraryErrorText::Text(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
 }
@@ -653,7 +652,8 @@ void CCreatingDestinationPDFFileDlg::RefreshListIfShowingDestination()
         return;
     }
     const QString folder = CDestinationNames::GetDestinationFolder(m_settings, m_listFolder);
-    if (!folder.isEmpty() && !m_listFolder.isEmpty() && CDestinationExistsPolicy::CanonicalPath(folder) == CDestinationExistsPolicy::CanonicalPath(m_listFolder))
+    if (!folder.isEmpty() && !m_listFolder.isEmpty()
+        && CDestinationExistsPolicy::CanonicalPath(folder) == CDestinationExistsPolicy::CanonicalPath(m_listFolder))
         m_view->RefreshFileList();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "IBuildHost.h"
+#include "CSourcePdfOpener.h"
 #include "DragDropFileItem.h"
+#include "IBuildHost.h"
 #include "IBuildProgress.h"
 #include "IBuildView.h"
 #include "IJobPrompts.h"
-#include "CSourcePdfOpener.h"
 #include "IPDFSettingsSheet.h"
 #include "IPDFToolPage.h"
 #include "PDFSettingsSnapshot.h"

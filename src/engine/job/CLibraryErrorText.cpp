@@ -6,10 +6,8 @@
 QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QString& path)
 {
     switch (number) {
-    case 1012:
-        return CDestinationDocument::CreateFailedText(path);
-    case 1014:
-        return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
+    case 1012: return CDestinationDocument::CreateFailedText(path);
+    case 1014: return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
     case 1432:
     case 2152:
         return QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF version to "

@@ -31,7 +31,7 @@ public:
     virtual bool IsRecursiveBuildingOn() const { return false; }
     virtual std::vector<int> GetRecursiveAllIndexes() const { return {}; }
     virtual std::vector<int> GetRecursiveSelectedIndexes() const { return {}; }
-    virtual void FreeRecursiveItems() {}
+    virtual void FreeRecursiveItems() { }
 
     // The record of the build source at a position returned above.
     virtual DragDropFileItem GetBuildItem(int position) const = 0;

@@ -32,8 +32,10 @@ bool CDestinationExistsPolicy::IsSameFile(const QString& a, const QString& b)
         return false;
     if (CanonicalPath(a) == CanonicalPath(b))
         return true;
-    struct stat first {};
-    struct stat second {};
+    struct stat first {
+    };
+    struct stat second {
+    };
     return ::stat(QFile::encodeName(a).constData(), &first) == 0
            && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
            && first.st_ino == second.st_ino;

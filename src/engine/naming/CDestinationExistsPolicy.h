@@ -33,8 +33,8 @@ public:
     QString AskDestinationExists(const QString& path);
 
     struct Resolution {
-        QString Path;           // where to write; "" when skipped
-        bool Skip = false;      // nothing is to be written for this destination
+        QString Path; // where to write; "" when skipped
+        bool Skip = false; // nothing is to be written for this destination
         bool Overwrite = false; // Path exists and is to be replaced
     };
     // The loop over numbered names, answers and new names for one

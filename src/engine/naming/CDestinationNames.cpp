@@ -38,7 +38,8 @@ QString buildName(const GeneralSettingsValues& general, const DragDropFileItem& 
 // folder + lead + base of a tool destination.
 QString toolStem(const ToolJobOptions& options, const DragDropFileItem& item)
 {
-    const QString lead = options.DestinationNamingMode == 1 ? options.DestinationNamePrefix + QLatin1Char('_') : QString();
+    const QString lead =
+        options.DestinationNamingMode == 1 ? options.DestinationNamePrefix + QLatin1Char('_') : QString();
     return CDestinationNames::AddTrailingSeparator(options.DestinationLocation) + lead + baseName(item);
 }
 
@@ -47,16 +48,16 @@ QString toolStem(const ToolJobOptions& options, const DragDropFileItem& item)
 QString CDestinationNames::MakeDestinationName(const PDFSettingsSnapshot& settings, const DragDropFileItem& item,
                                                const QString& currentFolder, bool shellInvoked, int buildMode)
 {
-    return AddTrailingSeparator(buildFolder(settings, item, currentFolder, shellInvoked)) +
-           buildName(settings.General, item, buildMode) + kPdf;
+    return AddTrailingSeparator(buildFolder(settings, item, currentFolder, shellInvoked))
+           + buildName(settings.General, item, buildMode) + kPdf;
 }
 
 QString CDestinationNames::MakeTiffPageDestinationName(const PDFSettingsSnapshot& settings,
                                                        const DragDropFileItem& item, const QString& currentFolder,
                                                        bool shellInvoked, int tiffMode, int number)
 {
-    return AddTrailingSeparator(buildFolder(settings, item, currentFolder, shellInvoked)) +
-           buildName(settings.General, item, tiffMode) + QLatin1Char('_') + QString::number(number) + kPdf;
+    return AddTrailingSeparator(buildFolder(settings, item, currentFolder, shellInvoked))
+           + buildName(settings.General, item, tiffMode) + QLatin1Char('_') + QString::number(number) + kPdf;
 }
 
 QString CDestinationNames::MakeMergeDestinationName(const ToolJobOptions& options)

@@ -14,10 +14,10 @@ enum DestinationPDFFileExistedOption {
 // The state of the "Get New PDF File Name" question. A job reuses it for
 // every question, so the last accepted choice and name come back.
 struct DestinationExistsQuestion {
-    QString ExistingFileName;   // without folder; for a link, the path of the file it leads to
+    QString ExistingFileName; // without folder; for a link, the path of the file it leads to
     bool DisableOverwrite = false;
     int Choice = ExistsAskNewName;
-    QString NewFileName;        // without extension
+    QString NewFileName; // without extension
 };
 
 // Asks the user about an existing destination. The implementation shows

@@ -2,17 +2,17 @@
 
 #include "CCellLayout.h"
 #include "CPageGeometry.h"
+#include "CPageNumberListParser.h"
 #include "CStampOptions.h"
 #include "PDFBuildSettings.h"
-#include "CPageNumberListParser.h"
 #include "PDFSettingsSnapshot.h"
 #include "ToolJobOptions.h"
 
 #include <array>
 
 const char* const CJobSettingsLoader::kPDFPageTransitionEffectNames[13] = {
-    "Blinds", "Box", "Cover", "Dissolve", "Fade", "Fly", "Glitter", "Push", "Replace", "Split", "Uncover", "Wipe",
-    "Random",
+    "Blinds", "Box",     "Cover", "Dissolve", "Fade", "Fly",    "Glitter",
+    "Push",   "Replace", "Split", "Uncover",  "Wipe", "Random",
 };
 
 namespace {
@@ -29,7 +29,8 @@ void setStampFontName(LibraryText& field, const QString& name, const PDFBuildSet
 
 int CJobSettingsLoader::FontSizeFromIndex(int choice)
 {
-    static constexpr std::array<int, 20> points = {58, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+    static constexpr std::array<int, 20> points = {58, 5,  6,  7,  8,  9,  10, 11, 12, 14,
+                                                   16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
     return choice >= 0 && choice < static_cast<int>(points.size()) ? points[static_cast<size_t>(choice)] : 58;
 }
 
@@ -40,8 +41,8 @@ quint32 CJobSettingsLoader::PackColor(int red, int green, int blue)
 
 QString CJobSettingsLoader::GetPageLayoutOption(const PDFBuildSettings& s)
 {
-    static const char* const layouts[] = {" pagelayout=default ",      " pagelayout=singlepage ",
-                                          " pagelayout=onecolumn ",    " pagelayout=twocolumnleft ",
+    static const char* const layouts[] = {" pagelayout=default ",        " pagelayout=singlepage ",
+                                          " pagelayout=onecolumn ",      " pagelayout=twocolumnleft ",
                                           " pagelayout=twocolumnright ", " pagelayout=twopageleft "};
     const int choice = s.OpenPDFDocumentPageLayout_ComboIndex;
     return QLatin1String(choice >= 0 && choice < 6 ? layouts[choice] : " pagelayout=twopageright ");

@@ -55,8 +55,8 @@ std::optional<PageRangeRecord> parsePiece(const QString& rawPiece)
     if (left.isEmpty() && right.isEmpty())
         return std::nullopt;
     const auto first = left.isEmpty() ? std::optional<QString>(QStringLiteral("1")) : numberPart(left);
-    const auto last = right.isEmpty() ? std::optional<QString>(QLatin1String(CPageNumberListParser::kOpenEnd))
-                                      : numberPart(right);
+    const auto last =
+        right.isEmpty() ? std::optional<QString>(QLatin1String(CPageNumberListParser::kOpenEnd)) : numberPart(right);
     if (!first || !last)
         return std::nullopt;
     return PageRangeRecord{*first, *last};

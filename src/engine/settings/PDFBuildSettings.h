@@ -250,7 +250,7 @@ struct PDFBuildSettings {
     int PagePreset = 1;
     QString PageNumberList;
     LibraryText PageNumberText;
-    std::vector<PageRangeRecord> PageRanges;     // parsed from the typed text by the loader
+    std::vector<PageRangeRecord> PageRanges; // parsed from the typed text by the loader
     int PageRangeCount = 0;
 
     // The fields of the page header or the page footer by their role, so

@@ -11,13 +11,13 @@
 // table reads its defaults from a default-constructed struct.
 
 struct GeneralSettingsValues {
-    int BuildMode = 0;                          // PDFBuildMode: 0 "One to One", 1 "All to One"
-    int DestinationPDFFileNameOptions = 0;      // 0 name of the source, 1 the set name
-    QString DestinationPDFFileNameString;       // without extension
+    int BuildMode = 0; // PDFBuildMode: 0 "One to One", 1 "All to One"
+    int DestinationPDFFileNameOptions = 0; // 0 name of the source, 1 the set name
+    QString DestinationPDFFileNameString; // without extension
     // The folder for builds from the folder listing, and the one for builds
     // from the drag-and-drop list (always a set folder). A job reads the
     // pair of its source list through the ...ForActiveFileList helpers.
-    int DestinationPDFFilePathOptions = 0;      // 0 same as source, 1 the set path
+    int DestinationPDFFilePathOptions = 0; // 0 same as source, 1 the set path
     int DestinationPDFFilePathOptions_ForDragDropFileListInMainFrame = 1;
     QString DestinationPDFFilePathString;
     QString DestinationPDFFilePathString_ForDragDropFileListInMainFrame;
@@ -29,10 +29,10 @@ struct GeneralSettingsValues {
 };
 
 struct PageOptionsValues {
-    int PageSizeOptions = 0;                    // 0 standard, 1 custom
-    int PageSizeStandard_ComboIndex = 9;        // 0 "Auto Size", 5 "A4", 9 "Letter"
-    int PageSizeUnits_ComboIndex = 2;           // PageSizeUnit: 0 mm, 1 points, 2 inches
-    float PageSizeCustomWidth = 2;              // in the page-size unit
+    int PageSizeOptions = 0; // 0 standard, 1 custom
+    int PageSizeStandard_ComboIndex = 9; // 0 "Auto Size", 5 "A4", 9 "Letter"
+    int PageSizeUnits_ComboIndex = 2; // PageSizeUnit: 0 mm, 1 points, 2 inches
+    float PageSizeCustomWidth = 2; // in the page-size unit
     float PageSizeCustomHeight = 2;
     float PageSizeMarginTop = 0;
     float PageSizeMarginLeft = 0;
@@ -43,8 +43,8 @@ struct PageOptionsValues {
     float PageCropBoxLeft = 0;
     float PageCropBoxBottom = 0;
     float PageCropBoxRight = 0;
-    int ImagesPerPageImages_ComboIndex = 0;     // 0..11 for 1..10, 16, 32
-    int ImagesPerPageOrders_ComboIndex = 0;     // 0..7
+    int ImagesPerPageImages_ComboIndex = 0; // 0..11 for 1..10, 16, 32
+    int ImagesPerPageOrders_ComboIndex = 0; // 0..7
 };
 
 struct DocumentInfoValues {
@@ -71,7 +71,7 @@ struct ImageLayoutValues {
 // The passwords are the user's: they live in this copy for the job only.
 // The confirmations and the show switch are the page's; a job ignores them.
 struct SecurityValues {
-    int SecurityLevel = 0;                      // PDFSecurityLevel 0..4
+    int SecurityLevel = 0; // PDFSecurityLevel 0..4
     int UserPasswordEnabled = 0;
     int OwnerPasswordEnabled = 0;
     QString UserPassword;
@@ -94,7 +94,7 @@ struct ViewerOptionsValues {
     int HideMenuBarEnabled = 0;
     int HideWindowControlsEnabled = 0;
     int DisplayPDFFileTitleEnabled = 0;
-    int PDFPageFitOptions = 1;                  // 0..5
+    int PDFPageFitOptions = 1; // 0..5
     int OpenPDFDocumentPageMode_ComboIndex = 0; // 0..3
     int OpenPDFDocumentPageLayout_ComboIndex = 0; // 0..6
     int PDFPageTransitionEffect_ComboIndex = 8; // 0..12, 8 "Replace"
@@ -108,19 +108,19 @@ struct OptimizeOptionsValues {
 
 // One page header or footer as the header-and-footer page holds it.
 struct PageStampValues {
-    int Type = 0;                               // 0 text, 1 image
-    int Position = 1;                           // 0 left, 1 centre, 2 right
-    int FitMode = 1;                            // 0 page mode, 1 section mode
+    int Type = 0; // 0 text, 1 image
+    int Position = 1; // 0 left, 1 centre, 2 right
+    int FitMode = 1; // 0 page mode, 1 section mode
     int ImageFitOptions = 0;
     int TextFontIndex = 0;
-    int TextSize = 0;                           // 0 "Auto size", 1..19
+    int TextSize = 0; // 0 "Auto size", 1..19
     int TextEffect = 0;
     int TextRenderMode = 0;
     QString TextContent;
     QString ImageContent;
     QString WebLink;
     QString TextFontName;
-    int ColorR = 0;                             // black
+    int ColorR = 0; // black
     int ColorG = 0;
     int ColorB = 0;
 };
@@ -138,12 +138,12 @@ struct FontOptionsValues {
 };
 
 struct MultipageTIFFValues {
-    int TIFFConvertModeOptions = 1;             // 1 all pages of a TIFF in one PDF
+    int TIFFConvertModeOptions = 1; // 1 all pages of a TIFF in one PDF
     int TIFFConvertRangeOptions = 1;
     int TIFFImageConvert_PageFrom_StartPage = 1;
     int TIFFImageConvert_PageFrom_EndPage = 1;
     int TIFFImageConvert_PageRange_ComboIndex = 1;
-    QString TIFFImageConvert_PageNumber;        // typed list, parsed by the job
+    QString TIFFImageConvert_PageNumber; // typed list, parsed by the job
 };
 
 struct WatermarkValues {
@@ -161,7 +161,7 @@ struct WatermarkValues {
     QString TextWatermarkWebLink;
     QString ImageWatermarkWebLink;
     QString TextWatermarkFontName;
-    int TextWatermarkColor_R = 0;               // black
+    int TextWatermarkColor_R = 0; // black
     int TextWatermarkColor_G = 0;
     int TextWatermarkColor_B = 0;
 };
@@ -169,8 +169,8 @@ struct WatermarkValues {
 // Which of the main window's two lists was last active (the main frame
 // records it when its window is deactivated).
 enum ActiveFileList : int {
-    ActiveFileListExplorer = 1536,              // the folder listing
-    ActiveFileListDragDrop = 1538,              // the drag-and-drop list
+    ActiveFileListExplorer = 1536, // the folder listing
+    ActiveFileListDragDrop = 1538, // the drag-and-drop list
 };
 
 struct PDFSettingsSnapshot {

@@ -22,8 +22,8 @@ public:
     static bool ReadPdfFileInfo(const QString& path, PdfFileInfo& info);
 
     struct PageCountResult {
-        int Count = -1;          // -1 when not read, -2 when protected
-        bool Protected = false;  // the file needs a password
+        int Count = -1; // -1 when not read, -2 when protected
+        bool Protected = false; // the file needs a password
     };
     // The tool pages' quiet count: one attempt, no question, no message.
     // Only a file that needs a password is protected; a damaged or missing

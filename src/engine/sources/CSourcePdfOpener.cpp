@@ -12,7 +12,10 @@ constexpr int SourceCacheFiles = 2;
 
 } // namespace
 
-CSourcePdfOpener::CSourcePdfOpener() : m_sourceCache(PDF_new_source_cache(SourceCacheFiles)) {}
+CSourcePdfOpener::CSourcePdfOpener()
+    : m_sourceCache(PDF_new_source_cache(SourceCacheFiles))
+{
+}
 
 CSourcePdfOpener::~CSourcePdfOpener() = default;
 

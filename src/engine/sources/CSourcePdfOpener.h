@@ -12,11 +12,11 @@ class IJobPrompts;
 // The state of the "Enter PDF File Password" question. A job reuses it for
 // every prompt, so the fields and the skip box keep what was last given.
 struct OwnerPasswordQuestion {
-    QString CurrentFile;        // the path of the source that needs it
+    QString CurrentFile; // the path of the source that needs it
     QString Password;
     QString Confirmation;
-    bool SetAsDefault = false;  // the dialog keeps this box hidden
-    bool Skip = false;          // skip every protected source from now on
+    bool SetAsDefault = false; // the dialog keeps this box hidden
+    bool Skip = false; // skip every protected source from now on
 };
 
 // Asks the user for a source's owner password. The implementation shows

@@ -9,7 +9,7 @@
 // the rest for their columns.
 struct DragDropFileItem {
     QString FullPath;
-    QString FileName;          // name with extension, without folder
+    QString FileName; // name with extension, without folder
     QString TypeName;
     quint64 Size = 0;
     quint32 Attributes = 0;

@@ -7,13 +7,13 @@
 struct PdfFileInfo {
     static constexpr int kPageCountTextLength = 7;
     static constexpr int kSecurityTextLength = 23;
-    static constexpr int kInfoTextLength = 255;     // title, author, subject
+    static constexpr int kInfoTextLength = 255; // title, author, subject
     static constexpr int kKeywordsLength = 511;
 
-    int PageCount = -1;        // -1 no count read, -2 password protected
-    int IsProtected = 0;       // 1: the file needs a password to be opened
-    QString PageCountText;     // the count, "*" protected, "-" not accessible
-    QString SecurityText;      // "Password protected", "Unprotected", "Can't Access PDF" or empty
+    int PageCount = -1; // -1 no count read, -2 password protected
+    int IsProtected = 0; // 1: the file needs a password to be opened
+    QString PageCountText; // the count, "*" protected, "-" not accessible
+    QString SecurityText; // "Password protected", "Unprotected", "Can't Access PDF" or empty
     QString InfoTitle;
     QString InfoAuthor;
     QString InfoSubject;

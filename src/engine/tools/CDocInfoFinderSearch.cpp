@@ -14,7 +14,8 @@ namespace {
 // that has gone, or is no regular file any more, gives no result.
 bool refreshFromDisk(DragDropFileItem& item)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(QFile::encodeName(item.FullPath).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     item.Size = static_cast<quint64>(info.st_size);
@@ -42,8 +43,7 @@ CDocInfoFinderSearch::~CDocInfoFinderSearch()
     stopThreads();
 }
 
-void CDocInfoFinderSearch::SetWalkHooks(std::function<void(unsigned)> fileFound,
-                                        std::function<void(int)> handedOver)
+void CDocInfoFinderSearch::SetWalkHooks(std::function<void(unsigned)> fileFound, std::function<void(int)> handedOver)
 {
     m_fileFoundHook = std::move(fileFound);
     m_handedOverHook = std::move(handedOver);
@@ -98,8 +98,8 @@ void CDocInfoFinderSearch::Continue()
     // A walk that has handed over its batch waits for the turn to come back.
     if (m_readWorker.IsSuspended() && m_readTurn == 1) {
         FinderCommandState state = m_command;
-        while (state != FinderCommandState::Cancel && !m_command.compare_exchange_weak(state, FinderCommandState::Run)) {
-        }
+        while (state != FinderCommandState::Cancel
+               && !m_command.compare_exchange_weak(state, FinderCommandState::Run)) { }
         m_readWorker.Resume();
     }
     startTimer();
@@ -120,8 +120,7 @@ void CDocInfoFinderSearch::Cancel()
 void CDocInfoFinderSearch::SetCommandState(FinderCommandState state)
 {
     FinderCommandState current = m_command;
-    while (current != FinderCommandState::Cancel && !m_command.compare_exchange_weak(current, state)) {
-    }
+    while (current != FinderCommandState::Cancel && !m_command.compare_exchange_weak(current, state)) { }
     if (state == FinderCommandState::Run) {
         if (m_readWorker.IsSuspended())
             m_readWorker.Resume();
@@ -184,7 +183,8 @@ void CDocInfoFinderSearch::runWalk()
     m_progress.SetFoundCount(0);
     CFinderFolderWalk walk(*this, *m_readers, m_request.LookInSubfolders, m_batchLimit);
     walk.Run(m_request.Folders);
-    QMetaObject::invokeMethod(this, [this] { end(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { end(); }, Qt::QueuedConnection);
 }
 
 void CDocInfoFinderSearch::runFind()
@@ -244,10 +244,13 @@ void CDocInfoFinderSearch::requestTick()
 {
     if (m_interval <= 0)
         return;
-    QMetaObject::invokeMethod(this, [this] {
-        if (m_timerRunning)
-            Tick();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_timerRunning)
+                Tick();
+        },
+        Qt::QueuedConnection);
 }
 
 void CDocInfoFinderSearch::startTimer()

@@ -20,7 +20,7 @@ class IDocInfoFinderProgress;
 
 // What one Find searches.
 struct DocInfoFinderRequest {
-    QStringList Folders;            // the listed folders, in display order
+    QStringList Folders; // the listed folders, in display order
     bool LookInSubfolders = false;
     CDocInfoSearchTerms Terms;
 };

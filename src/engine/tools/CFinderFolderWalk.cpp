@@ -21,7 +21,8 @@ unsigned char entryType(int folder, const char* name, unsigned char listed)
 {
     if (listed != DT_UNKNOWN && listed != DT_LNK)
         return listed;
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstatat(folder, name, &info, 0) != 0)
         return DT_UNKNOWN;
     if (S_ISREG(info.st_mode))
@@ -36,8 +37,7 @@ QString withSlash(const QString& path)
 
 } // namespace
 
-CFinderFolderWalk::CFinderFolderWalk(IFinderWalkHost& host, CFinderInfoReaders& readers, bool recursive,
-                                     int batchLimit)
+CFinderFolderWalk::CFinderFolderWalk(IFinderWalkHost& host, CFinderInfoReaders& readers, bool recursive, int batchLimit)
     : m_host(host)
     , m_readers(readers)
     , m_recursive(recursive)
@@ -80,7 +80,8 @@ void CFinderFolderWalk::walkTree(const QString& root)
 
 bool CFinderFolderWalk::enterOnce(int fd)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::fstat(fd, &info) != 0)
         return false;
     return m_entered.insert({info.st_dev, info.st_ino}).second;

@@ -30,8 +30,7 @@ class CFinderFolderWalk
 public:
     static constexpr int kBatchLimit = 10000;
 
-    CFinderFolderWalk(IFinderWalkHost& host, CFinderInfoReaders& readers, bool recursive,
-                      int batchLimit = kBatchLimit);
+    CFinderFolderWalk(IFinderWalkHost& host, CFinderInfoReaders& readers, bool recursive, int batchLimit = kBatchLimit);
 
     // Walks the listed folders in their order; hands over what is left at
     // the end. Returns at once after a cancel, handing over what was read.

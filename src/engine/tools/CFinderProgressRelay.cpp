@@ -15,7 +15,8 @@ void CFinderProgressRelay::update(Change change)
     if (m_posted)
         return;
     m_posted = true;
-    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 void CFinderProgressRelay::deliver()
@@ -72,10 +73,12 @@ void CFinderProgressRelay::SetFileProgress(int done, int count)
 
 void CFinderProgressRelay::ClearResults()
 {
-    QMetaObject::invokeMethod(this, [this] { emit resultsCleared(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit resultsCleared(); }, Qt::QueuedConnection);
 }
 
 void CFinderProgressRelay::AppendResults(const QList<DragDropFileItem>& results)
 {
-    QMetaObject::invokeMethod(this, [this, results] { emit resultsAdded(results); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, results] { emit resultsAdded(results); }, Qt::QueuedConnection);
 }

@@ -11,7 +11,7 @@
 struct FinderProgressTexts {
     QString Folder;
     QString File;
-    std::optional<unsigned> TotalFiles;   // empty until the first file
+    std::optional<unsigned> TotalFiles; // empty until the first file
     unsigned Found = 0;
     int FoldersDone = 0;
     int FolderCount = 0;

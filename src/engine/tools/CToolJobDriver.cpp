@@ -31,7 +31,8 @@ CToolJobDriver::CToolJobDriver(PDFToolKind tool, const ToolJobOptions& options,
     , m_sources(sources)
     , m_dialog(dialog)
     , m_opener(opener)
-    , m_policy(CDestinationExistsPolicy::ToolJob, ExistsAskNewName, CJobSources::SourcePaths(sources), true, existsPrompt)
+    , m_policy(CDestinationExistsPolicy::ToolJob, ExistsAskNewName, CJobSources::SourcePaths(sources), true,
+               existsPrompt)
     , m_cancelCode(ToolJobStateCodes::For(tool).Cancel)
     , m_caption(ToolJobResult::ToolCaption(tool))
 {
@@ -52,8 +53,8 @@ ToolJobResult CToolJobDriver::Run()
     if (m_tool == PDFToolKind::Merge) {
         MergeSources();
     } else {
-        for (int i = 0; i < m_result.SourceCount && m_result.End == ToolJobResult::Ending::Completed
-                        && !IsCancelled();) {
+        for (int i = 0;
+             i < m_result.SourceCount && m_result.End == ToolJobResult::Ending::Completed && !IsCancelled();) {
             ShowFileProgress(i, i);
             const bool converted = OnePartPerPage() ? SplitSource(i) : ReduceSource(i);
             m_result.ConvertedCount += converted ? 1 : 0;
@@ -317,13 +318,11 @@ void CToolJobDriver::ShowMessage(MessageIcon icon, const QString& caption, const
 void CToolJobDriver::ReportLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
     ++m_result.ErrorCount;
-    ShowMessage(MessageIcon::Error, caption,
-                CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), path));
+    ShowMessage(MessageIcon::Error, caption, CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), path));
 }
 
 void CToolJobDriver::ReportError(const PdfLibError& error, const QString& path)
 {
     ++m_result.ErrorCount;
-    ShowMessage(MessageIcon::Error, m_caption,
-                CLibraryErrorText::Text(error.number(), error.message().c_str(), path));
+    ShowMessage(MessageIcon::Error, m_caption, CLibraryErrorText::Text(error.number(), error.message().c_str(), path));
 }

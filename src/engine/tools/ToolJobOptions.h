@@ -15,21 +15,21 @@ struct ToolJobOptions {
     // Merger and splitter: the destination path the page built at validation.
     QString DestinationPDFFilePath;
     // Splitter, extractor, remover.
-    int DestinationNamingMode = 0;              // 0 source name, 1 prefix
+    int DestinationNamingMode = 0; // 0 source name, 1 prefix
     QString DestinationNamePrefix;
     QString DestinationLocation;
 
-    int OwnerPasswordMode = 0;                  // 0 ask per file, 1 the typed one
+    int OwnerPasswordMode = 0; // 0 ask per file, 1 the typed one
     QString OwnerPassword;
 
     // Extractor: 0 "1 PDF page = 1 PDF File", 1 "All PDF pages = 1 PDF File".
     int ExtractMode = 1;
     // Extractor and remover page selection.
-    int PageRangeMode = 1;                      // 0 from-to, 1 preset, 2 typed list
+    int PageRangeMode = 1; // 0 from-to, 1 preset, 2 typed list
     int FromPage = 1;
     int ToPage = 1;
     int PagePreset = 0;
-    QString PageNumberList;                     // typed list, parsed by the job
+    QString PageNumberList; // typed list, parsed by the job
 
     // Splitter: 0 first to last page, 1 the from-to range; then either
     // SplitIntoParts parts, or parts of SplitPagesPerPart pages.
@@ -37,8 +37,8 @@ struct ToolJobOptions {
     int SplitFromPage = 1;
     int SplitToPage = 1;
     bool SplitByPartCount = true;
-    int SplitPartCount = 1;                     // 1..9999999
-    int SplitPagesPerPart = 1;                  // 1..9999999
+    int SplitPartCount = 1; // 1..9999999
+    int SplitPagesPerPart = 1; // 1..9999999
 
     // The splitter's range for a source of `pageCount` pages, as typed (not clamped).
     int GetFirstPage() const;

@@ -4,7 +4,7 @@ namespace {
 
 struct ToolTexts {
     const char* caption;
-    const char* activity;  // what the job does, as the start of a sentence
+    const char* activity; // what the job does, as the start of a sentence
     const char* success;
 };
 
@@ -33,9 +33,8 @@ MessageRequest ToolJobResult::ClosingMessage() const
 {
     const ToolTexts texts = textsFor(Tool);
     const QString activity = QString::fromLatin1(texts.activity);
-    const QString processed = QStringLiteral("\n%1 of %2 source PDF files have been processed.")
-                                  .arg(ConvertedCount)
-                                  .arg(SourceCount);
+    const QString processed =
+        QStringLiteral("\n%1 of %2 source PDF files have been processed.").arg(ConvertedCount).arg(SourceCount);
     MessageRequest request;
     request.caption = ToolCaption(Tool);
     request.icon = MessageIcon::Warning;

@@ -23,17 +23,13 @@ class QPushButton;
 // calls, questions wait (blocking) for the user's answer on the GUI thread.
 // The dialog ends only by Finish(); closing it, Escape and the session's end
 // act as Cancel, so the job outlives its worker's last call.
-class CCreatingDestinationPDFFileView : public QDialog,
-                                        public IBuildProgress,
-                                        public IJobPrompts,
-                                        public IBuildView
+class CCreatingDestinationPDFFileView : public QDialog, public IBuildProgress, public IJobPrompts, public IBuildView
 {
     Q_OBJECT
 
 public:
     // `fileList` (may be null) is refreshed at the end of the job.
-    CCreatingDestinationPDFFileView(CCreatingDestinationPDFFileDlg* job, IBuildFileList* fileList,
-                                    QWidget* mainWindow);
+    CCreatingDestinationPDFFileView(CCreatingDestinationPDFFileDlg* job, IBuildFileList* fileList, QWidget* mainWindow);
     ~CCreatingDestinationPDFFileView() override;
 
     // IBuildProgress

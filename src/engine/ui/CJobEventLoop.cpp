@@ -32,7 +32,8 @@ void CJobEventLoop::Finished()
 {
     m_finished.store(true);
     // Wakes the loop when it is waiting for events.
-    QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [] {}, Qt::QueuedConnection);
 }
 
 bool CJobEventLoop::eventFilter(QObject* watched, QEvent* event)

@@ -47,8 +47,7 @@ COwnerPasswordDialog::COwnerPasswordDialog(QWidget* parent)
     form->addRow(QStringLiteral("Confirm:"), m_confirmation);
 
     m_skip = new QCheckBox(QStringLiteral("Skip loading protected PDF files that can't be load successful"), this);
-    m_setAsDefault =
-        new QCheckBox(QStringLiteral("Set current owner password as the default owner password"), this);
+    m_setAsDefault = new QCheckBox(QStringLiteral("Set current owner password as the default owner password"), this);
     m_setAsDefault->setEnabled(false);
     m_setAsDefault->setVisible(false);
 

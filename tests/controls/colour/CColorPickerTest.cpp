@@ -43,10 +43,7 @@ protected:
         return picker->GetPopup();
     }
 
-    static void key(CColorPickerPopup* popup, int k)
-    {
-        QTest::keyClick(popup, Qt::Key(k));
-    }
+    static void key(CColorPickerPopup* popup, int k) { QTest::keyClick(popup, Qt::Key(k)); }
 
     static void mouseTo(CColorPickerPopup* popup, int cell)
     {
@@ -57,7 +54,8 @@ protected:
 
     static void release(CColorPickerPopup* popup, const QPoint& at)
     {
-        QMouseEvent up(QEvent::MouseButtonRelease, at, popup->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, popup->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
         QApplication::sendEvent(popup, &up);
     }
 
@@ -65,8 +63,7 @@ protected:
     CColorPicker* picker = nullptr;
 };
 
-struct MoveCase
-{
+struct MoveCase {
     const char* name;
     int from;
     int key;
@@ -97,42 +94,37 @@ TEST_P(CColorPickerMoveTest, ArrowKeysMoveTheHighlight)
     key(popup, Qt::Key_Escape);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CColorPickerMoveTest,
-    ::testing::Values(
-        MoveCase{"DownFromAutomatic", kAutomatic, Qt::Key_Down, 0},
-        MoveCase{"DownFromCustom", kCustom, Qt::Key_Down, kAutomatic},
-        MoveCase{"DownInGrid", 3, Qt::Key_Down, 13},
-        MoveCase{"DownInLastRow", 35, Qt::Key_Down, kCustom},
-        MoveCase{"DownInLastRowWithoutTextCells", 35, Qt::Key_Down, 0, false, false},
-        MoveCase{"DownFromCustomWithoutAutomatic", kCustom, Qt::Key_Down, 0, false, true},
-        MoveCase{"DownFromNoCell", CColorPickerPopup::NoCell, Qt::Key_Down, kCustom},
-        MoveCase{"UpFromAutomatic", kAutomatic, Qt::Key_Up, kCustom},
-        MoveCase{"UpFromAutomaticWithoutCustom", kAutomatic, Qt::Key_Up, 39, true, false},
-        MoveCase{"UpFromCustom", kCustom, Qt::Key_Up, 39},
-        MoveCase{"UpInGrid", 14, Qt::Key_Up, 4},
-        MoveCase{"UpFromFirstRow", 4, Qt::Key_Up, kAutomatic},
-        MoveCase{"UpFromFirstRowWithoutAutomatic", 4, Qt::Key_Up, kCustom, false, true},
-        MoveCase{"UpFromFirstRowWithoutTextCells", 4, Qt::Key_Up, 39, false, false},
-        MoveCase{"RightOnRed", 16, Qt::Key_Right, 17},
-        MoveCase{"RightAtRowEnd", 9, Qt::Key_Right, 10},
-        MoveCase{"RightOnLast", 39, Qt::Key_Right, kCustom},
-        MoveCase{"RightFromAutomatic", kAutomatic, Qt::Key_Right, 0},
-        MoveCase{"RightFromCustom", kCustom, Qt::Key_Right, kAutomatic},
-        MoveCase{"LeftOnTen", 10, Qt::Key_Left, 9},
-        MoveCase{"LeftInRow", 25, Qt::Key_Left, 24},
-        MoveCase{"LeftOnFirst", 0, Qt::Key_Left, kAutomatic},
-        MoveCase{"LeftFromAutomatic", kAutomatic, Qt::Key_Left, kCustom},
-        MoveCase{"LeftFromCustom", kCustom, Qt::Key_Left, 39}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, CColorPickerMoveTest,
+    ::testing::Values(MoveCase{"DownFromAutomatic", kAutomatic, Qt::Key_Down, 0},
+                      MoveCase{"DownFromCustom", kCustom, Qt::Key_Down, kAutomatic},
+                      MoveCase{"DownInGrid", 3, Qt::Key_Down, 13}, MoveCase{"DownInLastRow", 35, Qt::Key_Down, kCustom},
+                      MoveCase{"DownInLastRowWithoutTextCells", 35, Qt::Key_Down, 0, false, false},
+                      MoveCase{"DownFromCustomWithoutAutomatic", kCustom, Qt::Key_Down, 0, false, true},
+                      MoveCase{"DownFromNoCell", CColorPickerPopup::NoCell, Qt::Key_Down, kCustom},
+                      MoveCase{"UpFromAutomatic", kAutomatic, Qt::Key_Up, kCustom},
+                      MoveCase{"UpFromAutomaticWithoutCustom", kAutomatic, Qt::Key_Up, 39, true, false},
+                      MoveCase{"UpFromCustom", kCustom, Qt::Key_Up, 39}, MoveCase{"UpInGrid", 14, Qt::Key_Up, 4},
+                      MoveCase{"UpFromFirstRow", 4, Qt::Key_Up, kAutomatic},
+                      MoveCase{"UpFromFirstRowWithoutAutomatic", 4, Qt::Key_Up, kCustom, false, true},
+                      MoveCase{"UpFromFirstRowWithoutTextCells", 4, Qt::Key_Up, 39, false, false},
+                      MoveCase{"RightOnRed", 16, Qt::Key_Right, 17}, MoveCase{"RightAtRowEnd", 9, Qt::Key_Right, 10},
+                      MoveCase{"RightOnLast", 39, Qt::Key_Right, kCustom},
+                      MoveCase{"RightFromAutomatic", kAutomatic, Qt::Key_Right, 0},
+                      MoveCase{"RightFromCustom", kCustom, Qt::Key_Right, kAutomatic},
+                      MoveCase{"LeftOnTen", 10, Qt::Key_Left, 9}, MoveCase{"LeftInRow", 25, Qt::Key_Left, 24},
+                      MoveCase{"LeftOnFirst", 0, Qt::Key_Left, kAutomatic},
+                      MoveCase{"LeftFromAutomatic", kAutomatic, Qt::Key_Left, kCustom},
+                      MoveCase{"LeftFromCustom", kCustom, Qt::Key_Left, 39}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
-struct ResultCase
-{
+struct ResultCase {
     const char* name;
     COLORREF start;
-    std::vector<int> mouseCells;   // highlighted in turn with the mouse
-    int finishKey;                 // 0: a button release on the last cell
+    std::vector<int> mouseCells; // highlighted in turn with the mouse
+    int finishKey; // 0: a button release on the last cell
     std::optional<COLORREF> dialog;
     COLORREF expected;
     bool accepted;
@@ -176,10 +168,12 @@ TEST_P(CColorPickerResultTest, TheChoiceBecomesThePickersColour)
     EXPECT_FALSE(picker->GetPopup());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CColorPickerResultTest,
+INSTANTIATE_TEST_SUITE_P(
+    Table, CColorPickerResultTest,
     ::testing::Values(
         ResultCase{"NamedColourWithReturn", kBlack, {16}, Qt::Key_Return, std::nullopt, kRed, true},
-        ResultCase{"NamedColourWithRelease", kBlack, {12, 39}, 0, std::nullopt, CColorPicker::MakeColor(255, 255, 255), true},
+        ResultCase{
+            "NamedColourWithRelease", kBlack, {12, 39}, 0, std::nullopt, CColorPicker::MakeColor(255, 255, 255), true},
         ResultCase{"Automatic", kRed, {kAutomatic}, Qt::Key_Space, std::nullopt, CColorPicker::CLR_DEFAULT, true},
         ResultCase{"Custom", kRed, {kCustom}, Qt::Key_Return, kOffTable, kOffTable, true},
         ResultCase{"CustomDialogCancelled", kRed, {3, kCustom}, Qt::Key_Return, std::nullopt, kRed, false},

@@ -13,7 +13,8 @@
 
 namespace {
 
-const QString kLong = QStringLiteral("Page &p of &P — printed from the scanned contract of the fourteenth of March, second copy");
+const QString kLong =
+    QStringLiteral("Page &p of &P — printed from the scanned contract of the fourteenth of March, second copy");
 
 // Qt takes a moment to take a tip away.
 bool tipGone()
@@ -46,7 +47,8 @@ protected:
     {
         QAbstractItemView* list = combo.GetListWnd();
         const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
-        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &move);
     }
 

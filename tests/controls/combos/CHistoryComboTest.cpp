@@ -33,7 +33,8 @@ QString value(int n)
 void writeValues(int count)
 {
     for (int n = 0; n < count; ++n)
-        CProfileStore::current().WriteProfileString(kSection, kPrefix + QString::number(n), QStringLiteral("entry %1").arg(n));
+        CProfileStore::current().WriteProfileString(kSection, kPrefix + QString::number(n),
+                                                    QStringLiteral("entry %1").arg(n));
 }
 
 // Both history combos behave alike apart from how their entries compare.
@@ -80,7 +81,8 @@ TEST_P(HistoryComboTest, LoadingStopsAtTheFirstMissingValueAndAtTheMaximum)
     writeValues(3);
     CProfileStore::current().WriteProfileString(kSection, kPrefix + QStringLiteral("4"), QStringLiteral("after a gap"));
     history().LoadHistory(kSection, kPrefix, true);
-    EXPECT_EQ(entries(*combo), (QStringList{QStringLiteral("entry 0"), QStringLiteral("entry 1"), QStringLiteral("entry 2")}));
+    EXPECT_EQ(entries(*combo),
+              (QStringList{QStringLiteral("entry 0"), QStringLiteral("entry 1"), QStringLiteral("entry 2")}));
 
     writeValues(25);
     history().LoadHistory(kSection, kPrefix, true);
@@ -93,7 +95,9 @@ TEST_P(HistoryComboTest, SavingFiveOverTwelveWritesFiveAndDeletesTheRest)
 {
     writeValues(12);
     history().LoadHistory(kSection, kPrefix, true);
-    history().FillFromList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}, true);
+    history().FillFromList(
+        {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")},
+        true);
     history().SaveHistory(false);
     for (int n = 0; n < 5; ++n)
         EXPECT_EQ(value(n), QString(QChar(u'a' + n)));
@@ -116,7 +120,8 @@ TEST_P(HistoryComboTest, TheHistoryAndTheCurrentTextSurviveARestart)
         again = std::make_unique<CHistoryComboWithToolTip>();
     else
         again = std::make_unique<CHistoryCombo>();
-    EXPECT_EQ(again->findChild<CComboHistory*>()->LoadHistory(kSection, kPrefix, true), QStringLiteral("typed, not confirmed"));
+    EXPECT_EQ(again->findChild<CComboHistory*>()->LoadHistory(kSection, kPrefix, true),
+              QStringLiteral("typed, not confirmed"));
     EXPECT_EQ(entries(*again), (QStringList{QStringLiteral("newer"), QStringLiteral("older")}));
     // A current text not in the list goes into the edit field, selecting nothing.
     EXPECT_EQ(again->currentText(), QStringLiteral("typed, not confirmed"));

@@ -37,8 +37,7 @@ private:
     FolderAnswer m_answer;
 };
 
-struct FolderCase
-{
+struct FolderCase {
     const char* name;
     CCommonDialogRunner::FolderAnswer::Result answer;
     int result;
@@ -59,7 +58,8 @@ TEST_P(CFolderDialogResultTest, OnlyAChosenFileSystemFolderGivesAPath)
     EXPECT_EQ(dialog.GetFolderPath(), GetParam().pathSet ? QStringLiteral("/srv/out") : QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CFolderDialogResultTest,
+INSTANTIATE_TEST_SUITE_P(
+    Table, CFolderDialogResultTest,
     ::testing::Values(FolderCase{"Chosen", CCommonDialogRunner::FolderAnswer::Chosen, 1, true},
                       FolderCase{"NoFileSystemPath", CCommonDialogRunner::FolderAnswer::ChosenWithoutPath, -1, false},
                       FolderCase{"Cancelled", CCommonDialogRunner::FolderAnswer::Cancelled, 2, false}),

@@ -117,8 +117,7 @@ TEST_F(CKvFileDialogTest, ASaveDialogAsksBeforeOverwritingOnlyWhenTold)
     EXPECT_EQ(save.GetStartPosition(), 0);
 }
 
-struct FilterCase
-{
+struct FilterCase {
     const char* name;
     const char* filter;
     QStringList expected;
@@ -133,12 +132,14 @@ TEST_P(CKvFileDialogFilterTest, ClassicFiltersBecomeQtFilters)
     EXPECT_EQ(CKvFileDialog::NameFilters(QString::fromUtf8(GetParam().filter)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CKvFileDialogFilterTest,
+INSTANTIATE_TEST_SUITE_P(
+    Table, CKvFileDialogFilterTest,
     ::testing::Values(
         FilterCase{"Pdf", "PDF files (*.pdf)|*.pdf||", {QStringLiteral("PDF files (*.pdf)")}},
         FilterCase{"AllFiles", "All files (*.*)|*.*||", {QStringLiteral("All files (*)")}},
         FilterCase{"SeveralPatterns", "Images|*.jpg;*.jpeg; *.png||", {QStringLiteral("Images (*.jpg *.jpeg *.png)")}},
-        FilterCase{"TwoPairs", "PDF (*.pdf)|*.pdf|TIFF (*.tif)|*.tif;*.tiff||",
+        FilterCase{"TwoPairs",
+                   "PDF (*.pdf)|*.pdf|TIFF (*.tif)|*.tif;*.tiff||",
                    {QStringLiteral("PDF (*.pdf)"), QStringLiteral("TIFF (*.tif *.tiff)")}},
         FilterCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -27,8 +27,7 @@ TEST(CPageNumberEditTest, TypingAPageListWorksCharacterByCharacter)
     EXPECT_EQ(typed(QStringLiteral("1, 3, 6-20, 8-2, -18, 6-")), QStringLiteral("1, 3, 6-20, 8-2, -18, 6-"));
 }
 
-struct DroppedCase
-{
+struct DroppedCase {
     const char* name;
     const char* keys;
     const char* expected;
@@ -44,12 +43,18 @@ TEST_P(CPageNumberEditDropTest, OnlyPageListCharactersAreTaken)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CPageNumberEditDropTest,
-    ::testing::Values(DroppedCase{"Letters", "1a2B3", "123"},
-                      DroppedCase{"FullStopAndSemicolon", "4.5;6", "456"},
-                      DroppedCase{"Plus", "1+2", "12"},
-                      DroppedCase{"NonAsciiDigits", "1\xd9\xa3" "2", "12"},
-                      DroppedCase{"ControlCharacters", "1\x01\x16\x1a" "2", "12"}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(DroppedCase{"Letters", "1a2B3", "123"},
+                                           DroppedCase{"FullStopAndSemicolon", "4.5;6", "456"},
+                                           DroppedCase{"Plus", "1+2", "12"},
+                                           DroppedCase{"NonAsciiDigits",
+                                                       "1\xd9\xa3"
+                                                       "2",
+                                                       "12"},
+                                           DroppedCase{"ControlCharacters",
+                                                       "1\x01\x16\x1a"
+                                                       "2",
+                                                       "12"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CPageNumberEditTest, BackspaceDeleteAndCursorKeysKeepTheirMeaning)
 {

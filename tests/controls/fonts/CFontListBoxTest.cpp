@@ -49,7 +49,8 @@ protected:
     static void moveMouse(CFontListBox* list, int row)
     {
         const QPoint at = list->visualItemRect(list->item(row)).center();
-        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &move);
     }
 
@@ -76,8 +77,8 @@ TEST_F(CFontListBoxTest, TheChosenListKeepsCaseSensitiveOrderAndEachFaceOnce)
 {
     EXPECT_EQ(chosen->count(), 0);
     EXPECT_TRUE(chosen->AddFont(QStringLiteral("Nimbus Sans")));
-    EXPECT_EQ(chosen->AddFonts({QStringLiteral("DejaVu Serif"), QStringLiteral("Nimbus Sans"), QStringLiteral("No Such Face"),
-                                QStringLiteral("C059")}),
+    EXPECT_EQ(chosen->AddFonts({QStringLiteral("DejaVu Serif"), QStringLiteral("Nimbus Sans"),
+                                QStringLiteral("No Such Face"), QStringLiteral("C059")}),
               3);
     EXPECT_FALSE(chosen->AddFont(QStringLiteral("No Such Face")));
     EXPECT_FALSE(chosen->AddFont(QStringLiteral("nimbus sans")));
@@ -92,10 +93,11 @@ TEST_F(CFontListBoxTest, RemovingASelectedFaceRemovesThatExactFace)
     const CFontItem* dejaVu = GetFontListManager().FindFont(QStringLiteral("DejaVu Sans"));
     ASSERT_TRUE(dejaVu);
     if (!GetFontListManager().FindFont(QStringLiteral("dejavu sans")))
-        GetFontListManager().AddFontItem(new CFontItem(QStringLiteral("dejavu sans"), CFontItem::TrueTypeType, dejaVu->GetFilePath()));
+        GetFontListManager().AddFontItem(
+            new CFontItem(QStringLiteral("dejavu sans"), CFontItem::TrueTypeType, dejaVu->GetFilePath()));
     chosen->AddFonts({QStringLiteral("dejavu sans"), QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans")});
-    ASSERT_EQ(chosen->GetFaceNames(),
-              (QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("dejavu sans")}));
+    ASSERT_EQ(chosen->GetFaceNames(), (QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans"),
+                                                   QStringLiteral("dejavu sans")}));
 
     chosen->item(2)->setSelected(true);
     EXPECT_EQ(chosen->RemoveSelectedFonts(), 1);
@@ -195,7 +197,8 @@ TEST_F(CFontListBoxTest, ThePopupOfTheCatalogueListShowsOnlyTheHoveredFaceInItsO
     ASSERT_TRUE(popup.isVisible());
     EXPECT_EQ(popup.GetLineTexts(), QStringList{catalogue->item(2)->text()});
     EXPECT_FALSE(popup.HasSeparator());
-    EXPECT_EQ(GetFontListManager().FindFont(catalogue->item(2)->text())->GetPreviewHeight(), CFontItem::kDefaultPreviewHeight);
+    EXPECT_EQ(GetFontListManager().FindFont(catalogue->item(2)->text())->GetPreviewHeight(),
+              CFontItem::kDefaultPreviewHeight);
 
     catalogue->hide();
     EXPECT_FALSE(popup.isVisible());
@@ -211,11 +214,13 @@ TEST_F(CFontListBoxTest, ARowCutOffAtTheBottomLeavesThePopupWhereItWas)
     const QPoint before = popup.pos();
 
     int cut = 0;
-    while (cut < catalogue->count() && catalogue->visualItemRect(catalogue->item(cut)).bottom() < catalogue->viewport()->height())
+    while (cut < catalogue->count()
+           && catalogue->visualItemRect(catalogue->item(cut)).bottom() < catalogue->viewport()->height())
         ++cut;
     ASSERT_LT(cut, catalogue->count());
     const QPoint at(5, catalogue->viewport()->height() - 1);
-    QMouseEvent move(QEvent::MouseMove, at, catalogue->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at, catalogue->viewport()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(catalogue->viewport(), &move);
     EXPECT_EQ(popup.pos(), before);
     EXPECT_EQ(popup.GetShownName(), catalogue->item(0)->text());
@@ -237,7 +242,8 @@ TEST_F(CFontListBoxTest, AFontChangeRefillsTheListsAndDropsFacesThatAreGone)
 {
     const CFontItem* serif = GetFontListManager().FindFont(QStringLiteral("DejaVu Serif"));
     ASSERT_TRUE(serif);
-    GetFontListManager().AddFontItem(new CFontItem(QStringLiteral("Removed Since"), CFontItem::TrueTypeType, serif->GetFilePath()));
+    GetFontListManager().AddFontItem(
+        new CFontItem(QStringLiteral("Removed Since"), CFontItem::TrueTypeType, serif->GetFilePath()));
     chosen->AddFonts({QStringLiteral("C059"), QStringLiteral("Removed Since")});
     catalogue->item(2)->setSelected(true);
     const QString selected = catalogue->item(2)->text();
@@ -260,7 +266,8 @@ TEST_F(CFontListBoxTest, RecentFacesComeFirstInASectionOfTheirOwn)
     chosen->RefreshRecentSection();
     EXPECT_EQ(chosen->item(0)->text(), QStringLiteral("Z003"));
     EXPECT_TRUE(chosen->item(0)->data(CFontListBox::kItemDataRole).toUInt() & CFontListBox::kRecentItem);
-    EXPECT_EQ(chosen->GetFaceNames(), (QStringList{QStringLiteral("C059"), QStringLiteral("P052"), QStringLiteral("Z003")}));
+    EXPECT_EQ(chosen->GetFaceNames(),
+              (QStringList{QStringLiteral("C059"), QStringLiteral("P052"), QStringLiteral("Z003")}));
     recent->Relink([](const QString&) { return nullptr; });
     chosen->RefreshRecentSection();
     EXPECT_EQ(chosen->count(), 3);

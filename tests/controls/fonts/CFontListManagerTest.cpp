@@ -27,12 +27,24 @@ QStringList namesOf(const CFontListManager& manager)
 }
 
 const QStringList kFixedFaces = {
-    QStringLiteral("C059"), QStringLiteral("D050000L"), QStringLiteral("DejaVu Math TeX Gyre"),
-    QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans Light"),
-    QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Serif"), QStringLiteral("DejaVu Serif Condensed"),
-    QStringLiteral("Nimbus Mono PS"), QStringLiteral("Nimbus Roman"), QStringLiteral("Nimbus Sans"),
-    QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("P052"), QStringLiteral("Standard Symbols PS"),
-    QStringLiteral("URW Bookman"), QStringLiteral("URW Gothic"), QStringLiteral("Z003"),
+    QStringLiteral("C059"),
+    QStringLiteral("D050000L"),
+    QStringLiteral("DejaVu Math TeX Gyre"),
+    QStringLiteral("DejaVu Sans"),
+    QStringLiteral("DejaVu Sans Condensed"),
+    QStringLiteral("DejaVu Sans Light"),
+    QStringLiteral("DejaVu Sans Mono"),
+    QStringLiteral("DejaVu Serif"),
+    QStringLiteral("DejaVu Serif Condensed"),
+    QStringLiteral("Nimbus Mono PS"),
+    QStringLiteral("Nimbus Roman"),
+    QStringLiteral("Nimbus Sans"),
+    QStringLiteral("Nimbus Sans Narrow"),
+    QStringLiteral("P052"),
+    QStringLiteral("Standard Symbols PS"),
+    QStringLiteral("URW Bookman"),
+    QStringLiteral("URW Gothic"),
+    QStringLiteral("Z003"),
 };
 
 // Whether fontconfig, over the fixed set, finds an outline face of the
@@ -54,8 +66,9 @@ bool fontconfigListsFile(const QString& name, const QString& file)
         FcPatternGetString(set->fonts[i], FC_FILE, 0, &path);
         FcPatternGetString(set->fonts[i], FC_FONTFORMAT, 0, &format);
         const QString formatText = QString::fromUtf8(reinterpret_cast<const char*>(format));
-        found = found || (QFile::decodeName(reinterpret_cast<const char*>(path)) == file
-                          && (formatText == QLatin1String("TrueType") || formatText == QLatin1String("CFF")));
+        found = found
+                || (QFile::decodeName(reinterpret_cast<const char*>(path)) == file
+                    && (formatText == QLatin1String("TrueType") || formatText == QLatin1String("CFF")));
     }
     if (set)
         FcFontSetDestroy(set);
@@ -100,13 +113,16 @@ TEST_F(CFontListManagerTest, ClassifiesTrueTypeAndPostScriptOutlines)
 
 TEST_F(CFontListManagerTest, EachNameStandsForTheRegularFaceOrTheNearestOne)
 {
-    EXPECT_EQ(QFileInfo(s_manager->FindFont(QStringLiteral("DejaVu Serif"))->GetFilePath()).fileName(), QStringLiteral("DejaVuSerif.ttf"));
+    EXPECT_EQ(QFileInfo(s_manager->FindFont(QStringLiteral("DejaVu Serif"))->GetFilePath()).fileName(),
+              QStringLiteral("DejaVuSerif.ttf"));
     EXPECT_EQ(QFileInfo(s_manager->FindFont(QStringLiteral("DejaVu Sans Condensed"))->GetFilePath()).fileName(),
               QStringLiteral("DejaVuSansCondensed.ttf"));
     EXPECT_EQ(QFileInfo(s_manager->FindFont(QStringLiteral("DejaVu Sans Light"))->GetFilePath()).fileName(),
               QStringLiteral("DejaVuSans-ExtraLight.ttf"));
-    EXPECT_EQ(QFileInfo(s_manager->FindFont(QStringLiteral("URW Bookman"))->GetFilePath()).fileName(), QStringLiteral("URWBookman-Light.otf"));
-    EXPECT_EQ(QFileInfo(s_manager->FindFont(QStringLiteral("Z003"))->GetFilePath()).fileName(), QStringLiteral("Z003-MediumItalic.otf"));
+    EXPECT_EQ(QFileInfo(s_manager->FindFont(QStringLiteral("URW Bookman"))->GetFilePath()).fileName(),
+              QStringLiteral("URWBookman-Light.otf"));
+    EXPECT_EQ(QFileInfo(s_manager->FindFont(QStringLiteral("Z003"))->GetFilePath()).fileName(),
+              QStringLiteral("Z003-MediumItalic.otf"));
 }
 
 TEST_F(CFontListManagerTest, EachListedFaceResolvesToAnEmbeddableOutlineFile)
@@ -117,10 +133,12 @@ TEST_F(CFontListManagerTest, EachListedFaceResolvesToAnEmbeddableOutlineFile)
         const CFontItem* item = s_manager->GetFontAt(i);
         SCOPED_TRACE(item->GetFaceName().toStdString());
         FT_Face face = nullptr;
-        ASSERT_EQ(FT_New_Face(library, QFile::encodeName(item->GetFilePath()).constData(), item->GetFaceIndex(), &face), 0);
+        ASSERT_EQ(FT_New_Face(library, QFile::encodeName(item->GetFilePath()).constData(), item->GetFaceIndex(), &face),
+                  0);
         EXPECT_TRUE(FT_IS_SFNT(face)) << "TrueType or OpenType container";
         EXPECT_TRUE(FT_IS_SCALABLE(face));
-        EXPECT_EQ(FT_Get_FSType_Flags(face) & (FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING | FT_FSTYPE_BITMAP_EMBEDDING_ONLY), 0);
+        EXPECT_EQ(
+            FT_Get_FSType_Flags(face) & (FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING | FT_FSTYPE_BITMAP_EMBEDDING_ONLY), 0);
         FT_Done_Face(face);
         EXPECT_TRUE(fontconfigListsFile(item->GetFaceName(), item->GetFilePath()));
     }
@@ -164,9 +182,11 @@ TEST(CFontListManagerType1Test, AType1OnlyFamilyIsListedWithoutIconOnlyWhenAllFa
     TempDir dir;
     const QString type1 = FixedFontSet::urwType1Folder() + QStringLiteral("/C059-Roman.t1");
     ASSERT_TRUE(QFile::link(type1, dir.filePath(QStringLiteral("C059-Roman.t1"))));
-    const QString config = dir.writeFile(QStringLiteral("fonts.conf"),
+    const QString config = dir.writeFile(
+        QStringLiteral("fonts.conf"),
         QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><dir>%1</dir><cachedir>%1/cache</cachedir></fontconfig>\n")
-            .arg(dir.path()).toUtf8());
+            .arg(dir.path())
+            .toUtf8());
 
     EXPECT_EQ(CFontListManager(true, config).GetFontCount(), 0);
     CFontListManager all(false, config);
@@ -180,9 +200,12 @@ TEST(CFontItemTest, IconIndexFollowsTheTypeFlags)
     EXPECT_EQ(CFontItem::IconIndexForFlags(CFontItem::RasterType), int(CFontItem::NoIcon));
     EXPECT_EQ(CFontItem::IconIndexForFlags(CFontItem::DeviceType), int(CFontItem::NoIcon));
     EXPECT_EQ(CFontItem::IconIndexForFlags(CFontItem::TrueTypeType), int(CFontItem::TrueTypeIcon));
-    EXPECT_EQ(CFontItem::IconIndexForFlags(CFontItem::TrueTypeType | CFontItem::TrueTypeOpenType), int(CFontItem::OpenTypeIcon));
-    EXPECT_EQ(CFontItem::IconIndexForFlags(CFontItem::TrueTypeType | CFontItem::Type1Outlines), int(CFontItem::OpenTypeIcon));
-    EXPECT_EQ(CFontItem::IconIndexForFlags(CFontItem::TrueTypeType | CFontItem::PostScriptOpenType | CFontItem::TrueTypeOpenType),
+    EXPECT_EQ(CFontItem::IconIndexForFlags(CFontItem::TrueTypeType | CFontItem::TrueTypeOpenType),
+              int(CFontItem::OpenTypeIcon));
+    EXPECT_EQ(CFontItem::IconIndexForFlags(CFontItem::TrueTypeType | CFontItem::Type1Outlines),
+              int(CFontItem::OpenTypeIcon));
+    EXPECT_EQ(CFontItem::IconIndexForFlags(CFontItem::TrueTypeType | CFontItem::PostScriptOpenType
+                                           | CFontItem::TrueTypeOpenType),
               int(CFontItem::TrueTypeIcon));
 }
 

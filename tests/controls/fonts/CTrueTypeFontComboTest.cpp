@@ -41,7 +41,9 @@ int pixelsNear(CTrueTypeFontCombo& combo, int index, bool selected, QColor colou
     for (int y = 0; y < image.height(); ++y) {
         for (int x = fromX; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 30)
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green())
+                    + std::abs(c.blue() - colour.blue())
+                < 30)
                 ++near;
         }
     }

@@ -89,8 +89,8 @@ TEST_F(CResizeCtrlTest, PartsBeyondTheScaleOrForeignWidgetsAreRefused)
     EXPECT_FALSE(resize.Add(&stranger, {0, 0, 0, 0}));
     EXPECT_FALSE(resize.Add(QStringLiteral("missing"), {0, 0, 0, 0}));
     // A list stops at its first refusal.
-    EXPECT_FALSE(resize.Add(QList<CResizeCtrl::Entry>{{QStringLiteral("ok"), {100, 100, 0, 0}},
-                                                    {QStringLiteral("list"), {0, 0, 120, 0}}}));
+    EXPECT_FALSE(resize.Add(
+        QList<CResizeCtrl::Entry>{{QStringLiteral("ok"), {100, 100, 0, 0}}, {QStringLiteral("list"), {0, 0, 120, 0}}}));
     EXPECT_TRUE(resize.Remove(ok));
     EXPECT_FALSE(resize.Remove(QStringLiteral("list")));
     EXPECT_FALSE(resize.Create(&window));

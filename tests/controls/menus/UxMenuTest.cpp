@@ -15,8 +15,7 @@ namespace {
 
 // --- colour mixing -------------------------------------------------------------
 
-struct MixCase
-{
+struct MixCase {
     const char* name;
     bool tint;
     QRgb colour;
@@ -34,17 +33,16 @@ TEST_P(ColourMixTable, MixesEachChannel)
     EXPECT_EQ(c.tint ? UxMenu::TintColour(c.colour, c.f) : UxMenu::ShadeColour(c.colour, c.f), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ColourMixTable,
-    ::testing::Values(MixCase{"TintZeroKeepsTopByte", true, 0xAB123456, 0.0, 0xAB123456},
-                      MixCase{"TintAboveOneKeeps", true, 0xAB123456, 1.5, 0xAB123456},
-                      MixCase{"TintOneIsWhite", true, 0xAB123456, 1.0, 0xFFFFFF},
-                      MixCase{"TintBlackBy06", true, 0x000000, 0.6, 0x999999},
-                      MixCase{"TintGreyBy03", true, 0x808080, 0.3, 0xA6A6A6},
-                      MixCase{"ShadeWhiteBy002", false, 0xFFFFFFFF, 0.02, 0xF9F9F9},
-                      MixCase{"ShadeOneIsBlack", false, 0x123456, 1.0, 0x000000},
-                      MixCase{"ShadeNegativeKeeps", false, 0x123456, -0.5, 0x123456}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ColourMixTable,
+                         ::testing::Values(MixCase{"TintZeroKeepsTopByte", true, 0xAB123456, 0.0, 0xAB123456},
+                                           MixCase{"TintAboveOneKeeps", true, 0xAB123456, 1.5, 0xAB123456},
+                                           MixCase{"TintOneIsWhite", true, 0xAB123456, 1.0, 0xFFFFFF},
+                                           MixCase{"TintBlackBy06", true, 0x000000, 0.6, 0x999999},
+                                           MixCase{"TintGreyBy03", true, 0x808080, 0.3, 0xA6A6A6},
+                                           MixCase{"ShadeWhiteBy002", false, 0xFFFFFFFF, 0.02, 0xF9F9F9},
+                                           MixCase{"ShadeOneIsBlack", false, 0x123456, 1.0, 0x000000},
+                                           MixCase{"ShadeNegativeKeeps", false, 0x123456, -0.5, 0x123456}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UxMenuImages, VariantsKeepTheBackgroundAndTheShape)
 {
@@ -251,8 +249,7 @@ TEST(UxMenu, ClassicThemeFollowsTheDesktopSetting)
 
 // --- drawing -------------------------------------------------------------------
 
-struct DrawnItem
-{
+struct DrawnItem {
     QImage image;
     QPalette palette;
     QColor face, paper, select, shadow;
@@ -260,7 +257,8 @@ struct DrawnItem
 
 // Draws one item of 200 x 22 pixels at (0, 0).
 DrawnItem drawItem(UxMenu::Look look, QStyleOptionMenuItem::MenuItemType type, QStyle::State state,
-                   const QIcon& icon = QIcon(), bool checked = false, int height = 22, const QString& text = QStringLiteral("Item"))
+                   const QIcon& icon = QIcon(), bool checked = false, int height = 22,
+                   const QString& text = QStringLiteral("Item"))
 {
     UxMenu menu;
     menu.SetLook(look);
@@ -295,7 +293,8 @@ TEST(UxMenuStyle, SeparatorLineStartsAtTheTextColumnInTheFlatLook)
     EXPECT_EQ(flat.image.pixel(29, 1), flat.paper.rgb());
     EXPECT_EQ(flat.image.pixel(5, 1), flat.face.rgb()) << "the image column runs through";
 
-    const DrawnItem classic = drawItem(UxMenu::ClassicLook, QStyleOptionMenuItem::Separator, kEnabled, QIcon(), false, 9);
+    const DrawnItem classic =
+        drawItem(UxMenu::ClassicLook, QStyleOptionMenuItem::Separator, kEnabled, QIcon(), false, 9);
     EXPECT_EQ(classic.image.pixel(0, 4), classic.shadow.rgb());
 }
 
@@ -311,7 +310,8 @@ TEST(UxMenuStyle, SelectedGreyedItemIsHighlightedOnlyInTheClassicLook)
 TEST(UxMenuStyle, ClassicHighlightLeavesTheImageColumnOfItemsWithImages)
 {
     const QStyle::State selected = kEnabled | QStyle::State_Selected;
-    const DrawnItem withImage = drawItem(UxMenu::ClassicLook, QStyleOptionMenuItem::Normal, selected, solidIcon(Qt::green));
+    const DrawnItem withImage =
+        drawItem(UxMenu::ClassicLook, QStyleOptionMenuItem::Normal, selected, solidIcon(Qt::green));
     EXPECT_NE(withImage.image.pixel(20, 11), withImage.select.rgb());
     EXPECT_EQ(withImage.image.pixel(22, 11), withImage.select.rgb());
     const DrawnItem plain = drawItem(UxMenu::ClassicLook, QStyleOptionMenuItem::Normal, selected);
@@ -324,22 +324,26 @@ TEST(UxMenuStyle, ClassicHighlightLeavesTheImageColumnOfItemsWithImages)
 
 TEST(UxMenuStyle, CheckedItemWithImageShowsItFramedInsteadOfATick)
 {
-    const DrawnItem flat = drawItem(UxMenu::FlatLook, QStyleOptionMenuItem::Normal, kEnabled, solidIcon(Qt::green), true);
+    const DrawnItem flat =
+        drawItem(UxMenu::FlatLook, QStyleOptionMenuItem::Normal, kEnabled, solidIcon(Qt::green), true);
     EXPECT_EQ(flat.image.pixel(1, 1), flat.select.rgb()) << "the box is outlined";
     EXPECT_EQ(flat.image.pixel(2, 2), UxMenu::TintColour(flat.select.rgb(), 0.85) | 0xFF000000);
     EXPECT_EQ(flat.image.pixel(10, 10), QColor(Qt::green).rgb()) << "the image itself, not faded";
 
-    const DrawnItem unchecked = drawItem(UxMenu::FlatLook, QStyleOptionMenuItem::Normal, kEnabled, solidIcon(Qt::green));
+    const DrawnItem unchecked =
+        drawItem(UxMenu::FlatLook, QStyleOptionMenuItem::Normal, kEnabled, solidIcon(Qt::green));
     EXPECT_EQ(unchecked.image.pixel(10, 10), UxMenu::TintColour(QColor(Qt::green).rgb(), 0.3) | 0xFF000000)
         << "unchecked images are faded";
 
-    const DrawnItem classic = drawItem(UxMenu::ClassicLook, QStyleOptionMenuItem::Normal, kEnabled, solidIcon(Qt::green), true);
+    const DrawnItem classic =
+        drawItem(UxMenu::ClassicLook, QStyleOptionMenuItem::Normal, kEnabled, solidIcon(Qt::green), true);
     EXPECT_EQ(classic.image.pixel(0, 1), classic.shadow.rgb()) << "sunken";
 }
 
 TEST(UxMenuStyle, ShortItemsPutTheClassicImageTwoPixelsDown)
 {
-    const DrawnItem low = drawItem(UxMenu::ClassicLook, QStyleOptionMenuItem::Normal, kEnabled, solidIcon(Qt::green), false, 16);
+    const DrawnItem low =
+        drawItem(UxMenu::ClassicLook, QStyleOptionMenuItem::Normal, kEnabled, solidIcon(Qt::green), false, 16);
     EXPECT_EQ(low.image.pixel(5, 2), QColor(Qt::green).rgb());
     EXPECT_NE(low.image.pixel(5, 1), QColor(Qt::green).rgb());
 }

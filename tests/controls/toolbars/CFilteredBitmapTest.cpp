@@ -24,8 +24,7 @@ QRgb filtered(QRgb colour, bool disabled)
     return bitmap.Image().pixel(0, 0);
 }
 
-struct FilterCase
-{
+struct FilterCase {
     const char* name;
     QRgb input;
     int grey;
@@ -83,8 +82,7 @@ TEST(CFilteredBitmap, ChainEdgesAndFailures)
     EXPECT_TRUE(bitmap.ApplyFilters({}));
     EXPECT_EQ(bitmap.Image().pixel(0, 0), qRgb(1, 2, 3));
 
-    struct FailingFilter : CBitmapFilter
-    {
+    struct FailingFilter : CBitmapFilter {
         bool Apply(const QRgb*, int, int, QRgb*, int, int) override { return false; }
     } failing;
     EXPECT_FALSE(bitmap.ApplyFilters({&grey, &failing}));

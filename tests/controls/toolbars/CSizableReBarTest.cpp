@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ class RecordingBand : public QLineEdit, public IReBarBandChild
 public:
     RecordingBand() { setProperty("controlId", 1064); }
     void OnReBarChildSize(const QRect&, const QRect& child) override { lastChild = child; }
-    void OnChevronPushed(const QRect&) override {}
+    void OnChevronPushed(const QRect&) override { }
     void OnBandContextMenu(QMenu* menu) override { menu->addAction(QStringLiteral("Band item"))->setData(4242); }
     void OnBandCommand(int command) override { commands << command; }
 
@@ -35,8 +35,7 @@ public:
 
 // The main window's arrangement: build and folder toolbars and the
 // address bar on rows of their own, the Go button beside the address bar.
-struct MainBands
-{
+struct MainBands {
     QWidget window;
     CSizableReBar* rebar = new CSizableReBar;
     Bar* build = new Bar;
@@ -346,7 +345,8 @@ TEST(CSizableReBar, BandLayoutGoesToTheProfileAndBack)
         bands.rebar->SetLocked(true);
         bands.rebar->SaveState(QStringLiteral("ReBarState"));
     }
-    const QString info = profile.store().GetProfileString(QStringLiteral("ReBarState"), QStringLiteral("BandStateInfo"));
+    const QString info =
+        profile.store().GetProfileString(QStringLiteral("ReBarState"), QStringLiteral("BandStateInfo"));
     EXPECT_TRUE(info.startsWith(QStringLiteral("wID=0404,cx=")));
     EXPECT_EQ(info.split(QLatin1Char('\n')).size(), 4);
 

@@ -6,13 +6,13 @@
 #include "TempProfile.h"
 #include "TestToolBar.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
 #include <QToolTip>
-#include <QHelpEvent>
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,7 @@ namespace {
 
 const QList<int> kDefaultLayout{Load, Save, 0, Build, Settings, 0, Help};
 
-struct TextOptionCase
-{
+struct TextOptionCase {
     const char* name;
     ToolBarTextOptions option;
     Qt::ToolButtonStyle buildStyle;
@@ -48,15 +47,15 @@ TEST_P(TextOptionTable, LabelsAndTipsFollowTheOption)
     EXPECT_EQ(bar.ButtonWidget(Build)->text(), QStringLiteral("Build"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TextOptionTable,
-    ::testing::Values(
-        TextOptionCase{"ShowTextLabels", toTextLabels, Qt::ToolButtonTextUnderIcon, Qt::ToolButtonTextUnderIcon, "", ""},
-        TextOptionCase{"SelectiveTextOnRight", toTextOnRight, Qt::ToolButtonTextBesideIcon, Qt::ToolButtonIconOnly, "",
-                       "Settings"},
-        TextOptionCase{"NoTextLabels", toNoTextLabels, Qt::ToolButtonIconOnly, Qt::ToolButtonIconOnly, "Build",
-                       "Settings"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TextOptionTable,
+                         ::testing::Values(TextOptionCase{"ShowTextLabels", toTextLabels, Qt::ToolButtonTextUnderIcon,
+                                                          Qt::ToolButtonTextUnderIcon, "", ""},
+                                           TextOptionCase{"SelectiveTextOnRight", toTextOnRight,
+                                                          Qt::ToolButtonTextBesideIcon, Qt::ToolButtonIconOnly, "",
+                                                          "Settings"},
+                                           TextOptionCase{"NoTextLabels", toNoTextLabels, Qt::ToolButtonIconOnly,
+                                                          Qt::ToolButtonIconOnly, "Build", "Settings"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CToolBarEx, ButtonsShowOnlyTheTipsOfTheirOption)
 {
@@ -163,8 +162,7 @@ TEST(CToolBarEx, MissingValueLeavesTheTableLayout)
     EXPECT_EQ(bar.GetTextOptions(), toTextOnRight);
 }
 
-struct DamagedCase
-{
+struct DamagedCase {
     const char* name;
     const char* hex;
 };
@@ -184,15 +182,14 @@ TEST_P(DamagedStateTable, FallsBackToTheDefaultLayout)
     EXPECT_EQ(bar.GetTextOptions(), toTextOnRight);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DamagedStateTable,
-    ::testing::Values(DamagedCase{"ShorterThanTheHead", "02000000"},
-                      DamagedCase{"TornRecord", "02000000FFFFFFFF1604"},
-                      DamagedCase{"UnknownTextOption", "07000000FFFFFFFF"},
-                      DamagedCase{"UnknownIconOption", "0200000009000000"},
-                      DamagedCase{"CommandNotInTheTable", "02000000FFFFFFFF39300000"},
-                      DamagedCase{"DuplicateCommand", "02000000FFFFFFFF1604000016040000"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DamagedStateTable,
+                         ::testing::Values(DamagedCase{"ShorterThanTheHead", "02000000"},
+                                           DamagedCase{"TornRecord", "02000000FFFFFFFF1604"},
+                                           DamagedCase{"UnknownTextOption", "07000000FFFFFFFF"},
+                                           DamagedCase{"UnknownIconOption", "0200000009000000"},
+                                           DamagedCase{"CommandNotInTheTable", "02000000FFFFFFFF39300000"},
+                                           DamagedCase{"DuplicateCommand", "02000000FFFFFFFF1604000016040000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CCustomizeDialog, AddsRemovesMovesAndResets)
 {
@@ -243,7 +240,7 @@ TEST(CCustomizeDialog, DraggingBetweenTheListsAddsRemovesAndMoves)
 
     EXPECT_TRUE(dialog.DropItem(available, 1, current, 0)); // Refresh to the front
     EXPECT_EQ(Commands(bar).first(), int(Extra));
-    EXPECT_TRUE(dialog.DropItem(current, 0, current, 3));   // behind Save and the separator
+    EXPECT_TRUE(dialog.DropItem(current, 0, current, 3)); // behind Save and the separator
     EXPECT_EQ(Commands(bar).mid(0, 4), QList<int>({Load, Save, 0, Extra}));
     EXPECT_TRUE(dialog.DropItem(current, 3, available, 0)); // back on offer
     EXPECT_EQ(Commands(bar), kDefaultLayout);

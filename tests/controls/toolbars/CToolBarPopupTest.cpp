@@ -13,8 +13,7 @@ namespace {
 
 const QRect kDesktop(0, 0, 1024, 768);
 
-struct PlaceCase
-{
+struct PlaceCase {
     const char* name;
     QPoint point;
     QRect clear;
@@ -31,19 +30,19 @@ TEST_P(PlacementTable, KeepsOnTheDesktopAndOutOfTheChevron)
     EXPECT_EQ(CToolBarPopup::PlacePopup(QSize(120, 100), c.point, c.clear, kDesktop), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PlacementTable,
-    ::testing::Values(
-        // Under the chevron, which it does not cover.
-        PlaceCase{"BelowTheChevron", QPoint(500, 30), QRect(500, 10, 14, 20), QPoint(500, 30)},
-        // At the bottom of the screen the popup is pushed up over the
-        // chevron and then opens above it.
-        PlaceCase{"AboveAtTheBottom", QPoint(500, 760), QRect(500, 740, 14, 20), QPoint(500, 640)},
-        // At the right edge it moves left.
-        PlaceCase{"LeftAtTheRightEdge", QPoint(1000, 30), QRect(1000, 10, 14, 20), QPoint(904, 30)},
-        // Without a rectangle to keep clear it only stays on the desktop.
-        PlaceCase{"NoClearRectangle", QPoint(-20, 700), QRect(), QPoint(0, 668)}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PlacementTable,
+                         ::testing::Values(
+                             // Under the chevron, which it does not cover.
+                             PlaceCase{"BelowTheChevron", QPoint(500, 30), QRect(500, 10, 14, 20), QPoint(500, 30)},
+                             // At the bottom of the screen the popup is pushed up over the
+                             // chevron and then opens above it.
+                             PlaceCase{"AboveAtTheBottom", QPoint(500, 760), QRect(500, 740, 14, 20), QPoint(500, 640)},
+                             // At the right edge it moves left.
+                             PlaceCase{"LeftAtTheRightEdge", QPoint(1000, 30), QRect(1000, 10, 14, 20),
+                                       QPoint(904, 30)},
+                             // Without a rectangle to keep clear it only stays on the desktop.
+                             PlaceCase{"NoClearRectangle", QPoint(-20, 700), QRect(), QPoint(0, 668)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CToolBarPopup, WithoutLabelsShowsImagesAndTips)
 {

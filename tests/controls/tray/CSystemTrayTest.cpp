@@ -3,9 +3,9 @@
 #include "FakeTrayArea.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMenu>
 #include <QWidget>
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "CBuildComposer.h"
 
-#include "BuildRun.h"
 #include "BlockImages.h"
+#include "BuildRun.h"
 #include "ImageFixtures.h"
 #include "OldJpegTiff.h"
 #include "PdfCheck.h"
@@ -91,9 +91,9 @@ public:
 struct PagesCase {
     const char* name;
     int compression;
-    int mode;          // TIFFConvertModeOptions
-    int rangeMode;     // TIFFConvertRangeOptions
-    QString typed;     // the typed list, for range mode 2
+    int mode; // TIFFConvertModeOptions
+    int rangeMode; // TIFFConvertRangeOptions
+    QString typed; // the typed list, for range mode 2
     std::vector<int> expected; // 1-based pages of the source, in order
 };
 
@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PagesCase{"LzwFilePerPage", COMPRESSION_LZW, 0, 0, QString(), {2, 3, 4}},
                       PagesCase{"JpegIntoOneFile", COMPRESSION_JPEG, 1, 0, QString(), {2, 3, 4}},
                       PagesCase{"JpegFilePerPage", COMPRESSION_JPEG, 0, 0, QString(), {2, 3, 4}},
-                      PagesCase{"TypedListKeepsItsOrder", COMPRESSION_LZW, 1, 2, QStringLiteral("5, 1, 3-2"),
-                                {5, 1, 3, 2}},
+                      PagesCase{
+                          "TypedListKeepsItsOrder", COMPRESSION_LZW, 1, 2, QStringLiteral("5, 1, 3-2"), {5, 1, 3, 2}},
                       PagesCase{"TypedListFilePerPage", COMPRESSION_JPEG, 0, 2, QStringLiteral("4, 2"), {4, 2}}),
     [](const ::testing::TestParamInfo<PagesCase>& info) { return std::string(info.param.name); });
 
@@ -190,8 +190,9 @@ TEST_F(TiffBuildTest, FilePerPageNeverTouchesTheSourcesOwnDestination)
         run();
 
         EXPECT_EQ(readFileBytes(own), QByteArray("the user's scan.pdf"));
-        EXPECT_EQ(dir.fileNames(QStringLiteral("out")),
-                  (QStringList{QStringLiteral("scan.pdf"), QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf")}));
+        EXPECT_EQ(
+            dir.fileNames(QStringLiteral("out")),
+            (QStringList{QStringLiteral("scan.pdf"), QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf")}));
         EXPECT_EQ(prompts.texts().mid(questions), QStringList{kSuccess});
     }
 }
@@ -221,9 +222,11 @@ TEST_F(TiffBuildTest, UnreadablePageIsAskedAboutAndTakesNoNumber)
 
     const QStringList texts = prompts.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Can't load page 2 of \"scan.tif\""))) << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().startsWith(QStringLiteral("Can't load page 2 of \"scan.tif\"")))
+        << texts.first().toStdString();
     EXPECT_EQ(texts.last(), kSuccess + QStringLiteral("\n1 page of multi-page TIFF files could not be converted."));
-    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf")}));
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")),
+              (QStringList{QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf")}));
     expectPageShows(outPath(QStringLiteral("scan_0.pdf")), 1, pages[0], 24);
     expectPageShows(outPath(QStringLiteral("scan_1.pdf")), 1, pages[2], 24);
 }
@@ -330,19 +333,19 @@ TEST_P(TiffCopyEndingTest, TemporaryCopyIsRemovedInEveryEnding)
     EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(QLatin1Char('|')).toStdString();
     const QString last = prompts.texts().value(prompts.texts().size() - 1);
     if (c.ending == Ending::LibraryError)
-        EXPECT_TRUE(last.startsWith(QStringLiteral("Building process stopped because of an error."))) << last.toStdString();
+        EXPECT_TRUE(last.startsWith(QStringLiteral("Building process stopped because of an error.")))
+            << last.toStdString();
     else
         EXPECT_EQ(last, kCanceled);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endings, TiffCopyEndingTest,
-    ::testing::Values(EndingCase{"CancelIntoOneFile", Ending::Cancel, 1},
-                      EndingCase{"CancelFilePerPage", Ending::Cancel, 0},
-                      EndingCase{"LibraryErrorIntoOneFile", Ending::LibraryError, 1},
-                      EndingCase{"LibraryErrorFilePerPage", Ending::LibraryError, 0},
-                      EndingCase{"FaultIntoOneFile", Ending::Fault, 1},
-                      EndingCase{"FaultFilePerPage", Ending::Fault, 0}),
-    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Endings, TiffCopyEndingTest,
+                         ::testing::Values(EndingCase{"CancelIntoOneFile", Ending::Cancel, 1},
+                                           EndingCase{"CancelFilePerPage", Ending::Cancel, 0},
+                                           EndingCase{"LibraryErrorIntoOneFile", Ending::LibraryError, 1},
+                                           EndingCase{"LibraryErrorFilePerPage", Ending::LibraryError, 0},
+                                           EndingCase{"FaultIntoOneFile", Ending::Fault, 1},
+                                           EndingCase{"FaultFilePerPage", Ending::Fault, 0}),
+                         [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 } // namespace

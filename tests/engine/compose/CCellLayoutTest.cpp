@@ -33,7 +33,9 @@ struct SheetCase {
     const char* expected;
 };
 
-class WorkedSheets : public ::testing::TestWithParam<SheetCase> {};
+class WorkedSheets : public ::testing::TestWithParam<SheetCase>
+{
+};
 
 TEST_P(WorkedSheets, FillInTheirOrder)
 {
@@ -45,8 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SheetCase{4, 0, "0 1 / 2 3"}, SheetCase{4, 3, "3 2 / 1 0"}, SheetCase{4, 5, "3 1 / 2 0"},
                       SheetCase{5, 0, "0 . 1 / . 2 . / 3 . 4"}, SheetCase{5, 4, "1 . 4 / . 2 . / 0 . 3"},
                       SheetCase{5, 5, "4 . 1 / . 2 . / 3 . 0"}, SheetCase{7, 4, "1 4 6 / . 3 . / 0 2 5"},
-                      SheetCase{7, 7, "5 2 0 / . 3 . / 6 4 1"},
-                      SheetCase{10, 6, "0 5 / 1 6 / 2 7 / 3 8 / 4 9"},
+                      SheetCase{7, 7, "5 2 0 / . 3 . / 6 4 1"}, SheetCase{10, 6, "0 5 / 1 6 / 2 7 / 3 8 / 4 9"},
                       SheetCase{2, 0, "0 / 1"}, SheetCase{2, 6, "0 / 1"}, SheetCase{2, 4, "1 / 0"},
                       SheetCase{3, 2, "2 / 1 / 0"}));
 
@@ -57,7 +58,9 @@ TEST(CCellLayoutTest, ThirtyTwoAcrossFromTopRight)
     EXPECT_TRUE(rows.endsWith(" / 31 30 29 28")) << rows.toStdString();
 }
 
-class EveryCountAndOrder : public ::testing::TestWithParam<std::tuple<int, int>> {};
+class EveryCountAndOrder : public ::testing::TestWithParam<std::tuple<int, int>>
+{
+};
 
 TEST_P(EveryCountAndOrder, PutsEachImageInExactlyOneUsedCell)
 {

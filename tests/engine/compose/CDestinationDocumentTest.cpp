@@ -3,8 +3,8 @@
 #include "CJobSettingsLoader.h"
 #include "CPagePlacer.h"
 #include "PDFBuildSettings.h"
-#include "PDFSettingsSnapshot.h"
 #include "PdfCheck.h"
+#include "PDFSettingsSnapshot.h"
 #include "RecordingJobMessages.h"
 #include "TempDir.h"
 
@@ -32,16 +32,22 @@ struct PermissionCase {
     const char* expected;
 };
 
-class PermissionTable : public ::testing::TestWithParam<PermissionCase> {};
+class PermissionTable : public ::testing::TestWithParam<PermissionCase>
+{
+};
 
 TEST_P(PermissionTable, ListsTheWordsTheLevelAllows)
 {
     PDFBuildSettings s;
     s.SecurityLevel = GetParam().level;
-    int* switches[] = {&s.DisablePrintPermission,          &s.DisableModifyPermission,
-                       &s.DisableCopyAndExtractPermission, &s.DisableCommentPermission,
-                       &s.DisableAssemblePermission,       &s.DisableAccessPermission,
-                       &s.DisableFormFieldFillingPermission, &s.DisableHRPrintPermission};
+    int* switches[] = {&s.DisablePrintPermission,
+                       &s.DisableModifyPermission,
+                       &s.DisableCopyAndExtractPermission,
+                       &s.DisableCommentPermission,
+                       &s.DisableAssemblePermission,
+                       &s.DisableAccessPermission,
+                       &s.DisableFormFieldFillingPermission,
+                       &s.DisableHRPrintPermission};
     for (int i = 0; i < 8; ++i)
         *switches[i] = (GetParam().switches >> i) & 1;
     EXPECT_EQ(CDestinationDocument::ComposePermissions(s), GetParam().expected);
@@ -49,17 +55,16 @@ TEST_P(PermissionTable, ListsTheWordsTheLevelAllows)
 
 INSTANTIATE_TEST_SUITE_P(
     Levels, PermissionTable,
-    ::testing::Values(PermissionCase{1, 0xFF, "noprint nomodify nocopy noannots "},
-                      PermissionCase{1, 0xF0, ""},
+    ::testing::Values(PermissionCase{1, 0xFF, "noprint nomodify nocopy noannots "}, PermissionCase{1, 0xF0, ""},
                       PermissionCase{2, 0xFF,
                                      "noprint nomodify nocopy noannots noassemble noaccessible noforms nohiresprint "},
-                      PermissionCase{3, 0x11, "noprint noassemble "},
-                      PermissionCase{4, 0x80, "nohiresprint "}, PermissionCase{4, 0x00, ""}));
+                      PermissionCase{3, 0x11, "noprint noassemble "}, PermissionCase{4, 0x80, "nohiresprint "},
+                      PermissionCase{4, 0x00, ""}));
 
 TEST(CDestinationDocumentTest, ViewerValuesByChoice)
 {
-    const char* const actions[] = {"type fitwidth",    "type fitheight",       "type fitwindow",
-                                   "type fitvisible",  "type fitvisiblewidth", "type fitvisibleheight"};
+    const char* const actions[] = {"type fitwidth",   "type fitheight",       "type fitwindow",
+                                   "type fitvisible", "type fitvisiblewidth", "type fitvisibleheight"};
     for (int i = 0; i < 6; ++i)
         EXPECT_STREQ(CDestinationDocument::GetOpenAction(i), actions[i]);
     EXPECT_STREQ(CDestinationDocument::GetOpenAction(17), "type fitvisibleheight");
@@ -121,7 +126,9 @@ struct SecurityCase {
     const char* version;
 };
 
-class SecurityLevels : public DocumentFixture, public ::testing::WithParamInterface<SecurityCase> {};
+class SecurityLevels : public DocumentFixture, public ::testing::WithParamInterface<SecurityCase>
+{
+};
 
 TEST_P(SecurityLevels, GiveTheirEncryptionAndPermissions)
 {
@@ -319,7 +326,8 @@ TEST_F(DocumentFixture, UnwritableDestinationGivesTheCreateMessage)
     ASSERT_TRUE(document.CreatePdfObject(path));
     EXPECT_FALSE(document.BeginDestinationDocument(path));
     ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_TRUE(messages.messages.first().startsWith(QStringLiteral("Building |Creating destination PDF file failed.")));
+    EXPECT_TRUE(
+        messages.messages.first().startsWith(QStringLiteral("Building |Creating destination PDF file failed.")));
     EXPECT_TRUE(document.HasPdfObject());
     document.Finish(0, 0, 0);
     EXPECT_FALSE(document.HasPdfObject());
@@ -354,15 +362,14 @@ TEST_P(CreateFailedTextTest, SaysWhatIsWrongWithTheDestination)
 
 INSTANTIATE_TEST_SUITE_P(
     Destinations, CreateFailedTextTest,
-    ::testing::Values(
-        CreateFailedCase{"MissingFolder", QStringLiteral("missing/x.pdf"),
-                         QStringLiteral("The folder \"%1\" does not exist.")},
-        CreateFailedCase{"FolderIsAFile", QStringLiteral("plain/x.pdf"),
-                         QStringLiteral("The folder \"%1\" does not exist.")},
-        CreateFailedCase{"ExistingFile", QStringLiteral("plain"),
-                         QStringLiteral("Destination PDF file already exist and please check whether:\n"
-                                        "(1) the PDF file has been used by other programs.\n"
-                                        "(2) the PDF file has 'Read-only' or 'Hidden' attributes.")}),
+    ::testing::Values(CreateFailedCase{"MissingFolder", QStringLiteral("missing/x.pdf"),
+                                       QStringLiteral("The folder \"%1\" does not exist.")},
+                      CreateFailedCase{"FolderIsAFile", QStringLiteral("plain/x.pdf"),
+                                       QStringLiteral("The folder \"%1\" does not exist.")},
+                      CreateFailedCase{"ExistingFile", QStringLiteral("plain"),
+                                       QStringLiteral("Destination PDF file already exist and please check whether:\n"
+                                                      "(1) the PDF file has been used by other programs.\n"
+                                                      "(2) the PDF file has 'Read-only' or 'Hidden' attributes.")}),
     [](const ::testing::TestParamInfo<CreateFailedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DocumentFixture, TestCreateFileLeavesAnExistingFileAlone)

@@ -1,6 +1,6 @@
+#include "CPageGeometry.h"
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
-#include "CPageGeometry.h"
 #include "PDFBuildSettings.h"
 #include "PDFSettingsSnapshot.h"
 
@@ -28,7 +28,9 @@ struct FitCase {
     const char* expected;
 };
 
-class FitOptionListTable : public ::testing::TestWithParam<FitCase> {};
+class FitOptionListTable : public ::testing::TestWithParam<FitCase>
+{
+};
 
 TEST_P(FitOptionListTable, IsComposedExactly)
 {
@@ -53,80 +55,79 @@ void autoSize(PDFSettingsSnapshot& s)
     s.PageOptions.PageSizeStandard_ComboIndex = 0;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitOptionListTable,
-    ::testing::Values(
-        FitCase{"A4Margins10mmMeet", a4With10mmMargins, "boxsize {538.3 785.3} position {50 50}  fitmethod meet "},
-        FitCase{"A4Entire",
-                [](PDFSettingsSnapshot& s) {
-                    a4With10mmMargins(s);
-                    s.ImageLayout.ImageFitIntoPDFPage_ScalingAuto_ComboIndex = 1;
-                },
-                "boxsize {538.3 785.3} position {50 50}  fitmethod entire "},
-        FitCase{"A4SliceTopLeft",
-                [](PDFSettingsSnapshot& s) {
-                    s.ImageLayout.ImageFitIntoPDFPage_ScalingAuto_ComboIndex = 2;
-                    s.ImageLayout.ImagePositionHorizontal_ComboIndex = 0;
-                    s.ImageLayout.ImagePositionVertical_ComboIndex = 0;
-                },
-                "boxsize {595.0 842.0} position {0 100}  fitmethod slice "},
-        FitCase{"NofitBottomRight",
-                [](PDFSettingsSnapshot& s) {
-                    s.ImageLayout.ImageFitIntoPDFPageOptions = 1;
-                    s.ImageLayout.ImagePositionHorizontal_ComboIndex = 2;
-                    s.ImageLayout.ImagePositionVertical_ComboIndex = 2;
-                },
-                "boxsize {595.0 842.0} position {100 0}  fitmethod nofit "},
-        FitCase{"Clip",
-                [](PDFSettingsSnapshot& s) {
-                    s.ImageLayout.ImageFitIntoPDFPageOptions = 1;
-                    s.ImageLayout.ImageFitIntoPDFPage_WithoutScaling_ComboIndex = 1;
-                },
-                "boxsize {595.0 842.0} position {50 50}  fitmethod clip "},
-        FitCase{"ScaleCustomDpi",
-                [](PDFSettingsSnapshot& s) {
-                    s.ImageLayout.ImageFitIntoPDFPageOptions = 2;
-                    s.ImageLayout.ImageFitIntoPDFPage_DPISettings_ComboIndex = 14;
-                    s.ImageLayout.ImageFitIntoPDFPage_DPISettings_Custom = 300;
-                },
-                "boxsize {595.0 842.0} position {50 50}  scale 1.00 dpi 300 "},
-        FitCase{"ScaleDpiChoice",
-                [](PDFSettingsSnapshot& s) {
-                    s.ImageLayout.ImageFitIntoPDFPageOptions = 2;
-                    s.ImageLayout.ImageFitIntoPDFPage_ScalingFactors = 75;
-                    s.ImageLayout.ImageFitIntoPDFPage_DPISettings_ComboIndex = 13;
-                },
-                "boxsize {595.0 842.0} position {50 50}  scale 0.75 dpi 2540 "},
-        FitCase{"AutoSize", autoSize, " adjustpage "},
-        FitCase{"AutoSizeScaled",
-                [](PDFSettingsSnapshot& s) {
-                    autoSize(s);
-                    s.ImageLayout.ImageFitIntoPDFPageOptions = 2;
-                    s.ImageLayout.ImageFitIntoPDFPage_ScalingFactors = 150;
-                },
-                " adjustpage  scale 1.50 dpi 0 "},
-        FitCase{"AllToOneFourPerPageIsBoxedToTheCell",
-                [](PDFSettingsSnapshot& s) {
-                    s.General.BuildMode = 1;
-                    s.PageOptions.PageSizeStandard_ComboIndex = 9; // Letter
-                    s.PageOptions.ImagesPerPageImages_ComboIndex = 3;
-                },
-                "boxsize {299.9 388.1} position {50 50}  fitmethod meet "},
-        FitCase{"AllToOneAutoSizeHasNoBox",
-                [](PDFSettingsSnapshot& s) {
-                    autoSize(s);
-                    s.General.BuildMode = 1;
-                    s.PageOptions.ImagesPerPageImages_ComboIndex = 3;
-                },
-                " adjustpage "},
-        FitCase{"CustomMillimetres",
-                [](PDFSettingsSnapshot& s) {
-                    s.PageOptions.PageSizeOptions = 1;
-                    s.PageOptions.PageSizeCustomWidth = 210;
-                    s.PageOptions.PageSizeCustomHeight = 297;
-                },
-                "boxsize {595.3 841.9} position {50 50}  fitmethod meet "}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FitOptionListTable,
+                         ::testing::Values(FitCase{"A4Margins10mmMeet", a4With10mmMargins,
+                                                   "boxsize {538.3 785.3} position {50 50}  fitmethod meet "},
+                                           FitCase{"A4Entire",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       a4With10mmMargins(s);
+                                                       s.ImageLayout.ImageFitIntoPDFPage_ScalingAuto_ComboIndex = 1;
+                                                   },
+                                                   "boxsize {538.3 785.3} position {50 50}  fitmethod entire "},
+                                           FitCase{"A4SliceTopLeft",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       s.ImageLayout.ImageFitIntoPDFPage_ScalingAuto_ComboIndex = 2;
+                                                       s.ImageLayout.ImagePositionHorizontal_ComboIndex = 0;
+                                                       s.ImageLayout.ImagePositionVertical_ComboIndex = 0;
+                                                   },
+                                                   "boxsize {595.0 842.0} position {0 100}  fitmethod slice "},
+                                           FitCase{"NofitBottomRight",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       s.ImageLayout.ImageFitIntoPDFPageOptions = 1;
+                                                       s.ImageLayout.ImagePositionHorizontal_ComboIndex = 2;
+                                                       s.ImageLayout.ImagePositionVertical_ComboIndex = 2;
+                                                   },
+                                                   "boxsize {595.0 842.0} position {100 0}  fitmethod nofit "},
+                                           FitCase{"Clip",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       s.ImageLayout.ImageFitIntoPDFPageOptions = 1;
+                                                       s.ImageLayout.ImageFitIntoPDFPage_WithoutScaling_ComboIndex = 1;
+                                                   },
+                                                   "boxsize {595.0 842.0} position {50 50}  fitmethod clip "},
+                                           FitCase{"ScaleCustomDpi",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       s.ImageLayout.ImageFitIntoPDFPageOptions = 2;
+                                                       s.ImageLayout.ImageFitIntoPDFPage_DPISettings_ComboIndex = 14;
+                                                       s.ImageLayout.ImageFitIntoPDFPage_DPISettings_Custom = 300;
+                                                   },
+                                                   "boxsize {595.0 842.0} position {50 50}  scale 1.00 dpi 300 "},
+                                           FitCase{"ScaleDpiChoice",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       s.ImageLayout.ImageFitIntoPDFPageOptions = 2;
+                                                       s.ImageLayout.ImageFitIntoPDFPage_ScalingFactors = 75;
+                                                       s.ImageLayout.ImageFitIntoPDFPage_DPISettings_ComboIndex = 13;
+                                                   },
+                                                   "boxsize {595.0 842.0} position {50 50}  scale 0.75 dpi 2540 "},
+                                           FitCase{"AutoSize", autoSize, " adjustpage "},
+                                           FitCase{"AutoSizeScaled",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       autoSize(s);
+                                                       s.ImageLayout.ImageFitIntoPDFPageOptions = 2;
+                                                       s.ImageLayout.ImageFitIntoPDFPage_ScalingFactors = 150;
+                                                   },
+                                                   " adjustpage  scale 1.50 dpi 0 "},
+                                           FitCase{"AllToOneFourPerPageIsBoxedToTheCell",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       s.General.BuildMode = 1;
+                                                       s.PageOptions.PageSizeStandard_ComboIndex = 9; // Letter
+                                                       s.PageOptions.ImagesPerPageImages_ComboIndex = 3;
+                                                   },
+                                                   "boxsize {299.9 388.1} position {50 50}  fitmethod meet "},
+                                           FitCase{"AllToOneAutoSizeHasNoBox",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       autoSize(s);
+                                                       s.General.BuildMode = 1;
+                                                       s.PageOptions.ImagesPerPageImages_ComboIndex = 3;
+                                                   },
+                                                   " adjustpage "},
+                                           FitCase{"CustomMillimetres",
+                                                   [](PDFSettingsSnapshot& s) {
+                                                       s.PageOptions.PageSizeOptions = 1;
+                                                       s.PageOptions.PageSizeCustomWidth = 210;
+                                                       s.PageOptions.PageSizeCustomHeight = 297;
+                                                   },
+                                                   "boxsize {595.3 841.9} position {50 50}  fitmethod meet "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CPageGeometryTest, OptionListNumbersIgnoreTheLocale)
 {
@@ -150,7 +151,9 @@ struct OrientCase {
     const char* expected;
 };
 
-class OrientationTable : public ::testing::TestWithParam<OrientCase> {};
+class OrientationTable : public ::testing::TestWithParam<OrientCase>
+{
+};
 
 TEST_P(OrientationTable, AppendsTheQuarterTurn)
 {
@@ -161,12 +164,13 @@ TEST_P(OrientationTable, AppendsTheQuarterTurn)
               GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OrientationTable,
-    ::testing::Values(OrientCase{1, 0, "90", ""}, OrientCase{1, 1, "0", " orientate west "},
-                      OrientCase{1, 2, "0", " orientate south "}, OrientCase{1, 3, "0", " orientate east "},
-                      OrientCase{0, 2, "0", ""}, OrientCase{0, 0, "90", " orientate west "},
-                      OrientCase{0, 0, "180", " orientate south "}, OrientCase{0, 0, "270", " orientate east "}));
+INSTANTIATE_TEST_SUITE_P(Cases, OrientationTable,
+                         ::testing::Values(OrientCase{1, 0, "90", ""}, OrientCase{1, 1, "0", " orientate west "},
+                                           OrientCase{1, 2, "0", " orientate south "},
+                                           OrientCase{1, 3, "0", " orientate east "}, OrientCase{0, 2, "0", ""},
+                                           OrientCase{0, 0, "90", " orientate west "},
+                                           OrientCase{0, 0, "180", " orientate south "},
+                                           OrientCase{0, 0, "270", " orientate east "}));
 
 TEST(CPageGeometryTest, PlacementOptionsAreFitListThenOrientation)
 {
@@ -182,7 +186,9 @@ struct SizeCase {
     float height;
 };
 
-class StandardSizeTable : public ::testing::TestWithParam<SizeCase> {};
+class StandardSizeTable : public ::testing::TestWithParam<SizeCase>
+{
+};
 
 TEST_P(StandardSizeTable, GivesPoints)
 {
@@ -199,9 +205,8 @@ TEST_P(StandardSizeTable, GivesPoints)
 INSTANTIATE_TEST_SUITE_P(Sizes, StandardSizeTable,
                          ::testing::Values(SizeCase{0, 595, 842}, SizeCase{1, 2380, 3368}, SizeCase{4, 842, 1190},
                                            SizeCase{5, 595, 842}, SizeCase{8, 501, 709}, SizeCase{9, 612, 792},
-                                           SizeCase{10, 612, 1008}, SizeCase{11, 1224, 792},
-                                           SizeCase{14, 521, 755}, SizeCase{16, 683, 296},
-                                           SizeCase{17, 595, 842}, SizeCase{-1, 595, 842}));
+                                           SizeCase{10, 612, 1008}, SizeCase{11, 1224, 792}, SizeCase{14, 521, 755},
+                                           SizeCase{16, 683, 296}, SizeCase{17, 595, 842}, SizeCase{-1, 595, 842}));
 
 struct UnitCase {
     int unit;
@@ -209,7 +214,9 @@ struct UnitCase {
     double points;
 };
 
-class UnitTable : public ::testing::TestWithParam<UnitCase> {};
+class UnitTable : public ::testing::TestWithParam<UnitCase>
+{
+};
 
 TEST_P(UnitTable, ConvertsCustomSizeAndMargins)
 {

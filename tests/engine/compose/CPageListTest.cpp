@@ -37,7 +37,9 @@ struct PresetCase {
     Pages expected;
 };
 
-class PresetTable : public ::testing::TestWithParam<PresetCase> {};
+class PresetTable : public ::testing::TestWithParam<PresetCase>
+{
+};
 
 TEST_P(PresetTable, TakesThePresetPages)
 {
@@ -45,10 +47,10 @@ TEST_P(PresetTable, TakesThePresetPages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Presets, PresetTable,
-                         ::testing::Values(PresetCase{0, 4, {1, 2, 3, 4}}, PresetCase{1, 4, {1}},
-                                           PresetCase{2, 4, {4}}, PresetCase{3, 5, {1, 3, 5}},
-                                           PresetCase{3, 4, {1, 3}}, PresetCase{3, 2, {1}}, PresetCase{4, 5, {2, 4}},
-                                           PresetCase{4, 1, {1}}, PresetCase{9, 6, {2, 4, 6}}));
+                         ::testing::Values(PresetCase{0, 4, {1, 2, 3, 4}}, PresetCase{1, 4, {1}}, PresetCase{2, 4, {4}},
+                                           PresetCase{3, 5, {1, 3, 5}}, PresetCase{3, 4, {1, 3}}, PresetCase{3, 2, {1}},
+                                           PresetCase{4, 5, {2, 4}}, PresetCase{4, 1, {1}},
+                                           PresetCase{9, 6, {2, 4, 6}}));
 
 TEST(CPageListTest, TypedListKeepsOrderAndDuplicatesAndClampsOpenEnds)
 {

@@ -1,14 +1,14 @@
+#include "CPagePlacer.h"
 #include "CDestinationDocument.h"
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
-#include "CPagePlacer.h"
 #include "ImageFixtures.h"
-#include "PDFBuildSettings.h"
-#include "PDFSettingsSnapshot.h"
-#include "PdfCheck.h"
 #include "IPageLoopHost.h"
 #include "IPageStamper.h"
+#include "PDFBuildSettings.h"
+#include "PdfCheck.h"
 #include "PdfLib.h"
+#include "PDFSettingsSnapshot.h"
 #include "RecordingJobMessages.h"
 #include "TempDir.h"
 
@@ -92,7 +92,8 @@ void expectSizes(const QList<QSizeF>& seen, const QList<QSizeF>& expected)
 
 bool near(const QColor& a, const QColor& b)
 {
-    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
+           && std::abs(a.blue() - b.blue()) < 40;
 }
 
 TEST_F(PlacerFixture, FourPerPageOnA4With10mmMarginsPutsSixImagesInTheirCells)
@@ -128,8 +129,8 @@ TEST_F(PlacerFixture, FourPerPageOnA4With10mmMarginsPutsSixImagesInTheirCells)
             const int image = (page - 1) * 4 + cell;
             const QColor seen = colourAt(rendered, centreX[cell % 2], centreY[cell / 2]);
             const QColor expected = image < 6 ? kColours[image] : QColor(Qt::white);
-            EXPECT_TRUE(near(seen, expected)) << "page " << page << " cell " << cell << " shows "
-                                              << seen.name().toStdString();
+            EXPECT_TRUE(near(seen, expected))
+                << "page " << page << " cell " << cell << " shows " << seen.name().toStdString();
         }
         // The margins stay empty.
         EXPECT_TRUE(near(colourAt(rendered, 10, 10), Qt::white));
@@ -167,19 +168,20 @@ TEST_F(PlacerFixture, OneToOneWithAFixedSizeBoxesTheImageBetweenTheMargins)
 {
     PDFSettingsSnapshot snapshot;
     snapshot.PageOptions.PageSizeStandard_ComboIndex = 9; // Letter
-    snapshot.PageOptions.PageSizeUnits_ComboIndex = 2;    // inches
+    snapshot.PageOptions.PageSizeUnits_ComboIndex = 2; // inches
     snapshot.PageOptions.PageSizeMarginLeft = 1;
     snapshot.PageOptions.PageSizeMarginBottom = 1;
     snapshot.PageOptions.ImagesPerPageImages_ComboIndex = 3; // no cells in "One to One"
     snapshot.ImageLayout.ImageFitIntoPDFPage_ScalingAuto_ComboIndex = 1; // entire: fill the box
     auto s = settings(snapshot);
     const QString output = dir.filePath(QStringLiteral("boxed.pdf"));
-    build(*s, output, {solidPng(QStringLiteral("a.png"), Qt::blue, 40, 40), solidPng(QStringLiteral("b.png"), Qt::red, 40, 40)});
+    build(*s, output,
+          {solidPng(QStringLiteral("a.png"), Qt::blue, 40, 40), solidPng(QStringLiteral("b.png"), Qt::red, 40, 40)});
     ASSERT_EQ(PdfCheck::pageCount(output), 2);
     const QImage page = PdfCheck::renderPage(output, 1, 72);
-    EXPECT_TRUE(near(colourAt(page, 70, 70), Qt::white));   // inside the margins
+    EXPECT_TRUE(near(colourAt(page, 70, 70), Qt::white)); // inside the margins
     EXPECT_TRUE(near(colourAt(page, 76, 76), Qt::blue));
-    EXPECT_TRUE(near(colourAt(page, 608, 788), Qt::blue));  // up to the page's edge
+    EXPECT_TRUE(near(colourAt(page, 608, 788), Qt::blue)); // up to the page's edge
     EXPECT_TRUE(near(colourAt(PdfCheck::renderPage(output, 2, 72), 300, 400), Qt::red));
 }
 
@@ -238,7 +240,10 @@ TEST_F(PlacerFixture, PagesOfASourcePdfFillTheCells)
 class FailingStamper : public IPageStamper
 {
 public:
-    explicit FailingStamper(bool libraryError) : m_libraryError(libraryError) {}
+    explicit FailingStamper(bool libraryError)
+        : m_libraryError(libraryError)
+    {
+    }
     void StampPage(PDF*, PDFBuildSettings&, int, int, int pageNumber) override
     {
         if (pageNumber < 2)
@@ -322,7 +327,9 @@ struct LoopCase {
     int placedPages;
 };
 
-class PdfPageLoop : public PlacerFixture, public ::testing::WithParamInterface<LoopCase> {};
+class PdfPageLoop : public PlacerFixture, public ::testing::WithParamInterface<LoopCase>
+{
+};
 
 TEST_P(PdfPageLoop, AsksAboutFailedPagesAsTheJobSays)
 {
@@ -353,13 +360,13 @@ TEST_P(PdfPageLoop, AsksAboutFailedPagesAsTheJobSays)
     EXPECT_TRUE(messages.silent());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, PdfPageLoop,
-    ::testing::Values(LoopCase{"YesGoesOn", false, true, false, {1, 9, 2, 8}, {9, 8}, 2},
-                      LoopCase{"TickedBoxSkipsLaterFailures", false, true, true, {9, 1, 8}, {9}, 1},
-                      LoopCase{"NoCancels", false, false, false, {1, 9, 2}, {9}, 1},
-                      LoopCase{"QuietSkipsWithoutAsking", true, true, false, {9, 3, 8}, {}, 1},
-                      LoopCase{"NothingPlaced", true, true, false, {7, 8}, {}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, PdfPageLoop,
+                         ::testing::Values(LoopCase{"YesGoesOn", false, true, false, {1, 9, 2, 8}, {9, 8}, 2},
+                                           LoopCase{
+                                               "TickedBoxSkipsLaterFailures", false, true, true, {9, 1, 8}, {9}, 1},
+                                           LoopCase{"NoCancels", false, false, false, {1, 9, 2}, {9}, 1},
+                                           LoopCase{"QuietSkipsWithoutAsking", true, true, false, {9, 3, 8}, {}, 1},
+                                           LoopCase{"NothingPlaced", true, true, false, {7, 8}, {}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -22,8 +22,9 @@ QList<Link> links(const QString& pdf)
 {
     const QJsonObject objects = PdfCheck::qpdfJson(pdf)[QStringLiteral("qpdf")][1].toObject();
     const auto resolve = [&objects](const QJsonValue& value) {
-        return value.isObject() ? value.toObject()
-                                : objects[QStringLiteral("obj:") + value.toString()].toObject()[QStringLiteral("value")].toObject();
+        return value.isObject()
+                   ? value.toObject()
+                   : objects[QStringLiteral("obj:") + value.toString()].toObject()[QStringLiteral("value")].toObject();
     };
     QList<Link> result;
     for (const QJsonValue& entry : objects) {
@@ -169,8 +170,8 @@ TEST_F(StampBuildTest, TextStampsCarryTheirTokensStandWhereTheyBelongAndLink)
     // A4 at 72 dpi: rows count from the top, PDF heights from the bottom.
     const QImage shown = PdfCheck::renderPage(pdf, 1).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(595, 842));
-    expectWithin(colourBox(shown, orange), QRect(0, 842 - 838, 584, 38));   // 0.95 H + 0.045 H box
-    expectWithin(colourBox(shown, bluish), QRect(0, 842 - 51, 584, 38));    // from 0.015 H
+    expectWithin(colourBox(shown, orange), QRect(0, 842 - 838, 584, 38)); // 0.95 H + 0.045 H box
+    expectWithin(colourBox(shown, bluish), QRect(0, 842 - 51, 584, 38)); // from 0.015 H
     expectWithin(colourBox(shown, greenish), QRect(205, 842 - 481, 183, 72)); // centre cell, a third high
 
     const QList<Link> all = links(pdf);
@@ -229,8 +230,8 @@ TEST_F(StampBuildTest, ImageStampsAndAQuarterTurnedWatermark)
 TEST_F(StampBuildTest, AutoSizePagesStampWithTheirOwnSize)
 {
     sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0;
-    addImage(QStringLiteral("wide.png"), QSize(400, 100));  // 300 x 75 points at Qt's 96 dpi
-    addImage(QStringLiteral("tall.png"), QSize(100, 400));  // 75 x 300 points
+    addImage(QStringLiteral("wide.png"), QSize(400, 100)); // 300 x 75 points at Qt's 96 dpi
+    addImage(QStringLiteral("tall.png"), QSize(100, 400)); // 75 x 300 points
     GeneralSettingsValues& g = sheet.snapshot.General;
     g.BuildMode = 1;
     g.DestinationPDFFileNameString = QStringLiteral("all");
@@ -303,8 +304,8 @@ TEST_F(StampBuildTest, EmptyStampsAddNothing)
 // text fits WinAnsiEncoding, and as an embedded subset where it does not.
 struct EmbedModeCase {
     const char* name;
-    int enabled;   // EnableFontEmbedStatus
-    int mode;      // FontEmbedIntoPDFDocMode: 0 selected fonts, 1 all, 2 none
+    int enabled; // EnableFontEmbedStatus
+    int mode; // FontEmbedIntoPDFDocMode: 0 selected fonts, 1 all, 2 none
     bool selected; // the face is among the selected fonts
     QStringList expected; // pdffonts: "type embedded/named", in the order written
 };
@@ -344,12 +345,12 @@ TEST_P(StampFontEmbedTest, PdfFontsShowWhatTheModeEmbeds)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, StampFontEmbedTest,
-    ::testing::Values(
-        EmbedModeCase{"EmbeddingOff", 0, 0, false, {"TrueType named", "CID TrueType embedded"}},
-        EmbedModeCase{"SelectedFontsWithTheFace", 1, 0, true, {"CID TrueType embedded"}},
-        EmbedModeCase{"SelectedFontsWithoutTheFace", 1, 0, false, {"TrueType named", "CID TrueType embedded"}},
-        EmbedModeCase{"AllFonts", 1, 1, false, {"CID TrueType embedded"}},
-        EmbedModeCase{"NoFonts", 1, 2, false, {"TrueType named", "CID TrueType embedded"}}),
+    ::testing::Values(EmbedModeCase{"EmbeddingOff", 0, 0, false, {"TrueType named", "CID TrueType embedded"}},
+                      EmbedModeCase{"SelectedFontsWithTheFace", 1, 0, true, {"CID TrueType embedded"}},
+                      EmbedModeCase{
+                          "SelectedFontsWithoutTheFace", 1, 0, false, {"TrueType named", "CID TrueType embedded"}},
+                      EmbedModeCase{"AllFonts", 1, 1, false, {"CID TrueType embedded"}},
+                      EmbedModeCase{"NoFonts", 1, 2, false, {"TrueType named", "CID TrueType embedded"}}),
     [](const ::testing::TestParamInfo<EmbedModeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

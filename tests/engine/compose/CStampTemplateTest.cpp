@@ -67,16 +67,19 @@ TEST_P(StampTemplateParseTest, TextBecomesTemplateTokensAndSegments)
 INSTANTIATE_TEST_SUITE_P(
     Texts, StampTemplateParseTest,
     ::testing::Values(
-        TemplateCase{"PageOfFile", "Page #[PageNumber] of #[FileName]", "Page %s of %s", {0, 1},
-                     {"Page %d", " of %s", ""}},
-        TemplateCase{"OtherNamesStayText", "#[pagenumber] #[Date]", "#[pagenumber] #[Date]", {},
-                     {"#[pagenumber] #[Date]"}},
+        TemplateCase{
+            "PageOfFile", "Page #[PageNumber] of #[FileName]", "Page %s of %s", {0, 1}, {"Page %d", " of %s", ""}},
+        TemplateCase{
+            "OtherNamesStayText", "#[pagenumber] #[Date]", "#[pagenumber] #[Date]", {}, {"#[pagenumber] #[Date]"}},
         TemplateCase{"DoubleHashStaysText", "##[PageNumber]", "##[PageNumber]", {}, {"##[PageNumber]"}},
         TemplateCase{"PercentBeforeToken", "100% #[BuildDate]", "100%% %s", {2}, {"100%% %s", ""}},
         TemplateCase{"PercentInTail", "Done 100%", "Done 100%%", {}, {"Done 100%"}},
         TemplateCase{"UnclosedMarkerEndsText", "Text #[Page", "Text #", {}, {"Text #"}},
         TemplateCase{"HashAtEnd", "No. #", "No. #", {}, {"No. #"}},
-        TemplateCase{"TextAfterLastToken", "#[BuildDate] at #[BuildTime] local", "%s at %s local", {2, 3},
+        TemplateCase{"TextAfterLastToken",
+                     "#[BuildDate] at #[BuildTime] local",
+                     "%s at %s local",
+                     {2, 3},
                      {"%s", " at %s", " local"}},
         TemplateCase{"PercentInOtherMarker", "#[50%]", "#[50%%]", {}, {"#[50%]"}}),
     [](const ::testing::TestParamInfo<TemplateCase>& info) { return std::string(info.param.name); });
@@ -105,8 +108,7 @@ TEST(StampTemplateTest, UserTextIsNeverAFormatString)
 
 TEST(StampTemplateTest, FooterWithTwoTokensKeepsTextAfterTheSecond)
 {
-    EXPECT_EQ(expand("#[FileName], page #[PageNumber] - confidential", page(12)),
-              "scan.jpg, page 12 - confidential");
+    EXPECT_EQ(expand("#[FileName], page #[PageNumber] - confidential", page(12)), "scan.jpg, page 12 - confidential");
 }
 
 TEST(StampTemplateTest, EmptyTextExpandsToNothing)
@@ -128,8 +130,7 @@ TEST(StampTemplateTest, LongTextsAreCutWithoutSplittingACharacter)
     // A page's text longer than 512 bytes is cut to 511 and says so.
     bool complete = true;
     const QString longName = QString(200, QLatin1Char('n')) + QStringLiteral(".tif");
-    const std::string out =
-        expand("#[FileName] #[FileName] #[FileName] tail", page(1, longName), &complete);
+    const std::string out = expand("#[FileName] #[FileName] #[FileName] tail", page(1, longName), &complete);
     EXPECT_FALSE(complete);
     EXPECT_EQ(out.size(), 511u);
     EXPECT_EQ(out.substr(0, 10), std::string(10, 'n'));

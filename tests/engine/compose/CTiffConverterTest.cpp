@@ -154,7 +154,7 @@ TEST_F(TiffConverterTest, FifoSourceIsNoTiffAndDoesNotBlock)
         CTiffConverter::TiffCounts counts;
         const bool counted = CTiffConverter::CountTiffPages(fifo, counts);
         return !counted && counts.Compression == -1
-            && CTiffConverter::ConvertOldJpegTiff(fifo, dir.filePath(QStringLiteral("copy.tif")), {}) == -3;
+               && CTiffConverter::ConvertOldJpegTiff(fifo, dir.filePath(QStringLiteral("copy.tif")), {}) == -3;
     });
     if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         ADD_FAILURE() << "opening the FIFO waits for a writer";
@@ -189,8 +189,10 @@ TEST_F(TiffConverterTest, StaleCopiesGoAndNothingElse)
         const char* name;
         qint64 ageSeconds;
         bool removed;
-    } files[] = {{"left by a crash.tif", 25 * 3600, true}, {"LEFT BY A CRASH (1).TIFF", 48 * 3600, true},
-                 {"in use.tif", 3600, false}, {"not a copy.pdf", 48 * 3600, false}};
+    } files[] = {{"left by a crash.tif", 25 * 3600, true},
+                 {"LEFT BY A CRASH (1).TIFF", 48 * 3600, true},
+                 {"in use.tif", 3600, false},
+                 {"not a copy.pdf", 48 * 3600, false}};
     for (const auto& f : files) {
         QFile file(dir.writeFile(QStringLiteral("copies/") + QString::fromUtf8(f.name), "tiff"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));

@@ -43,12 +43,15 @@ public:
     {
         BuildRunTest::SetUp();
         sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0; // the page is the image
-        sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 0;    // a PDF per TIFF page
-        sheet.snapshot.MultipageTIFF.TIFFConvertRangeOptions = 1;   // every page
+        sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 0; // a PDF per TIFF page
+        sheet.snapshot.MultipageTIFF.TIFFConvertRangeOptions = 1; // every page
         sheet.snapshot.MultipageTIFF.TIFFImageConvert_PageRange_ComboIndex = 0;
     }
 
-    void addCorrupt(const QString& name) { list.add(dir.writeFile(QStringLiteral("src/") + name, QByteArray(400, 'x'))); }
+    void addCorrupt(const QString& name)
+    {
+        list.add(dir.writeFile(QStringLiteral("src/") + name, QByteArray(400, 'x')));
+    }
     void addTiff(const QString& name, int pages)
     {
         ASSERT_TRUE(ImageFixtures::writeTiff(source(name), blockPages(pages), COMPRESSION_LZW));
@@ -109,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                        t.addTiff(QStringLiteral("scan.tif"), 2);
                        t.list.add(t.source(QStringLiteral("scan.tif"))); // a second source never begun
                        t.dir.writeFile(QStringLiteral("blocked"), "a file where a folder should be");
-                       t.sheet.snapshot.General.DestinationPDFFilePathString = t.dir.filePath(QStringLiteral("blocked/out"));
+                       t.sheet.snapshot.General.DestinationPDFFilePathString =
+                           t.dir.filePath(QStringLiteral("blocked/out"));
                    },
                    {QStringLiteral("Creating destination PDF file failed.\nThe folder \"%1\" does not exist."),
                     QStringLiteral("Building process stopped: the destination PDF file could not be made.\n"

@@ -72,11 +72,10 @@ TEST_P(BuildCheckTest, FailingCheckShowsItsMessageStartsNoWorkerAndWritesNothing
 INSTANTIATE_TEST_SUITE_P(
     Checks, BuildCheckTest,
     ::testing::Values(
-        CheckCase{"NothingSelected",
-                  [](BuildRunTest& t, FakeFileList&, GeneralSettingsValues&) {
-                      t.addImage(QStringLiteral("a.png"), "PNG");
-                  },
-                  false, QStringLiteral("Please select source image files you want to convert.")},
+        CheckCase{
+            "NothingSelected",
+            [](BuildRunTest& t, FakeFileList&, GeneralSettingsValues&) { t.addImage(QStringLiteral("a.png"), "PNG"); },
+            false, QStringLiteral("Please select source image files you want to convert.")},
         CheckCase{"EverythingFilteredOut",
                   [](BuildRunTest& t, FakeFileList& list, GeneralSettingsValues&) {
                       t.addImage(QStringLiteral("a.png"), "PNG");
@@ -182,9 +181,10 @@ TEST_F(BuildRunTest, EndStepsRunInOrderAndPowerOffOnce)
     run(*job);
     QStringList tail = log.events();
     tail = tail.mid(tail.indexOf(QStringLiteral("refresh")));
-    EXPECT_EQ(tail, (QStringList{QStringLiteral("refresh"), QStringLiteral("open:") + list.folder + QStringLiteral("/a.pdf"),
-                                 QStringLiteral("restore"), QStringLiteral("poweroff"), QStringLiteral("message:") + kSuccess,
-                                 QStringLiteral("main"), QStringLiteral("finish")}));
+    EXPECT_EQ(tail,
+              (QStringList{QStringLiteral("refresh"), QStringLiteral("open:") + list.folder + QStringLiteral("/a.pdf"),
+                           QStringLiteral("restore"), QStringLiteral("poweroff"), QStringLiteral("message:") + kSuccess,
+                           QStringLiteral("main"), QStringLiteral("finish")}));
     EXPECT_EQ(power.calls.load(), 1);
     EXPECT_TRUE(job->OnQueryEndSession()) << "after the loop a session end is allowed";
 }
@@ -343,12 +343,19 @@ TEST_P(CorruptSourceQuestionTest, AnswerDecidesHowTheBuildGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CorruptSourceQuestionTest,
-    ::testing::Values(
-        AskCase{"YesGoesOnAndAsksAgain", MessageResult::Yes, false, 2,
-                {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")}, kSuccess},
-        AskCase{"YesTickedAnswersForTheRest", MessageResult::Yes, true, 1,
-                {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")}, kSuccess},
-        AskCase{"NoCancels", MessageResult::No, false, 1, {QStringLiteral("a.pdf")}, kCanceled}),
+    ::testing::Values(AskCase{"YesGoesOnAndAsksAgain",
+                              MessageResult::Yes,
+                              false,
+                              2,
+                              {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")},
+                              kSuccess},
+                      AskCase{"YesTickedAnswersForTheRest",
+                              MessageResult::Yes,
+                              true,
+                              1,
+                              {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")},
+                              kSuccess},
+                      AskCase{"NoCancels", MessageResult::No, false, 1, {QStringLiteral("a.pdf")}, kCanceled}),
     [](const ::testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
 
 // A library error is reported once, in its own words; the document closes
@@ -406,10 +413,7 @@ TEST_F(BuildRunTest, DestinationLostBeforeItIsWrittenIsReportedOnce)
 TEST_F(BuildRunTest, DocumentThatCannotBeMadeEndsWithAMessageThatSaysSo)
 {
     struct NoPdf : HookedComposer {
-        OpenResult OpenDocument(const QString&, PDFBuildSettings&, IBuildHost&) override
-        {
-            return OpenResult::Failed;
-        }
+        OpenResult OpenDocument(const QString&, PDFBuildSettings&, IBuildHost&) override { return OpenResult::Failed; }
     } noPdf;
     addImage(QStringLiteral("a.png"), "PNG");
     auto job = makeJob();
@@ -457,9 +461,9 @@ TEST_P(CancelMidJobTest, LeavesValidFilesOfThePagesPlaced)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, CancelMidJobTest,
-    ::testing::Values(CancelCase{"OneToOne", 0,
-                                 {QStringLiteral("p0.pdf"), QStringLiteral("p1.pdf"), QStringLiteral("p2.pdf")}, 1},
-                      CancelCase{"AllToOne", 1, {QStringLiteral("all.pdf")}, 3}),
+    ::testing::Values(
+        CancelCase{"OneToOne", 0, {QStringLiteral("p0.pdf"), QStringLiteral("p1.pdf"), QStringLiteral("p2.pdf")}, 1},
+        CancelCase{"AllToOne", 1, {QStringLiteral("all.pdf")}, 3}),
     [](const ::testing::TestParamInfo<CancelCase>& info) { return std::string(info.param.name); });
 
 // Pause holds the worker at its next check: no source is placed until
@@ -545,7 +549,6 @@ TEST_F(BuildRunTest, CloseActsAsCancel)
     EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("p0.pdf")});
 }
-
 
 TEST_F(BuildRunTest, SessionEndIsRefusedAndCancelsWhileTheBuildRunsAndSuspendPauses)
 {

@@ -25,8 +25,7 @@ class LibraryErrorTextTest : public ::testing::TestWithParam<LibraryErrorCase>
 
 TEST_P(LibraryErrorTextTest, TextFollowsTheErrorNumber)
 {
-    const QString text =
-        CLibraryErrorText::Text(GetParam().number, "library says no", QStringLiteral("/x/a.pdf"));
+    const QString text = CLibraryErrorText::Text(GetParam().number, "library says no", QStringLiteral("/x/a.pdf"));
     EXPECT_TRUE(text.startsWith(GetParam().expectedStart)) << text.toStdString();
 }
 

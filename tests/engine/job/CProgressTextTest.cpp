@@ -20,8 +20,8 @@ TEST_P(CProgressTextTest, PercentageIsCutTowardsZero)
 // 0 of 0 has no percentage of its own: it shows 0 %.
 INSTANTIATE_TEST_SUITE_P(Cases, CProgressTextTest,
                          ::testing::Values(PercentCase{1, 3, "33%"}, PercentCase{2, 3, "66%"},
-                                           PercentCase{3, 3, "100%"}, PercentCase{0, 5, "0%"},
-                                           PercentCase{0, 0, "0%"}, PercentCase{7, 0, "0%"}));
+                                           PercentCase{3, 3, "100%"}, PercentCase{0, 5, "0%"}, PercentCase{0, 0, "0%"},
+                                           PercentCase{7, 0, "0%"}));
 
 TEST(CProgressTextCount, IsDoneSlashTotal)
 {

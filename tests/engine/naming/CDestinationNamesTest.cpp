@@ -29,7 +29,9 @@ struct BuildCase {
     const char* expected;
 };
 
-class BuildNameTable : public ::testing::TestWithParam<BuildCase> {};
+class BuildNameTable : public ::testing::TestWithParam<BuildCase>
+{
+};
 
 TEST_P(BuildNameTable, MakesThePath)
 {
@@ -39,8 +41,8 @@ TEST_P(BuildNameTable, MakesThePath)
     general.DestinationPDFFileNameString = QStringLiteral("Scan");
     general.DestinationPDFFilePathOptions = GetParam().pathOption;
     general.DestinationPDFFilePathString = QStringLiteral("/data/out");
-    const QString path = CDestinationNames::MakeDestinationName(
-        settings, item(QStringLiteral("/src/photos/photo.jpg")), kList, GetParam().shellInvoked, GetParam().buildMode);
+    const QString path = CDestinationNames::MakeDestinationName(settings, item(QStringLiteral("/src/photos/photo.jpg")),
+                                                                kList, GetParam().shellInvoked, GetParam().buildMode);
     EXPECT_EQ(path.toStdString(), GetParam().expected);
 }
 
@@ -92,7 +94,9 @@ struct ToolCase {
     const char* expected;
 };
 
-class ToolNameTable : public ::testing::TestWithParam<ToolCase> {};
+class ToolNameTable : public ::testing::TestWithParam<ToolCase>
+{
+};
 
 TEST_P(ToolNameTable, MakesThePath)
 {

@@ -1,5 +1,5 @@
-#include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
+#include "CJobSettingsDefaults.h"
 #include "CPageList.h"
 #include "IPDFSettingsSheet.h"
 #include "IPDFToolPage.h"
@@ -96,7 +96,9 @@ struct DocumentOptionCase {
     const char* expected;
 };
 
-class DocumentOptionListTable : public ::testing::TestWithParam<DocumentOptionCase> {};
+class DocumentOptionListTable : public ::testing::TestWithParam<DocumentOptionCase>
+{
+};
 
 TEST_P(DocumentOptionListTable, IsLayoutThenLinearize)
 {
@@ -106,16 +108,15 @@ TEST_P(DocumentOptionListTable, IsLayoutThenLinearize)
     EXPECT_EQ(build(snapshot)->DocumentOptionList.str(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, DocumentOptionListTable,
-    ::testing::Values(DocumentOptionCase{0, 0, " pagelayout=default "},
-                      DocumentOptionCase{1, 0, " pagelayout=singlepage "},
-                      DocumentOptionCase{2, 0, " pagelayout=onecolumn "},
-                      DocumentOptionCase{3, 0, " pagelayout=twocolumnleft "},
-                      DocumentOptionCase{4, 0, " pagelayout=twocolumnright "},
-                      DocumentOptionCase{5, 1, " pagelayout=twopageleft  linearize=true "},
-                      DocumentOptionCase{6, 0, " pagelayout=twopageright "},
-                      DocumentOptionCase{42, 1, " pagelayout=twopageright  linearize=true "}));
+INSTANTIATE_TEST_SUITE_P(Layouts, DocumentOptionListTable,
+                         ::testing::Values(DocumentOptionCase{0, 0, " pagelayout=default "},
+                                           DocumentOptionCase{1, 0, " pagelayout=singlepage "},
+                                           DocumentOptionCase{2, 0, " pagelayout=onecolumn "},
+                                           DocumentOptionCase{3, 0, " pagelayout=twocolumnleft "},
+                                           DocumentOptionCase{4, 0, " pagelayout=twocolumnright "},
+                                           DocumentOptionCase{5, 1, " pagelayout=twopageleft  linearize=true "},
+                                           DocumentOptionCase{6, 0, " pagelayout=twopageright "},
+                                           DocumentOptionCase{42, 1, " pagelayout=twopageright  linearize=true "}));
 
 TEST(CJobSettingsLoaderTest, StampFontOptionFollowsEmbeddingOnlyWhenOn)
 {

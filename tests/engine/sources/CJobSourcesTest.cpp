@@ -25,12 +25,10 @@ QStringList names(const std::vector<DragDropFileItem>& items)
 
 TEST(CJobSourcesTest, KeepsAcceptedTypesOfAtLeast100BytesInOrder)
 {
-    const std::vector<DragDropFileItem> chosen = {file("b.JPG", 100), file("tiny.png", 99),
-                                                  file("notes.txt", 5000), file("README", 5000),
-                                                  file("SCAN.TIF", 4096), file("doc.pdf", 300)};
+    const std::vector<DragDropFileItem> chosen = {file("b.JPG", 100),   file("tiny.png", 99),   file("notes.txt", 5000),
+                                                  file("README", 5000), file("SCAN.TIF", 4096), file("doc.pdf", 300)};
     const QString imagesOnly = QStringLiteral(".jpg .jpeg .tif .tiff .png ");
-    EXPECT_EQ(names(CJobSources::FilterSources(chosen, imagesOnly, false)),
-              (QStringList{"b.JPG", "SCAN.TIF"}));
+    EXPECT_EQ(names(CJobSources::FilterSources(chosen, imagesOnly, false)), (QStringList{"b.JPG", "SCAN.TIF"}));
     EXPECT_EQ(names(CJobSources::FilterSources(chosen, QLatin1String(ExtensionLists::kAllTypes), true)),
               (QStringList{"b.JPG", "tiny.png", "SCAN.TIF", "doc.pdf"})); // list-file mode: no size check
 }
@@ -53,7 +51,7 @@ public:
     std::vector<int> GetShellInvokeItemIndexes() const override { return {}; }
     DragDropFileItem GetBuildItem(int position) const override { return items.at(size_t(position)); }
     QString GetCurrentFolder() const override { return QStringLiteral("/in"); }
-    void Refresh() override {}
+    void Refresh() override { }
 };
 
 TEST(CJobSourcesTest, ChosenItemsOfAListAreFilteredByItsFilter)

@@ -35,11 +35,11 @@ TEST(PdfFileInfoReaderTest, ReadableFileGivesCountTextsAndUnprotected)
 {
     TempDir dir;
     const QString keywords(600, QLatin1Char('k'));
-    const QString path = writeWithInfo(
-        dir, QStringLiteral("a.pdf"),
-        {{"Title", QStringLiteral("Quarterly Report \u00e9\u4e2d")}, {"Author", QStringLiteral("Ann")},
-         {"Keywords", keywords}},
-        3);
+    const QString path = writeWithInfo(dir, QStringLiteral("a.pdf"),
+                                       {{"Title", QStringLiteral("Quarterly Report \u00e9\u4e2d")},
+                                        {"Author", QStringLiteral("Ann")},
+                                        {"Keywords", keywords}},
+                                       3);
     PdfFileInfo info;
     EXPECT_TRUE(CPdfFileInfoReader::ReadPdfFileInfo(path, info));
     EXPECT_EQ(info.PageCount, 3);
@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         StateCase{"NotAPdf",
                   [](const TempDir& dir) { return dir.writeFile(QStringLiteral("text.pdf"), QByteArray(300, 'x')); },
                   false, -1, 0, "-", "Can't Access PDF", "-", -1, false},
-        StateCase{"Missing", [](const TempDir& dir) { return dir.filePath(QStringLiteral("missing.pdf")); }, false,
-                  -1, 0, "-", "Can't Access PDF", "-", -1, false}));
+        StateCase{"Missing", [](const TempDir& dir) { return dir.filePath(QStringLiteral("missing.pdf")); }, false, -1,
+                  0, "-", "Can't Access PDF", "-", -1, false}));
 
 TEST(PdfFileInfoReaderTest, JobCounterAsksForThePasswordAndCancelGivesNoCount)
 {

@@ -11,7 +11,9 @@ struct TypeCase {
     const char* imageType;
 };
 
-class SourceTypeTable : public ::testing::TestWithParam<TypeCase> {};
+class SourceTypeTable : public ::testing::TestWithParam<TypeCase>
+{
+};
 
 TEST_P(SourceTypeTable, ClassifiesByExtension)
 {
@@ -21,22 +23,21 @@ TEST_P(SourceTypeTable, ClassifiesByExtension)
     EXPECT_STREQ(CSourceFileTypes::GetImageTypeName(GetParam().type), GetParam().imageType);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, SourceTypeTable,
-    ::testing::Values(TypeCase{"Photo.JPG", ".JPG ", SourceTypeJpeg, "jpeg"},
-                      TypeCase{"a.jpeg", ".jpeg ", SourceTypeJpeg, "jpeg"},
-                      TypeCase{"b.JPF", ".JPF ", SourceTypeJpeg2000, "jpeg2000"},
-                      TypeCase{"SCAN.TIF", ".TIF ", SourceTypeTiff, "tiff"},
-                      TypeCase{"c.tiff", ".tiff ", SourceTypeTiff, "tiff"},
-                      TypeCase{"d.bmp", ".bmp ", SourceTypeBmp, "bmp"},
-                      TypeCase{"e.png", ".png ", SourceTypePng, "png"},
-                      TypeCase{"f.gif", ".gif ", SourceTypeGif, "gif"},
-                      TypeCase{"g.Pdf", ".Pdf ", SourceTypePdf, "auto"},
-                      TypeCase{"h.jp", ".jp ", SourceTypeOther, "auto"},   // no partial match
-                      TypeCase{"i.peg", ".peg ", SourceTypeOther, "auto"},
-                      TypeCase{"archive.tar.gz", ".gz ", SourceTypeOther, "auto"},
-                      TypeCase{"README", "", SourceTypeOther, "auto"},
-                      TypeCase{"/dir.jpg/README", "", SourceTypeOther, "auto"}));
+INSTANTIATE_TEST_SUITE_P(Files, SourceTypeTable,
+                         ::testing::Values(TypeCase{"Photo.JPG", ".JPG ", SourceTypeJpeg, "jpeg"},
+                                           TypeCase{"a.jpeg", ".jpeg ", SourceTypeJpeg, "jpeg"},
+                                           TypeCase{"b.JPF", ".JPF ", SourceTypeJpeg2000, "jpeg2000"},
+                                           TypeCase{"SCAN.TIF", ".TIF ", SourceTypeTiff, "tiff"},
+                                           TypeCase{"c.tiff", ".tiff ", SourceTypeTiff, "tiff"},
+                                           TypeCase{"d.bmp", ".bmp ", SourceTypeBmp, "bmp"},
+                                           TypeCase{"e.png", ".png ", SourceTypePng, "png"},
+                                           TypeCase{"f.gif", ".gif ", SourceTypeGif, "gif"},
+                                           TypeCase{"g.Pdf", ".Pdf ", SourceTypePdf, "auto"},
+                                           TypeCase{"h.jp", ".jp ", SourceTypeOther, "auto"}, // no partial match
+                                           TypeCase{"i.peg", ".peg ", SourceTypeOther, "auto"},
+                                           TypeCase{"archive.tar.gz", ".gz ", SourceTypeOther, "auto"},
+                                           TypeCase{"README", "", SourceTypeOther, "auto"},
+                                           TypeCase{"/dir.jpg/README", "", SourceTypeOther, "auto"}));
 
 TEST(CSourceFileTypesTest, PdfSourcesAreSeenInTheTypeFilter)
 {

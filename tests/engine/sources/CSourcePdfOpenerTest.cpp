@@ -2,8 +2,8 @@
 
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
-#include "ScopedEnv.h"
 #include "PdfLib.h"
+#include "ScopedEnv.h"
 #include "TempDir.h"
 #include "ToolJobFakes.h"
 
@@ -86,7 +86,8 @@ public:
         PDF_close(pdf);
         EXPECT_TRUE(PdfCheck::qpdfCheck(out));
         // A protected source is compared with the file it was made from.
-        const QString plainSource = QFileInfo(source).dir().filePath(QStringLiteral("plain-") + QFileInfo(source).fileName());
+        const QString plainSource =
+            QFileInfo(source).dir().filePath(QStringLiteral("plain-") + QFileInfo(source).fileName());
         const QImage expected = PdfCheck::renderPage(QFile::exists(plainSource) ? plainSource : source, 1, 36);
         ASSERT_FALSE(expected.isNull());
         EXPECT_LE(PdfCheck::maxChannelDifference(PdfCheck::renderPage(out, 1, 36), expected), 48);
@@ -114,8 +115,8 @@ class SourcePdfOpenerCipherTest : public SourcePdfOpenerTest, public ::testing::
 
 TEST_P(SourcePdfOpenerCipherTest, OwnerPasswordGivenAtThePromptOpensAndImports)
 {
-    const QString source = locked(QStringLiteral("locked.pdf"), QStringLiteral("owner"), QStringLiteral("user"),
-                                  GetParam());
+    const QString source =
+        locked(QStringLiteral("locked.pdf"), QStringLiteral("owner"), QStringLiteral("user"), GetParam());
     prompt.answer(QStringLiteral("owner"));
     expectImportsFirstPage(opener.OpenSourcePdf(pdf, source), source);
     EXPECT_EQ(prompt.askedFiles, QStringList{source});
@@ -125,8 +126,8 @@ TEST_P(SourcePdfOpenerCipherTest, OwnerPasswordGivenAtThePromptOpensAndImports)
 
 TEST_P(SourcePdfOpenerCipherTest, UserPasswordAloneDoesNotOpen)
 {
-    const QString source = locked(QStringLiteral("locked.pdf"), QStringLiteral("owner"), QStringLiteral("user"),
-                                  GetParam());
+    const QString source =
+        locked(QStringLiteral("locked.pdf"), QStringLiteral("owner"), QStringLiteral("user"), GetParam());
     prompt.answer(QStringLiteral("user"));
     prompt.cancel();
     EXPECT_EQ(opener.OpenSourcePdf(pdf, source), -1);

@@ -122,8 +122,8 @@ QString describe(const Row& row)
     auto phase = [](FinderPhase p) { return p == FinderPhase::Run ? "Run" : p == FinderPhase::Idle ? "Idle" : "Stop"; };
     return QStringLiteral("turn %1, %2, %3, read %4, find %5, timer %6")
         .arg(row.readTurn)
-        .arg(QLatin1String(command(row.command)), QLatin1String(phase(row.phase)),
-             QLatin1String(workerName(row.read)), QLatin1String(workerName(row.find)))
+        .arg(QLatin1String(command(row.command)), QLatin1String(phase(row.phase)), QLatin1String(workerName(row.read)),
+             QLatin1String(workerName(row.find)))
         .arg(row.timer ? "set" : "killed");
 }
 
@@ -148,14 +148,16 @@ public:
             ++readsDone;
             return read;
         });
-        search.SetWalkHooks([this](unsigned total) {
-            filesSeen = total;
-            if (total == holdAtFile)
-                walk.hold();
-        }, [this](int records) {
-            std::lock_guard lock(batchMutex);
-            batches << records;
-        });
+        search.SetWalkHooks(
+            [this](unsigned total) {
+                filesSeen = total;
+                if (total == holdAtFile)
+                    walk.hold();
+            },
+            [this](int records) {
+                std::lock_guard lock(batchMutex);
+                batches << records;
+            });
     }
 
     // `count` PDF files titled "alpha <i>" in `folder`.
@@ -185,15 +187,15 @@ public:
     }
     QString now() const
     {
-        Row row{search.ReadTurn(), search.CommandState(), search.FindPhase(), readState(), findState(),
-                search.IsTimerRunning()};
+        Row row{search.ReadTurn(), search.CommandState(), search.FindPhase(),
+                readState(),       findState(),           search.IsTimerRunning()};
         return describe(row);
     }
     // Waits for the workers to come to rest in `row`.
     void expectRow(const char* step, const Row& row)
     {
-        EXPECT_TRUE(waitUntil([&] { return now() == describe(row); })) << step << ": " << qPrintable(now())
-                                                                       << "\n expected " << qPrintable(describe(row));
+        EXPECT_TRUE(waitUntil([&] { return now() == describe(row); }))
+            << step << ": " << qPrintable(now()) << "\n expected " << qPrintable(describe(row));
     }
     QList<int> handedOver()
     {
@@ -480,14 +482,14 @@ TEST_P(FinderEndToEndTest, FindsTheMatchingPdfFilesInFoundOrder)
     // The tree's unreadable folder is listed by root; the walk's own test
     // shows it passed over for a user.
     search.SetTickInterval(10);
-    search.Start({{tree.path()}, c.subfolders, CDocInfoSearchTerms(QString::fromUtf8(c.phrase), c.field, c.matchCase,
-                                                                  c.wholeWord)});
+    search.Start({{tree.path()},
+                  c.subfolders,
+                  CDocInfoSearchTerms(QString::fromUtf8(c.phrase), c.field, c.matchCase, c.wholeWord)});
     ASSERT_TRUE(waitUntil([&] { return ended; }));
     QStringList expected;
     for (const QString& relative : c.found)
         expected << tree.file(relative);
-    if (::geteuid() == 0 && c.subfolders && QString::fromUtf8(c.phrase) == QStringLiteral("alpha")
-        && c.field == 1)
+    if (::geteuid() == 0 && c.subfolders && QString::fromUtf8(c.phrase) == QStringLiteral("alpha") && c.field == 1)
         expected.insert(1, tree.file("locked/secret.pdf"));
     EXPECT_EQ(results, expected);
     EXPECT_FALSE(cancelled);

@@ -81,29 +81,28 @@ TEST_P(MatchesSearchTermsTest, TestsTheChosenField)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, MatchesSearchTermsTest,
-    ::testing::Values(
-        MatchCase{"SmallLettersFindCapitals", "report", 1, false, false, true},
-        MatchCase{"SubstringIsEnough", "port", 1, false, false, true},
-        MatchCase{"MatchCaseRefusesOtherCase", "report", 1, true, false, false},
-        MatchCase{"MatchCaseFindsSameCase", "REPORT", 1, true, false, true},
-        // Fault guarded: "Match whole word only" matched substrings, so
-        // "port" found "REPORT".
-        MatchCase{"WholeWordRefusesAPartOfAWord", "port", 1, false, true, false},
-        MatchCase{"WholeWordFindsTheWord", "report", 1, false, true, true},
-        MatchCase{"WholeWordPhraseWithItsSpace", "annual report", 1, false, true, true},
-        MatchCase{"WholeWordPhraseOutOfOrder", "report annual", 1, false, true, false},
-        MatchCase{"WholeWordLaterOccurrenceCounts", "tax", 2, false, true, true},
-        MatchCase{"WholeWordBetweenPunctuation", "import", 2, false, true, true},
-        MatchCase{"WholeWordDigitIsPartOfTheWord", "202", 1, false, true, false},
-        MatchCase{"WholeWordNonAsciiLetterIsPartOfTheWord", "berblick", 3, false, true, false},
-        MatchCase{"WholeWordLetterOutsideTheBasicPlaneIsPartOfTheWord", "x", 3, false, true, false},
-        MatchCase{"CaseIgnoredBeyondAscii", "überblick", 3, false, false, true},
-        MatchCase{"EitherWordOfTwoFinds", "nothing smith", 0, false, false, true},
-        MatchCase{"NeitherWordOfTwoFinds", "nothing else", 0, false, false, false},
-        MatchCase{"AuthorField", "ann", 0, false, false, true},
-        MatchCase{"OtherFieldIsNotSearched", "ann", 2, false, false, false},
-        MatchCase{"OutOfRangeFieldMeansKeywords", "finance", 7, false, false, true},
-        MatchCase{"BlankPhraseMatchesNothing", "  ", 1, false, false, false}),
+    ::testing::Values(MatchCase{"SmallLettersFindCapitals", "report", 1, false, false, true},
+                      MatchCase{"SubstringIsEnough", "port", 1, false, false, true},
+                      MatchCase{"MatchCaseRefusesOtherCase", "report", 1, true, false, false},
+                      MatchCase{"MatchCaseFindsSameCase", "REPORT", 1, true, false, true},
+                      // Fault guarded: "Match whole word only" matched substrings, so
+                      // "port" found "REPORT".
+                      MatchCase{"WholeWordRefusesAPartOfAWord", "port", 1, false, true, false},
+                      MatchCase{"WholeWordFindsTheWord", "report", 1, false, true, true},
+                      MatchCase{"WholeWordPhraseWithItsSpace", "annual report", 1, false, true, true},
+                      MatchCase{"WholeWordPhraseOutOfOrder", "report annual", 1, false, true, false},
+                      MatchCase{"WholeWordLaterOccurrenceCounts", "tax", 2, false, true, true},
+                      MatchCase{"WholeWordBetweenPunctuation", "import", 2, false, true, true},
+                      MatchCase{"WholeWordDigitIsPartOfTheWord", "202", 1, false, true, false},
+                      MatchCase{"WholeWordNonAsciiLetterIsPartOfTheWord", "berblick", 3, false, true, false},
+                      MatchCase{"WholeWordLetterOutsideTheBasicPlaneIsPartOfTheWord", "x", 3, false, true, false},
+                      MatchCase{"CaseIgnoredBeyondAscii", "überblick", 3, false, false, true},
+                      MatchCase{"EitherWordOfTwoFinds", "nothing smith", 0, false, false, true},
+                      MatchCase{"NeitherWordOfTwoFinds", "nothing else", 0, false, false, false},
+                      MatchCase{"AuthorField", "ann", 0, false, false, true},
+                      MatchCase{"OtherFieldIsNotSearched", "ann", 2, false, false, false},
+                      MatchCase{"OutOfRangeFieldMeansKeywords", "finance", 7, false, false, true},
+                      MatchCase{"BlankPhraseMatchesNothing", "  ", 1, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // "*" and "-" stand in the texts of a protected or unreadable file; they

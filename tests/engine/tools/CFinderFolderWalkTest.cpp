@@ -20,7 +20,10 @@ class CollectingHost : public IFinderWalkHost
 {
 public:
     bool CheckCancelled() override { return cancelAfter >= 0 && static_cast<int>(total) >= cancelAfter; }
-    void ListedFolderStarted(int index, int count) override { folderSteps << QStringLiteral("%1/%2").arg(index + 1).arg(count); }
+    void ListedFolderStarted(int index, int count) override
+    {
+        folderSteps << QStringLiteral("%1/%2").arg(index + 1).arg(count);
+    }
     void FolderEntered(const QString& path) override { entered << path; }
     void FileFound(const QString&, unsigned count) override { total = count; }
     void HandOver(std::vector<DragDropFileItem>& batch) override

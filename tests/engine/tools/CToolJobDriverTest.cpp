@@ -220,9 +220,9 @@ TEST_F(ToolJobTest, SplitIntoThreePartsGivesFourFourAndTwoPages)
     tool.options.SplitByPartCount = true;
     tool.options.SplitPartCount = 3;
     const ToolJobResult result = run(tool);
-    EXPECT_EQ(dir.fileNames(QStringLiteral("out")),
-              (QStringList{QStringLiteral("report_1.pdf"), QStringLiteral("report_2.pdf"),
-                           QStringLiteral("report_3.pdf")}));
+    EXPECT_EQ(
+        dir.fileNames(QStringLiteral("out")),
+        (QStringList{QStringLiteral("report_1.pdf"), QStringLiteral("report_2.pdf"), QStringLiteral("report_3.pdf")}));
     expectPages(outPath(QStringLiteral("report_1.pdf")), range(a, 1, 4));
     expectPages(outPath(QStringLiteral("report_2.pdf")), range(a, 5, 8));
     expectPages(outPath(QStringLiteral("report_3.pdf")), range(a, 9, 10));
@@ -436,8 +436,9 @@ TEST_F(ToolJobTest, CancelDuringOneFilePerPageFinishesThePageAtHandAndBeginsNoOt
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")).size(), 5);
     expectPages(outPath(QStringLiteral("a_5.pdf")), {{a, 5}});
     EXPECT_EQ(result.End, ToolJobResult::Ending::Cancelled);
-    EXPECT_EQ(result.ClosingMessage().text,
-              QStringLiteral("Extracting source PDF pages has been canceled.\n1 of 1 source PDF files have been processed."));
+    EXPECT_EQ(
+        result.ClosingMessage().text,
+        QStringLiteral("Extracting source PDF pages has been canceled.\n1 of 1 source PDF files have been processed."));
 }
 
 TEST_F(ToolJobTest, PauseHoldsTheWorkerUntilContinue)
@@ -473,7 +474,8 @@ TEST_F(ToolJobTest, DestinationThatCannotBeMadeStopsTheJobWithItsError)
     ASSERT_EQ(dialog.messages.size(), 1) << dialog.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(dialog.messages.first().contains(QStringLiteral("Creating destination PDF file failed.")));
     EXPECT_EQ(result.ClosingMessage().text,
-              QStringLiteral("Removing PDF pages stopped because of an error.\n0 of 2 source PDF files have been processed."));
+              QStringLiteral(
+                  "Removing PDF pages stopped because of an error.\n0 of 2 source PDF files have been processed."));
 }
 
 TEST_F(ToolJobTest, DamagedSourceIsPassedOverQuietly)
@@ -524,7 +526,8 @@ TEST_P(ToolJobEndingTest, OnlyACleanJobThatWroteSomethingSaysSuccessful)
 
 INSTANTIATE_TEST_SUITE_P(Endings, ToolJobEndingTest,
                          ::testing::Values(EndingCase{"Clean", ToolJobResult::Ending::Completed, 3, 0, true},
-                                           EndingCase{"SomeSourcesFailed", ToolJobResult::Ending::Completed, 1, 0, true},
+                                           EndingCase{"SomeSourcesFailed", ToolJobResult::Ending::Completed, 1, 0,
+                                                      true},
                                            EndingCase{"NothingWritten", ToolJobResult::Ending::Completed, 0, 0, false},
                                            EndingCase{"ReportedErrors", ToolJobResult::Ending::Completed, 2, 1, false},
                                            EndingCase{"Cancelled", ToolJobResult::Ending::Cancelled, 2, 0, false},
@@ -537,7 +540,7 @@ struct CopiedPagesCase {
     const char* name;
     PDFToolKind kind;
     std::function<void(ToolJobOptions&)> configure;
-    QList<std::pair<QString, QList<int>>> outputs;   // file, source pages it shows
+    QList<std::pair<QString, QList<int>>> outputs; // file, source pages it shows
 };
 
 void PrintTo(const CopiedPagesCase& c, std::ostream* out)
@@ -572,34 +575,37 @@ TEST_P(CopiedPagesTest, EachPageLooksAsInItsSource)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, CopiedPagesTest,
-    ::testing::Values(
-        CopiedPagesCase{"Merge", PDFToolKind::Merge, [](ToolJobOptions&) {},
-                        {{QStringLiteral("merged.pdf"), {1, 2, 3, 4, 0}}}},
-        CopiedPagesCase{"Split", PDFToolKind::Split,
-                        [](ToolJobOptions& o) {
-                            o.SplitByPartCount = false;
-                            o.SplitPagesPerPart = 1;
-                        },
-                        {{QStringLiteral("varied_1.pdf"), {1}},
-                         {QStringLiteral("varied_2.pdf"), {2}},
-                         {QStringLiteral("varied_3.pdf"), {3}},
-                         {QStringLiteral("varied_4.pdf"), {4}}}},
-        CopiedPagesCase{"Extract", PDFToolKind::Extract,
-                        [](ToolJobOptions& o) {
-                            o.ExtractMode = 1;
-                            o.PageRangeMode = 2;
-                            o.PageNumberList = QStringLiteral("4, 2-3");
-                        },
-                        {{QStringLiteral("varied_ExtractedOk.pdf"), {4, 2, 3}}}},
-        CopiedPagesCase{"Remove", PDFToolKind::Remove,
-                        [](ToolJobOptions& o) {
-                            o.PageRangeMode = 2;
-                            o.PageNumberList = QStringLiteral("1");
-                        },
-                        {{QStringLiteral("varied_RemovedOk.pdf"), {2, 3, 4}}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, CopiedPagesTest,
+                         ::testing::Values(CopiedPagesCase{"Merge",
+                                                           PDFToolKind::Merge,
+                                                           [](ToolJobOptions&) {},
+                                                           {{QStringLiteral("merged.pdf"), {1, 2, 3, 4, 0}}}},
+                                           CopiedPagesCase{"Split",
+                                                           PDFToolKind::Split,
+                                                           [](ToolJobOptions& o) {
+                                                               o.SplitByPartCount = false;
+                                                               o.SplitPagesPerPart = 1;
+                                                           },
+                                                           {{QStringLiteral("varied_1.pdf"), {1}},
+                                                            {QStringLiteral("varied_2.pdf"), {2}},
+                                                            {QStringLiteral("varied_3.pdf"), {3}},
+                                                            {QStringLiteral("varied_4.pdf"), {4}}}},
+                                           CopiedPagesCase{"Extract",
+                                                           PDFToolKind::Extract,
+                                                           [](ToolJobOptions& o) {
+                                                               o.ExtractMode = 1;
+                                                               o.PageRangeMode = 2;
+                                                               o.PageNumberList = QStringLiteral("4, 2-3");
+                                                           },
+                                                           {{QStringLiteral("varied_ExtractedOk.pdf"), {4, 2, 3}}}},
+                                           CopiedPagesCase{"Remove",
+                                                           PDFToolKind::Remove,
+                                                           [](ToolJobOptions& o) {
+                                                               o.PageRangeMode = 2;
+                                                               o.PageNumberList = QStringLiteral("1");
+                                                           },
+                                                           {{QStringLiteral("varied_RemovedOk.pdf"), {2, 3, 4}}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Hostile sources (made to crash, hang or exhaust the PDF layer) amid good
 // ones: a merge and a split each end with their closing message, the good
@@ -607,8 +613,8 @@ INSTANTIATE_TEST_SUITE_P(
 // the first page ends either at once, leaving nothing half-written.
 struct HostileSource {
     const char* name;
-    std::function<QByteArray()> make;   // null: a FIFO
-    int pages;                          // pages it gives (once its damage is held in)
+    std::function<QByteArray()> make; // null: a FIFO
+    int pages; // pages it gives (once its damage is held in)
 };
 
 void PrintTo(const HostileSource& source, std::ostream* out)

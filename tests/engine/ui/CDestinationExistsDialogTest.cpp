@@ -16,7 +16,9 @@ struct NameCase {
     bool isError;
 };
 
-class NewFileNameTable : public ::testing::TestWithParam<NameCase> {};
+class NewFileNameTable : public ::testing::TestWithParam<NameCase>
+{
+};
 
 TEST_P(NewFileNameTable, IsCheckedBeforeItIsAccepted)
 {

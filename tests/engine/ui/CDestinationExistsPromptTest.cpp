@@ -1,5 +1,5 @@
-#include "CDestinationExistsDialog.h"
 #include "CDestinationExistsPrompt.h"
+#include "CDestinationExistsDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -55,16 +55,15 @@ TEST_P(OwnerPasswordDialogOkTest, OkAcceptsOrRefusesWithItsMessage)
     EXPECT_FALSE(dialog.IsSkipChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OwnerPasswordDialogOkTest,
-    ::testing::Values(OkCase{"Matching", "s3cret word", "s3cret word", false, ""},
-                      OkCase{"BothEmpty", "", "", false, "Please enter owner password."},
-                      OkCase{"ConfirmationEmpty", "secret", "", false,
-                             "Owner password do not match, please enter again."},
-                      OkCase{"DifferInCaseOnly", "Secret", "secret", false,
-                             "Owner password do not match, please enter again."},
-                      // Skip needs no password, and none is made up for it.
-                      OkCase{"SkipWithEmptyFields", "", "", true, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, OwnerPasswordDialogOkTest,
+                         ::testing::Values(OkCase{"Matching", "s3cret word", "s3cret word", false, ""},
+                                           OkCase{"BothEmpty", "", "", false, "Please enter owner password."},
+                                           OkCase{"ConfirmationEmpty", "secret", "", false,
+                                                  "Owner password do not match, please enter again."},
+                                           OkCase{"DifferInCaseOnly", "Secret", "secret", false,
+                                                  "Owner password do not match, please enter again."},
+                                           // Skip needs no password, and none is made up for it.
+                                           OkCase{"SkipWithEmptyFields", "", "", true, ""}));
 
 TEST(OwnerPasswordDialogTest, ShowsTheQuestionItWasGivenAndKeepsSetAsDefaultHidden)
 {
