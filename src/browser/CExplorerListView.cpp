@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "CFileListCells.h"
 #include "CFolderListingModel.h"
 #include "CSortArrowHeader.h"
 #include "CTypeAheadFinder.h"
@@ -52,7 +53,9 @@ CExplorerListView::CExplorerListView(CFolderListingModel* listing, QWidget* pare
     m_header->SubclassHeader(m_details);
     m_header->setSectionsClickable(true);
     for (int column = 0; column < CFolderListingModel::kColumnCount; ++column)
-        m_details->setColumnWidth(column, CFolderListingModel::ColumnWidth(column));
+        m_details->setColumnWidth(column, CFileListCells::StartWidth(CFolderListingModel::ColumnAt(column),
+                                                                     CFolderListingModel::ColumnWidth(column),
+                                                                     m_details->fontMetrics()));
     m_header->SetSortArrow(0, 0);
     connect(m_header, &QHeaderView::sectionClicked, this, &CExplorerListView::SortByColumn);
     connect(listing, &CFolderListingModel::sortIndicatorChanged, this, [this](int column, int direction) {

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 QString CFileListCells::SizeText(quint64 bytes)
 {
     if (bytes < 1024)
@@ -34,6 +36,16 @@ QString CFileListCells::ModifiedText(const QDateTime& time)
     const QLocale locale;
     return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
            + local.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+int CFileListCells::StartWidth(FileListColumn column, int width, const QFontMetrics& metrics)
+{
+    if (column != FileListColumn::LastModified)
+        return width;
+    // A day and hour with the widest digits the user's form can show.
+    const QDateTime widest(QDate(2028, 12, 28), QTime(20, 28, 28));
+    const int padding = 2 * metrics.averageCharWidth() + 8;
+    return std::max(width, metrics.horizontalAdvance(ModifiedText(widest)) + padding);
 }
 
 QString CFileListCells::FolderOfPath(const QString& path)

@@ -4,6 +4,7 @@
 #include "FileListColumn.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QString>
 
 // The texts of a file list's cells, produced from the record on request.
@@ -22,4 +23,7 @@ public:
     // type name is whatever the record holds.
     static QString CellText(const DragDropFileItem& item, FileListColumn column, bool showTime = true);
     static Qt::Alignment Alignment(FileListColumn column);
+    // A column's starting width: `width`, widened for the modified column
+    // until a date and time in the user's form fits in `metrics`' font.
+    static int StartWidth(FileListColumn column, int width, const QFontMetrics& metrics);
 };

@@ -130,7 +130,9 @@ CFileListView::CFileListView(CFileListConfig config, QWidget* parent)
     m_list->setDefaultDropAction(Qt::CopyAction);
     m_list->setContextMenuPolicy(Qt::DefaultContextMenu);
     for (int column = 0; column < int(settings.Columns.size()); ++column)
-        m_list->setColumnWidth(column, settings.Columns[size_t(column)].Width);
+        m_list->setColumnWidth(column, CFileListCells::StartWidth(settings.Columns[size_t(column)].Column,
+                                                                  settings.Columns[size_t(column)].Width,
+                                                                  m_list->fontMetrics()));
     m_header->SubclassHeader(m_list);
     m_header->setSectionsClickable(true);
     m_header->SetSortArrow(0, -1);

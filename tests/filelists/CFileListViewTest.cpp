@@ -14,12 +14,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -130,6 +132,26 @@ TEST(CFileListView, RestoreBringsRemovedRowsBackSortedAndFiltered)
     QTest::keyClick(list.view.ListCtrl(), Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(list.rows(), "istw");
     list.view.Config().SortState->Reset();
+}
+
+TEST(CFileListView, ModifiedColumnStartsWideEnoughForItsDates)
+{
+    ListSetup list;
+    const auto& columns = list.view.Config().Columns;
+    const auto modified = std::find_if(columns.begin(), columns.end(), [](const FileListColumnLayout& layout) {
+        return layout.Column == FileListColumn::LastModified;
+    });
+    ASSERT_NE(modified, columns.end());
+    const int column = int(modified - columns.begin());
+    QTreeView* table = list.view.ListCtrl();
+    for (int row = 0; row < list.view.Model()->rowCount(); ++row) {
+        const QString text = list.view.Model()->index(row, column).data().toString();
+        ASSERT_FALSE(text.isEmpty());
+        // The item delegate draws the text inside a focus-frame margin on each side.
+        const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+        EXPECT_GE(table->columnWidth(column) - 2 * margin, table->fontMetrics().horizontalAdvance(text))
+            << qPrintable(text);
+    }
 }
 
 TEST(CFileListView, SortArrowFollowsTheColumnAndMenuChecksIt)
