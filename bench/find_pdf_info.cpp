@@ -183,15 +183,15 @@ int main(int argc, char** argv)
     const QString work = option("--work", QDir::tempPath() + "/velmora-find-bench");
     const int runs = option("--runs", "3").toInt();
     const std::vector<int> sizes = sizesOf(option("--sizes", "2000,20000,60000"));
-    // find -exec pdfinfo starts two processes a PDF file and exiftool is one
-    // slow process: past these sizes they take minutes a run.
+    // The peers start processes for every PDF file (exiftool is one slow
+    // process): past 2,000 files they take minutes a run on a busy machine.
     const int serialUpTo = option("--serial-peers-up-to", "2000").toInt();
-    const int parallelUpTo = option("--parallel-peers-up-to", "20000").toInt();
+    const int parallelUpTo = option("--parallel-peers-up-to", "2000").toInt();
     const std::string self = bench::selfPath();
     const std::string out = (work + "/found.txt").toStdString();
     const std::string nproc = std::to_string(std::max(1, QThread::idealThreadCount()));
-    const std::string grep =
-        std::string("pdfinfo \"$1\" 2>/dev/null | grep -qi '^Title:.*") + kWord + "' && echo \"$1\"";
+    const std::string grep = std::string("pdfinfo \"$1\" 2>/dev/null | grep -qi '^Title:.*") + kWord
+                             + "' && echo \"$1\" || true"; // xargs fails when a command does
     int status = 0;
     std::map<int, bench::Run> oursBySize;
     std::map<int, std::set<std::string>> oursFound;
