@@ -22,4 +22,7 @@ struct GapWatch {
         });
         timer.start();
     }
+    // The longest gap, the one still open included: a stall at the very
+    // end has no tick after it.
+    qint64 longestUntilNow() const { return std::max(longest, clock.elapsed() - last); }
 };

@@ -65,12 +65,16 @@ void CDocInfoFinderSearch::Start(const DocInfoFinderRequest& request)
     requestTick();
 }
 
-// The turn passes at most once a tick.
+// The turn passes at most once a tick. A tick never waits for a worker:
+// while one holds the turn it is handing it over, and asks for a tick of
+// its own once it lets go.
 void CDocInfoFinderSearch::Tick()
 {
     if (!m_running || m_ending)
         return;
-    std::lock_guard lock(m_turn);
+    const std::unique_lock lock(m_turn, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
     if (m_readTurn == 1 && m_findWorker.IsSuspended())
         SetCommandState(FinderCommandState::Run);
     else if (m_readTurn == 0 && m_readWorker.IsSuspended())
@@ -181,8 +185,17 @@ void CDocInfoFinderSearch::HandOver(std::vector<DragDropFileItem>& batch)
 void CDocInfoFinderSearch::runWalk()
 {
     m_progress.SetFoundCount(0);
-    CFinderFolderWalk walk(*this, *m_readers, m_request.LookInSubfolders, m_batchLimit);
-    walk.Run(m_request.Folders);
+    {
+        CFinderFolderWalk walk(*this, *m_readers, m_request.LookInSubfolders, m_batchLimit);
+        walk.Run(m_request.Folders);
+    }
+    // The readers and the find worker end here, so that the GUI thread,
+    // which joins them, never waits for a low-priority thread to be given
+    // a core. The find worker rests at its gate: its last turn has ended.
+    m_readers.reset();
+    m_ending = true;
+    m_phase = FinderPhase::Stop;
+    m_findWorker.Release();
     QMetaObject::invokeMethod(
         this, [this] { end(); }, Qt::QueuedConnection);
 }

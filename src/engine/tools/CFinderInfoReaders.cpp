@@ -1,5 +1,6 @@
 #include "CFinderInfoReaders.h"
 
+#include "CFinderWorker.h"
 #include "CPdfFileInfoReader.h"
 #include "DragDropFileItem.h"
 
@@ -49,6 +50,7 @@ void CFinderInfoReaders::WaitDone()
 
 void CFinderInfoReaders::serve()
 {
+    CFinderWorker::LowerThisThreadsPriority();
     for (;;) {
         DragDropFileItem* record = nullptr;
         {

@@ -16,7 +16,8 @@ struct DragDropFileItem;
 // A small pool that reads the document information of the PDF files a
 // folder walk finds, so that the walk lists on while files are parsed.
 // The records stay where the walk keeps them; it must not move them
-// before WaitDone has returned.
+// before WaitDone has returned. The readers run at the search's low
+// priority (CFinderWorker::kNice).
 class CFinderInfoReaders
 {
 public:

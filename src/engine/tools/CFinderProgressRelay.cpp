@@ -19,10 +19,17 @@ void CFinderProgressRelay::update(Change change)
         this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
+// The GUI thread never waits for a worker that holds the values (it may
+// have been preempted holding them): it tries again from the queue.
 void CFinderProgressRelay::deliver()
 {
     {
-        std::lock_guard lock(m_mutex);
+        const std::unique_lock lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock()) {
+            QMetaObject::invokeMethod(
+                this, [this] { deliver(); }, Qt::QueuedConnection);
+            return;
+        }
         m_posted = false;
         m_delivered = m_latest;
     }

@@ -23,7 +23,7 @@ struct FinderProgressTexts {
 // Texts and counters are coalesced: however often the workers write them,
 // at most one update waits in the GUI thread's queue and it carries the
 // latest values. Result calls are queued one for one, in order. Never
-// waits for the GUI thread.
+// waits for the GUI thread, and the GUI thread never waits for a worker.
 class CFinderProgressRelay : public QObject, public IDocInfoFinderProgress
 {
     Q_OBJECT

@@ -1,5 +1,10 @@
 #include "CFinderWorker.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
+
 CFinderWorker::~CFinderWorker()
 {
     Release();
@@ -9,9 +14,21 @@ CFinderWorker::~CFinderWorker()
 void CFinderWorker::Start(std::function<void()> body)
 {
     m_thread = std::thread([this, body = std::move(body)] {
+        LowerThisThreadsPriority();
         WaitWhileSuspended();
         body();
     });
+}
+
+// On Linux a thread's nice value is its own, inherited from the thread
+// that made it, and raising it needs no right.
+void CFinderWorker::LowerThisThreadsPriority()
+{
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(nice + kNice, 19));
 }
 
 void CFinderWorker::Suspend()

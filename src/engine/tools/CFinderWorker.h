@@ -11,7 +11,8 @@
 // predicate) before its body begins and whenever the body asks to, so a
 // Resume that comes before the wait is never lost. Suspension is
 // cooperative: Suspend only flags the worker, which stops at its next
-// WaitWhileSuspended.
+// WaitWhileSuspended. The thread runs at a lower priority than the GUI
+// thread, so a search that keeps every core busy leaves the window free.
 class CFinderWorker
 {
 public:
@@ -41,6 +42,13 @@ public:
     bool IsReleased() const { return m_released.load(); }
 
     void Join();
+
+    // How much nicer than the GUI thread a search's threads run: the
+    // build's own low priority.
+    static constexpr int kNice = 10;
+    // Raises the calling thread's nice value by kNice (at most to 19); the
+    // threads of a search call it first.
+    static void LowerThisThreadsPriority();
 
 private:
     std::mutex m_mutex;

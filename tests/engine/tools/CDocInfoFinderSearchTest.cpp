@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -88,8 +90,11 @@ public:
         CFinderProgressRelay::SetFileProgress(done, count);
         if (done == 1)
             turn.hold();
+        if (onFileProgress)
+            onFileProgress();
     }
     Latch turn;
+    std::function<void()> onFileProgress; // on the find worker
 };
 
 enum class Worker { NeverRun, Walking, Waits, Works };
@@ -595,6 +600,41 @@ TEST_F(FinderSearchTest, ThousandsOfPdfFilesAreReadOffTheGuiThread)
     EXPECT_FALSE(readers.empty());
     EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u) << "no information read on the GUI thread";
     EXPECT_LE(readers.size(), 4u);
+}
+
+// Fault guarded: the walk, the find worker and a reader on every core ran
+// at the GUI thread's priority, so on a busy machine the window went
+// unpainted for a tenth of a second and more. Every thread of a search
+// now runs below the GUI thread.
+TEST_F(FinderSearchTest, EveryThreadOfASearchRunsBelowTheGuiThread)
+{
+    makePdfs(QStringLiteral("n/a"), 6);
+    makePdfs(QStringLiteral("n/b"), 6);
+    std::mutex niceMutex;
+    std::map<std::string, std::set<int>> niceOf;
+    auto record = [&](const char* thread) {
+        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        std::lock_guard lock(niceMutex);
+        niceOf[thread].insert(nice);
+    };
+    search.SetReaderThreads(3);
+    search.SetReadFunction([&](const QString& path, PdfFileInfo& info) {
+        record("reader");
+        return CPdfFileInfoReader::ReadPdfFileInfo(path, info);
+    });
+    search.SetWalkHooks([&](unsigned) { record("walk"); }, {});
+    progress.onFileProgress = [&] { record("find"); };
+    search.SetBatchLimit(4);
+    search.SetTickInterval(5);
+    start(dir.filePath("n"));
+    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    progress.onFileProgress = nullptr;
+    const int gui = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    const std::set<int> low{std::min(gui + CFinderWorker::kNice, 19)};
+    EXPECT_EQ(niceOf["reader"], low);
+    EXPECT_EQ(niceOf["walk"], low);
+    EXPECT_EQ(niceOf["find"], low);
+    EXPECT_EQ(results.size(), 12);
 }
 
 } // namespace
