@@ -906,37 +906,100 @@ TEST(PdfImageTest, UnusableFilesAreRefusedWithTheReason)
     }
 }
 
-// Fault guarded: CIELab colours were off (white came out 255 252 222).
-// Reference values: sRGB primaries and greys and their CIELab (D65), the
-// latter rounded to what an 8-bit file holds.
-TEST(PdfImageTest, CieLabTiffShowsItsColours)
+// Fault guarded: CIELab colours were off (white came out 255 252 222), and
+// so they stayed for 16-bit, planar and tiled files, which took libtiff's
+// RGBA path. Reference values: sRGB colours and greys and their CIELab
+// (D65), the latter rounded to what the file holds; ImageMagick's decode of
+// the same file is the second opinion.
+namespace {
+
+struct LabCase {
+    const char* name;
+    PdfTestImages::LabLayout layout;
+};
+
+void PrintTo(const LabCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CieLabTiffTest : public ::testing::TestWithParam<LabCase>
+{
+};
+
+// `path` as ImageMagick shows it in sRGB; a null image when it cannot.
+QImage decodedByImageMagick(const QString& path, int width, int height)
+{
+    const PdfCheck::ToolResult result = PdfCheck::run(
+        QStringLiteral("convert"), {path, QStringLiteral("-colorspace"), QStringLiteral("sRGB"),
+                                    QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")});
+    if (!result.ok() || result.out.size() != width * height * 3)
+        return QImage();
+    return QImage(reinterpret_cast<const uchar*>(result.out.constData()), width, height, width * 3,
+                  QImage::Format_RGB888)
+        .copy();
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+} // namespace
+
+TEST_P(CieLabTiffTest, ShowsItsColoursAsTheCommonDecodersDo)
 {
     TempDir dir;
-    struct Case {
+    struct Colour {
         int L, a, b;
         QRgb rgb;
     };
-    const Case cases[] = {
+    const Colour colours[] = {
         {100, 0, 0, qRgb(255, 255, 255)}, {0, 0, 0, qRgb(0, 0, 0)},        {53, 80, 67, qRgb(254, 0, 0)},
-        {88, -86, 83, qRgb(0, 255, 0)},   {32, 79, -108, qRgb(0, 0, 255)}, {50, 0, 0, qRgb(119, 119, 119)},
+        {65, -55, 43, qRgb(60, 180, 75)}, {32, 79, -108, qRgb(0, 0, 255)}, {50, 0, 0, qRgb(119, 119, 119)},
     };
+    // A band of 8 columns for each colour, 20 rows: several strips and
+    // tiles, the last of each cut short.
+    const int band = 8, width = band * int(std::size(colours)), height = 20;
+    const bool wide = GetParam().layout.bits == 16;
     QByteArray samples;
-    for (const Case& c : cases) {
-        samples += char(c.L * 255 / 100);
-        samples += char(qint8(c.a));
-        samples += char(qint8(c.b));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour& c = colours[x / band];
+            if (wide) {
+                const quint16 lab[3] = {quint16(c.L * 65535 / 100), quint16(qint16(c.a * 256)),
+                                        quint16(qint16(c.b * 256))};
+                samples.append(reinterpret_cast<const char*>(lab), sizeof lab);
+            } else {
+                samples += char(c.L * 255 / 100);
+                samples += char(qint8(c.a));
+                samples += char(qint8(c.b));
+            }
+        }
     }
     const QString source = dir.filePath("lab.tif");
-    ASSERT_TRUE(PdfTestImages::writeLabTiff(source, int(std::size(cases)), 1, samples));
+    ASSERT_TRUE(PdfTestImages::writeLabTiff(source, width, height, samples, GetParam().layout));
     const QImage shown = pixels(placeOne(dir, source, "tiff"));
-    for (int i = 0; i < int(std::size(cases)); ++i) {
-        const QRgb got = shown.pixel(i, 0), want = cases[i].rgb;
-        EXPECT_LE(std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                            std::abs(qBlue(got) - qBlue(want))}),
-                  8)
-            << "L " << cases[i].L << " a " << cases[i].a << " b " << cases[i].b << ": " << std::hex << got;
+    const QImage magick = decodedByImageMagick(source, width, height);
+    ASSERT_FALSE(magick.isNull()) << "ImageMagick's convert reads the file";
+    for (int x = 0; x < width; x += 5) {
+        for (int y : {0, height / 2, height - 1}) {
+            const QRgb got = shown.pixel(x, y);
+            EXPECT_LE(channelDistance(got, colours[x / band].rgb), 8)
+                << "at " << x << "," << y << ": " << std::hex << got;
+            EXPECT_LE(channelDistance(got, magick.pixel(x, y)), 8)
+                << "at " << x << "," << y << ": " << std::hex << got << " ImageMagick " << magick.pixel(x, y);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CieLabTiffTest,
+                         ::testing::Values(LabCase{"EightBitStrips", {8, false, false}},
+                                           LabCase{"EightBitPlanar", {8, true, false}},
+                                           LabCase{"EightBitTiled", {8, false, true}},
+                                           LabCase{"SixteenBitStrips", {16, false, false}},
+                                           LabCase{"SixteenBitPlanarTiled", {16, true, true}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 
