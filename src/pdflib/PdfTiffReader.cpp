@@ -14,7 +14,8 @@
 // last (by path and stamp) when a page is loaded, and kept with the page for
 // the write, so that page N costs the same as page 1 and a file of many
 // pages is not walked from its first directory for each of them. libtiff is
-// then handed the file with that directory as its first.
+// then handed the file with that directory as its first. The file read last
+// stays open, so that the next page, the usual one, is its next directory.
 
 #include "PdfImageSource_p.h"
 
@@ -209,11 +210,31 @@ public:
         }
         if (!walkTo(key, number, std::size_t(page - 1)))
             noPage(page);
+        m_key = key;
+        m_page = page;
     }
     Tiff(const Tiff&) = delete;
     Tiff& operator=(const Tiff&) = delete;
 
     TIFF* get() const { return m_tiff.get(); }
+    std::uint64_t fileSize() const { return m_file->size; }
+
+    // Moves this open file of `path` with `stamp` to page `page` (at the
+    // directory `offset` when known, not 0): true when it is that page
+    // already or the next. False when it cannot, the file then being in no
+    // state to use.
+    bool moveTo(const std::string& path, const std::string& stamp, int page, std::uint64_t offset)
+    {
+        if (m_key.size() != path.size() + 1 + stamp.size() || m_key.compare(0, path.size(), path) != 0
+            || m_key.compare(path.size() + 1, std::string::npos, stamp) != 0)
+            return false;
+        m_error.clear();
+        if (page == m_page + 1 && TIFFReadDirectory(get())) {
+            DirectoryIndex::shared().learn(m_key, std::size_t(page - 1), {TIFFCurrentDirOffset(get())});
+            m_page = page;
+        }
+        return page == m_page && (offset == 0 || TIFFCurrentDirOffset(get()) == offset);
+    }
 
     [[noreturn]] void fail(const std::string& what) const
     {
@@ -250,11 +271,43 @@ private:
     }
 
     std::string m_path;
+    std::string m_key; // path and stamp
+    int m_page = 0; // the open page
     std::string m_error;
     std::unique_ptr<TiffFile> m_file;
     // Closed also when the constructor throws, before its file.
     std::unique_ptr<TIFF, void (*)(TIFF*)> m_tiff{nullptr, [](TIFF* t) { TIFFClose(t); }};
 };
+
+// The TIFF file read last on this thread, kept open: the pages of a file
+// are loaded, and later written, one after the other, so that the next page
+// is the next directory of the open file rather than a new open, whose
+// cost would be most of a small page's. Closed when the document's images
+// go (pdfReleaseTiff), or with the thread.
+thread_local std::unique_ptr<Tiff> t_lastTiff;
+
+// Page `page` of `path` open, from the file read last when it can be.
+Tiff& openPage(const std::string& path, const std::string& stamp, int page, std::uint64_t offset = 0)
+{
+    if (!t_lastTiff || !t_lastTiff->moveTo(path, stamp, page, offset)) {
+        t_lastTiff.reset();
+        t_lastTiff = std::make_unique<Tiff>(path, stamp, page, offset);
+    }
+    return *t_lastTiff;
+}
+
+// Runs `read` on the page open for it; a failure closes the file, so that
+// the next page starts afresh.
+template <class Read>
+auto readPage(const std::string& path, const std::string& stamp, int page, std::uint64_t offset, Read&& read)
+{
+    try {
+        return read(openPage(path, stamp, page, offset));
+    } catch (...) {
+        t_lastTiff.reset();
+        throw;
+    }
+}
 
 Mode chooseMode(const Tiff& tiff, const Page& page)
 {
@@ -466,20 +519,22 @@ void writeRgba(Pipeline* out, const Page& page, const uint32_t* raster, uint32_t
 void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipeline* out)
 {
     PdfInputFile::requireUnchanged(page.path, stamp);
-    Tiff tiff(page.path, stamp, page.page, page.offset);
-    if (page.mode == Mode::CcittCopy) {
-        const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
-        std::string data(size_t(size > 0 ? size : 0), '\0');
-        if (size <= 0 || TIFFReadRawStrip(tiff.get(), 0, data.data(), size) != size)
-            tiff.fail("is damaged");
-        write(out, data);
-    } else if (page.mode == Mode::Rgba) {
-        readRgba(tiff, page, [&](const uint32_t* raster, uint32_t rows) { writeRgba(out, page, raster, rows, plane); });
-    } else if (page.mode == Mode::Lab) {
-        readSampleRows(tiff, page, [&](const unsigned char* samples) { write(out, labLine(samples, page)); });
-    } else {
-        readLines(tiff, page, [out](const std::string& line) { write(out, line); });
-    }
+    readPage(page.path, stamp, page.page, page.offset, [&](const Tiff& tiff) {
+        if (page.mode == Mode::CcittCopy) {
+            const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
+            std::string data(size_t(size > 0 ? size : 0), '\0');
+            if (size <= 0 || TIFFReadRawStrip(tiff.get(), 0, data.data(), size) != size)
+                tiff.fail("is damaged");
+            write(out, data);
+        } else if (page.mode == Mode::Rgba) {
+            readRgba(tiff, page,
+                     [&](const uint32_t* raster, uint32_t rows) { writeRgba(out, page, raster, rows, plane); });
+        } else if (page.mode == Mode::Lab) {
+            readSampleRows(tiff, page, [&](const unsigned char* samples) { write(out, labLine(samples, page)); });
+        } else {
+            readLines(tiff, page, [out](const std::string& line) { write(out, line); });
+        }
+    });
 }
 
 std::string palette(const Tiff& tiff, int bitsPerSample)
@@ -552,11 +607,10 @@ void checkSize(const Tiff& tiff, const Page& page, std::uint64_t fileSize)
 
 } // namespace
 
-PdfImageSource pdfReadTiff(const PdfImageRequest& request)
+namespace {
+
+PdfImageSource describePage(const Tiff& tiff, const PdfImageRequest& request, const std::string& stamp)
 {
-    const PdfInputFile file(request.path);
-    const std::string stamp = file.stamp();
-    Tiff tiff(request.path, stamp, request.page);
     Page page;
     page.path = request.path;
     page.page = request.page;
@@ -570,7 +624,7 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     page.orientation = tiff.field<uint16_t>(TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     if (page.orientation < ORIENTATION_TOPLEFT || page.orientation > ORIENTATION_LEFTBOT)
         page.orientation = ORIENTATION_TOPLEFT;
-    checkSize(tiff, page, file.size());
+    checkSize(tiff, page, tiff.fileSize());
     page.mode = chooseMode(tiff, page);
     validate(tiff, page);
 
@@ -628,4 +682,20 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     }
     image.data = [page, stamp](Pipeline* out) { writePlane(page, stamp, Plane::Colour, out); };
     return image;
+}
+
+} // namespace
+
+PdfImageSource pdfReadTiff(const PdfImageRequest& request)
+{
+    std::string stamp = PdfInputFile::stampOf(request.path);
+    if (stamp.empty())
+        stamp = PdfInputFile(request.path).stamp(); // says why it cannot be read
+    return readPage(request.path, stamp, request.page, 0,
+                    [&](const Tiff& tiff) { return describePage(tiff, request, stamp); });
+}
+
+void pdfReleaseTiff()
+{
+    t_lastTiff.reset();
 }

@@ -46,9 +46,9 @@ QString placeOne(const TempDir& dir, const QString& image, const char* type = "a
 // Images are placed four times their size: poppler smooths images drawn at
 // less than four times their size, so only then does a page show the source
 // pixels exactly.
-QImage pixels(const QString& pdf)
+QImage pixels(const QString& pdf, int pageNumber = 1)
 {
-    const QImage page = PdfCheck::renderPage(pdf, 1, 72);
+    const QImage page = PdfCheck::renderPage(pdf, pageNumber, 72);
     QImage result(page.width() / 4, page.height() / 4, QImage::Format_RGB32);
     for (int y = 0; y < result.height(); ++y) {
         for (int x = 0; x < result.width(); ++x)
@@ -327,6 +327,43 @@ TEST(PdfImageTest, TiffPagesOfALongFileAreFoundInAnyOrder)
         PdfCheck::maxChannelDifference(pixels(placeOne(dir, source, "tiff", "adjustpage dpi 18", "page=2")), others[1]),
         0);
     EXPECT_EQ(loadErrorWith(source, "page=3"), PdfErrImagePage);
+}
+
+// The file read last stays open for its next page: pages of two files
+// interleaved in one document, a page loaded twice and pages going back
+// each come out as their own page.
+TEST(PdfImageTest, TiffPagesInterleavedInOneDocumentAreEachTheirOwn)
+{
+    TempDir dir;
+    QList<QImage> pages[2];
+    QString sources[2];
+    for (int file = 0; file < 2; ++file) {
+        for (int i = 0; i < 6; ++i)
+            pages[file].append(opaque(ImageFixtures::pattern(10 + i, 7 + file, 10 * file + i)));
+        sources[file] = dir.filePath(QStringLiteral("f%1.tif").arg(file));
+        ASSERT_TRUE(ImageFixtures::writeTiff(sources[file], pages[file], COMPRESSION_PACKBITS));
+    }
+    const std::pair<int, int> order[] = {{0, 1}, {0, 2}, {1, 1}, {0, 3}, {0, 3}, {1, 2}, {1, 3},
+                                         {0, 6}, {0, 5}, {0, 4}, {1, 5}, {1, 6}, {0, 1}};
+    const QString out = dir.filePath("interleaved.pdf");
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), out), 1);
+    for (const auto& [file, page] : order) {
+        const int image = PDF_load_image(p.get(), "tiff", utf8(sources[file]).c_str(), 0,
+                                         QStringLiteral("page=%1").arg(page).toLatin1().constData());
+        ASSERT_GE(image, 0) << PDF_get_errmsg(p.get());
+        PDF_begin_page(p.get(), 595, 842);
+        PDF_fit_image(p.get(), image, 0, 0, "adjustpage dpi 18");
+        PDF_close_image(p.get(), image);
+        PDF_end_page(p.get());
+    }
+    PDF_close(p.get());
+    ASSERT_TRUE(PdfCheck::qpdfCheck(out));
+    for (int n = 0; n < int(std::size(order)); ++n) {
+        const auto& [file, page] = order[n];
+        EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out, n + 1), pages[file][page - 1]), 0)
+            << "page " << n + 1 << ": file " << file << " page " << page;
+    }
 }
 
 // Fault guarded: the RGBA path read the whole page at once. It now reads a
