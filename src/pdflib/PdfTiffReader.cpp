@@ -20,6 +20,7 @@
 #include "PdfImageSource_p.h"
 
 #include "PdfDocument_p.h"
+#include "PdfFileStamp_p.h"
 #include "PdfInputFile_p.h"
 
 #include <tiffio.h>
@@ -149,6 +150,14 @@ struct TiffFile {
             header[size_t(at) + size_t(little ? i : width - 1 - i)] = char((first >> (8 * i)) & 0xFF);
     }
 
+    // The stamp of the open file now, "" when it cannot be had.
+    std::string stampNow() const
+    {
+        struct stat info {
+        };
+        return ::fstat(fd, &info) == 0 ? pdfFileStamp(info) : std::string();
+    }
+
     static tmsize_t read(thandle_t handle, void* buffer, tmsize_t length)
     {
         auto* file = static_cast<TiffFile*>(handle);
@@ -219,15 +228,20 @@ public:
     TIFF* get() const { return m_tiff.get(); }
     std::uint64_t fileSize() const { return m_file->size; }
 
-    // Moves this open file of `path` with `stamp` to page `page` (at the
-    // directory `offset` when known, not 0): true when it is that page
-    // already or the next. False when it cannot, the file then being in no
-    // state to use.
-    bool moveTo(const std::string& path, const std::string& stamp, int page, std::uint64_t offset)
+    // True when this is the file at `path` with `stamp` as it was opened.
+    bool isOf(const std::string& path, const std::string& stamp) const
     {
-        if (m_key.size() != path.size() + 1 + stamp.size() || m_key.compare(0, path.size(), path) != 0
-            || m_key.compare(path.size() + 1, std::string::npos, stamp) != 0)
-            return false;
+        return m_key.size() == path.size() + 1 + stamp.size() && m_key.compare(0, path.size(), path) == 0
+               && m_key.compare(path.size() + 1, std::string::npos, stamp) == 0;
+    }
+    // The stamp of the open file now (it may differ from its path's).
+    std::string stampNow() const { return m_file->stampNow(); }
+
+    // Moves to page `page` (at the directory `offset` when known, not 0):
+    // true when it is that page already or the next. False when it cannot,
+    // the file then being in no state to use.
+    bool moveTo(int page, std::uint64_t offset)
+    {
         m_error.clear();
         if (page == m_page + 1 && TIFFReadDirectory(get())) {
             DirectoryIndex::shared().learn(m_key, std::size_t(page - 1), {TIFFCurrentDirOffset(get())});
@@ -286,23 +300,29 @@ private:
 // go (pdfReleaseTiff), or with the thread.
 thread_local std::unique_ptr<Tiff> t_lastTiff;
 
-// Page `page` of `path` open, from the file read last when it can be.
-Tiff& openPage(const std::string& path, const std::string& stamp, int page, std::uint64_t offset = 0)
+// Page `page` of `path` open, from the file read last when it can be. With
+// `verify`, the file must still have `stamp` (write time): the open file's
+// own stamp is enough, its bytes being the ones that were loaded.
+Tiff& openPage(const std::string& path, const std::string& stamp, int page, std::uint64_t offset, bool verify)
 {
-    if (!t_lastTiff || !t_lastTiff->moveTo(path, stamp, page, offset)) {
-        t_lastTiff.reset();
-        t_lastTiff = std::make_unique<Tiff>(path, stamp, page, offset);
-    }
+    Tiff* last = t_lastTiff.get();
+    if (last && last->isOf(path, stamp) && (!verify || last->stampNow() == stamp) && last->moveTo(page, offset))
+        return *last;
+    t_lastTiff.reset();
+    if (verify)
+        PdfInputFile::requireUnchanged(path, stamp);
+    t_lastTiff = std::make_unique<Tiff>(path, stamp, page, offset);
     return *t_lastTiff;
 }
 
 // Runs `read` on the page open for it; a failure closes the file, so that
 // the next page starts afresh.
 template <class Read>
-auto readPage(const std::string& path, const std::string& stamp, int page, std::uint64_t offset, Read&& read)
+auto readPage(const std::string& path, const std::string& stamp, int page, std::uint64_t offset, bool verify,
+              Read&& read)
 {
     try {
-        return read(openPage(path, stamp, page, offset));
+        return read(openPage(path, stamp, page, offset, verify));
     } catch (...) {
         t_lastTiff.reset();
         throw;
@@ -518,8 +538,7 @@ void writeRgba(Pipeline* out, const Page& page, const uint32_t* raster, uint32_t
 // Writes one plane of the page, opening the file anew (write time).
 void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipeline* out)
 {
-    PdfInputFile::requireUnchanged(page.path, stamp);
-    readPage(page.path, stamp, page.page, page.offset, [&](const Tiff& tiff) {
+    readPage(page.path, stamp, page.page, page.offset, true, [&](const Tiff& tiff) {
         if (page.mode == Mode::CcittCopy) {
             const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
             std::string data(size_t(size > 0 ? size : 0), '\0');
@@ -691,7 +710,7 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     std::string stamp = PdfInputFile::stampOf(request.path);
     if (stamp.empty())
         stamp = PdfInputFile(request.path).stamp(); // says why it cannot be read
-    return readPage(request.path, stamp, request.page, 0,
+    return readPage(request.path, stamp, request.page, 0, false,
                     [&](const Tiff& tiff) { return describePage(tiff, request, stamp); });
 }
 

@@ -366,6 +366,39 @@ TEST(PdfImageTest, TiffPagesInterleavedInOneDocumentAreEachTheirOwn)
     }
 }
 
+// The open file kept for the next page is checked as its path would be: a
+// TIFF rewritten in place after its pages were loaded fails the document.
+TEST(PdfImageTest, TiffRewrittenAfterLoadingFailsTheClose)
+{
+    TempDir dir;
+    const QString source = dir.filePath("pages.tif");
+    const QList<QImage> pages = {ImageFixtures::pattern(20, 10, 1), ImageFixtures::pattern(20, 10, 2)};
+    ASSERT_TRUE(ImageFixtures::writeTiff(source, pages, COMPRESSION_NONE));
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), dir.filePath("out.pdf")), 1);
+    for (const char* page : {"page=2", "page=1"}) { // page 2 is written first, from the file still open
+        const int image = PDF_load_image(p.get(), "tiff", utf8(source).c_str(), 0, page);
+        ASSERT_GE(image, 0) << PDF_get_errmsg(p.get());
+        PDF_begin_page(p.get(), 595, 842);
+        PDF_fit_image(p.get(), image, 0, 0, "");
+        PDF_close_image(p.get(), image);
+        PDF_end_page(p.get());
+    }
+    const QByteArray bytes = readFileBytes(source);
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); // the same file, not a new one
+    ASSERT_EQ(file.write(bytes + QByteArray(16, '\0')), bytes.size() + 16);
+    file.close();
+    try {
+        PDF_close(p.get());
+        FAIL() << "a changed TIFF must fail the document";
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), PdfErrCannotOpenInput);
+        EXPECT_NE(error.message().find("pages.tif"), std::string::npos) << error.message();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.pdf")));
+}
+
 // Fault guarded: the RGBA path read the whole page at once. It now reads a
 // band of strips at a time in the file's row order, a bottom-up page turned
 // when it is placed.
