@@ -402,18 +402,19 @@ void readSampleRows(const Tiff& tiff, const Page& page, Row&& row)
     const size_t chunkStride = size_t(tileWidth) * chunkPixelBytes;
     for (uint32_t top = 0; top < page.height; top += rows) {
         const uint32_t count = std::min(rows, page.height - top);
-        for (uint16_t plane = 0; plane < (planes ? page.samples : 1); ++plane) {
+        for (int plane = 0; plane < (planes ? page.samples : 1); ++plane) {
             for (uint32_t left = 0; left < page.width; left += chunkWidth) {
                 const tmsize_t got =
-                    tiled ? TIFFReadEncodedTile(t, TIFFComputeTile(t, left, top, 0, plane), chunk.data(), chunkSize)
-                          : TIFFReadEncodedStrip(t, TIFFComputeStrip(t, top, plane), chunk.data(), chunkSize);
+                    tiled ? TIFFReadEncodedTile(t, TIFFComputeTile(t, left, top, 0, uint16_t(plane)), chunk.data(),
+                                                chunkSize)
+                          : TIFFReadEncodedStrip(t, TIFFComputeStrip(t, top, uint16_t(plane)), chunk.data(), chunkSize);
                 if (got < 0)
                     tiff.fail("is damaged at line " + std::to_string(top + 1));
                 const uint32_t columns = std::min(chunkWidth, page.width - left);
                 for (uint32_t y = 0; y < count && (y + 1) * chunkStride <= size_t(got); ++y) {
                     const unsigned char* from = chunk.data() + y * chunkStride;
                     unsigned char* to =
-                        band.data() + (size_t(y) * page.width + left) * pixelBytes + plane * sampleBytes;
+                        band.data() + (size_t(y) * page.width + left) * pixelBytes + size_t(plane) * sampleBytes;
                     for (uint32_t x = 0; x < columns; ++x)
                         std::copy_n(from + x * chunkPixelBytes, chunkPixelBytes, to + x * pixelBytes);
                 }

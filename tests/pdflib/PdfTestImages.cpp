@@ -584,13 +584,14 @@ bool writeLabTiff(const QString& path, int width, int height, const QByteArray& 
         for (int top = 0; ok && top < height; top += chunkRows) {
             for (int left = 0; ok && left < width; left += chunkWidth) {
                 const int rows = layout.tiled ? chunkRows : std::min(chunkRows, height - top);
-                chunk.assign(size_t(chunkWidth * rows * chunkSamples * sampleBytes), 0);
+                chunk.assign(size_t(chunkWidth) * size_t(rows) * size_t(chunkSamples * sampleBytes), 0);
                 for (int y = 0; y < rows && top + y < height; ++y) {
                     for (int x = 0; x < chunkWidth && left + x < width; ++x) {
                         const char* from = samples.constData() + ((top + y) * width + left + x) * 3 * sampleBytes
                                            + (layout.planar ? plane * sampleBytes : 0);
-                        std::memcpy(chunk.data() + (y * chunkWidth + x) * chunkSamples * sampleBytes, from,
-                                    size_t(chunkSamples * sampleBytes));
+                        const size_t at = (size_t(y) * size_t(chunkWidth) + size_t(x)) * size_t(chunkSamples);
+                        std::memcpy(chunk.data() + at * size_t(sampleBytes), from,
+                                    size_t(chunkSamples) * size_t(sampleBytes));
                     }
                 }
                 ok = (layout.tiled ? TIFFWriteEncodedTile(
