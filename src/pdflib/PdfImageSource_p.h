@@ -66,6 +66,9 @@ PdfImageSource pdfReadJpeg(const PdfImageRequest& request);
 PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request);
 PdfImageSource pdfReadPng(const PdfImageRequest& request);
 PdfImageSource pdfReadTiff(const PdfImageRequest& request);
+// Closes the TIFF file that pdfReadTiff and its data functions keep open on
+// this thread for the next page; called when a document's images go.
+void pdfReleaseTiff();
 // BMP, GIF and PNG variants, decoded (BMP by our own reader, GIF by Qt's,
 // PNG by libpng); `format` is "bmp", "gif" or "png".
 PdfImageSource pdfReadQtImage(const PdfImageRequest& request, const char* format);

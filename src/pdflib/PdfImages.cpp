@@ -203,7 +203,10 @@ PdfImages::PdfImages(PdfDocument& document)
     : m_document(document)
 {
 }
-PdfImages::~PdfImages() = default;
+PdfImages::~PdfImages()
+{
+    pdfReleaseTiff();
+}
 
 int PdfImages::load(const std::string& typeText, const std::string& filename, const char* optlist)
 {

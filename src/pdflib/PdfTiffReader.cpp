@@ -1,6 +1,7 @@
 // TIFF pages through libtiff. Bilevel CCITT G4 (and G3 1-D) pages with one
-// strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB,
-// CIELab (turned into sRGB) and palette pages are read line by line;
+// strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB and
+// palette pages are read line by line, CIELab pages (8 or 16 bits, strips or
+// tiles, planar or not) a band at a time and turned into sRGB;
 // everything else through libtiff's RGBA interface a band of strips or tiles
 // at a time, alpha becoming a mask. Every mode keeps the rows in the order
 // the file stores them: the page's Orientation is applied when the image is
@@ -13,11 +14,13 @@
 // last (by path and stamp) when a page is loaded, and kept with the page for
 // the write, so that page N costs the same as page 1 and a file of many
 // pages is not walked from its first directory for each of them. libtiff is
-// then handed the file with that directory as its first.
+// then handed the file with that directory as its first. The file read last
+// stays open, so that the next page, the usual one, is its next directory.
 
 #include "PdfImageSource_p.h"
 
 #include "PdfDocument_p.h"
+#include "PdfFileStamp_p.h"
 #include "PdfInputFile_p.h"
 
 #include <tiffio.h>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -146,6 +150,14 @@ struct TiffFile {
             header[size_t(at) + size_t(little ? i : width - 1 - i)] = char((first >> (8 * i)) & 0xFF);
     }
 
+    // The stamp of the open file now, "" when it cannot be had.
+    std::string stampNow() const
+    {
+        struct stat info {
+        };
+        return ::fstat(fd, &info) == 0 ? pdfFileStamp(info) : std::string();
+    }
+
     static tmsize_t read(thandle_t handle, void* buffer, tmsize_t length)
     {
         auto* file = static_cast<TiffFile*>(handle);
@@ -207,11 +219,36 @@ public:
         }
         if (!walkTo(key, number, std::size_t(page - 1)))
             noPage(page);
+        m_key = key;
+        m_page = page;
     }
     Tiff(const Tiff&) = delete;
     Tiff& operator=(const Tiff&) = delete;
 
     TIFF* get() const { return m_tiff.get(); }
+    std::uint64_t fileSize() const { return m_file->size; }
+
+    // True when this is the file at `path` with `stamp` as it was opened.
+    bool isOf(const std::string& path, const std::string& stamp) const
+    {
+        return m_key.size() == path.size() + 1 + stamp.size() && m_key.compare(0, path.size(), path) == 0
+               && m_key.compare(path.size() + 1, std::string::npos, stamp) == 0;
+    }
+    // The stamp of the open file now (it may differ from its path's).
+    std::string stampNow() const { return m_file->stampNow(); }
+
+    // Moves to page `page` (at the directory `offset` when known, not 0):
+    // true when it is that page already or the next. False when it cannot,
+    // the file then being in no state to use.
+    bool moveTo(int page, std::uint64_t offset)
+    {
+        m_error.clear();
+        if (page == m_page + 1 && TIFFReadDirectory(get())) {
+            DirectoryIndex::shared().learn(m_key, std::size_t(page - 1), {TIFFCurrentDirOffset(get())});
+            m_page = page;
+        }
+        return page == m_page && (offset == 0 || TIFFCurrentDirOffset(get()) == offset);
+    }
 
     [[noreturn]] void fail(const std::string& what) const
     {
@@ -248,11 +285,49 @@ private:
     }
 
     std::string m_path;
+    std::string m_key; // path and stamp
+    int m_page = 0; // the open page
     std::string m_error;
     std::unique_ptr<TiffFile> m_file;
     // Closed also when the constructor throws, before its file.
     std::unique_ptr<TIFF, void (*)(TIFF*)> m_tiff{nullptr, [](TIFF* t) { TIFFClose(t); }};
 };
+
+// The TIFF file read last on this thread, kept open: the pages of a file
+// are loaded, and later written, one after the other, so that the next page
+// is the next directory of the open file rather than a new open, whose
+// cost would be most of a small page's. Closed when the document's images
+// go (pdfReleaseTiff), or with the thread.
+thread_local std::unique_ptr<Tiff> t_lastTiff;
+
+// Page `page` of `path` open, from the file read last when it can be. With
+// `verify`, the file must still have `stamp` (write time): the open file's
+// own stamp is enough, its bytes being the ones that were loaded.
+Tiff& openPage(const std::string& path, const std::string& stamp, int page, std::uint64_t offset, bool verify)
+{
+    Tiff* last = t_lastTiff.get();
+    if (last && last->isOf(path, stamp) && (!verify || last->stampNow() == stamp) && last->moveTo(page, offset))
+        return *last;
+    t_lastTiff.reset();
+    if (verify)
+        PdfInputFile::requireUnchanged(path, stamp);
+    t_lastTiff = std::make_unique<Tiff>(path, stamp, page, offset);
+    return *t_lastTiff;
+}
+
+// Runs `read` on the page open for it; a failure closes the file, so that
+// the next page starts afresh.
+template <class Read>
+auto readPage(const std::string& path, const std::string& stamp, int page, std::uint64_t offset, bool verify,
+              Read&& read)
+{
+    try {
+        return read(openPage(path, stamp, page, offset, verify));
+    } catch (...) {
+        t_lastTiff.reset();
+        throw;
+    }
+}
 
 Mode chooseMode(const Tiff& tiff, const Page& page)
 {
@@ -274,7 +349,11 @@ Mode chooseMode(const Tiff& tiff, const Page& page)
     if (lines && !extra && page.bitsPerSample == 8 && page.compression != COMPRESSION_JPEG
         && ((page.samples == 1 && grayish) || (page.samples == 3 && page.photometric == PHOTOMETRIC_RGB)))
         return Mode::Direct;
-    if (lines && !extra && page.bitsPerSample == 8 && page.samples == 3 && page.photometric == PHOTOMETRIC_CIELAB)
+    // CIELab in any layout goes through our own conversion: libtiff's RGBA
+    // one takes the file's white as D50 and shows it yellow.
+    if (!extra && (page.bitsPerSample == 8 || page.bitsPerSample == 16) && page.samples == 3
+        && page.photometric == PHOTOMETRIC_CIELAB && page.compression != COMPRESSION_OJPEG
+        && page.compression != COMPRESSION_JPEG)
         return Mode::Lab;
     if (lines && !extra && page.samples == 1 && page.photometric == PHOTOMETRIC_PALETTE
         && (page.bitsPerSample == 1 || page.bitsPerSample == 2 || page.bitsPerSample == 4 || page.bitsPerSample == 8))
@@ -295,12 +374,64 @@ void readLines(const Tiff& tiff, const Page& page, Row&& row)
     }
 }
 
-// One CIELab sample (L 0 to 255 for 0 to 100, a and b signed) as sRGB. The
-// file's white is taken as the white of sRGB, so Lab white stays white.
-void labToRgb(const unsigned char* lab, std::string& rgb)
+// Calls `row` with each line of the page, its samples side by side in
+// native byte order, whatever the file's layout: strips or tiles, samples
+// together or in planes of their own. A band of strips or tiles at a time.
+template <class Row>
+void readSampleRows(const Tiff& tiff, const Page& page, Row&& row)
 {
-    const double fy = (lab[0] * 100.0 / 255.0 + 16) / 116;
-    const double fx = fy + std::int8_t(lab[1]) / 500.0, fz = fy - std::int8_t(lab[2]) / 200.0;
+    TIFF* t = tiff.get();
+    const bool tiled = TIFFIsTiled(t);
+    const bool planes = tiff.field<uint16_t>(TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_SEPARATE;
+    const size_t sampleBytes = size_t(page.bitsPerSample) / 8;
+    const size_t pixelBytes = sampleBytes * size_t(page.samples);
+    const size_t chunkPixelBytes = planes ? sampleBytes : pixelBytes;
+    // A tile is read whole, so its declared size is what one read needs.
+    const uint32_t tileWidth = tiled ? std::max<uint32_t>(tiff.field<uint32_t>(TIFFTAG_TILEWIDTH, 1), 1) : page.width;
+    const uint32_t tileLength = std::max<uint32_t>(tiff.field<uint32_t>(TIFFTAG_TILELENGTH, 1), 1);
+    if (tiled)
+        pdfRequirePixelBudget("TIFF file", page.path, tileWidth, tileLength, page.page);
+    const uint32_t chunkWidth = std::min(tileWidth, page.width);
+    const uint32_t rows = std::clamp<uint32_t>(
+        tiled ? tileLength : tiff.field<uint32_t>(TIFFTAG_ROWSPERSTRIP, page.height), 1, page.height);
+    const tmsize_t chunkSize = tiled ? TIFFTileSize(t) : TIFFStripSize(t);
+    if (chunkSize <= 0)
+        tiff.fail("has no valid image size");
+    std::vector<unsigned char> chunk(size_t(chunkSize), 0);
+    std::vector<unsigned char> band(size_t(page.width) * rows * pixelBytes, 0);
+    const size_t chunkStride = size_t(tileWidth) * chunkPixelBytes;
+    for (uint32_t top = 0; top < page.height; top += rows) {
+        const uint32_t count = std::min(rows, page.height - top);
+        for (int plane = 0; plane < (planes ? page.samples : 1); ++plane) {
+            for (uint32_t left = 0; left < page.width; left += chunkWidth) {
+                const tmsize_t got =
+                    tiled ? TIFFReadEncodedTile(t, TIFFComputeTile(t, left, top, 0, uint16_t(plane)), chunk.data(),
+                                                chunkSize)
+                          : TIFFReadEncodedStrip(t, TIFFComputeStrip(t, top, uint16_t(plane)), chunk.data(), chunkSize);
+                if (got < 0)
+                    tiff.fail("is damaged at line " + std::to_string(top + 1));
+                const uint32_t columns = std::min(chunkWidth, page.width - left);
+                for (uint32_t y = 0; y < count && (y + 1) * chunkStride <= size_t(got); ++y) {
+                    const unsigned char* from = chunk.data() + y * chunkStride;
+                    unsigned char* to =
+                        band.data() + (size_t(y) * page.width + left) * pixelBytes + size_t(plane) * sampleBytes;
+                    for (uint32_t x = 0; x < columns; ++x)
+                        std::copy_n(from + x * chunkPixelBytes, chunkPixelBytes, to + x * pixelBytes);
+                }
+            }
+        }
+        for (uint32_t y = 0; y < count; ++y)
+            row(band.data() + size_t(y) * page.width * pixelBytes);
+    }
+}
+
+// One CIELab colour (L 0 to 100, a and b signed) as sRGB. The file's white
+// is taken as the white of sRGB, so Lab white stays white, as the common
+// decoders show it.
+void labToRgb(double lightness, double a, double b, std::string& rgb)
+{
+    const double fy = (lightness + 16) / 116;
+    const double fx = fy + a / 500, fz = fy - b / 200;
     auto inverse = [](double t) { return t > 6.0 / 29 ? t * t * t : 3 * (6.0 / 29) * (6.0 / 29) * (t - 4.0 / 29); };
     const double x = inverse(fx) * 0.95047, y = inverse(fy), z = inverse(fz) * 1.08883;
     const double linear[3] = {3.2404542 * x - 1.5371385 * y - 0.4985314 * z,
@@ -313,11 +444,22 @@ void labToRgb(const unsigned char* lab, std::string& rgb)
     }
 }
 
-std::string labLine(const std::string& line)
+// A line of CIELab samples as sRGB: 8 bits (L 0 to 255, a and b signed
+// bytes) or 16 bits (L 0 to 65535, a and b signed in 1/256).
+std::string labLine(const unsigned char* samples, const Page& page)
 {
     std::string rgb;
-    for (size_t at = 0; at + 3 <= line.size(); at += 3)
-        labToRgb(reinterpret_cast<const unsigned char*>(line.data()) + at, rgb);
+    rgb.reserve(size_t(page.width) * 3);
+    for (uint32_t x = 0; x < page.width; ++x) {
+        if (page.bitsPerSample == 8) {
+            const unsigned char* lab = samples + size_t(x) * 3;
+            labToRgb(lab[0] * 100.0 / 255, std::int8_t(lab[1]), std::int8_t(lab[2]), rgb);
+        } else {
+            std::uint16_t lab[3];
+            std::memcpy(lab, samples + size_t(x) * 6, sizeof lab);
+            labToRgb(lab[0] * 100.0 / 65535, std::int16_t(lab[1]) / 256.0, std::int16_t(lab[2]) / 256.0, rgb);
+        }
+    }
     return rgb;
 }
 
@@ -397,21 +539,22 @@ void writeRgba(Pipeline* out, const Page& page, const uint32_t* raster, uint32_t
 // Writes one plane of the page, opening the file anew (write time).
 void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipeline* out)
 {
-    PdfInputFile::requireUnchanged(page.path, stamp);
-    Tiff tiff(page.path, stamp, page.page, page.offset);
-    if (page.mode == Mode::CcittCopy) {
-        const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
-        std::string data(size_t(size > 0 ? size : 0), '\0');
-        if (size <= 0 || TIFFReadRawStrip(tiff.get(), 0, data.data(), size) != size)
-            tiff.fail("is damaged");
-        write(out, data);
-    } else if (page.mode == Mode::Rgba) {
-        readRgba(tiff, page, [&](const uint32_t* raster, uint32_t rows) { writeRgba(out, page, raster, rows, plane); });
-    } else if (page.mode == Mode::Lab) {
-        readLines(tiff, page, [out](const std::string& line) { write(out, labLine(line)); });
-    } else {
-        readLines(tiff, page, [out](const std::string& line) { write(out, line); });
-    }
+    readPage(page.path, stamp, page.page, page.offset, true, [&](const Tiff& tiff) {
+        if (page.mode == Mode::CcittCopy) {
+            const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
+            std::string data(size_t(size > 0 ? size : 0), '\0');
+            if (size <= 0 || TIFFReadRawStrip(tiff.get(), 0, data.data(), size) != size)
+                tiff.fail("is damaged");
+            write(out, data);
+        } else if (page.mode == Mode::Rgba) {
+            readRgba(tiff, page,
+                     [&](const uint32_t* raster, uint32_t rows) { writeRgba(out, page, raster, rows, plane); });
+        } else if (page.mode == Mode::Lab) {
+            readSampleRows(tiff, page, [&](const unsigned char* samples) { write(out, labLine(samples, page)); });
+        } else {
+            readLines(tiff, page, [out](const std::string& line) { write(out, line); });
+        }
+    });
 }
 
 std::string palette(const Tiff& tiff, int bitsPerSample)
@@ -449,6 +592,10 @@ std::unique_ptr<PdfImageSource> maskOf(const Page& page, const std::string& stam
 // Decodes the page once (load time) and fills in what the RGBA mode learns.
 void validate(const Tiff& tiff, Page& page)
 {
+    if (page.mode == Mode::Lab) {
+        readSampleRows(tiff, page, [](const unsigned char*) {});
+        return;
+    }
     if (page.mode != Mode::Rgba) {
         readLines(tiff, page, [](const std::string&) {});
         return;
@@ -480,11 +627,10 @@ void checkSize(const Tiff& tiff, const Page& page, std::uint64_t fileSize)
 
 } // namespace
 
-PdfImageSource pdfReadTiff(const PdfImageRequest& request)
+namespace {
+
+PdfImageSource describePage(const Tiff& tiff, const PdfImageRequest& request, const std::string& stamp)
 {
-    const PdfInputFile file(request.path);
-    const std::string stamp = file.stamp();
-    Tiff tiff(request.path, stamp, request.page);
     Page page;
     page.path = request.path;
     page.page = request.page;
@@ -498,7 +644,7 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     page.orientation = tiff.field<uint16_t>(TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     if (page.orientation < ORIENTATION_TOPLEFT || page.orientation > ORIENTATION_LEFTBOT)
         page.orientation = ORIENTATION_TOPLEFT;
-    checkSize(tiff, page, file.size());
+    checkSize(tiff, page, tiff.fileSize());
     page.mode = chooseMode(tiff, page);
     validate(tiff, page);
 
@@ -556,4 +702,20 @@ PdfImageSource pdfReadTiff(const PdfImageRequest& request)
     }
     image.data = [page, stamp](Pipeline* out) { writePlane(page, stamp, Plane::Colour, out); };
     return image;
+}
+
+} // namespace
+
+PdfImageSource pdfReadTiff(const PdfImageRequest& request)
+{
+    std::string stamp = PdfInputFile::stampOf(request.path);
+    if (stamp.empty())
+        stamp = PdfInputFile(request.path).stamp(); // says why it cannot be read
+    return readPage(request.path, stamp, request.page, 0, false,
+                    [&](const Tiff& tiff) { return describePage(tiff, request, stamp); });
+}
+
+void pdfReleaseTiff()
+{
+    t_lastTiff.reset();
 }

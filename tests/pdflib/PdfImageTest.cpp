@@ -46,9 +46,9 @@ QString placeOne(const TempDir& dir, const QString& image, const char* type = "a
 // Images are placed four times their size: poppler smooths images drawn at
 // less than four times their size, so only then does a page show the source
 // pixels exactly.
-QImage pixels(const QString& pdf)
+QImage pixels(const QString& pdf, int pageNumber = 1)
 {
-    const QImage page = PdfCheck::renderPage(pdf, 1, 72);
+    const QImage page = PdfCheck::renderPage(pdf, pageNumber, 72);
     QImage result(page.width() / 4, page.height() / 4, QImage::Format_RGB32);
     for (int y = 0; y < result.height(); ++y) {
         for (int x = 0; x < result.width(); ++x)
@@ -327,6 +327,76 @@ TEST(PdfImageTest, TiffPagesOfALongFileAreFoundInAnyOrder)
         PdfCheck::maxChannelDifference(pixels(placeOne(dir, source, "tiff", "adjustpage dpi 18", "page=2")), others[1]),
         0);
     EXPECT_EQ(loadErrorWith(source, "page=3"), PdfErrImagePage);
+}
+
+// The file read last stays open for its next page: pages of two files
+// interleaved in one document, a page loaded twice and pages going back
+// each come out as their own page.
+TEST(PdfImageTest, TiffPagesInterleavedInOneDocumentAreEachTheirOwn)
+{
+    TempDir dir;
+    QList<QImage> pages[2];
+    QString sources[2];
+    for (int file = 0; file < 2; ++file) {
+        for (int i = 0; i < 6; ++i)
+            pages[file].append(opaque(ImageFixtures::pattern(10 + i, 7 + file, 10 * file + i)));
+        sources[file] = dir.filePath(QStringLiteral("f%1.tif").arg(file));
+        ASSERT_TRUE(ImageFixtures::writeTiff(sources[file], pages[file], COMPRESSION_PACKBITS));
+    }
+    const std::pair<int, int> order[] = {{0, 1}, {0, 2}, {1, 1}, {0, 3}, {0, 3}, {1, 2}, {1, 3},
+                                         {0, 6}, {0, 5}, {0, 4}, {1, 5}, {1, 6}, {0, 1}};
+    const QString out = dir.filePath("interleaved.pdf");
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), out), 1);
+    for (const auto& [file, page] : order) {
+        const int image = PDF_load_image(p.get(), "tiff", utf8(sources[file]).c_str(), 0,
+                                         QStringLiteral("page=%1").arg(page).toLatin1().constData());
+        ASSERT_GE(image, 0) << PDF_get_errmsg(p.get());
+        PDF_begin_page(p.get(), 595, 842);
+        PDF_fit_image(p.get(), image, 0, 0, "adjustpage dpi 18");
+        PDF_close_image(p.get(), image);
+        PDF_end_page(p.get());
+    }
+    PDF_close(p.get());
+    ASSERT_TRUE(PdfCheck::qpdfCheck(out));
+    for (int n = 0; n < int(std::size(order)); ++n) {
+        const auto& [file, page] = order[n];
+        EXPECT_EQ(PdfCheck::maxChannelDifference(pixels(out, n + 1), pages[file][page - 1]), 0)
+            << "page " << n + 1 << ": file " << file << " page " << page;
+    }
+}
+
+// The open file kept for the next page is checked as its path would be: a
+// TIFF rewritten in place after its pages were loaded fails the document.
+TEST(PdfImageTest, TiffRewrittenAfterLoadingFailsTheClose)
+{
+    TempDir dir;
+    const QString source = dir.filePath("pages.tif");
+    const QList<QImage> pages = {ImageFixtures::pattern(20, 10, 1), ImageFixtures::pattern(20, 10, 2)};
+    ASSERT_TRUE(ImageFixtures::writeTiff(source, pages, COMPRESSION_NONE));
+    PdfPtr p = newPdf();
+    ASSERT_EQ(beginDocument(p.get(), dir.filePath("out.pdf")), 1);
+    for (const char* page : {"page=2", "page=1"}) { // page 2 is written first, from the file still open
+        const int image = PDF_load_image(p.get(), "tiff", utf8(source).c_str(), 0, page);
+        ASSERT_GE(image, 0) << PDF_get_errmsg(p.get());
+        PDF_begin_page(p.get(), 595, 842);
+        PDF_fit_image(p.get(), image, 0, 0, "");
+        PDF_close_image(p.get(), image);
+        PDF_end_page(p.get());
+    }
+    const QByteArray bytes = readFileBytes(source);
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); // the same file, not a new one
+    ASSERT_EQ(file.write(bytes + QByteArray(16, '\0')), bytes.size() + 16);
+    file.close();
+    try {
+        PDF_close(p.get());
+        FAIL() << "a changed TIFF must fail the document";
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), PdfErrCannotOpenInput);
+        EXPECT_NE(error.message().find("pages.tif"), std::string::npos) << error.message();
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.pdf")));
 }
 
 // Fault guarded: the RGBA path read the whole page at once. It now reads a
@@ -906,37 +976,100 @@ TEST(PdfImageTest, UnusableFilesAreRefusedWithTheReason)
     }
 }
 
-// Fault guarded: CIELab colours were off (white came out 255 252 222).
-// Reference values: sRGB primaries and greys and their CIELab (D65), the
-// latter rounded to what an 8-bit file holds.
-TEST(PdfImageTest, CieLabTiffShowsItsColours)
+// Fault guarded: CIELab colours were off (white came out 255 252 222), and
+// so they stayed for 16-bit, planar and tiled files, which took libtiff's
+// RGBA path. Reference values: sRGB colours and greys and their CIELab
+// (D65), the latter rounded to what the file holds; ImageMagick's decode of
+// the same file is the second opinion.
+namespace {
+
+struct LabCase {
+    const char* name;
+    PdfTestImages::LabLayout layout;
+};
+
+void PrintTo(const LabCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CieLabTiffTest : public ::testing::TestWithParam<LabCase>
+{
+};
+
+// `path` as ImageMagick shows it in sRGB; a null image when it cannot.
+QImage decodedByImageMagick(const QString& path, int width, int height)
+{
+    const PdfCheck::ToolResult result = PdfCheck::run(
+        QStringLiteral("convert"), {path, QStringLiteral("-colorspace"), QStringLiteral("sRGB"),
+                                    QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")});
+    if (!result.ok() || result.out.size() != width * height * 3)
+        return QImage();
+    return QImage(reinterpret_cast<const uchar*>(result.out.constData()), width, height, width * 3,
+                  QImage::Format_RGB888)
+        .copy();
+}
+
+int channelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+} // namespace
+
+TEST_P(CieLabTiffTest, ShowsItsColoursAsTheCommonDecodersDo)
 {
     TempDir dir;
-    struct Case {
+    struct Colour {
         int L, a, b;
         QRgb rgb;
     };
-    const Case cases[] = {
+    const Colour colours[] = {
         {100, 0, 0, qRgb(255, 255, 255)}, {0, 0, 0, qRgb(0, 0, 0)},        {53, 80, 67, qRgb(254, 0, 0)},
-        {88, -86, 83, qRgb(0, 255, 0)},   {32, 79, -108, qRgb(0, 0, 255)}, {50, 0, 0, qRgb(119, 119, 119)},
+        {65, -55, 43, qRgb(60, 180, 75)}, {32, 79, -108, qRgb(0, 0, 255)}, {50, 0, 0, qRgb(119, 119, 119)},
     };
+    // A band of 8 columns for each colour, 20 rows: several strips and
+    // tiles, the last of each cut short.
+    const int band = 8, width = band * int(std::size(colours)), height = 20;
+    const bool wide = GetParam().layout.bits == 16;
     QByteArray samples;
-    for (const Case& c : cases) {
-        samples += char(c.L * 255 / 100);
-        samples += char(qint8(c.a));
-        samples += char(qint8(c.b));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const Colour& c = colours[x / band];
+            if (wide) {
+                const quint16 lab[3] = {quint16(c.L * 65535 / 100), quint16(qint16(c.a * 256)),
+                                        quint16(qint16(c.b * 256))};
+                samples.append(reinterpret_cast<const char*>(lab), sizeof lab);
+            } else {
+                samples += char(c.L * 255 / 100);
+                samples += char(qint8(c.a));
+                samples += char(qint8(c.b));
+            }
+        }
     }
     const QString source = dir.filePath("lab.tif");
-    ASSERT_TRUE(PdfTestImages::writeLabTiff(source, int(std::size(cases)), 1, samples));
+    ASSERT_TRUE(PdfTestImages::writeLabTiff(source, width, height, samples, GetParam().layout));
     const QImage shown = pixels(placeOne(dir, source, "tiff"));
-    for (int i = 0; i < int(std::size(cases)); ++i) {
-        const QRgb got = shown.pixel(i, 0), want = cases[i].rgb;
-        EXPECT_LE(std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                            std::abs(qBlue(got) - qBlue(want))}),
-                  8)
-            << "L " << cases[i].L << " a " << cases[i].a << " b " << cases[i].b << ": " << std::hex << got;
+    const QImage magick = decodedByImageMagick(source, width, height);
+    ASSERT_FALSE(magick.isNull()) << "ImageMagick's convert reads the file";
+    for (int x = 0; x < width; x += 5) {
+        for (int y : {0, height / 2, height - 1}) {
+            const QRgb got = shown.pixel(x, y);
+            EXPECT_LE(channelDistance(got, colours[x / band].rgb), 8)
+                << "at " << x << "," << y << ": " << std::hex << got;
+            EXPECT_LE(channelDistance(got, magick.pixel(x, y)), 8)
+                << "at " << x << "," << y << ": " << std::hex << got << " ImageMagick " << magick.pixel(x, y);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CieLabTiffTest,
+                         ::testing::Values(LabCase{"EightBitStrips", {8, false, false}},
+                                           LabCase{"EightBitPlanar", {8, true, false}},
+                                           LabCase{"EightBitTiled", {8, false, true}},
+                                           LabCase{"SixteenBitStrips", {16, false, false}},
+                                           LabCase{"SixteenBitPlanarTiled", {16, true, true}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

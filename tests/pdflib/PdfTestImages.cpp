@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <jpeglib.h>
 #include <vector>
 
@@ -553,21 +554,55 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
     return ok;
 }
 
-bool writeLabTiff(const QString& path, int width, int height, const QByteArray& samples)
+bool writeLabTiff(const QString& path, int width, int height, const QByteArray& samples, const LabLayout& layout)
 {
     TIFF* tiff = TIFFOpen(path.toUtf8().constData(), "w");
     if (!tiff)
         return false;
+    const int sampleBytes = layout.bits / 8;
+    const int planes = layout.planar ? 3 : 1;
+    const int chunkSamples = layout.planar ? 1 : 3; // per pixel in one plane
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_CIELAB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    const int chunkWidth = layout.tiled ? 16 : width;
+    const int chunkRows = layout.tiled ? 16 : 3;
+    if (layout.tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(chunkWidth));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(chunkRows));
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(chunkRows));
+    }
+    // Each strip or tile of each plane, cut out of the pixels row by row.
     bool ok = true;
-    for (int y = 0; ok && y < height; ++y)
-        ok = TIFFWriteScanline(tiff, const_cast<char*>(samples.constData()) + y * width * 3, uint32_t(y), 0) >= 0;
+    std::vector<char> chunk;
+    for (int plane = 0; ok && plane < planes; ++plane) {
+        for (int top = 0; ok && top < height; top += chunkRows) {
+            for (int left = 0; ok && left < width; left += chunkWidth) {
+                const int rows = layout.tiled ? chunkRows : std::min(chunkRows, height - top);
+                chunk.assign(size_t(chunkWidth) * size_t(rows) * size_t(chunkSamples * sampleBytes), 0);
+                for (int y = 0; y < rows && top + y < height; ++y) {
+                    for (int x = 0; x < chunkWidth && left + x < width; ++x) {
+                        const char* from = samples.constData() + ((top + y) * width + left + x) * 3 * sampleBytes
+                                           + (layout.planar ? plane * sampleBytes : 0);
+                        const size_t at = (size_t(y) * size_t(chunkWidth) + size_t(x)) * size_t(chunkSamples);
+                        std::memcpy(chunk.data() + at * size_t(sampleBytes), from,
+                                    size_t(chunkSamples) * size_t(sampleBytes));
+                    }
+                }
+                ok = (layout.tiled ? TIFFWriteEncodedTile(
+                          tiff, TIFFComputeTile(tiff, uint32_t(left), uint32_t(top), 0, uint16_t(plane)), chunk.data(),
+                          tmsize_t(chunk.size()))
+                                   : TIFFWriteEncodedStrip(tiff, TIFFComputeStrip(tiff, uint32_t(top), uint16_t(plane)),
+                                                           chunk.data(), tmsize_t(chunk.size())))
+                     >= 0;
+            }
+        }
+    }
     TIFFClose(tiff);
     return ok;
 }

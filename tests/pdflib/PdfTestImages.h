@@ -80,9 +80,19 @@ QImage thresholded(const QImage& image);
 // "rgba" (unassociated alpha) or "rgba-associated" (premultiplied colours).
 bool writeTiffImage(const QString& path, const QImage& stored, const char* layout, int orientation = 1);
 
-// A TIFF of CIELab samples (L 0 to 255 for 0 to 100, a and b signed),
-// `width` x `height`, three bytes a pixel, row by row.
-bool writeLabTiff(const QString& path, int width, int height, const QByteArray& samples);
+// How a CIELab TIFF stores its samples: 8 bits (L 0 to 255 for 0 to 100,
+// a and b signed bytes) or 16 bits (L 0 to 65535, a and b signed in 1/256,
+// native byte order), in strips of 3 rows or in 16 x 16 tiles, the three
+// samples side by side or in planes of their own (Deflate).
+struct LabLayout {
+    int bits = 8;
+    bool planar = false;
+    bool tiled = false;
+};
+
+// A TIFF of CIELab `samples`, `width` x `height`, three samples a pixel,
+// row by row, stored as `layout` says.
+bool writeLabTiff(const QString& path, int width, int height, const QByteArray& samples, const LabLayout& layout = {});
 
 // Bounding box of the pixels of `image` that are not white (each channel
 // above 250); a null rectangle when there are none.
