@@ -62,18 +62,9 @@ void CJobSettingsLoader::ComposeDocumentOptionList(PDFBuildSettings& s)
 
 void CJobSettingsLoader::LoadBuildSettings(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
 {
-    s.General = snapshot.General;
-    s.PageOptions = snapshot.PageOptions;
-    s.ImageLayout = snapshot.ImageLayout;
-    s.Security = snapshot.Security;
-    s.ViewerOptions = snapshot.ViewerOptions;
-    s.OptimizeOptions = snapshot.OptimizeOptions;
-    s.HeaderFooter = snapshot.HeaderFooter;
-    s.FontOptions = snapshot.FontOptions;
-    s.MultipageTIFF = snapshot.MultipageTIFF;
-    s.Watermarks = snapshot.Watermarks;
+    static_cast<PDFSettingsSnapshot&>(s) = snapshot;
     LoadGeometry(s);
-    LoadDocumentInfo(s, snapshot.DocumentInfo);
+    LoadDocumentInfo(s);
     LoadLibraryTexts(s);
     s.PDFPageTransitionEffectNames = kPDFPageTransitionEffectNames;
     s.ImageFitOptionList = CPageGeometry::ComposeImageFitOptionList(s);
@@ -102,8 +93,9 @@ void CJobSettingsLoader::LoadGeometry(PDFBuildSettings& s)
     CCellLayout::GetCellSize(s.CellWidth, s.CellHeight, s);
 }
 
-void CJobSettingsLoader::LoadDocumentInfo(PDFBuildSettings& s, const DocumentInfoValues& info)
+void CJobSettingsLoader::LoadDocumentInfo(PDFBuildSettings& s)
 {
+    const DocumentInfoValues& info = s.DocumentInfo;
     s.Author = info.Author;
     s.Title = info.Title;
     s.Subject = info.Subject;
@@ -166,7 +158,8 @@ void CJobSettingsLoader::LoadToolCommon(PDFBuildSettings& s, int buildMode)
     s.ViewerOptions.PDFPageTransitionEffect_ComboIndex = 0;
     s.OptimizeOptions = OptimizeOptionsValues();
     s.FontOptions = FontOptionsValues();
-    LoadDocumentInfo(s, DocumentInfoValues{});
+    s.DocumentInfo = DocumentInfoValues();
+    LoadDocumentInfo(s);
     LoadLibraryTexts(s);
     s.PDFPageTransitionEffectNames = nullptr;
 

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-struct DocumentInfoValues;
 struct PDFSettingsSnapshot;
 struct ToolJobOptions;
 
@@ -41,7 +40,7 @@ public:
 
 private:
     static void LoadGeometry(PDFBuildSettings& s);
-    static void LoadDocumentInfo(PDFBuildSettings& s, const DocumentInfoValues& info);
+    static void LoadDocumentInfo(PDFBuildSettings& s);
     // The UTF-8 forms of the texts the PDF layer takes.
     static void LoadLibraryTexts(PDFBuildSettings& s);
     static void LoadPageStamp(const PDFBuildSettings::PageStampFields& fields, const PDFBuildSettings& s);

@@ -15,9 +15,13 @@
 // thread only. Filled by a default routine of CJobSettingsDefaults and then
 // a loader of CJobSettingsLoader. Never copied: it is large.
 //
+// The pages' values are the base, as the job copied them: the build loader
+// assigns the snapshot whole, the tool loaders give its structs fixed
+// values. The record's own fields are what it derives from them.
+//
 // A handle field is -2 while the current document has not loaded it, -1
 // when the PDF layer refused it, 0 and above a valid handle.
-struct PDFBuildSettings {
+struct PDFBuildSettings : PDFSettingsSnapshot {
     // A fresh record holds the build defaults.
     PDFBuildSettings();
     PDFBuildSettings(const PDFBuildSettings&) = delete;
@@ -32,19 +36,6 @@ struct PDFBuildSettings {
     LibraryText PageLayoutOption;
     LibraryText LinearizeOption;
     LibraryText DocumentOptionList;
-
-    // The pages' values as the job copied them: the build loader assigns
-    // each struct whole, the tool loaders give them fixed values.
-    GeneralSettingsValues General;
-    PageOptionsValues PageOptions;
-    ImageLayoutValues ImageLayout;
-    SecurityValues Security;
-    ViewerOptionsValues ViewerOptions;
-    OptimizeOptionsValues OptimizeOptions;
-    HeaderFooterValues HeaderFooter;
-    FontOptionsValues FontOptions;
-    MultipageTIFFValues MultipageTIFF;
-    WatermarkValues Watermarks;
 
     // Page geometry, in points
     float PageWidth = 0;
