@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,26 @@
 // A page's test file runs the shared tests with
 //   INSTANTIATE_TYPED_TEST_SUITE_P(ViewerOptions, SettingsPageRoundTrip, ViewerOptionsPage);
 // and derives its own fixture from SettingsPageTest<ViewerOptionsPage>.
+// OK as a user presses it: with an empty `message` the sheet closes without
+// a word; otherwise exactly one warning with this text and caption, and the
+// sheet stays on the page captioned `page`.
+inline void ExpectOkOutcome(SheetDriver& run, const ScriptedPrompts& prompts, const std::string& message,
+                            const QString& caption, const QString& page)
+{
+    const bool closed = run.ok();
+    EXPECT_EQ(closed, message.empty());
+    if (message.empty()) {
+        EXPECT_TRUE(prompts.requests().isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        return;
+    }
+    ASSERT_EQ(prompts.requests().size(), 1);
+    const MessageRequest request = prompts.requests().first();
+    EXPECT_EQ(request.text.toStdString(), message);
+    EXPECT_EQ(request.caption, caption);
+    EXPECT_EQ(request.icon, MessageIcon::Warning);
+    EXPECT_EQ(run.dialog().GetActivePage()->Caption(), page);
+}
+
 template <class Page>
 class SettingsPageTest : public SheetPageTest
 {
