@@ -1,5 +1,6 @@
 #include "CPDFSettingsPropertySheet.h"
 
+#include "CFontFaceCatalogue.h"
 #include "CPasswordProtector.h"
 #include "CPDFSettingsDocumentInfoPropertyPage.h"
 #include "CPDFSettingsFontOptionsPropertyPage.h"
@@ -138,6 +139,9 @@ int CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
 
 std::unique_ptr<CPDFSettingsSheetDialog> CPDFSettingsPropertySheet::CreateSheetDialog(QWidget* parent)
 {
+    // The font pages list the installed faces: read them while the user is
+    // still on the first page.
+    CFontFaceCatalogue::Prefetch(true, FontFaces::configFile());
     std::vector<CPDFSettingsPropertyPage*> shown;
     for (const auto& page : m_pages)
         shown.push_back(page.get());

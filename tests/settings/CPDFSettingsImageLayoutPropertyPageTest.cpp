@@ -2,8 +2,7 @@
 
 #include "CPDFSettingsPropertySheet.h"
 #include "CSpinArrows.h"
-#include "SettingsValues.h"
-#include "SheetDriver.h"
+#include "SettingsPageFixture.h"
 
 #include <QToolButton>
 
@@ -56,11 +55,6 @@ ImageLayoutValues shown(const SheetDriver& run)
     return v;
 }
 
-void expectSame(const ImageLayoutValues& expected, const ImageLayoutValues& actual)
-{
-    ExpectSamePageValues(&PDFSettingsSnapshot::ImageLayout, expected, actual);
-}
-
 // The far ends of every list and field.
 ImageLayoutValues farEnds()
 {
@@ -78,46 +72,34 @@ ImageLayoutValues farEnds()
     return v;
 }
 
-class ImageLayoutTest : public SheetPageTest
+struct ImageLayoutPage {
+    using Values = ImageLayoutValues;
+    static constexpr Values PDFSettingsSnapshot::*kMember = &PDFSettingsSnapshot::ImageLayout;
+    static QString Caption() { return QStringLiteral("PDF / Image Layout"); }
+    static void SetInControls(SheetDriver& run, const Values& v) { setInControls(run, v); }
+    static Values Shown(const SheetDriver& run) { return shown(run); }
+    static Values FarEnds() { return farEnds(); }
+    static void ExpectLoaded(const CPDFSettingsPropertySheet& sheet)
+    {
+        EXPECT_EQ(sheet.GetImageLayoutPropertyPage()->GetImageFitIntoPDFPage_ScalingFactors(), 6400);
+    }
+};
+
+class ImageLayoutTest : public SettingsPageTest<ImageLayoutPage>
 {
 protected:
-    ImageLayoutTest()
-        : SheetPageTest(QStringLiteral("PDF / Image Layout"))
-    {
-    }
     CSpinArrows* spin() const { return run->page()->findChild<CSpinArrows*>(); }
     QString factor() const { return run->edit(kFactor)->text(); }
 };
 
 } // namespace
 
-TEST_F(ImageLayoutTest, AFreshProfileShowsItsDefaults)
+INSTANTIATE_TYPED_TEST_SUITE_P(ImageLayout, SettingsPageRoundTrip, ImageLayoutPage);
+
+TEST_F(ImageLayoutTest, AFreshProfileDisablesTheDegreeListAndTheFactor)
 {
-    expectSame(ImageLayoutValues(), shown(*run));
     EXPECT_FALSE(run->combo(QStringLiteral("RotationDegreeForAllImage"))->isEnabled());
     EXPECT_FALSE(run->edit(kFactor)->isEnabled());
-}
-
-TEST_F(ImageLayoutTest, EveryValueSurvivesOkSaveAndANewSheet)
-{
-    setInControls(*run, farEnds());
-    ASSERT_TRUE(run->ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
-    sheet.SavePDFSettings();
-    CPDFSettingsPropertySheet next;
-    next.LoadPDFSettings();
-    SheetDriver again(next);
-    ASSERT_TRUE(again.open(QStringLiteral("PDF / Image Layout")));
-    expectSame(farEnds(), shown(again));
-    EXPECT_EQ(next.GetImageLayoutPropertyPage()->GetImageFitIntoPDFPage_ScalingFactors(), 6400);
-}
-
-TEST_F(ImageLayoutTest, CancelBringsBackTheCommittedValues)
-{
-    setInControls(*run, farEnds());
-    run->cancel();
-    reopen();
-    expectSame(ImageLayoutValues(), shown(*run));
-    EXPECT_EQ(sheet.GetImageLayoutPropertyPage()->GetImageRotationOptions(), 0);
 }
 
 struct FitRuleCase {

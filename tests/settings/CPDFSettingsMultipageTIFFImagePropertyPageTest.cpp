@@ -2,8 +2,7 @@
 
 #include "CPDFSettingsPropertySheet.h"
 #include "CSpinArrows.h"
-#include "SettingsValues.h"
-#include "SheetDriver.h"
+#include "SettingsPageFixture.h"
 
 #include <QToolButton>
 
@@ -51,11 +50,6 @@ MultipageTIFFValues shown(const SheetDriver& run)
     return v;
 }
 
-void expectSame(const MultipageTIFFValues& expected, const MultipageTIFFValues& actual)
-{
-    ExpectSamePageValues(&PDFSettingsSnapshot::MultipageTIFF, expected, actual);
-}
-
 MultipageTIFFValues farEnds()
 {
     MultipageTIFFValues v;
@@ -68,46 +62,35 @@ MultipageTIFFValues farEnds()
     return v;
 }
 
-class TIFFOptionsTest : public SheetPageTest
+struct TIFFOptionsPage {
+    using Values = MultipageTIFFValues;
+    static constexpr Values PDFSettingsSnapshot::*kMember = &PDFSettingsSnapshot::MultipageTIFF;
+    static QString Caption() { return kCaption; }
+    static void SetInControls(SheetDriver& run, const Values& v) { setInControls(run, v); }
+    static Values Shown(const SheetDriver& run) { return shown(run); }
+    static Values FarEnds() { return farEnds(); }
+    static void ExpectLoaded(const CPDFSettingsPropertySheet& sheet)
+    {
+        EXPECT_EQ(sheet.GetMultipageTIFFImagePropertyPage()->GetParsedTIFFPageNumberCount(), 6);
+    }
+};
+
+class TIFFOptionsTest : public SettingsPageTest<TIFFOptionsPage>
 {
 protected:
-    TIFFOptionsTest()
-        : SheetPageTest(kCaption)
-    {
-    }
     CPDFSettingsMultipageTIFFImagePropertyPage* page() const { return sheet.GetMultipageTIFFImagePropertyPage(); }
     QList<CSpinArrows*> spins() const { return run->page()->findChildren<CSpinArrows*>(); }
 };
 
 } // namespace
 
+INSTANTIATE_TYPED_TEST_SUITE_P(TIFFOptions, SettingsPageRoundTrip, TIFFOptionsPage);
+
 TEST_F(TIFFOptionsTest, AFreshProfileTakesTheFirstPageIntoOneFile)
 {
-    expectSame(MultipageTIFFValues(), shown(*run));
     EXPECT_TRUE(run->button(kAllPagesInOne)->isChecked());
     EXPECT_EQ(run->combo(kPreset)->currentText(), QStringLiteral("Only convert the first page to PDF"));
     EXPECT_EQ(page()->GetParsedTIFFPageNumberCount(), 0);
-}
-
-TEST_F(TIFFOptionsTest, EveryValueSurvivesOkSaveAndANewSheet)
-{
-    setInControls(*run, farEnds());
-    ASSERT_TRUE(run->ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
-    sheet.SavePDFSettings();
-    CPDFSettingsPropertySheet next;
-    next.LoadPDFSettings();
-    EXPECT_EQ(next.GetMultipageTIFFImagePropertyPage()->GetParsedTIFFPageNumberCount(), 6);
-    SheetDriver again(next);
-    ASSERT_TRUE(again.open(kCaption));
-    expectSame(farEnds(), shown(again));
-}
-
-TEST_F(TIFFOptionsTest, CancelBringsBackTheCommittedValues)
-{
-    setInControls(*run, farEnds());
-    run->cancel();
-    reopen();
-    expectSame(MultipageTIFFValues(), shown(*run));
 }
 
 struct RangeRuleCase {

@@ -6,10 +6,8 @@
 #include "CPDFSettingsPropertySheet.h"
 #include "CProfileStore.h"
 #include "CTrueTypeFontCombo.h"
-#include "SettingsValues.h"
-#include "SheetDriver.h"
+#include "SettingsPageFixture.h"
 #include "StampPageDriver.h"
-#include "TempDir.h"
 
 #include <QImage>
 #include <QMenu>
@@ -86,16 +84,12 @@ void expectShown(const SheetDriver& run, Side side, PageStampValues expected)
     ExpectSameStoredValues(e, a);
 }
 
-class HeaderFooterTest : public SheetPageTest
+class HeaderFooterTest : public StampPageTest
 {
 protected:
     HeaderFooterTest()
-        : SheetPageTest(kCaption)
+        : StampPageTest(kCaption, QStringLiteral("logo.png"), QSize(40, 20), Qt::darkGreen)
     {
-        QImage image(40, 20, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        picture = dir.filePath(QStringLiteral("logo.png"));
-        image.save(picture);
     }
     CPDFSettingsPDFPageHeaderFooterPropertyPage* page() const { return sheet.GetPDFPageHeaderFooterPropertyPage(); }
     QComboBox* content(Side side) const { return run->combo(name("Page%1Content", side)); }
@@ -130,9 +124,6 @@ protected:
         v.ColorB = 128;
         return v;
     }
-
-    TempDir dir;
-    QString picture;
 };
 
 } // namespace
@@ -154,19 +145,13 @@ TEST_F(HeaderFooterTest, EveryValueSurvivesOkSaveAndANewSheetAndTheHistoriesAPro
 {
     setInControls(*run, Side::Header, textHeader());
     setInControls(*run, Side::Footer, imageFooter());
-    ASSERT_TRUE(run->ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
-    sheet.SavePDFSettings();
-    const QString project = dir.filePath(QStringLiteral("stamps.vmp"));
-    CPDFSettingsFileCommands(sheet, nullptr).SaveSettings(project);
-
-    TempProfile fresh;
-    CPDFSettingsPropertySheet next;
-    CPDFSettingsFileCommands(next, nullptr).LoadSettings(project);
-    SheetDriver again(next);
-    ASSERT_TRUE(again.open(kCaption));
+    const auto next = okSaveAndLoadAProjectFile();
+    ASSERT_TRUE(next);
+    const SheetDriver& again = *next->driver;
     expectShown(again, Side::Header, textHeader());
     expectShown(again, Side::Footer, imageFooter());
-    EXPECT_EQ(next.GetPDFPageHeaderFooterPropertyPage()->GetTextPageHeaderFontName(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(next->sheet.GetPDFPageHeaderFooterPropertyPage()->GetTextPageHeaderFontName(),
+              QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(again.combo(QStringLiteral("PageHeaderContent"))->itemText(0), textHeader().TextContent);
     EXPECT_EQ(again.combo(QStringLiteral("PageFooterContent"))->itemText(0), picture);
 }

@@ -2,7 +2,7 @@
 
 #include "CPDFSettingsDocumentInfoPropertyPage.h"
 #include "ScriptedPrompts.h"
-#include "SheetDriver.h"
+#include "SettingsPageFixture.h"
 #include "TempProfile.h"
 
 #include <functional>
@@ -101,16 +101,10 @@ TEST_P(SecurityCheckTable, ChecksInOrder)
     passwords(QString::fromUtf8(c.passwords[0]), QString::fromUtf8(c.passwords[1]), QString::fromUtf8(c.passwords[2]),
               QString::fromUtf8(c.passwords[3]));
     run->choose(kLevel, c.level); // switches left on below level 1 are still checked
-    const bool closed = run->ok();
-    const std::string expected = c.message;
-    EXPECT_EQ(closed, expected.empty());
-    if (expected.empty())
-        return;
-    ASSERT_EQ(prompts.requests().size(), 1);
-    EXPECT_EQ(prompts.requests().first().text.toStdString(), expected);
-    EXPECT_EQ(prompts.requests().first().caption, QStringLiteral("PDF Security"));
-    EXPECT_EQ(prompts.requests().first().icon, MessageIcon::Warning);
-    EXPECT_EQ(sheet.GetPDFSecurityPropertyPage()->GetSecurityLevel(), 0);
+    ExpectOkOutcome(*run, prompts, c.message, QStringLiteral("PDF Security"), QStringLiteral("PDF Security"));
+    if (!std::string(c.message).empty()) {
+        EXPECT_EQ(sheet.GetPDFSecurityPropertyPage()->GetSecurityLevel(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

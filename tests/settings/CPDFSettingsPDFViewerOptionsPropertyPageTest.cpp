@@ -1,8 +1,7 @@
 #include "CPDFSettingsPDFViewerOptionsPropertyPage.h"
 
 #include "CPDFSettingsPropertySheet.h"
-#include "SettingsValues.h"
-#include "SheetDriver.h"
+#include "SettingsPageFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,11 +52,6 @@ ViewerOptionsValues shown(const SheetDriver& run)
     return v;
 }
 
-void expectSame(const ViewerOptionsValues& expected, const ViewerOptionsValues& actual)
-{
-    ExpectSamePageValues(&PDFSettingsSnapshot::ViewerOptions, expected, actual);
-}
-
 ViewerOptionsValues farEnds()
 {
     ViewerOptionsValues v;
@@ -71,46 +65,32 @@ ViewerOptionsValues farEnds()
     return v;
 }
 
-class ViewerOptionsTest : public SheetPageTest
-{
-protected:
-    ViewerOptionsTest()
-        : SheetPageTest(kCaption)
+struct ViewerOptionsPage {
+    using Values = ViewerOptionsValues;
+    static constexpr Values PDFSettingsSnapshot::*kMember = &PDFSettingsSnapshot::ViewerOptions;
+    static QString Caption() { return kCaption; }
+    static void SetInControls(SheetDriver& run, const Values& v) { setInControls(run, v); }
+    static Values Shown(const SheetDriver& run) { return shown(run); }
+    static Values FarEnds() { return farEnds(); }
+    static void ExpectLoaded(const CPDFSettingsPropertySheet& sheet)
     {
+        EXPECT_EQ(sheet.GetPDFViewerOptionsPropertyPage()->GetPDFPageTransitionCustomDurationSeconds(), 500);
     }
 };
 
+using ViewerOptionsTest = SettingsPageTest<ViewerOptionsPage>;
+
 } // namespace
+
+INSTANTIATE_TYPED_TEST_SUITE_P(ViewerOptions, SettingsPageRoundTrip, ViewerOptionsPage);
 
 TEST_F(ViewerOptionsTest, AFreshProfileFitsTheHeightWithTransitionsOff)
 {
-    expectSame(ViewerOptionsValues(), shown(*run));
     EXPECT_EQ(run->combo(kEffect)->currentText(), QStringLiteral("Replace"));
     EXPECT_TRUE(run->combo(kLayout)->isEnabled());
     EXPECT_FALSE(run->combo(kEffect)->isEnabled());
     EXPECT_FALSE(run->combo(kDuration)->isEnabled());
     EXPECT_FALSE(run->edit(kSeconds)->isEnabled());
-}
-
-TEST_F(ViewerOptionsTest, EveryValueSurvivesOkSaveAndANewSheet)
-{
-    setInControls(*run, farEnds());
-    ASSERT_TRUE(run->ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
-    sheet.SavePDFSettings();
-    CPDFSettingsPropertySheet next;
-    next.LoadPDFSettings();
-    SheetDriver again(next);
-    ASSERT_TRUE(again.open(kCaption));
-    expectSame(farEnds(), shown(again));
-    EXPECT_EQ(next.GetPDFViewerOptionsPropertyPage()->GetPDFPageTransitionCustomDurationSeconds(), 500);
-}
-
-TEST_F(ViewerOptionsTest, CancelBringsBackTheCommittedValues)
-{
-    setInControls(*run, farEnds());
-    run->cancel();
-    reopen();
-    expectSame(ViewerOptionsValues(), shown(*run));
 }
 
 struct PageModeCase {

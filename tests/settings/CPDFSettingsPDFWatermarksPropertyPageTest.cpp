@@ -6,10 +6,8 @@
 #include "CPDFSettingsPropertySheet.h"
 #include "CProfileStore.h"
 #include "CSpinArrows.h"
-#include "SettingsValues.h"
-#include "SheetDriver.h"
+#include "SettingsPageFixture.h"
 #include "StampPageDriver.h"
-#include "TempDir.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -74,16 +72,12 @@ void expectShown(const SheetDriver& run, WatermarkValues expected)
     ExpectSamePageValues(&PDFSettingsSnapshot::Watermarks, expected, actual);
 }
 
-class WatermarksTest : public SheetPageTest
+class WatermarksTest : public StampPageTest
 {
 protected:
     WatermarksTest()
-        : SheetPageTest(kCaption)
+        : StampPageTest(kCaption, QStringLiteral("mark.png"), QSize(30, 30), Qt::blue)
     {
-        QImage image(30, 30, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        picture = dir.filePath(QStringLiteral("mark.png"));
-        image.save(picture);
     }
     CPDFSettingsPDFWatermarksPropertyPage* page() const { return sheet.GetPDFWatermarksPropertyPage(); }
     QList<CSpinArrows*> spins() const { return run->page()->findChildren<CSpinArrows*>(); }
@@ -109,9 +103,6 @@ protected:
         v.ImageWatermarkRotationDegree = 0;
         return v;
     }
-
-    TempDir dir;
-    QString picture;
 };
 
 } // namespace
@@ -132,18 +123,11 @@ TEST_F(WatermarksTest, EveryValueSurvivesOkSaveAndANewSheetAndTheHistoriesAProje
     ASSERT_TRUE(run->ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
     reopen();
     setInControls(*run, farEnds());
-    ASSERT_TRUE(run->ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
-    sheet.SavePDFSettings();
-    const QString project = dir.filePath(QStringLiteral("marks.vmp"));
-    CPDFSettingsFileCommands(sheet, nullptr).SaveSettings(project);
-
-    TempProfile fresh;
-    CPDFSettingsPropertySheet next;
-    CPDFSettingsFileCommands(next, nullptr).LoadSettings(project);
-    SheetDriver again(next);
-    ASSERT_TRUE(again.open(kCaption));
+    const auto next = okSaveAndLoadAProjectFile();
+    ASSERT_TRUE(next);
+    const SheetDriver& again = *next->driver;
     expectShown(again, farEnds());
-    EXPECT_EQ(next.GetPDFWatermarksPropertyPage()->GetTextWatermarkContent(), farEnds().TextWatermarkContent);
+    EXPECT_EQ(next->sheet.GetPDFWatermarksPropertyPage()->GetTextWatermarkContent(), farEnds().TextWatermarkContent);
     QComboBox* history = again.combo(kContent);
     ASSERT_EQ(history->count(), 2);
     EXPECT_EQ(history->itemText(0), picture); // alphabetical: "/" before "E"

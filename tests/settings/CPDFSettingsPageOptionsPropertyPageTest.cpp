@@ -4,7 +4,7 @@
 
 #include "CProfileStore.h"
 #include "ScriptedPrompts.h"
-#include "SheetDriver.h"
+#include "SettingsPageFixture.h"
 #include "TempProfile.h"
 
 #include <QLabel>
@@ -133,18 +133,8 @@ class PageOptionsCheckTable : public PageOptionsTest, public ::testing::WithPara
 TEST_P(PageOptionsCheckTable, RefusesWithItsMessage)
 {
     GetParam().input(*run);
-    const bool closed = run->ok();
-    const std::string expected = GetParam().message;
-    EXPECT_EQ(closed, expected.empty());
-    if (expected.empty()) {
-        EXPECT_TRUE(prompts.requests().isEmpty()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
-        return;
-    }
-    ASSERT_EQ(prompts.requests().size(), 1);
-    EXPECT_EQ(prompts.requests().first().text.toStdString(), expected);
-    EXPECT_EQ(prompts.requests().first().caption.toStdString(), GetParam().caption);
-    EXPECT_EQ(prompts.requests().first().icon, MessageIcon::Warning);
-    EXPECT_EQ(run->dialog().GetActivePage()->Caption(), QStringLiteral("Page Options"));
+    ExpectOkOutcome(*run, prompts, GetParam().message, QString::fromUtf8(GetParam().caption),
+                    QStringLiteral("Page Options"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

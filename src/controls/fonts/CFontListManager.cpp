@@ -1,5 +1,6 @@
 #include "CFontListManager.h"
 
+#include "CFontFaceCatalogue.h"
 #include "CFontItem.h"
 #include "CFontListBox.h"
 #include "CFontListManager_p.h"
@@ -83,7 +84,8 @@ void CFontListManager::DeleteFaces()
 
 void CFontListManager::EnumerateFonts()
 {
-    for (const FontFaces::Face& face : FontFaces::enumerate(m_trueTypeOnly, m_fontConfigFile))
+    const auto faces = CFontFaceCatalogue::Get(m_trueTypeOnly, m_fontConfigFile);
+    for (const FontFaces::Face& face : *faces)
         AddFontItem(new CFontItem(face.name, typeFlagsOf(face), face.file, face.index));
     SortFontItems(m_faces);
 }
@@ -158,6 +160,7 @@ bool CFontListManager::IsRecentFace(CFontListBox* listBox, const QString& faceNa
 
 void CFontListManager::OnFontChange()
 {
+    CFontFaceCatalogue::Invalidate();
     DeleteFaces();
     EnumerateFonts();
     auto lookup = [this](const QString& name) { return FindFont(name); };

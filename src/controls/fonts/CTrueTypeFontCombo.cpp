@@ -1,5 +1,6 @@
 #include "CTrueTypeFontCombo.h"
 
+#include "CFontFaceCatalogue.h"
 #include "CFontItem.h"
 #include "CFontListManager.h"
 #include "CFontListManager_p.h"
@@ -10,6 +11,7 @@
 #include <QStylePainter>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -56,11 +58,12 @@ void CTrueTypeFontCombo::SetDisplayMode(int mode)
 
 void CTrueTypeFontCombo::FillFontList(int index)
 {
-    for (const FontFaces::Face& face : FontFaces::enumerate(true, FontFaces::configFile())) {
+    const auto faces = CFontFaceCatalogue::Get(true, FontFaces::configFile());
+    for (const FontFaces::Face& face : *faces) {
         m_files.insert(face.name, face.file);
         const int row = insertSorted(face.name);
         setItemData(row, kTrueTypeItemData);
-        measure(face.name);
+        m_unmeasured.append(face.name);
     }
     setCurrentIndex(index >= 0 && index < count() ? index : -1);
 }
@@ -87,22 +90,53 @@ const QRawFont* CTrueTypeFontCombo::faceFont(const QString& faceName) const
     return it->get();
 }
 
-void CTrueTypeFontCombo::measure(const QString& faceName)
+qreal CTrueTypeFontCombo::faceTextWidth(const QString& faceName, const QString& text) const
 {
-    const QRawFont* font = faceFont(faceName);
-    if (!font)
+    // Loading a face reads its whole file: a width measured once serves
+    // every combo for the rest of the run. -1 marks a face that cannot load.
+    static QHash<QString, qreal> widths;
+    const QString key = m_files.value(faceName) + QChar(0x1F) + text;
+    auto it = widths.constFind(key);
+    if (it == widths.constEnd()) {
+        const QRawFont* font = faceFont(faceName);
+        it = widths.insert(key, font ? CFontItem::TextWidth(*font, text) : -1);
+    }
+    return *it;
+}
+
+void CTrueTypeFontCombo::measure(const QString& faceName) const
+{
+    const qreal inFace = faceTextWidth(faceName, m_layout == NameInFace ? faceName : m_sampleText);
+    if (inFace < 0)
         return;
-    const int name = m_layout == NameInFace ? int(std::ceil(CFontItem::TextWidth(*font, faceName)))
-                                            : fontMetrics().horizontalAdvance(faceName);
+    const int name = m_layout == NameInFace ? int(std::ceil(inFace)) : fontMetrics().horizontalAdvance(faceName);
     m_widestName = std::max(m_widestName, name);
     if (m_layout != NameInFace)
-        m_widestSample = std::max(m_widestSample, int(std::ceil(CFontItem::TextWidth(*font, m_sampleText))));
+        m_widestSample = std::max(m_widestSample, int(std::ceil(inFace)));
+}
+
+void CTrueTypeFontCombo::measurePending() const
+{
+    for (const QString& faceName : std::exchange(m_unmeasured, {}))
+        measure(faceName);
+}
+
+int CTrueTypeFontCombo::GetWidestName() const
+{
+    measurePending();
+    return m_widestName;
+}
+
+int CTrueTypeFontCombo::GetWidestSample() const
+{
+    measurePending();
+    return m_widestSample;
 }
 
 int CTrueTypeFontCombo::GetDroppedWidth() const
 {
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    return scrollBar + kIconColumn + m_widestName + m_widestSample + 2 * kGap;
+    return scrollBar + kIconColumn + GetWidestName() + GetWidestSample() + 2 * kGap;
 }
 
 void CTrueTypeFontCombo::PaintItem(QPainter* painter, const QRect& rect, int index, bool selected,
@@ -131,7 +165,7 @@ void CTrueTypeFontCombo::PaintItem(QPainter* painter, const QRect& rect, int ind
     painter->setFont(font());
     painter->drawText(QRect(textLeft, rect.top(), rect.right() - textLeft, rect.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
-    const int offset = selectionField ? fontMetrics().horizontalAdvance(name) : m_widestName;
+    const int offset = selectionField ? fontMetrics().horizontalAdvance(name) : GetWidestName();
     painter->setPen(selected ? text : m_sampleColor);
     CFontItem::DrawText(painter, *face, QPointF(textLeft + offset + kGap, faceTop + face->ascent()), m_sampleText);
     painter->restore();

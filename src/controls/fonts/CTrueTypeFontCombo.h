@@ -38,8 +38,10 @@ public:
     const QString& GetSampleText() const { return m_sampleText; }
     QColor GetSampleColor() const { return m_sampleColor; }
 
-    int GetWidestName() const { return m_widestName; }
-    int GetWidestSample() const { return m_widestSample; }
+    // Measured on first need (the open list), not when filling: each face
+    // is loaded to measure it. Widths are shared by every combo.
+    int GetWidestName() const;
+    int GetWidestSample() const;
     // The width the open list gets: scroll bar, icon column, both gaps and
     // the two widest texts.
     int GetDroppedWidth() const;
@@ -56,14 +58,17 @@ protected:
 
 private:
     const QRawFont* faceFont(const QString& faceName) const;
-    void measure(const QString& faceName);
+    void measure(const QString& faceName) const;
+    void measurePending() const;
+    qreal faceTextWidth(const QString& faceName, const QString& text) const;
     int insertSorted(const QString& faceName);
 
     QString m_sampleText;
     QColor m_sampleColor;
     int m_layout = NameThenSample;
-    int m_widestName = 0;
-    int m_widestSample = 0;
+    mutable int m_widestName = 0;
+    mutable int m_widestSample = 0;
+    mutable QStringList m_unmeasured;
     QHash<QString, QString> m_files;
     mutable QHash<QString, std::shared_ptr<QRawFont>> m_fonts;
 };

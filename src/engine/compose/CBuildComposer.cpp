@@ -62,7 +62,7 @@ bool CBuildComposer::HasDocument() const
 bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings)
 {
     CTiffConverter::TiffCounts counts;
-    return settings.TIFFConvertModeOptions != 0 || !isReadableTiff(source, counts);
+    return settings.MultipageTIFF.TIFFConvertModeOptions != 0 || !isReadableTiff(source, counts);
 }
 
 bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job)
@@ -103,7 +103,10 @@ public:
     bool IsCancelled() override { return m_job.CheckBuildState() == BuildCancelled; }
     void Cancel() override { m_job.JobState().Set(BuildCancelled); }
     void ShowPageProgress(int done, int total) override { m_job.ShowPageProgress(done, total, m_sourceIndex); }
-    bool SkipsFailedPagesQuietly() override { return m_settings.SkipUnsupportedFile || m_job.AlwaysSkipPdfPages(); }
+    bool SkipsFailedPagesQuietly() override
+    {
+        return m_settings.General.SkipUnsupportedFile || m_job.AlwaysSkipPdfPages();
+    }
     void AskSkipPage(int pageNumber) override { m_job.AskSkipPdfPage(m_sourceIndex, pageNumber); }
 
 private:
@@ -158,7 +161,7 @@ bool CBuildComposer::PlaceTiffSource(const BuildSource& source, const CTiffConve
                                      PDFBuildSettings& settings, IBuildHost& job)
 {
     m_singlePageTiff = counts.PageCount == 1;
-    const bool ownDocuments = settings.TIFFConvertModeOptions == 0;
+    const bool ownDocuments = settings.MultipageTIFF.TIFFConvertModeOptions == 0;
     if (!ownDocuments && !HasDocument())
         return false;
     // Each page's document is written before the loop ends; the open
@@ -200,7 +203,7 @@ void CBuildComposer::AskAboutFailedTiffPage(const BuildSource& source, int pageN
                                             IBuildHost& job)
 {
     job.CountFailedPage();
-    if (!settings.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.JobState().Get() != BuildCancelled)
+    if (!settings.General.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.JobState().Get() != BuildCancelled)
         job.AskSkipTiffPage(source.Index, pageNumber);
 }
 

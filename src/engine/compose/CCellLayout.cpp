@@ -113,7 +113,7 @@ float CCellLayout::ComputeCellHeight(float pageHeight, float top, float bottom, 
 
 void CCellLayout::GetCellSize(float& width, float& height, const PDFBuildSettings& s)
 {
-    const int choice = s.BuildMode == 1 ? ChoiceForImages(s.ImagesPerPage) : 0;
+    const int choice = s.General.BuildMode == 1 ? ChoiceForImages(s.ImagesPerPage) : 0;
     const float pageWidth = width;
     const float pageHeight = height;
     width = ComputeCellWidth(pageWidth, s.MarginLeft, s.MarginRight, choice);
@@ -124,7 +124,7 @@ double CCellLayout::ComputeCellX(double x0, int imagesPerPage, int k, const PDFB
 {
     if (imagesPerPage == 1)
         return x0;
-    const auto p = CellPosition(imagesPerPage, s.ImagesPerPageOrders_ComboIndex, k);
+    const auto p = CellPosition(imagesPerPage, s.PageOptions.ImagesPerPageOrders_ComboIndex, k);
     if (!p)
         return x0;
     return x0 + CellOffset(p->Column, s.CellWidth, s.PageWidth);
@@ -134,7 +134,7 @@ double CCellLayout::ComputeCellY(double y0, int imagesPerPage, int k, const PDFB
 {
     if (imagesPerPage == 1)
         return y0;
-    const auto p = CellPosition(imagesPerPage, s.ImagesPerPageOrders_ComboIndex, k);
+    const auto p = CellPosition(imagesPerPage, s.PageOptions.ImagesPerPageOrders_ComboIndex, k);
     if (!p)
         return y0;
     if (imagesPerPage == 2)

@@ -67,16 +67,16 @@ const char* CDestinationDocument::GetCompatibility(int securityLevel, bool hasPd
 
 std::string CDestinationDocument::ComposePermissions(const PDFBuildSettings& s)
 {
-    const bool strong = s.SecurityLevel >= 2;
+    const bool strong = s.Security.SecurityLevel >= 2;
     const std::array<std::pair<bool, const char*>, 8> words = {{
-        {s.DisablePrintPermission != 0, "noprint "},
-        {s.DisableModifyPermission != 0, "nomodify "},
-        {s.DisableCopyAndExtractPermission != 0, "nocopy "},
-        {s.DisableCommentPermission != 0, "noannots "},
-        {strong && s.DisableAssemblePermission != 0, "noassemble "},
-        {strong && s.DisableAccessPermission != 0, "noaccessible "},
-        {strong && s.DisableFormFieldFillingPermission != 0, "noforms "},
-        {strong && s.DisableHRPrintPermission != 0, "nohiresprint "},
+        {s.Security.DisablePrintPermission != 0, "noprint "},
+        {s.Security.DisableModifyPermission != 0, "nomodify "},
+        {s.Security.DisableCopyAndExtractPermission != 0, "nocopy "},
+        {s.Security.DisableCommentPermission != 0, "noannots "},
+        {strong && s.Security.DisableAssemblePermission != 0, "noassemble "},
+        {strong && s.Security.DisableAccessPermission != 0, "noaccessible "},
+        {strong && s.Security.DisableFormFieldFillingPermission != 0, "noforms "},
+        {strong && s.Security.DisableHRPrintPermission != 0, "nohiresprint "},
     }};
     std::string list;
     for (const auto& [on, word] : words) {
@@ -102,8 +102,8 @@ const char* CDestinationDocument::GetOpenMode(int pageModeChoice)
 int CDestinationDocument::GetPageDuration(const PDFBuildSettings& s)
 {
     static constexpr int seconds[] = {1, 2, 3, 4, 5, 10, 15, 30};
-    const int choice = s.PDFPageTransitionDuration_ComboIndex;
-    return choice >= 0 && choice < 8 ? seconds[choice] : s.PDFPageTransitionCustomDurationSeconds;
+    const int choice = s.ViewerOptions.PDFPageTransitionDuration_ComboIndex;
+    return choice >= 0 && choice < 8 ? seconds[choice] : s.ViewerOptions.PDFPageTransitionCustomDurationSeconds;
 }
 
 int CDestinationDocument::PickRandomTransition(qint64 msecsSinceEpoch, int convertedCount)
@@ -150,9 +150,9 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
     if (destinationName.isEmpty())
         return false;
     const PDFBuildSettings& s = m_settings;
-    const bool missingPassword =
-        s.SecurityLevel != 0
-        && ((s.UserPasswordEnabled && s.UserPassword.empty()) || (s.OwnerPasswordEnabled && s.OwnerPassword.empty()));
+    const bool missingPassword = s.Security.SecurityLevel != 0
+                                 && ((s.Security.UserPasswordEnabled && s.UserPassword.empty())
+                                     || (s.Security.OwnerPasswordEnabled && s.OwnerPassword.empty()));
     if (missingPassword) {
         // Never a weaker file than the settings ask for.
         m_messages.ShowMessage(MessageIcon::Error, m_caption, kPasswordMissing);
@@ -175,12 +175,12 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
 void CDestinationDocument::SetDocumentParameters()
 {
     const PDFBuildSettings& s = m_settings;
-    PDF_set_parameter(m_pdf, "compatibility", GetCompatibility(s.SecurityLevel, m_hasPdfSources));
-    if (s.SecurityLevel == 0)
+    PDF_set_parameter(m_pdf, "compatibility", GetCompatibility(s.Security.SecurityLevel, m_hasPdfSources));
+    if (s.Security.SecurityLevel == 0)
         return;
-    if (s.UserPasswordEnabled)
+    if (s.Security.UserPasswordEnabled)
         PDF_set_parameter(m_pdf, "userpassword", s.UserPassword.c_str());
-    if (s.OwnerPasswordEnabled) {
+    if (s.Security.OwnerPasswordEnabled) {
         PDF_set_parameter(m_pdf, "masterpassword", s.OwnerPassword.c_str());
         const std::string permissions = ComposePermissions(s);
         if (!permissions.empty())
@@ -253,33 +253,34 @@ void CDestinationDocument::SetDocumentInfo()
 void CDestinationDocument::SetViewerPreferences()
 {
     const PDFBuildSettings& s = m_settings;
-    const std::pair<const char*, int> hides[] = {{"hidetoolbar", s.HideToolBarEnabled},
-                                                 {"hidemenubar", s.HideMenuBarEnabled},
-                                                 {"hidewindowui", s.HideWindowControlsEnabled},
-                                                 {"displaydoctitle", s.DisplayPDFFileTitleEnabled}};
+    const std::pair<const char*, int> hides[] = {{"hidetoolbar", s.ViewerOptions.HideToolBarEnabled},
+                                                 {"hidemenubar", s.ViewerOptions.HideMenuBarEnabled},
+                                                 {"hidewindowui", s.ViewerOptions.HideWindowControlsEnabled},
+                                                 {"displaydoctitle", s.ViewerOptions.DisplayPDFFileTitleEnabled}};
     for (const auto& [key, on] : hides) {
         if (on)
             PDF_set_parameter(m_pdf, key, boolText(true));
     }
-    PDF_set_parameter(m_pdf, "openaction", GetOpenAction(s.PDFPageFitOptions));
-    PDF_set_parameter(m_pdf, "openmode", GetOpenMode(s.OpenPDFDocumentPageMode_ComboIndex));
+    PDF_set_parameter(m_pdf, "openaction", GetOpenAction(s.ViewerOptions.PDFPageFitOptions));
+    PDF_set_parameter(m_pdf, "openmode", GetOpenMode(s.ViewerOptions.OpenPDFDocumentPageMode_ComboIndex));
 }
 
 void CDestinationDocument::LoadEmbeddedFonts()
 {
     const PDFBuildSettings& s = m_settings;
-    if (!s.EnableFontEmbedStatus)
+    if (!s.FontOptions.EnableFontEmbedStatus)
         return;
-    PDF_set_parameter(m_pdf, "autosubsetting", boolText(s.EnableFontSubsettingStatus != 0));
-    if (s.FontEmbedIntoPDFDocMode != 0)
+    PDF_set_parameter(m_pdf, "autosubsetting", boolText(s.FontOptions.EnableFontSubsettingStatus != 0));
+    if (s.FontOptions.FontEmbedIntoPDFDocMode != 0)
         return; // every stamp font is embedded as it is first loaded
-    const std::pair<const LibraryText*, const QString*> stamps[] = {{&s.HeaderFontName, &s.TextPageHeaderFontName},
-                                                                    {&s.FooterFontName, &s.TextPageFooterFontName},
-                                                                    {&s.WatermarkFontName, &s.TextWatermarkFontName}};
+    const std::pair<const LibraryText*, const QString*> stamps[] = {
+        {&s.HeaderFontName, &s.HeaderFooter.Header.TextFontName},
+        {&s.FooterFontName, &s.HeaderFooter.Footer.TextFontName},
+        {&s.WatermarkFontName, &s.Watermarks.TextWatermarkFontName}};
     for (const auto& [name, wideName] : stamps) {
         // The PDF layer keeps the font embedded for the document; the stamp
         // code's later load of the same font gets the embedded one.
-        if (!name->empty() && s.SelectedFonts.contains(*wideName, Qt::CaseSensitive))
+        if (!name->empty() && s.FontOptions.SelectedFontMru.contains(*wideName, Qt::CaseSensitive))
             PDF_load_font(m_pdf, name->c_str(), 0, s.StampFontEncoding.c_str(), "embedding true");
     }
 }
@@ -287,9 +288,9 @@ void CDestinationDocument::LoadEmbeddedFonts()
 void CDestinationDocument::SetPageOptions(int convertedCount)
 {
     const PDFBuildSettings& s = m_settings;
-    if (s.OpenPDFDocumentPageMode_ComboIndex != 3)
+    if (s.ViewerOptions.OpenPDFDocumentPageMode_ComboIndex != 3)
         return;
-    int effect = s.PDFPageTransitionEffect_ComboIndex;
+    int effect = s.ViewerOptions.PDFPageTransitionEffect_ComboIndex;
     if (effect == 12)
         effect = PickRandomTransition(QDateTime::currentMSecsSinceEpoch(), convertedCount);
     if (s.PDFPageTransitionEffectNames && effect >= 0 && effect < 12)

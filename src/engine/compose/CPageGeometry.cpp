@@ -39,7 +39,7 @@ QString fixed(double value, int decimals)
 QString scaleText(const PDFBuildSettings& s)
 {
     return QStringLiteral(" scale %1 dpi %2 ")
-        .arg(fixed(s.ImageFitIntoPDFPage_ScalingFactors / 100.0, 2))
+        .arg(fixed(s.ImageLayout.ImageFitIntoPDFPage_ScalingFactors / 100.0, 2))
         .arg(CPageGeometry::GetDpiOfChoice(s));
 }
 
@@ -82,15 +82,13 @@ void CPageGeometry::LoadPageMargins(const PageOptionsValues& o, float& top, floa
     bottom = ToPoints(o.PageSizeMarginBottom, unit);
 }
 
-void CPageGeometry::LoadPageCropBox(const PageOptionsValues& o, float& top, float& left, float& right, float& bottom,
-                                    int& cropMode)
+void CPageGeometry::LoadPageCropBox(const PageOptionsValues& o, float& top, float& left, float& right, float& bottom)
 {
     const int unit = o.PageSizeUnits_ComboIndex;
     top = ToPoints(o.PageCropBoxTop, unit);
     left = ToPoints(o.PageCropBoxLeft, unit);
     right = ToPoints(o.PageCropBoxRight, unit);
     bottom = ToPoints(o.PageCropBoxBottom, unit);
-    cropMode = o.PageCropMode;
 }
 
 void CPageGeometry::ApplyCropBox(float top, float left, float right, float bottom, float pageWidth, float pageHeight,
@@ -125,8 +123,8 @@ QString CPageGeometry::ComposePositionOption(const PDFBuildSettings& s)
         return QString();
     static constexpr int horizontal[] = {0, 50, 100}; // left, centre, right
     static constexpr int vertical[] = {100, 50, 0}; // top, centre, bottom
-    const int h = s.ImagePositionHorizontal_ComboIndex;
-    const int v = s.ImagePositionVertical_ComboIndex;
+    const int h = s.ImageLayout.ImagePositionHorizontal_ComboIndex;
+    const int v = s.ImageLayout.ImagePositionVertical_ComboIndex;
     return QStringLiteral("position {%1 %2} ")
         .arg(h >= 0 && h < 3 ? horizontal[h] : 50)
         .arg(v >= 0 && v < 3 ? vertical[v] : 50);
@@ -135,27 +133,28 @@ QString CPageGeometry::ComposePositionOption(const PDFBuildSettings& s)
 QString CPageGeometry::ComposeFitMethodOption(const PDFBuildSettings& s)
 {
     if (!s.HasFixedPageSize())
-        return QStringLiteral(" adjustpage ") + (s.ImageFitIntoPDFPageOptions == 2 ? scaleText(s) : QString());
-    switch (s.ImageFitIntoPDFPageOptions) {
+        return QStringLiteral(" adjustpage ")
+               + (s.ImageLayout.ImageFitIntoPDFPageOptions == 2 ? scaleText(s) : QString());
+    switch (s.ImageLayout.ImageFitIntoPDFPageOptions) {
     case 0: {
         static const char* const methods[] = {" fitmethod meet ", " fitmethod entire ", " fitmethod slice "};
-        const int choice = s.ImageFitIntoPDFPage_ScalingAuto_ComboIndex;
+        const int choice = s.ImageLayout.ImageFitIntoPDFPage_ScalingAuto_ComboIndex;
         return QLatin1String(methods[choice >= 0 && choice < 3 ? choice : 0]);
     }
     case 1:
-        return QLatin1String(s.ImageFitIntoPDFPage_WithoutScaling_ComboIndex == 1 ? " fitmethod clip "
-                                                                                  : " fitmethod nofit ");
+        return QLatin1String(s.ImageLayout.ImageFitIntoPDFPage_WithoutScaling_ComboIndex == 1 ? " fitmethod clip "
+                                                                                              : " fitmethod nofit ");
     default: return scaleText(s);
     }
 }
 
 int CPageGeometry::GetDpiOfChoice(const PDFBuildSettings& s)
 {
-    const int choice = s.ImageFitIntoPDFPage_DPISettings_ComboIndex;
+    const int choice = s.ImageLayout.ImageFitIntoPDFPage_DPISettings_ComboIndex;
     if (choice >= 1 && choice <= 13)
         return kDpiOfChoice[static_cast<size_t>(choice - 1)];
     if (choice == 14)
-        return s.ImageFitIntoPDFPage_DPISettings_Custom;
+        return s.ImageLayout.ImageFitIntoPDFPage_DPISettings_Custom;
     return 0;
 }
 
@@ -163,8 +162,8 @@ QString CPageGeometry::GetOrientateOption(const PDFBuildSettings& s, const QStri
 {
     static const char* const byQuarter[] = {"", " orientate west ", " orientate south ", " orientate east "};
     int quarter = 0;
-    if (s.ImageRotationOptions == 1) {
-        const int choice = s.RotationDegreeForAllImage_ComboIndex;
+    if (s.ImageLayout.ImageRotationOptions == 1) {
+        const int choice = s.ImageLayout.RotationDegreeForAllImage_ComboIndex;
         quarter = choice >= 0 && choice < 4 ? choice : 0;
     } else if (rotationText == QLatin1String("0")) {
         quarter = 0;
@@ -190,8 +189,8 @@ void CPageGeometry::GetCellOrigin(double& x, double& y, int cellIndex, const PDF
     y = 0;
     if (!s.HasFixedPageSize())
         return;
-    const int images = s.BuildMode == 1 ? s.ImagesPerPage : 1;
-    const int cell = s.BuildMode == 1 ? cellIndex : 0;
+    const int images = s.General.BuildMode == 1 ? s.ImagesPerPage : 1;
+    const int cell = s.General.BuildMode == 1 ? cellIndex : 0;
     x = CCellLayout::ComputeCellX(s.MarginLeft, images, cell, s);
     y = CCellLayout::ComputeCellY(s.MarginBottom, images, cell, s);
 }

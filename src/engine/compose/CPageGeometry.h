@@ -31,8 +31,7 @@ public:
     // Page size in points from the page options (custom or standard).
     static void GetPageSize(const PageOptionsValues& options, float& width, float& height);
     static void LoadPageMargins(const PageOptionsValues& options, float& top, float& left, float& right, float& bottom);
-    static void LoadPageCropBox(const PageOptionsValues& options, float& top, float& left, float& right, float& bottom,
-                                int& cropMode);
+    static void LoadPageCropBox(const PageOptionsValues& options, float& top, float& left, float& right, float& bottom);
     // The crop-box corners, only with a fixed page size; otherwise the
     // corners are left as they are.
     static void ApplyCropBox(float top, float left, float right, float bottom, float pageWidth, float pageHeight,

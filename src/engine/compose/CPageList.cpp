@@ -124,12 +124,14 @@ CPageList::Pages CPageList::MakeRemoveRangesPageList(const std::vector<PageRange
 CPageList::Pages CPageList::BuildPageList(PDFBuildSettings& s, int pageCount)
 {
     Pages pages;
-    switch (s.TIFFConvertRangeOptions) {
+    switch (s.MultipageTIFF.TIFFConvertRangeOptions) {
     case RangeFromTo:
-        pages =
-            MakeRangePageList(s.TIFFImageConvert_PageFrom_StartPage, s.TIFFImageConvert_PageFrom_EndPage, pageCount);
+        pages = MakeRangePageList(s.MultipageTIFF.TIFFImageConvert_PageFrom_StartPage,
+                                  s.MultipageTIFF.TIFFImageConvert_PageFrom_EndPage, pageCount);
         break;
-    case RangePreset: pages = MakeSpecialPageList(s.TIFFImageConvert_PageRange_ComboIndex, pageCount); break;
+    case RangePreset:
+        pages = MakeSpecialPageList(s.MultipageTIFF.TIFFImageConvert_PageRange_ComboIndex, pageCount);
+        break;
     default: pages = MakeRangesPageList(s.TIFFPageRanges, pageCount); break;
     }
     return withLength(std::move(pages), s.TIFFPageListLength);

@@ -122,11 +122,11 @@ void CPageStamper::ComputeWatermarkBoxes(PDF* pdf, PDFBuildSettings& s)
     if (s.HasFixedPageSize())
         return;
     readStampPage(pdf, s);
-    CWatermarkGeometry::ComputeRotatedBoxPosition(s.TextWatermarkRotationDegree, s.WatermarkTextOriginX,
+    CWatermarkGeometry::ComputeRotatedBoxPosition(s.Watermarks.TextWatermarkRotationDegree, s.WatermarkTextOriginX,
                                                   s.WatermarkTextOriginY, false, s, s.WatermarkPositionCode);
     s.WatermarkTextFitOptions =
         withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight / 3.0, s.WatermarkTextFitOptionsBase);
-    CWatermarkGeometry::ComputeRotatedBoxPosition(s.ImageWatermarkRotationDegree, s.WatermarkImageOriginX,
+    CWatermarkGeometry::ComputeRotatedBoxPosition(s.Watermarks.ImageWatermarkRotationDegree, s.WatermarkImageOriginX,
                                                   s.WatermarkImageOriginY, true, s, s.WatermarkPositionCode);
     s.WatermarkImageFitOptions = withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight, s.WatermarkImageFitOptionsBase);
 }
@@ -146,7 +146,7 @@ void CPageStamper::LoadFooterResources(PDF* pdf, PDFBuildSettings& s)
 
 void CPageStamper::LoadPageStampResources(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f)
 {
-    if (f.Type == 1) {
+    if (f.Values.Type == 1) {
         if (f.ImageHandle == PDFBuildSettings::kNoHandle && !f.ImageFile.empty())
             f.ImageHandle = loadImage(pdf, f.ImageFile);
     } else if (f.FontHandle == PDFBuildSettings::kNoHandle && !f.Text.empty()) {
@@ -156,7 +156,7 @@ void CPageStamper::LoadPageStampResources(PDF* pdf, PDFBuildSettings& s, const P
 
 void CPageStamper::LoadWatermarkResources(PDF* pdf, PDFBuildSettings& s)
 {
-    if (s.WatermarkType == 1) {
+    if (s.Watermarks.WatermarkType == 1) {
         if (s.WatermarkImageHandle == PDFBuildSettings::kNoHandle && !s.WatermarkImageFile.empty())
             s.WatermarkImageHandle = loadImage(pdf, s.WatermarkImageFile);
     } else if (s.WatermarkFontHandle == PDFBuildSettings::kNoHandle && !s.WatermarkText.empty()) {
@@ -171,7 +171,7 @@ CPageStamper::Placement CPageStamper::GetStampPlacement(const PDFBuildSettings& 
                                                         int cellIndex)
 {
     const StampFactors& k = isHeader ? (isImage ? kHeaderImage : kHeaderText) : (isImage ? kFooterImage : kFooterText);
-    const int fitMode = isHeader ? s.PageHeaderFitMode : s.PageFooterFitMode;
+    const int fitMode = isHeader ? s.HeaderFooter.Header.FitMode : s.HeaderFooter.Footer.FitMode;
     Placement p;
     if (CStampOptions::IsSectionMode(s, fitMode)) {
         double cx = 0;
@@ -201,12 +201,12 @@ void CPageStamper::DrawFooter(PDF* pdf, PDFBuildSettings& s, int cellIndex, int 
 void CPageStamper::DrawPageStamp(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f,
                                  bool isHeader, int cellIndex, int pageNumber)
 {
-    const bool isImage = f.Type == 1;
+    const bool isImage = f.Values.Type == 1;
     const Placement p = GetStampPlacement(s, isHeader, isImage, cellIndex);
     if (isImage) {
         if (f.ImageHandle >= 0)
             PDF_fit_image(pdf, f.ImageHandle, p.X, p.Y, f.ImageFitOptions.c_str());
-    } else if (!f.TextContent.isEmpty() && f.FontHandle >= 0) {
+    } else if (!f.Values.TextContent.isEmpty() && f.FontHandle >= 0) {
         // Without a font there is nothing to set the text in: it is left out.
         PDF_setfont(pdf, f.FontHandle, f.FontSize);
         setFillColor(pdf, f.TextColor);
@@ -227,20 +227,22 @@ void CPageStamper::DrawWatermark(PDF* pdf, PDFBuildSettings& s)
 {
     const double aw = s.WatermarkAreaWidth;
     const double ah = s.WatermarkAreaHeight;
-    if (s.WatermarkType == 1) {
+    if (s.Watermarks.WatermarkType == 1) {
         // A page without a watermark keeps its content as it was.
         if (s.WatermarkImageHandle < 0 && s.WatermarkImageWebLink.empty())
             return;
-        beginRotatedStamp(pdf, s.WatermarkImageOriginX, s.WatermarkImageOriginY, s.ImageWatermarkRotationDegree);
+        beginRotatedStamp(pdf, s.WatermarkImageOriginX, s.WatermarkImageOriginY,
+                          s.Watermarks.ImageWatermarkRotationDegree);
         if (s.WatermarkImageHandle >= 0)
             PDF_fit_image(pdf, s.WatermarkImageHandle, 0, 0, s.WatermarkImageFitOptions.c_str());
         if (!s.WatermarkImageWebLink.empty())
             addLink(pdf, 0, 0, aw, ah, s.WatermarkImageWebLink);
     } else {
-        const bool drawsText = !s.TextWatermarkContent.isEmpty() && s.WatermarkFontHandle >= 0;
+        const bool drawsText = !s.Watermarks.TextWatermarkContent.isEmpty() && s.WatermarkFontHandle >= 0;
         if (!drawsText && s.WatermarkTextWebLink.empty())
             return;
-        beginRotatedStamp(pdf, s.WatermarkTextOriginX, s.WatermarkTextOriginY, s.TextWatermarkRotationDegree);
+        beginRotatedStamp(pdf, s.WatermarkTextOriginX, s.WatermarkTextOriginY,
+                          s.Watermarks.TextWatermarkRotationDegree);
         if (drawsText) {
             PDF_setfont(pdf, s.WatermarkFontHandle, s.WatermarkFontSize);
             setFillColor(pdf, s.TextWatermarkColor);

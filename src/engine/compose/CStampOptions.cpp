@@ -87,28 +87,29 @@ QString CStampOptions::ComposeFooterImageFitOptions(PDFBuildSettings& s)
 QString CStampOptions::ComposePageStampTextFitOptions(PDFBuildSettings& s, Stamp stamp)
 {
     const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
-    return ComposeHeaderFooterTextBoxSize(s, stamp) + ComposeStampTextPosition(f.Position)
-           + GetTextEffectOption(f.TextEffect) + ComposeStampTextFitMethod(f.TextSize)
-           + ComposeTextRenderingOption(f.TextRenderMode);
+    return ComposeHeaderFooterTextBoxSize(s, stamp) + ComposeStampTextPosition(f.Values.Position)
+           + GetTextEffectOption(f.Values.TextEffect) + ComposeStampTextFitMethod(f.Values.TextSize)
+           + ComposeTextRenderingOption(f.Values.TextRenderMode);
 }
 
 QString CStampOptions::ComposePageStampImageFitOptions(PDFBuildSettings& s, Stamp stamp)
 {
     const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
-    return ComposeHeaderFooterImageBoxSize(s, stamp) + ComposeStampImagePosition(f.Position)
-           + ComposeImageFitMethod(f.ImageFitChoice);
+    return ComposeHeaderFooterImageBoxSize(s, stamp) + ComposeStampImagePosition(f.Values.Position)
+           + ComposeImageFitMethod(f.Values.ImageFitOptions);
 }
 
 QString CStampOptions::ComposeWatermarkTextFitOptions(PDFBuildSettings& s)
 {
-    return ComposeWatermarkTextBoxSize(s) + ComposeWatermarkPosition(1, 1) + GetTextEffectOption(s.TextWatermarkEffect)
-           + QStringLiteral(" fitmethod meet ") + ComposeTextRenderingOption(s.TextWatermarkRenderMode);
+    return ComposeWatermarkTextBoxSize(s) + ComposeWatermarkPosition(1, 1)
+           + GetTextEffectOption(s.Watermarks.TextWatermarkEffect) + QStringLiteral(" fitmethod meet ")
+           + ComposeTextRenderingOption(s.Watermarks.TextWatermarkRenderMode);
 }
 
 QString CStampOptions::ComposeWatermarkImageFitOptions(PDFBuildSettings& s)
 {
     return ComposeWatermarkImageBoxSize(s) + ComposeWatermarkPosition(1, 1)
-           + ComposeImageFitMethod(s.ImageWatermarkFitOptions);
+           + ComposeImageFitMethod(s.Watermarks.ImageWatermarkFitOptions);
 }
 
 bool CStampOptions::IsSectionMode(const PDFBuildSettings& s, int fitMode)
@@ -131,7 +132,7 @@ QString CStampOptions::ComposePageStampBoxSize(PDFBuildSettings& s, Stamp stamp,
     useConfiguredPage(s);
     if (!s.HasFixedPageSize())
         return kAutoSizeBox;
-    const int fitMode = stamp == Stamp::Header ? s.PageHeaderFitMode : s.PageFooterFitMode;
+    const int fitMode = stamp == Stamp::Header ? s.HeaderFooter.Header.FitMode : s.HeaderFooter.Footer.FitMode;
     // In a section an image takes the text's box.
     if (IsSectionMode(s, fitMode))
         return ComposeBoxSize(s.CellWidth * 0.98, s.CellHeight * 0.045);

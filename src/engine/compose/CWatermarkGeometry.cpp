@@ -16,8 +16,8 @@ constexpr int kGridImages = 9;
 
 int CWatermarkGeometry::GetWatermarkPositionCode(const PDFBuildSettings& s)
 {
-    const int h = s.WatermarkHorizontalPosition;
-    const int v = s.WatermarkVerticalPosition;
+    const int h = s.Watermarks.WatermarkHorizontalPosition;
+    const int v = s.Watermarks.WatermarkVerticalPosition;
     if (h < 0 || h > 2 || v < 0 || v > 2)
         return 8;
     return 3 * v + h;
@@ -81,10 +81,10 @@ void CWatermarkGeometry::ComputeRotatedBoxPosition(int degrees, float& originX, 
 
 void CWatermarkGeometry::ComputeWatermarkBox(PDFBuildSettings& s)
 {
-    if (s.WatermarkType == 0)
-        ComputeRotatedBoxPosition(s.TextWatermarkRotationDegree, s.WatermarkTextOriginX, s.WatermarkTextOriginY, false,
-                                  s, s.WatermarkPositionCode);
+    if (s.Watermarks.WatermarkType == 0)
+        ComputeRotatedBoxPosition(s.Watermarks.TextWatermarkRotationDegree, s.WatermarkTextOriginX,
+                                  s.WatermarkTextOriginY, false, s, s.WatermarkPositionCode);
     else
-        ComputeRotatedBoxPosition(s.ImageWatermarkRotationDegree, s.WatermarkImageOriginX, s.WatermarkImageOriginY,
-                                  true, s, s.WatermarkPositionCode);
+        ComputeRotatedBoxPosition(s.Watermarks.ImageWatermarkRotationDegree, s.WatermarkImageOriginX,
+                                  s.WatermarkImageOriginY, true, s, s.WatermarkPositionCode);
 }

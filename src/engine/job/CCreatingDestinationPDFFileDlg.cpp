@@ -372,7 +372,7 @@ bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& se
 {
     const bool placed = m_composer->PlaceSource(MakeBuildSource(i), settings, *this);
     // A one-page TIFF has had its page question.
-    if (!placed && !settings.SkipUnsupportedFile && !m_alwaysSkipFiles.load() && m_state.Get() != BuildCancelled
+    if (!placed && !settings.General.SkipUnsupportedFile && !m_alwaysSkipFiles.load() && m_state.Get() != BuildCancelled
         && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff() && m_stopReason == StopReason::None)
         m_alwaysSkipFiles.store(AskSkipUnloadableImage(i));
     return placed;

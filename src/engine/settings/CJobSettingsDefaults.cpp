@@ -12,16 +12,16 @@ void CJobSettingsDefaults::SetDefaultBuildSettings(PDFBuildSettings& s)
 void CJobSettingsDefaults::SetDefaultMergeSettings(PDFBuildSettings& s)
 {
     SetDefaultBuildSettings(s);
-    s.BuildMode = 1;
-    s.PageSizeStandard_ComboIndex = 0;
-    s.ImageRotationOptions = 1;
+    s.General.BuildMode = 1;
+    s.PageOptions.PageSizeStandard_ComboIndex = 0;
+    s.ImageLayout.ImageRotationOptions = 1;
 }
 
 void CJobSettingsDefaults::SetDefaultToolSettings(PDFBuildSettings& s)
 {
     SetDefaultBuildSettings(s);
-    s.PageSizeStandard_ComboIndex = 0;
-    s.ImageRotationOptions = 1;
+    s.PageOptions.PageSizeStandard_ComboIndex = 0;
+    s.ImageLayout.ImageRotationOptions = 1;
     s.AllPagesToOneFile = 0;
 }
 

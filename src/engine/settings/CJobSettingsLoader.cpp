@@ -44,13 +44,13 @@ QString CJobSettingsLoader::GetPageLayoutOption(const PDFBuildSettings& s)
     static const char* const layouts[] = {" pagelayout=default ",        " pagelayout=singlepage ",
                                           " pagelayout=onecolumn ",      " pagelayout=twocolumnleft ",
                                           " pagelayout=twocolumnright ", " pagelayout=twopageleft "};
-    const int choice = s.OpenPDFDocumentPageLayout_ComboIndex;
+    const int choice = s.ViewerOptions.OpenPDFDocumentPageLayout_ComboIndex;
     return QLatin1String(choice >= 0 && choice < 6 ? layouts[choice] : " pagelayout=twopageright ");
 }
 
 QString CJobSettingsLoader::GetLinearizeOption(const PDFBuildSettings& s)
 {
-    return s.OptimizePDFForFastWebViewEnabled ? QStringLiteral(" linearize=true ") : QString();
+    return s.OptimizeOptions.OptimizePDFForFastWebViewEnabled ? QStringLiteral(" linearize=true ") : QString();
 }
 
 void CJobSettingsLoader::ComposeDocumentOptionList(PDFBuildSettings& s)
@@ -62,49 +62,40 @@ void CJobSettingsLoader::ComposeDocumentOptionList(PDFBuildSettings& s)
 
 void CJobSettingsLoader::LoadBuildSettings(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
 {
-    const GeneralSettingsValues& general = snapshot.General;
-    s.PageSizeOptions = snapshot.PageOptions.PageSizeOptions;
-    s.PageSizeStandard_ComboIndex = snapshot.PageOptions.PageSizeStandard_ComboIndex;
-    s.BuildMode = general.BuildMode;
-    s.HideMainWindowWhenMinimized = general.HideMainWindowWhenMinimized;
-    s.SkipUnsupportedFile = general.SkipUnsupportedFile;
-    s.OpenPDFFileAutomatically = general.OpenPDFFileAutomatically;
-    s.TurnPCOffAutomatically = general.TurnPCOffAutomatically;
-    LoadGeometry(s, snapshot);
-    LoadDocumentInfo(s, snapshot);
-    LoadImageLayoutOptions(s, snapshot);
-    LoadSecurityOptions(s, snapshot);
-    LoadViewerOptions(s, snapshot);
-    s.OptimizePDFForFastWebViewEnabled = snapshot.OptimizeOptions.OptimizePDFForFastWebViewEnabled;
+    static_cast<PDFSettingsSnapshot&>(s) = snapshot;
+    LoadGeometry(s);
+    LoadDocumentInfo(s);
+    LoadLibraryTexts(s);
+    s.PDFPageTransitionEffectNames = kPDFPageTransitionEffectNames;
     s.ImageFitOptionList = CPageGeometry::ComposeImageFitOptionList(s);
     ComposeDocumentOptionList(s);
-    LoadHeaderFooterOptions(s, snapshot);
-    LoadWatermarkOptions(s, snapshot);
-    LoadFontEmbeddingOptions(s, snapshot);
-    LoadTiffOptions(s, snapshot);
+    LoadPageStamp(s.HeaderStamp(), s);
+    LoadPageStamp(s.FooterStamp(), s);
+    LoadWatermarkOptions(s);
+    if (s.FontOptions.EnableFontEmbedStatus)
+        s.StampFontOption = s.FontOptions.FontEmbedIntoPDFDocMode == 1 ? "embedding true" : "embedding false";
+    LoadTiffPageRanges(s);
     CStampOptions::PrepareStamps(s);
 }
 
-void CJobSettingsLoader::LoadGeometry(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
+void CJobSettingsLoader::LoadGeometry(PDFBuildSettings& s)
 {
-    const PageOptionsValues& page = snapshot.PageOptions;
+    const PageOptionsValues& page = s.PageOptions;
     CPageGeometry::GetPageSize(page, s.PageWidth, s.PageHeight);
     CPageGeometry::LoadPageMargins(page, s.MarginTop, s.MarginLeft, s.MarginRight, s.MarginBottom);
-    CPageGeometry::LoadPageCropBox(page, s.CropTop, s.CropLeft, s.CropRight, s.CropBottom, s.PageCropMode);
+    CPageGeometry::LoadPageCropBox(page, s.CropTop, s.CropLeft, s.CropRight, s.CropBottom);
     CPageGeometry::ApplyCropBox(s.CropTop, s.CropLeft, s.CropRight, s.CropBottom, s.PageWidth, s.PageHeight,
-                                s.PageSizeOptions, s.PageSizeStandard_ComboIndex, s.CropBoxLowerLeftX,
+                                page.PageSizeOptions, page.PageSizeStandard_ComboIndex, s.CropBoxLowerLeftX,
                                 s.CropBoxLowerLeftY, s.CropBoxUpperRightX, s.CropBoxUpperRightY);
-    s.PageSizeUnits_ComboIndex = page.PageSizeUnits_ComboIndex;
-    s.ImagesPerPageOrders_ComboIndex = page.ImagesPerPageOrders_ComboIndex;
     s.ImagesPerPage = CCellLayout::ImagesForChoice(page.ImagesPerPageImages_ComboIndex);
     s.CellWidth = s.PageWidth;
     s.CellHeight = s.PageHeight;
     CCellLayout::GetCellSize(s.CellWidth, s.CellHeight, s);
 }
 
-void CJobSettingsLoader::LoadDocumentInfo(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
+void CJobSettingsLoader::LoadDocumentInfo(PDFBuildSettings& s)
 {
-    const DocumentInfoValues& info = snapshot.DocumentInfo;
+    const DocumentInfoValues& info = s.DocumentInfo;
     s.Author = info.Author;
     s.Title = info.Title;
     s.Subject = info.Subject;
@@ -113,189 +104,71 @@ void CJobSettingsLoader::LoadDocumentInfo(PDFBuildSettings& s, const PDFSettings
     s.Creator = kCreator;
 }
 
-void CJobSettingsLoader::LoadImageLayoutOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
+void CJobSettingsLoader::LoadLibraryTexts(PDFBuildSettings& s)
 {
-    const ImageLayoutValues& layout = snapshot.ImageLayout;
-    s.ImageRotationOptions = layout.ImageRotationOptions;
-    s.RotationDegreeForAllImage_ComboIndex = layout.RotationDegreeForAllImage_ComboIndex;
-    s.ImagePositionHorizontal_ComboIndex = layout.ImagePositionHorizontal_ComboIndex;
-    s.ImagePositionVertical_ComboIndex = layout.ImagePositionVertical_ComboIndex;
-    s.ImageFitIntoPDFPageOptions = layout.ImageFitIntoPDFPageOptions;
-    s.ImageFitIntoPDFPage_ScalingAuto_ComboIndex = layout.ImageFitIntoPDFPage_ScalingAuto_ComboIndex;
-    s.ImageFitIntoPDFPage_WithoutScaling_ComboIndex = layout.ImageFitIntoPDFPage_WithoutScaling_ComboIndex;
-    s.ImageFitIntoPDFPage_ScalingFactors = layout.ImageFitIntoPDFPage_ScalingFactors;
-    s.ImageFitIntoPDFPage_DPISettings_ComboIndex = layout.ImageFitIntoPDFPage_DPISettings_ComboIndex;
-    s.ImageFitIntoPDFPage_DPISettings_Custom = layout.ImageFitIntoPDFPage_DPISettings_Custom;
+    s.UserPassword = s.Security.UserPassword;
+    s.OwnerPassword = s.Security.OwnerPassword;
+    s.WatermarkText = s.Watermarks.TextWatermarkContent;
+    s.WatermarkImageFile = s.Watermarks.ImageWatermarkContent;
+    s.WatermarkTextWebLink = s.Watermarks.TextWatermarkWebLink;
+    s.WatermarkImageWebLink = s.Watermarks.ImageWatermarkWebLink;
+    s.TIFFPageNumberText = s.MultipageTIFF.TIFFImageConvert_PageNumber;
 }
 
-void CJobSettingsLoader::LoadSecurityOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
+void CJobSettingsLoader::LoadPageStamp(const PDFBuildSettings::PageStampFields& f, const PDFBuildSettings& s)
 {
-    const SecurityValues& security = snapshot.Security;
-    s.SecurityLevel = security.SecurityLevel;
-    s.UserPasswordEnabled = security.UserPasswordEnabled;
-    s.UserPassword = security.UserPassword;
-    s.OwnerPasswordEnabled = security.OwnerPasswordEnabled;
-    s.OwnerPassword = security.OwnerPassword;
-    s.DisablePrintPermission = security.DisablePrintPermission;
-    s.DisableModifyPermission = security.DisableModifyPermission;
-    s.DisableCopyAndExtractPermission = security.DisableCopyAndExtractPermission;
-    s.DisableCommentPermission = security.DisableCommentPermission;
-    s.DisableAssemblePermission = security.DisableAssemblePermission;
-    s.DisableAccessPermission = security.DisableAccessPermission;
-    s.DisableFormFieldFillingPermission = security.DisableFormFieldFillingPermission;
-    s.DisableHRPrintPermission = security.DisableHRPrintPermission;
-}
-
-void CJobSettingsLoader::LoadViewerOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
-{
-    const ViewerOptionsValues& viewer = snapshot.ViewerOptions;
-    s.HideToolBarEnabled = viewer.HideToolBarEnabled;
-    s.HideMenuBarEnabled = viewer.HideMenuBarEnabled;
-    s.HideWindowControlsEnabled = viewer.HideWindowControlsEnabled;
-    s.DisplayPDFFileTitleEnabled = viewer.DisplayPDFFileTitleEnabled;
-    s.PDFPageFitOptions = viewer.PDFPageFitOptions;
-    s.OpenPDFDocumentPageMode_ComboIndex = viewer.OpenPDFDocumentPageMode_ComboIndex;
-    s.OpenPDFDocumentPageLayout_ComboIndex = viewer.OpenPDFDocumentPageLayout_ComboIndex;
-    s.PDFPageTransitionEffect_ComboIndex = viewer.PDFPageTransitionEffect_ComboIndex;
-    s.PDFPageTransitionDuration_ComboIndex = viewer.PDFPageTransitionDuration_ComboIndex;
-    s.PDFPageTransitionCustomDurationSeconds = viewer.PDFPageTransitionCustomDurationSeconds;
-    s.PDFPageTransitionEffectNames = kPDFPageTransitionEffectNames;
-}
-
-void CJobSettingsLoader::LoadHeaderFooterOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
-{
-    LoadPageStamp(s.HeaderStamp(), snapshot.HeaderFooter.Header, s);
-    LoadPageStamp(s.FooterStamp(), snapshot.HeaderFooter.Footer, s);
-}
-
-void CJobSettingsLoader::LoadPageStamp(const PDFBuildSettings::PageStampFields& f, const PageStampValues& v,
-                                       const PDFBuildSettings& s)
-{
-    f.Type = v.Type;
-    f.Position = v.Position;
-    f.FitMode = v.FitMode;
-    f.TextContent = v.TextContent;
-    f.ImageContent = v.ImageContent;
-    f.WebLink = v.WebLink;
+    const PageStampValues& v = f.Values;
     f.Text = v.TextContent;
     f.ImageFile = v.ImageContent;
     f.WebLinkText = v.WebLink;
-    f.ImageFitChoice = v.ImageFitOptions;
-    f.TextFontIndex = v.TextFontIndex;
-    f.TextFontName = v.TextFontName;
     setStampFontName(f.FontName, v.TextFontName, s);
-    f.TextSize = v.TextSize;
     f.FontSize = FontSizeFromIndex(v.TextSize);
-    f.TextEffect = v.TextEffect;
-    f.TextRenderMode = v.TextRenderMode;
     f.TextColor = PackColor(v.ColorR, v.ColorG, v.ColorB);
 }
 
-void CJobSettingsLoader::LoadWatermarkOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
+void CJobSettingsLoader::LoadWatermarkOptions(PDFBuildSettings& s)
 {
-    const WatermarkValues& w = snapshot.Watermarks;
-    s.WatermarkType = w.WatermarkType;
-    s.WatermarkHorizontalPosition = w.WatermarkHorizontalPosition;
-    s.WatermarkVerticalPosition = w.WatermarkVerticalPosition;
-    s.TextWatermarkContent = w.TextWatermarkContent;
-    s.WatermarkText = w.TextWatermarkContent;
-    s.ImageWatermarkContent = w.ImageWatermarkContent;
-    s.WatermarkImageFile = w.ImageWatermarkContent;
-    s.TextWatermarkWebLink = w.TextWatermarkWebLink;
-    s.WatermarkTextWebLink = w.TextWatermarkWebLink;
-    s.ImageWatermarkWebLink = w.ImageWatermarkWebLink;
-    s.WatermarkImageWebLink = w.ImageWatermarkWebLink;
-    s.ImageWatermarkFitOptions = w.ImageWatermarkFitOptions;
-    s.TextWatermarkFontIndex = w.TextWatermarkFontIndex;
-    s.TextWatermarkFontName = w.TextWatermarkFontName;
+    const WatermarkValues& w = s.Watermarks;
     setStampFontName(s.WatermarkFontName, w.TextWatermarkFontName, s);
     s.WatermarkFontSize = FontSizeFromIndex(0);
-    s.TextWatermarkEffect = w.TextWatermarkEffect;
-    s.TextWatermarkRenderMode = w.TextWatermarkRenderMode;
     s.TextWatermarkColor = PackColor(w.TextWatermarkColor_R, w.TextWatermarkColor_G, w.TextWatermarkColor_B);
-    s.TextWatermarkRotationDegree = w.TextWatermarkRotationDegree;
-    s.ImageWatermarkRotationDegree = w.ImageWatermarkRotationDegree;
 }
 
-void CJobSettingsLoader::LoadFontEmbeddingOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
+void CJobSettingsLoader::LoadTiffPageRanges(PDFBuildSettings& s)
 {
-    const FontOptionsValues& fonts = snapshot.FontOptions;
-    s.EnableFontEmbedStatus = fonts.EnableFontEmbedStatus;
-    s.FontEmbedIntoPDFDocMode = fonts.FontEmbedIntoPDFDocMode;
-    s.EnableFontSubsettingStatus = fonts.EnableFontSubsettingStatus;
-    s.SelectedFonts = fonts.SelectedFontMru;
-    if (s.EnableFontEmbedStatus)
-        s.StampFontOption = s.FontEmbedIntoPDFDocMode == 1 ? "embedding true" : "embedding false";
-}
-
-void CJobSettingsLoader::LoadTiffOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot)
-{
-    const MultipageTIFFValues& tiff = snapshot.MultipageTIFF;
-    s.TIFFConvertModeOptions = tiff.TIFFConvertModeOptions;
-    s.TIFFConvertRangeOptions = tiff.TIFFConvertRangeOptions;
-    s.TIFFImageConvert_PageFrom_StartPage = tiff.TIFFImageConvert_PageFrom_StartPage;
-    s.TIFFImageConvert_PageFrom_EndPage = tiff.TIFFImageConvert_PageFrom_EndPage;
-    s.TIFFImageConvert_PageRange_ComboIndex = tiff.TIFFImageConvert_PageRange_ComboIndex;
-    s.TIFFImageConvert_PageNumber = tiff.TIFFImageConvert_PageNumber;
-    s.TIFFPageNumberText = tiff.TIFFImageConvert_PageNumber;
     // Parsed here from the committed text: a list restored from the profile
     // has never been through the page's validation.
-    s.TIFFPageRanges = CPageNumberListParser::Parse(tiff.TIFFImageConvert_PageNumber);
+    s.TIFFPageRanges = CPageNumberListParser::Parse(s.MultipageTIFF.TIFFImageConvert_PageNumber);
     s.TIFFPageRangeCount = static_cast<int>(s.TIFFPageRanges.size());
 }
 
 void CJobSettingsLoader::LoadToolCommon(PDFBuildSettings& s, int buildMode)
 {
-    s.Author.clear();
-    s.Title.clear();
-    s.Subject.clear();
-    s.Keywords.clear();
-    s.BaseLink.clear();
-    s.Creator = kCreator;
-    s.BuildMode = buildMode;
-    s.SkipUnsupportedFile = 1;
-    s.HideMainWindowWhenMinimized = 0;
-    s.OpenPDFFileAutomatically = 0;
-    s.TurnPCOffAutomatically = 0;
+    // Fresh page values, then what tools fix: "Auto Size" in millimetres,
+    // every file rotated alike, no transition effect.
+    s.General = GeneralSettingsValues();
+    s.General.BuildMode = buildMode;
+    s.PageOptions = PageOptionsValues();
+    s.PageOptions.PageSizeStandard_ComboIndex = 0;
+    s.PageOptions.PageSizeUnits_ComboIndex = 0;
+    s.ImageLayout = ImageLayoutValues();
+    s.ImageLayout.ImageRotationOptions = 1;
+    s.Security = SecurityValues();
+    s.ViewerOptions = ViewerOptionsValues();
+    s.ViewerOptions.PDFPageTransitionEffect_ComboIndex = 0;
+    s.OptimizeOptions = OptimizeOptionsValues();
+    s.FontOptions = FontOptionsValues();
+    s.DocumentInfo = DocumentInfoValues();
+    LoadDocumentInfo(s);
+    LoadLibraryTexts(s);
+    s.PDFPageTransitionEffectNames = nullptr;
 
-    s.PageSizeOptions = 0;
-    s.PageSizeStandard_ComboIndex = 0;
     CPageGeometry::GetToolPageSize(s.PageWidth, s.PageHeight);
     s.MarginTop = s.MarginLeft = s.MarginRight = s.MarginBottom = 0;
-    s.PageCropMode = 0;
     s.CropTop = s.CropLeft = s.CropRight = s.CropBottom = 0;
-    s.PageSizeUnits_ComboIndex = 0;
-    s.ImagesPerPageOrders_ComboIndex = 0;
     s.ImagesPerPage = 1;
     s.CellWidth = s.PageWidth;
     s.CellHeight = s.PageHeight;
-
-    s.ImageRotationOptions = 1;
-    s.RotationDegreeForAllImage_ComboIndex = 0;
-    s.ImagePositionHorizontal_ComboIndex = 1;
-    s.ImagePositionVertical_ComboIndex = 1;
-    s.ImageFitIntoPDFPageOptions = 0;
-    s.ImageFitIntoPDFPage_ScalingAuto_ComboIndex = 0;
-    s.ImageFitIntoPDFPage_WithoutScaling_ComboIndex = 0;
-    s.ImageFitIntoPDFPage_ScalingFactors = 100;
-    s.ImageFitIntoPDFPage_DPISettings_ComboIndex = 0;
-    s.ImageFitIntoPDFPage_DPISettings_Custom = 72;
-
-    s.SecurityLevel = 0;
-    s.UserPasswordEnabled = s.OwnerPasswordEnabled = 0;
-    s.UserPassword.clear();
-    s.OwnerPassword.clear();
-    s.DisablePrintPermission = s.DisableModifyPermission = s.DisableCopyAndExtractPermission = 0;
-    s.DisableCommentPermission = s.DisableAssemblePermission = s.DisableAccessPermission = 0;
-    s.DisableFormFieldFillingPermission = s.DisableHRPrintPermission = 0;
-
-    s.HideToolBarEnabled = s.HideMenuBarEnabled = s.HideWindowControlsEnabled = s.DisplayPDFFileTitleEnabled = 0;
-    s.PDFPageFitOptions = 1;
-    s.OpenPDFDocumentPageMode_ComboIndex = s.OpenPDFDocumentPageLayout_ComboIndex = 0;
-    s.PDFPageTransitionEffect_ComboIndex = s.PDFPageTransitionDuration_ComboIndex = 0;
-    s.PDFPageTransitionCustomDurationSeconds = 1;
-    s.PDFPageTransitionEffectNames = nullptr;
-    s.OptimizePDFForFastWebViewEnabled = 0;
 
     s.ImageFitOptionList = CPageGeometry::ComposeToolFitOptionList();
     ComposeDocumentOptionList(s);
@@ -305,10 +178,6 @@ void CJobSettingsLoader::LoadToolCommon(PDFBuildSettings& s, int buildMode)
     s.FooterFontName = s.DefaultStampFontName.str();
     s.WatermarkFontName = s.DefaultStampFontName.str();
     s.StampFontOption = "embedding false";
-    s.EnableFontEmbedStatus = 0;
-    s.FontEmbedIntoPDFDocMode = 0;
-    s.EnableFontSubsettingStatus = 1;
-    s.SelectedFonts.clear();
 }
 
 void CJobSettingsLoader::LoadToolPageSelection(PDFBuildSettings& s, const ToolJobOptions& options)

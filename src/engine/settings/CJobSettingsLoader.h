@@ -5,7 +5,6 @@
 #include <QString>
 
 struct PDFSettingsSnapshot;
-struct PageStampValues;
 struct ToolJobOptions;
 
 // The loaders: fill a record that holds its operation's defaults from the
@@ -40,17 +39,13 @@ public:
     static void ComposeDocumentOptionList(PDFBuildSettings& s);
 
 private:
-    static void LoadGeometry(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
-    static void LoadDocumentInfo(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
-    static void LoadImageLayoutOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
-    static void LoadSecurityOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
-    static void LoadViewerOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
-    static void LoadHeaderFooterOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
-    static void LoadPageStamp(const PDFBuildSettings::PageStampFields& fields, const PageStampValues& values,
-                              const PDFBuildSettings& s);
-    static void LoadWatermarkOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
-    static void LoadFontEmbeddingOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
-    static void LoadTiffOptions(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
+    static void LoadGeometry(PDFBuildSettings& s);
+    static void LoadDocumentInfo(PDFBuildSettings& s);
+    // The UTF-8 forms of the texts the PDF layer takes.
+    static void LoadLibraryTexts(PDFBuildSettings& s);
+    static void LoadPageStamp(const PDFBuildSettings::PageStampFields& fields, const PDFBuildSettings& s);
+    static void LoadWatermarkOptions(PDFBuildSettings& s);
+    static void LoadTiffPageRanges(PDFBuildSettings& s);
 
     static void LoadToolCommon(PDFBuildSettings& s, int buildMode);
     static void LoadToolPageSelection(PDFBuildSettings& s, const ToolJobOptions& options);

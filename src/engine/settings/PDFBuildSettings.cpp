@@ -1,19 +1,21 @@
 #include "PDFBuildSettings.h"
 
+PDFBuildSettings::PDFBuildSettings()
+{
+    // The record's own defaults where they differ from a fresh page's. No
+    // job sees them: every loader overwrites them.
+    General.SkipUnsupportedFile = 0;
+    PageOptions.PageSizeStandard_ComboIndex = 5; // A4
+    PageOptions.PageSizeUnits_ComboIndex = 0; // millimetres
+    ViewerOptions.PDFPageTransitionEffect_ComboIndex = 0;
+    HeaderFooter.Header.FitMode = 0;
+    HeaderFooter.Footer.FitMode = 0;
+    MultipageTIFF.TIFFConvertModeOptions = 0;
+}
+
 PDFBuildSettings::PageStampFields PDFBuildSettings::HeaderStamp()
 {
-    return {PageHeaderType,
-            PageHeaderPosition,
-            PageHeaderFitMode,
-            PageTextHeaderContent,
-            PageImageHeaderContent,
-            PageHeaderWebLink,
-            ImagePageHeaderFitOptions,
-            TextPageHeaderFontIndex,
-            TextPageHeaderFontName,
-            TextPageHeaderSize,
-            TextPageHeaderEffect,
-            TextPageHeaderRenderMode,
+    return {HeaderFooter.Header,
             TextPageHeaderColor,
             HeaderFontName,
             HeaderText,
@@ -34,18 +36,7 @@ PDFBuildSettings::PageStampFields PDFBuildSettings::HeaderStamp()
 
 PDFBuildSettings::PageStampFields PDFBuildSettings::FooterStamp()
 {
-    return {PageFooterType,
-            PageFooterPosition,
-            PageFooterFitMode,
-            PageTextFooterContent,
-            PageImageFooterContent,
-            PageFooterWebLink,
-            ImagePageFooterFitOptions,
-            TextPageFooterFontIndex,
-            TextPageFooterFontName,
-            TextPageFooterSize,
-            TextPageFooterEffect,
-            TextPageFooterRenderMode,
+    return {HeaderFooter.Footer,
             TextPageFooterColor,
             FooterFontName,
             FooterText,

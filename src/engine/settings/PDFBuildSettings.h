@@ -2,6 +2,7 @@
 
 #include "BoundedText.h"
 #include "PageRangeRecord.h"
+#include "PDFSettingsSnapshot.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,11 +15,15 @@
 // thread only. Filled by a default routine of CJobSettingsDefaults and then
 // a loader of CJobSettingsLoader. Never copied: it is large.
 //
+// The pages' values are the base, as the job copied them: the build loader
+// assigns the snapshot whole, the tool loaders give its structs fixed
+// values. The record's own fields are what it derives from them.
+//
 // A handle field is -2 while the current document has not loaded it, -1
 // when the PDF layer refused it, 0 and above a valid handle.
-struct PDFBuildSettings {
+struct PDFBuildSettings : PDFSettingsSnapshot {
     // A fresh record holds the build defaults.
-    PDFBuildSettings() = default;
+    PDFBuildSettings();
     PDFBuildSettings(const PDFBuildSettings&) = delete;
     PDFBuildSettings& operator=(const PDFBuildSettings&) = delete;
     PDFBuildSettings& operator=(PDFBuildSettings&&) = default;
@@ -32,16 +37,7 @@ struct PDFBuildSettings {
     LibraryText LinearizeOption;
     LibraryText DocumentOptionList;
 
-    // General
-    int BuildMode = 0;
-    int HideMainWindowWhenMinimized = 0;
-    int SkipUnsupportedFile = 0;
-    int OpenPDFFileAutomatically = 0;
-    int TurnPCOffAutomatically = 0;
-
     // Page geometry, in points
-    int PageSizeOptions = 0;
-    int PageSizeStandard_ComboIndex = 5;
     float PageWidth = 0;
     float PageHeight = 0;
     float CellWidth = 0;
@@ -50,7 +46,6 @@ struct PDFBuildSettings {
     float MarginLeft = 0;
     float MarginRight = 0;
     float MarginBottom = 0;
-    int PageCropMode = 0;
     float CropTop = 0;
     float CropLeft = 0;
     float CropRight = 0;
@@ -59,9 +54,7 @@ struct PDFBuildSettings {
     float CropBoxLowerLeftY = 0;
     float CropBoxUpperRightX = 0;
     float CropBoxUpperRightY = 0;
-    int PageSizeUnits_ComboIndex = 0;
     int ImagesPerPage = 1;
-    int ImagesPerPageOrders_ComboIndex = 0;
 
     // Document information
     LibraryText Author;
@@ -71,46 +64,11 @@ struct PDFBuildSettings {
     LibraryText Creator;
     LibraryText BaseLink;
 
-    // Image layout
-    int ImageRotationOptions = 0;
-    int RotationDegreeForAllImage_ComboIndex = 0;
-    int ImagePositionHorizontal_ComboIndex = 1;
-    int ImagePositionVertical_ComboIndex = 1;
-    int ImageFitIntoPDFPageOptions = 0;
-    int ImageFitIntoPDFPage_ScalingAuto_ComboIndex = 0;
-    int ImageFitIntoPDFPage_WithoutScaling_ComboIndex = 0;
-    int ImageFitIntoPDFPage_ScalingFactors = 100;
-    int ImageFitIntoPDFPage_DPISettings_ComboIndex = 0;
-    int ImageFitIntoPDFPage_DPISettings_Custom = 72;
-
-    // Security. The passwords go to the PDF layer and nowhere else.
-    int SecurityLevel = 0;
-    int UserPasswordEnabled = 0;
+    // The passwords, which go to the PDF layer and nowhere else.
     LibraryText UserPassword;
-    int OwnerPasswordEnabled = 0;
     LibraryText OwnerPassword;
-    int DisablePrintPermission = 0;
-    int DisableModifyPermission = 0;
-    int DisableCopyAndExtractPermission = 0;
-    int DisableCommentPermission = 0;
-    int DisableAssemblePermission = 0;
-    int DisableAccessPermission = 0;
-    int DisableFormFieldFillingPermission = 0;
-    int DisableHRPrintPermission = 0;
 
-    // Viewer options and optimising
-    int HideToolBarEnabled = 0;
-    int HideMenuBarEnabled = 0;
-    int HideWindowControlsEnabled = 0;
-    int DisplayPDFFileTitleEnabled = 0;
-    int PDFPageFitOptions = 1;
-    int OpenPDFDocumentPageMode_ComboIndex = 0;
-    int OpenPDFDocumentPageLayout_ComboIndex = 0;
-    int PDFPageTransitionEffect_ComboIndex = 0;
-    int PDFPageTransitionDuration_ComboIndex = 0;
-    int PDFPageTransitionCustomDurationSeconds = 1;
     const char* const* PDFPageTransitionEffectNames = nullptr; // 13 names, or none
-    int OptimizePDFForFastWebViewEnabled = 0;
 
     // Stamps, shared
     float StampPageWidth = 0;
@@ -124,6 +82,7 @@ struct PDFBuildSettings {
     LibraryText HeaderImageFile;
     LibraryText HeaderWebLink;
     int HeaderFontSize = 58;
+    quint32 TextPageHeaderColor = 255; // red | green << 8 | blue << 16
     int HeaderFontHandle = kNoHandle;
     LibraryText HeaderTextFitOptions;
     LibraryText HeaderTextFitOptionsBase;
@@ -141,6 +100,7 @@ struct PDFBuildSettings {
     LibraryText FooterImageFile;
     LibraryText FooterWebLink;
     int FooterFontSize = 58;
+    quint32 TextPageFooterColor = 255;
     int FooterFontHandle = kNoHandle;
     LibraryText FooterTextFitOptions;
     LibraryText FooterTextFitOptionsBase;
@@ -151,36 +111,6 @@ struct PDFBuildSettings {
     std::array<int, kMaxSegments> FooterTokens{};
     int FooterSegmentCount = 0;
     SegmentText FooterTemplate;
-
-    // Header settings as the header-and-footer page holds them
-    int PageHeaderType = 0;
-    int PageHeaderPosition = 1;
-    int PageHeaderFitMode = 0;
-    QString PageTextHeaderContent;
-    QString PageImageHeaderContent;
-    QString PageHeaderWebLink;
-    int ImagePageHeaderFitOptions = 0;
-    int TextPageHeaderFontIndex = 0;
-    QString TextPageHeaderFontName;
-    int TextPageHeaderSize = 0;
-    int TextPageHeaderEffect = 0;
-    int TextPageHeaderRenderMode = 0;
-    quint32 TextPageHeaderColor = 255; // red | green << 8 | blue << 16
-
-    // Footer settings as the header-and-footer page holds them
-    int PageFooterType = 0;
-    int PageFooterPosition = 1;
-    int PageFooterFitMode = 0;
-    QString PageTextFooterContent;
-    QString PageImageFooterContent;
-    QString PageFooterWebLink;
-    int ImagePageFooterFitOptions = 0;
-    int TextPageFooterFontIndex = 0;
-    QString TextPageFooterFontName;
-    int TextPageFooterSize = 0;
-    int TextPageFooterEffect = 0;
-    int TextPageFooterRenderMode = 0;
-    quint32 TextPageFooterColor = 255; // red | green << 8 | blue << 16
 
     // Watermark geometry
     float WatermarkAreaWidth = 0;
@@ -198,6 +128,7 @@ struct PDFBuildSettings {
     LibraryText WatermarkTextWebLink;
     LibraryText WatermarkImageWebLink;
     int WatermarkFontSize = 58;
+    quint32 TextWatermarkColor = 255;
     int WatermarkFontHandle = kNoHandle;
     LibraryText WatermarkTextFitOptions;
     LibraryText WatermarkTextFitOptionsBase;
@@ -205,38 +136,11 @@ struct PDFBuildSettings {
     LibraryText WatermarkImageFitOptions;
     LibraryText WatermarkImageFitOptionsBase;
 
-    // Watermark settings
-    int WatermarkType = 0;
-    int WatermarkHorizontalPosition = 1;
-    int WatermarkVerticalPosition = 1;
-    QString TextWatermarkContent;
-    int TextWatermarkEffect = 0;
-    QString TextWatermarkWebLink;
-    quint32 TextWatermarkColor = 255;
-    int TextWatermarkRotationDegree = 0;
-    int TextWatermarkFontIndex = 0;
-    QString TextWatermarkFontName;
-    int TextWatermarkRenderMode = 0;
-    QString ImageWatermarkContent;
-    int ImageWatermarkFitOptions = 0;
-    QString ImageWatermarkWebLink;
-    int ImageWatermarkRotationDegree = 0;
-
     // Fonts
     LibraryText StampFontOption{"embedding false"};
-    int EnableFontEmbedStatus = 0;
-    int FontEmbedIntoPDFDocMode = 0;
-    int EnableFontSubsettingStatus = 1;
-    QStringList SelectedFonts;
 
     // TIFF page selection
     int TIFFPageListLength = 0;
-    int TIFFConvertModeOptions = 0;
-    int TIFFConvertRangeOptions = 1;
-    int TIFFImageConvert_PageFrom_StartPage = 1;
-    int TIFFImageConvert_PageFrom_EndPage = 1;
-    int TIFFImageConvert_PageRange_ComboIndex = 1;
-    QString TIFFImageConvert_PageNumber;
     LibraryText TIFFPageNumberText;
     std::vector<PageRangeRecord> TIFFPageRanges; // parsed from the typed text by the loader
     int TIFFPageRangeCount = 0;
@@ -256,18 +160,7 @@ struct PDFBuildSettings {
     // The fields of the page header or the page footer by their role, so
     // that one routine serves both.
     struct PageStampFields {
-        int& Type;
-        int& Position;
-        int& FitMode;
-        QString& TextContent;
-        QString& ImageContent;
-        QString& WebLink;
-        int& ImageFitChoice; // ImagePageHeaderFitOptions or ImagePageFooterFitOptions
-        int& TextFontIndex;
-        QString& TextFontName;
-        int& TextSize;
-        int& TextEffect;
-        int& TextRenderMode;
+        const PageStampValues& Values;
         quint32& TextColor;
         LibraryText& FontName;
         LibraryText& Text;
@@ -289,7 +182,10 @@ struct PDFBuildSettings {
     PageStampFields FooterStamp();
 
     // A fixed page size: a custom size, or any standard size but "Auto Size".
-    bool HasFixedPageSize() const { return PageSizeOptions == 1 || PageSizeStandard_ComboIndex != 0; }
+    bool HasFixedPageSize() const
+    {
+        return PageOptions.PageSizeOptions == 1 || PageOptions.PageSizeStandard_ComboIndex != 0;
+    }
     // Several images share a page only in "All to One" with a fixed size.
-    bool HasSeveralImagesPerPage() const { return BuildMode == 1 && HasFixedPageSize(); }
+    bool HasSeveralImagesPerPage() const { return General.BuildMode == 1 && HasFixedPageSize(); }
 };

@@ -86,11 +86,11 @@ INSTANTIATE_TEST_SUITE_P(All, EveryCountAndOrder,
 std::unique_ptr<PDFBuildSettings> sheetSettings(float width, float height, int images, int order)
 {
     auto s = std::make_unique<PDFBuildSettings>();
-    s->BuildMode = 1;
+    s->General.BuildMode = 1;
     s->PageWidth = width;
     s->PageHeight = height;
     s->ImagesPerPage = images;
-    s->ImagesPerPageOrders_ComboIndex = order;
+    s->PageOptions.ImagesPerPageOrders_ComboIndex = order;
     s->CellWidth = width;
     s->CellHeight = height;
     CCellLayout::GetCellSize(s->CellWidth, s->CellHeight, *s);
@@ -119,7 +119,7 @@ TEST(CCellLayoutTest, A4TwoPerPageUpperCellUsesTheTruncatedSum)
 TEST(CCellLayoutTest, OneToOneIsOneCellOfThePageLessTheMargins)
 {
     auto s = sheetSettings(595, 842, 4, 0);
-    s->BuildMode = 0;
+    s->General.BuildMode = 0;
     s->MarginLeft = 10;
     s->MarginRight = 20;
     s->MarginTop = 30;

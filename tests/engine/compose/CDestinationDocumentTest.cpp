@@ -39,15 +39,15 @@ class PermissionTable : public ::testing::TestWithParam<PermissionCase>
 TEST_P(PermissionTable, ListsTheWordsTheLevelAllows)
 {
     PDFBuildSettings s;
-    s.SecurityLevel = GetParam().level;
-    int* switches[] = {&s.DisablePrintPermission,
-                       &s.DisableModifyPermission,
-                       &s.DisableCopyAndExtractPermission,
-                       &s.DisableCommentPermission,
-                       &s.DisableAssemblePermission,
-                       &s.DisableAccessPermission,
-                       &s.DisableFormFieldFillingPermission,
-                       &s.DisableHRPrintPermission};
+    s.Security.SecurityLevel = GetParam().level;
+    int* switches[] = {&s.Security.DisablePrintPermission,
+                       &s.Security.DisableModifyPermission,
+                       &s.Security.DisableCopyAndExtractPermission,
+                       &s.Security.DisableCommentPermission,
+                       &s.Security.DisableAssemblePermission,
+                       &s.Security.DisableAccessPermission,
+                       &s.Security.DisableFormFieldFillingPermission,
+                       &s.Security.DisableHRPrintPermission};
     for (int i = 0; i < 8; ++i)
         *switches[i] = (GetParam().switches >> i) & 1;
     EXPECT_EQ(CDestinationDocument::ComposePermissions(s), GetParam().expected);
@@ -75,11 +75,11 @@ TEST(CDestinationDocumentTest, ViewerValuesByChoice)
     PDFBuildSettings s;
     const int seconds[] = {1, 2, 3, 4, 5, 10, 15, 30};
     for (int i = 0; i < 8; ++i) {
-        s.PDFPageTransitionDuration_ComboIndex = i;
+        s.ViewerOptions.PDFPageTransitionDuration_ComboIndex = i;
         EXPECT_EQ(CDestinationDocument::GetPageDuration(s), seconds[i]);
     }
-    s.PDFPageTransitionDuration_ComboIndex = 8;
-    s.PDFPageTransitionCustomDurationSeconds = 42;
+    s.ViewerOptions.PDFPageTransitionDuration_ComboIndex = 8;
+    s.ViewerOptions.PDFPageTransitionCustomDurationSeconds = 42;
     EXPECT_EQ(CDestinationDocument::GetPageDuration(s), 42);
     for (qint64 t : {0LL, 999LL, 1700000000123LL}) {
         const int index = CDestinationDocument::PickRandomTransition(t, 3);

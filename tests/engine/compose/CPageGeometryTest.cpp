@@ -158,8 +158,8 @@ class OrientationTable : public ::testing::TestWithParam<OrientCase>
 TEST_P(OrientationTable, AppendsTheQuarterTurn)
 {
     PDFBuildSettings s;
-    s.ImageRotationOptions = GetParam().rotateAll;
-    s.RotationDegreeForAllImage_ComboIndex = GetParam().degreeChoice;
+    s.ImageLayout.ImageRotationOptions = GetParam().rotateAll;
+    s.ImageLayout.RotationDegreeForAllImage_ComboIndex = GetParam().degreeChoice;
     EXPECT_EQ(CPageGeometry::GetOrientateOption(s, QString::fromLatin1(GetParam().rotationText)).toStdString(),
               GetParam().expected);
 }
@@ -176,7 +176,7 @@ TEST(CPageGeometryTest, PlacementOptionsAreFitListThenOrientation)
 {
     PDFBuildSettings s;
     s.ImageFitOptionList = " adjustpage ";
-    s.ImageRotationOptions = 0;
+    s.ImageLayout.ImageRotationOptions = 0;
     EXPECT_EQ(CPageGeometry::ComposePlacementOptions(s, QStringLiteral("180")), " adjustpage  orientate south ");
 }
 

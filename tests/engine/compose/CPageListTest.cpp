@@ -87,7 +87,7 @@ TEST(CPageListTest, LargeListsComeBackWhole)
 TEST(CPageListTest, JobListsFollowTheSelectionModeAndStoreTheirLength)
 {
     auto s = std::make_unique<PDFBuildSettings>();
-    s->TIFFConvertRangeOptions = CPageList::RangeTyped;
+    s->MultipageTIFF.TIFFConvertRangeOptions = CPageList::RangeTyped;
     s->TIFFPageRanges = CPageNumberListParser::Parse(QStringLiteral("2, 4-3"));
     EXPECT_EQ(CPageList::BuildPageList(*s, 5), (Pages{2, 4, 3}));
     EXPECT_EQ(s->TIFFPageListLength, 3);

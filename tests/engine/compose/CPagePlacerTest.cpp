@@ -64,7 +64,7 @@ protected:
             converted += placed.back() ? 1 : 0;
         }
         pagesBegun = document.PageCounter;
-        document.Finish(converted, placed.empty() ? 0 : int(placed.back()), s.BuildMode);
+        document.Finish(converted, placed.empty() ? 0 : int(placed.back()), s.General.BuildMode);
         return placed;
     }
 

@@ -14,8 +14,8 @@ namespace {
 std::unique_ptr<PDFBuildSettings> a4()
 {
     auto s = std::make_unique<PDFBuildSettings>();
-    s->PageSizeOptions = 0;
-    s->PageSizeStandard_ComboIndex = 5;
+    s->PageOptions.PageSizeOptions = 0;
+    s->PageOptions.PageSizeStandard_ComboIndex = 5;
     s->PageWidth = 595;
     s->PageHeight = 842;
     s->CellWidth = 595;
@@ -41,7 +41,7 @@ TEST(StampOptionsTest, SectionModeBoxesComeFromTheCell)
     s->ImagesPerPage = 4;
     s->CellWidth = 200;
     s->CellHeight = 300;
-    s->PageFooterFitMode = 1;
+    s->HeaderFooter.Footer.FitMode = 1;
     const auto footer = CStampOptions::Stamp::Footer;
     EXPECT_EQ(CStampOptions::ComposeHeaderFooterTextBoxSize(*s, footer), QStringLiteral(" boxsize {196.0 13.5} "));
     // In a section the image takes the text's box.
@@ -54,11 +54,11 @@ TEST(StampOptionsTest, SectionModeBoxesComeFromTheCell)
 TEST(StampOptionsTest, AutoSizeLeavesTheBoxToEachPage)
 {
     auto s = a4();
-    s->PageSizeStandard_ComboIndex = 0;
-    s->PageHeaderPosition = 0;
-    s->TextPageHeaderSize = 3;
-    s->TextPageHeaderEffect = 1;
-    s->TextPageHeaderRenderMode = 2;
+    s->PageOptions.PageSizeStandard_ComboIndex = 0;
+    s->HeaderFooter.Header.Position = 0;
+    s->HeaderFooter.Header.TextSize = 3;
+    s->HeaderFooter.Header.TextEffect = 1;
+    s->HeaderFooter.Header.TextRenderMode = 2;
     EXPECT_EQ(CStampOptions::ComposeTextFitOptions(*s),
               QStringLiteral("  position {0 50}  underline true overline false strikeout false  fitmethod clip "
                              " textrendering 2 "));
@@ -81,7 +81,7 @@ TEST(StampOptionsTest, PartsFollowTheirChoices)
 TEST(StampOptionsTest, PreparedListsKeepTheirBaseCopies)
 {
     auto s = a4();
-    s->TextWatermarkRenderMode = 1;
+    s->Watermarks.TextWatermarkRenderMode = 1;
     CStampOptions::PrepareStamps(*s);
     EXPECT_EQ(s->WatermarkPositionCode, 4);
     EXPECT_EQ(s->WatermarkTextFitOptions.str(),
@@ -96,12 +96,12 @@ TEST(WatermarkGeometryTest, PositionCodesRunFromTopLeftToBottomRight)
     auto s = a4();
     for (int v = 0; v < 3; ++v) {
         for (int h = 0; h < 3; ++h) {
-            s->WatermarkHorizontalPosition = h;
-            s->WatermarkVerticalPosition = v;
+            s->Watermarks.WatermarkHorizontalPosition = h;
+            s->Watermarks.WatermarkVerticalPosition = v;
             EXPECT_EQ(CWatermarkGeometry::GetWatermarkPositionCode(*s), 3 * v + h);
         }
     }
-    s->WatermarkVerticalPosition = 5;
+    s->Watermarks.WatermarkVerticalPosition = 5;
     EXPECT_EQ(CWatermarkGeometry::GetWatermarkPositionCode(*s), 8);
 }
 

@@ -24,21 +24,21 @@ std::unique_ptr<PDFBuildSettings> build(const PDFSettingsSnapshot& snapshot)
 TEST(CJobSettingsLoaderTest, DefaultsDifferPerOperation)
 {
     auto s = std::make_unique<PDFBuildSettings>();
-    s->BuildMode = 7;
+    s->General.BuildMode = 7;
     s->HeaderFontHandle = 3;
     CJobSettingsDefaults::SetDefaultMergeSettings(*s);
-    EXPECT_EQ(s->BuildMode, 1);
-    EXPECT_EQ(s->PageSizeStandard_ComboIndex, 0);
-    EXPECT_EQ(s->ImageRotationOptions, 1);
+    EXPECT_EQ(s->General.BuildMode, 1);
+    EXPECT_EQ(s->PageOptions.PageSizeStandard_ComboIndex, 0);
+    EXPECT_EQ(s->ImageLayout.ImageRotationOptions, 1);
     EXPECT_EQ(s->AllPagesToOneFile, 1);
     EXPECT_EQ(s->HeaderFontHandle, PDFBuildSettings::kNoHandle);
     CJobSettingsDefaults::SetDefaultRemoveSettings(*s);
-    EXPECT_EQ(s->BuildMode, 0);
+    EXPECT_EQ(s->General.BuildMode, 0);
     EXPECT_EQ(s->AllPagesToOneFile, 1);
     CJobSettingsDefaults::SetDefaultSplitSettings(*s);
     EXPECT_EQ(s->AllPagesToOneFile, 0);
     CJobSettingsDefaults::SetDefaultBuildSettings(*s);
-    EXPECT_EQ(s->PageSizeStandard_ComboIndex, 5);
+    EXPECT_EQ(s->PageOptions.PageSizeStandard_ComboIndex, 5);
     EXPECT_EQ(s->DefaultStampFontName.str(), "Helvetica-Bold");
     EXPECT_EQ(s->StampFontEncoding.str(), "host");
     EXPECT_EQ(s->StampFontOption.str(), "embedding false");
@@ -49,7 +49,7 @@ TEST(CJobSettingsLoaderTest, DefaultsDifferPerOperation)
         EXPECT_EQ(colour, 255u);
     for (int size : {s->HeaderFontSize, s->FooterFontSize, s->WatermarkFontSize})
         EXPECT_EQ(size, 58);
-    EXPECT_TRUE(s->PageTextHeaderContent.isEmpty());
+    EXPECT_TRUE(s->HeaderFooter.Header.TextContent.isEmpty());
 }
 
 TEST(CJobSettingsLoaderTest, BuildLoaderConvertsChoices)
@@ -156,16 +156,16 @@ TEST(CJobSettingsLoaderTest, ToolLoadersUseFixedValues)
     EXPECT_EQ(CPageList::BuildPageListForExtract(*s, 4), (CPageList::Pages{3, 1}));
     EXPECT_EQ(s->ImageFitOptionList.str(), " adjustpage ");
     EXPECT_EQ(s->DocumentOptionList.str(), " pagelayout=default ");
-    EXPECT_EQ(s->SkipUnsupportedFile, 1);
+    EXPECT_EQ(s->General.SkipUnsupportedFile, 1);
     EXPECT_EQ(s->PageWidth, 595);
     EXPECT_EQ(s->PageHeight, 842);
-    EXPECT_EQ(s->SecurityLevel, 0);
+    EXPECT_EQ(s->Security.SecurityLevel, 0);
     EXPECT_EQ(s->Creator.str(), "Velmora PDF Manager Lite 4.0");
     EXPECT_EQ(s->HeaderFontName.str(), "Helvetica-Bold");
 
     CJobSettingsDefaults::SetDefaultMergeSettings(*s);
     CJobSettingsLoader::LoadMergeSettings(*s);
-    EXPECT_EQ(s->BuildMode, 1);
+    EXPECT_EQ(s->General.BuildMode, 1);
     EXPECT_EQ(s->AllPagesToOneFile, 1);
 }
 
@@ -233,7 +233,7 @@ TEST(CJobSettingsLoaderTest, JobsLoadFromTheCopiesThePagesHandOver)
     const PDFSettingsSnapshot copy = sheet.GetCommittedSettings();
     sheet.values.General.BuildMode = 0; // a change after the job started does not reach it
     auto s = build(copy);
-    EXPECT_EQ(s->BuildMode, 1);
+    EXPECT_EQ(s->General.BuildMode, 1);
     EXPECT_EQ(s->Keywords.str(), "alpha beta");
 
     PlainRemoverPage remover;
