@@ -51,9 +51,9 @@ void PdfInfo::apply(QPDF& pdf, bool deterministic) const
         info.replaceKey("/" + key, QPDFObjectHandle::newUnicodeString(value));
     info.replaceKey("/Producer",
                     QPDFObjectHandle::newUnicodeString("Velmora PDF library (qpdf " + QPDF::QPDFVersion() + ")"));
-    const std::string date = pdfDate(deterministic);
-    info.replaceKey("/CreationDate", QPDFObjectHandle::newString(date));
-    info.replaceKey("/ModDate", QPDFObjectHandle::newString(date));
+    // A new document has not been modified: a modification date equal to
+    // the creation date would only add bytes to every file (every split part).
+    info.replaceKey("/CreationDate", QPDFObjectHandle::newString(pdfDate(deterministic)));
     pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
 }
 

@@ -5,8 +5,8 @@
 
 #include <qpdf/Pipeline.hh>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,26 +14,19 @@
 
 PdfInputFile::PdfInputFile(const std::string& path)
     : m_path(path)
+    , m_fd(openRegular(path))
 {
-    const int fd = openRegular(path);
-    m_file = ::fdopen(fd, "rb");
     struct stat info {
     };
-    if (!m_file || fstat(fd, &info) != 0) {
+    if (fstat(m_fd, &info) != 0) {
         const std::string reason = std::strerror(errno);
-        if (m_file)
-            std::fclose(m_file);
-        else
-            ::close(fd);
-        m_file = nullptr;
+        ::close(m_fd);
+        m_fd = -1;
         pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput, "Cannot open \"" + path + "\": " + reason,
                 path);
     }
     m_size = std::uint64_t(info.st_size);
     m_stamp = pdfFileStamp(info);
-    // Reads are by offset and sized by the caller; a buffer as large as
-    // the file system's block would read what nobody asked for at every seek.
-    std::setvbuf(m_file, nullptr, _IONBF, 0);
 }
 
 int PdfInputFile::openRegular(const std::string& path)
@@ -66,8 +59,22 @@ int PdfInputFile::openRegular(const std::string& path)
 
 PdfInputFile::~PdfInputFile()
 {
-    if (m_file)
-        std::fclose(m_file);
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::size_t PdfInputFile::readAt(char* data, std::size_t length, std::uint64_t offset) const
+{
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t got = ::pread(m_fd, data + done, length - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += std::size_t(got);
+    }
+    return done;
 }
 
 std::string PdfInputFile::read(std::uint64_t offset, std::size_t length)
@@ -76,10 +83,23 @@ std::string PdfInputFile::read(std::uint64_t offset, std::size_t length)
         return {};
     if (length > m_size - offset)
         length = std::size_t(m_size - offset);
+    const auto inWindow = [&] { return offset >= m_windowStart && offset + length <= m_windowStart + m_window.size(); };
+    if (!inWindow() && length <= WindowSize / 4) {
+        m_window.resize(WindowSize);
+        m_window.resize(readAt(m_window.data(), WindowSize, offset));
+        m_windowStart = offset;
+    }
+    if (inWindow())
+        return m_window.substr(std::size_t(offset - m_windowStart), length);
+    // A larger read that begins in the window takes what the window holds
+    // of it, so that nothing is read twice.
     std::string buffer(length, '\0');
-    if (fseeko(m_file, off_t(offset), SEEK_SET) != 0)
-        return {};
-    buffer.resize(std::fread(buffer.data(), 1, length, m_file));
+    std::size_t held = 0;
+    if (offset >= m_windowStart && offset < m_windowStart + m_window.size()) {
+        held = std::min(length, std::size_t(m_windowStart + m_window.size() - offset));
+        std::memcpy(buffer.data(), m_window.data() + (offset - m_windowStart), held);
+    }
+    buffer.resize(held + readAt(buffer.data() + held, length - held, offset + held));
     return buffer;
 }
 
@@ -90,7 +110,7 @@ void PdfInputFile::pipe(std::uint64_t offset, std::uint64_t length, Pipeline* ou
         const std::size_t size = std::size_t(length < piece ? length : piece);
         if (scratch.size() < size)
             scratch.resize(size);
-        if (fseeko(m_file, off_t(offset), SEEK_SET) != 0 || std::fread(scratch.data(), 1, size, m_file) != size)
+        if (readAt(scratch.data(), size, offset) != size)
             truncated();
         out->write(reinterpret_cast<const unsigned char*>(scratch.data()), size);
         offset += size;

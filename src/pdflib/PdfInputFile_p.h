@@ -4,7 +4,6 @@
 // document is written long after the file was loaded.
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +25,8 @@ public:
     std::string stamp() const { return m_stamp; }
 
     // Reads up to `length` bytes at `offset`; fewer at the end of the file.
+    // Small reads come from one larger read kept for the next: a header is
+    // read in many small pieces, mostly one after the other.
     std::string read(std::uint64_t offset, std::size_t length);
     // Copies `length` bytes at `offset` to `sink` in pieces of at most
     // `piece` bytes; throws when the file is shorter than that.
@@ -66,9 +67,15 @@ public:
 
 private:
     [[noreturn]] void truncated() const;
+    // Reads up to `length` bytes at `offset` into `data`; fewer at the end.
+    std::size_t readAt(char* data, std::size_t length, std::uint64_t offset) const;
+
+    static constexpr std::size_t WindowSize = 4096;
 
     std::string m_path;
-    std::FILE* m_file = nullptr;
+    int m_fd = -1;
     std::uint64_t m_size = 0;
     std::string m_stamp;
+    std::string m_window;
+    std::uint64_t m_windowStart = 0;
 };

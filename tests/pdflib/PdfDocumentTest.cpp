@@ -194,6 +194,19 @@ TEST(PdfDocumentTest, InformationKeepsEveryCharacter)
         EXPECT_EQ(info.value(key).toStdString(), value) << key;
 }
 
+// The layer's own entries: who made the file and when, nothing more (every
+// split part carries them).
+TEST(PdfDocumentTest, InformationNamesProducerAndCreationDateOnly)
+{
+    TempDir dir;
+    const QString out = onePage(dir, [](PDF* p) { PDF_set_info(p, "Creator", "Velmora PDF Manager Lite 4.0"); });
+    const auto info = PdfCheck::info(out);
+    EXPECT_TRUE(info.value("Producer").startsWith("Velmora PDF library")) << info.value("Producer").toStdString();
+    EXPECT_FALSE(info.value("CreationDate").isEmpty());
+    EXPECT_FALSE(info.contains("ModDate"));
+    EXPECT_EQ(info.value("Creator"), "Velmora PDF Manager Lite 4.0");
+}
+
 TEST(PdfDocumentTest, BaseUriIsWritten)
 {
     TempDir dir;
