@@ -1,7 +1,6 @@
 // A build from values set in the sheet's controls, through the job object,
 // checked by qpdf and poppler.
 
-#include "BuildJobFakes.h"
 #include "CPDFSettingsFileCommands.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsPropertySheet.h"
@@ -10,6 +9,7 @@
 #include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "SecretScan.h"
+#include "SheetBuildJob.h"
 #include "SheetDriver.h"
 #include "TempDir.h"
 #include "TempProfile.h"
@@ -33,7 +33,7 @@ bool near(const QColor& a, const QColor& b)
     return qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40 && qAbs(a.blue() - b.blue()) < 40;
 }
 
-class SheetBuildTest : public ::testing::Test
+class SheetBuildTest : public ::testing::Test, protected SheetBuildJob
 {
 protected:
     void SetUp() override
@@ -89,16 +89,6 @@ protected:
         ASSERT_TRUE(run.ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
     }
 
-    void build(CPDFSettingsPropertySheet& sheet)
-    {
-        CCreatingDestinationPDFFileDlg job(&sheet, &list, false);
-        job.SetPowerService(&power);
-        job.SetComposer(&composer);
-        job.SetView(&view, &view, &view);
-        ASSERT_TRUE(job.OnInitDialog());
-        job.BuildToPdf();
-    }
-
     QString album() const { return out + QStringLiteral("/album.pdf"); }
 
     const ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
@@ -106,11 +96,6 @@ protected:
     TempDir dir;
     QString out;
     FakeMainFrame frame;
-    FakeFileList list;
-    EventLog log;
-    FakePower power{&log};
-    FakeView view{log};
-    HookedComposer composer;
     ScriptedPrompts prompts;
 };
 

@@ -2,7 +2,6 @@
 // optimizing, header and footer, watermark and font embedding pages,
 // through the job object, checked by qpdf and poppler.
 
-#include "BuildJobFakes.h"
 #include "CColorPicker.h"
 #include "CColorPickerPopup.h"
 #include "CFontListBox.h"
@@ -10,6 +9,7 @@
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ScriptedPrompts.h"
+#include "SheetBuildJob.h"
 #include "SheetDriver.h"
 #include "TempDir.h"
 #include "TempProfile.h"
@@ -48,7 +48,7 @@ bool near(const QColor& a, const QColor& b, int tolerance = 40)
            && qAbs(a.blue() - b.blue()) < tolerance;
 }
 
-class SheetPagesBuildTest : public ::testing::Test
+class SheetPagesBuildTest : public ::testing::Test, protected SheetBuildJob
 {
 protected:
     void SetUp() override
@@ -71,15 +71,7 @@ protected:
         ASSERT_TRUE(run.ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
     }
 
-    void build()
-    {
-        CCreatingDestinationPDFFileDlg job(&sheet, &list, false);
-        job.SetPowerService(&power);
-        job.SetComposer(&composer);
-        job.SetView(&view, &view, &view);
-        ASSERT_TRUE(job.OnInitDialog());
-        job.BuildToPdf();
-    }
+    void build() { SheetBuildJob::build(sheet); }
 
     QString addImage(const QString& name, const QImage& image)
     {
@@ -102,11 +94,6 @@ protected:
     QString out;
     FakeMainFrame frame;
     CPDFSettingsPropertySheet sheet;
-    FakeFileList list;
-    EventLog log;
-    FakePower power{&log};
-    FakeView view{log};
-    HookedComposer composer;
     ScriptedPrompts prompts;
 };
 
