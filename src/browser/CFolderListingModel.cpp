@@ -309,6 +309,14 @@ void CFolderListingModel::sortRows(int column, int direction)
     m_rowOfValid = false;
 }
 
+void CFolderListingModel::sortShownRows(int column, int direction)
+{
+    // Persistent indexes stay where they are: the selection keeps its rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    sortRows(column, direction);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 std::vector<const ShellNode*> CFolderListingModel::rowsToSort(int column) const
 {
     // ".." stays on top.
@@ -329,9 +337,7 @@ void CFolderListingModel::sortInBackground()
         return;
     }
     if (rowCount() <= kSortAtOnceRows) {
-        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        sortRows(column, SortDirection(column));
-        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+        sortShownRows(column, SortDirection(column));
         emit loaded();
         return;
     }
@@ -411,10 +417,7 @@ void CFolderListingModel::SortByColumn(int column)
     }
     const bool wasSorting = cancelBackgroundSort();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Persistent indexes stay where they are: the selection keeps its rows.
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    sortRows(column, direction);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    sortShownRows(column, direction);
     QApplication::restoreOverrideCursor();
     emit sortIndicatorChanged(column, direction);
     if (wasSorting)
@@ -427,9 +430,7 @@ void CFolderListingModel::ResortByActiveColumn()
     if (column < 0 || rowCount() < 2)
         return;
     const bool wasSorting = cancelBackgroundSort();
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    sortRows(column, SortDirection(column));
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    sortShownRows(column, SortDirection(column));
     if (wasSorting)
         emit loaded();
 }

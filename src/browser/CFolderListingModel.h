@@ -108,6 +108,8 @@ private:
     bool sourceLoaded() const;
     bool accepts(const ShellNode* node) const;
     void sortRows(int column, int direction);
+    // sortRows, announced as a layout change.
+    void sortShownRows(int column, int direction);
     // The rows a sort orders, their type names fetched when the column needs them.
     std::vector<const ShellNode*> rowsToSort(int column) const;
     // Sorts the rows by the active column (a large folder on the worker) and

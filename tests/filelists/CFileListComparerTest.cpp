@@ -29,6 +29,7 @@ QStringList sortedNames(std::vector<DragDropFileItem> items, FileListColumn colu
 {
     const CFileListComparer less(column, ascending, computer);
     std::vector<CFileListComparer::Key> keys;
+    keys.reserve(items.size());
     for (const DragDropFileItem& item : items)
         keys.push_back(less.KeyOf(item));
     QStringList byKeys;
