@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -39,9 +40,21 @@ constexpr ColumnInfo kColumns[CFolderListingModel::kColumnCount] = {
     {FileListColumn::PdfKeywords, "PDF Keywords", 125},
 };
 
+// Up to this many rows a sort costs less than the trip to the worker and back.
+constexpr int kSortAtOnceRows = 2000;
+
 bool isPdfColumn(int column)
 {
     return column >= 5;
+}
+
+std::vector<CFileListComparer::Key> keysOf(const std::vector<const ShellNode*>& nodes, const CFileListComparer& less)
+{
+    std::vector<CFileListComparer::Key> keys;
+    keys.reserve(nodes.size());
+    for (const ShellNode* node : nodes)
+        keys.push_back(less.KeyOf(node->Item));
+    return keys;
 }
 
 } // namespace
@@ -88,6 +101,7 @@ CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* paren
     : QAbstractTableModel(parent)
     , m_source(source)
 {
+    m_sortWorker.setMaxThreadCount(1);
     m_parentItem.FileName = QStringLiteral("..");
     m_parentItem.Attributes = ShellAttributes::kFolder;
     m_parentItem.RotationText.clear();
@@ -102,7 +116,11 @@ CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* paren
     });
 }
 
-CFolderListingModel::~CFolderListingModel() = default;
+CFolderListingModel::~CFolderListingModel()
+{
+    cancelBackgroundSort();
+    m_sortWorker.waitForDone();
+}
 
 int CFolderListingModel::rowCount(const QModelIndex& parent) const
 {
@@ -143,7 +161,7 @@ QVariant CFolderListingModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (!node && column == FileListColumn::Type)
             return QStringLiteral("Folder");
-        return CFileListCells::CellText(item, column, !m_computer);
+        return CFileListCells::CellText(item, column, m_computer);
     case Qt::EditRole: return item.FileName;
     case Qt::DecorationRole:
         if (index.column() != 0)
@@ -228,9 +246,14 @@ QString CFolderListingModel::CurrentFolder() const
     return m_folder && !m_computer ? m_folder->Item.FullPath : QString();
 }
 
-bool CFolderListingModel::IsLoaded() const
+bool CFolderListingModel::sourceLoaded() const
 {
     return m_folder && m_folder->State == ShellNode::FetchState::Done;
+}
+
+bool CFolderListingModel::IsLoaded() const
+{
+    return sourceLoaded() && !m_sorting;
 }
 
 void CFolderListingModel::SetFolder(const QModelIndex& sourceFolder)
@@ -241,8 +264,8 @@ void CFolderListingModel::SetFolder(const QModelIndex& sourceFolder)
     rebuild();
     if (m_source->canFetchMore(sourceFolder))
         m_source->fetchMore(sourceFolder);
-    else if (IsLoaded())
-        emit loaded();
+    else if (sourceLoaded())
+        sortInBackground();
     if (!m_computer)
         m_source->ReadPdfInfo(sourceFolder);
 }
@@ -256,8 +279,9 @@ bool CFolderListingModel::accepts(const ShellNode* node) const
 
 void CFolderListingModel::rebuild()
 {
+    cancelBackgroundSort();
     beginResetModel();
-    m_loadedOnce = IsLoaded();
+    m_loadedOnce = sourceLoaded();
     m_rows.clear();
     m_rowOfValid = false;
     if (!m_computer && m_folder->Item.FullPath != QLatin1String("/"))
@@ -269,8 +293,6 @@ void CFolderListingModel::rebuild()
                 m_rows.push_back(child.get());
         }
     }
-    if (IsLoaded())
-        sortRows(ActiveSortColumn(), ActiveSortColumn() >= 0 ? SortDirection(ActiveSortColumn()) : 1);
     endResetModel();
 }
 
@@ -278,16 +300,109 @@ void CFolderListingModel::sortRows(int column, int direction)
 {
     if (column < 0)
         return;
-    auto begin = m_rows.begin();
-    if (begin != m_rows.end() && !*begin)
-        ++begin; // ".." stays on top
-    if (ColumnAt(column) == FileListColumn::Type) {
-        for (auto it = begin; it != m_rows.end(); ++it)
-            m_source->EnsureType(*it);
-    }
+    const std::vector<const ShellNode*> nodes = rowsToSort(column);
     const CFileListComparer less(ColumnAt(column), direction == 1, m_computer);
-    std::sort(begin, m_rows.end(), [&](const ShellNode* a, const ShellNode* b) { return less(a->Item, b->Item); });
+    const std::vector<int> order = less.SortedOrder(keysOf(nodes, less));
+    const size_t first = m_rows.size() - nodes.size();
+    for (size_t row = 0; row < order.size(); ++row)
+        m_rows[first + row] = nodes[static_cast<size_t>(order[row])];
     m_rowOfValid = false;
+}
+
+void CFolderListingModel::sortShownRows(int column, int direction)
+{
+    // Persistent indexes stay where they are: the selection keeps its rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    sortRows(column, direction);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+std::vector<const ShellNode*> CFolderListingModel::rowsToSort(int column) const
+{
+    // ".." stays on top.
+    std::vector<const ShellNode*> nodes(m_rows.begin() + (IsParentRow(0) ? 1 : 0), m_rows.end());
+    if (ColumnAt(column) == FileListColumn::Type) {
+        for (const ShellNode* node : nodes)
+            m_source->EnsureType(node);
+    }
+    return nodes;
+}
+
+void CFolderListingModel::sortInBackground()
+{
+    cancelBackgroundSort();
+    const int column = ActiveSortColumn();
+    if (column < 0 || rowCount() < 2) {
+        emit loaded();
+        return;
+    }
+    if (rowCount() <= kSortAtOnceRows) {
+        sortShownRows(column, SortDirection(column));
+        emit loaded();
+        return;
+    }
+    // The worker gets copies of the keys: the nodes stay the GUI thread's.
+    const CFileListComparer less(ColumnAt(column), SortDirection(column) == 1, m_computer);
+    auto nodes = std::make_shared<std::vector<const ShellNode*>>(rowsToSort(column));
+    auto keys = std::make_shared<std::vector<CFileListComparer::Key>>(keysOf(*nodes, less));
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_sortCancel = cancel;
+    m_sorting = true;
+    const quint64 serial = m_sortSerial;
+    m_sortWorker.start([this, less, nodes, keys, cancel, serial] {
+        const std::vector<int> order = less.SortedOrder(*keys, cancel.get());
+        if (order.size() != nodes->size())
+            return; // dropped
+        auto sorted = std::make_shared<std::vector<const ShellNode*>>();
+        sorted->reserve(order.size());
+        for (int at : order)
+            sorted->push_back((*nodes)[static_cast<size_t>(at)]);
+        QMetaObject::invokeMethod(
+            this, [this, serial, sorted] { takeSortedOrder(serial, *sorted); }, Qt::QueuedConnection);
+    });
+}
+
+void CFolderListingModel::takeSortedOrder(quint64 serial, const std::vector<const ShellNode*>& sorted)
+{
+    if (serial != m_sortSerial || !m_sorting)
+        return;
+    m_sorting = false;
+    m_sortCancel.reset();
+    // Rows that went while the worker sorted are left out; rows that came
+    // meanwhile follow in the order they came. Nothing is dereferenced here
+    // but the rows still shown.
+    std::unordered_set<const ShellNode*> shown;
+    shown.reserve(m_rows.size());
+    for (const ShellNode* node : m_rows) {
+        if (node)
+            shown.insert(node);
+    }
+    std::vector<const ShellNode*> rows;
+    rows.reserve(m_rows.size());
+    if (IsParentRow(0))
+        rows.push_back(nullptr);
+    for (const ShellNode* node : sorted) {
+        if (shown.erase(node))
+            rows.push_back(node);
+    }
+    for (const ShellNode* node : m_rows) {
+        if (node && shown.count(node))
+            rows.push_back(node);
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_rows = std::move(rows);
+    m_rowOfValid = false;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit loaded();
+}
+
+bool CFolderListingModel::cancelBackgroundSort()
+{
+    ++m_sortSerial;
+    if (m_sortCancel)
+        *m_sortCancel = true;
+    m_sortCancel.reset();
+    return std::exchange(m_sorting, false);
 }
 
 void CFolderListingModel::SortByColumn(int column)
@@ -300,13 +415,13 @@ void CFolderListingModel::SortByColumn(int column)
         if (other != column)
             s_directions[static_cast<size_t>(other)] = -1;
     }
+    const bool wasSorting = cancelBackgroundSort();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Persistent indexes stay where they are: the selection keeps its rows.
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    sortRows(column, direction);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    sortShownRows(column, direction);
     QApplication::restoreOverrideCursor();
     emit sortIndicatorChanged(column, direction);
+    if (wasSorting)
+        emit loaded();
 }
 
 void CFolderListingModel::ResortByActiveColumn()
@@ -314,9 +429,10 @@ void CFolderListingModel::ResortByActiveColumn()
     const int column = ActiveSortColumn();
     if (column < 0 || rowCount() < 2)
         return;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    sortRows(column, SortDirection(column));
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    const bool wasSorting = cancelBackgroundSort();
+    sortShownRows(column, SortDirection(column));
+    if (wasSorting)
+        emit loaded();
 }
 
 void CFolderListingModel::ApplyFilter()
@@ -368,7 +484,7 @@ void CFolderListingModel::sourceRowsInserted(const QModelIndex& parent, int firs
     }
     if (added.empty())
         return;
-    if (!IsLoaded()) {
+    if (!sourceLoaded()) {
         // Still arriving: folders stay ahead of files.
         std::stable_partition(added.begin(), added.end(), [](const ShellNode* n) { return n->IsFolder(); });
     }
@@ -387,6 +503,7 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
     // The shown folder itself, or a folder above it, is going away.
     for (const ShellNode* up = m_folder; up; up = up->Parent) {
         if (up->Parent == parentNode && up->Row >= first && up->Row <= last) {
+            cancelBackgroundSort();
             beginResetModel();
             m_rows.clear();
             m_folder = nullptr;
@@ -399,6 +516,7 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
         return;
     if (first == 0 && last == static_cast<int>(m_folder->Children.size()) - 1) {
         // The folder is listed afresh: keep only "..".
+        cancelBackgroundSort();
         beginResetModel();
         std::erase_if(m_rows, [](const ShellNode* node) { return node != nullptr; });
         m_loadedOnce = false;
@@ -434,9 +552,10 @@ void CFolderListingModel::sourceFolderLoaded(const QModelIndex& folder)
         return;
     if (!m_loadedOnce) {
         m_loadedOnce = true;
-        ResortByActiveColumn();
+        sortInBackground();
+    } else if (!m_sorting) {
+        emit loaded(); // otherwise when the order is shown
     }
-    emit loaded();
 }
 
 int CFolderListingModel::TotalFileCount() const

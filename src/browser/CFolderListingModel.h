@@ -6,8 +6,11 @@
 
 #include <QAbstractTableModel>
 #include <QHash>
+#include <QThreadPool>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class CShellItemModel;
@@ -17,7 +20,8 @@ class CShellItemModel;
 // order, less those the filter hides. It owns the display order; sorting
 // and filtering change only that order, and a selection stays on its rows.
 // Entries that appear or vanish on disk are merged in without resorting,
-// so the user's order stays.
+// so the user's order stays. When a large folder has arrived whole it is
+// sorted on a worker; it reports itself loaded once that order is shown.
 class CFolderListingModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -48,6 +52,7 @@ public:
     // The folder shown; empty for Computer.
     QString CurrentFolder() const;
     bool IsComputer() const { return m_computer; }
+    // The folder has arrived whole and its rows are in the active column's order.
     bool IsLoaded() const;
 
     const DragDropFileItem& Item(int row) const;
@@ -92,7 +97,7 @@ public:
 signals:
     // The active column and direction after a sort command (for the header arrow).
     void sortIndicatorChanged(int column, int direction);
-    // The shown folder has arrived whole.
+    // The shown folder has arrived whole and is sorted.
     void loaded();
     void renameRequested(int row, const QString& newName);
     // Every PDF file of the folder has its information.
@@ -100,8 +105,19 @@ signals:
 
 private:
     void rebuild();
+    bool sourceLoaded() const;
     bool accepts(const ShellNode* node) const;
     void sortRows(int column, int direction);
+    // sortRows, announced as a layout change.
+    void sortShownRows(int column, int direction);
+    // The rows a sort orders, their type names fetched when the column needs them.
+    std::vector<const ShellNode*> rowsToSort(int column) const;
+    // Sorts the rows by the active column (a large folder on the worker) and
+    // announces loaded() when the order is shown.
+    void sortInBackground();
+    void takeSortedOrder(quint64 serial, const std::vector<const ShellNode*>& sorted);
+    // Drops an order still being made; true when there was one.
+    bool cancelBackgroundSort();
     void sourceRowsInserted(const QModelIndex& parent, int first, int last);
     void sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
@@ -117,7 +133,11 @@ private:
     mutable bool m_rowOfValid = false;
     CFileTypeFilter m_filter;
     bool m_filterAutomatically = true;
-    bool m_loadedOnce = false; // the shown folder's first listing has ended and been sorted
+    bool m_loadedOnce = false; // the shown folder's first listing has ended and its sort begun
+    bool m_sorting = false; // an order of the shown rows is being made on the worker
+    quint64 m_sortSerial = 0;
+    std::shared_ptr<std::atomic<bool>> m_sortCancel;
+    QThreadPool m_sortWorker;
 
     static std::array<int, kColumnCount> s_directions;
 };

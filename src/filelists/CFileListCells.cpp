@@ -1,31 +1,15 @@
 #include "CFileListCells.h"
 
+#include "ShellFormat.h"
+#include "ShellNamespace.h"
+
 #include <QLocale>
 
 #include <algorithm>
 
 QString CFileListCells::SizeText(quint64 bytes)
 {
-    if (bytes < 1024)
-        return QStringLiteral("%1 bytes").arg(bytes);
-    static const char* const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
-    int unit = 0;
-    // Hundredths of the unit, kept in integers so that nothing rounds up.
-    quint64 scaled = bytes;
-    while (scaled >= 1024 * 1024 && unit < 5) {
-        scaled /= 1024;
-        ++unit;
-    }
-    const quint64 hundredths = scaled * 100 / 1024;
-    const quint64 whole = hundredths / 100;
-    QString number;
-    if (whole >= 100)
-        number = QString::number(whole);
-    else if (whole >= 10)
-        number = QStringLiteral("%1.%2").arg(whole).arg(hundredths % 100 / 10);
-    else
-        number = QStringLiteral("%1.%2").arg(whole).arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-    return number + QLatin1Char(' ') + QLatin1String(units[unit]);
+    return ShellFormat::ByteSize(bytes);
 }
 
 QString CFileListCells::ModifiedText(const QDateTime& time)
@@ -56,14 +40,18 @@ QString CFileListCells::FolderOfPath(const QString& path)
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-QString CFileListCells::CellText(const DragDropFileItem& item, FileListColumn column, bool showTime)
+QString CFileListCells::CellText(const DragDropFileItem& item, FileListColumn column, bool volumes)
 {
     switch (column) {
     case FileListColumn::Name: return item.FileName;
-    case FileListColumn::Size: return SizeText(item.Size);
+    case FileListColumn::Size:
+        // A folder has no size of its own to show; a volume shows its capacity.
+        if (!volumes && (item.Attributes & ShellAttributes::kFolder))
+            return {};
+        return SizeText(item.Size);
     case FileListColumn::Type: return item.TypeName;
     case FileListColumn::LastModified:
-        if (!showTime || item.FileName.startsWith(QLatin1Char('.')))
+        if (volumes || item.FileName.startsWith(QLatin1Char('.')))
             return {};
         return ModifiedText(item.LastWriteTime);
     case FileListColumn::Rotation: return item.RotationText;

@@ -11,17 +11,18 @@
 class CFileListCells
 {
 public:
-    // "0 bytes", "512 bytes", "1.50 KB", "12.3 MB": three significant digits, cut, not rounded.
+    // The program's one size text (ShellFormat::ByteSize).
     static QString SizeText(quint64 bytes);
     // The local date and time, in the user's short date form and the time with seconds.
     static QString ModifiedText(const QDateTime& time);
     // The folder part of a path.
     static QString FolderOfPath(const QString& path);
 
-    // The record's text in a column. The modified time is left out for a
-    // dot name and when `showTime` is false (the computer's volumes); the
-    // type name is whatever the record holds.
-    static QString CellText(const DragDropFileItem& item, FileListColumn column, bool showTime = true);
+    // The record's text in a column. A folder's size is left out, unless the
+    // records are the computer's `volumes` (their capacity); the modified
+    // time is left out for a dot name and for volumes; the type name is
+    // whatever the record holds.
+    static QString CellText(const DragDropFileItem& item, FileListColumn column, bool volumes = false);
     static Qt::Alignment Alignment(FileListColumn column);
     // A column's starting width: `width`, widened for the modified column
     // until a date and time in the user's form fits in `metrics`' font.

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <atomic>
+#include <vector>
+
 // The ordering of a file list's column: a strict less-than on two records.
 // Folders come before files in both directions (except among the computer's
 // volumes, which are ordered by their roots); equal keys are decided by a
@@ -14,10 +17,28 @@
 class CFileListComparer
 {
 public:
+    // What a record sorts by in the comparer's column. Taking it only copies
+    // (no collation), so a list can take its keys on the GUI thread and
+    // sort them on a worker with SortedOrder.
+    struct Key {
+        bool folder = false;
+        qint64 number = 0; // numeric columns
+        QString text; // text columns
+        quint64 tieNumber = 0; // the name column's tie-break (the size)
+        QString tieText; // the other columns' tie-break
+    };
+
     CFileListComparer(FileListColumn column, bool ascending, bool computer = false);
 
     bool operator()(const DragDropFileItem& a, const DragDropFileItem& b) const;
     bool operator()(const DragDropFileItem* a, const DragDropFileItem* b) const { return (*this)(*a, *b); }
+
+    Key KeyOf(const DragDropFileItem& item) const;
+    // The positions of `keys` in this comparer's order, each text collated
+    // once, which sorts a large list many times faster than comparing the
+    // records. Safe on any thread; reads nothing but `keys`. Gives an empty
+    // order when `cancel` is set before the end.
+    std::vector<int> SortedOrder(const std::vector<Key>& keys, const std::atomic<bool>* cancel = nullptr) const;
 
     // The number a page-count text sorts by: "*" -1, "-" -2, empty -3.
     static int PageCountKey(const QString& text);
@@ -25,8 +46,11 @@ public:
     static int CompareText(const QString& a, const QString& b);
 
 private:
-    int compareKeys(const DragDropFileItem& a, const DragDropFileItem& b) const;
-    bool tieBreak(const DragDropFileItem& a, const DragDropFileItem& b) const;
+    bool isTextColumn() const;
+    bool hasTieText() const;
+    bool tiesOnRoot() const;
+    template <typename Compare>
+    bool less(const Key& a, const Key& b, Compare compareText) const;
 
     FileListColumn m_column;
     bool m_ascending;

@@ -2,6 +2,7 @@
 #include "BrowsedFrame.h"
 #include "BrowserFixture.h"
 #include "CDragDropFileListView.h"
+#include "CFileListCells.h"
 #include "CJobSources.h"
 #include "CMainFrame.h"
 #include "CRightFileListView.h"
@@ -84,8 +85,9 @@ TEST(CFileCountStatusBarSizeTest, SizesUseTheEnginesFormatterAndTheDragDropListW
     CRightFileListView* list = frame.GetRightFileListView();
     ASSERT_TRUE(browseTo(frame, dir.path()));
     selectNames(frame, {"b.jpg"});
-    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(),
-              QStringLiteral("Total %1 in 2 files").arg(CJobSources::FormatByteSize(3072)));
+    // The status bar writes sizes as the list's size column does ("KB", never "kB").
+    EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QStringLiteral("Total 3.00 KB in 2 files"));
+    EXPECT_EQ(CJobSources::FormatByteSize(3072), CFileListCells::SizeText(3072));
     EXPECT_EQ(frame.GetStatusBar()->SelectedPaneText(),
               QStringLiteral("Selected %1 in 1 file").arg(CJobSources::FormatByteSize(1024)));
 

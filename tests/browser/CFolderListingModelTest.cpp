@@ -1,5 +1,6 @@
 #include "BrowserFixture.h"
 
+#include "CFileListComparer.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeProxy.h"
 #include "CFolderTreeView.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +263,70 @@ TEST_F(ListingTest, AMissingPathIsReportedAndTheLastFolderReachedIsShown)
     EXPECT_EQ(messages.first(),
               QStringLiteral("Path \"%1\" is not accessible").arg(fixture.filePath("sub/nothing/here")));
     EXPECT_EQ(listing.CurrentFolder(), fixture.filePath("sub"));
+}
+
+// A folder large enough that its sort on the worker is still running when
+// the listing ends; names made out of collation order.
+QString makeManyFiles(const BrowserFixture& fixture, int count)
+{
+    QDir(fixture.path()).mkpath("many");
+    const QString folder = fixture.filePath("many");
+    for (int i = count; i > 0; --i) {
+        QFile file(QStringLiteral("%1/%2%3.jpg").arg(folder, i % 2 ? "B" : "a").arg(i * 7919 % count));
+        file.open(QIODevice::WriteOnly);
+    }
+    QDir(folder).mkpath("Zfolder");
+    return folder;
+}
+
+bool inNameOrder(const QStringList& names, bool ascending)
+{
+    // ".." first, then "Zfolder", then the files.
+    for (qsizetype row = 3; row < names.size(); ++row) {
+        const int order = CFileListComparer::CompareText(names[row - 1], names[row]);
+        if (ascending ? order > 0 : order < 0)
+            return false;
+    }
+    return names.size() > 2 && names[0] == ".." && names[1] == "Zfolder";
+}
+
+TEST_F(ListingTest, ALargeFolderReportsItselfLoadedOnceItsRowsAreSorted)
+{
+    const QString folder = makeManyFiles(fixture, 3000);
+    int loadedSignals = 0;
+    QObject::connect(&listing, &CFolderListingModel::loaded, [&] {
+        if (listing.CurrentFolder() != folder)
+            return;
+        ++loadedSignals;
+        EXPECT_TRUE(listing.IsLoaded());
+        EXPECT_TRUE(inNameOrder(names(), true));
+    });
+    show(folder);
+    EXPECT_EQ(listing.rowCount(), 3002);
+    EXPECT_TRUE(inNameOrder(names(), true));
+    EXPECT_EQ(loadedSignals, 1);
+    // Shown again from the loaded model, the folder is sorted on the worker too.
+    show(fixture.path());
+    loadedSignals = 0;
+    show(folder);
+    EXPECT_TRUE(inNameOrder(names(), true));
+    EXPECT_EQ(loadedSignals, 1);
+}
+
+TEST_F(ListingTest, AClickWhileTheWorkerSortsDecidesTheOrder)
+{
+    const QString folder = makeManyFiles(fixture, 3000);
+    tree.SelectPath(folder);
+    ASSERT_TRUE(waitUntil([&] { return !tree.IsSelecting() && model.IsLoaded(tree.CurrentSourceIndex()); }));
+    listing.SetFolder(tree.CurrentSourceIndex());
+    ASSERT_FALSE(listing.IsLoaded()); // the worker sorts
+    listing.SortByColumn(0); // Name, descending
+    EXPECT_TRUE(listing.IsLoaded());
+    EXPECT_EQ(CFolderListingModel::SortDirection(0), 0);
+    EXPECT_TRUE(inNameOrder(names(), false));
+    // The worker's order, made for the ascending sort, never lands afterwards.
+    QTest::qWait(300);
+    EXPECT_TRUE(inNameOrder(names(), false));
 }
 
 TEST_F(ListingTest, AFolderMadeAfterTheTreeFilledIsFound)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -21,13 +22,24 @@ DragDropFileItem record(const char* name, quint64 size = 0, bool folder = false)
     return item;
 }
 
+// The names in the comparer's order; the keyed sort a listing runs on its
+// worker must give the same order as comparing the records.
 QStringList sortedNames(std::vector<DragDropFileItem> items, FileListColumn column, bool ascending,
                         bool computer = false)
 {
-    std::sort(items.begin(), items.end(), CFileListComparer(column, ascending, computer));
+    const CFileListComparer less(column, ascending, computer);
+    std::vector<CFileListComparer::Key> keys;
+    keys.reserve(items.size());
+    for (const DragDropFileItem& item : items)
+        keys.push_back(less.KeyOf(item));
+    QStringList byKeys;
+    for (int at : less.SortedOrder(keys))
+        byKeys << items[static_cast<size_t>(at)].FileName;
+    std::sort(items.begin(), items.end(), less);
     QStringList names;
     for (const DragDropFileItem& item : items)
         names << item.FileName;
+    EXPECT_EQ(byKeys, names) << int(column) << ascending << computer;
     return names;
 }
 
@@ -131,12 +143,42 @@ TEST(CFileListCells, SizeTexts)
         EXPECT_EQ(CFileListCells::SizeText(bytes), QString::fromUtf8(text)) << bytes;
 }
 
+TEST(CFileListComparer, ACancelledKeyedSortGivesNoOrder)
+{
+    const CFileListComparer less(FileListColumn::Name, true);
+    const std::vector<CFileListComparer::Key> keys{less.KeyOf(record("b")), less.KeyOf(record("a"))};
+    const std::atomic<bool> cancelled{true};
+    EXPECT_TRUE(less.SortedOrder(keys, &cancelled).empty());
+    EXPECT_EQ(less.SortedOrder(keys), std::vector<int>({1, 0}));
+}
+
+// Fault guarded: folders and ".." showed "0 bytes" like an empty file.
+TEST(CFileListCells, SizeCellsOfFilesFoldersAndVolumes)
+{
+    struct Case {
+        const char* what;
+        DragDropFileItem item;
+        bool volumes;
+        const char* size;
+    };
+    const Case cases[] = {
+        {"empty file", record("a.pdf", 0), false, "0 bytes"},
+        {"file", record("a.pdf", 1536), false, "1.50 KB"},
+        {"folder", record("sub", 0, true), false, ""},
+        {"parent", record("..", 0, true), false, ""},
+        {"volume", record("disk", 5ull << 30, true), true, "5.00 GB"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFileListCells::CellText(c.item, FileListColumn::Size, c.volumes), QString::fromUtf8(c.size))
+            << c.what;
+}
+
 TEST(CFileListCells, TimeIsLeftOutForDotNamesAndVolumes)
 {
     DragDropFileItem item = record("a.pdf");
     item.LastWriteTime = QDateTime::currentDateTimeUtc();
     EXPECT_FALSE(CFileListCells::CellText(item, FileListColumn::LastModified).isEmpty());
-    EXPECT_TRUE(CFileListCells::CellText(item, FileListColumn::LastModified, false).isEmpty());
+    EXPECT_TRUE(CFileListCells::CellText(item, FileListColumn::LastModified, true).isEmpty());
     item.FileName = ".a.pdf";
     EXPECT_TRUE(CFileListCells::CellText(item, FileListColumn::LastModified).isEmpty());
     EXPECT_EQ(CFileListCells::CellText(item, FileListColumn::Location), "/data");

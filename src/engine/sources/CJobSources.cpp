@@ -1,10 +1,10 @@
 #include "CJobSources.h"
 
 #include "CSourceFileTypes.h"
+#include "ShellFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStorageInfo>
 
 namespace {
@@ -77,7 +77,7 @@ quint64 CJobSources::GetTotalSourceSize(const std::vector<DragDropFileItem>& sou
 
 QString CJobSources::FormatByteSize(quint64 bytes)
 {
-    return QLocale::system().formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat);
+    return ShellFormat::ByteSize(bytes);
 }
 
 QStringList CJobSources::SourcePaths(const std::vector<DragDropFileItem>& sources)

@@ -28,7 +28,7 @@ public:
     static quint64 GetTotalSourceSize(const std::vector<DragDropFileItem>& sources);
     // The full paths of the sources, in order.
     static QStringList SourcePaths(const std::vector<DragDropFileItem>& sources);
-    // The desktop's short size text ("1.5 MB").
+    // The program's one size text ("1.50 MB", ShellFormat::ByteSize).
     static QString FormatByteSize(quint64 bytes);
 
     // The free-space test of a job that writes `total` bytes into `folder`
