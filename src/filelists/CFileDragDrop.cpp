@@ -51,6 +51,32 @@ QStringList CFileDragDrop::DroppedPaths(const QMimeData* data)
     return paths;
 }
 
+namespace {
+
+bool namesLocalFile(const QByteArray& line)
+{
+    const QUrl url = QUrl::fromEncoded(line.trimmed());
+    return url.isLocalFile() && !url.toLocalFile().isEmpty();
+}
+
+} // namespace
+
+bool CFileDragDrop::HasDroppedFiles(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    const QByteArray list = data->data(UriListMimeType());
+    for (qsizetype start = 0; start < list.size();) {
+        qsizetype end = list.indexOf('\n', start);
+        if (end < 0)
+            end = list.size();
+        if (namesLocalFile(list.mid(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 bool CFileDragDrop::IsOwnDrop(const QDropEvent* event, const QObject* list)
 {
     return event && list && event->source() == list;

@@ -28,7 +28,8 @@ public:
     // The local paths of the file URLs in the data, in order; other URLs
     // and other formats are left out.
     static QStringList DroppedPaths(const QMimeData* data);
-    static bool HasDroppedFiles(const QMimeData* data) { return !DroppedPaths(data).isEmpty(); }
+    // The data names at least one local file; reads only up to the first.
+    static bool HasDroppedFiles(const QMimeData* data);
     // A drop is a list's own exactly when the drag started in that list.
     static bool IsOwnDrop(const QDropEvent* event, const QObject* list);
     // Folder or file: a folder whose entries can be read is added as a
