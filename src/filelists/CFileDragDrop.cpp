@@ -51,30 +51,29 @@ QStringList CFileDragDrop::DroppedPaths(const QMimeData* data)
     return paths;
 }
 
-namespace {
-
-bool namesLocalFile(const QByteArray& line)
+bool CFileDragDrop::ForEachUriListPath(const QByteArray& uriList, const std::function<bool(const QString&)>& take)
 {
-    const QUrl url = QUrl::fromEncoded(line.trimmed());
-    return url.isLocalFile() && !url.toLocalFile().isEmpty();
+    for (qsizetype start = 0; start < uriList.size();) {
+        qsizetype end = uriList.indexOf('\n', start);
+        if (end < 0)
+            end = uriList.size();
+        const QByteArray line = uriList.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty())
+            continue;
+        const QUrl url = QUrl::fromEncoded(line);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (!path.isEmpty() && !take(path))
+            return false;
+    }
+    return true;
 }
-
-} // namespace
 
 bool CFileDragDrop::HasDroppedFiles(const QMimeData* data)
 {
     if (!data || !data->hasUrls())
         return false;
-    const QByteArray list = data->data(UriListMimeType());
-    for (qsizetype start = 0; start < list.size();) {
-        qsizetype end = list.indexOf('\n', start);
-        if (end < 0)
-            end = list.size();
-        if (namesLocalFile(list.mid(start, end - start)))
-            return true;
-        start = end + 1;
-    }
-    return false;
+    return !ForEachUriListPath(data->data(UriListMimeType()), [](const QString&) { return false; });
 }
 
 bool CFileDragDrop::IsOwnDrop(const QDropEvent* event, const QObject* list)

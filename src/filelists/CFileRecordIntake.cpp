@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMimeData>
 
 namespace {
 
@@ -37,22 +36,17 @@ public:
 
     void Read(const QStringList& paths, CFileRecordIntake::Request request)
     {
-        using Request = CFileRecordIntake::Request;
         for (const QString& path : paths) {
-            if (Cancelled())
+            if (!readPath(path, request))
                 return;
-            switch (request) {
-            case Request::Dropped:
-                if (CFileDragDrop::DroppedKind(path) == CFileRecordStore::kDroppedFolder)
-                    readFolder(path);
-                else
-                    readFile(path);
-                break;
-            case Request::Files: readFile(path); break;
-            case Request::Folders: readFolder(path); break;
-            case Request::FolderEntries: readFolderEntry(path); break;
-            }
         }
+    }
+
+    // A drop's URLs are parsed as they are read, so the first rows need not
+    // wait for the last URL.
+    void ReadUriList(const QByteArray& uriList, CFileRecordIntake::Request request)
+    {
+        CFileDragDrop::ForEachUriListPath(uriList, [&](const QString& path) { return readPath(path, request); });
     }
 
     void Finish()
@@ -62,6 +56,25 @@ public:
     }
 
 private:
+    bool readPath(const QString& path, CFileRecordIntake::Request request)
+    {
+        using Request = CFileRecordIntake::Request;
+        if (Cancelled())
+            return false;
+        switch (request) {
+        case Request::Dropped:
+            if (CFileDragDrop::DroppedKind(path) == CFileRecordStore::kDroppedFolder)
+                readFolder(path);
+            else
+                readFile(path);
+            break;
+        case Request::Files: readFile(path); break;
+        case Request::Folders: readFolder(path); break;
+        case Request::FolderEntries: readFolderEntry(path); break;
+        }
+        return true;
+    }
+
     void take(std::unique_ptr<DragDropFileItem> item)
     {
         m_batch.Records.push_back(std::move(item));
@@ -114,14 +127,6 @@ private:
     QElapsedTimer m_clock;
 };
 
-// The file paths of a text/uri-list, by the same rule as a drop's own data.
-QStringList pathsOfUriList(const QByteArray& uriList)
-{
-    QMimeData data;
-    data.setData(CFileDragDrop::UriListMimeType(), uriList);
-    return CFileDragDrop::DroppedPaths(&data);
-}
-
 } // namespace
 
 CFileRecordIntake::CFileRecordIntake(Sink sink, QObject* parent)
@@ -167,7 +172,10 @@ quint64 CFileRecordIntake::queue(const QStringList& paths, const QByteArray& uri
             QMetaObject::invokeMethod(
                 this, [this, generation, posted, last] { deliver(generation, *posted, last); }, Qt::QueuedConnection);
         });
-        reader.Read(uriList.isEmpty() ? paths : pathsOfUriList(uriList), request);
+        if (uriList.isEmpty())
+            reader.Read(paths, request);
+        else
+            reader.ReadUriList(uriList, request);
         reader.Finish();
     });
     return serial;
