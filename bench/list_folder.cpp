@@ -128,6 +128,9 @@ int runDrop(const QString& folder, const std::string& out)
         if (times.firstRows < 0)
             times.firstRows = clock.nsecsElapsed() / 1e6;
     });
+    // The drop returns at once; the records follow from a worker.
+    QObject::connect(list.Model(), &CFileListModel::addingFinished,
+                     [&] { times.allRows = clock.nsecsElapsed() / 1e6; });
     QApplication::processEvents();
     clock.start();
     QTimer::singleShot(0, [&] {
@@ -135,7 +138,6 @@ int runDrop(const QString& folder, const std::string& out)
         QApplication::sendEvent(list.ListCtrl()->viewport(), &enter);
         QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list.ListCtrl()->viewport(), &drop);
-        times.allRows = clock.nsecsElapsed() / 1e6;
     });
     while (times.pdfInfo < 0) {
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);

@@ -51,6 +51,31 @@ QStringList CFileDragDrop::DroppedPaths(const QMimeData* data)
     return paths;
 }
 
+bool CFileDragDrop::ForEachUriListPath(const QByteArray& uriList, const std::function<bool(const QString&)>& take)
+{
+    for (qsizetype start = 0; start < uriList.size();) {
+        qsizetype end = uriList.indexOf('\n', start);
+        if (end < 0)
+            end = uriList.size();
+        const QByteArray line = uriList.mid(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty())
+            continue;
+        const QUrl url = QUrl::fromEncoded(line);
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (!path.isEmpty() && !take(path))
+            return false;
+    }
+    return true;
+}
+
+bool CFileDragDrop::HasDroppedFiles(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return false;
+    return !ForEachUriListPath(data->data(UriListMimeType()), [](const QString&) { return false; });
+}
+
 bool CFileDragDrop::IsOwnDrop(const QDropEvent* event, const QObject* list)
 {
     return event && list && event->source() == list;

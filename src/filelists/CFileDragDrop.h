@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDropEvent;
 class QEvent;
 class QMimeData;
@@ -28,7 +30,11 @@ public:
     // The local paths of the file URLs in the data, in order; other URLs
     // and other formats are left out.
     static QStringList DroppedPaths(const QMimeData* data);
-    static bool HasDroppedFiles(const QMimeData* data) { return !DroppedPaths(data).isEmpty(); }
+    // The data names at least one local file; reads only up to the first.
+    static bool HasDroppedFiles(const QMimeData* data);
+    // Each local path of a text/uri-list, one line at a time, handed to
+    // `take`, which returns false to stop; false when it stopped.
+    static bool ForEachUriListPath(const QByteArray& uriList, const std::function<bool(const QString&)>& take);
     // A drop is a list's own exactly when the drag started in that list.
     static bool IsOwnDrop(const QDropEvent* event, const QObject* list);
     // Folder or file: a folder whose entries can be read is added as a

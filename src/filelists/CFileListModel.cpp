@@ -32,6 +32,7 @@ CFileListModel::CFileListModel(CFileListConfig config, QObject* parent)
     , m_filter(m_config.InitialFilter)
     , m_pdfPool(new CPdfInfoPool(this))
     , m_pdfRepaint(new QTimer(this))
+    , m_intake(std::make_unique<CFileRecordIntake>([this](CFileRecordIntake::Batch& batch) { takeIntake(batch); }))
 {
     Q_ASSERT(m_config.SortState && m_config.SortState->Directions.size() == m_config.Columns.size());
     m_pdfRepaint->setSingleShot(true);
@@ -40,6 +41,7 @@ CFileListModel::CFileListModel(CFileListConfig config, QObject* parent)
         if (rowCount() > 0)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     });
+    connect(m_intake.get(), &CFileRecordIntake::finished, this, &CFileListModel::addingFinished);
     connect(m_pdfPool, &CPdfInfoPool::infoRead, this, &CFileListModel::pdfInfoRead);
     connect(m_pdfPool, &CPdfInfoPool::finished, this, [this] {
         m_pdfRepaint->start(0);
@@ -154,41 +156,66 @@ bool CFileListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, 
 {
     if (!canDropMimeData(data, action, row, column, parent))
         return false;
-    AddDroppedPaths(CFileDragDrop::DroppedPaths(data));
+    AddDroppedData(data);
     return true;
 }
 
 // ---------------------------------------------------------------------------
 // Adding
 
+namespace {
+
+CFileRecordIntake::Request droppedRequest(const CFileListConfig& config)
+{
+    return config.AcceptedDrops == CFileListConfig::Drops::FolderEntries ? CFileRecordIntake::Request::FolderEntries
+                                                                         : CFileRecordIntake::Request::Dropped;
+}
+
+} // namespace
+
 void CFileListModel::AddDroppedPaths(const QStringList& paths)
 {
-    m_store.BeginAddBatch();
-    for (const QString& path : paths) {
-        const int kind = CFileDragDrop::DroppedKind(path);
-        if (m_config.AcceptedDrops == CFileListConfig::Drops::FolderEntries) {
-            if (kind == CFileRecordStore::kDroppedFolder)
-                m_store.AddFolderEntry(path);
-        } else {
-            m_store.AddDroppedPath(path, kind);
-        }
-    }
-    endBatch();
+    m_intake->Add(paths, droppedRequest(m_config));
+}
+
+void CFileListModel::AddDroppedData(const QMimeData* data)
+{
+    if (data)
+        m_intake->AddUriList(data->data(CFileDragDrop::UriListMimeType()), droppedRequest(m_config));
 }
 
 void CFileListModel::AddFiles(const QStringList& paths)
 {
-    m_store.BeginAddBatch();
-    for (const QString& path : paths)
-        m_store.AddFile(path);
-    endBatch();
+    m_intake->Add(paths, CFileRecordIntake::Request::Files);
 }
 
 void CFileListModel::AddFolder(const QString& folder)
 {
+    m_intake->Add({folder}, CFileRecordIntake::Request::Folders);
+}
+
+bool CFileListModel::AddFolderEntry(const QString& folder)
+{
     m_store.BeginAddBatch();
-    m_store.AddFolder(folder);
+    const bool added = m_store.AddFolderEntry(folder);
     endBatch();
+    return added;
+}
+
+void CFileListModel::takeIntake(CFileRecordIntake::Batch& batch)
+{
+    const bool entries = batch.FolderKeys.size() == qsizetype(batch.Records.size());
+    m_store.BeginAddBatch();
+    for (size_t i = 0; i < batch.Records.size(); ++i) {
+        if (entries)
+            m_store.AddFolderEntryRecord(std::move(batch.Records[i]), batch.FolderKeys[qsizetype(i)]);
+        else
+            m_store.AddRecord(std::move(batch.Records[i]));
+    }
+    const bool added = !m_store.BatchRecords().empty();
+    endBatch(true, batch.Serial != m_shownRequest);
+    if (added)
+        m_shownRequest = batch.Serial;
 }
 
 void CFileListModel::SetItemsFromVector(const std::vector<DragDropFileItem>& records, const std::vector<int>& rows)
@@ -212,7 +239,7 @@ void CFileListModel::AddCopies(const QList<DragDropFileItem>& records)
     ApplyFilter();
 }
 
-void CFileListModel::endBatch(bool readAndFilter)
+void CFileListModel::endBatch(bool readAndFilter, bool firstRows)
 {
     const int first = m_store.DisplayCount(); // the batch follows the rows shown when it began
     const std::vector<DragDropFileItem*> batch = m_store.BatchRecords();
@@ -227,7 +254,7 @@ void CFileListModel::endBatch(bool readAndFilter)
         readPdfInfo(batch);
         ApplyFilter();
     }
-    emit batchAdded();
+    emit batchAdded(firstRows);
 }
 
 void CFileListModel::readPdfInfo(const std::vector<DragDropFileItem*>& records)
@@ -369,6 +396,7 @@ void CFileListModel::Restore()
 
 void CFileListModel::Clear()
 {
+    m_intake->Cancel();
     m_pdfPool->Cancel();
     m_pdfPending.clear();
     editOrder([this](std::vector<DragDropFileItem*>&) { m_store.Clear(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFileListConfig.h"
+#include "CFileRecordIntake.h"
 #include "CFileRecordStore.h"
 #include "CFileTypeFilter.h"
 
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class CPdfInfoPool;
@@ -18,8 +20,10 @@ class QTimer;
 // shown in the display order, with the copy's columns, its class-wide sort
 // state, its filter and its drops. Edits of the display order go through
 // the model and return the selection they leave; sorting keeps the
-// selection on its rows. PDF information is read in the background and
-// fills the records as each read ends.
+// selection on its rows. Added paths are read in the background and their
+// records arrive in batches, in the order the paths were given, each batch
+// after the rows shown when it arrives; PDF information is read in the
+// background too and fills the records as each read ends.
 class CFileListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -51,11 +55,21 @@ public:
     int StoredCount() const { return m_config.OwnsRecords ? m_store.StoredCount() : 0; }
     QStringList PathsOf(const std::vector<int>& rows) const;
 
-    // Adding, one batch per call, then the filter. Dropped paths are
-    // folders or files by what they are on disk (CFileDragDrop::DroppedKind).
+    // Adding: the calls return at once; the records follow (IsAdding,
+    // batchAdded, addingFinished), each batch then filtered. Dropped paths
+    // are folders or files by what they are on disk
+    // (CFileDragDrop::DroppedKind); a list that takes folder entries takes
+    // each dropped folder it does not hold as one record.
     void AddDroppedPaths(const QStringList& paths);
+    // The file URLs of a drop's data, read on the worker too.
+    void AddDroppedData(const QMimeData* data);
     void AddFiles(const QStringList& paths);
     void AddFolder(const QString& folder);
+    // At once, on this thread: the folder as one entry unless the list
+    // holds it; false when it was not added.
+    bool AddFolderEntry(const QString& folder);
+    // Added paths still being read.
+    bool IsAdding() const { return m_intake->IsBusy(); }
     // Copies of records made elsewhere, in the order of `rows`; the list
     // shows them after a clear, and never frees the originals.
     void SetItemsFromVector(const std::vector<DragDropFileItem>& records, const std::vector<int>& rows);
@@ -75,7 +89,7 @@ public:
     int Remove(std::vector<int>& selected);
     // Every stored record shown again, sorted by the active column, filtered.
     void Restore();
-    // Frees every record.
+    // Frees every record, and drops the adds still being read.
     void Clear();
     // The rotation text of the selected files (folders keep theirs).
     void SetRotation(const std::vector<int>& rows, const QString& degrees);
@@ -89,8 +103,11 @@ public:
     int PdfInfoPending() const;
 
 signals:
-    // A batch has been added: the view selects the first row.
-    void batchAdded();
+    // Records have been added: `first` for the first rows of an add, when
+    // the view selects the first row.
+    void batchAdded(bool first);
+    // Every add has ended (or was dropped by Clear).
+    void addingFinished();
     void sortIndicatorChanged(int column, int direction);
     // Every PDF read of the list has ended.
     void pdfInfoFinished();
@@ -99,7 +116,8 @@ private:
     template <typename Edit>
     void editOrder(Edit edit);
     bool moveSelection(std::vector<int>& selected, bool up);
-    void endBatch(bool readAndFilter = true);
+    void endBatch(bool readAndFilter = true, bool firstRows = true);
+    void takeIntake(CFileRecordIntake::Batch& batch);
     void readPdfInfo(const std::vector<DragDropFileItem*>& records);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
     void sortRows(int column, int direction);
@@ -112,4 +130,6 @@ private:
     QTimer* m_pdfRepaint;
     QHash<QString, std::vector<DragDropFileItem*>> m_pdfPending;
     quint64 m_pdfBatch = 0;
+    quint64 m_shownRequest = 0; // the add whose first rows were shown last
+    std::unique_ptr<CFileRecordIntake> m_intake; // last: its worker ends before the store goes
 };

@@ -73,7 +73,7 @@ bool CDragDropFileListCtrl::acceptsDrop(const QDropEvent* event) const
 
 void CDragDropFileListCtrl::answerDrag(QDropEvent* event) const
 {
-    if (acceptsDrop(event)) {
+    if (m_acceptsDrag) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     } else {
@@ -83,6 +83,8 @@ void CDragDropFileListCtrl::answerDrag(QDropEvent* event) const
 
 void CDragDropFileListCtrl::dragEnterEvent(QDragEnterEvent* event)
 {
+    // Decided once a drag: a drop of many files is not read again at every move.
+    m_acceptsDrag = acceptsDrop(event);
     answerDrag(event);
 }
 
@@ -99,8 +101,8 @@ void CDragDropFileListCtrl::dropEvent(QDropEvent* event)
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    WaitCursor wait;
-    m_view->Model()->AddDroppedPaths(CFileDragDrop::DroppedPaths(event->mimeData()));
+    m_view->Model()->AddDroppedData(event->mimeData());
+    m_view->ShowAdding();
 }
 
 // ---------------------------------------------------------------------------
@@ -138,10 +140,12 @@ CFileListView::CFileListView(CFileListConfig config, QWidget* parent)
     m_header->SetSortArrow(0, -1);
     connect(m_header, &QHeaderView::sectionClicked, this, &CFileListView::runSort);
     connect(m_model, &CFileListModel::sortIndicatorChanged, this, &CFileListView::showSortArrow);
-    connect(m_model, &CFileListModel::batchAdded, this, [this] {
-        selectFirstRow();
+    connect(m_model, &CFileListModel::batchAdded, this, [this](bool first) {
+        if (first || !m_list->selectionModel()->hasSelection())
+            selectFirstRow();
         emit countsChanged();
     });
+    connect(m_model, &CFileListModel::addingFinished, this, [this] { m_list->viewport()->unsetCursor(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CFileListView::countsChanged);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openFocused(false); });
     m_list->installEventFilter(this);
@@ -350,8 +354,8 @@ void CFileListView::addFiles()
     }
     if (paths.isEmpty())
         return;
-    WaitCursor wait;
     m_model->AddFiles(paths);
+    ShowAdding();
 }
 
 void CFileListView::addFolders()
@@ -367,11 +371,17 @@ void CFileListView::addFolders()
     const QString folder = dialog.selectedFiles().front();
     if (!QFileInfo(folder).isDir())
         return;
-    WaitCursor wait;
     if (Config().AcceptedDrops == CFileListConfig::Drops::FolderEntries)
         m_model->AddDroppedPaths({folder});
     else
         m_model->AddFolder(folder);
+    ShowAdding();
+}
+
+void CFileListView::ShowAdding()
+{
+    if (m_model->IsAdding())
+        m_list->viewport()->setCursor(Qt::BusyCursor);
 }
 
 void CFileListView::runFilterDialog()

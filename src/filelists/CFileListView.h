@@ -41,6 +41,7 @@ private:
 
     CFileListView* m_view;
     bool m_dragSource = false;
+    bool m_acceptsDrag = false;
 };
 
 // One copy of the drag-and-drop list design, made from its configuration:
@@ -80,6 +81,9 @@ public:
 
     bool IsDragSource() const;
     void SetIsDragSource(bool flag);
+
+    // The busy cursor over the rows while added paths are read.
+    void ShowAdding();
 
 signals:
     // A click, right click or key release in the list (lists that are a

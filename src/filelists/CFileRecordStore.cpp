@@ -1,5 +1,6 @@
 #include "CFileRecordStore.h"
 
+#include "CFileRecordIntake.h"
 #include "ShellNamespace.h"
 
 #include <algorithm>
@@ -37,11 +38,14 @@ bool CFileRecordStore::MakeRecord(const QString& path, DragDropFileItem& item)
     ShellChild entry;
     if (path.isEmpty() || !readEntry(path, entry))
         return false;
+    const bool folder = entry.Attributes & ShellAttributes::kFolder;
+    if (!folder && !QFileInfo(path).isFile())
+        return false;
     item = DragDropFileItem();
     item.FullPath = path;
     item.FileName = entry.DisplayName;
     item.Attributes = entry.Attributes;
-    item.Size = (entry.Attributes & ShellAttributes::kFolder) ? 0 : entry.Size;
+    item.Size = folder ? 0 : entry.Size;
     item.LastWriteTime = entry.LastWriteTime;
     item.RotationText = QStringLiteral("0");
     return true;
@@ -70,19 +74,19 @@ bool CFileRecordStore::AddFile(const QString& path)
     return true;
 }
 
-int CFileRecordStore::AddFolder(const QString& folder)
+void CFileRecordStore::ReadFolder(const QString& folder, const RecordSink& take)
 {
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
-    int added = 0;
-    // Hidden and system entries are listed so that only dot names are left out.
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
+    // Hidden entries are listed so that only dot names are left out; special
+    // files and broken links are not listed at all.
+    QDirIterator entries(folder, QDir::Files | QDir::Hidden);
     while (entries.hasNext()) {
         entries.next();
         const QFileInfo info = entries.fileInfo();
         const QString name = info.fileName();
-        if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || info.isDir())
+        if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || !info.isFile())
             continue;
         auto item = std::make_unique<DragDropFileItem>();
         item->FullPath = base + name;
@@ -90,9 +94,19 @@ int CFileRecordStore::AddFolder(const QString& folder)
         item->Attributes = info.isSymLink() ? ShellAttributes::kLink : 0;
         item->Size = quint64(qMax<qint64>(info.size(), 0));
         item->LastWriteTime = info.lastModified();
+        if (!take(std::move(item)))
+            return;
+    }
+}
+
+int CFileRecordStore::AddFolder(const QString& folder)
+{
+    int added = 0;
+    ReadFolder(folder, [&](std::unique_ptr<DragDropFileItem> item) {
         add(std::move(item));
         ++added;
-    }
+        return true;
+    });
     return added;
 }
 
@@ -104,26 +118,24 @@ void CFileRecordStore::AddDroppedPath(const QString& path, int kind)
         AddFolder(path);
 }
 
-namespace {
-
-QString canonicalOrAsWritten(const QString& path)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? path : canonical;
-}
-
-} // namespace
-
 bool CFileRecordStore::HoldsFolder(const QString& folder) const
 {
-    const QString wanted = canonicalOrAsWritten(folder);
-    return std::any_of(m_records.begin(), m_records.end(),
-                       [&](const auto& record) { return canonicalOrAsWritten(record->FullPath) == wanted; });
+    return m_folderKeys.contains(CFileRecordIntake::FolderKey(folder));
+}
+
+bool CFileRecordStore::AddFolderEntryRecord(std::unique_ptr<DragDropFileItem> item, const QString& key)
+{
+    if (m_folderKeys.contains(key))
+        return false;
+    m_folderKeys.insert(key);
+    add(std::move(item));
+    return true;
 }
 
 bool CFileRecordStore::AddFolderEntry(const QString& folder)
 {
-    return !HoldsFolder(folder) && AddFile(folder);
+    auto item = std::make_unique<DragDropFileItem>();
+    return MakeRecord(folder, *item) && AddFolderEntryRecord(std::move(item), CFileRecordIntake::FolderKey(folder));
 }
 
 void CFileRecordStore::AddCopy(const DragDropFileItem& item)
@@ -161,6 +173,7 @@ void CFileRecordStore::Clear()
     m_display.clear();
     m_savedDisplay.clear();
     m_records.clear();
+    m_folderKeys.clear();
     m_batchBase = 0;
     m_inBatch = false;
 }

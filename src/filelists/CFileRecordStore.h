@@ -2,8 +2,10 @@
 
 #include "DragDropFileItem.h"
 
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,7 +31,7 @@ public:
 
     void BeginAddBatch();
     // A record of the file (or folder) at the path, taken whole; false when
-    // nothing is there.
+    // nothing that can be a source is there (MakeRecord).
     bool AddFile(const QString& path);
     // Records of the files directly in the folder (no subfolders, no dot
     // names) in the order the folder lists them; returns how many. A folder
@@ -41,11 +43,17 @@ public:
     // The folder itself as one record, unless the store holds it
     // (HoldsFolder); false when it was not added.
     bool AddFolderEntry(const QString& folder);
-    // A stored record names the same folder: canonical paths compared, case
-    // included (a path that cannot be resolved compares as written).
+    // A stored folder entry names the same folder: canonical paths compared,
+    // case included (a path that cannot be resolved compares as written).
+    // Each entry is resolved once, when it is added.
     bool HoldsFolder(const QString& folder) const;
+    // A folder entry made elsewhere with its canonical path; false (and
+    // the record dropped) when the store holds that folder.
+    bool AddFolderEntryRecord(std::unique_ptr<DragDropFileItem> item, const QString& key);
     // A copy of a record made elsewhere.
     void AddCopy(const DragDropFileItem& item);
+    // A record made elsewhere (by the intake's worker).
+    void AddRecord(std::unique_ptr<DragDropFileItem> item) { add(std::move(item)); }
     // The rows shown when the batch began, then the batch's records.
     void EndAddBatch();
     bool InBatch() const { return m_inBatch; }
@@ -66,7 +74,15 @@ public:
 
     // The record of a file system entry as the lists make it: name, size,
     // attributes and time of the entry, rotation "0", PDF texts empty.
+    // Only a regular file, a folder or a link to one makes a record: a
+    // FIFO, socket, device or broken link is no source. Any thread.
     static bool MakeRecord(const QString& path, DragDropFileItem& item);
+    // The records of the files directly in the folder (no subfolders, no
+    // dot names, regular files and links to them only) in the order the
+    // folder lists them, each handed to `take`, which returns false to
+    // stop. A folder that cannot be read gives none. Any thread.
+    using RecordSink = std::function<bool(std::unique_ptr<DragDropFileItem>)>;
+    static void ReadFolder(const QString& folder, const RecordSink& take);
 
 private:
     void add(std::unique_ptr<DragDropFileItem> item);
@@ -74,6 +90,7 @@ private:
     std::vector<std::unique_ptr<DragDropFileItem>> m_records;
     std::vector<DragDropFileItem*> m_display;
     std::vector<DragDropFileItem*> m_savedDisplay;
+    QSet<QString> m_folderKeys;
     size_t m_batchBase = 0;
     bool m_inBatch = false;
 };

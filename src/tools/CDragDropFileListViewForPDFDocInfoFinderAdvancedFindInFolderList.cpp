@@ -106,9 +106,7 @@ bool CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList::AddFolder
     if (!dir)
         return false;
     ::closedir(dir);
-    const int before = Model()->Store().StoredCount();
-    Model()->AddDroppedPaths({path});
-    return Model()->Store().StoredCount() > before;
+    return Model()->AddFolderEntry(path);
 }
 
 QStringList CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList::ListedFolders() const

@@ -3,6 +3,8 @@
 
 #include "CCommandTable.h"
 #include "CDefaultSettingsHost.h"
+#include "CFileListModel.h"
+#include "CFileListView.h"
 #include "CMainFrame.h"
 #include "CommandIds.h"
 #include "CPDFToolsPropertySheet.h"
@@ -141,6 +143,10 @@ TEST_F(CPDFToolsWindowCommandsTest, MergeFromTheToolsMenu)
     });
     QTest::mouseClick(merger->findChild<QPushButton*>(QStringLiteral("addFiles")), Qt::LeftButton);
     ASSERT_TRUE(chooserShown);
+    // The chosen files are read on a worker; their records follow.
+    auto* list = merger->findChild<CFileListView*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->Model()->IsAdding(); }, 30000));
     merger->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("both"));
     merger->findChild<QLineEdit*>(QStringLiteral("location"))->setText(dir.path());
     QTest::mouseClick(merger->findChild<QPushButton*>(QStringLiteral("startAll")), Qt::LeftButton);

@@ -43,6 +43,7 @@ protected:
             runRealJob(sheet, frame.GetRightFileListView(), allItems);
         });
         list()->Model()->AddFiles({in.filePath("wide.png"), in.filePath("tall.jpg"), in.filePath("square.bmp")});
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !list()->Model()->IsAdding(); }, 30000));
         frame.show();
         QApplication::setActiveWindow(&frame);
         list()->ListCtrl()->setFocus();

@@ -85,6 +85,7 @@ TEST_F(DragDropListScreenshots, MainWindowWithAFullList)
     CFileListView* list = frame.GetDragDropFileListView()->List();
     list->Config().SortState->Reset();
     list->Model()->AddFiles(paths);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return !list->Model()->IsAdding(); }, 30000));
     waitForPdfInfo(list->Model());
     list->RunCommand(ListCmd::SortByLocation);
     QTest::mouseClick(list->ListCtrl()->viewport(), Qt::LeftButton, {}, QPoint(40, 30));

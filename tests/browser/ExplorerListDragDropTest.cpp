@@ -171,6 +171,7 @@ TEST_F(ExplorerListEdits, DragFromTheListOntoTheCollectingListAddsTheFiles)
     collecting.resize(600, 300);
     collecting.show();
     EXPECT_TRUE(dropOn(collecting.ListCtrl()->viewport(), data.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !collecting.Model()->IsAdding(); }, 30000));
     ASSERT_EQ(collecting.Model()->rowCount(), 2);
     EXPECT_EQ(collecting.Model()->Item(0).FullPath, fixture.filePath("sub/a.png"));
     EXPECT_EQ(collecting.Model()->Item(1).FullPath, fixture.filePath("sub/c.png"));

@@ -135,6 +135,7 @@ TEST(CFileListModel, DragDataNamesTheRowsInDisplayOrder)
     CFileListModel model(CFileListConfig::DragDropFileList());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.AddFiles({fixture.filePath("wide.png"), spaced, fixture.filePath("tall.jpg")});
+    ASSERT_TRUE(waitForRecords(model));
     std::vector<int> selected{2};
     ASSERT_TRUE(model.MoveUp(selected));
     const QModelIndexList rows{model.index(2, 0), model.index(0, 3), model.index(1, 0)};
@@ -167,6 +168,7 @@ TEST(CFileListModel, DropOfAnotherProgramAddsFilesAndFolderInOneBatch)
     data.setData(QStringLiteral("text/uri-list"), uriList);
     ASSERT_TRUE(model.canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
     ASSERT_TRUE(model.dropMimeData(&data, Qt::CopyAction, -1, -1, {}));
+    ASSERT_TRUE(waitForRecords(model));
     EXPECT_EQ(batches.count(), 1);
     EXPECT_EQ(rowNames(model), "wir"); // wide.png, sub's inner.png, the spaced name
 
@@ -182,6 +184,7 @@ TEST(CFileListModel, PdfCellsComeFromTheBackgroundReader)
     QSignalSpy finished(&model, &CFileListModel::pdfInfoFinished);
     model.AddFiles({fixture.filePath("info.pdf"), fixture.filePath("locked.pdf"), fixture.filePath("garbage.pdf"),
                     fixture.filePath("wide.png")});
+    ASSERT_TRUE(waitForRecords(model));
     ASSERT_EQ(model.rowCount(), 4); // shown before any PDF is read
     ASSERT_TRUE(waitFor([&] { return model.PdfInfoPending() == 0 && finished.count() > 0; }));
     auto cell = [&](int row, int column) { return model.data(model.index(row, column)).toString(); };
@@ -208,6 +211,7 @@ TEST(CFileListModel, FilterThenRestore)
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.AddFolder(fixture.path());
     model.AddFiles({fixture.filePath("sub")});
+    ASSERT_TRUE(waitForRecords(model));
     const int all = model.rowCount();
     model.Filter().SetShowAll(false);
     model.Filter().SetShowsType(CFileTypeFilter::PDF, true);

@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
@@ -74,6 +76,7 @@ struct ListSetup {
         elsewhere.show();
         view.Model()->AddFiles({fixture.filePath("wide.png"), fixture.filePath("tall.jpg"),
                                 fixture.filePath("square.bmp"), fixture.filePath("info.pdf")});
+        EXPECT_TRUE(waitForRecords(*view.Model()));
         view.SelectRows({1}, 1);
     }
     QString rows() const { return rowNames(*view.Model()); }
@@ -202,8 +205,10 @@ TEST_P(FileListViewMenu, CommandsFollowTheirRules)
     const MenuCase& c = GetParam();
     FileListFixture fixture;
     CFileListView view(CFileListConfig::DragDropFileList());
-    if (c.state != ListState::Empty)
+    if (c.state != ListState::Empty) {
         view.Model()->AddFiles({fixture.filePath("wide.png"), fixture.filePath("tall.jpg")});
+        ASSERT_TRUE(waitForRecords(*view.Model()));
+    }
     if (c.state == ListState::ItemsUnselected)
         view.SelectRows({});
     if (c.state == ListState::AllRemoved) {
@@ -269,6 +274,7 @@ TEST(CFileListView, AddFilesTakesWhatTheDialogChose)
     });
     QTest::keyClick(list.view.ListCtrl(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(script.opened);
+    ASSERT_TRUE(waitForRecords(*list.view.Model()));
     EXPECT_EQ(filters.size(), 9);
     EXPECT_EQ(list.rows(), "wtsipg");
 }
@@ -292,6 +298,7 @@ TEST(CFileListView, AddFoldersAddsTheDirectFiles)
     });
     view.RunCommand(ListCmd::AddFolders);
     EXPECT_TRUE(script.opened);
+    ASSERT_TRUE(waitForRecords(*view.Model()));
     ASSERT_EQ(view.Model()->rowCount(), 1);
     EXPECT_EQ(view.Model()->Item(0).FullPath, dotted + "/one.png");
 }
@@ -315,7 +322,8 @@ bool drop(CFileListView& view, const QStringList& paths)
     QApplication::sendEvent(target, &enter);
     QDropEvent dropped(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &dropped);
-    return enter.isAccepted() && dropped.isAccepted();
+    // The records follow the drop: read on a worker, they arrive in batches.
+    return enter.isAccepted() && dropped.isAccepted() && waitForRecords(*view.Model());
 }
 
 TEST(CFileListView, DropFromOutsideIsAdded)
@@ -338,6 +346,7 @@ TEST(CFileListView, DropFromOutsideAfterADragThatEndedElsewhereIsAdded)
     view.resize(600, 300);
     view.show();
     view.Model()->AddFiles({fixture.filePath("wide.png")});
+    ASSERT_TRUE(waitForRecords(*view.Model()));
     view.SetIsDragSource(true); // as a drag to another program, or a cancelled one, leaves it
     EXPECT_TRUE(drop(view, {fixture.filePath("tall.jpg")}));
     EXPECT_EQ(rowNames(*view.Model()), "wt");
@@ -356,6 +365,7 @@ TEST(CFileListView, OwnDropDuringARealDragAddsNothing)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.Model()->AddFiles({fixture.filePath("wide.png"), fixture.filePath("tall.jpg")});
+    ASSERT_TRUE(waitForRecords(*view.Model()));
     bool droppedDuringDrag = false;
     QTimer::singleShot(200, &view, [&] {
         droppedDuringDrag = drop(view, {fixture.filePath("wide.png")});
@@ -366,6 +376,70 @@ TEST(CFileListView, OwnDropDuringARealDragAddsNothing)
     EXPECT_EQ(rowNames(*view.Model()), "wt");
     EXPECT_TRUE(drop(view, {fixture.filePath("wide.png")})); // the drag has ended: now from outside
     EXPECT_EQ(rowNames(*view.Model()), "wtw");
+}
+
+// A real drag from another program: a second process starts it, and the X
+// server's test extension (xdotool) moves the pointer across to the list
+// and lets go. The files are added in the drag's order, and the source
+// learns that they were copied.
+TEST(CFileListView, DropFromOutsideProgramOnAnXServer)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    ASSERT_FALSE(xdotool.isEmpty()) << "scripts/setup installs xdotool";
+    FileListFixture fixture;
+    const QString spaced = fixture.dir().writeFile(QStringLiteral("ré sumé #1.png"), "png");
+    CFileListView view(CFileListConfig::DragDropFileList());
+    view.setGeometry(400, 100, 600, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    QProcess source;
+    source.start(QStringLiteral(VELMORA_DRAG_SOURCE_PROGRAM),
+                 {"40", "100", fixture.filePath("tall.jpg"), spaced, fixture.filePath("sub")});
+    ASSERT_TRUE(source.waitForStarted());
+    QProcess shown; // waits until the source's window is on the screen
+    shown.start(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Drag source$"});
+    ASSERT_TRUE(shown.waitForFinished(30000));
+    ASSERT_EQ(shown.exitCode(), 0);
+    const QPoint target = view.ListCtrl()->viewport()->mapToGlobal(view.ListCtrl()->viewport()->rect().center());
+    // Paced like a hand: the source starts its drag on the press, and each
+    // step lets both programs answer the drag's messages.
+    QStringList steps;
+    auto moveTo = [&](int x, int y) {
+        steps << "mousemove" << QString::number(x) << QString::number(y) << "sleep"
+              << "0.4";
+    };
+    moveTo(100, 160);
+    steps << "mousedown"
+          << "1"
+          << "sleep"
+          << "0.4";
+    moveTo(140, 170);
+    moveTo(target.x(), target.y());
+    moveTo(target.x() + 10, target.y());
+    steps << "mouseup"
+          << "1";
+    QProcess pointer;
+    pointer.start(xdotool, steps);
+    ASSERT_TRUE(waitFor([&] { return pointer.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(pointer.exitCode(), 0) << pointer.readAllStandardError().constData();
+    QByteArray said;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            said += source.readAllStandardOutput();
+            return said.contains("dropped");
+        },
+        30000))
+        << said.constData();
+    EXPECT_TRUE(said.contains("dropped 1")) << said.constData(); // copied
+    // The source may learn of the drop before this program has read it.
+    EXPECT_TRUE(waitFor([&] { return view.Model()->rowCount() == 3 && !view.Model()->IsAdding(); }, 30000));
+    EXPECT_EQ(rowNames(*view.Model()), "tri"); // tall.jpg, the spaced name, sub's inner.png
+    EXPECT_EQ(view.Model()->Item(1).FullPath, spaced);
+    source.kill();
+    source.waitForFinished();
 }
 
 TEST(CDragDropFileListViewForPDFDocInfoFinder, ShowsCopiesIgnoresDropsAndTheDesignsOtherKeys)

@@ -1,5 +1,7 @@
 #include "FileListFixture.h"
 
+#include "CFileListModel.h"
+
 #include "ImageFixtures.h"
 
 #include <QCoreApplication>
@@ -71,4 +73,9 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
         QThread::msleep(5);
     }
     return true;
+}
+
+bool waitForRecords(const CFileListModel& model)
+{
+    return waitFor([&] { return !model.IsAdding(); }, 30000);
 }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class CFileListModel;
+
 // A folder of mixed files for the list tests: images of three sizes, a
 // PDF with document information (keywords of 600 characters), a PDF that
 // needs a password, a ".pdf" that is not one, a dot file and a subfolder.
@@ -31,3 +33,5 @@ private:
 
 // Runs the event loop until `done` holds or five seconds pass.
 bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop until every add of the list has given its records.
+bool waitForRecords(const CFileListModel& model);

@@ -303,7 +303,7 @@ TEST_F(FinderPageTest, FoldersDroppedOnThePageOrTheResultsGoToTheFolderList)
     const QString a = dir.makeDir(QStringLiteral("a"));
     const QString b = dir.makeDir(QStringLiteral("b"));
     const QString file = dir.writeFile(QStringLiteral("f.pdf"), "x");
-    auto drop = [](QWidget* target, const QStringList& paths) {
+    auto drop = [this](QWidget* target, const QStringList& paths) {
         QMimeData data;
         QList<QUrl> urls;
         for (const QString& path : paths)
@@ -313,6 +313,7 @@ TEST_F(FinderPageTest, FoldersDroppedOnThePageOrTheResultsGoToTheFolderList)
         QApplication::sendEvent(target, &enter);
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !page->GetFolderListView()->Model()->IsAdding(); }, 30000));
     };
     drop(page, {a, file, a});
     EXPECT_EQ(folders(), QStringList{a}) << "files are ignored, a folder is added once";

@@ -1,5 +1,6 @@
 #include "ToolPageFixture.h"
 
+#include "CFileListModel.h"
 #include "COwnerPasswordDialog.h"
 #include "CPDFToolSourceList.h"
 
@@ -75,6 +76,8 @@ void ToolPageFixture::addFiles(CPDFToolPage& page, const QStringList& paths) con
     QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &dropped);
     ASSERT_TRUE(dropped.isAccepted());
+    // The records follow the drop: read on a worker, they arrive in batches.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listOf(page).Model()->IsAdding(); }, 30000));
 }
 
 void ToolPageFixture::selectRows(CPDFToolPage& page, const QList<int>& rows) const
