@@ -1,7 +1,6 @@
 #include "CFileListCells.h"
 
 #include "ShellFormat.h"
-#include "ShellNamespace.h"
 
 #include <QLocale>
 
@@ -45,9 +44,8 @@ QString CFileListCells::CellText(const DragDropFileItem& item, FileListColumn co
     switch (column) {
     case FileListColumn::Name: return item.FileName;
     case FileListColumn::Size:
-        // A folder has no size of its own to show; a volume shows its capacity.
-        if (!volumes && (item.Attributes & ShellAttributes::kFolder))
-            return {};
+        // Folders and ".." hold 0 and show "0 bytes" like an empty file; a
+        // volume's record holds its capacity.
         return SizeText(item.Size);
     case FileListColumn::Type: return item.TypeName;
     case FileListColumn::LastModified:

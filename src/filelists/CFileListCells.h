@@ -18,9 +18,9 @@ public:
     // The folder part of a path.
     static QString FolderOfPath(const QString& path);
 
-    // The record's text in a column. A folder's size is left out, unless the
-    // records are the computer's `volumes` (their capacity); the modified
-    // time is left out for a dot name and for volumes; the type name is
+    // The record's text in a column. A folder's size shows as "0 bytes", a
+    // volume's as its capacity; the modified time is left out for a dot name
+    // and when the records are the computer's `volumes`; the type name is
     // whatever the record holds.
     static QString CellText(const DragDropFileItem& item, FileListColumn column, bool volumes = false);
     static Qt::Alignment Alignment(FileListColumn column);

@@ -164,8 +164,8 @@ TEST(CFileListCells, SizeCellsOfFilesFoldersAndVolumes)
     const Case cases[] = {
         {"empty file", record("a.pdf", 0), false, "0 bytes"},
         {"file", record("a.pdf", 1536), false, "1.50 KB"},
-        {"folder", record("sub", 0, true), false, ""},
-        {"parent", record("..", 0, true), false, ""},
+        {"folder", record("sub", 0, true), false, "0 bytes"},
+        {"parent", record("..", 0, true), false, "0 bytes"},
         {"volume", record("disk", 5ull << 30, true), true, "5.00 GB"},
     };
     for (const Case& c : cases)
