@@ -284,7 +284,7 @@ std::string flattenedAnnotations(PdfObjectCopier& copier, QPDFPageObjectHelper& 
 // a form in place unless another page made it one before) or else of the
 // source's content streams joined.
 QPDFObjectHandle formOf(PdfDocument& document, const std::vector<QPDFObjectHandle>& contents,
-                        QPDFObjectHandle sourceContents, std::set<QPDFObjGen>& usedContents, const std::string& path,
+                        const QPDFObjectHandle& sourceContents, std::set<QPDFObjGen>& usedContents, const std::string& path,
                         int pageNumber)
 {
     QPDF& out = document.output();
@@ -295,7 +295,7 @@ QPDFObjectHandle formOf(PdfDocument& document, const std::vector<QPDFObjectHandl
     return joinedContents(out, sourceContents, path, pageNumber);
 }
 
-void makeForm(QPDFObjectHandle form, QPDFObjectHandle resources, const PdfRect& box)
+void makeForm(QPDFObjectHandle form, const QPDFObjectHandle& resources, const PdfRect& box)
 {
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -575,7 +575,8 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
     const int pageNumber = p.pageNumber;
     auto draw = [this, doc, pageNumber, placement, fit, x, y] {
         Source& s = *m_sources[size_t(doc)];
-        const QPDFObjectHandle form = formForPage(m_document, s.pages.at(pageNumber), s.usedContents, s.path, pageNumber);
+        const QPDFObjectHandle form =
+            formForPage(m_document, s.pages.at(pageNumber), s.usedContents, s.path, pageNumber);
         const std::string resource = m_document.addResource("/XObject", form, "Fm");
         pdfPlaceObject(m_document, placement, "/" + resource + " Do", fit.adjustPage, x, y);
     };
@@ -583,7 +584,7 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
     // when nothing else is drawn on it: copied, not drawn through a form.
     if (m_document.pageIsBlank() && placesAsItIs(placement, fit, p.box, x, y)) {
         m_document.setPageSize(p.box.width(), p.box.height());
-        m_document.deferPlacement(draw, [this, doc, pageNumber](QPDFObjectHandle target) {
+        m_document.deferPlacement(draw, [this, doc, pageNumber](const QPDFObjectHandle& target) {
             adoptPage(m_document.output(), m_sources[size_t(doc)]->pages.at(pageNumber), target);
         });
         return;

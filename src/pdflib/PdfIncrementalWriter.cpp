@@ -35,6 +35,7 @@ std::pair<int, int> versionOf(const std::string& text)
 
 // The entries of a dictionary that are not null. A reference counts
 // whatever it refers to.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): qpdf reads it through a non-const call
 std::vector<std::pair<std::string, QPDFObjectHandle>> entriesOf(QPDFObjectHandle dictionary)
 {
     std::vector<std::pair<std::string, QPDFObjectHandle>> entries;
@@ -126,7 +127,7 @@ void PdfIncrementalWriter::flush()
 void PdfIncrementalWriter::writeQueued()
 {
     while (!m_queue.empty()) {
-        QPDFObjectHandle object = std::move(m_queue.front());
+        QPDFObjectHandle object = m_queue.front();
         m_queue.pop_front();
         writeObject(object, numberOf(object));
     }
@@ -197,7 +198,7 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
     emit("\nendstream\nendobj\n");
 }
 
-void PdfIncrementalWriter::writeDictionary(QPDFObjectHandle dictionary, std::string& text, int depth,
+void PdfIncrementalWriter::writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth,
                                            const std::string& parent)
 {
     text += "<<";
@@ -228,9 +229,7 @@ void PdfIncrementalWriter::writeValue(QPDFObjectHandle object, std::string& text
         return;
     }
     switch (object.getTypeCode()) {
-    case ::ot_dictionary:
-        writeDictionary(object, text, depth, std::string());
-        return;
+    case ::ot_dictionary: writeDictionary(object, text, depth, std::string()); return;
     case ::ot_array: {
         text += '[';
         bool first = true;
@@ -245,15 +244,10 @@ void PdfIncrementalWriter::writeValue(QPDFObjectHandle object, std::string& text
     }
     case ::ot_null:
     case ::ot_reserved:
-    case ::ot_uninitialized:
-        text += "null";
-        return;
+    case ::ot_uninitialized: text += "null"; return;
     case ::ot_stream:
-    case ::ot_destroyed:
-        unwritable("a stream inside another object");
-    default:
-        text += object.unparseResolved();
-        return;
+    case ::ot_destroyed: unwritable("a stream inside another object");
+    default: text += object.unparseResolved(); return;
     }
 }
 

@@ -13,8 +13,8 @@
 // the disk only when it is finished. A writer destroyed before finish has
 // completed leaves no file behind and the destination as it was.
 
-#include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFObjGen.hh>
 
 #include <cstdint>
 #include <deque>
@@ -65,7 +65,7 @@ private:
     void writeObject(QPDFObjectHandle object, int number);
     void writeStream(QPDFObjectHandle stream, std::string& text);
     void writeValue(QPDFObjectHandle object, std::string& text, int depth);
-    void writeDictionary(QPDFObjectHandle dictionary, std::string& text, int depth, const std::string& parent);
+    void writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth, const std::string& parent);
     void emit(const std::string& bytes);
     void spill();
     std::string trailer(bool deterministic);

@@ -57,7 +57,7 @@ void PdfInfo::apply(QPDF& pdf, bool deterministic) const
 }
 
 void pdfApplyViewerOptions(QPDF& pdf, const PdfParameters& parameters, const std::string& pageLayout,
-                           QPDFObjectHandle firstPage, double firstPageTop)
+                           const QPDFObjectHandle& firstPage, double firstPageTop)
 {
     QPDFObjectHandle root = pdf.getRoot();
     static const std::map<std::string, std::string> layouts = {

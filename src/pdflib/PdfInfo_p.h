@@ -28,4 +28,4 @@ private:
 // base URI into the catalogue of `pdf`. The open action shows `firstPage`,
 // whose media box's top is `firstPageTop`.
 void pdfApplyViewerOptions(QPDF& pdf, const PdfParameters& parameters, const std::string& pageLayout,
-                           QPDFObjectHandle firstPage, double firstPageTop);
+                           const QPDFObjectHandle& firstPage, double firstPageTop);
