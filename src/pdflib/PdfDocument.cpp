@@ -2,6 +2,7 @@
 
 #include "PdfImages_p.h"
 #include "PdfImport_p.h"
+#include "PdfIncrementalWriter_p.h"
 #include "PdfInfo_p.h"
 #include "PdfNumbers_p.h"
 #include "PdfOptionList_p.h"
@@ -18,6 +19,13 @@ namespace {
 
 // The largest side of a page, in points.
 constexpr double kLargestPage = 14400;
+
+// Finished pages are written in batches: after this many pages, or once
+// this many closed sources wait for their pages to be written. Memory then
+// stays flat however many pages and files a document takes, and a small
+// document is written whole when it is closed.
+constexpr int kPagesPerBatch = 256;
+constexpr int kSourcesPerBatch = 64;
 
 } // namespace
 
@@ -69,6 +77,17 @@ QPDF& PdfDocument::output()
 {
     requireDocument();
     return *m_output;
+}
+
+void PdfDocument::holdUntilClose(const QPDFObjectHandle& object)
+{
+    if (m_writer && object.isIndirect())
+        m_writer->hold(object);
+}
+
+bool PdfDocument::isWritten(const QPDFObjectHandle& object) const
+{
+    return m_writer && m_writer->isWritten(object);
 }
 
 PdfImages& PdfDocument::images()
@@ -125,6 +144,9 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
     m_output->emptyPDF();
     m_images = std::make_unique<PdfImages>(*this);
     m_import = std::make_unique<PdfImport>(*this);
+    const bool encrypted = !m_parameters.userPassword.empty() || !m_parameters.masterPassword.empty();
+    if (!destination.empty() && !encrypted && !m_linearize)
+        m_writer = std::make_unique<PdfIncrementalWriter>(*m_output, destination, m_parameters.compatibilityText());
     return 1;
 }
 
@@ -138,14 +160,18 @@ void PdfDocument::close()
     if (!m_failed && hasPage())
         endPage();
     const bool write = !m_failed && !m_destination.empty();
-    if (write && m_output->getAllPages().empty())
+    if (write && !m_firstPage.isInitialized())
         pdfFail(PdfErrScope, PdfLibError::Category::Internal, "The document has no page", m_destination);
     if (write) {
         forEachPart(&PdfDocumentPart::documentClosing);
         m_info->apply(*m_output, m_parameters.deterministic);
-        pdfApplyViewerOptions(*m_output, m_parameters, m_pageLayout);
-        pdfWriteDocument(*m_output, m_destination, m_parameters, m_linearize, m_import->highestPlacedVersion(),
-                         [this] { m_import->requireSourcesRead(); });
+        pdfApplyViewerOptions(*m_output, m_parameters, m_pageLayout, m_firstPage, m_firstPageTop);
+        const auto sourcesRead = [this] { m_import->requireSourcesRead(); };
+        if (m_writer)
+            m_writer->finish(m_import->highestPlacedVersion(), m_parameters.deterministic, sourcesRead);
+        else
+            pdfWriteDocument(*m_output, m_destination, m_parameters, m_linearize, m_import->highestPlacedVersion(),
+                             sourcesRead);
     }
     discardDocument();
 }
@@ -158,6 +184,8 @@ void PdfDocument::discardDocument()
     m_ctmStack.clear();
     m_parts.clear();
     m_images.reset();
+    m_writer.reset(); // an unfinished file goes with it
+    m_firstPage = QPDFObjectHandle();
     // Imported sources last: the output may still refer to their objects.
     m_output.reset();
     m_import.reset();
@@ -229,13 +257,29 @@ void PdfDocument::endPage()
                 scaleDownPage();
             m_page.replaceKey("/Contents", QPDFObjectHandle::newStream(m_output.get(), m_content));
         }
-        m_output->addPage(m_page, false);
+        if (!m_firstPage.isInitialized()) {
+            m_firstPage = m_page;
+            m_firstPageTop = m_page.getKey("/MediaBox").getArrayAsRectangle().ury;
+        }
+        if (m_writer)
+            m_writer->addPage(m_page);
+        else
+            m_output->addPage(m_page, false);
     }
     m_deferred.reset();
     m_page = QPDFObjectHandle();
     m_content.clear();
     m_ctm = PdfMatrix();
     m_ctmStack.clear();
+    if (!m_failed && m_writer
+        && (m_writer->pendingPages() >= kPagesPerBatch || m_import->closedSourcesHeld() >= kSourcesPerBatch))
+        writeFinishedPages();
+}
+
+void PdfDocument::writeFinishedPages()
+{
+    m_writer->flush();
+    m_import->releaseClosedSources();
 }
 
 void PdfDocument::scaleDownPage()

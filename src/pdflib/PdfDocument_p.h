@@ -29,6 +29,7 @@
 
 class PdfImages;
 class PdfImport;
+class PdfIncrementalWriter;
 class PdfInfo;
 class PdfDocument;
 
@@ -80,6 +81,12 @@ public:
 
     // --- Output document (requires a document) ----------------------------
     QPDF& output();
+    // Keeps `object` (indirect, of the output) from being written before
+    // the document closes: it is completed then (a font and its subset).
+    void holdUntilClose(const QPDFObjectHandle& object);
+    // Whether `object` of the output was written with an earlier page and
+    // so let go: it may be referred to, but no longer read or changed.
+    bool isWritten(const QPDFObjectHandle& object) const;
     // The compatibility level of the document (13 .. 16).
     int compatibility() const { return m_parameters.compatibility; }
 
@@ -172,6 +179,7 @@ private:
     void discardDocument();
     void scaleDownPage();
     void drawDeferred();
+    void writeFinishedPages();
 
     PdfParameters m_parameters;
     int m_errorNumber = 0;
@@ -187,6 +195,11 @@ private:
     std::unique_ptr<PdfImport> m_import;
     std::unique_ptr<PdfInfo> m_info;
     std::shared_ptr<PdfSourceCache> m_sourceCache;
+    // Writes the pages as they are finished, when nothing needs the whole
+    // document at once (encryption, linearisation); else none.
+    std::unique_ptr<PdfIncrementalWriter> m_writer;
+    QPDFObjectHandle m_firstPage; // for the open action
+    double m_firstPageTop = 0;
 
     // The open page.
     QPDFObjectHandle m_page;

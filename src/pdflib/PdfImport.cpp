@@ -61,7 +61,6 @@ struct PdfImport::Page {
     int doc = -1;
     int pageNumber = 0;
     PdfRect box; // the page's extent as shown (after its matrix)
-    bool open = true;
 };
 
 namespace {
@@ -284,15 +283,19 @@ std::string flattenedAnnotations(PdfObjectCopier& copier, QPDFPageObjectHelper& 
 // A form of the output made of `contents` (one stream of the output, made
 // a form in place unless another page made it one before) or else of the
 // source's content streams joined.
-QPDFObjectHandle formOf(QPDF& out, const std::vector<QPDFObjectHandle>& contents, QPDFObjectHandle sourceContents,
-                        std::set<QPDFObjGen>& usedContents, const std::string& path, int pageNumber)
+QPDFObjectHandle formOf(PdfDocument& document, const std::vector<QPDFObjectHandle>& contents,
+                        const QPDFObjectHandle& sourceContents, std::set<QPDFObjGen>& usedContents, const std::string& path,
+                        int pageNumber)
 {
-    if (contents.size() == 1 && usedContents.insert(contents.front().getObjGen()).second)
+    QPDF& out = document.output();
+    // A stream written already (a page's content) can no longer become a form.
+    if (contents.size() == 1 && !document.isWritten(contents.front())
+        && usedContents.insert(contents.front().getObjGen()).second)
         return contents.front();
     return joinedContents(out, sourceContents, path, pageNumber);
 }
 
-void makeForm(QPDFObjectHandle form, QPDFObjectHandle resources, const PdfRect& box)
+void makeForm(QPDFObjectHandle form, const QPDFObjectHandle& resources, const PdfRect& box)
 {
     QPDFObjectHandle dict = form.getDict();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
@@ -329,9 +332,10 @@ std::vector<QPDFObjectHandle> copiedStreams(PdfObjectCopier& copier, QPDFObjectH
 // printable annotations show (filled form fields, stamps), which are drawn
 // after the page's own content, itself then a form of its own (/VmPage) so
 // that its graphics state ends before them.
-CopiedPage copyPage(QPDF& out, PdfObjectCopier& copier, QPDFObjectHandle page, std::set<QPDFObjGen>& usedContents,
-                    const std::string& path, int pageNumber)
+CopiedPage copyPage(PdfDocument& document, PdfObjectCopier& copier, QPDFObjectHandle page,
+                    std::set<QPDFObjGen>& usedContents, const std::string& path, int pageNumber)
 {
+    QPDF& out = document.output();
     QPDFPageObjectHelper helper(page);
     CopiedPage copied;
     copied.rotation = pageRotation(helper);
@@ -355,7 +359,7 @@ CopiedPage copyPage(QPDF& out, PdfObjectCopier& copier, QPDFObjectHandle page, s
     const std::string annotations = flattenedAnnotations(copier, helper, copied.rotation, xobjects);
     if (annotations.empty())
         return copied;
-    QPDFObjectHandle inner = formOf(out, copied.contents, copied.sourceContents, usedContents, path, pageNumber);
+    QPDFObjectHandle inner = formOf(document, copied.contents, copied.sourceContents, usedContents, path, pageNumber);
     makeForm(inner, copied.resources, copied.visible);
     std::string name = "/VmPage";
     while (xobjects.hasKey(name))
@@ -368,12 +372,12 @@ CopiedPage copyPage(QPDF& out, PdfObjectCopier& copier, QPDFObjectHandle page, s
 }
 
 // The copied page as a form XObject of the output (made once).
-QPDFObjectHandle formForPage(QPDF& out, CopiedPage& page, std::set<QPDFObjGen>& usedContents, const std::string& path,
-                             int pageNumber)
+QPDFObjectHandle formForPage(PdfDocument& document, CopiedPage& page, std::set<QPDFObjGen>& usedContents,
+                             const std::string& path, int pageNumber)
 {
     if (page.form.isInitialized())
         return page.form;
-    page.form = formOf(out, page.contents, page.sourceContents, usedContents, path, pageNumber);
+    page.form = formOf(document, page.contents, page.sourceContents, usedContents, path, pageNumber);
     makeForm(page.form, page.resources, page.visible);
     page.form.getDict().replaceKey("/Matrix", arrayOf(page.matrix));
     return page.form;
@@ -501,7 +505,7 @@ PdfImport::Source& PdfImport::source(int doc)
 
 PdfImport::Page& PdfImport::page(int handle)
 {
-    if (handle < 0 || size_t(handle) >= m_pages.size() || !m_pages[size_t(handle)]->open)
+    if (handle < 0 || size_t(handle) >= m_pages.size() || !m_pages[size_t(handle)])
         pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal,
                 "PDF page handle " + std::to_string(handle) + " is not valid");
     return *m_pages[size_t(handle)];
@@ -538,7 +542,7 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
                 s.copier =
                     std::make_unique<PdfObjectCopier>(m_document.output(), s.parsed->pageTree, s.path, s.parsed->file);
             found = s.pages
-                        .emplace(pageNumber, copyPage(m_document.output(), *s.copier, pages[size_t(pageNumber - 1)],
+                        .emplace(pageNumber, copyPage(m_document, *s.copier, pages[size_t(pageNumber - 1)],
                                                       s.usedContents, s.path, pageNumber))
                         .first;
         }
@@ -554,7 +558,7 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
         pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
                 "Page " + std::to_string(pageNumber) + " of PDF file \"" + s.path + "\" has no area", s.path,
                 pageNumber);
-    m_placedVersions.push_back(version);
+    m_highestVersion = std::max(m_highestVersion, version);
     m_pages.push_back(std::move(page));
     return int(m_pages.size()) - 1;
 }
@@ -572,7 +576,7 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
     auto draw = [this, doc, pageNumber, placement, fit, x, y] {
         Source& s = *m_sources[size_t(doc)];
         const QPDFObjectHandle form =
-            formForPage(m_document.output(), s.pages.at(pageNumber), s.usedContents, s.path, pageNumber);
+            formForPage(m_document, s.pages.at(pageNumber), s.usedContents, s.path, pageNumber);
         const std::string resource = m_document.addResource("/XObject", form, "Fm");
         pdfPlaceObject(m_document, placement, "/" + resource + " Do", fit.adjustPage, x, y);
     };
@@ -580,7 +584,7 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
     // when nothing else is drawn on it: copied, not drawn through a form.
     if (m_document.pageIsBlank() && placesAsItIs(placement, fit, p.box, x, y)) {
         m_document.setPageSize(p.box.width(), p.box.height());
-        m_document.deferPlacement(draw, [this, doc, pageNumber](QPDFObjectHandle target) {
+        m_document.deferPlacement(draw, [this, doc, pageNumber](const QPDFObjectHandle& target) {
             adoptPage(m_document.output(), m_sources[size_t(doc)]->pages.at(pageNumber), target);
         });
         return;
@@ -590,8 +594,9 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
 
 void PdfImport::closePage(int handle)
 {
+    // The slot stays, so that handles keep their numbers.
     if (handle >= 0 && size_t(handle) < m_pages.size())
-        m_pages[size_t(handle)]->open = false;
+        m_pages[size_t(handle)].reset();
 }
 
 void PdfImport::close(int doc)
@@ -601,9 +606,35 @@ void PdfImport::close(int doc)
     Source& s = *m_sources[size_t(doc)];
     s.open = false;
     // A file none of whose pages were copied is let go at once; the others
-    // are read until the output is written.
+    // are read until their pages are written.
     if (s.pages.empty())
         release(s);
+    else
+        ++m_closedHeld;
+}
+
+void PdfImport::releaseClosedSources()
+{
+    if (m_closedHeld == 0)
+        return;
+    for (size_t doc = 0; doc < m_sources.size(); ++doc) {
+        Source& s = *m_sources[doc];
+        if (s.open || !s.parsed)
+            continue;
+        if (m_readFailure.empty() && !s.parsed->file->failure().empty()) {
+            m_readFailure = s.parsed->file->failure();
+            m_readFailurePath = s.path;
+        }
+        s.pages.clear();
+        s.usedContents.clear();
+        s.copier.reset();
+        release(s);
+        for (auto& page : m_pages) {
+            if (page && page->doc == int(doc))
+                page.reset();
+        }
+    }
+    m_closedHeld = 0;
 }
 
 double PdfImport::value(const std::string& key, int doc, int page)
@@ -639,17 +670,12 @@ const std::string& PdfImport::parameter(const std::string& key, int doc, int pag
 
 void PdfImport::requireSourcesRead() const
 {
+    if (!m_readFailure.empty())
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+                "Cannot read \"" + m_readFailurePath + "\": " + m_readFailure, m_readFailurePath);
     for (const auto& source : m_sources) {
         if (source->parsed && !source->parsed->file->failure().empty())
             pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                     "Cannot read \"" + source->path + "\": " + source->parsed->file->failure(), source->path);
     }
-}
-
-std::string PdfImport::highestPlacedVersion() const
-{
-    std::string highest;
-    for (const std::string& version : m_placedVersions)
-        highest = std::max(highest, version);
-    return highest;
 }

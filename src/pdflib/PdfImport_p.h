@@ -33,7 +33,13 @@ public:
     void requireSourcesRead() const;
     // The highest PDF version of the documents whose pages were placed
     // ("" when none), for the output's minimum version.
-    std::string highestPlacedVersion() const;
+    const std::string& highestPlacedVersion() const { return m_highestVersion; }
+    // Sources closed while the output still needed them (their copied
+    // pages not yet written).
+    int closedSourcesHeld() const { return m_closedHeld; }
+    // The output's pages were written: closed sources are let go, with
+    // the copies kept of their pages.
+    void releaseClosedSources();
 
 private:
     struct Source;
@@ -50,5 +56,9 @@ private:
     std::vector<std::unique_ptr<Source>> m_sources;
     std::vector<std::unique_ptr<Page>> m_pages;
     std::string m_text;
-    std::vector<std::string> m_placedVersions;
+    std::string m_highestVersion;
+    int m_closedHeld = 0;
+    // Why a source let go before the output was finished could not be read.
+    std::string m_readFailure;
+    std::string m_readFailurePath;
 };

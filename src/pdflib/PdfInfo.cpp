@@ -5,7 +5,6 @@
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QUtil.hh>
 
 #include <ctime>
@@ -57,7 +56,8 @@ void PdfInfo::apply(QPDF& pdf, bool deterministic) const
     pdf.getTrailer().replaceKey("/Info", pdf.makeIndirectObject(info));
 }
 
-void pdfApplyViewerOptions(QPDF& pdf, const PdfParameters& parameters, const std::string& pageLayout)
+void pdfApplyViewerOptions(QPDF& pdf, const PdfParameters& parameters, const std::string& pageLayout,
+                           const QPDFObjectHandle& firstPage, double firstPageTop)
 {
     QPDFObjectHandle root = pdf.getRoot();
     static const std::map<std::string, std::string> layouts = {
@@ -77,12 +77,10 @@ void pdfApplyViewerOptions(QPDF& pdf, const PdfParameters& parameters, const std
         root.replaceKey("/PageMode", name(mode->second));
 
     if (!parameters.openActionFit.empty()) {
-        const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
-        if (!pages.empty()) {
-            QPDFObjectHandle page = pages.front().getObjectHandle();
-            const double top = page.getKey("/MediaBox").getArrayAsRectangle().ury;
+        if (firstPage.isInitialized()) {
+            const double top = firstPageTop;
             QPDFObjectHandle destination = QPDFObjectHandle::newArray();
-            destination.appendItem(page);
+            destination.appendItem(firstPage);
             const std::string& fit = parameters.openActionFit;
             if (fit == "fitwidth" || fit == "fitvisiblewidth") {
                 destination.appendItem(name(fit == "fitwidth" ? "FitH" : "FitBH"));

@@ -3,6 +3,8 @@
 // Document information (PDF_set_info) and the catalogue entries of the
 // viewer options (page layout, page mode, open action, viewer preferences).
 
+#include <qpdf/QPDFObjectHandle.hh>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -23,5 +25,7 @@ private:
 };
 
 // Writes /PageLayout, /PageMode, /OpenAction, /ViewerPreferences and the
-// base URI into the catalogue of `pdf`.
-void pdfApplyViewerOptions(QPDF& pdf, const PdfParameters& parameters, const std::string& pageLayout);
+// base URI into the catalogue of `pdf`. The open action shows `firstPage`,
+// whose media box's top is `firstPageTop`.
+void pdfApplyViewerOptions(QPDF& pdf, const PdfParameters& parameters, const std::string& pageLayout,
+                           const QPDFObjectHandle& firstPage, double firstPageTop);

@@ -33,8 +33,8 @@
 // returns -1 and keeps the error as the last error, and the object stays
 // usable.
 //
-// Files. The destination is written only by PDF_close, to a temporary file in
-// the destination's folder that is then renamed over the destination (an
+// Files. The destination is written to a temporary file in the destination's
+// folder that PDF_close renames over the destination when complete (an
 // existing file keeps its permissions, and the temporary file is never more
 // open than it while it is written; the file is replaced only after the new
 // content is on the disk; a symbolic link stays and its file gets the
@@ -42,8 +42,13 @@
 // link is followed only when we or the folder's owner made it, as the
 // kernel itself follows links there). Until then an existing destination is
 // untouched; a document that fails, is closed after an error or is deleted
-// without PDF_close leaves no file behind. A source PDF file is read until the
-// document that imports its pages has been closed.
+// without PDF_close leaves no file behind. Without encryption and
+// linearisation, finished pages are written in batches while the document
+// grows (every 256 pages, or when 64 closed source files wait for their
+// pages to be written), so memory stays flat however many pages and files
+// it takes; a smaller document is written whole by PDF_close. A source PDF
+// file, and an image file, is read until the pages that use it are
+// written: at the latest by PDF_close.
 //
 // Error numbers the callers rely on:
 //   1012 the destination cannot be created;
@@ -200,7 +205,10 @@ void PDF_close(PDF* p);
 // Begins a page of `width` x `height` points (each 1 to 14400). Throws when a
 // page is already open or no document is begun.
 void PDF_begin_page(PDF* p, double width, double height);
-// Ends the open page. Does nothing when no page is open.
+// Ends the open page. Does nothing when no page is open. When it completes
+// a batch of pages (see "Files" above), they are written: it then throws
+// what PDF_close would (1012, 1014, 1016, 3200 for source data that cannot
+// be read), and the document is given up.
 void PDF_end_page(PDF* p);
 
 // Document and page parameters (keys without regard to case):
@@ -271,8 +279,8 @@ void PDF_set_info(PDF* p, const char* key, const char* value);
 // places the image as its viewers show it. A JPEG's resolution comes from
 // JFIF, else EXIF, else Photoshop data. A 16-bit PNG with a transparent
 // colour is written at 8 bits with its mask (renderers disagree on 16-bit
-// colour keys). The file must stay in place until PDF_close, which reads it
-// again. Errors: 1016 (cannot read), 2502 (not of that type), 2504
+// colour keys). The file must stay in place until its pages are written (at
+// the latest by PDF_close), which reads it again. Errors: 1016 (cannot read), 2502 (not of that type), 2504
 // (damaged), 2506 (unsupported variant, or "too large": more pixels than
 // PdfLimits::ImagePixels), 2508 (no such page), 1432 (JPEG 2000
 // below 1.5). Needs a begun document.
@@ -337,8 +345,9 @@ int PDF_open_pdi_page(PDF* p, int doc, int pagenumber, const char* optlist);
 void PDF_fit_pdi_page(PDF* p, int page, double x, double y, const char* optlist);
 // Releases a page handle. Ignores handles that are not open.
 void PDF_close_pdi_page(PDF* p, int page);
-// Releases a document handle; its file is still read until PDF_close when
-// pages of it were placed. Ignores handles that are not open.
+// Releases a document handle; when pages of it were placed, its file is
+// still read until they are written (see "Files" above), and then let go.
+// Ignores handles that are not open.
 void PDF_close_pdi(PDF* p, int doc);
 
 // Numeric value of an imported document: key "/Root/Pages/Count" gives the

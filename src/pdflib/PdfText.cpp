@@ -137,7 +137,9 @@ void PdfText::fitTextLine(const char* text, double x, double y, const char* optl
     const PdfFont::Extent e = font->extent(codes);
     const PdfRect box{e.xMin * size, e.yMin * size, e.xMax * size, e.yMax * size};
     const PdfPlacement placement = pdfFit(box, box.width(), box.height(), PdfFitOptions::from(options), x, y);
-    const std::string resource = m_document.addResource("/Font", font->object(m_document.output()), "F");
+    const QPDFObjectHandle object = font->object(m_document.output());
+    m_document.holdUntilClose(object); // completed with its subset when the document closes
+    const std::string resource = m_document.addResource("/Font", object, "F");
 
     std::string ops = "BT\n/" + resource + ' ' + pdfNumber(size) + " Tf\n";
     if (rendering != 0)

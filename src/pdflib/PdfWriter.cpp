@@ -99,103 +99,80 @@ int createTemporaryFile(const std::string& target, mode_t mode, std::string& tem
     return fd;
 }
 
-// The output as a temporary file beside the destination, renamed over it
-// when complete. Only a file that replaces an existing one is synced to the
-// disk before the rename: a crash then leaves the old content or the new,
-// never an empty file in its place. A new file costs what a plain file does.
-class OutputFile : public Pipeline
-{
-public:
-    explicit OutputFile(const std::string& destination)
-        : Pipeline("output file", nullptr)
-        , m_destination(destination)
-        , m_target(finalPath(destination))
-    {
-        struct stat existing {
-        };
-        m_replacing = ::stat(m_target.c_str(), &existing) == 0;
-        m_mode = existing.st_mode & 07777;
-        createTemporary();
-        m_buffer.reserve(BufferSize);
-    }
-    ~OutputFile() override { discard(); }
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-
-    void write(unsigned char const* data, size_t length) override
-    {
-        if (m_buffer.size() + length > BufferSize)
-            flush();
-        if (length >= BufferSize)
-            writeAll(reinterpret_cast<const char*>(data), length);
-        else
-            m_buffer.append(reinterpret_cast<const char*>(data), length);
-    }
-    void finish() override { }
-
-    void commit()
-    {
-        flush();
-        if (m_replacing && (::fchmod(m_fd, m_mode) != 0 || ::fdatasync(m_fd) != 0))
-            cannotWrite(m_destination, errno);
-        const int closed = ::close(m_fd);
-        m_fd = -1;
-        if (closed != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
-            cannotWrite(m_destination, errno);
-        m_temporary.clear();
-    }
-
-private:
-    static constexpr size_t BufferSize = 64 * 1024;
-
-    void createTemporary()
-    {
-        // A file that replaces another never has more rights on the way
-        // than the one it replaces: a private file stays private.
-        m_fd = createTemporaryFile(m_target, m_replacing ? m_mode & 0777 : 0666, m_temporary);
-        if (m_fd < 0)
-            cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
-    }
-
-    void flush()
-    {
-        writeAll(m_buffer.data(), m_buffer.size());
-        m_buffer.clear();
-    }
-
-    void writeAll(const char* data, size_t length)
-    {
-        while (length > 0) {
-            const ssize_t written = ::write(m_fd, data, length);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                cannotWrite(m_destination, written < 0 ? errno : ENOSPC);
-            data += written;
-            length -= size_t(written);
-        }
-    }
-
-    void discard()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-        if (!m_temporary.empty())
-            ::unlink(m_temporary.c_str());
-        m_temporary.clear();
-    }
-
-    std::string m_destination;
-    std::string m_target;
-    std::string m_temporary;
-    std::string m_buffer;
-    int m_fd = -1;
-    bool m_replacing = false;
-    mode_t m_mode = 0;
-};
-
 } // namespace
+
+PdfOutputFile::PdfOutputFile(const std::string& destination)
+    : Pipeline("output file", nullptr)
+    , m_destination(destination)
+    , m_target(finalPath(destination))
+{
+    struct stat existing {
+    };
+    m_replacing = ::stat(m_target.c_str(), &existing) == 0;
+    m_mode = existing.st_mode & 07777;
+    // A file that replaces another never has more rights on the way than
+    // the one it replaces: a private file stays private.
+    m_fd = createTemporaryFile(m_target, m_replacing ? m_mode & 0777 : 0666, m_temporary);
+    if (m_fd < 0)
+        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
+    m_buffer.reserve(BufferSize);
+}
+
+PdfOutputFile::~PdfOutputFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+}
+
+void PdfOutputFile::write(unsigned char const* data, size_t length)
+{
+    if (m_buffer.size() + length > BufferSize)
+        flush();
+    if (length >= BufferSize)
+        writeAll(reinterpret_cast<const char*>(data), length);
+    else
+        m_buffer.append(reinterpret_cast<const char*>(data), length);
+}
+
+void PdfOutputFile::patch(std::uint64_t offset, std::string_view bytes)
+{
+    flush();
+    if (::pwrite(m_fd, bytes.data(), bytes.size(), off_t(offset)) != ssize_t(bytes.size()))
+        cannotWrite(m_destination, errno ? errno : ENOSPC);
+}
+
+void PdfOutputFile::commit()
+{
+    flush();
+    if (m_replacing && (::fchmod(m_fd, m_mode) != 0 || ::fdatasync(m_fd) != 0))
+        cannotWrite(m_destination, errno);
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        cannotWrite(m_destination, errno);
+    m_temporary.clear();
+}
+
+void PdfOutputFile::flush()
+{
+    writeAll(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void PdfOutputFile::writeAll(const char* data, size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = ::write(m_fd, data, length);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            cannotWrite(m_destination, written < 0 ? errno : ENOSPC);
+        data += written;
+        length -= size_t(written);
+    }
+}
 
 void pdfCheckDestination(const std::string& destination)
 {
@@ -228,7 +205,7 @@ void pdfCheckDestination(const std::string& destination)
 void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters, bool linearize,
                       const std::string& minimumVersion, const std::function<void()>& beforeCommit)
 {
-    OutputFile file(destination);
+    PdfOutputFile file(destination);
     QPDFWriter writer(pdf);
     writer.setOutputPipeline(&file);
     writer.setMinimumPDFVersion(parameters.compatibilityText());

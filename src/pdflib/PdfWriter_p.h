@@ -1,10 +1,16 @@
 #pragma once
 
-// Writing the output document: QPDFWriter into a temporary file in the
-// destination's folder, renamed over the destination when complete.
+// Writing the output document: into a temporary file in the destination's
+// folder, renamed over the destination when complete.
 
+#include <qpdf/Pipeline.hh>
+
+#include <sys/types.h>
+
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QPDF;
 struct PdfParameters;
@@ -15,6 +21,44 @@ struct PdfParameters;
 // file, and a link to it may be followed (see PdfLib.h). Throws 1012
 // otherwise.
 void pdfCheckDestination(const std::string& destination);
+
+// The output as a temporary file beside the destination, renamed over it
+// by commit. Only a file that replaces an existing one is synced to the
+// disk before the rename: a crash then leaves the old content or the new,
+// never an empty file in its place. A new file costs what a plain file does.
+// Made without commit, or when commit fails, the temporary file is removed
+// with the object and the destination keeps its old content.
+class PdfOutputFile : public Pipeline
+{
+public:
+    // Creates the temporary file; throws 1012 when it cannot be made.
+    explicit PdfOutputFile(const std::string& destination);
+    ~PdfOutputFile() override;
+    PdfOutputFile(const PdfOutputFile&) = delete;
+    PdfOutputFile& operator=(const PdfOutputFile&) = delete;
+
+    // Appends; throws 1014 when the file cannot be written.
+    void write(unsigned char const* data, size_t length) override;
+    void finish() override { }
+    // Writes `bytes` over what was written at `offset`; throws 1014.
+    void patch(std::uint64_t offset, std::string_view bytes);
+    // Completes the file and renames it over the destination; throws 1014.
+    void commit();
+
+private:
+    static constexpr size_t BufferSize = 64 * 1024;
+
+    void flush();
+    void writeAll(const char* data, size_t length);
+
+    std::string m_destination;
+    std::string m_target;
+    std::string m_temporary;
+    std::string m_buffer;
+    int m_fd = -1;
+    bool m_replacing = false;
+    mode_t m_mode = 0;
+};
 
 // Writes `pdf` to `destination` with the encryption, version, linearisation
 // and determinism the parameters ask for. `beforeCommit` runs when the file

@@ -48,24 +48,6 @@ void expectPageLooksLike(const QString& out, const QString& source, int sourcePa
     EXPECT_LE(PdfCheck::differingPixelShare(actual, expected, 8), 0.002) << "page " << sourcePage;
 }
 
-// A PDF file written byte by byte, with a correct cross-reference table.
-QByteArray handMadePdf(const QList<QByteArray>& objects)
-{
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(int(pdf.size()));
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int xref = int(pdf.size());
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
-}
-
 // A one-page PDF file of a square in `colour` ("r g b"); `padding` lines of
 // comments come first in its content (many make it read in several pieces).
 QByteArray squarePdf(const QByteArray& colour, int padding = 0)

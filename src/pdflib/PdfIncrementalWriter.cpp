@@ -1,0 +1,341 @@
+#include "PdfIncrementalWriter_p.h"
+
+#include "PdfDocument_p.h"
+#include "PdfWriter_p.h"
+
+#include <qpdf/Pl_Flate.hh>
+#include <qpdf/Pl_String.hh>
+#include <qpdf/QPDF.hh>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <utility>
+
+namespace {
+
+// Bytes kept in memory before they go to the temporary file.
+constexpr std::size_t kMemoryBudget = 1u << 20;
+
+std::string reference(int number)
+{
+    return std::to_string(number) + " 0 R";
+}
+
+// "1.7" as (1, 7); (0, 0) for anything else.
+std::pair<int, int> versionOf(const std::string& text)
+{
+    int major = 0;
+    int minor = 0;
+    char end = 0;
+    if (std::sscanf(text.c_str(), "%d.%d%c", &major, &minor, &end) != 2 || major < 0 || minor < 0)
+        return {0, 0};
+    return {major, minor};
+}
+
+// The entries of a dictionary that are not null. A reference counts
+// whatever it refers to.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): qpdf reads it through a non-const call
+std::vector<std::pair<std::string, QPDFObjectHandle>> entriesOf(QPDFObjectHandle dictionary)
+{
+    std::vector<std::pair<std::string, QPDFObjectHandle>> entries;
+    for (auto& [key, value] : dictionary.getDictAsMap()) {
+        if (value.isIndirect() || !value.isNull())
+            entries.emplace_back(key, value);
+    }
+    return entries;
+}
+
+[[noreturn]] void unwritable(const std::string& what)
+{
+    pdfFail(PdfErrInternal, PdfLibError::Category::Internal, "The output cannot be written: " + what);
+}
+
+} // namespace
+
+PdfIncrementalWriter::PdfIncrementalWriter(QPDF& out, std::string destination, std::string version)
+    : m_out(out)
+    , m_destination(std::move(destination))
+    , m_version(std::move(version))
+{
+    emit("%PDF-" + m_version + "\n%\xbf\xf7\xa2\xfe\n");
+    m_offsets.push_back(0);
+    m_pagesNumber = int(m_offsets.size());
+    m_pageParent = "/Parent " + reference(m_pagesNumber);
+    QPDFObjectHandle root = m_out.getRoot();
+    m_pagesNode = root.getKey("/Pages").getObjGen();
+    // The catalogue is completed when the document closes.
+    hold(root);
+}
+
+PdfIncrementalWriter::~PdfIncrementalWriter() = default;
+
+void PdfIncrementalWriter::hold(const QPDFObjectHandle& object)
+{
+    const std::size_t id = std::size_t(object.getObjectID());
+    if (id >= m_isHeld.size())
+        m_isHeld.resize(id + 1);
+    if (m_isHeld[id])
+        return;
+    m_isHeld[id] = true;
+    m_held.push_back(object);
+}
+
+void PdfIncrementalWriter::addPage(const QPDFObjectHandle& page)
+{
+    m_pendingPages.push_back(page);
+}
+
+bool PdfIncrementalWriter::isWritten(const QPDFObjectHandle& object) const
+{
+    const std::size_t id = std::size_t(object.getObjectID());
+    return object.isIndirect() && id < m_written.size() && m_written[id];
+}
+
+int PdfIncrementalWriter::numberOf(const QPDFObjectHandle& object)
+{
+    const QPDFObjGen og = object.getObjGen();
+    if (og == m_pagesNode)
+        return m_pagesNumber;
+    if (const_cast<QPDFObjectHandle&>(object).getOwningQPDF() != &m_out)
+        unwritable("an object of another document is referred to");
+    const std::size_t id = std::size_t(og.getObj());
+    if (id >= m_numbers.size()) {
+        m_numbers.resize(id + 1 + id / 2);
+        m_written.resize(m_numbers.size());
+        m_isHeld.resize(std::max(m_isHeld.size(), m_numbers.size()));
+    }
+    if (m_numbers[id] == 0) {
+        m_offsets.push_back(0);
+        m_numbers[id] = int(m_offsets.size());
+        if (!m_isHeld[id])
+            m_queue.push_back(object);
+    }
+    return m_numbers[id];
+}
+
+void PdfIncrementalWriter::flush()
+{
+    std::vector<QPDFObjectHandle> pages;
+    pages.swap(m_pendingPages);
+    for (const QPDFObjectHandle& page : pages)
+        m_pageNumbers.push_back(numberOf(page));
+    pages.clear();
+    writeQueued();
+}
+
+void PdfIncrementalWriter::writeQueued()
+{
+    while (!m_queue.empty()) {
+        QPDFObjectHandle object = m_queue.front();
+        m_queue.pop_front();
+        writeObject(object, numberOf(object));
+    }
+}
+
+void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
+{
+    const std::size_t id = std::size_t(object.getObjectID());
+    if (m_written[id])
+        return;
+    m_offsets[std::size_t(number - 1)] = m_offset;
+    std::string text = std::to_string(number) + " 0 obj\n";
+    if (object.isStream()) {
+        writeStream(object, text);
+    } else {
+        const bool page = object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page");
+        if (object.isDictionary())
+            writeDictionary(object, text, 0, page ? m_pageParent : std::string());
+        else
+            writeValue(object, text, 0);
+        text += "\nendobj\n";
+        emit(text);
+    }
+    m_written[id] = true;
+    // Let go of what was written: the output keeps its number and an empty
+    // dictionary in its place (a null one would drop the entries that refer
+    // to it from the objects made later).
+    if (!m_isHeld[id])
+        m_out.replaceObject(object.getObjGen(), QPDFObjectHandle::newDictionary());
+}
+
+void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& text)
+{
+    QPDFObjectHandle dict = stream.getDict();
+    const bool filtered = !dict.getKey("/Filter").isNull();
+    // Metadata stays readable, as other writers leave it.
+    const bool metadata = dict.getKey("/Type").isNameAndEquals("/Metadata");
+    const bool compress = stream.getFilterOnWrite() && !filtered && !metadata;
+    std::string data;
+    {
+        Pl_String sink("stream data", nullptr, data);
+        if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none))
+            pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
+                    "The data of an object of the output cannot be read", m_destination);
+    }
+    if (compress) {
+        std::string packed;
+        Pl_String sink("compressed", nullptr, packed);
+        Pl_Flate flate("compress", &sink, Pl_Flate::a_deflate);
+        flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        flate.finish();
+        data.swap(packed);
+    }
+    text += "<<";
+    for (auto& [key, value] : entriesOf(dict)) {
+        if (key == "/Length" || (compress && (key == "/Filter" || key == "/DecodeParms")))
+            continue;
+        text += ' ';
+        text += QPDFObjectHandle::newName(key).unparse();
+        text += ' ';
+        writeValue(value, text, 1);
+    }
+    if (compress)
+        text += " /Filter /FlateDecode";
+    text += " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+    emit(text);
+    emit(data);
+    emit("\nendstream\nendobj\n");
+}
+
+void PdfIncrementalWriter::writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth,
+                                           const std::string& parent)
+{
+    text += "<<";
+    for (auto& [key, value] : entriesOf(dictionary)) {
+        if (!parent.empty() && key == "/Parent")
+            continue;
+        text += ' ';
+        text += QPDFObjectHandle::newName(key).unparse();
+        text += ' ';
+        writeValue(value, text, depth + 1);
+    }
+    if (!parent.empty())
+        text += ' ' + parent;
+    text += " >>";
+}
+
+void PdfIncrementalWriter::writeValue(QPDFObjectHandle object, std::string& text, int depth)
+{
+    // Direct objects nest no deeper than the parser and the copier allow.
+    if (depth > PdfLimits::ObjectDepth)
+        unwritable("objects nest too deep");
+    if (!object.isInitialized()) {
+        text += "null";
+        return;
+    }
+    if (object.isIndirect() && depth > 0) {
+        text += reference(numberOf(object));
+        return;
+    }
+    switch (object.getTypeCode()) {
+    case ::ot_dictionary: writeDictionary(object, text, depth, std::string()); return;
+    case ::ot_array: {
+        text += '[';
+        bool first = true;
+        for (const QPDFObjectHandle& item : object.aitems()) {
+            if (!first)
+                text += ' ';
+            first = false;
+            writeValue(item, text, depth + 1);
+        }
+        text += ']';
+        return;
+    }
+    case ::ot_null:
+    case ::ot_reserved:
+    case ::ot_uninitialized: text += "null"; return;
+    case ::ot_stream:
+    case ::ot_destroyed: unwritable("a stream inside another object");
+    default: text += object.unparseResolved(); return;
+    }
+}
+
+void PdfIncrementalWriter::emit(const std::string& bytes)
+{
+    m_offset += bytes.size();
+    if (bytes.size() >= kMemoryBudget / 2) {
+        spill();
+        m_file->write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        return;
+    }
+    if (m_buffer.size() + bytes.size() > kMemoryBudget)
+        spill();
+    m_buffer += bytes;
+}
+
+void PdfIncrementalWriter::spill()
+{
+    if (!m_file)
+        m_file = std::make_unique<PdfOutputFile>(m_destination);
+    m_file->write(reinterpret_cast<const unsigned char*>(m_buffer.data()), m_buffer.size());
+    m_buffer.clear();
+}
+
+void PdfIncrementalWriter::finish(const std::string& version, bool deterministic,
+                                  const std::function<void()>& beforeCommit)
+{
+    flush();
+    for (const QPDFObjectHandle& object : m_held)
+        m_queue.push_back(object);
+    numberOf(m_out.getRoot());
+    QPDFObjectHandle info = m_out.getTrailer().getKey("/Info");
+    const int infoNumber = info.isIndirect() ? numberOf(info) : 0;
+    writeQueued();
+
+    m_offsets[std::size_t(m_pagesNumber - 1)] = m_offset;
+    std::string pages = std::to_string(m_pagesNumber) + " 0 obj\n<< /Type /Pages /Kids [";
+    for (std::size_t i = 0; i < m_pageNumbers.size(); ++i) {
+        if (i > 0)
+            pages += ' ';
+        pages += reference(m_pageNumbers[i]);
+    }
+    pages += "] /Count " + std::to_string(m_pageNumbers.size()) + " >>\nendobj\n";
+    emit(pages);
+    std::vector<int>().swap(m_pageNumbers);
+
+    const std::uint64_t xref = m_offset;
+    const std::size_t size = m_offsets.size() + 1;
+    std::string table = "xref\n0 " + std::to_string(size) + "\n0000000000 65535 f \n";
+    char line[24];
+    for (const std::uint64_t offset : m_offsets) {
+        std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
+        table += line;
+    }
+    table += "trailer << /Size " + std::to_string(size) + " /Root " + reference(numberOf(m_out.getRoot()));
+    if (infoNumber)
+        table += " /Info " + reference(infoNumber);
+    table += trailer(deterministic) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    emit(table);
+    spill();
+
+    // A page imported from a newer file raises the version in the header.
+    const auto wanted = versionOf(version);
+    if (wanted > versionOf(m_version)) {
+        const std::string text = std::to_string(wanted.first) + "." + std::to_string(wanted.second);
+        if (text.size() == m_version.size())
+            m_file->patch(5, text);
+    }
+    beforeCommit();
+    m_file->commit();
+}
+
+std::string PdfIncrementalWriter::trailer(bool deterministic)
+{
+    unsigned char id[16];
+    if (deterministic) {
+        for (std::size_t i = 0; i < sizeof id; ++i)
+            id[i] = static_cast<unsigned char>(0x31 + 17 * i);
+    } else {
+        std::random_device random;
+        for (unsigned char& byte : id)
+            byte = static_cast<unsigned char>(random());
+    }
+    std::string hex;
+    char digits[3];
+    for (const unsigned char byte : id) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
+        hex += digits;
+    }
+    return " /ID [<" + hex + "> <" + hex + ">]";
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// Writes an unencrypted, unlinearised output document while it grows: each
+// finished page, with every object it reaches that is not written yet, goes
+// to the file as a batch is flushed, gets its object number there, and is
+// let go in the output document (an empty dictionary takes its place:
+// nothing may read or change it after). The page tree, the catalogue, the document information and the
+// objects held back (fonts, completed when the document closes) are written
+// by finish, followed by the cross-reference table and the trailer.
+//
+// The bytes stay in memory up to a budget; past it they go to a temporary
+// file beside the destination (PdfOutputFile), so a small document touches
+// the disk only when it is finished. A writer destroyed before finish has
+// completed leaves no file behind and the destination as it was.
+
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFObjGen.hh>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class PdfOutputFile;
+class QPDF;
+
+class PdfIncrementalWriter
+{
+public:
+    // `out`: the output document (its root and its /Pages node, which
+    // stays empty: the pages are added here); `version`: the header's
+    // version ("1.6").
+    PdfIncrementalWriter(QPDF& out, std::string destination, std::string version);
+    ~PdfIncrementalWriter();
+    PdfIncrementalWriter(const PdfIncrementalWriter&) = delete;
+    PdfIncrementalWriter& operator=(const PdfIncrementalWriter&) = delete;
+
+    // Keeps the indirect `object` of the output from being written before
+    // finish: pages refer to it by its number meanwhile.
+    void hold(const QPDFObjectHandle& object);
+    // Appends a finished page (an indirect dictionary of the output); it is
+    // written by the next flush.
+    void addPage(const QPDFObjectHandle& page);
+    int pendingPages() const { return int(m_pendingPages.size()); }
+    int pageCount() const { return int(m_pageNumbers.size()); }
+    // Whether `object` of the output was written (and so let go).
+    bool isWritten(const QPDFObjectHandle& object) const;
+
+    // Writes the pages added since the last flush and what they reach.
+    // Throws what the stream data throws (a source that cannot be read,
+    // damaged data), 1012 when the temporary file cannot be created and
+    // 1014 when it cannot be written.
+    void flush();
+    // Writes the rest of the document with `version` at least (a higher
+    // version than the header's is written into it), runs `beforeCommit`,
+    // which may throw to keep the file from replacing the destination, and
+    // renames the file over the destination. Throws as flush does.
+    void finish(const std::string& version, bool deterministic, const std::function<void()>& beforeCommit);
+
+private:
+    int numberOf(const QPDFObjectHandle& object);
+    void writeQueued();
+    void writeObject(QPDFObjectHandle object, int number);
+    void writeStream(QPDFObjectHandle stream, std::string& text);
+    void writeValue(QPDFObjectHandle object, std::string& text, int depth);
+    void writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth, const std::string& parent);
+    void emit(const std::string& bytes);
+    void spill();
+    std::string trailer(bool deterministic);
+
+    QPDF& m_out;
+    std::string m_destination;
+    std::string m_version;
+    std::unique_ptr<PdfOutputFile> m_file;
+    std::string m_buffer; // bytes not yet in the file
+    std::uint64_t m_offset = 0; // bytes written so far, the buffer's included
+    std::vector<int> m_numbers; // by object id of the output: its number (0: none yet)
+    std::vector<bool> m_written; // by object id of the output
+    std::vector<std::uint64_t> m_offsets; // by number - 1
+    std::deque<QPDFObjectHandle> m_queue; // numbered, to be written
+    std::vector<QPDFObjectHandle> m_held;
+    std::vector<bool> m_isHeld; // by object id of the output
+    std::vector<QPDFObjectHandle> m_pendingPages;
+    std::vector<int> m_pageNumbers;
+    int m_pagesNumber = 0; // the page tree's root
+    QPDFObjGen m_pagesNode; // the output's own /Pages node, written as ours
+    std::string m_pageParent; // "/Parent N 0 R"
+    bool m_writingPage = false;
+};
