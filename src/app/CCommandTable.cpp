@@ -13,7 +13,7 @@ void CCommandTable::Add(int id, Handler handler, Rule enabled, Rule checked)
     m_entries.insert(id, Entry{std::move(handler), std::move(enabled), std::move(checked)});
 }
 
-void CCommandTable::AddRange(int first, int last, std::function<void(int)> handler, Rule enabled)
+void CCommandTable::AddRange(int first, int last, const std::function<void(int)>& handler, const Rule& enabled)
 {
     for (int id = first; id <= last; ++id)
         Add(

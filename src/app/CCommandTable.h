@@ -31,7 +31,7 @@ public:
     // tick rule: the command shows no tick.
     void Add(int id, Handler handler, Rule enabled = {}, Rule checked = {});
     // Gives a range of identifiers one handler that receives the id.
-    void AddRange(int first, int last, std::function<void(int)> handler, Rule enabled = {});
+    void AddRange(int first, int last, const std::function<void(int)>& handler, const Rule& enabled = {});
     bool Contains(int id) const;
 
     // Runs the command when its rule holds; false when it did not run

@@ -245,8 +245,8 @@ void UxMenuStyle::DrawFlatItem(const QStyleOptionMenuItem* option, QPainter* pai
     const QImage image = itemImage(option, painter);
     const bool hasImage = !image.isNull();
     const bool checkImages = usesCheckImages(option, widget, hasImage);
-    const int dy = std::max(int((H - imageHeight()) / 2.0 + 0.5), 0);
-    const int dx = int((BW - imageWidth()) / 2.0 + 0.5);
+    const int dy = std::max(int(std::floor((H - imageHeight()) / 2.0 + 0.5)), 0);
+    const int dx = int(std::floor((BW - imageWidth()) / 2.0 + 0.5));
     const QRect box(L + 1, T + 1, BW - 3, H - 2);
     const QPoint at(L + dx, T + dy);
     if (checkImages) {
