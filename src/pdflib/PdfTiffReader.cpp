@@ -484,6 +484,18 @@ void readRgba(const Tiff& tiff, const Page& page, Band&& band)
         pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
                 "TIFF file \"" + page.path + "\" cannot be read: " + reason, page.path, page.page);
     std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&image, TIFFRGBAImageEnd);
+    // libtiff's RGBA reader refuses an uncompressed tile of a file read
+    // unmapped, as ours are, unless its raw buffer is the tile's size
+    // exactly; its own is rounded up to 1 KiB. Lend it one for the read.
+    std::vector<unsigned char> tileBuffer;
+    std::unique_ptr<TIFF, void (*)(TIFF*)> ownBuffer(nullptr, [](TIFF* t) {
+        TIFFReadBufferSetup(t, nullptr, 1); // back to one of its own
+    });
+    if (TIFFIsTiled(tiff.get()) && page.compression == COMPRESSION_NONE && TIFFTileSize(tiff.get()) > 0) {
+        tileBuffer.resize(size_t(TIFFTileSize(tiff.get())));
+        if (TIFFReadBufferSetup(tiff.get(), tileBuffer.data(), tmsize_t(tileBuffer.size())))
+            ownBuffer.reset(tiff.get());
+    }
     // Asked for the file's own orientation, libtiff flips nothing.
     image.req_orientation = uint16_t(page.orientation);
     const uint32_t rows = bandRows(tiff, page);

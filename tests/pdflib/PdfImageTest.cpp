@@ -857,7 +857,7 @@ std::vector<Variant> variants()
     all.push_back(jpeg2000Variant("jp2-grey-alpha", true, true, true));
     all.push_back(jpeg2000Variant("codestream-rgb-alpha", false, false, true));
     all.push_back(jpeg2000Variant("codestream-rgb", false, false, false));
-    for (const char* layout : {"rgb", "palette", "g4", "rgba", "rgba-associated"}) {
+    for (const char* layout : {"rgb", "rgb-tiled", "palette", "g4", "rgba", "rgba-associated"}) {
         for (int orientation = 1; orientation <= 8; ++orientation)
             all.push_back(tiffVariant(layout, orientation));
     }
@@ -876,7 +876,8 @@ class PdfImageVariantTest : public ::testing::TestWithParam<Variant>
 
 // Faults guarded: interlaced PNG refused as corrupt; 16-bit colour keys that
 // renderers disagree on; JPEG with stray bytes before a marker refused; a
-// phone photo's EXIF orientation ignored. Each file is placed four points a
+// phone photo's EXIF orientation ignored; an uncompressed tiled TIFF refused
+// as damaged. Each file is placed four points a
 // pixel and what poppler shows is compared with what the outside decoder
 // shows, over white.
 TEST_P(PdfImageVariantTest, IsShownAsItsDecoderShowsIt)

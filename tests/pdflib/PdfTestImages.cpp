@@ -5,6 +5,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -494,6 +495,30 @@ QImage thresholded(const QImage& image)
     return result;
 }
 
+namespace {
+
+// Cuts `whole`, the rows of a `width` x `height` picture, into `side` x `side`
+// tiles; those past the right and bottom edges are whole in the file, padded.
+bool writeTiles(TIFF* tiff, const std::vector<unsigned char>& whole, uint32_t width, uint32_t height, size_t pixelBytes,
+                uint32_t side)
+{
+    const size_t stride = size_t(width) * pixelBytes;
+    for (uint32_t top = 0; top < height; top += side) {
+        for (uint32_t left = 0; left < width; left += side) {
+            std::vector<unsigned char> tile(size_t(side) * side * pixelBytes, 0);
+            const size_t columns = std::min<size_t>(side, width - left);
+            for (uint32_t y = 0; y < side && top + y < height; ++y)
+                std::copy_n(whole.begin() + std::ptrdiff_t((top + y) * stride + left * pixelBytes),
+                            columns * pixelBytes, tile.begin() + std::ptrdiff_t(y * side * pixelBytes));
+            if (TIFFWriteTile(tiff, tile.data(), left, top, 0, 0) < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool writeTiffImage(const QString& path, const QImage& stored, const char* layoutName, int orientation)
 {
     const std::string layout(layoutName);
@@ -501,6 +526,8 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
     if (!tiff)
         return false;
     const bool alpha = layout.rfind("rgba", 0) == 0, palette = layout == "palette", g4 = layout == "g4";
+    const bool tiled = layout == "rgb-tiled";
+    const uint32_t tileSide = 16;
     const QImage indexed = stored.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(stored.width()));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(stored.height()));
@@ -510,9 +537,14 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
                  palette ? PHOTOMETRIC_PALETTE
                  : g4    ? PHOTOMETRIC_MINISWHITE
                          : PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, g4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, g4 ? COMPRESSION_CCITTFAX4 : tiled ? COMPRESSION_NONE : COMPRESSION_LZW);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(stored.height()));
+    if (tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileSide);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(stored.height()));
+    }
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(orientation));
     if (alpha) {
         const uint16_t kind = layout == "rgba-associated" ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
@@ -528,6 +560,7 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
         TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     }
     bool ok = true;
+    std::vector<unsigned char> whole; // the rows of a tiled file, cut into tiles at the end
     for (int y = 0; ok && y < stored.height(); ++y) {
         std::vector<unsigned char> row;
         for (int x = 0; x < stored.width(); ++x) {
@@ -548,8 +581,13 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
                     row.push_back(uchar(a));
             }
         }
-        ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
+        if (tiled)
+            whole.insert(whole.end(), row.begin(), row.end());
+        else
+            ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
     }
+    if (tiled)
+        ok = writeTiles(tiff, whole, uint32_t(stored.width()), uint32_t(stored.height()), 3, tileSide);
     TIFFClose(tiff);
     return ok;
 }
