@@ -2,6 +2,7 @@
 
 #include "CFileListCells.h"
 #include "CFileTypeFilter.h"
+#include "ShellFormat.h"
 #include "ShellNamespace.h"
 
 #include <QDialogButtonBox>
@@ -28,7 +29,7 @@ CPropertiesDialog::CPropertiesDialog(const DragDropFileItem& item, QWidget* pare
         addLine(QStringLiteral("Link to:"), info.symLinkTarget());
     if (!folder)
         addLine(QStringLiteral("Size:"),
-                QStringLiteral("%1 (%2 bytes)").arg(CFileListCells::SizeText(item.Size), QString::number(item.Size)));
+                QStringLiteral("%1 (%2 bytes)").arg(ShellFormat::ByteSize(item.Size), QString::number(item.Size)));
     addLine(QStringLiteral("Modified:"), CFileListCells::ModifiedText(item.LastWriteTime));
     addLine(QStringLiteral("Accessed:"), CFileListCells::ModifiedText(info.lastRead()));
     addLine(QStringLiteral("Permissions:"), PermissionText(item.FullPath));

@@ -6,11 +6,6 @@
 
 #include <algorithm>
 
-QString CFileListCells::SizeText(quint64 bytes)
-{
-    return ShellFormat::ByteSize(bytes);
-}
-
 QString CFileListCells::ModifiedText(const QDateTime& time)
 {
     if (!time.isValid())
@@ -46,7 +41,7 @@ QString CFileListCells::CellText(const DragDropFileItem& item, FileListColumn co
     case FileListColumn::Size:
         // Folders and ".." hold 0 and show "0 bytes" like an empty file; a
         // volume's record holds its capacity.
-        return SizeText(item.Size);
+        return ShellFormat::ByteSize(item.Size);
     case FileListColumn::Type: return item.TypeName;
     case FileListColumn::LastModified:
         if (volumes || item.FileName.startsWith(QLatin1Char('.')))

@@ -11,8 +11,6 @@
 class CFileListCells
 {
 public:
-    // The program's one size text (ShellFormat::ByteSize).
-    static QString SizeText(quint64 bytes);
     // The local date and time, in the user's short date form and the time with seconds.
     static QString ModifiedText(const QDateTime& time);
     // The folder part of a path.

@@ -2,10 +2,10 @@
 #include "BrowsedFrame.h"
 #include "BrowserFixture.h"
 #include "CDragDropFileListView.h"
-#include "CFileListCells.h"
 #include "CJobSources.h"
 #include "CMainFrame.h"
 #include "CRightFileListView.h"
+#include "ShellFormat.h"
 #include "TempProfile.h"
 
 #include <QAction>
@@ -87,7 +87,7 @@ TEST(CFileCountStatusBarSizeTest, SizesUseTheEnginesFormatterAndTheDragDropListW
     selectNames(frame, {"b.jpg"});
     // The status bar writes sizes as the list's size column does ("KB", never "kB").
     EXPECT_EQ(frame.GetStatusBar()->TotalPaneText(), QStringLiteral("Total 3.00 KB in 2 files"));
-    EXPECT_EQ(CJobSources::FormatByteSize(3072), CFileListCells::SizeText(3072));
+    EXPECT_EQ(CJobSources::FormatByteSize(3072), ShellFormat::ByteSize(3072));
     EXPECT_EQ(frame.GetStatusBar()->SelectedPaneText(),
               QStringLiteral("Selected %1 in 1 file").arg(CJobSources::FormatByteSize(1024)));
 

@@ -1,5 +1,6 @@
 #include "CFileListComparer.h"
 #include "CFileListCells.h"
+#include "ShellFormat.h"
 
 #include "ShellNamespace.h"
 
@@ -140,7 +141,7 @@ TEST(CFileListCells, SizeTexts)
         {1536, "1.50 KB"},        {10 * 1024 + 1000, "10.9 KB"}, {1023 * 1024, "1023 KB"},
         {1024 * 1024, "1.00 MB"}, {5ull << 30, "5.00 GB"}};
     for (const auto& [bytes, text] : cases)
-        EXPECT_EQ(CFileListCells::SizeText(bytes), QString::fromUtf8(text)) << bytes;
+        EXPECT_EQ(ShellFormat::ByteSize(bytes), QString::fromUtf8(text)) << bytes;
 }
 
 TEST(CFileListComparer, ACancelledKeyedSortGivesNoOrder)
