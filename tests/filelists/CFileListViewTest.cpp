@@ -37,13 +37,14 @@ QString rowNames(const CFileListModel& model)
 }
 
 // Acts on the next modal dialog once it is open; records that one opened.
+// Its polls end with it.
 class DialogScript
 {
 public:
     explicit DialogScript(std::function<void(QWidget*)> act)
         : m_act(std::move(act))
     {
-        QTimer::singleShot(0, [this] { poll(); });
+        QTimer::singleShot(0, &m_context, [this] { poll(); });
     }
     bool opened = false;
 
@@ -56,8 +57,9 @@ private:
             return;
         }
         if (++m_tries < 500)
-            QTimer::singleShot(10, [this] { poll(); });
+            QTimer::singleShot(10, &m_context, [this] { poll(); });
     }
+    QObject m_context;
     std::function<void(QWidget*)> m_act;
     int m_tries = 0;
 };
