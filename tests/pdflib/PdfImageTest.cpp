@@ -785,8 +785,10 @@ Variant tiffVariant(const char* layout, int orientation)
                           .convertToFormat(QImage::Format_RGB32);
         else if (kind == "g4")
             picture = PdfTestImages::thresholded(picture);
-        else if (kind.rfind("rgba", 0) == 0)
+        if (kind.rfind("rgba", 0) == 0 || kind.rfind("greya", 0) == 0)
             picture = withAlpha(picture);
+        if (kind.rfind("grey", 0) == 0)
+            picture = grayOf(picture);
         const QString path = base + ".tif";
         EXPECT_TRUE(
             PdfTestImages::writeTiffImage(path, storedForOrientation(picture, orientation), layout, orientation));
@@ -857,7 +859,8 @@ std::vector<Variant> variants()
     all.push_back(jpeg2000Variant("jp2-grey-alpha", true, true, true));
     all.push_back(jpeg2000Variant("codestream-rgb-alpha", false, false, true));
     all.push_back(jpeg2000Variant("codestream-rgb", false, false, false));
-    for (const char* layout : {"rgb", "rgb-tiled", "palette", "g4", "rgba", "rgba-associated"}) {
+    for (const char* layout :
+         {"rgb", "rgb-tiled", "palette", "g4", "rgba", "rgba-associated", "grey16-tiled", "greya", "greya16-tiled"}) {
         for (int orientation = 1; orientation <= 8; ++orientation)
             all.push_back(tiffVariant(layout, orientation));
     }
@@ -877,7 +880,8 @@ class PdfImageVariantTest : public ::testing::TestWithParam<Variant>
 // Faults guarded: interlaced PNG refused as corrupt; 16-bit colour keys that
 // renderers disagree on; JPEG with stray bytes before a marker refused; a
 // phone photo's EXIF orientation ignored; an uncompressed tiled TIFF refused
-// as damaged. Each file is placed four points a
+// as damaged; the last column of 16-bit grey tiles shown wrongly; grey with
+// alpha taken for premultiplied. Each file is placed four points a
 // pixel and what poppler shows is compared with what the outside decoder
 // shows, over white.
 TEST_P(PdfImageVariantTest, IsShownAsItsDecoderShowsIt)
