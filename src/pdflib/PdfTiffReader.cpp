@@ -1,7 +1,8 @@
 // TIFF pages through libtiff. Bilevel CCITT G4 (and G3 1-D) pages with one
 // strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB and
-// palette pages are read line by line; other grey and RGB pages of 8 or 16
-// bits (strips or tiles, planar or not, with or without an alpha sample) and
+// palette pages are read line by line; other grey and RGB pages of 8 to 32
+// bits or floats (strips or tiles, planar or not, with or without an alpha
+// sample) and
 // CIELab pages (turned into sRGB) a band at a time by our own reader;
 // everything else through libtiff's RGBA interface a band of strips or tiles
 // at a time. Alpha becomes a mask. Every mode keeps the rows in the order
@@ -49,9 +50,10 @@ struct Page {
     int bitsPerSample = 1, samples = 1, photometric = 0, compression = 1;
     int orientation = 1; // as the file records it, applied when the image is placed
     Mode mode = Mode::Rgba;
-    // Samples mode: the last sample is alpha (premultiplied when
-    // `associated`); 16-bit samples are written with 16 bits when `wide`.
-    bool alphaSample = false, associated = false, wide = false;
+    // Samples mode: samples are floats; the last sample is alpha
+    // (premultiplied when `associated`); samples of more than 8 bits are
+    // written with 16 bits when `wide`.
+    bool floats = false, alphaSample = false, associated = false, wide = false;
     bool alpha = false; // RGBA and Samples modes: the page has alpha below opaque
     bool gray = false; // RGBA mode: the page is grey
 };
@@ -363,17 +365,20 @@ Mode chooseMode(const Tiff& tiff, Page& page)
     if (lines && !extra && page.samples == 1 && page.photometric == PHOTOMETRIC_PALETTE
         && (page.bitsPerSample == 1 || page.bitsPerSample == 2 || page.bitsPerSample == 4 || page.bitsPerSample == 8))
         return Mode::Palette;
-    // Grey and RGB of 8 or 16 bits in any other layout, with at most an
-    // alpha sample, through our own reader: libtiff's RGBA one shows the
-    // last column of 16-bit grey tiles wrongly and takes grey with alpha
-    // for premultiplied.
+    // Grey and RGB of 8 to 32 bits or floats in any other layout, with at
+    // most an alpha sample, through our own reader: libtiff's RGBA one shows
+    // the last column of 16-bit grey tiles wrongly, takes grey with alpha
+    // for premultiplied and refuses 32 bits and floats.
     const int colours = grayish ? 1 : page.photometric == PHOTOMETRIC_RGB ? 3 : 0;
     const bool alpha =
         extraCount == 1 && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
-    if (colours > 0 && (page.bitsPerSample == 8 || page.bitsPerSample == 16)
-        && page.samples == colours + (alpha ? 1 : 0) && (extraCount == 0 || alpha)
-        && tiff.field<uint16_t>(TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) == SAMPLEFORMAT_UINT
+    const int format = tiff.field<uint16_t>(TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+    const int bits = page.bitsPerSample;
+    const bool whole = format == SAMPLEFORMAT_UINT && (bits == 8 || bits == 16 || bits == 32);
+    const bool floats = format == SAMPLEFORMAT_IEEEFP && (bits == 16 || bits == 32 || bits == 64);
+    if (colours > 0 && (whole || floats) && page.samples == colours + (alpha ? 1 : 0) && (extraCount == 0 || alpha)
         && page.compression != COMPRESSION_OJPEG && page.compression != COMPRESSION_JPEG) {
+        page.floats = floats;
         page.alphaSample = alpha;
         page.associated = alpha && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
         return Mode::Samples;
@@ -483,14 +488,40 @@ std::string labLine(const unsigned char* samples, const Page& page)
     return rgb;
 }
 
-// Sample `i` of a line of 8- or 16-bit samples in native byte order.
-unsigned sampleAt(const unsigned char* samples, size_t i, bool sixteen)
+// A half-precision float as a float.
+float halfToFloat(std::uint16_t half)
 {
-    if (!sixteen)
-        return samples[i];
-    std::uint16_t value = 0;
-    std::memcpy(&value, samples + 2 * i, sizeof value);
+    const int exponent = (half >> 10) & 0x1F, mantissa = half & 0x3FF;
+    const float magnitude = exponent == 0    ? std::ldexp(float(mantissa), -24)
+                            : exponent == 31 ? (mantissa ? NAN : INFINITY)
+                                             : std::ldexp(float(mantissa | 0x400), exponent - 25);
+    return (half & 0x8000) ? -magnitude : magnitude;
+}
+
+template <class T>
+T sampleOf(const unsigned char* samples, size_t i)
+{
+    T value{};
+    std::memcpy(&value, samples + i * sizeof(T), sizeof(T));
     return value;
+}
+
+// Sample `i` of a line of samples in native byte order, 0 to 65535: whole
+// numbers of 8, 16 or 32 bits scaled, floats of 16, 32 or 64 bits taken
+// from 0 to 1 and clamped.
+unsigned sampleAt(const unsigned char* samples, size_t i, const Page& page)
+{
+    if (page.floats) {
+        const double value = page.bitsPerSample == 16   ? halfToFloat(sampleOf<std::uint16_t>(samples, i))
+                             : page.bitsPerSample == 32 ? sampleOf<float>(samples, i)
+                                                        : sampleOf<double>(samples, i);
+        return std::isnan(value) ? 0 : unsigned(std::lround(std::clamp(value, 0.0, 1.0) * 65535));
+    }
+    if (page.bitsPerSample == 8)
+        return samples[i] * 257u;
+    if (page.bitsPerSample == 16)
+        return sampleOf<std::uint16_t>(samples, i);
+    return unsigned((std::uint64_t(sampleOf<std::uint32_t>(samples, i)) * 65535 + 0x7FFFFFFF) / 0xFFFFFFFFu);
 }
 
 enum class Plane { Colour, SoftMask, StencilMask };
@@ -501,8 +532,8 @@ enum class Plane { Colour, SoftMask, StencilMask };
 // mask (set where less than half opaque).
 std::string samplesLine(const unsigned char* samples, const Page& page, Plane plane)
 {
-    const bool sixteen = page.bitsPerSample == 16;
-    const unsigned top = sixteen ? 65535 : 255;
+    const unsigned top = 65535;
+    auto narrow = [](unsigned v) { return char((v * 255 + 32767) / 65535); };
     const size_t colours = size_t(page.samples) - (page.alphaSample ? 1 : 0);
     const size_t step = size_t(page.samples);
     std::string line;
@@ -510,22 +541,22 @@ std::string samplesLine(const unsigned char* samples, const Page& page, Plane pl
         line.assign((page.width + 7) / 8, '\0');
     for (uint32_t x = 0; x < page.width; ++x) {
         const size_t at = size_t(x) * step;
-        const unsigned a = page.alphaSample ? sampleAt(samples, at + colours, sixteen) : top;
+        const unsigned a = page.alphaSample ? sampleAt(samples, at + colours, page) : top;
         if (plane == Plane::SoftMask) {
-            line += char(sixteen ? (a * 255 + 32767) / 65535 : a);
+            line += narrow(a);
         } else if (plane == Plane::StencilMask) {
             if (a * 2 < top)
                 line[x / 8] = char(line[x / 8] | (0x80 >> (x % 8)));
         } else {
             for (size_t c = 0; c < colours; ++c) {
-                unsigned v = sampleAt(samples, at + c, sixteen);
+                unsigned v = sampleAt(samples, at + c, page);
                 if (page.associated && a != top)
-                    v = a == 0 ? 0 : std::min(top, unsigned((std::uint64_t(v) * top + a / 2) / a));
+                    v = a == 0 ? 0 : std::min(top, (v * top + a / 2) / a);
                 if (page.wide) {
                     line += char(v >> 8);
                     line += char(v & 0xFF);
                 } else {
-                    line += char(sixteen ? (v * 255 + 32767) / 65535 : v);
+                    line += narrow(v);
                 }
             }
         }
@@ -680,12 +711,10 @@ void validate(const Tiff& tiff, Page& page)
         return;
     }
     if (page.mode == Mode::Samples) {
-        const bool sixteen = page.bitsPerSample == 16;
-        const unsigned opaque = sixteen ? 65535 : 255;
         const size_t step = size_t(page.samples);
         readSampleRows(tiff, page, [&](const unsigned char* samples) {
             for (size_t at = step - 1; page.alphaSample && !page.alpha && at < page.width * step; at += step)
-                page.alpha = sampleAt(samples, at, sixteen) != opaque;
+                page.alpha = sampleAt(samples, at, page) != 65535;
         });
         return;
     }
@@ -740,7 +769,7 @@ PdfImageSource describePage(const Tiff& tiff, const PdfImageRequest& request, co
     checkSize(tiff, page, tiff.fileSize());
     page.mode = chooseMode(tiff, page);
     // PDF holds 16-bit samples from 1.5 on.
-    page.wide = page.mode == Mode::Samples && page.bitsPerSample == 16 && request.compatibility >= 15;
+    page.wide = page.mode == Mode::Samples && page.bitsPerSample > 8 && request.compatibility >= 15;
     validate(tiff, page);
 
     PdfImageSource image;

@@ -771,8 +771,8 @@ Variant jpeg2000Variant(const std::string& name, bool jp2, bool gray, bool alpha
     return v;
 }
 
-// TIFF layouts, each decoded by another path of the reader, in all eight
-// orientations; alpha unassociated and premultiplied.
+// TIFF layouts, each decoded by another path of the reader, in the given
+// orientation; alpha unassociated and premultiplied.
 Variant tiffVariant(const char* layout, int orientation)
 {
     Variant v;
@@ -864,6 +864,8 @@ std::vector<Variant> variants()
         for (int orientation = 1; orientation <= 8; ++orientation)
             all.push_back(tiffVariant(layout, orientation));
     }
+    for (const char* layout : {"rgb32", "rgba-float32", "grey-float16"})
+        all.push_back(tiffVariant(layout, 1));
     for (std::vector<Variant> more : {gifVariants(), bmpVariants()}) {
         for (Variant& v : more)
             all.push_back(std::move(v));
@@ -881,7 +883,8 @@ class PdfImageVariantTest : public ::testing::TestWithParam<Variant>
 // renderers disagree on; JPEG with stray bytes before a marker refused; a
 // phone photo's EXIF orientation ignored; an uncompressed tiled TIFF refused
 // as damaged; the last column of 16-bit grey tiles shown wrongly; grey with
-// alpha taken for premultiplied. Each file is placed four points a
+// alpha taken for premultiplied; 32-bit and floating-point samples refused.
+// Each file is placed four points a
 // pixel and what poppler shows is compared with what the outside decoder
 // shows, over white.
 TEST_P(PdfImageVariantTest, IsShownAsItsDecoderShowsIt)

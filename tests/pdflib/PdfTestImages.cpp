@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
@@ -521,7 +522,7 @@ bool writeTiles(TIFF* tiff, const std::vector<unsigned char>& whole, uint32_t wi
 struct TiffLayout {
     bool palette = false, g4 = false;
     int colours = 3, bits = 8;
-    bool alpha = false, associated = false, tiled = false;
+    bool floats = false, alpha = false, associated = false, tiled = false;
 
     explicit TiffLayout(const std::string& name)
         : palette(name == "palette")
@@ -529,7 +530,9 @@ struct TiffLayout {
         , colours(name.rfind("grey", 0) == 0 ? 1 : 3)
         , bits(g4                                     ? 1
                : name.find("16") != std::string::npos ? 16
+               : name.find("32") != std::string::npos ? 32
                                                       : 8)
+        , floats(name.find("float") != std::string::npos)
         , alpha(name.rfind("rgba", 0) == 0 || name.rfind("greya", 0) == 0)
         , associated(name.find("-associated") != std::string::npos)
         , tiled(name.find("-tiled") != std::string::npos)
@@ -539,18 +542,38 @@ struct TiffLayout {
     int compression() const { return g4 ? COMPRESSION_CCITTFAX4 : tiled ? COMPRESSION_NONE : COMPRESSION_LZW; }
 };
 
+// `value`, 0 to 1, as a half-precision float.
+uint16_t halfFloat(double value)
+{
+    if (value <= 0)
+        return 0;
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent); // 0.5 to 1
+    return uint16_t(((exponent + 14) << 10) + std::lround((fraction * 2 - 1) * 1024));
+}
+
+template <class T>
+void append(std::vector<unsigned char>& row, T value)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    row.insert(row.end(), bytes, bytes + sizeof value);
+}
+
 // One row of `stored` as `layout` stores its samples side by side.
 std::vector<unsigned char> tiffRow(const QImage& stored, const QImage& indexed, int y, const TiffLayout& layout)
 {
     std::vector<unsigned char> row;
     auto put = [&](int value) {
-        if (layout.bits == 16) {
-            const uint16_t wide = uint16_t(value * 257);
-            row.insert(row.end(), reinterpret_cast<const unsigned char*>(&wide),
-                       reinterpret_cast<const unsigned char*>(&wide) + 2);
-        } else {
+        if (layout.floats && layout.bits == 16)
+            append(row, halfFloat(value / 255.0));
+        else if (layout.floats)
+            append(row, float(value / 255.0));
+        else if (layout.bits == 32)
+            append(row, uint32_t(value) * 0x01010101u);
+        else if (layout.bits == 16)
+            append(row, uint16_t(value * 257));
+        else
             row.push_back(uchar(value));
-        }
     };
     for (int x = 0; x < stored.width(); ++x) {
         const QRgb p = stored.pixel(x, y);
@@ -587,6 +610,7 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, layout.floats ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples());
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                  layout.palette        ? PHOTOMETRIC_PALETTE
