@@ -25,6 +25,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -186,7 +187,7 @@ public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (m_slowMs <= 0 || m_depth > 0)
+        if (m_slowMs <= 0 || m_depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         const qint64 start = m_clock.nsecsElapsed();
         const int type = event->type();

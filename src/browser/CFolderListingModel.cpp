@@ -96,6 +96,9 @@ CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* paren
     m_copyTimer.setSingleShot(true);
     m_copyTimer.setInterval(0);
     connect(&m_copyTimer, &QTimer::timeout, this, &CFolderListingModel::copySortValues);
+    m_arrivalTimer.setSingleShot(true);
+    m_arrivalTimer.setInterval(250);
+    connect(&m_arrivalTimer, &QTimer::timeout, this, &CFolderListingModel::showArrivals);
     m_parentItem.FileName = QStringLiteral("..");
     m_parentItem.Attributes = ShellAttributes::kFolder;
     m_parentItem.RotationText.clear();
@@ -275,6 +278,7 @@ bool CFolderListingModel::accepts(const ShellNode* node) const
 void CFolderListingModel::rebuild()
 {
     cancelSort();
+    dropArrivals();
     beginResetModel();
     m_loadedOnce = sourceLoaded();
     m_rows.clear();
@@ -354,7 +358,14 @@ void CFolderListingModel::sortInBackground()
 void CFolderListingModel::startSort(int column, int direction, bool announceLoaded)
 {
     cancelSort();
-    if (column < 0 || rowCount() < 2) {
+    // Entries still waiting to be shown are shown with the order: the view
+    // lays its rows out once for both.
+    const size_t count = m_rows.size() + m_arriving.size();
+    if (column < 0 || count < 2 || count <= kSortAtOnceRows)
+        showArrivals();
+    else
+        m_arrivalTimer.stop();
+    if (column < 0 || count < 2) {
         if (announceLoaded)
             emit loaded();
         return;
@@ -363,11 +374,12 @@ void CFolderListingModel::startSort(int column, int direction, bool announceLoad
     job->serial = m_sortSerial;
     // ".." stays on top.
     job->nodes.assign(m_rows.begin() + (IsParentRow(0) ? 1 : 0), m_rows.end());
+    job->nodes.insert(job->nodes.end(), m_arriving.begin(), m_arriving.end());
     job->keys.reserve(job->nodes.size());
     job->sourceRows.reserve(job->nodes.size());
     m_sorting = true;
     m_announceLoaded = announceLoaded;
-    if (rowCount() > kSortAtOnceRows) {
+    if (count > kSortAtOnceRows) {
         m_sortJob = job;
         copySortValues();
         return;
@@ -419,6 +431,7 @@ void CFolderListingModel::takeSortedOrder(quint64 serial, const std::vector<int>
     if (serial != m_sortSerial || !m_sorting || !m_folder)
         return;
     m_sorting = false;
+    showArrivals();
     // Rows that went while the order was made are left out (their entries
     // are still there: a removal from the folder makes the order anew);
     // rows that came meanwhile follow in the order they came.
@@ -495,6 +508,7 @@ void CFolderListingModel::ApplyFilter()
 {
     if (m_rows.empty() || m_computer)
         return;
+    showArrivals();
     for (int row = rowCount() - 1; row >= 0; --row) {
         const ShellNode* node = m_rows[static_cast<size_t>(row)];
         if (!node || m_filter.Passes(node->Item))
@@ -547,6 +561,19 @@ void CFolderListingModel::sourceRowsInserted(const QModelIndex& parent, int firs
     }
     if (added.empty())
         return;
+    if (!sourceLoaded() && rowCount() > (IsParentRow(0) ? 1 : 0)) {
+        // Once the first rows are shown, the rest of a listing waits and comes
+        // in a few large steps: each step lays out every row of the view again.
+        m_arriving.insert(m_arriving.end(), added.begin(), added.end());
+        if (!m_arrivalTimer.isActive())
+            m_arrivalTimer.start();
+        return;
+    }
+    appendRows(std::move(added));
+}
+
+void CFolderListingModel::appendRows(std::vector<const ShellNode*> added)
+{
     if (!sourceLoaded()) {
         // Still arriving: folders stay ahead of files.
         std::stable_partition(added.begin(), added.end(), [](const ShellNode* n) { return n->IsFolder(); });
@@ -563,6 +590,19 @@ void CFolderListingModel::sourceRowsInserted(const QModelIndex& parent, int firs
     endInsertRows();
 }
 
+void CFolderListingModel::showArrivals()
+{
+    m_arrivalTimer.stop();
+    if (!m_arriving.empty())
+        appendRows(std::exchange(m_arriving, {}));
+}
+
+void CFolderListingModel::dropArrivals()
+{
+    m_arrivalTimer.stop();
+    m_arriving.clear();
+}
+
 void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
     if (!m_folder)
@@ -572,6 +612,7 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
     for (const ShellNode* up = m_folder; up; up = up->Parent) {
         if (up->Parent == parentNode && up->Row >= first && up->Row <= last) {
             cancelSort();
+            dropArrivals();
             beginResetModel();
             m_rows.clear();
             m_folder = nullptr;
@@ -585,6 +626,7 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
     if (first == 0 && last == static_cast<int>(m_folder->Children.size()) - 1) {
         // The folder is listed afresh: keep only "..".
         cancelSort();
+        dropArrivals();
         beginResetModel();
         std::erase_if(m_rows, [](const ShellNode* node) { return node != nullptr; });
         m_loadedOnce = false;
@@ -592,6 +634,7 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
         endResetModel();
         return;
     }
+    std::erase_if(m_arriving, [&](const ShellNode* node) { return node->Row >= first && node->Row <= last; });
     // An order being made names entries by their source rows, which move up now.
     if (m_sorting) {
         m_restartSort = true;
@@ -637,8 +680,9 @@ void CFolderListingModel::sourceFolderLoaded(const QModelIndex& folder)
         return;
     if (!m_loadedOnce) {
         m_loadedOnce = true;
-        sortInBackground();
+        sortInBackground(); // shows what is still arriving
     } else if (!m_sorting) {
+        showArrivals();
         emit loaded(); // otherwise when the order is shown
     }
 }

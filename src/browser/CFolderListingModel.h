@@ -131,6 +131,10 @@ private:
     bool cancelSort();
     void sourceRowsRemoved(const QModelIndex& parent);
     void sourceRowsInserted(const QModelIndex& parent, int first, int last);
+    void appendRows(std::vector<const ShellNode*> added);
+    // Shows the entries that arrived since the last step; drops them.
+    void showArrivals();
+    void dropArrivals();
     void sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void sourceFolderLoaded(const QModelIndex& folder);
@@ -155,6 +159,8 @@ private:
     quint64 m_sortSerial = 0;
     std::shared_ptr<SortJob> m_sortJob; // its values still being copied
     QTimer m_copyTimer;
+    std::vector<const ShellNode*> m_arriving; // listed, not yet shown
+    QTimer m_arrivalTimer;
     QThreadPool m_sortWorker;
 
     static std::array<int, kColumnCount> s_directions;
