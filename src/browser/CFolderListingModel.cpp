@@ -42,6 +42,8 @@ constexpr ColumnInfo kColumns[CFolderListingModel::kColumnCount] = {
 
 // Up to this many rows a sort costs less than the trip to the worker and back.
 constexpr int kSortAtOnceRows = 2000;
+// Rows a listing shows before it has arrived whole.
+constexpr int kShownWhileArriving = 10000;
 
 bool isPdfColumn(int column)
 {
@@ -563,9 +565,10 @@ void CFolderListingModel::sourceRowsInserted(const QModelIndex& parent, int firs
         return;
     if (!sourceLoaded() && rowCount() > (IsParentRow(0) ? 1 : 0)) {
         // Once the first rows are shown, the rest of a listing waits and comes
-        // in a few large steps: each step lays out every row of the view again.
+        // in a few steps, for each step lays out every row of the view again;
+        // past a few screens' worth, the rest comes with the first order.
         m_arriving.insert(m_arriving.end(), added.begin(), added.end());
-        if (!m_arrivalTimer.isActive())
+        if (!m_arrivalTimer.isActive() && rowCount() < kShownWhileArriving)
             m_arrivalTimer.start();
         return;
     }
