@@ -43,7 +43,7 @@ constexpr ColumnInfo kColumns[CFolderListingModel::kColumnCount] = {
 // Up to this many rows a sort costs less than the trip to the worker and back.
 constexpr int kSortAtOnceRows = 2000;
 // Rows a listing shows before it has arrived whole.
-constexpr int kShownWhileArriving = 10000;
+constexpr int kShownWhileArriving = 2000;
 
 bool isPdfColumn(int column)
 {
