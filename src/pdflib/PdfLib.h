@@ -367,8 +367,8 @@ const char* PDF_get_pdi_parameter(PDF* p, const char* key, int doc, int page, in
 // file, unchanged since it was parsed (size, time, inode), opened with the
 // same password. A document holds the files it opened alone and hands them
 // back when it is closed or deleted (not after an error); the cache keeps the
-// `files` handed back last and frees them when the last holder of the cache
-// lets it go. Thread-safe; a parsed file is used by one document at a time.
+// `files` handed back last, open, and closes and frees them when the last
+// holder of the cache lets it go. Thread-safe; a parsed file is used by one document at a time.
 class PdfSourceCache;
 std::shared_ptr<PdfSourceCache> PDF_new_source_cache(int files);
 // Lets the object's later PDF_open_pdi calls use `cache`, for every document
