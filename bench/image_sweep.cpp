@@ -138,6 +138,8 @@ std::vector<TiffSource> tiffSources()
     // tiffcp puts samples of more than 8 bits in planes only when they are.
     sources.push_back({"rgba16-planar", "-depth 16 -interlace Plane -compress none", true, 16});
     sources.push_back({"rgb-float32-planar", "-depth 32 -interlace Plane" + floats, false, 32});
+    sources.push_back({"cmyk8", "-colorspace CMYK -compress none", false, 8});
+    sources.push_back({"cmyk16", "-colorspace CMYK -depth 16 -compress none", false, 16});
     sources.push_back({"grey4", "-colorspace Gray -depth 4 -compress none", false, 4, true});
     sources.push_back(
         {"grey16-rotated", "-colorspace Gray -depth 16 -orient RightTop -compress none", false, 16, true});
@@ -172,6 +174,17 @@ std::vector<Variant> variants(const std::string& convert)
                2);
         }
         im("png-palette" + tag, "png", "-colors 64 -define png:color-type=3 " + interlace, "base.ppm", 1);
+        for (const char* depth : {"1", "2", "4"})
+            im(std::string("png-palette") + depth + tag, "png",
+               "-colors " + std::to_string(1 << std::stoi(depth)) + " -define png:bit-depth=" + depth
+                   + " -define png:color-type=3 " + interlace,
+               "base.ppm", 1);
+        // A transparent colour (tRNS) in place of alpha.
+        im("png-rgb8-key" + tag, "png", "-transparent black -define png:color-type=2 " + interlace, "base.ppm", 1);
+        im("png-rgb16-key" + tag, "png", "-transparent black -depth 16 -define png:color-type=2 " + interlace,
+           "base.ppm", 1);
+        im("png-grey8-key" + tag, "png", "-colorspace Gray -transparent black -define png:color-type=0 " + interlace,
+           "base.ppm", 2);
         v.push_back({"png-palette-alpha" + tag, "png-palette-alpha" + tag + ".png",
                      convert + " base.pam -colors 64 " + interlace + " PNG8:{out}", 2});
     }
@@ -186,10 +199,13 @@ std::vector<Variant> variants(const std::string& convert)
     }
     im("bmp-alpha", "bmp", "-define bmp:format=BMP", "base.pam", 2);
     im("bmp-rle8", "bmp", "-colors 16 -compress RLE -define bmp:format=BMP3", "base.ppm", 1);
+    im("bmp-rgb565", "bmp", "-define bmp:subtype=RGB565", "base.ppm", 1);
+    im("bmp-rgb555", "bmp", "-define bmp:subtype=RGB555", "base.ppm", 1);
     // JPEG: baseline, progressive, grey, CMYK.
     im("jpeg", "jpg", "-quality 95", "base.ppm", 12);
     im("jpeg-progressive", "jpg", "-quality 95 -interlace JPEG", "base.ppm", 12);
     im("jpeg-grey", "jpg", "-quality 95 -colorspace Gray", "base.ppm", 12);
+    im("jpeg-exif-turned", "jpg", "-quality 95 -orient RightTop", "base.ppm", 12);
     // CMYK is copied, so the renderer turns it into RGB in its own way.
     im("jpeg-cmyk", "jpg", "-quality 95 -colorspace CMYK", "base.ppm", 110);
     // TIFF: what ImageMagick writes, then what tiffcp makes of it.
@@ -203,6 +219,10 @@ std::vector<Variant> variants(const std::string& convert)
     im("tiff-cmyk", "tif", "-colorspace CMYK", "base.ppm", 3);
     // 8-bit Lab is coarse, and converters differ in the white they assume.
     im("tiff-lab", "tif", "-colorspace Lab", "base.ppm", 12);
+    // ImageMagick's own round trip through 16-bit Lab misses the picture by
+    // up to 21 levels in saturated greens; ours by 4.
+    im("tiff-lab16", "tif", "-colorspace Lab -depth 16", "base.ppm", 24);
+    im("tiff-cmyk16", "tif", "-colorspace CMYK -depth 16", "base.ppm", 3);
     for (const char* orient :
          {"TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"})
         im(std::string("tiff-orient-") + orient, "tif", std::string("-orient ") + orient, "base.ppm", 1);
@@ -219,7 +239,8 @@ std::vector<Variant> variants(const std::string& convert)
             std::string name = "tiffcp-" + source.name + options;
             std::replace(name.begin(), name.end(), ' ', '_');
             std::replace(name.begin(), name.end(), ':', '_');
-            const int tolerance = jpeg ? (source.alpha ? 255 : 12) : source.grey || source.alpha ? 2 : 1;
+            const bool cmyk = source.name.rfind("cmyk", 0) == 0;
+            const int tolerance = jpeg ? (source.alpha ? 255 : 12) : source.grey || source.alpha || cmyk ? 2 : 1;
             v.push_back({name, name + ".tif", "tiffcp " + options + " " + source.file() + " {out}", tolerance,
                          jpeg ? "" : source.file()});
         }
@@ -234,6 +255,8 @@ std::vector<Variant> variants(const std::string& convert)
             v.push_back({name, name + "." + ext, "opj_compress -i base.ppm " + options + " -o {out}", tolerance});
             v.push_back({name + "-alpha", name + "-alpha." + ext,
                          "opj_compress -i base-alpha.png " + options + " -o {out}", tolerance});
+            v.push_back({name + "-grey", name + "-grey." + ext, "opj_compress -i base.pgm " + options + " -o {out}",
+                         tolerance});
         }
     }
     return v;
@@ -323,7 +346,8 @@ int main(int argc, char** argv)
     fs::create_directories(work);
     const std::string convert = convertTool();
     writeBase(work);
-    run("cd " + shellWord(work) + " && " + convert + " base.pam base-alpha.png");
+    run("cd " + shellWord(work) + " && " + convert + " base.pam base-alpha.png && " + convert
+        + " base.ppm -colorspace Gray base.pgm");
     for (const TiffSource& source : tiffSources())
         run("cd " + shellWord(work) + " && " + convert + " " + (source.alpha ? "base.pam " : "base.ppm ")
             + source.options + " " + source.file());

@@ -1,16 +1,15 @@
 // TIFF pages through libtiff. Bilevel CCITT G4 (and G3 1-D) pages with one
 // strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB and
-// palette pages are read line by line; other grey and RGB pages of 8 to 32
-// bits or floats (strips or tiles, planar or not, with or without an alpha
-// sample) and
-// CIELab pages (turned into sRGB) a band at a time by our own reader;
-// everything else through libtiff's RGBA interface a band of strips or tiles
-// at a time. Alpha becomes a mask. Every mode keeps the rows in the order
-// the file stores them: the page's Orientation is applied when the image is
-// placed. Each page is decoded once when it is loaded, so that a damaged
-// file is refused then, and again when the PDF is written; a page above the
-// pixel budget is refused from its header. Errors go to a handler of the
-// open file, never to libtiff's process-wide one.
+// palette pages are read line by line; other grey, RGB and CMYK pages of 8
+// to 32 bits or floats (strips or tiles, planar or not, with or without an
+// alpha sample) and CIELab pages (turned into sRGB) a band at a time by our
+// own reader; everything else through libtiff's RGBA interface a band of
+// strips or tiles at a time. Alpha becomes a mask. Every mode keeps the rows
+// in the order the file stores them: the page's Orientation is applied when
+// the image is placed. Each page is decoded once when it is loaded, so that
+// a damaged file is refused then, and again when the PDF is written; a page
+// above the pixel budget is refused from its header. Errors go to a handler
+// of the open file, never to libtiff's process-wide one.
 //
 // A page is found by its directory's offset: remembered for the files read
 // last (by path and stamp) when a page is loaded, and kept with the page for
@@ -365,13 +364,17 @@ Mode chooseMode(const Tiff& tiff, Page& page)
     if (lines && !extra && page.samples == 1 && page.photometric == PHOTOMETRIC_PALETTE
         && (page.bitsPerSample == 1 || page.bitsPerSample == 2 || page.bitsPerSample == 4 || page.bitsPerSample == 8))
         return Mode::Palette;
-    // Grey and RGB of 8 to 32 bits or floats in any other layout, with at
-    // most an alpha sample, through our own reader: libtiff's RGBA one shows
-    // the last column of 16-bit grey tiles wrongly, takes grey with alpha
-    // for premultiplied and refuses 32 bits and floats.
-    const int colours = grayish ? 1 : page.photometric == PHOTOMETRIC_RGB ? 3 : 0;
+    // Grey, RGB and CMYK of 8 to 32 bits or floats in any other layout,
+    // with at most an alpha sample, through our own reader: libtiff's RGBA
+    // one shows the last column of 16-bit grey tiles wrongly, takes grey
+    // with alpha for premultiplied and refuses 32 bits, floats and 16-bit CMYK.
+    const bool cmyk =
+        page.photometric == PHOTOMETRIC_SEPARATED && tiff.field<uint16_t>(TIFFTAG_INKSET, INKSET_CMYK) == INKSET_CMYK;
+    const int colours = grayish ? 1 : page.photometric == PHOTOMETRIC_RGB ? 3 : cmyk ? 4 : 0;
+    // Premultiplied inks mean nothing.
     const bool alpha =
-        extraCount == 1 && (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+        extraCount == 1
+        && ((extraTypes[0] == EXTRASAMPLE_ASSOCALPHA && !cmyk) || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
     const int format = tiff.field<uint16_t>(TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
     const int bits = page.bitsPerSample;
     const bool whole = format == SAMPLEFORMAT_UINT && (bits == 8 || bits == 16 || bits == 32);
@@ -526,10 +529,10 @@ unsigned sampleAt(const unsigned char* samples, size_t i, const Page& page)
 
 enum class Plane { Colour, SoftMask, StencilMask };
 
-// A line of grey or RGB samples with an optional alpha sample as the PDF
-// holds `plane` of it: colours un-premultiplied, at 16 bits big-endian when
-// the page is `wide`, else at 8; alpha as an 8-bit soft mask or a stencil
-// mask (set where less than half opaque).
+// A line of grey, RGB or CMYK samples with an optional alpha sample as the
+// PDF holds `plane` of it: colours un-premultiplied (CMYK as RGB), at 16 bits
+// big-endian when the page is `wide`, else at 8; alpha as an 8-bit soft mask
+// or a stencil mask (set where less than half opaque).
 std::string samplesLine(const unsigned char* samples, const Page& page, Plane plane)
 {
     const unsigned top = 65535;
@@ -548,9 +551,14 @@ std::string samplesLine(const unsigned char* samples, const Page& page, Plane pl
             if (a * 2 < top)
                 line[x / 8] = char(line[x / 8] | (0x80 >> (x % 8)));
         } else {
-            for (size_t c = 0; c < colours; ++c) {
+            // CMYK as RGB as the common decoders show it: each of C, M
+            // and Y, and K, takes its share of the light.
+            const unsigned black = colours == 4 ? top - sampleAt(samples, at + 3, page) : top;
+            for (size_t c = 0; c < std::min<size_t>(colours, 3); ++c) {
                 unsigned v = sampleAt(samples, at + c, page);
-                if (page.associated && a != top)
+                if (colours == 4)
+                    v = ((top - v) * black + top / 2) / top;
+                else if (page.associated && a != top)
                     v = a == 0 ? 0 : std::min(top, (v * top + a / 2) / a);
                 if (page.wide) {
                     line += char(v >> 8);
@@ -801,7 +809,7 @@ PdfImageSource describePage(const Tiff& tiff, const PdfImageRequest& request, co
         break;
     case Mode::Direct:
     case Mode::Samples:
-        image.components = page.samples - (page.alphaSample ? 1 : 0);
+        image.components = std::min(page.samples - (page.alphaSample ? 1 : 0), 3); // CMYK as RGB
         image.colorSpace = image.components == 1 ? "/DeviceGray" : "/DeviceRGB";
         image.bitsPerComponent = page.wide ? 16 : 8;
         if (minIsWhite)

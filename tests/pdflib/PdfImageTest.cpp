@@ -864,7 +864,7 @@ std::vector<Variant> variants()
         for (int orientation = 1; orientation <= 8; ++orientation)
             all.push_back(tiffVariant(layout, orientation));
     }
-    for (const char* layout : {"rgb32", "rgba-float32", "grey-float16"})
+    for (const char* layout : {"rgb32", "rgba-float32", "grey-float16", "cmyk16"})
         all.push_back(tiffVariant(layout, 1));
     for (std::vector<Variant> more : {gifVariants(), bmpVariants()}) {
         for (Variant& v : more)
@@ -883,7 +883,8 @@ class PdfImageVariantTest : public ::testing::TestWithParam<Variant>
 // renderers disagree on; JPEG with stray bytes before a marker refused; a
 // phone photo's EXIF orientation ignored; an uncompressed tiled TIFF refused
 // as damaged; the last column of 16-bit grey tiles shown wrongly; grey with
-// alpha taken for premultiplied; 32-bit and floating-point samples refused.
+// alpha taken for premultiplied; 32-bit, floating-point and 16-bit CMYK
+// samples refused.
 // Each file is placed four points a
 // pixel and what poppler shows is compared with what the outside decoder
 // shows, over white.

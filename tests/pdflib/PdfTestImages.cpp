@@ -527,7 +527,9 @@ struct TiffLayout {
     explicit TiffLayout(const std::string& name)
         : palette(name == "palette")
         , g4(name == "g4")
-        , colours(name.rfind("grey", 0) == 0 ? 1 : 3)
+        , colours(name.rfind("grey", 0) == 0   ? 1
+                  : name.rfind("cmyk", 0) == 0 ? 4
+                                               : 3)
         , bits(g4                                     ? 1
                : name.find("16") != std::string::npos ? 16
                : name.find("32") != std::string::npos ? 32
@@ -559,21 +561,33 @@ void append(std::vector<unsigned char>& row, T value)
     row.insert(row.end(), bytes, bytes + sizeof value);
 }
 
+// `p` as C, M, Y and K levels (0 to 255) that show it again, the grey they
+// share taken by K.
+template <class Put>
+void putCmyk(QRgb p, Put&& put)
+{
+    const double k = 255 - std::max({qRed(p), qGreen(p), qBlue(p)});
+    for (int c : {qRed(p), qGreen(p), qBlue(p)})
+        put(k == 255 ? 0 : 255 * (255 - c - k) / (255 - k));
+    put(k);
+}
+
 // One row of `stored` as `layout` stores its samples side by side.
 std::vector<unsigned char> tiffRow(const QImage& stored, const QImage& indexed, int y, const TiffLayout& layout)
 {
     std::vector<unsigned char> row;
-    auto put = [&](int value) {
+    // `level` from 0 to 255, in steps finer than one where the samples are.
+    auto put = [&](double level) {
         if (layout.floats && layout.bits == 16)
-            append(row, halfFloat(value / 255.0));
+            append(row, halfFloat(level / 255));
         else if (layout.floats)
-            append(row, float(value / 255.0));
+            append(row, float(level / 255));
         else if (layout.bits == 32)
-            append(row, uint32_t(value) * 0x01010101u);
+            append(row, uint32_t(std::lround(level * 0x01010101u)));
         else if (layout.bits == 16)
-            append(row, uint16_t(value * 257));
+            append(row, uint16_t(std::lround(level * 257)));
         else
-            row.push_back(uchar(value));
+            row.push_back(uchar(std::lround(level)));
     };
     for (int x = 0; x < stored.width(); ++x) {
         const QRgb p = stored.pixel(x, y);
@@ -586,10 +600,14 @@ std::vector<unsigned char> tiffRow(const QImage& stored, const QImage& indexed, 
                 row.back() = uchar(row.back() | 0x80 >> (x % 8));
         } else {
             const int a = layout.alpha ? qAlpha(p) : 255;
-            const auto colours =
-                layout.colours == 1 ? std::vector<int>{qGray(p)} : std::vector<int>{qRed(p), qGreen(p), qBlue(p)};
-            for (int c : colours)
-                put(layout.associated ? (c * a + 127) / 255 : c);
+            if (layout.colours == 4) {
+                putCmyk(p, put);
+            } else {
+                const auto colours =
+                    layout.colours == 1 ? std::vector<int>{qGray(p)} : std::vector<int>{qRed(p), qGreen(p), qBlue(p)};
+                for (int c : colours)
+                    put(layout.associated ? (c * a + 127) / 255 : c);
+            }
             if (layout.alpha)
                 put(a);
         }
@@ -616,6 +634,7 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
                  layout.palette        ? PHOTOMETRIC_PALETTE
                  : layout.g4           ? PHOTOMETRIC_MINISWHITE
                  : layout.colours == 1 ? PHOTOMETRIC_MINISBLACK
+                 : layout.colours == 4 ? PHOTOMETRIC_SEPARATED
                                        : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression());
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);

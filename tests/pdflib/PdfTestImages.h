@@ -82,7 +82,7 @@ QImage thresholded(const QImage& image);
 // "grey16-tiled" (16-bit grey, uncompressed tiles), "greya" (8-bit grey and
 // unassociated alpha, LZW), "greya16-tiled" (16-bit grey and alpha,
 // uncompressed tiles), "rgb32" (32-bit whole numbers, LZW), "rgba-float32"
-// or "grey-float16" (floats from 0 to 1, LZW).
+// or "grey-float16" (floats from 0 to 1, LZW), "cmyk16" (16-bit CMYK, LZW).
 bool writeTiffImage(const QString& path, const QImage& stored, const char* layout, int orientation = 1);
 
 // How a CIELab TIFF stores its samples: 8 bits (L 0 to 255 for 0 to 100,
