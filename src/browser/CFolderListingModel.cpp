@@ -342,6 +342,7 @@ struct CFolderListingModel::SortJob {
     const CFileListComparer less;
     const bool byType;
     quint64 serial = 0;
+    bool ordering = false; // the values are copied and the worker orders them
     // The rows to order, read on the GUI thread only, while their values are copied.
     std::vector<const ShellNode*> nodes;
     std::vector<CFileListComparer::Key> keys;
@@ -397,7 +398,7 @@ void CFolderListingModel::copySortValues()
     // Slices short enough that the window never waits on them.
     constexpr qint64 kSliceNs = 4'000'000;
     constexpr size_t kStep = 256;
-    if (!m_sortJob)
+    if (!m_sortJob || m_sortJob->ordering)
         return;
     SortJob& job = *m_sortJob;
     QElapsedTimer clock;
@@ -411,12 +412,14 @@ void CFolderListingModel::copySortValues()
         m_copyTimer.start();
         return;
     }
-    orderOnWorker(std::exchange(m_sortJob, nullptr));
+    orderOnWorker(m_sortJob);
 }
 
 void CFolderListingModel::orderOnWorker(const std::shared_ptr<SortJob>& job)
 {
-    // The worker reads only the copies; the nodes stay the GUI thread's.
+    // From here on the job is the worker's: it reads only the copies, the
+    // nodes stay the GUI thread's.
+    job->ordering = true;
     job->nodes.clear();
     m_sortWorker.start([this, job] {
         job->findTypeNames();
@@ -433,6 +436,7 @@ void CFolderListingModel::takeSortedOrder(quint64 serial, const std::vector<int>
     if (serial != m_sortSerial || !m_sorting || !m_folder)
         return;
     m_sorting = false;
+    m_sortJob.reset();
     showArrivals();
     // Rows that went while the order was made are left out (their entries
     // are still there: a removal from the folder makes the order anew);

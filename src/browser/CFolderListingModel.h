@@ -157,7 +157,7 @@ private:
     bool m_announceLoaded = false; // that order is the folder's first
     bool m_restartSort = false; // entries went while it was made: make it again
     quint64 m_sortSerial = 0;
-    std::shared_ptr<SortJob> m_sortJob; // its values still being copied
+    std::shared_ptr<SortJob> m_sortJob; // copied from the rows, then ordered on the worker
     QTimer m_copyTimer;
     std::vector<const ShellNode*> m_arriving; // listed, not yet shown
     QTimer m_arrivalTimer;
