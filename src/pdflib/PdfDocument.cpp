@@ -222,8 +222,7 @@ void PdfDocument::applyPageParameters()
 {
     const auto& crop = m_parameters.cropBox;
     if (crop[0] != 0 || crop[1] != 0 || crop[2] != 0 || crop[3] != 0) {
-        m_page.replaceKey("/CropBox", QPDFObjectHandle::newFromRectangle(
-                                          QPDFObjectHandle::Rectangle(crop[0], crop[1], crop[2], crop[3])));
+        m_page.replaceKey("/CropBox", pdfRectangleObject(crop[0], crop[1], crop[2], crop[3]));
     }
     if (!m_parameters.transition.empty()) {
         static const std::map<std::string, std::string> styles = {
@@ -292,8 +291,7 @@ void PdfDocument::scaleDownPage()
     m_content = "q " + pdfNumber(s) + " 0 0 " + pdfNumber(s) + " 0 0 cm\n" + m_content + "Q\n";
     const auto scaled = [s](QPDFObjectHandle box) {
         const auto r = box.getArrayAsRectangle();
-        return QPDFObjectHandle::newFromRectangle(
-            QPDFObjectHandle::Rectangle(r.llx * s, r.lly * s, r.urx * s, r.ury * s));
+        return pdfRectangleObject(r.llx * s, r.lly * s, r.urx * s, r.ury * s);
     };
     if (m_page.getKey("/CropBox").isRectangle())
         m_page.replaceKey("/CropBox", scaled(m_page.getKey("/CropBox")));
@@ -378,8 +376,7 @@ void PdfDocument::setPageSize(double width, double height)
     m_pageWidth = width;
     m_pageHeight = height;
     m_pageScale = std::min(1.0, kLargestPage / std::max(width, height));
-    m_page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(
-                                       QPDFObjectHandle::Rectangle(0, 0, width * m_pageScale, height * m_pageScale)));
+    m_page.replaceKey("/MediaBox", pdfRectangleObject(0, 0, width * m_pageScale, height * m_pageScale));
 }
 
 void PdfDocument::concat(const PdfMatrix& m)

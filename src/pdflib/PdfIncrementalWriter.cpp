@@ -236,7 +236,7 @@ void PdfIncrementalWriter::writeValue(QPDFObjectHandle object, std::string& text
     case ::ot_array: {
         text += '[';
         bool first = true;
-        for (const QPDFObjectHandle& item : object.aitems()) {
+        for (const QPDFObjectHandle& item : object.getArrayAsVector()) {
             if (!first)
                 text += ' ';
             first = false;
