@@ -108,6 +108,11 @@ bool PdfDocument::isWritten(const QPDFObjectHandle& object) const
     return m_writer && m_writer->isWritten(object);
 }
 
+void PdfDocument::writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text)
+{
+    m_writer->writeAsText(object, std::move(text));
+}
+
 PdfImages& PdfDocument::images()
 {
     requireDocument();
