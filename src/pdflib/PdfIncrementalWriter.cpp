@@ -76,7 +76,6 @@ struct ValueText {
         return true;
     }
 
-    // NOLINTNEXTLINE(misc-no-recursion): bounded by PdfLimits::ObjectDepth
     bool value(QPDFObjectHandle object, std::string& text, int depth)
     {
         // Direct objects nest no deeper than the parser and the copier allow.
