@@ -145,12 +145,12 @@ int main(int argc, char** argv)
         }
         const bench::Run a = median(ourRuns);
         const bench::Run b = median(peerRuns);
-        for (const bench::Run& run : {a, b}) {
-            std::printf("%8d  %-9s %9.3f %12.4f %9.1f", pages, run.name.c_str(), run.seconds,
-                        1000 * run.seconds / pages, run.peakMB);
-            if (&run == &a && b.ok)
+        for (const bench::Run* run : {&a, &b}) {
+            std::printf("%8d  %-9s %9.3f %12.4f %9.1f", pages, run->name.c_str(), run->seconds,
+                        1000 * run->seconds / pages, run->peakMB);
+            if (run == &a && b.ok)
                 std::printf(" %9.2fx", a.seconds / b.seconds);
-            std::printf("%s\n", run.ok ? "" : "  FAILED");
+            std::printf("%s\n", run->ok ? "" : "  FAILED");
         }
         const double perPage = a.seconds / pages;
         if (firstPerPage == 0)
