@@ -90,6 +90,18 @@ bool PdfDocument::isWritten(const QPDFObjectHandle& object) const
     return m_writer && m_writer->isWritten(object);
 }
 
+void PdfDocument::copyStreamData(const QPDFObjectHandle& stream, std::shared_ptr<const PdfFilePieces> data)
+{
+    if (m_writer)
+        m_writer->copyStreamData(stream, std::move(data));
+}
+
+void PdfDocument::writeNow(const QPDFObjectHandle& object)
+{
+    if (m_writer)
+        m_writer->writeNow(object);
+}
+
 PdfImages& PdfDocument::images()
 {
     requireDocument();

@@ -32,6 +32,7 @@ class PdfImport;
 class PdfIncrementalWriter;
 class PdfInfo;
 class PdfDocument;
+struct PdfFilePieces;
 
 // Throws the layer's error. `file` and `page` give the context (UTF-8 path,
 // 1-based page; empty and 0 when none).
@@ -87,6 +88,16 @@ public:
     // Whether `object` of the output was written with an earlier page and
     // so let go: it may be referred to, but no longer read or changed.
     bool isWritten(const QPDFObjectHandle& object) const;
+    // Whether finished pages (and what they reach) are written while the
+    // document grows, rather than all at its close.
+    bool writesWhileGrowing() const { return m_writer != nullptr; }
+    // Where pages are written while the document grows: the data of the
+    // output's `stream` (its filter set) is copied from `data` as it stands
+    // when the stream is written. Elsewhere the stream's own data is used.
+    void copyStreamData(const QPDFObjectHandle& stream, std::shared_ptr<const PdfFilePieces> data);
+    // Where pages are written while the document grows: writes the indirect
+    // `object` now, ahead of the pages that refer to it. Elsewhere nothing.
+    void writeNow(const QPDFObjectHandle& object);
     // The compatibility level of the document (13 .. 16).
     int compatibility() const { return m_parameters.compatibility; }
 

@@ -278,6 +278,6 @@ PdfImageSource pdfReadJpeg(const PdfImageRequest& request)
     image.dpiY = jfif ? m.dpiY : exif ? m.exifDpiY : m.photoshopDpiY;
     image.orientation = m.orientation;
     image.filter = "/DCTDecode";
-    image.data = file.wholeFileData(request.scratch);
+    image.filePieces = file.wholeFile();
     return image;
 }
