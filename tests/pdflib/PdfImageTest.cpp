@@ -1079,14 +1079,7 @@ using PdfTestImages::noise;
 // Bytes this process has read from files so far.
 long long bytesRead()
 {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
+    return procValue(QStringLiteral("/proc/self/io"), "rchar:");
 }
 
 struct ReadOnceCase {

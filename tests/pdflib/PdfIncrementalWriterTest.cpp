@@ -95,14 +95,8 @@ long long measuredInChild(const std::function<long long()>& measure)
 // (resetMemoryPeak), in bytes.
 long long memoryPeak()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
+    const long long kilobytes = procValue(QStringLiteral("/proc/self/status"), "VmHWM:");
+    return kilobytes < 0 ? -1 : kilobytes * 1024;
 }
 
 void resetMemoryPeak()
