@@ -25,13 +25,16 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,12 +178,57 @@ void makeFolder(const QString& folder, int count, int pdfEvery = 100)
     }
 }
 
+// With BENCH_SLOW_EVENTS=MS in the environment, every gap of more than MS
+// between two ticks of a plain QTimer (the gap watch's) is printed with the
+// events of 1 ms or more the GUI thread took in it: where a gap comes from.
+class TracingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_slowMs <= 0 || m_depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        const qint64 start = m_clock.nsecsElapsed();
+        const int type = event->type();
+        const char* name = receiver ? receiver->metaObject()->className() : "-";
+        if (type == QEvent::Timer && std::strcmp(name, "QTimer") == 0) {
+            if ((start - m_lastTick) / 1e6 > m_slowMs) {
+                std::fprintf(stderr, "gap of %.1f ms at %.1f ms:", (start - m_lastTick) / 1e6, start / 1e6);
+                for (const auto& [ms, what] : m_events)
+                    std::fprintf(stderr, " %s %.1f;", what.c_str(), ms);
+                std::fprintf(stderr, "\n");
+            }
+            m_lastTick = start;
+            m_events.clear();
+        }
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        const double ms = (m_clock.nsecsElapsed() - start) / 1e6;
+        if (ms >= 1)
+            m_events.emplace_back(ms, std::string(name) + "/" + std::to_string(type));
+        return done;
+    }
+
+private:
+    double m_slowMs = qEnvironmentVariableIntValue("BENCH_SLOW_EVENTS");
+    int m_depth = 0;
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    qint64 m_lastTick = 0;
+    std::vector<std::pair<double, std::string>> m_events;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     const QStringList args = app.arguments();
     auto option = [&](const QString& name, const QString& fallback) {
         const qsizetype at = args.indexOf(name);

@@ -101,7 +101,7 @@ CFileBrowser::CFileBrowser(QObject* parent)
     connect(m_list.get(), &CExplorerListView::searchPdfRequested, this, [this] { emit mainFrameCommand(32789); });
     connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::Navigate);
     connect(m_address.get(), &CAddressBar::tabPressed, this, [this] { m_tree->setFocus(Qt::TabFocusReason); });
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+    connect(&m_watcher, &CFolderWatcher::folderChanged, this, [this](const QString& path) {
         m_changed.insert(path);
         m_mergeTimer.start();
     });
@@ -396,8 +396,7 @@ QString CFileBrowser::GetCurrentFolder() const
 
 void CFileBrowser::watch(const QString& folder)
 {
-    if (!folder.isEmpty() && !m_watcher.directories().contains(folder))
-        m_watcher.addPath(folder);
+    m_watcher.Watch(folder);
 }
 
 QModelIndex CFileBrowser::loadedIndexOfPath(const QString& path) const

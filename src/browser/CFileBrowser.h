@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CFileListContextMenu.h"
+#include "CFolderWatcher.h"
 #include "IBuildFileList.h"
 
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -128,7 +128,7 @@ private:
     std::optional<QString> m_pending;
     QString m_selectAfterLoad; // the name to focus once the shown folder has arrived
     bool m_editAfterLoad = false; // and to start renaming it
-    QFileSystemWatcher m_watcher;
+    CFolderWatcher m_watcher;
     QSet<QString> m_changed;
     QTimer m_mergeTimer;
     std::unique_ptr<CPasteJob> m_paste;

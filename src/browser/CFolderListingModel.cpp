@@ -13,10 +13,10 @@
 #include "CShellItemModel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace {
 
@@ -42,19 +42,12 @@ constexpr ColumnInfo kColumns[CFolderListingModel::kColumnCount] = {
 
 // Up to this many rows a sort costs less than the trip to the worker and back.
 constexpr int kSortAtOnceRows = 2000;
+// Rows a listing shows before it has arrived whole.
+constexpr int kShownWhileArriving = 2000;
 
 bool isPdfColumn(int column)
 {
     return column >= 5;
-}
-
-std::vector<CFileListComparer::Key> keysOf(const std::vector<const ShellNode*>& nodes, const CFileListComparer& less)
-{
-    std::vector<CFileListComparer::Key> keys;
-    keys.reserve(nodes.size());
-    for (const ShellNode* node : nodes)
-        keys.push_back(less.KeyOf(node->Item));
-    return keys;
 }
 
 } // namespace
@@ -102,11 +95,18 @@ CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* paren
     , m_source(source)
 {
     m_sortWorker.setMaxThreadCount(1);
+    m_copyTimer.setSingleShot(true);
+    m_copyTimer.setInterval(0);
+    connect(&m_copyTimer, &QTimer::timeout, this, &CFolderListingModel::copySortValues);
+    m_arrivalTimer.setSingleShot(true);
+    m_arrivalTimer.setInterval(250);
+    connect(&m_arrivalTimer, &QTimer::timeout, this, &CFolderListingModel::showArrivals);
     m_parentItem.FileName = QStringLiteral("..");
     m_parentItem.Attributes = ShellAttributes::kFolder;
     m_parentItem.RotationText.clear();
     connect(source, &QAbstractItemModel::rowsInserted, this, &CFolderListingModel::sourceRowsInserted);
     connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CFolderListingModel::sourceRowsAboutToBeRemoved);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, &CFolderListingModel::sourceRowsRemoved);
     connect(source, &QAbstractItemModel::dataChanged, this, &CFolderListingModel::sourceDataChanged);
     connect(source, &CShellItemModel::folderLoaded, this, &CFolderListingModel::sourceFolderLoaded);
     connect(source, &CShellItemModel::pdfInfoFinished, this, [this] {
@@ -118,7 +118,7 @@ CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* paren
 
 CFolderListingModel::~CFolderListingModel()
 {
-    cancelBackgroundSort();
+    cancelSort();
     m_sortWorker.waitForDone();
 }
 
@@ -279,11 +279,12 @@ bool CFolderListingModel::accepts(const ShellNode* node) const
 
 void CFolderListingModel::rebuild()
 {
-    cancelBackgroundSort();
+    cancelSort();
+    dropArrivals();
     beginResetModel();
     m_loadedOnce = sourceLoaded();
     m_rows.clear();
-    m_rowOfValid = false;
+    rowsChanged();
     if (!m_computer && m_folder->Item.FullPath != QLatin1String("/"))
         m_rows.push_back(nullptr);
     // Folders first, then files, each in the order the folder gave them.
@@ -296,113 +297,191 @@ void CFolderListingModel::rebuild()
     endResetModel();
 }
 
-void CFolderListingModel::sortRows(int column, int direction)
-{
-    if (column < 0)
-        return;
-    const std::vector<const ShellNode*> nodes = rowsToSort(column);
-    const CFileListComparer less(ColumnAt(column), direction == 1, m_computer);
-    const std::vector<int> order = less.SortedOrder(keysOf(nodes, less));
-    const size_t first = m_rows.size() - nodes.size();
-    for (size_t row = 0; row < order.size(); ++row)
-        m_rows[first + row] = nodes[static_cast<size_t>(order[row])];
-    m_rowOfValid = false;
-}
-
-void CFolderListingModel::sortShownRows(int column, int direction)
-{
-    // Persistent indexes stay where they are: the selection keeps its rows.
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    sortRows(column, direction);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-}
-
-std::vector<const ShellNode*> CFolderListingModel::rowsToSort(int column) const
-{
-    // ".." stays on top.
-    std::vector<const ShellNode*> nodes(m_rows.begin() + (IsParentRow(0) ? 1 : 0), m_rows.end());
-    if (ColumnAt(column) == FileListColumn::Type) {
-        for (const ShellNode* node : nodes)
-            m_source->EnsureType(node);
+struct CFolderListingModel::SortJob {
+    SortJob(int column, int direction, bool computer)
+        : less(ColumnAt(column), direction == 1, computer)
+        , byType(ColumnAt(column) == FileListColumn::Type)
+    {
     }
-    return nodes;
-}
+
+    // One shown row's values; a type name not yet known is found by the
+    // file's name on the worker.
+    void copy(const ShellNode* node)
+    {
+        if (byType && node->Item.TypeName.isEmpty()) {
+            const bool volume = node->IdList.GetLastItemId().kind == ShellItemId::Kind::Volume;
+            untyped.push_back({keys.size(), node->Item.FileName, node->IsFolder(), volume});
+        }
+        keys.push_back(less.KeyOf(node->Item));
+        sourceRows.push_back(node->Row);
+    }
+
+    void findTypeNames()
+    {
+        for (const Untyped& row : untyped)
+            keys[row.at].text = CShellIcons::TypeName(row.name, row.folder, row.volume);
+    }
+
+    // The source rows in the comparer's order; empty when cancelled.
+    std::vector<int> order() const
+    {
+        std::vector<int> rows;
+        const std::vector<int> positions = less.SortedOrder(keys, &cancel);
+        rows.reserve(positions.size());
+        for (int at : positions)
+            rows.push_back(sourceRows[static_cast<size_t>(at)]);
+        return rows;
+    }
+
+    struct Untyped {
+        size_t at;
+        QString name;
+        bool folder;
+        bool volume;
+    };
+    const CFileListComparer less;
+    const bool byType;
+    quint64 serial = 0;
+    bool ordering = false; // the values are copied and the worker orders them
+    // The rows to order, read on the GUI thread only, while their values are copied.
+    std::vector<const ShellNode*> nodes;
+    std::vector<CFileListComparer::Key> keys;
+    std::vector<int> sourceRows;
+    std::vector<Untyped> untyped;
+    std::atomic<bool> cancel = false;
+};
 
 void CFolderListingModel::sortInBackground()
 {
-    cancelBackgroundSort();
+    cancelSort();
     const int column = ActiveSortColumn();
-    if (column < 0 || rowCount() < 2) {
-        emit loaded();
+    startSort(column, column < 0 ? -1 : SortDirection(column), true);
+}
+
+void CFolderListingModel::startSort(int column, int direction, bool announceLoaded)
+{
+    cancelSort();
+    // Entries still waiting to be shown are shown with the order: the view
+    // lays its rows out once for both.
+    const size_t count = m_rows.size() + m_arriving.size();
+    if (column < 0 || count < 2 || count <= kSortAtOnceRows)
+        showArrivals();
+    else
+        m_arrivalTimer.stop();
+    if (column < 0 || count < 2) {
+        if (announceLoaded)
+            emit loaded();
         return;
     }
-    if (rowCount() <= kSortAtOnceRows) {
-        sortShownRows(column, SortDirection(column));
-        emit loaded();
-        return;
-    }
-    // The worker gets copies of the keys: the nodes stay the GUI thread's.
-    const CFileListComparer less(ColumnAt(column), SortDirection(column) == 1, m_computer);
-    auto nodes = std::make_shared<std::vector<const ShellNode*>>(rowsToSort(column));
-    auto keys = std::make_shared<std::vector<CFileListComparer::Key>>(keysOf(*nodes, less));
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_sortCancel = cancel;
+    auto job = std::make_shared<SortJob>(column, direction, m_computer);
+    job->serial = m_sortSerial;
+    // ".." stays on top.
+    job->nodes.assign(m_rows.begin() + (IsParentRow(0) ? 1 : 0), m_rows.end());
+    job->nodes.insert(job->nodes.end(), m_arriving.begin(), m_arriving.end());
+    job->keys.reserve(job->nodes.size());
+    job->sourceRows.reserve(job->nodes.size());
     m_sorting = true;
-    const quint64 serial = m_sortSerial;
-    m_sortWorker.start([this, less, nodes, keys, cancel, serial] {
-        const std::vector<int> order = less.SortedOrder(*keys, cancel.get());
-        if (order.size() != nodes->size())
+    m_announceLoaded = announceLoaded;
+    if (count > kSortAtOnceRows) {
+        m_sortJob = job;
+        copySortValues();
+        return;
+    }
+    for (const ShellNode* node : job->nodes)
+        job->copy(node);
+    job->findTypeNames();
+    takeSortedOrder(job->serial, job->order());
+}
+
+void CFolderListingModel::copySortValues()
+{
+    // Slices short enough that the window never waits on them.
+    constexpr qint64 kSliceNs = 4'000'000;
+    constexpr size_t kStep = 256;
+    if (!m_sortJob || m_sortJob->ordering)
+        return;
+    SortJob& job = *m_sortJob;
+    QElapsedTimer clock;
+    clock.start();
+    while (job.keys.size() < job.nodes.size() && clock.nsecsElapsed() < kSliceNs) {
+        const size_t end = std::min(job.nodes.size(), job.keys.size() + kStep);
+        for (size_t at = job.keys.size(); at < end; ++at)
+            job.copy(job.nodes[at]);
+    }
+    if (job.keys.size() < job.nodes.size()) {
+        m_copyTimer.start();
+        return;
+    }
+    orderOnWorker(m_sortJob);
+}
+
+void CFolderListingModel::orderOnWorker(const std::shared_ptr<SortJob>& job)
+{
+    // From here on the job is the worker's: it reads only the copies, the
+    // nodes stay the GUI thread's.
+    job->ordering = true;
+    job->nodes.clear();
+    m_sortWorker.start([this, job] {
+        job->findTypeNames();
+        auto rows = std::make_shared<std::vector<int>>(job->order());
+        if (rows->size() != job->keys.size())
             return; // dropped
-        auto sorted = std::make_shared<std::vector<const ShellNode*>>();
-        sorted->reserve(order.size());
-        for (int at : order)
-            sorted->push_back((*nodes)[static_cast<size_t>(at)]);
         QMetaObject::invokeMethod(
-            this, [this, serial, sorted] { takeSortedOrder(serial, *sorted); }, Qt::QueuedConnection);
+            this, [this, serial = job->serial, rows] { takeSortedOrder(serial, *rows); }, Qt::QueuedConnection);
     });
 }
 
-void CFolderListingModel::takeSortedOrder(quint64 serial, const std::vector<const ShellNode*>& sorted)
+void CFolderListingModel::takeSortedOrder(quint64 serial, const std::vector<int>& sortedSourceRows)
 {
-    if (serial != m_sortSerial || !m_sorting)
+    if (serial != m_sortSerial || !m_sorting || !m_folder)
         return;
     m_sorting = false;
-    m_sortCancel.reset();
-    // Rows that went while the worker sorted are left out; rows that came
-    // meanwhile follow in the order they came. Nothing is dereferenced here
-    // but the rows still shown.
-    std::unordered_set<const ShellNode*> shown;
-    shown.reserve(m_rows.size());
-    for (const ShellNode* node : m_rows) {
-        if (node)
-            shown.insert(node);
-    }
+    m_sortJob.reset();
+    showArrivals();
+    // Rows that went while the order was made are left out (their entries
+    // are still there: a removal from the folder makes the order anew);
+    // rows that came meanwhile follow in the order they came.
+    const std::vector<int>& shownAt = rowTable();
+    std::vector<int> rowOfSource(shownAt.size(), -1);
     std::vector<const ShellNode*> rows;
     rows.reserve(m_rows.size());
     if (IsParentRow(0))
         rows.push_back(nullptr);
-    for (const ShellNode* node : sorted) {
-        if (shown.erase(node))
-            rows.push_back(node);
+    const auto put = [&](int sourceRow) {
+        rowOfSource[static_cast<size_t>(sourceRow)] = static_cast<int>(rows.size());
+        rows.push_back(m_folder->Children[static_cast<size_t>(sourceRow)].get());
+    };
+    for (int sourceRow : sortedSourceRows) {
+        if (shownAt[static_cast<size_t>(sourceRow)] >= 0)
+            put(sourceRow);
     }
-    for (const ShellNode* node : m_rows) {
-        if (node && shown.count(node))
-            rows.push_back(node);
+    std::vector<std::pair<int, int>> later; // (row, source row)
+    for (size_t sourceRow = 0; sourceRow < shownAt.size(); ++sourceRow) {
+        if (shownAt[sourceRow] >= 0 && rowOfSource[sourceRow] < 0)
+            later.emplace_back(shownAt[sourceRow], static_cast<int>(sourceRow));
     }
+    std::sort(later.begin(), later.end());
+    for (const auto& [row, sourceRow] : later)
+        put(sourceRow);
+    // Persistent indexes stay where they are: the selection keeps its rows.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_rows = std::move(rows);
-    m_rowOfValid = false;
+    m_rowOfSource = std::move(rowOfSource);
+    m_rowTableValid = true;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
-    emit loaded();
+    if (std::exchange(m_announceLoaded, false))
+        emit loaded();
 }
 
-bool CFolderListingModel::cancelBackgroundSort()
+bool CFolderListingModel::cancelSort()
 {
     ++m_sortSerial;
-    if (m_sortCancel)
-        *m_sortCancel = true;
-    m_sortCancel.reset();
-    return std::exchange(m_sorting, false);
+    if (m_sortJob)
+        m_sortJob->cancel = true;
+    m_sortJob.reset();
+    m_copyTimer.stop();
+    m_sorting = false;
+    return std::exchange(m_announceLoaded, false);
 }
 
 void CFolderListingModel::SortByColumn(int column)
@@ -415,13 +494,12 @@ void CFolderListingModel::SortByColumn(int column)
         if (other != column)
             s_directions[static_cast<size_t>(other)] = -1;
     }
-    const bool wasSorting = cancelBackgroundSort();
+    // A click wins over an order still being made; the folder's first
+    // loaded() waits for this one.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    sortShownRows(column, direction);
+    startSort(column, direction, cancelSort());
     QApplication::restoreOverrideCursor();
     emit sortIndicatorChanged(column, direction);
-    if (wasSorting)
-        emit loaded();
 }
 
 void CFolderListingModel::ResortByActiveColumn()
@@ -429,16 +507,14 @@ void CFolderListingModel::ResortByActiveColumn()
     const int column = ActiveSortColumn();
     if (column < 0 || rowCount() < 2)
         return;
-    const bool wasSorting = cancelBackgroundSort();
-    sortShownRows(column, SortDirection(column));
-    if (wasSorting)
-        emit loaded();
+    startSort(column, SortDirection(column), cancelSort());
 }
 
 void CFolderListingModel::ApplyFilter()
 {
     if (m_rows.empty() || m_computer)
         return;
+    showArrivals();
     for (int row = rowCount() - 1; row >= 0; --row) {
         const ShellNode* node = m_rows[static_cast<size_t>(row)];
         if (!node || m_filter.Passes(node->Item))
@@ -447,20 +523,27 @@ void CFolderListingModel::ApplyFilter()
         m_rows.erase(m_rows.begin() + row);
         endRemoveRows();
     }
-    m_rowOfValid = false;
+    rowsChanged();
+}
+
+const std::vector<int>& CFolderListingModel::rowTable() const
+{
+    if (!m_rowTableValid) {
+        m_rowOfSource.assign(m_folder ? m_folder->Children.size() : 0, -1);
+        for (size_t row = 0; row < m_rows.size(); ++row) {
+            if (m_rows[row])
+                m_rowOfSource[static_cast<size_t>(m_rows[row]->Row)] = static_cast<int>(row);
+        }
+        m_rowTableValid = true;
+    }
+    return m_rowOfSource;
 }
 
 int CFolderListingModel::rowOf(const ShellNode* node) const
 {
-    if (!m_rowOfValid) {
-        m_rowOf.clear();
-        for (size_t row = 0; row < m_rows.size(); ++row) {
-            if (m_rows[row])
-                m_rowOf.insert(m_rows[row], static_cast<int>(row));
-        }
-        m_rowOfValid = true;
-    }
-    return m_rowOf.value(node, -1);
+    const std::vector<int>& table = rowTable();
+    const auto sourceRow = static_cast<size_t>(node->Row);
+    return sourceRow < table.size() ? table[sourceRow] : -1;
 }
 
 int CFolderListingModel::RowOfName(const QString& name) const
@@ -484,6 +567,20 @@ void CFolderListingModel::sourceRowsInserted(const QModelIndex& parent, int firs
     }
     if (added.empty())
         return;
+    if (!sourceLoaded() && rowCount() > (IsParentRow(0) ? 1 : 0)) {
+        // Once the first rows are shown, the rest of a listing waits and comes
+        // in a few steps, for each step lays out every row of the view again;
+        // past a few screens' worth, the rest comes with the first order.
+        m_arriving.insert(m_arriving.end(), added.begin(), added.end());
+        if (!m_arrivalTimer.isActive() && rowCount() < kShownWhileArriving)
+            m_arrivalTimer.start();
+        return;
+    }
+    appendRows(std::move(added));
+}
+
+void CFolderListingModel::appendRows(std::vector<const ShellNode*> added)
+{
     if (!sourceLoaded()) {
         // Still arriving: folders stay ahead of files.
         std::stable_partition(added.begin(), added.end(), [](const ShellNode* n) { return n->IsFolder(); });
@@ -491,8 +588,26 @@ void CFolderListingModel::sourceRowsInserted(const QModelIndex& parent, int firs
     const int at = rowCount();
     beginInsertRows({}, at, at + static_cast<int>(added.size()) - 1);
     m_rows.insert(m_rows.end(), added.begin(), added.end());
-    m_rowOfValid = false;
+    if (m_rowTableValid) {
+        // Entries arrive at the folder's end: the row table only grows.
+        m_rowOfSource.resize(m_folder->Children.size(), -1);
+        for (size_t row = static_cast<size_t>(at); row < m_rows.size(); ++row)
+            m_rowOfSource[static_cast<size_t>(m_rows[row]->Row)] = static_cast<int>(row);
+    }
     endInsertRows();
+}
+
+void CFolderListingModel::showArrivals()
+{
+    m_arrivalTimer.stop();
+    if (!m_arriving.empty())
+        appendRows(std::exchange(m_arriving, {}));
+}
+
+void CFolderListingModel::dropArrivals()
+{
+    m_arrivalTimer.stop();
+    m_arriving.clear();
 }
 
 void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
@@ -503,11 +618,12 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
     // The shown folder itself, or a folder above it, is going away.
     for (const ShellNode* up = m_folder; up; up = up->Parent) {
         if (up->Parent == parentNode && up->Row >= first && up->Row <= last) {
-            cancelBackgroundSort();
+            cancelSort();
+            dropArrivals();
             beginResetModel();
             m_rows.clear();
             m_folder = nullptr;
-            m_rowOfValid = false;
+            rowsChanged();
             endResetModel();
             return;
         }
@@ -516,13 +632,20 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
         return;
     if (first == 0 && last == static_cast<int>(m_folder->Children.size()) - 1) {
         // The folder is listed afresh: keep only "..".
-        cancelBackgroundSort();
+        cancelSort();
+        dropArrivals();
         beginResetModel();
         std::erase_if(m_rows, [](const ShellNode* node) { return node != nullptr; });
         m_loadedOnce = false;
-        m_rowOfValid = false;
+        rowsChanged();
         endResetModel();
         return;
+    }
+    std::erase_if(m_arriving, [&](const ShellNode* node) { return node->Row >= first && node->Row <= last; });
+    // An order being made names entries by their source rows, which move up now.
+    if (m_sorting) {
+        m_restartSort = true;
+        m_announceLoaded = cancelSort();
     }
     for (int sourceRow = last; sourceRow >= first; --sourceRow) {
         const int row = rowOf(m_folder->Children[static_cast<size_t>(sourceRow)].get());
@@ -530,8 +653,20 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
             continue;
         beginRemoveRows({}, row, row);
         m_rows.erase(m_rows.begin() + row);
-        m_rowOfValid = false;
+        rowsChanged();
         endRemoveRows();
+    }
+}
+
+void CFolderListingModel::sourceRowsRemoved(const QModelIndex& parent)
+{
+    if (!m_folder || m_source->Node(parent) != m_folder)
+        return;
+    rowsChanged();
+    if (std::exchange(m_restartSort, false)) {
+        const int column = ActiveSortColumn();
+        const bool announce = std::exchange(m_announceLoaded, false);
+        startSort(column, column < 0 ? -1 : SortDirection(column), announce);
     }
 }
 
@@ -552,8 +687,9 @@ void CFolderListingModel::sourceFolderLoaded(const QModelIndex& folder)
         return;
     if (!m_loadedOnce) {
         m_loadedOnce = true;
-        sortInBackground();
+        sortInBackground(); // shows what is still arriving
     } else if (!m_sorting) {
+        showArrivals();
         emit loaded(); // otherwise when the order is shown
     }
 }
@@ -601,7 +737,7 @@ bool CFolderListingModel::MoveRows(std::vector<int>& selected, bool up)
         return false;
     emit layoutAboutToBeChanged();
     m_rows = std::move(rows);
-    m_rowOfValid = false;
+    rowsChanged();
     emit layoutChanged();
     return true;
 }
@@ -615,7 +751,7 @@ int CFolderListingModel::RemoveRows(std::vector<int>& selected)
         return -1;
     beginResetModel();
     m_rows = std::move(rows);
-    m_rowOfValid = false;
+    rowsChanged();
     endResetModel();
     return current;
 }

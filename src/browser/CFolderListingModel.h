@@ -5,8 +5,8 @@
 #include "ShellNode.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -20,8 +20,11 @@ class CShellItemModel;
 // order, less those the filter hides. It owns the display order; sorting
 // and filtering change only that order, and a selection stays on its rows.
 // Entries that appear or vanish on disk are merged in without resorting,
-// so the user's order stays. When a large folder has arrived whole it is
-// sorted on a worker; it reports itself loaded once that order is shown.
+// so the user's order stays. A large folder is sorted on a worker (when it
+// has arrived whole, on a column click, when its PDF information is read):
+// its rows' sort values are copied in short slices between events, and the
+// order is shown when the worker has made it; it reports itself loaded once
+// the first order is shown.
 class CFolderListingModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -63,7 +66,10 @@ public:
     int RowOfName(const QString& name) const;
 
     // A click on a column: ascending first, then toggling; other columns lose
-    // their direction. Nothing happens with fewer than two rows.
+    // their direction. Nothing happens with fewer than two rows. A large
+    // folder's new order comes from the worker (IsLoaded is false until it
+    // is shown); a later click or leaving the folder drops it. The
+    // selection stays on its rows.
     void SortByColumn(int column);
     void ResortByActiveColumn();
     // -1 none, 1 ascending, 0 descending; shared by every listing of the run.
@@ -104,39 +110,57 @@ signals:
     void pdfInfoFinished();
 
 private:
+    struct SortJob;
+
     void rebuild();
     bool sourceLoaded() const;
     bool accepts(const ShellNode* node) const;
-    void sortRows(int column, int direction);
-    // sortRows, announced as a layout change.
-    void sortShownRows(int column, int direction);
-    // The rows a sort orders, their type names fetched when the column needs them.
-    std::vector<const ShellNode*> rowsToSort(int column) const;
-    // Sorts the rows by the active column (a large folder on the worker) and
-    // announces loaded() when the order is shown.
+    // Sorts the rows by the active column and announces loaded() when the
+    // order is shown.
     void sortInBackground();
-    void takeSortedOrder(quint64 serial, const std::vector<const ShellNode*>& sorted);
-    // Drops an order still being made; true when there was one.
-    bool cancelBackgroundSort();
+    // Orders the shown rows by a column: at once up to a few thousand rows,
+    // else on the worker. `announceLoaded`: emit loaded() when it is shown.
+    void startSort(int column, int direction, bool announceLoaded);
+    // Copies the running job's sort values for a few milliseconds; hands
+    // the job to the worker when all are copied.
+    void copySortValues();
+    void orderOnWorker(const std::shared_ptr<SortJob>& job);
+    // Shows an order of the folder's entries (their source rows).
+    void takeSortedOrder(quint64 serial, const std::vector<int>& sortedSourceRows);
+    // Drops an order still being made; true when it was to announce loaded().
+    bool cancelSort();
+    void sourceRowsRemoved(const QModelIndex& parent);
     void sourceRowsInserted(const QModelIndex& parent, int first, int last);
+    void appendRows(std::vector<const ShellNode*> added);
+    // Shows the entries that arrived since the last step; drops them.
+    void showArrivals();
+    void dropArrivals();
     void sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void sourceFolderLoaded(const QModelIndex& folder);
     int rowOf(const ShellNode* node) const;
+    // The listing row of each of the folder's entries by source row (-1 not shown).
+    const std::vector<int>& rowTable() const;
+    void rowsChanged() { m_rowTableValid = false; }
 
     CShellItemModel* m_source;
     const ShellNode* m_folder = nullptr;
     bool m_computer = false;
     std::vector<const ShellNode*> m_rows; // nullptr stands for ".."
     DragDropFileItem m_parentItem;
-    mutable QHash<const ShellNode*, int> m_rowOf;
-    mutable bool m_rowOfValid = false;
+    mutable std::vector<int> m_rowOfSource;
+    mutable bool m_rowTableValid = false;
     CFileTypeFilter m_filter;
     bool m_filterAutomatically = true;
     bool m_loadedOnce = false; // the shown folder's first listing has ended and its sort begun
-    bool m_sorting = false; // an order of the shown rows is being made on the worker
+    bool m_sorting = false; // an order of the shown rows is being made
+    bool m_announceLoaded = false; // that order is the folder's first
+    bool m_restartSort = false; // entries went while it was made: make it again
     quint64 m_sortSerial = 0;
-    std::shared_ptr<std::atomic<bool>> m_sortCancel;
+    std::shared_ptr<SortJob> m_sortJob; // copied from the rows, then ordered on the worker
+    QTimer m_copyTimer;
+    std::vector<const ShellNode*> m_arriving; // listed, not yet shown
+    QTimer m_arrivalTimer;
     QThreadPool m_sortWorker;
 
     static std::array<int, kColumnCount> s_directions;

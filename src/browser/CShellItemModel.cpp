@@ -13,9 +13,14 @@ namespace {
 // The first rows come at once; the rest in larger steps, so that a big
 // folder neither waits for its end nor floods the view with updates.
 constexpr int kFirstBatch = 256;
-constexpr int kLaterBatch = 4096;
+constexpr int kLaterBatch = 2048;
 
 using ChildBatch = std::shared_ptr<std::vector<ShellChild>>;
+
+bool isPdfFile(const DragDropFileItem& item)
+{
+    return !(item.Attributes & ShellAttributes::kFolder) && CFileTypeFilter::IsPdfName(item.FileName);
+}
 
 bool sameEntry(const DragDropFileItem& item, const ShellChild& child)
 {
@@ -187,10 +192,15 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
             // The nodes are made here, so that the GUI thread only links them in.
             auto nodes = std::make_shared<NodeBatch>();
             nodes->reserve(pending->size());
-            for (const ShellChild& child : *pending)
+            QStringList pdfPaths;
+            for (const ShellChild& child : *pending) {
                 nodes->push_back(prepareNode(idList, kind, child));
+                if (isPdfFile(nodes->back()->Item))
+                    pdfPaths << child.Path;
+            }
             QMetaObject::invokeMethod(
-                this, [this, serial, nodes] { receiveBatch(serial, std::move(*nodes)); }, Qt::QueuedConnection);
+                this, [this, serial, nodes, pdfPaths] { receiveBatch(serial, std::move(*nodes), pdfPaths); },
+                Qt::QueuedConnection);
             pending->clear();
             limit = kLaterBatch;
         };
@@ -210,7 +220,7 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
     });
 }
 
-void CShellItemModel::receiveBatch(quint64 serial, NodeBatch children)
+void CShellItemModel::receiveBatch(quint64 serial, NodeBatch children, const QStringList& pdfPaths)
 {
     ShellNode* node = m_listing.value(serial);
     if (!node || children.empty())
@@ -220,18 +230,15 @@ void CShellItemModel::receiveBatch(quint64 serial, NodeBatch children)
         return;
     const int first = static_cast<int>(node->Children.size());
     beginInsertRows(IndexOf(node), first, first + static_cast<int>(children.size()) - 1);
-    QStringList pdfPaths;
     for (auto& made : children) {
         made->Parent = node;
         made->Serial = m_nextSerial++;
         made->Row = static_cast<int>(node->Children.size());
         node->ByName.insert(made->Item.FileName, made.get());
-        if (node == m_pdfFolder && !made->IsFolder() && CFileTypeFilter::IsPdfName(made->Item.FileName))
-            pdfPaths << made->Item.FullPath;
         node->Children.push_back(std::move(made));
     }
     endInsertRows();
-    if (!pdfPaths.isEmpty())
+    if (node == m_pdfFolder && !pdfPaths.isEmpty())
         m_pdfPool->Add(pdfPaths);
 }
 
@@ -270,10 +277,13 @@ void CShellItemModel::applyMerge(ShellNode* node, const std::vector<ShellChild>&
         endRemoveRows();
     }
     NodeBatch added;
+    QStringList pdfPaths;
     for (const ShellChild& child : children) {
         ShellNode* existing = node->ByName.value(child.DisplayName);
         if (!existing) {
             added.push_back(prepareNode(node->IdList, node->VolumeKind, child));
+            if (isPdfFile(added.back()->Item))
+                pdfPaths << child.Path;
         } else if (!sameEntry(existing->Item, child)) {
             existing->Item.Size = child.Size;
             existing->Item.LastWriteTime = child.LastWriteTime;
@@ -284,7 +294,7 @@ void CShellItemModel::applyMerge(ShellNode* node, const std::vector<ShellChild>&
         }
     }
     m_listing.insert(node->Serial, node);
-    receiveBatch(node->Serial, std::move(added));
+    receiveBatch(node->Serial, std::move(added), pdfPaths);
     m_listing.remove(node->Serial);
 }
 

@@ -69,7 +69,8 @@ private:
     // set when the GUI thread links it in.
     static std::unique_ptr<ShellNode> prepareNode(const ShellItemIdList& parentIdList, ShellVolume::Kind parentKind,
                                                   const ShellChild& child);
-    void receiveBatch(quint64 serial, NodeBatch children);
+    // Links a batch of listed children in; `pdfPaths`: those of its files named as PDF files.
+    void receiveBatch(quint64 serial, NodeBatch children, const QStringList& pdfPaths);
     void finishListing(quint64 serial, bool ok, const std::vector<ShellChild>& merged, bool merge);
     void applyMerge(ShellNode* node, const std::vector<ShellChild>& children);
     void removeChildren(ShellNode* node);

@@ -2,9 +2,8 @@
 
 #include "DragDropFileItem.h"
 #include "ShellItemIdList.h"
+#include "ShellNameIndex.h"
 #include "ShellNamespace.h"
-
-#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -20,7 +19,7 @@ struct ShellNode {
     ShellVolume::Kind VolumeKind = ShellVolume::Kind::Local;
     ShellNode* Parent = nullptr;
     std::vector<std::unique_ptr<ShellNode>> Children;
-    QHash<QString, ShellNode*> ByName;
+    ShellNameIndex ByName;
     int Row = 0;
     FetchState State = FetchState::None;
     bool Unreadable = false; // the last listing could not read the folder

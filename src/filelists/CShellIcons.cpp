@@ -22,23 +22,44 @@ int CShellIcons::iconIndex(const QString& key, const QIcon& icon)
     return index;
 }
 
+namespace {
+
+// The type a file name matches (the first when several do); the generic
+// type when none does.
+QMimeType typeByName(const QString& fileName)
+{
+    static const QMimeDatabase database;
+    const QList<QMimeType> types = database.mimeTypesForFileName(fileName);
+    return types.isEmpty() ? database.mimeTypeForName(QStringLiteral("application/octet-stream")) : types.first();
+}
+
+} // namespace
+
+QString CShellIcons::TypeName(const QString& fileName, bool folder, bool volume)
+{
+    if (volume)
+        return QStringLiteral("Volume");
+    if (folder)
+        return QStringLiteral("Folder");
+    return typeByName(fileName).comment();
+}
+
 void CShellIcons::Fetch(DragDropFileItem& item, bool isVolume)
 {
     if (item.IconIndex >= 0)
         return;
     static const QFileIconProvider provider;
     if (isVolume) {
-        item.TypeName = QStringLiteral("Volume");
+        item.TypeName = TypeName(item.FileName, false, true);
         item.IconIndex = iconIndex(QStringLiteral("volume"), provider.icon(QFileIconProvider::Drive));
         return;
     }
     if (item.Attributes & ShellAttributes::kFolder) {
-        item.TypeName = QStringLiteral("Folder");
+        item.TypeName = TypeName(item.FileName, true);
         item.IconIndex = iconIndex(QStringLiteral("inode/directory"), provider.icon(QFileIconProvider::Folder));
         return;
     }
-    static const QMimeDatabase database;
-    const QMimeType type = database.mimeTypeForFile(item.FileName, QMimeDatabase::MatchExtension);
+    const QMimeType type = typeByName(item.FileName);
     item.TypeName = type.comment();
     QIcon icon = QIcon::fromTheme(type.iconName());
     if (icon.isNull())

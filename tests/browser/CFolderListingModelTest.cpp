@@ -5,6 +5,7 @@
 #include "CFolderTreeProxy.h"
 #include "CFolderTreeView.h"
 #include "CMessageBox.h"
+#include "CShellIcons.h"
 #include "CShellItemModel.h"
 
 #include <QAbstractItemModelTester>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,7 +32,9 @@ protected:
         tree.SelectPath(path);
         ASSERT_TRUE(waitUntil([&] { return !tree.IsSelecting(); }));
         listing.SetFolder(tree.CurrentSourceIndex());
-        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && model.PdfInfoPending() == 0; }));
+        // Every row passes the model testers' checks: a large folder takes
+        // a while under the sanitizers on a busy machine.
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && model.PdfInfoPending() == 0; }, 60000));
     }
 
     QStringList names() const
@@ -321,12 +325,95 @@ TEST_F(ListingTest, AClickWhileTheWorkerSortsDecidesTheOrder)
     listing.SetFolder(tree.CurrentSourceIndex());
     ASSERT_FALSE(listing.IsLoaded()); // the worker sorts
     listing.SortByColumn(0); // Name, descending
-    EXPECT_TRUE(listing.IsLoaded());
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }));
     EXPECT_EQ(CFolderListingModel::SortDirection(0), 0);
     EXPECT_TRUE(inNameOrder(names(), false));
     // The worker's order, made for the ascending sort, never lands afterwards.
     QTest::qWait(300);
     EXPECT_TRUE(inNameOrder(names(), false));
+}
+
+// The shown entries as the comparer orders them, ".." first: the order a
+// sort must give. Type names are found as the rows find them, by name.
+QStringList directOrder(const CFolderListingModel& listing, int column)
+{
+    std::vector<DragDropFileItem> items;
+    for (int row = 0; row < listing.rowCount(); ++row) {
+        if (listing.IsParentRow(row))
+            continue;
+        DragDropFileItem item = listing.Item(row);
+        if (item.TypeName.isEmpty())
+            item.TypeName = CShellIcons::TypeName(item.FileName, listing.IsFolderRow(row));
+        items.push_back(item);
+    }
+    std::sort(
+        items.begin(), items.end(),
+        CFileListComparer(CFolderListingModel::ColumnAt(column), CFolderListingModel::SortDirection(column) == 1));
+    QStringList names;
+    if (listing.IsParentRow(0))
+        names << "..";
+    for (const DragDropFileItem& item : items)
+        names << item.FileName;
+    return names;
+}
+
+TEST_F(ListingTest, AClickOnALargeFolderGivesTheDirectOrderAndKeepsTheSelection)
+{
+    const QString folder = makeManyFiles(fixture, 3000);
+    QFile(folder + "/large.bin").open(QIODevice::WriteOnly);
+    QFile(folder + "/large.bin").resize(4096);
+    show(folder);
+    QItemSelectionModel selection(&listing);
+    selection.select(listing.index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection.setCurrentIndex(listing.index(7, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // Name (descending: ascending came with the load), Size, Type, Last Modified, Name again.
+    for (int column : {0, 1, 2, 3, 0}) {
+        listing.SortByColumn(column);
+        EXPECT_FALSE(listing.IsLoaded()) << "column " << column; // the worker sorts
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); })) << "column " << column;
+        EXPECT_EQ(names(), directOrder(listing, column)) << "column " << column;
+        EXPECT_EQ(selection.selectedRows().size(), 2) << "column " << column;
+        EXPECT_TRUE(selection.isRowSelected(5, {}) && selection.isRowSelected(7, {})) << "column " << column;
+        EXPECT_EQ(selection.currentIndex().row(), 7) << "column " << column;
+    }
+}
+
+TEST_F(ListingTest, APdfColumnSortOfALargeFolderIsMadeAgainWhenItsReadsEnd)
+{
+    const QString folder = makeManyFiles(fixture, 3000);
+    ASSERT_TRUE(QFile::copy(fixture.filePath("locked.pdf"), folder + "/locked.pdf"));
+    ASSERT_TRUE(QFile::copy(fixture.filePath("garbage.pdf"), folder + "/changes.pdf"));
+    show(folder);
+    listing.SortByColumn(5); // PDF Pages, ascending
+    listing.SortByColumn(5); // descending: "*", "-", then the other files
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }));
+    EXPECT_EQ(names().mid(0, 4), QStringList({"..", "Zfolder", "locked.pdf", "changes.pdf"}));
+    // The garbage becomes a 3-page PDF: read again, it sorts first.
+    QFile::remove(folder + "/changes.pdf");
+    ASSERT_TRUE(QFile::copy(fixture.filePath("three.pdf"), folder + "/changes.pdf"));
+    model.MergeFolder(listing.SourceFolder());
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && names().value(2) == "changes.pdf"; }));
+    EXPECT_EQ(cell("changes.pdf", 5), "3");
+    EXPECT_EQ(names(), directOrder(listing, 5));
+}
+
+// A folder of files without extensions and a named pipe: a sort by type
+// that looked into a file would wait on the pipe for ever.
+TEST_F(ListingTest, ATypeSortFindsTypesByNameWithoutReadingAFile)
+{
+    for (int count : {20, 3000}) {
+        const QString folder = fixture.filePath(QStringLiteral("plain-%1").arg(count));
+        QDir().mkpath(folder);
+        for (int i = 0; i < count; ++i)
+            QFile(QStringLiteral("%1/file%2").arg(folder).arg(i * 7919 % count)).open(QIODevice::WriteOnly);
+        ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/pipe").constData(), 0600), 0);
+        show(folder);
+        if (CFolderListingModel::ActiveSortColumn() != 2)
+            listing.SortByColumn(2);
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000)) << count;
+        EXPECT_EQ(names(), directOrder(listing, 2)) << count;
+        EXPECT_FALSE(cell("pipe", 2).isEmpty()) << count;
+    }
 }
 
 TEST_F(ListingTest, AFolderMadeAfterTheTreeFilledIsFound)

@@ -3,6 +3,7 @@
 // Before Qt's headers, whose `emit` would take the writer's method name.
 #include "PdfIncrementalWriter_p.h"
 #include "PdfInputFile_p.h"
+#include "PdfWriter_p.h"
 
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
@@ -295,7 +296,7 @@ TEST(PdfIncrementalWriterTest, StreamCopiedFromPiecesOfAFileIsThePiecesJoined)
     QPDF pdf;
     pdf.emptyPDF();
     {
-        PdfIncrementalWriter writer(pdf, utf8(out), "1.4");
+        PdfIncrementalWriter writer(pdf, std::make_unique<PdfOutputFile>(utf8(out)), utf8(out), "1.4");
         QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf, std::string());
         image.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         image.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));

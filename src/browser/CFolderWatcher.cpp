@@ -1,0 +1,28 @@
+#include "CFolderWatcher.h"
+
+#include <QFileSystemWatcher>
+
+CFolderWatcher::CFolderWatcher(QObject* parent)
+    : QObject(parent)
+    , m_watcher(new QFileSystemWatcher)
+{
+    m_watcher->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CFolderWatcher::folderChanged);
+    m_thread.setObjectName(QStringLiteral("Folder watcher"));
+    m_thread.start();
+}
+
+CFolderWatcher::~CFolderWatcher()
+{
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void CFolderWatcher::Watch(const QString& folder)
+{
+    if (folder.isEmpty() || m_watched.contains(folder))
+        return;
+    m_watched.insert(folder);
+    QMetaObject::invokeMethod(m_watcher, [watcher = m_watcher, folder] { watcher->addPath(folder); });
+}
