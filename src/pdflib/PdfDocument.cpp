@@ -113,6 +113,18 @@ void PdfDocument::writeAsText(const QPDFObjectHandle& object, std::shared_ptr<co
     m_writer->writeAsText(object, std::move(text));
 }
 
+void PdfDocument::copyStreamData(const QPDFObjectHandle& stream, std::shared_ptr<const PdfFilePieces> data)
+{
+    if (m_writer)
+        m_writer->copyStreamData(stream, std::move(data));
+}
+
+void PdfDocument::writeNow(const QPDFObjectHandle& object)
+{
+    if (m_writer)
+        m_writer->writeNow(object);
+}
+
 PdfImages& PdfDocument::images()
 {
     requireDocument();

@@ -32,6 +32,7 @@ class PdfImport;
 class PdfIncrementalWriter;
 class PdfInfo;
 class PdfDocument;
+struct PdfFilePieces;
 class PdfOutputFile;
 
 // Throws the layer's error. `file` and `page` give the context (UTF-8 path,
@@ -93,6 +94,13 @@ public:
     // The indirect `object` of the output is written as `text` (see
     // PdfIncrementalWriter::writeAsText); requires writesAsItGoes().
     void writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text);
+    // Where pages are written while the document grows: the data of the
+    // output's `stream` (its filter set) is copied from `data` as it stands
+    // when the stream is written. Elsewhere the stream's own data is used.
+    void copyStreamData(const QPDFObjectHandle& stream, std::shared_ptr<const PdfFilePieces> data);
+    // Where pages are written while the document grows: writes the indirect
+    // `object` now, ahead of the pages that refer to it. Elsewhere nothing.
+    void writeNow(const QPDFObjectHandle& object);
     // The compatibility level of the document (13 .. 16).
     int compatibility() const { return m_parameters.compatibility; }
 

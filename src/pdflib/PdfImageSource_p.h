@@ -14,6 +14,7 @@
 #include <vector>
 
 class QImage;
+struct PdfFilePieces;
 
 struct PdfImageSource {
     int width = 0;
@@ -42,6 +43,11 @@ struct PdfImageSource {
     std::string filter;
     std::vector<std::pair<std::string, std::string>> decodeParms;
     std::function<void(Pipeline*)> data;
+    // Instead of `data`, for data embedded as the file holds it (with its
+    // filter): the pieces of the file, copied into the output as they
+    // stand; or the bytes when the load read them already (see
+    // PdfImageRequest::keepRead), written as soon as the image is loaded.
+    std::shared_ptr<const PdfFilePieces> filePieces;
 
     // A soft mask (/SMask, DeviceGray) or a stencil mask (/Mask), or none.
     std::unique_ptr<PdfImageSource> softMask;
@@ -53,9 +59,10 @@ struct PdfImageRequest {
     std::string path; // UTF-8
     int page = 1; // 1-based, TIFF only
     int compatibility = 16; // soft masks need 14 or more
-    // Memory the data functions read into, shared by the images of a
-    // document (written by one thread at a time).
-    std::shared_ptr<std::string> scratch = std::make_shared<std::string>();
+    // The document writes an image as soon as it is loaded when the load
+    // read its data already: a reader may keep what it read for the write
+    // (PdfFilePieces::bytes) rather than read it again then.
+    bool keepRead = false;
 };
 
 // Readers, one per format. Each throws PdfLibError with the file's name:

@@ -72,7 +72,8 @@ QPDFObjectHandle numberArray(const std::vector<double>& values)
     return array;
 }
 
-QPDFObjectHandle makeImage(QPDF& pdf, const PdfImageSource& source, bool honourIcc)
+QPDFObjectHandle makeImage(QPDF& pdf, const PdfImageSource& source, bool honourIcc,
+                           const std::shared_ptr<std::string>& scratch)
 {
     QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf);
     QPDFObjectHandle dict = image.getDict();
@@ -96,11 +97,12 @@ QPDFObjectHandle makeImage(QPDF& pdf, const PdfImageSource& source, bool honourI
         dict.replaceKey("/Mask", key);
     }
     if (source.softMask)
-        dict.replaceKey("/SMask", makeImage(pdf, *source.softMask, false));
+        dict.replaceKey("/SMask", makeImage(pdf, *source.softMask, false, scratch));
     if (source.stencilMask)
-        dict.replaceKey("/Mask", makeImage(pdf, *source.stencilMask, false));
+        dict.replaceKey("/Mask", makeImage(pdf, *source.stencilMask, false, scratch));
     // The writer expects the provider to finish the pipeline.
-    auto provide = [data = source.data](Pipeline* out) {
+    auto provide = [data = source.filePieces ? PdfFilePieces::pipe(source.filePieces, scratch)
+                                             : source.data](Pipeline* out) {
         data(out);
         out->finish();
     };
@@ -217,7 +219,7 @@ int PdfImages::load(const std::string& typeText, const std::string& filename, co
     request.path = filename;
     request.page = options.integer("page", 1, 1, 1000000);
     request.compatibility = m_document.compatibility();
-    request.scratch = m_scratch;
+    request.keepRead = m_document.writesAsItGoes();
     std::string type = pdfLowered(typeText);
     static const char* const types[] = {"jpeg", "jpeg2000", "bmp", "gif", "png", "tiff", "auto"};
     if (std::find(std::begin(types), std::end(types), type) == std::end(types))
@@ -236,23 +238,30 @@ int PdfImages::load(const std::string& typeText, const std::string& filename, co
                 filename);
     const PdfImageSource source = readImage(type, request);
     Entry entry;
-    entry.xobject = makeImage(m_document.output(), source, options.flag("honoriccprofile", true));
+    entry.xobject = makeImage(m_document.output(), source, options.flag("honoriccprofile", true), m_scratch);
+    if (source.filePieces) {
+        // Copied file to file when written; bytes read already go at once.
+        m_document.copyStreamData(entry.xobject, source.filePieces);
+        if (source.filePieces->bytes)
+            m_document.writeNow(entry.xobject);
+    }
     entry.pixelWidth = source.width;
     entry.pixelHeight = source.height;
     entry.dpiX = source.dpiX;
     entry.dpiY = source.dpiY;
     entry.orientation = source.orientation;
-    entry.open = true;
-    m_entries.push_back(std::move(entry));
-    return int(m_entries.size()) - 1;
+    const int handle = m_nextHandle++;
+    m_entries.emplace(handle, std::move(entry));
+    return handle;
 }
 
 PdfImages::Entry& PdfImages::entry(int image)
 {
-    if (image < 0 || size_t(image) >= m_entries.size() || !m_entries[size_t(image)].open)
+    const auto found = m_entries.find(image);
+    if (found == m_entries.end())
         pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal,
                 "Image handle " + std::to_string(image) + " is not valid");
-    return m_entries[size_t(image)];
+    return found->second;
 }
 
 void PdfImages::fit(int image, double x, double y, const char* optlist)
@@ -282,8 +291,5 @@ void PdfImages::fit(int image, double x, double y, const char* optlist)
 
 void PdfImages::close(int image)
 {
-    if (image >= 0 && size_t(image) < m_entries.size()) {
-        m_entries[size_t(image)].open = false;
-        m_entries[size_t(image)].xobject = QPDFObjectHandle();
-    }
+    m_entries.erase(image);
 }

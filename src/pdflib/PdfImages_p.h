@@ -4,7 +4,7 @@
 
 #include <memory>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -31,11 +31,12 @@ private:
         double dpiX = 0; // 0: unknown
         double dpiY = 0;
         int orientation = 1; // as PdfImageSource::orientation
-        bool open = false;
     };
     Entry& entry(int image);
 
     PdfDocument& m_document;
-    std::vector<Entry> m_entries;
+    // The open images by handle; a closed one leaves nothing behind.
+    std::unordered_map<int, Entry> m_entries;
+    int m_nextHandle = 0;
     std::shared_ptr<std::string> m_scratch = std::make_shared<std::string>();
 };

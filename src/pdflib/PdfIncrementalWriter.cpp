@@ -1,6 +1,7 @@
 #include "PdfIncrementalWriter_p.h"
 
 #include "PdfDocument_p.h"
+#include "PdfInputFile_p.h"
 #include "PdfWriter_p.h"
 
 #include <qpdf/Pl_Flate.hh>
@@ -146,6 +147,17 @@ void PdfIncrementalWriter::hold(const QPDFObjectHandle& object)
     m_held.push_back(object);
 }
 
+void PdfIncrementalWriter::copyStreamData(const QPDFObjectHandle& stream, std::shared_ptr<const PdfFilePieces> data)
+{
+    m_copies[stream.getObjectID()] = std::move(data);
+}
+
+void PdfIncrementalWriter::writeNow(const QPDFObjectHandle& object)
+{
+    numberOf(object);
+    writeQueued();
+}
+
 void PdfIncrementalWriter::addPage(const QPDFObjectHandle& page)
 {
     m_pendingPages.push_back(page);
@@ -233,6 +245,15 @@ void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
 void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& text)
 {
     QPDFObjectHandle dict = stream.getDict();
+    const auto copy = m_copies.find(stream.getObjectID());
+    if (copy != m_copies.end()) {
+        const std::shared_ptr<const PdfFilePieces> data = std::move(copy->second);
+        m_copies.erase(copy);
+        writeStreamHead(dict, text, false, data->length());
+        emitCopy(*data);
+        emit("\nendstream\nendobj\n");
+        return;
+    }
     const bool filtered = !dict.getKey("/Filter").isNull();
     // Metadata stays readable, as other writers leave it.
     const bool metadata = dict.getKey("/Type").isNameAndEquals("/Metadata");
@@ -252,6 +273,16 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
         flate.finish();
         data.swap(packed);
     }
+    writeStreamHead(dict, text, compress, data.size());
+    emit(data);
+    emit("\nendstream\nendobj\n");
+}
+
+// The dictionary of a stream of `length` bytes, through "stream"; with
+// `compress` its filter becomes Flate.
+void PdfIncrementalWriter::writeStreamHead(const QPDFObjectHandle& dict, std::string& text, bool compress,
+                                           std::uint64_t length)
+{
     text += "<<";
     for (auto& [key, value] : entriesOf(dict)) {
         if (key == "/Length" || (compress && (key == "/Filter" || key == "/DecodeParms")))
@@ -263,10 +294,34 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
     }
     if (compress)
         text += " /Filter /FlateDecode";
-    text += " /Length " + std::to_string(data.size()) + " >>\nstream\n";
+    text += " /Length " + std::to_string(length) + " >>\nstream\n";
     emit(text);
-    emit(data);
-    emit("\nendstream\nendobj\n");
+}
+
+// Bytes of a source file as they stand: while the document is small they
+// join the bytes held in memory; after that the system copies them from
+// file to file.
+void PdfIncrementalWriter::emitCopy(const PdfFilePieces& data)
+{
+    if (data.bytes) {
+        emit(*data.bytes);
+        return;
+    }
+    const auto file = PdfInputFile::openUnchanged(data.path, data.stamp);
+    for (const auto& [offset, length] : data.pieces) {
+        const bool held = m_offset == m_buffer.size(); // nothing is in the file yet
+        if (held && m_buffer.size() + length <= kMemoryBudget) {
+            const std::string piece = file->read(offset, std::size_t(length));
+            if (piece.size() != length)
+                file->truncated();
+            emit(piece);
+            continue;
+        }
+        spill();
+        if (m_file->copyFrom(file->descriptor(), offset, length) != length)
+            file->truncated();
+        m_offset += length;
+    }
 }
 
 void PdfIncrementalWriter::writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth,

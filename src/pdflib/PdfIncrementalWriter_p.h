@@ -26,6 +26,7 @@
 
 class PdfOutputFile;
 class QPDF;
+struct PdfFilePieces;
 
 class PdfIncrementalWriter
 {
@@ -46,6 +47,13 @@ public:
     void addPage(const QPDFObjectHandle& page);
     int pendingPages() const { return int(m_pendingPages.size()); }
     int pageCount() const { return int(m_pageNumbers.size()); }
+    // When `stream` (of the output, with its filter set) is written, `data`
+    // is copied into the file as it stands, in place of the stream's own
+    // data, and its length is written in the dictionary.
+    void copyStreamData(const QPDFObjectHandle& stream, std::shared_ptr<const PdfFilePieces> data);
+    // Writes the indirect `object` and what it reaches now, ahead of the
+    // pages that will refer to it; throws as flush does.
+    void writeNow(const QPDFObjectHandle& object);
     // Whether `object` of the output was written (and so let go).
     bool isWritten(const QPDFObjectHandle& object) const;
     // The value of `object` (indirect, of any document) as the writer
@@ -74,6 +82,8 @@ private:
     void writeQueued();
     void writeObject(QPDFObjectHandle object, int number);
     void writeStream(QPDFObjectHandle stream, std::string& text);
+    void writeStreamHead(const QPDFObjectHandle& dict, std::string& text, bool compress, std::uint64_t length);
+    void emitCopy(const PdfFilePieces& data);
     void writeValue(const QPDFObjectHandle& object, std::string& text, int depth);
     void writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth, const std::string& parent);
     void emit(const std::string& bytes);
@@ -94,6 +104,7 @@ private:
     std::vector<bool> m_isHeld; // by object id of the output
     std::vector<QPDFObjectHandle> m_pendingPages;
     std::unordered_map<std::size_t, std::shared_ptr<const std::string>> m_texts; // by object id of the output
+    std::unordered_map<int, std::shared_ptr<const PdfFilePieces>> m_copies; // by object id of the output
     std::vector<int> m_pageNumbers;
     int m_pagesNumber = 0; // the page tree's root
     QPDFObjGen m_pagesNode; // the output's own /Pages node, written as ours

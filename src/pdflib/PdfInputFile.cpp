@@ -14,22 +14,15 @@
 
 PdfInputFile::PdfInputFile(const std::string& path)
     : m_path(path)
-    , m_fd(openRegular(path))
 {
     struct stat info {
     };
-    if (fstat(m_fd, &info) != 0) {
-        const std::string reason = std::strerror(errno);
-        ::close(m_fd);
-        m_fd = -1;
-        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput, "Cannot open \"" + path + "\": " + reason,
-                path);
-    }
+    m_fd = openRegular(path, &info);
     m_size = std::uint64_t(info.st_size);
     m_stamp = pdfFileStamp(info);
 }
 
-int PdfInputFile::openRegular(const std::string& path)
+int PdfInputFile::openRegular(const std::string& path, struct stat* status)
 {
     // Opened without waiting: a FIFO or a device would block open() itself
     // until another process comes, with no way to cancel.
@@ -48,6 +41,8 @@ int PdfInputFile::openRegular(const std::string& path)
     struct stat info {
     };
     const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (status)
+        *status = info;
     const int flags = regular ? ::fcntl(fd, F_GETFL) : -1;
     if (!regular || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
@@ -85,8 +80,10 @@ std::string PdfInputFile::read(std::uint64_t offset, std::size_t length)
         length = std::size_t(m_size - offset);
     const auto inWindow = [&] { return offset >= m_windowStart && offset + length <= m_windowStart + m_window.size(); };
     if (!inWindow() && length <= WindowSize / 4) {
-        m_window.resize(WindowSize);
-        m_window.resize(readAt(m_window.data(), WindowSize, offset));
+        // Not past the end the file had: a read there only finds the end.
+        const std::size_t window = std::size_t(std::min<std::uint64_t>(WindowSize, m_size - offset));
+        m_window.resize(window);
+        m_window.resize(readAt(m_window.data(), window, offset));
         m_windowStart = offset;
     }
     if (inWindow())
@@ -135,14 +132,57 @@ void PdfInputFile::requireUnchanged(const std::string& path, const std::string& 
 {
     const std::string now = stampOf(path);
     if (now.empty() || now != stamp)
-        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
-                "\"" + path + "\" was changed or removed after it was loaded", path);
+        changed(path);
 }
 
-std::function<void(Pipeline*)> PdfInputFile::wholeFileData(std::shared_ptr<std::string> scratch) const
+void PdfInputFile::changed(const std::string& path)
 {
-    return [path = m_path, stamp = m_stamp, size = m_size, scratch = std::move(scratch)](Pipeline* out) {
-        requireUnchanged(path, stamp);
-        PdfInputFile(path).pipe(0, size, out, *scratch);
+    pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+            "\"" + path + "\" was changed or removed after it was loaded", path);
+}
+
+std::unique_ptr<PdfInputFile> PdfInputFile::openUnchanged(const std::string& path, const std::string& stamp)
+{
+    std::unique_ptr<PdfInputFile> file;
+    try {
+        file = std::make_unique<PdfInputFile>(path);
+    } catch (const PdfLibError&) {
+        changed(path);
+    }
+    if (file->stamp() != stamp)
+        changed(path);
+    return file;
+}
+
+std::shared_ptr<PdfFilePieces> PdfInputFile::wholeFile() const
+{
+    auto whole = std::make_shared<PdfFilePieces>();
+    whole->path = m_path;
+    whole->stamp = m_stamp;
+    whole->pieces = {{0, m_size}};
+    return whole;
+}
+
+std::uint64_t PdfFilePieces::length() const
+{
+    if (bytes)
+        return bytes->size();
+    std::uint64_t total = 0;
+    for (const auto& piece : pieces)
+        total += piece.second;
+    return total;
+}
+
+std::function<void(Pipeline*)> PdfFilePieces::pipe(std::shared_ptr<const PdfFilePieces> data,
+                                                   std::shared_ptr<std::string> scratch)
+{
+    return [data = std::move(data), scratch = std::move(scratch)](Pipeline* out) {
+        if (data->bytes) {
+            out->write(reinterpret_cast<const unsigned char*>(data->bytes->data()), data->bytes->size());
+            return;
+        }
+        const auto file = PdfInputFile::openUnchanged(data->path, data->stamp);
+        for (const auto& [offset, length] : data->pieces)
+            file->pipe(offset, length, out, *scratch);
     };
 }

@@ -274,7 +274,7 @@ PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request)
     image.dpiX = info.dpiX;
     image.dpiY = info.dpiY;
     image.filter = "/JPXDecode";
-    image.data = file.wholeFileData(request.scratch);
+    image.filePieces = file.wholeFile();
     const std::string stamp = file.stamp();
     if (opacity || rgbAlpha) {
         pdfRequirePixelBudget("JPEG 2000 file", path, info.width, info.height);
@@ -286,6 +286,7 @@ PdfImageSource pdfReadJpeg2000(const PdfImageRequest& request)
         image.components = 3;
         image.bitsPerComponent = 8;
         image.filter.clear();
+        image.filePieces.reset();
         image.data = [path, stamp](Pipeline* out) {
             PdfInputFile::requireUnchanged(path, stamp);
             writeChannels(out, *decodeFile(path, false), {0, 1, 2});

@@ -57,8 +57,9 @@ void readApp0(const std::string& body, Markers& m)
 class TiffData
 {
 public:
-    explicit TiffData(std::string data)
-        : m_data(std::move(data))
+    // The structure that begins at `from` in `body`.
+    TiffData(const std::string& body, std::size_t from)
+        : m_data(body, std::min(from, body.size()))
         , m_little(m_data.compare(0, 2, "II") == 0)
     {
     }
@@ -95,7 +96,7 @@ void readExif(const std::string& body, Markers& m)
 {
     if (body.size() < 14 || body.compare(0, 6, std::string("Exif\0\0", 6)) != 0)
         return;
-    const TiffData tiff(body.substr(6));
+    const TiffData tiff(body, 6);
     if (!tiff.valid())
         return;
     const std::uint32_t ifd = tiff.number(4, 4);
@@ -278,6 +279,6 @@ PdfImageSource pdfReadJpeg(const PdfImageRequest& request)
     image.dpiY = jfif ? m.dpiY : exif ? m.exifDpiY : m.photoshopDpiY;
     image.orientation = m.orientation;
     image.filter = "/DCTDecode";
-    image.data = file.wholeFileData(request.scratch);
+    image.filePieces = file.wholeFile();
     return image;
 }

@@ -11,12 +11,17 @@
 #include <zlib.h>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace {
 
 const std::string signature("\x89PNG\r\n\x1A\n", 8);
+
+// Compressed image data up to this size is kept from the check for the
+// write; a larger image is copied from the file again when it is written.
+constexpr std::uint64_t kKeptData = 64u << 20;
 
 [[noreturn]] void damaged(const std::string& path, const std::string& what)
 {
@@ -37,7 +42,8 @@ struct Png {
     bool hasTransparency = false;
     double dpiX = 0, dpiY = 0;
     std::string compressedIcc;
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> idat; // offset, length
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> idat; // offset, length
+    std::optional<std::string> data; // the IDAT chunks joined, when kept
 };
 
 int channels(int colorType)
@@ -128,10 +134,14 @@ void readChunk(const std::string& type, const std::string& body, Png& png)
     }
 }
 
-Png readChunks(PdfInputFile& file, InflateCheck& check)
+// Reads the chunks, checking each and the image data; with `keep` the
+// image data is kept (up to kKeptData).
+Png readChunks(PdfInputFile& file, InflateCheck& check, bool keep)
 {
     const std::string& path = file.path();
     Png png;
+    if (keep)
+        png.data.emplace();
     std::uint64_t pos = 8;
     bool ended = false;
     while (!ended) {
@@ -148,9 +158,13 @@ Png readChunks(PdfInputFile& file, InflateCheck& check)
         std::string body;
         if (type == "IDAT") {
             png.idat.emplace_back(pos + 8, length);
+            if (png.data && png.data->size() + length > kKeptData)
+                png.data.reset();
             file.copy(pos + 8, length, [&](const std::string& piece) {
                 crc = std::uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(piece.data()), uInt(piece.size())));
                 check.feed(piece);
+                if (png.data)
+                    png.data->append(piece);
             });
         } else {
             body = file.read(pos + 8, length);
@@ -230,7 +244,7 @@ PdfImageSource pdfReadPng(const PdfImageRequest& request)
     if (file.read(0, 8) != signature)
         pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported, "\"" + path + "\" is not a PNG file", path);
     InflateCheck check;
-    const Png png = readChunks(file, check);
+    Png png = readChunks(file, check, request.keepRead);
     const int n = channels(png.colorType);
     if (png.width == 0 || png.height == 0 || png.width > 1000000 || png.height > 1000000 || n == 0 || png.idat.empty())
         damaged(path, "its header is not valid");
@@ -267,16 +281,11 @@ PdfImageSource pdfReadPng(const PdfImageRequest& request)
                          {"/Colors", std::to_string(png.colorType == 2 ? 3 : 1)},
                          {"/BitsPerComponent", std::to_string(png.bitDepth)},
                          {"/Columns", std::to_string(png.width)}};
-    const std::string stamp = file.stamp();
-    const auto chunks = png.idat;
-    image.data = [path, stamp, chunks](Pipeline* out) {
-        PdfInputFile::requireUnchanged(path, stamp);
-        // One write of the joined chunks: the writer buffers the stream anyway.
-        PdfInputFile source(path);
-        std::string data;
-        for (const auto& [offset, length] : chunks)
-            data += source.read(offset, length);
-        out->write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    };
+    auto pieces = std::make_shared<PdfFilePieces>();
+    pieces->path = path;
+    pieces->stamp = file.stamp();
+    pieces->pieces = std::move(png.idat);
+    pieces->bytes = std::move(png.data);
+    image.filePieces = std::move(pieces);
     return image;
 }

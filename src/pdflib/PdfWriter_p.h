@@ -41,6 +41,11 @@ public:
     // Appends; throws 1014 when the file cannot be written.
     void write(unsigned char const* data, size_t length) override;
     void finish() override { }
+    // Appends `length` bytes of the open file `fd` from `offset` on, copied
+    // by the system where it can (no pass through our memory), else through
+    // one reused buffer. Returns the bytes copied: fewer when `fd` ends or
+    // cannot be read first. Throws 1014 when the output cannot be written.
+    std::uint64_t copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
     // Writes `bytes` over what was written at `offset`; throws 1014.
     void patch(std::uint64_t offset, std::string_view bytes);
     // Writes what is buffered, syncs a replacing file and gives the file its
@@ -53,6 +58,7 @@ public:
 
 private:
     static constexpr size_t BufferSize = 64 * 1024;
+    static constexpr size_t CopyBufferSize = 1024 * 1024;
 
     void checkFolder(const std::string& folder) const;
     void checkTarget(const struct stat& target, const std::string& folder) const;
@@ -60,13 +66,19 @@ private:
     int openFile();
     void flush();
     void writeAll(const char* data, size_t length);
+    // One step of copyFrom by the system: bytes copied, 0 at the input's
+    // end, -1 to try again (interrupted, or the system cannot copy these
+    // files this way: the next way is taken, the buffer last).
+    ssize_t copyBySystem(int fd, std::uint64_t offset, std::uint64_t length);
 
     std::string m_destination;
     std::string m_target;
     std::string m_temporary;
     std::string m_buffer;
+    std::string m_copyBuffer;
     int m_fd = -1;
     bool m_replacing = false;
+    enum class SystemCopy { Range, SendFile, None } m_systemCopy = SystemCopy::Range;
     bool m_completed = false;
     mode_t m_mode = 0;
 };

@@ -1121,31 +1121,12 @@ INSTANTIATE_TEST_SUITE_P(Layouts, CieLabTiffTest,
 
 namespace {
 
-// Noise, which no codec shrinks much.
-QImage noise(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            image.setPixel(x, y, 0xFF000000u | (state >> 8));
-        }
-    }
-    return image;
-}
+using PdfTestImages::noise;
 
 // Bytes this process has read from files so far.
 long long bytesRead()
 {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : io.readAll().split('\n')) {
-        if (line.startsWith("rchar:"))
-            return line.mid(6).trimmed().toLongLong();
-    }
-    return -1;
+    return procValue(QStringLiteral("/proc/self/io"), "rchar:");
 }
 
 struct ReadOnceCase {
@@ -1168,8 +1149,10 @@ class PdfImageReadOnceTest : public ::testing::TestWithParam<ReadOnceCase>
 // Fault guarded: the writer read a JPEG or JPEG 2000 file twice (trying to
 // decode it, then as it is) and a copied PNG's rows were decoded and
 // compressed again; the load read the last 64 KB of every JPEG besides its
-// header. The data is now read once, when the document is written; the
-// load reads the header (and, for a PNG, checks the rows once).
+// header; a copied PNG was read to check its rows and again to write them.
+// The data is now read once: a JPEG's when the document is written (the
+// load reads its header), a PNG's when it is loaded, checked and written
+// from that one read.
 TEST_P(PdfImageReadOnceTest, DataIsReadOnceWhenTheDocumentIsWritten)
 {
     TempDir dir;
@@ -1199,6 +1182,7 @@ TEST_P(PdfImageReadOnceTest, DataIsReadOnceWhenTheDocumentIsWritten)
     const long long once = size + size / 4;
     EXPECT_LE(loaded, GetParam().copiedAtLoad ? once : 32 * 1024);
     EXPECT_LE(written, once);
+    EXPECT_LE(loaded + written, once) << "read once in all";
     QString report;
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
     EXPECT_EQ(PdfCheck::images(out).size(), 1);

@@ -1,14 +1,29 @@
 #include "PdfLib.h"
 
+// Before Qt's headers, whose `emit` would take the writer's method name.
+#include "PdfIncrementalWriter_p.h"
+#include "PdfInputFile_p.h"
+#include "PdfWriter_p.h"
+
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "PdfTestImages.h"
 #include "PdfTestUtil.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <qpdf/QPDF.hh>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's runtime: bytes allocated and not yet freed.
@@ -47,6 +62,59 @@ QByteArray sharedPagesPdf(int count)
     }
     objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(count) + " >>";
     return handMadePdf(objects);
+}
+
+// Runs `measure` in a child process of its own, whose memory holds nothing
+// else, and returns what it gives (-1 when it fails).
+long long measuredInChild(const std::function<long long()>& measure)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        long long value = -1;
+        try {
+            value = measure();
+        } catch (const PdfLibError&) {
+            value = -1;
+        }
+        const bool sent = ::write(channel[1], &value, sizeof value) == ssize_t(sizeof value);
+        _exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    long long value = -1;
+    const bool received = child > 0 && ::read(channel[0], &value, sizeof value) == ssize_t(sizeof value);
+    ::close(channel[0]);
+    int status = 0;
+    const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+    return received && ended && WEXITSTATUS(status) == 0 ? value : -1;
+}
+
+// The most memory this process has held since the mark was last reset
+// (resetMemoryPeak), in bytes.
+long long memoryPeak()
+{
+    const long long kilobytes = procValue(QStringLiteral("/proc/self/status"), "VmHWM:");
+    return kilobytes < 0 ? -1 : kilobytes * 1024;
+}
+
+void resetMemoryPeak()
+{
+    QFile marks(QStringLiteral("/proc/self/clear_refs"));
+    if (marks.open(QIODevice::WriteOnly))
+        marks.write("5");
+}
+
+// Places `image` on a page of its own size.
+void placeImage(PDF* p, const QString& image)
+{
+    const int handle = PDF_load_image(p, "auto", utf8(image).c_str(), 0, "");
+    PDF_begin_page(p, 595, 842);
+    PDF_fit_image(p, handle, 0, 0, " adjustpage ");
+    PDF_close_image(p, handle);
+    PDF_end_page(p);
 }
 
 } // namespace
@@ -128,4 +196,124 @@ TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsSourcesComeAndGo)
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
     ASSERT_EQ(PdfCheck::pageCount(out), sources * 5);
     EXPECT_TRUE(PdfCheck::text(out, sources * 5).contains(QStringLiteral("Merged")));
+}
+
+// Images placed on pages of their own, as a build places a folder of
+// scans, leave less than 1 KB each in memory (the output's record of the
+// objects written), so that a build of thousands of images stays flat.
+TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsImagesArePlaced)
+{
+    TempDir dir;
+    const QString jpeg = dir.filePath("photo.jpg");
+    const QString png = dir.filePath("drawing.png");
+    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, ImageFixtures::pattern(64, 48), "JPEG"));
+    ASSERT_TRUE(
+        ImageFixtures::writeImage(png, ImageFixtures::pattern(48, 64).convertToFormat(QImage::Format_RGB888), "PNG"));
+    const QString out = dir.filePath("images.pdf");
+    // From one image to the other, the same number of pages waits to be written.
+    const int measuredFrom = 300;
+    const int measuredTo = measuredFrom + 512;
+    const int count = measuredTo + 20;
+    const long long growth = measuredInChild([&] {
+        PdfPtr p = newPdf();
+        beginDocument(p.get(), out);
+        long long before = 0;
+        long long perImage = -1;
+        for (int i = 0; i < count; ++i) {
+            if (i == measuredFrom)
+                before = static_cast<long long>(heapInUse());
+            if (i == measuredTo)
+                perImage = (static_cast<long long>(heapInUse()) - before) / (measuredTo - measuredFrom);
+            placeImage(p.get(), i % 2 ? png : jpeg);
+        }
+        PDF_close(p.get());
+        return std::max(perImage, 0LL);
+    });
+    ASSERT_GE(growth, 0) << "the build failed";
+    EXPECT_LT(growth, 1024) << "bytes kept for each image placed";
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(out), count);
+}
+
+// Fault guarded: every JPEG was read into memory when the document was
+// written, and its bytes held once more by the writer to learn their
+// length: a build's memory rose by twice its largest image. Image data
+// embedded as it stands goes from file to file.
+TEST(PdfIncrementalWriterTest, ImageBytesGoFromFileToFileNotThroughMemory)
+{
+    TempDir dir;
+    const QString jpeg = dir.filePath("scan.jpg");
+    const QString jp2 = dir.filePath("scan.jp2");
+    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, PdfTestImages::noise(2200, 2200, 7), "JPEG", 95));
+    ASSERT_TRUE(PdfTestImages::writeJpeg2000(jp2, PdfTestImages::noise(1000, 1000, 9)));
+    const long long largest = std::max(QFileInfo(jpeg).size(), QFileInfo(jp2).size());
+    ASSERT_GT(largest, 4 << 20);
+    const QString out = dir.filePath("scans.pdf");
+    const long long rise = measuredInChild([&] {
+        PdfPtr p = newPdf();
+        beginDocument(p.get(), out);
+        placeImage(p.get(), jpeg); // the libraries' first use out of the way
+        resetMemoryPeak();
+        const long long before = memoryPeak();
+        for (const QString& image : {jpeg, jp2, jpeg})
+            placeImage(p.get(), image);
+        PDF_close(p.get());
+        return memoryPeak() - before;
+    });
+    ASSERT_GE(rise, 0) << "the build failed";
+    EXPECT_LT(rise, largest / 2) << "the peak rose by " << rise << " bytes";
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    const auto streams = PdfCheck::imageStreams(out);
+    ASSERT_EQ(streams.size(), 4);
+    EXPECT_TRUE(streams[0] == readFileBytes(jpeg) && streams[1] == readFileBytes(jpeg));
+    EXPECT_TRUE(streams[2] == readFileBytes(jp2) && streams[3] == readFileBytes(jpeg));
+}
+
+// A stream whose data is pieces of a file, out of their order there and
+// with other bytes between them, some past the bytes the writer holds in
+// memory, is the pieces joined in the order given.
+TEST(PdfIncrementalWriterTest, StreamCopiedFromPiecesOfAFileIsThePiecesJoined)
+{
+    TempDir dir;
+    const QString jpeg = dir.filePath("scan.jpg");
+    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, PdfTestImages::noise(1200, 1200, 3), "JPEG"));
+    const QByteArray bytes = readFileBytes(jpeg);
+    ASSERT_GT(bytes.size(), 1 << 20);
+    const qsizetype end = bytes.size() - 2000;
+    const QByteArray first = bytes.left(1000), middle = bytes.mid(1000, end - 1000), last = bytes.mid(end);
+    const QByteArray before = "unrelated", between = "also unrelated";
+    const QString source = dir.writeFile("pieces.bin", before + last + between + first + "x" + middle);
+    auto pieces = std::make_shared<PdfFilePieces>();
+    pieces->path = utf8(source);
+    pieces->stamp = PdfInputFile(pieces->path).stamp();
+    const std::uint64_t firstAt = before.size() + last.size() + between.size();
+    pieces->pieces = {
+        {firstAt, first.size()}, {firstAt + first.size() + 1, middle.size()}, {before.size(), last.size()}};
+
+    const QString out = dir.filePath("out.pdf");
+    QPDF pdf;
+    pdf.emptyPDF();
+    {
+        PdfIncrementalWriter writer(pdf, std::make_unique<PdfOutputFile>(utf8(out)), utf8(out), "1.4");
+        QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf, std::string());
+        image.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        image.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
+        image.getDict().replaceKey("/Width", QPDFObjectHandle::newInteger(1200));
+        image.getDict().replaceKey("/Height", QPDFObjectHandle::newInteger(1200));
+        image.getDict().replaceKey("/ColorSpace", QPDFObjectHandle::newName("/DeviceRGB"));
+        image.getDict().replaceKey("/BitsPerComponent", QPDFObjectHandle::newInteger(8));
+        image.getDict().replaceKey("/Filter", QPDFObjectHandle::newName("/DCTDecode"));
+        QPDFObjectHandle page = QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 300 300] >>");
+        page.replaceKey("/Resources", QPDFObjectHandle::parse("<< /XObject << >> >>"));
+        page.getKey("/Resources").getKey("/XObject").replaceKey("/Im1", image);
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, "q 300 0 0 300 0 0 cm /Im1 Do Q"));
+        writer.copyStreamData(image, pieces);
+        writer.addPage(pdf.makeIndirectObject(page));
+        writer.finish("1.4", true, [] {});
+    }
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    EXPECT_TRUE(PdfCheck::imageStreams(out).value(0) == bytes);
 }

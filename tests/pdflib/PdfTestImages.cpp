@@ -15,6 +15,19 @@
 
 namespace PdfTestImages {
 
+QImage noise(int width, int height, quint32 seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = seed;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.setPixel(x, y, 0xFF000000u | (state >> 8));
+        }
+    }
+    return image;
+}
+
 bool writeJpeg2000(const QString& path, const QImage& source, bool jp2, bool gray, bool alpha)
 {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);

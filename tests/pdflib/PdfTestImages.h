@@ -14,6 +14,9 @@
 
 namespace PdfTestImages {
 
+// Noise, which no codec shrinks much; `seed` makes other noise.
+QImage noise(int width, int height, quint32 seed = 12345);
+
 // Lossless JPEG 2000 of `image` (RGB, or grey when `gray`, with its alpha as
 // a last component when `alpha`); `jp2` chooses the JP2 file format (an
 // alpha channel named as opacity), else a bare codestream.

@@ -5,6 +5,7 @@
 #include "PdfLib.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -33,6 +34,20 @@ inline std::string utf8(const QString& text)
 inline int beginDocument(PDF* p, const QString& path, const char* options = "")
 {
     return PDF_begin_document(p, utf8(path).c_str(), 0, options);
+}
+
+// The number after `key` ("rchar:", "VmHWM:") in a file of /proc that
+// lists one value a line; -1 when there is none.
+inline long long procValue(const QString& file, const QByteArray& key)
+{
+    QFile values(file);
+    if (!values.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : values.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
 }
 
 // Places page `n` of the imported document `doc` on an output page of its

@@ -3,6 +3,7 @@
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "PdfParameters_p.h"
+#include "PdfTestImages.h"
 #include "PdfTestUtil.h"
 #include "PdfWriter_p.h"
 #include "TempDir.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -212,35 +214,80 @@ TEST(PdfWriteTest, DocumentKilledWhileWritingLeavesNothingInTheFolder)
 // old destination survives and no temporary file remains.
 TEST(PdfWriteTest, FailingWriteKeepsTheOldFile)
 {
-    Destination d;
+    // A small image joins the bytes held in memory; one larger than they
+    // may be is copied by the system from file to file.
     TempDir inputs;
-    const QString image = inputs.filePath("big.png");
-    ASSERT_TRUE(ImageFixtures::writeImage(image, ImageFixtures::pattern(400, 400), "PNG"));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int number = 0;
-        PDF* p = PDF_new();
-        try {
-            PDF_begin_document(p, utf8(d.path).c_str(), 0, "");
-            const int handle = PDF_load_image(p, "png", utf8(image).c_str(), 0, "");
-            PDF_begin_page(p, 595, 842);
-            PDF_fit_image(p, handle, 0, 0, "");
-            PDF_end_page(p);
-            PDF_close(p);
-        } catch (const PdfLibError& error) {
-            number = error.number();
+    const QString png = inputs.filePath("big.png");
+    const QString jpeg = inputs.filePath("large.jpg");
+    ASSERT_TRUE(ImageFixtures::writeImage(png, ImageFixtures::pattern(400, 400), "PNG"));
+    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, PdfTestImages::noise(1200, 1200), "JPEG"));
+    ASSERT_GT(QFileInfo(jpeg).size(), 1 << 20);
+    for (const QString& image : {png, jpeg}) {
+        SCOPED_TRACE(image.toStdString());
+        Destination d;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            int number = 0;
+            PDF* p = PDF_new();
+            try {
+                PDF_begin_document(p, utf8(d.path).c_str(), 0, "");
+                const int handle = PDF_load_image(p, "auto", utf8(image).c_str(), 0, "");
+                PDF_begin_page(p, 595, 842);
+                PDF_fit_image(p, handle, 0, 0, "");
+                PDF_end_page(p);
+                PDF_close(p);
+            } catch (const PdfLibError& error) {
+                number = error.number();
+            }
+            PDF_delete(p);
+            _exit(number == PdfErrCannotWrite ? 0 : 1);
         }
-        PDF_delete(p);
-        _exit(number == PdfErrCannotWrite ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "PDF_close throws 1014";
+        EXPECT_TRUE(d.untouched());
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "PDF_close throws 1014";
-    EXPECT_TRUE(d.untouched());
+}
+
+// Pieces of a source file appended to the output by the system's copy,
+// between what is written through the buffer: from a file on the same file
+// system and from one on another (where the system refuses its first way
+// of copying and the next is taken). A source that ends early gives what
+// it has.
+TEST(PdfWriteTest, CopiedPiecesAreTheSourceBytesInTheirPlace)
+{
+    TempDir dir;
+    QTemporaryDir memory(QStringLiteral("/dev/shm/velmora-test-XXXXXX"));
+    QByteArray data(3 << 20, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = char((i * 7 + i / 251) & 0xFF);
+    const int middle = (2 << 20) + 5;
+    const QByteArray expected = "head" + data.left(10) + data.mid(1000, middle) + "mid" + data.right(100);
+    for (const QString& folder : {dir.path(), memory.isValid() ? memory.path() : dir.path()}) {
+        SCOPED_TRACE(folder.toStdString());
+        const QString source = folder + "/source.bin";
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+        file.close();
+        const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const QString out = dir.filePath("out.bin");
+        {
+            PdfOutputFile output(utf8(out));
+            output.write(reinterpret_cast<const unsigned char*>("head"), 4);
+            EXPECT_EQ(output.copyFrom(fd, 0, 10), 10u);
+            EXPECT_EQ(output.copyFrom(fd, 1000, std::uint64_t(middle)), std::uint64_t(middle));
+            output.write(reinterpret_cast<const unsigned char*>("mid"), 3);
+            EXPECT_EQ(output.copyFrom(fd, std::uint64_t(data.size()) - 100, 1000), 100u) << "the source ends";
+            output.commit();
+        }
+        ::close(fd);
+        EXPECT_TRUE(readFileBytes(out) == expected);
+    }
 }
 
 TEST(PdfWriteTest, ObjectsWorkOnSeveralThreadsAtOnce)
@@ -290,27 +337,33 @@ TEST(PdfWriteTest, ObjectsWorkOnSeveralThreadsAtOnce)
 
 TEST(PdfWriteTest, ImageChangedAfterLoadingFailsTheCloseAndKeepsTheOldFile)
 {
-    Destination d;
-    TempDir inputs;
-    const QString image = inputs.filePath("photo.jpg");
-    ASSERT_TRUE(ImageFixtures::writeImage(image, ImageFixtures::pattern(80, 60), "JPEG"));
-    PdfPtr p = newPdf();
-    ASSERT_EQ(beginDocument(p.get(), d.path), 1);
-    const int handle = PDF_load_image(p.get(), "jpeg", utf8(image).c_str(), 0, "");
-    PDF_begin_page(p.get(), 595, 842);
-    PDF_fit_image(p.get(), handle, 0, 0, "");
-    PDF_end_page(p.get());
-    ASSERT_TRUE(ImageFixtures::writeImage(image, ImageFixtures::pattern(40, 30), "JPEG"));
-    try {
-        PDF_close(p.get());
-        FAIL() << "a changed image must fail the document";
-    } catch (const PdfLibError& error) {
-        EXPECT_EQ(error.number(), PdfErrCannotOpenInput);
-        EXPECT_NE(error.message().find("photo.jpg"), std::string::npos);
+    // A small image joins the bytes held in memory; a large one is copied
+    // from file to file. Each is checked against the file it was loaded from.
+    for (const QImage& picture : {ImageFixtures::pattern(80, 60), PdfTestImages::noise(1200, 1200)}) {
+        SCOPED_TRACE(picture.width());
+        Destination d;
+        TempDir inputs;
+        const QString image = inputs.filePath("photo.jpg");
+        ASSERT_TRUE(ImageFixtures::writeImage(image, picture, "JPEG"));
+        ASSERT_EQ(QFileInfo(image).size() > 1 << 20, picture.width() > 1000) << "the image's size chooses the way";
+        PdfPtr p = newPdf();
+        ASSERT_EQ(beginDocument(p.get(), d.path), 1);
+        const int handle = PDF_load_image(p.get(), "jpeg", utf8(image).c_str(), 0, "");
+        PDF_begin_page(p.get(), 595, 842);
+        PDF_fit_image(p.get(), handle, 0, 0, "");
+        PDF_end_page(p.get());
+        ASSERT_TRUE(ImageFixtures::writeImage(image, ImageFixtures::pattern(40, 30), "JPEG"));
+        try {
+            PDF_close(p.get());
+            FAIL() << "a changed image must fail the document";
+        } catch (const PdfLibError& error) {
+            EXPECT_EQ(error.number(), PdfErrCannotOpenInput);
+            EXPECT_NE(error.message().find("photo.jpg"), std::string::npos);
+        }
+        EXPECT_TRUE(d.untouched());
+        PDF_close(p.get()); // given up: nothing more happens
+        EXPECT_TRUE(d.untouched());
     }
-    EXPECT_TRUE(d.untouched());
-    PDF_close(p.get()); // given up: nothing more happens
-    EXPECT_TRUE(d.untouched());
 }
 
 // Fault guarded: the temporary name was 22 bytes longer than the
