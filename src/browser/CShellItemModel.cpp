@@ -35,6 +35,9 @@ CShellItemModel::CShellItemModel(QObject* parent)
     , m_pdfPool(new CPdfInfoPool(this))
 {
     m_workers.setMaxThreadCount(2);
+    // The type database is read once per process, a few milliseconds: on a
+    // worker, before the first rows are drawn.
+    m_workers.start([] { CShellIcons::TypeName(QStringLiteral("a.pdf"), false); });
     m_root->State = ShellNode::FetchState::Done;
     auto desktop = std::make_unique<ShellNode>();
     desktop->Parent = m_root.get();
