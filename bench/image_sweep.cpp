@@ -104,7 +104,51 @@ struct Variant {
     std::string file; // in the work folder
     std::string command; // makes it; "{in}" and "{out}" are filled in
     int tolerance; // per channel
+    // The file it is a lossless copy of, or "": a second opinion where
+    // ImageMagick reads the copy otherwise than its source.
+    std::string copyOf = {};
 };
+
+// A TIFF that ImageMagick writes for tiffcp to copy in its layouts.
+struct TiffSource {
+    std::string name;
+    std::string options; // of convert
+    bool alpha = false;
+    int bits = 8;
+    bool grey = false, palette = false, bilevel = false;
+    std::string file() const { return "source-" + name + ".tif"; }
+};
+
+std::vector<TiffSource> tiffSources()
+{
+    std::vector<TiffSource> sources;
+    for (int bits : {8, 16}) {
+        const std::string depth = "-depth " + std::to_string(bits) + " -compress none";
+        const std::string tag = std::to_string(bits);
+        sources.push_back({"rgb" + tag, depth, false, bits});
+        sources.push_back({"rgba" + tag, depth, true, bits});
+        sources.push_back({"grey" + tag, "-colorspace Gray " + depth, false, bits, true});
+        sources.push_back({"greya" + tag, "-colorspace Gray " + depth, true, bits, true});
+    }
+    const std::string floats = " -define quantum:format=floating-point -compress none";
+    sources.push_back({"rgb32", "-depth 32 -compress none", false, 32});
+    sources.push_back({"rgb-float32", "-depth 32" + floats, false, 32});
+    sources.push_back({"rgba-float32", "-depth 32" + floats, true, 32});
+    sources.push_back({"grey-float16", "-colorspace Gray -depth 16" + floats, false, 16, true});
+    // tiffcp puts samples of more than 8 bits in planes only when they are.
+    sources.push_back({"rgba16-planar", "-depth 16 -interlace Plane -compress none", true, 16});
+    sources.push_back({"rgb-float32-planar", "-depth 32 -interlace Plane" + floats, false, 32});
+    sources.push_back({"cmyk8", "-colorspace CMYK -compress none", false, 8});
+    sources.push_back({"cmyk16", "-colorspace CMYK -depth 16 -compress none", false, 16});
+    sources.push_back({"grey4", "-colorspace Gray -depth 4 -compress none", false, 4, true});
+    sources.push_back(
+        {"grey16-rotated", "-colorspace Gray -depth 16 -orient RightTop -compress none", false, 16, true});
+    sources.push_back({"rgba8-flipped", "-orient BottomLeft -compress none", true, 8});
+    sources.push_back({"palette4", "-colors 16 -type Palette -compress none", false, 4, false, true});
+    sources.push_back({"palette8", "-colors 200 -type Palette -compress none", false, 8, false, true});
+    sources.push_back({"bilevel", "-threshold 50% -depth 1 -compress none", false, 1, true, false, true});
+    return sources;
+}
 
 std::vector<Variant> variants(const std::string& convert)
 {
@@ -130,6 +174,17 @@ std::vector<Variant> variants(const std::string& convert)
                2);
         }
         im("png-palette" + tag, "png", "-colors 64 -define png:color-type=3 " + interlace, "base.ppm", 1);
+        for (const char* depth : {"1", "2", "4"})
+            im(std::string("png-palette") + depth + tag, "png",
+               "-colors " + std::to_string(1 << std::stoi(depth)) + " -define png:bit-depth=" + depth
+                   + " -define png:color-type=3 " + interlace,
+               "base.ppm", 1);
+        // A transparent colour (tRNS) in place of alpha.
+        im("png-rgb8-key" + tag, "png", "-transparent black -define png:color-type=2 " + interlace, "base.ppm", 1);
+        im("png-rgb16-key" + tag, "png", "-transparent black -depth 16 -define png:color-type=2 " + interlace,
+           "base.ppm", 1);
+        im("png-grey8-key" + tag, "png", "-colorspace Gray -transparent black -define png:color-type=0 " + interlace,
+           "base.ppm", 2);
         v.push_back({"png-palette-alpha" + tag, "png-palette-alpha" + tag + ".png",
                      convert + " base.pam -colors 64 " + interlace + " PNG8:{out}", 2});
     }
@@ -144,10 +199,13 @@ std::vector<Variant> variants(const std::string& convert)
     }
     im("bmp-alpha", "bmp", "-define bmp:format=BMP", "base.pam", 2);
     im("bmp-rle8", "bmp", "-colors 16 -compress RLE -define bmp:format=BMP3", "base.ppm", 1);
+    im("bmp-rgb565", "bmp", "-define bmp:subtype=RGB565", "base.ppm", 1);
+    im("bmp-rgb555", "bmp", "-define bmp:subtype=RGB555", "base.ppm", 1);
     // JPEG: baseline, progressive, grey, CMYK.
     im("jpeg", "jpg", "-quality 95", "base.ppm", 12);
     im("jpeg-progressive", "jpg", "-quality 95 -interlace JPEG", "base.ppm", 12);
     im("jpeg-grey", "jpg", "-quality 95 -colorspace Gray", "base.ppm", 12);
+    im("jpeg-exif-turned", "jpg", "-quality 95 -orient RightTop", "base.ppm", 12);
     // CMYK is copied, so the renderer turns it into RGB in its own way.
     im("jpeg-cmyk", "jpg", "-quality 95 -colorspace CMYK", "base.ppm", 110);
     // TIFF: what ImageMagick writes, then what tiffcp makes of it.
@@ -161,18 +219,31 @@ std::vector<Variant> variants(const std::string& convert)
     im("tiff-cmyk", "tif", "-colorspace CMYK", "base.ppm", 3);
     // 8-bit Lab is coarse, and converters differ in the white they assume.
     im("tiff-lab", "tif", "-colorspace Lab", "base.ppm", 12);
+    // ImageMagick's own round trip through 16-bit Lab misses the picture by
+    // up to 21 levels in saturated greens; ours by 4.
+    im("tiff-lab16", "tif", "-colorspace Lab -depth 16", "base.ppm", 24);
+    im("tiff-cmyk16", "tif", "-colorspace CMYK -depth 16", "base.ppm", 3);
     for (const char* orient :
          {"TopRight", "BottomRight", "BottomLeft", "LeftTop", "RightTop", "RightBottom", "LeftBottom"})
         im(std::string("tiff-orient-") + orient, "tif", std::string("-orient ") + orient, "base.ppm", 1);
-    for (const std::string options : {"-c none", "-c lzw", "-c zip", "-c packbits", "-c jpeg:95", "-p separate",
-                                      "-t -w 16 -l 16", "-s -r 5", "-p separate -t -w 16 -l 16 -c zip"}) {
-        std::string name = "tiffcp" + options;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        std::replace(name.begin(), name.end(), ':', '_');
-        v.push_back({name, name + ".tif", "tiffcp " + options + " tiff.tif {out}",
-                     options.find("jpeg") != std::string::npos ? 12 : 1});
-        v.push_back({name + "-alpha", name + "-alpha.tif", "tiffcp " + options + " tiff-alpha.tif {out}",
-                     options.find("jpeg") != std::string::npos ? 255 : 2});
+    // tiffcp's layouts of every kind of sample ImageMagick writes: the
+    // tile width 32 leaves the last column of tiles partial.
+    for (const TiffSource& source : tiffSources()) {
+        for (const std::string options :
+             {"-c none", "-c lzw", "-c lzw:2", "-c zip", "-c zip:2", "-c packbits", "-c jpeg:95", "-c g4",
+              "-p separate", "-t -w 16 -l 16", "-t -w 32 -l 32", "-s -r 5", "-p separate -t -w 32 -l 32 -c zip"}) {
+            const bool jpeg = options.find("jpeg") != std::string::npos;
+            if ((jpeg && (source.bits != 8 || source.palette || source.bilevel))
+                || (options == "-c g4" && !source.bilevel))
+                continue;
+            std::string name = "tiffcp-" + source.name + options;
+            std::replace(name.begin(), name.end(), ' ', '_');
+            std::replace(name.begin(), name.end(), ':', '_');
+            const bool cmyk = source.name.rfind("cmyk", 0) == 0;
+            const int tolerance = jpeg ? (source.alpha ? 255 : 12) : source.grey || source.alpha || cmyk ? 2 : 1;
+            v.push_back({name, name + ".tif", "tiffcp " + options + " " + source.file() + " {out}", tolerance,
+                         jpeg ? "" : source.file()});
+        }
     }
     // JPEG 2000 from openjpeg: lossless and lossy, tiles, resolutions, alpha.
     for (const std::string ext : {"jp2", "j2k"}) {
@@ -184,6 +255,8 @@ std::vector<Variant> variants(const std::string& convert)
             v.push_back({name, name + "." + ext, "opj_compress -i base.ppm " + options + " -o {out}", tolerance});
             v.push_back({name + "-alpha", name + "-alpha." + ext,
                          "opj_compress -i base-alpha.png " + options + " -o {out}", tolerance});
+            v.push_back({name + "-grey", name + "-grey." + ext, "opj_compress -i base.pgm " + options + " -o {out}",
+                         tolerance});
         }
     }
     return v;
@@ -274,7 +347,10 @@ int main(int argc, char** argv)
     const std::string convert = convertTool();
     writeBase(work);
     run("cd " + shellWord(work) + " && " + convert + " base.pam base-alpha.png && " + convert
-        + " base.ppm -compress none tiff.tif && " + convert + " base.pam -compress none tiff-alpha.tif");
+        + " base.ppm -colorspace Gray base.pgm");
+    for (const TiffSource& source : tiffSources())
+        run("cd " + shellWord(work) + " && " + convert + " " + (source.alpha ? "base.pam " : "base.ppm ")
+            + source.options + " " + source.file());
 
     int matched = 0, refusedRightly = 0, bad = 0, skipped = 0;
     for (const Variant& v : variants(convert)) {
@@ -301,10 +377,16 @@ int main(int argc, char** argv)
             (readable ? bad : refusedRightly) += 1;
             continue;
         }
-        const int diff = difference(placed(pdf, work), expected);
-        const bool same = diff <= v.tolerance;
-        std::printf("%-44s %s (largest channel difference %d, allowed %d)\n", v.name.c_str(),
-                    same ? "matches" : "DIFFERS", diff, v.tolerance);
+        const Pixels shown = placed(pdf, work);
+        const int diff = difference(shown, expected);
+        // ImageMagick misreads some layouts (grey and alpha in planes of
+        // their own): the file copied from is then the second opinion.
+        const int sourceDiff =
+            diff > v.tolerance && !v.copyOf.empty() ? difference(shown, reference(convert, work / v.copyOf)) : 256;
+        const bool same = diff <= v.tolerance || sourceDiff <= v.tolerance;
+        std::printf("%-44s %s (largest channel difference %d, allowed %d)%s\n", v.name.c_str(),
+                    same ? "matches" : "DIFFERS", std::min(diff, sourceDiff), v.tolerance,
+                    diff > v.tolerance && same ? ": its source's; ImageMagick reads this copy otherwise" : "");
         (same ? matched : bad) += 1;
     }
     std::printf("\n%d match, %d refused and unreadable elsewhere too, %d wrong, %d not made\n", matched, refusedRightly,

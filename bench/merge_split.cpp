@@ -7,7 +7,8 @@
 // Targets: time at or below qpdf's, output at most 1.05 times qpdf's, peak
 // memory at most 64 MB, and at the default sizes within 2 times mutool's
 // time; the exit status is 2 when one is missed. `--files 0` or
-// `--split-pages 0` leaves that half out.
+// `--split-pages 0` leaves that half out. BENCH_BEFORE names another build
+// of this program, run as one more peer ("before") to compare two builds.
 //
 //   merge_split [--files N] [--pages N] [--split-pages N] [--runs N] [--work DIR]
 //   merge_split --merge OUT.pdf SOURCE...     (ours alone, used by the above)
@@ -249,11 +250,15 @@ bench::Rounds runMerge(const fs::path& work, const std::vector<std::string>& sou
     pdftk.insert(pdftk.end(), {"cat", "output", merged.string()});
     std::vector<std::string> mutool{bench::envOr("BENCH_MUTOOL", "/usr/bin/mutool"), "merge", "-o", merged.string()};
     mutool.insert(mutool.end(), sources.begin(), sources.end());
-    return bench::interleave({{"velmora", ours, prepare, check},
-                              {"qpdf", qpdf, prepare, check},
-                              {"pdftk", pdftk, prepare, check},
-                              {"mutool", mutool, prepare, check}},
-                             times);
+    std::vector<bench::Tool> tools{{"velmora", ours, prepare, check},
+                                   {"qpdf", qpdf, prepare, check},
+                                   {"pdftk", pdftk, prepare, check},
+                                   {"mutool", mutool, prepare, check}};
+    if (const std::string before = bench::envOr("BENCH_BEFORE", ""); !before.empty()) {
+        ours.front() = before;
+        tools.push_back({"before", ours, prepare, check});
+    }
+    return bench::interleave(tools, times);
 }
 
 bench::Rounds runSplit(const fs::path& work, const fs::path& big, long long pages, int times)
@@ -266,19 +271,21 @@ bench::Rounds runSplit(const fs::path& work, const fs::path& big, long long page
         fs::create_directories(parts);
     };
     const auto check = [parts, pages](bench::Run& run, bool) { checkParts(run, parts, pages); };
-    return bench::interleave(
-        {{"velmora", {bench::selfPath(), "--split", parts.string(), big.string()}, prepare, check},
-         {"qpdf", {bench::qpdfTool(), "--split-pages", big.string(), (parts / "page-%d.pdf").string()}, prepare, check},
-         {"pdftk",
-          {bench::envOr("BENCH_PDFTK", "/usr/bin/pdftk"), big.string(), "burst", "output",
-           (parts / "pg_%04d.pdf").string()},
-          prepare,
-          check},
-         {"mutool",
-          {bench::envOr("BENCH_MUTOOL", "/usr/bin/mutool"), "run", script.string(), big.string(), parts.string()},
-          prepare,
-          check}},
-        times);
+    std::vector<bench::Tool> tools{
+        {"velmora", {bench::selfPath(), "--split", parts.string(), big.string()}, prepare, check},
+        {"qpdf", {bench::qpdfTool(), "--split-pages", big.string(), (parts / "page-%d.pdf").string()}, prepare, check},
+        {"pdftk",
+         {bench::envOr("BENCH_PDFTK", "/usr/bin/pdftk"), big.string(), "burst", "output",
+          (parts / "pg_%04d.pdf").string()},
+         prepare,
+         check},
+        {"mutool",
+         {bench::envOr("BENCH_MUTOOL", "/usr/bin/mutool"), "run", script.string(), big.string(), parts.string()},
+         prepare,
+         check}};
+    if (const std::string before = bench::envOr("BENCH_BEFORE", ""); !before.empty())
+        tools.push_back({"before", {before, "--split", parts.string(), big.string()}, prepare, check});
+    return bench::interleave(tools, times);
 }
 
 } // namespace

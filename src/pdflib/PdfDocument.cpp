@@ -125,9 +125,10 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
         "default");
     pdfCheckSecurity(m_parameters);
     const std::string destination = filename ? filename : "";
+    std::unique_ptr<PdfOutputFile> file;
     if (!destination.empty()) {
         try {
-            pdfCheckDestination(destination);
+            file = std::make_unique<PdfOutputFile>(destination);
         } catch (const PdfLibError& error) {
             // The engine reads -1 and the last error here, not an exception.
             recordError(error);
@@ -145,8 +146,10 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
     m_images = std::make_unique<PdfImages>(*this);
     m_import = std::make_unique<PdfImport>(*this);
     const bool encrypted = !m_parameters.userPassword.empty() || !m_parameters.masterPassword.empty();
-    if (!destination.empty() && !encrypted && !m_linearize)
-        m_writer = std::make_unique<PdfIncrementalWriter>(*m_output, destination, m_parameters.compatibilityText());
+    if (file && !encrypted && !m_linearize)
+        m_writer = std::make_unique<PdfIncrementalWriter>(*m_output, std::move(file), destination,
+                                                          m_parameters.compatibilityText());
+    m_file = std::move(file);
     return 1;
 }
 
@@ -170,7 +173,7 @@ void PdfDocument::close()
         if (m_writer)
             m_writer->finish(m_import->highestPlacedVersion(), m_parameters.deterministic, sourcesRead);
         else
-            pdfWriteDocument(*m_output, m_destination, m_parameters, m_linearize, m_import->highestPlacedVersion(),
+            pdfWriteDocument(*m_output, *m_file, m_parameters, m_linearize, m_import->highestPlacedVersion(),
                              sourcesRead);
     }
     discardDocument();
@@ -185,6 +188,7 @@ void PdfDocument::discardDocument()
     m_parts.clear();
     m_images.reset();
     m_writer.reset(); // an unfinished file goes with it
+    m_file.reset();
     m_firstPage = QPDFObjectHandle();
     // Imported sources last: the output may still refer to their objects.
     m_output.reset();
@@ -218,8 +222,7 @@ void PdfDocument::applyPageParameters()
 {
     const auto& crop = m_parameters.cropBox;
     if (crop[0] != 0 || crop[1] != 0 || crop[2] != 0 || crop[3] != 0) {
-        m_page.replaceKey("/CropBox", QPDFObjectHandle::newFromRectangle(
-                                          QPDFObjectHandle::Rectangle(crop[0], crop[1], crop[2], crop[3])));
+        m_page.replaceKey("/CropBox", pdfRectangleObject(crop[0], crop[1], crop[2], crop[3]));
     }
     if (!m_parameters.transition.empty()) {
         static const std::map<std::string, std::string> styles = {
@@ -288,8 +291,7 @@ void PdfDocument::scaleDownPage()
     m_content = "q " + pdfNumber(s) + " 0 0 " + pdfNumber(s) + " 0 0 cm\n" + m_content + "Q\n";
     const auto scaled = [s](QPDFObjectHandle box) {
         const auto r = box.getArrayAsRectangle();
-        return QPDFObjectHandle::newFromRectangle(
-            QPDFObjectHandle::Rectangle(r.llx * s, r.lly * s, r.urx * s, r.ury * s));
+        return pdfRectangleObject(r.llx * s, r.lly * s, r.urx * s, r.ury * s);
     };
     if (m_page.getKey("/CropBox").isRectangle())
         m_page.replaceKey("/CropBox", scaled(m_page.getKey("/CropBox")));
@@ -374,8 +376,7 @@ void PdfDocument::setPageSize(double width, double height)
     m_pageWidth = width;
     m_pageHeight = height;
     m_pageScale = std::min(1.0, kLargestPage / std::max(width, height));
-    m_page.replaceKey("/MediaBox", QPDFObjectHandle::newFromRectangle(
-                                       QPDFObjectHandle::Rectangle(0, 0, width * m_pageScale, height * m_pageScale)));
+    m_page.replaceKey("/MediaBox", pdfRectangleObject(0, 0, width * m_pageScale, height * m_pageScale));
 }
 
 void PdfDocument::concat(const PdfMatrix& m)

@@ -32,6 +32,7 @@ class PdfImport;
 class PdfIncrementalWriter;
 class PdfInfo;
 class PdfDocument;
+class PdfOutputFile;
 
 // Throws the layer's error. `file` and `page` give the context (UTF-8 path,
 // 1-based page; empty and 0 when none).
@@ -198,6 +199,9 @@ private:
     // Writes the pages as they are finished, when nothing needs the whole
     // document at once (encryption, linearisation); else none.
     std::unique_ptr<PdfIncrementalWriter> m_writer;
+    // The temporary file the document is written to when it is written
+    // whole (by m_writer otherwise).
+    std::unique_ptr<PdfOutputFile> m_file;
     QPDFObjectHandle m_firstPage; // for the open action
     double m_firstPageTop = 0;
 

@@ -2,6 +2,7 @@
 
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
+#include "PdfNumbers_p.h"
 #include "PdfObjectCopier_p.h"
 #include "PdfOptionList_p.h"
 #include "PdfPageTree_p.h"
@@ -246,7 +247,7 @@ PdfMatrix pageMatrix(QPDFPageObjectHelper& page, int rotation)
 
 QPDFObjectHandle arrayOf(const PdfRect& r)
 {
-    return QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(r.llx, r.lly, r.urx, r.ury));
+    return pdfRectangleObject(r.llx, r.lly, r.urx, r.ury);
 }
 
 QPDFObjectHandle arrayOf(const PdfMatrix& m)

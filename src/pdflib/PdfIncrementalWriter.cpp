@@ -53,10 +53,12 @@ std::vector<std::pair<std::string, QPDFObjectHandle>> entriesOf(QPDFObjectHandle
 
 } // namespace
 
-PdfIncrementalWriter::PdfIncrementalWriter(QPDF& out, std::string destination, std::string version)
+PdfIncrementalWriter::PdfIncrementalWriter(QPDF& out, std::unique_ptr<PdfOutputFile> file, std::string destination,
+                                           std::string version)
     : m_out(out)
     , m_destination(std::move(destination))
     , m_version(std::move(version))
+    , m_file(std::move(file))
 {
     emit("%PDF-" + m_version + "\n%\xbf\xf7\xa2\xfe\n");
     m_offsets.push_back(0);
@@ -154,8 +156,9 @@ void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
     m_written[id] = true;
     // Let go of what was written: the output keeps its number and an empty
     // dictionary in its place (a null one would drop the entries that refer
-    // to it from the objects made later).
-    if (!m_isHeld[id])
+    // to it from the objects made later). Once the document is finishing,
+    // it goes with the document.
+    if (!m_isHeld[id] && !m_finishing)
         m_out.replaceObject(object.getObjGen(), QPDFObjectHandle::newDictionary());
 }
 
@@ -233,7 +236,7 @@ void PdfIncrementalWriter::writeValue(QPDFObjectHandle object, std::string& text
     case ::ot_array: {
         text += '[';
         bool first = true;
-        for (const QPDFObjectHandle& item : object.aitems()) {
+        for (const QPDFObjectHandle& item : object.getArrayAsVector()) {
             if (!first)
                 text += ' ';
             first = false;
@@ -266,8 +269,6 @@ void PdfIncrementalWriter::emit(const std::string& bytes)
 
 void PdfIncrementalWriter::spill()
 {
-    if (!m_file)
-        m_file = std::make_unique<PdfOutputFile>(m_destination);
     m_file->write(reinterpret_cast<const unsigned char*>(m_buffer.data()), m_buffer.size());
     m_buffer.clear();
 }
@@ -275,6 +276,7 @@ void PdfIncrementalWriter::spill()
 void PdfIncrementalWriter::finish(const std::string& version, bool deterministic,
                                   const std::function<void()>& beforeCommit)
 {
+    m_finishing = true;
     flush();
     for (const QPDFObjectHandle& object : m_held)
         m_queue.push_back(object);
@@ -327,7 +329,9 @@ std::string PdfIncrementalWriter::trailer(bool deterministic)
         for (std::size_t i = 0; i < sizeof id; ++i)
             id[i] = static_cast<unsigned char>(0x31 + 17 * i);
     } else {
-        std::random_device random;
+        // Seeded once a thread: opening the random device for every
+        // document costs more than a small document's writing.
+        thread_local std::mt19937_64 random{std::random_device{}()};
         for (unsigned char& byte : id)
             byte = static_cast<unsigned char>(random());
     }

@@ -8,10 +8,10 @@
 // objects held back (fonts, completed when the document closes) are written
 // by finish, followed by the cross-reference table and the trailer.
 //
-// The bytes stay in memory up to a budget; past it they go to a temporary
-// file beside the destination (PdfOutputFile), so a small document touches
-// the disk only when it is finished. A writer destroyed before finish has
-// completed leaves no file behind and the destination as it was.
+// The bytes stay in memory up to a budget; past it they go to the temporary
+// file beside the destination (PdfOutputFile), so a small document is
+// written in one go when it is finished. A writer destroyed before finish
+// has completed leaves no file behind and the destination as it was.
 
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFObjGen.hh>
@@ -30,9 +30,9 @@ class PdfIncrementalWriter
 {
 public:
     // `out`: the output document (its root and its /Pages node, which
-    // stays empty: the pages are added here); `version`: the header's
-    // version ("1.6").
-    PdfIncrementalWriter(QPDF& out, std::string destination, std::string version);
+    // stays empty: the pages are added here); `file`: the temporary file of
+    // `destination`; `version`: the header's version ("1.6").
+    PdfIncrementalWriter(QPDF& out, std::unique_ptr<PdfOutputFile> file, std::string destination, std::string version);
     ~PdfIncrementalWriter();
     PdfIncrementalWriter(const PdfIncrementalWriter&) = delete;
     PdfIncrementalWriter& operator=(const PdfIncrementalWriter&) = delete;
@@ -87,5 +87,5 @@ private:
     int m_pagesNumber = 0; // the page tree's root
     QPDFObjGen m_pagesNode; // the output's own /Pages node, written as ours
     std::string m_pageParent; // "/Parent N 0 R"
-    bool m_writingPage = false;
+    bool m_finishing = false; // written objects are no longer let go
 };

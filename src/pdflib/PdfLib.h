@@ -182,10 +182,11 @@ const char* PDF_get_errmsg(PDF* p);
 // kept in memory that PDF_close discards. `len` must be 0. Options:
 //   pagelayout=default|singlepage|onecolumn|twocolumnleft|twocolumnright|twopageleft|twopageright
 //   linearize=true|false   (fast web view)
-// The destination's folder must exist and be writable: nothing is created
-// yet, but a destination the folder cannot take (a folder that cannot take
-// the temporary file, a name or path too long, a link planted by another
-// user in a shared folder) gives -1 with error 1012. Returns 1, or -1 on
+// The destination's folder must exist and be writable. The temporary file is
+// made now, without a name where the file system allows (nothing shows in
+// the folder until PDF_close), and a destination the folder cannot take (a
+// folder that cannot take the temporary file, a name or path too long, a
+// link planted by another user in a shared folder) gives -1 with error 1012. Returns 1, or -1 on
 // failure (the last error tells why). Throws on a
 // bad option list, when a document is already begun, when a password cannot
 // be held in PDFDocEncoding (1108) and for permissions without a master
@@ -366,8 +367,8 @@ const char* PDF_get_pdi_parameter(PDF* p, const char* key, int doc, int page, in
 // file, unchanged since it was parsed (size, time, inode), opened with the
 // same password. A document holds the files it opened alone and hands them
 // back when it is closed or deleted (not after an error); the cache keeps the
-// `files` handed back last and frees them when the last holder of the cache
-// lets it go. Thread-safe; a parsed file is used by one document at a time.
+// `files` handed back last, open, and closes and frees them when the last
+// holder of the cache lets it go. Thread-safe; a parsed file is used by one document at a time.
 class PdfSourceCache;
 std::shared_ptr<PdfSourceCache> PDF_new_source_cache(int files);
 // Lets the object's later PDF_open_pdi calls use `cache`, for every document

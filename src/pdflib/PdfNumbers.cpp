@@ -36,3 +36,10 @@ bool parsePdfNumber(std::string_view text, double& value)
     value = parsed;
     return true;
 }
+
+QPDFObjectHandle pdfRectangleObject(double llx, double lly, double urx, double ury)
+{
+    return QPDFObjectHandle::newArray(
+        {QPDFObjectHandle::newReal(pdfNumber(llx, 6)), QPDFObjectHandle::newReal(pdfNumber(lly, 6)),
+         QPDFObjectHandle::newReal(pdfNumber(urx, 6)), QPDFObjectHandle::newReal(pdfNumber(ury, 6))});
+}

@@ -96,19 +96,25 @@ QPDFObjectHandle PdfObjectCopier::translate(const QPDFObjectHandle& object, int 
 QPDFObjectHandle PdfObjectCopier::value(QPDFObjectHandle object, int level, Pending& pending)
 {
     // Direct objects nest as deep as the parser allows (a few hundred levels).
-    if (object.isDictionary()) {
+    // Each container is read whole, once: asking it item by item costs a
+    // type check per item, which large arrays (a font's widths) feel.
+    switch (object.getTypeCode()) {
+    case ::ot_dictionary: {
         QPDFObjectHandle copy = QPDFObjectHandle::newDictionary();
-        for (const std::string& key : object.getKeys())
-            copy.replaceKey(key, translate(object.getKey(key), level, pending));
+        for (auto& [key, item] : object.getDictAsMap()) {
+            if (!item.isNull())
+                copy.replaceKey(key, translate(item, level, pending));
+        }
         return copy;
     }
-    if (object.isArray()) {
-        QPDFObjectHandle copy = QPDFObjectHandle::newArray();
-        for (const QPDFObjectHandle& item : object.aitems())
-            copy.appendItem(translate(item, level, pending));
-        return copy;
+    case ::ot_array: {
+        std::vector<QPDFObjectHandle> items = object.getArrayAsVector();
+        for (QPDFObjectHandle& item : items)
+            item = translate(item, level, pending);
+        return QPDFObjectHandle::newArray(items);
     }
-    return object.shallowCopy();
+    default: return object.shallowCopy();
+    }
 }
 
 QPDFObjectHandle PdfObjectCopier::reference(QPDFObjectHandle object, int level, Pending& pending)

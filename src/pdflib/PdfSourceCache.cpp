@@ -37,7 +37,6 @@ void PdfSourceCache::give(std::unique_ptr<PdfParsedSource> source)
 {
     if (!source || m_capacity == 0)
         return;
-    source->file->closeFile();
     std::unique_ptr<PdfParsedSource> dropped;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.push_front(std::move(source));

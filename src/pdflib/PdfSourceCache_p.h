@@ -51,8 +51,9 @@ public:
     // of a file whose stamp changed are dropped.
     std::unique_ptr<PdfParsedSource> take(const std::string& path, const std::string& password,
                                           const std::string& stamp);
-    // Keeps `source` (its file closed) for a later take; the entry used
-    // longest ago goes when more than the capacity are kept.
+    // Keeps `source` for a later take, its file open as it was (a cache
+    // holds at most its capacity of open files); the entry used longest ago
+    // goes when more than the capacity are kept.
     void give(std::unique_ptr<PdfParsedSource> source);
 
 private:

@@ -44,15 +44,18 @@ PdfSourceFile::PdfSourceFile(std::string path)
 
 PdfSourceFile::~PdfSourceFile()
 {
-    setPool(nullptr);
+    closeFile();
 }
 
 void PdfSourceFile::setPool(PdfOpenFiles* pool)
 {
     if (pool == m_pool)
         return;
-    closeFile();
+    if (m_pool)
+        m_pool->forget(this);
     m_pool = pool;
+    if (m_pool && m_fd >= 0)
+        m_pool->used(this);
 }
 
 void PdfSourceFile::closeFile()

@@ -54,7 +54,9 @@ public:
     PdfSourceFile& operator=(const PdfSourceFile&) = delete;
 
     // The pool that limits the open files (nullptr: the file stays open
-    // until closeFile). Leaving a pool closes the file.
+    // until closeFile or the object goes). An open file stays open as it
+    // changes pools, its block kept: a source handed from one document to
+    // the next is not opened and read again.
     void setPool(PdfOpenFiles* pool);
     // Closes the file and lets go of its block; the next read opens it again.
     void closeFile();

@@ -1,14 +1,15 @@
 // TIFF pages through libtiff. Bilevel CCITT G4 (and G3 1-D) pages with one
 // strip keep their compressed data (CCITTFaxDecode); 8-bit grey, RGB and
-// palette pages are read line by line, CIELab pages (8 or 16 bits, strips or
-// tiles, planar or not) a band at a time and turned into sRGB;
-// everything else through libtiff's RGBA interface a band of strips or tiles
-// at a time, alpha becoming a mask. Every mode keeps the rows in the order
-// the file stores them: the page's Orientation is applied when the image is
-// placed. Each page is decoded once when it is loaded, so that a damaged
-// file is refused then, and again when the PDF is written; a page above the
-// pixel budget is refused from its header. Errors go to a handler of the
-// open file, never to libtiff's process-wide one.
+// palette pages are read line by line; other grey, RGB and CMYK pages of 8
+// to 32 bits or floats (strips or tiles, planar or not, with or without an
+// alpha sample) and CIELab pages (turned into sRGB) a band at a time by our
+// own reader; everything else through libtiff's RGBA interface a band of
+// strips or tiles at a time. Alpha becomes a mask. Every mode keeps the rows
+// in the order the file stores them: the page's Orientation is applied when
+// the image is placed. Each page is decoded once when it is loaded, so that
+// a damaged file is refused then, and again when the PDF is written; a page
+// above the pixel budget is refused from its header. Errors go to a handler
+// of the open file, never to libtiff's process-wide one.
 //
 // A page is found by its directory's offset: remembered for the files read
 // last (by path and stamp) when a page is loaded, and kept with the page for
@@ -38,7 +39,7 @@
 
 namespace {
 
-enum class Mode { CcittCopy, Bilevel, Direct, Palette, Lab, Rgba };
+enum class Mode { CcittCopy, Bilevel, Direct, Palette, Samples, Lab, Rgba };
 
 struct Page {
     std::string path;
@@ -48,7 +49,11 @@ struct Page {
     int bitsPerSample = 1, samples = 1, photometric = 0, compression = 1;
     int orientation = 1; // as the file records it, applied when the image is placed
     Mode mode = Mode::Rgba;
-    bool alpha = false; // RGBA mode: the page has alpha below 255
+    // Samples mode: samples are floats; the last sample is alpha
+    // (premultiplied when `associated`); samples of more than 8 bits are
+    // written with 16 bits when `wide`.
+    bool floats = false, alphaSample = false, associated = false, wide = false;
+    bool alpha = false; // RGBA and Samples modes: the page has alpha below opaque
     bool gray = false; // RGBA mode: the page is grey
 };
 
@@ -329,7 +334,8 @@ auto readPage(const std::string& path, const std::string& stamp, int page, std::
     }
 }
 
-Mode chooseMode(const Tiff& tiff, const Page& page)
+// Also marks an alpha sample of a Samples page.
+Mode chooseMode(const Tiff& tiff, Page& page)
 {
     TIFF* t = tiff.get();
     const int planar = tiff.field<uint16_t>(TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
@@ -358,6 +364,28 @@ Mode chooseMode(const Tiff& tiff, const Page& page)
     if (lines && !extra && page.samples == 1 && page.photometric == PHOTOMETRIC_PALETTE
         && (page.bitsPerSample == 1 || page.bitsPerSample == 2 || page.bitsPerSample == 4 || page.bitsPerSample == 8))
         return Mode::Palette;
+    // Grey, RGB and CMYK of 8 to 32 bits or floats in any other layout,
+    // with at most an alpha sample, through our own reader: libtiff's RGBA
+    // one shows the last column of 16-bit grey tiles wrongly, takes grey
+    // with alpha for premultiplied and refuses 32 bits, floats and 16-bit CMYK.
+    const bool cmyk =
+        page.photometric == PHOTOMETRIC_SEPARATED && tiff.field<uint16_t>(TIFFTAG_INKSET, INKSET_CMYK) == INKSET_CMYK;
+    const int colours = grayish ? 1 : page.photometric == PHOTOMETRIC_RGB ? 3 : cmyk ? 4 : 0;
+    // Premultiplied inks mean nothing.
+    const bool alpha =
+        extraCount == 1
+        && ((extraTypes[0] == EXTRASAMPLE_ASSOCALPHA && !cmyk) || extraTypes[0] == EXTRASAMPLE_UNASSALPHA);
+    const int format = tiff.field<uint16_t>(TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+    const int bits = page.bitsPerSample;
+    const bool whole = format == SAMPLEFORMAT_UINT && (bits == 8 || bits == 16 || bits == 32);
+    const bool floats = format == SAMPLEFORMAT_IEEEFP && (bits == 16 || bits == 32 || bits == 64);
+    if (colours > 0 && (whole || floats) && page.samples == colours + (alpha ? 1 : 0) && (extraCount == 0 || alpha)
+        && page.compression != COMPRESSION_OJPEG && page.compression != COMPRESSION_JPEG) {
+        page.floats = floats;
+        page.alphaSample = alpha;
+        page.associated = alpha && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+        return Mode::Samples;
+    }
     return Mode::Rgba;
 }
 
@@ -463,6 +491,87 @@ std::string labLine(const unsigned char* samples, const Page& page)
     return rgb;
 }
 
+// A half-precision float as a float.
+float halfToFloat(std::uint16_t half)
+{
+    const int exponent = (half >> 10) & 0x1F, mantissa = half & 0x3FF;
+    const float magnitude = exponent == 0    ? std::ldexp(float(mantissa), -24)
+                            : exponent == 31 ? (mantissa ? NAN : INFINITY)
+                                             : std::ldexp(float(mantissa | 0x400), exponent - 25);
+    return (half & 0x8000) ? -magnitude : magnitude;
+}
+
+template <class T>
+T sampleOf(const unsigned char* samples, size_t i)
+{
+    T value{};
+    std::memcpy(&value, samples + i * sizeof(T), sizeof(T));
+    return value;
+}
+
+// Sample `i` of a line of samples in native byte order, 0 to 65535: whole
+// numbers of 8, 16 or 32 bits scaled, floats of 16, 32 or 64 bits taken
+// from 0 to 1 and clamped.
+unsigned sampleAt(const unsigned char* samples, size_t i, const Page& page)
+{
+    if (page.floats) {
+        const double value = page.bitsPerSample == 16   ? halfToFloat(sampleOf<std::uint16_t>(samples, i))
+                             : page.bitsPerSample == 32 ? sampleOf<float>(samples, i)
+                                                        : sampleOf<double>(samples, i);
+        return std::isnan(value) ? 0 : unsigned(std::lround(std::clamp(value, 0.0, 1.0) * 65535));
+    }
+    if (page.bitsPerSample == 8)
+        return samples[i] * 257u;
+    if (page.bitsPerSample == 16)
+        return sampleOf<std::uint16_t>(samples, i);
+    return unsigned((std::uint64_t(sampleOf<std::uint32_t>(samples, i)) * 65535 + 0x7FFFFFFF) / 0xFFFFFFFFu);
+}
+
+enum class Plane { Colour, SoftMask, StencilMask };
+
+// A line of grey, RGB or CMYK samples with an optional alpha sample as the
+// PDF holds `plane` of it: colours un-premultiplied (CMYK as RGB), at 16 bits
+// big-endian when the page is `wide`, else at 8; alpha as an 8-bit soft mask
+// or a stencil mask (set where less than half opaque).
+std::string samplesLine(const unsigned char* samples, const Page& page, Plane plane)
+{
+    const unsigned top = 65535;
+    auto narrow = [](unsigned v) { return char((v * 255 + 32767) / 65535); };
+    const size_t colours = size_t(page.samples) - (page.alphaSample ? 1 : 0);
+    const size_t step = size_t(page.samples);
+    std::string line;
+    if (plane == Plane::StencilMask)
+        line.assign((page.width + 7) / 8, '\0');
+    for (uint32_t x = 0; x < page.width; ++x) {
+        const size_t at = size_t(x) * step;
+        const unsigned a = page.alphaSample ? sampleAt(samples, at + colours, page) : top;
+        if (plane == Plane::SoftMask) {
+            line += narrow(a);
+        } else if (plane == Plane::StencilMask) {
+            if (a * 2 < top)
+                line[x / 8] = char(line[x / 8] | (0x80 >> (x % 8)));
+        } else {
+            // CMYK as RGB as the common decoders show it: each of C, M
+            // and Y, and K, takes its share of the light.
+            const unsigned black = colours == 4 ? top - sampleAt(samples, at + 3, page) : top;
+            for (size_t c = 0; c < std::min<size_t>(colours, 3); ++c) {
+                unsigned v = sampleAt(samples, at + c, page);
+                if (colours == 4)
+                    v = ((top - v) * black + top / 2) / top;
+                else if (page.associated && a != top)
+                    v = a == 0 ? 0 : std::min(top, (v * top + a / 2) / a);
+                if (page.wide) {
+                    line += char(v >> 8);
+                    line += char(v & 0xFF);
+                } else {
+                    line += narrow(v);
+                }
+            }
+        }
+    }
+    return line;
+}
+
 // Rows read at a time through the RGBA interface: a strip or a row of tiles,
 // so that each is decoded once and memory stays at a band.
 uint32_t bandRows(const Tiff& tiff, const Page& page)
@@ -515,8 +624,6 @@ void write(Pipeline* out, const std::string& bytes)
     out->write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
-enum class Plane { Colour, SoftMask, StencilMask };
-
 void writeRgba(Pipeline* out, const Page& page, const uint32_t* raster, uint32_t rows, Plane plane)
 {
     std::string row;
@@ -561,6 +668,9 @@ void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipelin
         } else if (page.mode == Mode::Rgba) {
             readRgba(tiff, page,
                      [&](const uint32_t* raster, uint32_t rows) { writeRgba(out, page, raster, rows, plane); });
+        } else if (page.mode == Mode::Samples) {
+            readSampleRows(tiff, page,
+                           [&](const unsigned char* samples) { write(out, samplesLine(samples, page, plane)); });
         } else if (page.mode == Mode::Lab) {
             readSampleRows(tiff, page, [&](const unsigned char* samples) { write(out, labLine(samples, page)); });
         } else {
@@ -606,6 +716,14 @@ void validate(const Tiff& tiff, Page& page)
 {
     if (page.mode == Mode::Lab) {
         readSampleRows(tiff, page, [](const unsigned char*) {});
+        return;
+    }
+    if (page.mode == Mode::Samples) {
+        const size_t step = size_t(page.samples);
+        readSampleRows(tiff, page, [&](const unsigned char* samples) {
+            for (size_t at = step - 1; page.alphaSample && !page.alpha && at < page.width * step; at += step)
+                page.alpha = sampleAt(samples, at, page) != 65535;
+        });
         return;
     }
     if (page.mode != Mode::Rgba) {
@@ -658,6 +776,8 @@ PdfImageSource describePage(const Tiff& tiff, const PdfImageRequest& request, co
         page.orientation = ORIENTATION_TOPLEFT;
     checkSize(tiff, page, tiff.fileSize());
     page.mode = chooseMode(tiff, page);
+    // PDF holds 16-bit samples from 1.5 on.
+    page.wide = page.mode == Mode::Samples && page.bitsPerSample > 8 && request.compatibility >= 15;
     validate(tiff, page);
 
     PdfImageSource image;
@@ -688,8 +808,10 @@ PdfImageSource describePage(const Tiff& tiff, const PdfImageRequest& request, co
         image.iccProfile.clear();
         break;
     case Mode::Direct:
-        image.colorSpace = page.samples == 1 ? "/DeviceGray" : "/DeviceRGB";
-        image.components = page.samples;
+    case Mode::Samples:
+        image.components = std::min(page.samples - (page.alphaSample ? 1 : 0), 3); // CMYK as RGB
+        image.colorSpace = image.components == 1 ? "/DeviceGray" : "/DeviceRGB";
+        image.bitsPerComponent = page.wide ? 16 : 8;
         if (minIsWhite)
             image.decode = {1, 0};
         break;
@@ -707,11 +829,11 @@ PdfImageSource describePage(const Tiff& tiff, const PdfImageRequest& request, co
     case Mode::Rgba:
         image.colorSpace = page.gray ? "/DeviceGray" : "/DeviceRGB";
         image.components = page.gray ? 1 : 3;
-        if (page.alpha)
-            (request.compatibility >= 14 ? image.softMask : image.stencilMask) =
-                maskOf(page, stamp, request.compatibility >= 14 ? Plane::SoftMask : Plane::StencilMask);
         break;
     }
+    if (page.alpha) // Samples and RGBA modes
+        (request.compatibility >= 14 ? image.softMask : image.stencilMask) =
+            maskOf(page, stamp, request.compatibility >= 14 ? Plane::SoftMask : Plane::StencilMask);
     image.data = [page, stamp](Pipeline* out) { writePlane(page, stamp, Plane::Colour, out); };
     return image;
 }

@@ -99,6 +99,40 @@ int createTemporaryFile(const std::string& target, mode_t mode, std::string& tem
     return fd;
 }
 
+// An unnamed file in `folder` (a file system that cannot make one gives
+// -1 with EOPNOTSUPP, EISDIR or EINVAL). It is named by linking it through
+// /proc when it is complete, so it needs /proc.
+int createUnnamedFile(const std::string& folder, mode_t mode)
+{
+    static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+}
+
+bool unnamedFilesUnsupported(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Gives the unnamed file `fd` a temporary name beside `target`; -1 with
+// errno when it cannot be linked there.
+int nameUnnamedFile(int fd, const std::string& target, std::string& temporary)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryName(target);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    temporary.clear();
+    return -1;
+}
+
 } // namespace
 
 PdfOutputFile::PdfOutputFile(const std::string& destination)
@@ -106,16 +140,48 @@ PdfOutputFile::PdfOutputFile(const std::string& destination)
     , m_destination(destination)
     , m_target(finalPath(destination))
 {
-    struct stat existing {
-    };
-    m_replacing = ::stat(m_target.c_str(), &existing) == 0;
-    m_mode = existing.st_mode & 07777;
+    checkTarget();
     // A file that replaces another never has more rights on the way than
     // the one it replaces: a private file stays private.
-    m_fd = createTemporaryFile(m_target, m_replacing ? m_mode & 0777 : 0666, m_temporary);
-    if (m_fd < 0)
+    const mode_t mode = m_replacing ? m_mode & 0777 : 0666;
+    m_fd = createUnnamedFile(folderOf(m_target).empty() ? "." : folderOf(m_target), mode);
+    if (m_fd >= 0)
+        return;
+    if (!unnamedFilesUnsupported(errno))
         cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
-    m_buffer.reserve(BufferSize);
+    // Where the folder cannot hold an unnamed file, one made and removed at
+    // once shows that it takes a temporary file; the real one is made when
+    // the first bytes are written.
+    std::string trial;
+    const int fd = createTemporaryFile(m_target, 0600, trial);
+    if (fd < 0)
+        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(fd);
+    ::unlink(trial.c_str());
+}
+
+void PdfOutputFile::checkTarget()
+{
+    const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
+    struct stat info {
+    };
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        cannotCreate(m_destination, QStringLiteral("its folder does not exist"));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        cannotCreate(m_destination, QStringLiteral("its folder is not writable"));
+    m_replacing = ::stat(m_target.c_str(), &info) == 0;
+    m_mode = info.st_mode & 07777;
+    if (m_replacing && !S_ISREG(info.st_mode))
+        cannotCreate(m_destination, QStringLiteral("it is not a regular file"));
+    if (m_replacing && ::access(m_target.c_str(), W_OK) != 0)
+        cannotCreate(m_destination, QStringLiteral("the file is read-only"));
+    // A name or path the folder cannot take fails now, not after the job;
+    // so does a path with no room for the temporary name.
+    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const size_t nameLength = m_target.size() - folderOf(m_target).size();
+    if ((nameMax > 0 && nameLength > size_t(nameMax)) || m_target.size() >= PATH_MAX
+        || temporaryName(m_target).size() >= PATH_MAX)
+        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
 }
 
 PdfOutputFile::~PdfOutputFile()
@@ -139,20 +205,40 @@ void PdfOutputFile::write(unsigned char const* data, size_t length)
 void PdfOutputFile::patch(std::uint64_t offset, std::string_view bytes)
 {
     flush();
-    if (::pwrite(m_fd, bytes.data(), bytes.size(), off_t(offset)) != ssize_t(bytes.size()))
+    if (::pwrite(openFile(), bytes.data(), bytes.size(), off_t(offset)) != ssize_t(bytes.size()))
         cannotWrite(m_destination, errno ? errno : ENOSPC);
+}
+
+void PdfOutputFile::complete()
+{
+    flush();
+    const int fd = openFile();
+    if (m_replacing && (::fchmod(fd, m_mode) != 0 || ::fdatasync(fd) != 0))
+        cannotWrite(m_destination, errno);
+    if (m_temporary.empty() && nameUnnamedFile(fd, m_target, m_temporary) != 0)
+        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
+    m_completed = true;
 }
 
 void PdfOutputFile::commit()
 {
-    flush();
-    if (m_replacing && (::fchmod(m_fd, m_mode) != 0 || ::fdatasync(m_fd) != 0))
-        cannotWrite(m_destination, errno);
+    if (!m_completed)
+        complete();
     const int closed = ::close(m_fd);
     m_fd = -1;
     if (closed != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         cannotWrite(m_destination, errno);
     m_temporary.clear();
+}
+
+int PdfOutputFile::openFile()
+{
+    if (m_fd >= 0)
+        return m_fd;
+    m_fd = createTemporaryFile(m_target, m_replacing ? m_mode & 0777 : 0666, m_temporary);
+    if (m_fd < 0)
+        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
+    return m_fd;
 }
 
 void PdfOutputFile::flush()
@@ -164,7 +250,7 @@ void PdfOutputFile::flush()
 void PdfOutputFile::writeAll(const char* data, size_t length)
 {
     while (length > 0) {
-        const ssize_t written = ::write(m_fd, data, length);
+        const ssize_t written = ::write(openFile(), data, length);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -174,38 +260,16 @@ void PdfOutputFile::writeAll(const char* data, size_t length)
     }
 }
 
-void pdfCheckDestination(const std::string& destination)
-{
-    const std::string target = finalPath(destination);
-    const std::string folder = folderOf(target).empty() ? std::string(".") : folderOf(target);
-    struct stat info {
-    };
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        cannotCreate(destination, QStringLiteral("its folder does not exist"));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        cannotCreate(destination, QStringLiteral("its folder is not writable"));
-    const bool exists = ::stat(target.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode))
-        cannotCreate(destination, QStringLiteral("it is not a regular file"));
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        cannotCreate(destination, QStringLiteral("the file is read-only"));
-    // A name or path the folder cannot take fails now, not after the job;
-    // so does a temporary file that cannot be made there.
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    if ((nameMax > 0 && target.size() - folderOf(target).size() > size_t(nameMax)) || target.size() >= PATH_MAX)
-        cannotCreate(destination, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
-    std::string temporary;
-    const int fd = createTemporaryFile(target, 0600, temporary);
-    if (fd < 0)
-        cannotCreate(destination, QString::fromLocal8Bit(std::strerror(errno)));
-    ::close(fd);
-    ::unlink(temporary.c_str());
-}
-
 void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters, bool linearize,
                       const std::string& minimumVersion, const std::function<void()>& beforeCommit)
 {
     PdfOutputFile file(destination);
+    pdfWriteDocument(pdf, file, parameters, linearize, minimumVersion, beforeCommit);
+}
+
+void pdfWriteDocument(QPDF& pdf, PdfOutputFile& file, const PdfParameters& parameters, bool linearize,
+                      const std::string& minimumVersion, const std::function<void()>& beforeCommit)
+{
     QPDFWriter writer(pdf);
     writer.setOutputPipeline(&file);
     writer.setMinimumPDFVersion(parameters.compatibilityText());
@@ -218,6 +282,7 @@ void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParame
     pdfApplySecurity(writer, parameters);
     writer.setLinearization(linearize);
     writer.write();
+    file.complete();
     beforeCommit();
     file.commit();
 }

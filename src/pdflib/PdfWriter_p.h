@@ -15,23 +15,23 @@
 class QPDF;
 struct PdfParameters;
 
-// Checks before a document begins that `destination` can be written later:
-// its folder exists and is writable and takes its name and a temporary file
-// (made and removed at once), an existing file there is a writable regular
-// file, and a link to it may be followed (see PdfLib.h). Throws 1012
-// otherwise.
-void pdfCheckDestination(const std::string& destination);
-
 // The output as a temporary file beside the destination, renamed over it
-// by commit. Only a file that replaces an existing one is synced to the
-// disk before the rename: a crash then leaves the old content or the new,
-// never an empty file in its place. A new file costs what a plain file does.
-// Made without commit, or when commit fails, the temporary file is removed
-// with the object and the destination keeps its old content.
+// by commit. The file is made when the object is, unnamed where the file
+// system allows (it then gets its name in complete: a document that is
+// never completed leaves no trace in the folder, even after a crash), else
+// named when the first bytes are written. Only a file that replaces an
+// existing one is synced to the disk before the rename: a crash then leaves
+// the old content or the new, never an empty file in its place. A new file
+// costs what a plain file does. Made without commit, or when commit fails,
+// the temporary file is removed with the object and the destination keeps
+// its old content.
 class PdfOutputFile : public Pipeline
 {
 public:
-    // Creates the temporary file; throws 1012 when it cannot be made.
+    // Checks that `destination` can be written: its folder exists and is
+    // writable and takes its name and a temporary file, an existing file
+    // there is a writable regular file, and a link to it may be followed
+    // (see PdfLib.h); then makes the temporary file. Throws 1012 otherwise.
     explicit PdfOutputFile(const std::string& destination);
     ~PdfOutputFile() override;
     PdfOutputFile(const PdfOutputFile&) = delete;
@@ -42,12 +42,19 @@ public:
     void finish() override { }
     // Writes `bytes` over what was written at `offset`; throws 1014.
     void patch(std::uint64_t offset, std::string_view bytes);
-    // Completes the file and renames it over the destination; throws 1014.
+    // Writes what is buffered, syncs a replacing file and gives the file its
+    // temporary name beside the destination; throws 1014, or 1012 when the
+    // name cannot be made (the folder went away).
+    void complete();
+    // Completes the file (unless done) and renames it over the destination;
+    // throws as complete does, and 1014 when the rename fails.
     void commit();
 
 private:
     static constexpr size_t BufferSize = 64 * 1024;
 
+    void checkTarget();
+    int openFile();
     void flush();
     void writeAll(const char* data, size_t length);
 
@@ -57,6 +64,7 @@ private:
     std::string m_buffer;
     int m_fd = -1;
     bool m_replacing = false;
+    bool m_completed = false;
     mode_t m_mode = 0;
 };
 
@@ -67,4 +75,7 @@ private:
 // or renaming fails; the destination then keeps its old content and no
 // temporary file remains.
 void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters, bool linearize,
+                      const std::string& minimumVersion, const std::function<void()>& beforeCommit);
+// The same into `file`, made when the document began.
+void pdfWriteDocument(QPDF& pdf, PdfOutputFile& file, const PdfParameters& parameters, bool linearize,
                       const std::string& minimumVersion, const std::function<void()>& beforeCommit);

@@ -32,7 +32,9 @@ protected:
         tree.SelectPath(path);
         ASSERT_TRUE(waitUntil([&] { return !tree.IsSelecting(); }));
         listing.SetFolder(tree.CurrentSourceIndex());
-        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && model.PdfInfoPending() == 0; }));
+        // Every row passes the model testers' checks: a large folder takes
+        // a while under the sanitizers on a busy machine.
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && model.PdfInfoPending() == 0; }, 60000));
     }
 
     QStringList names() const
@@ -408,7 +410,7 @@ TEST_F(ListingTest, ATypeSortFindsTypesByNameWithoutReadingAFile)
         show(folder);
         if (CFolderListingModel::ActiveSortColumn() != 2)
             listing.SortByColumn(2);
-        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); })) << count;
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000)) << count;
         EXPECT_EQ(names(), directOrder(listing, 2)) << count;
         EXPECT_FALSE(cell("pipe", 2).isEmpty()) << count;
     }

@@ -771,8 +771,8 @@ Variant jpeg2000Variant(const std::string& name, bool jp2, bool gray, bool alpha
     return v;
 }
 
-// TIFF layouts, each decoded by another path of the reader, in all eight
-// orientations; alpha unassociated and premultiplied.
+// TIFF layouts, each decoded by another path of the reader, in the given
+// orientation; alpha unassociated and premultiplied.
 Variant tiffVariant(const char* layout, int orientation)
 {
     Variant v;
@@ -785,8 +785,10 @@ Variant tiffVariant(const char* layout, int orientation)
                           .convertToFormat(QImage::Format_RGB32);
         else if (kind == "g4")
             picture = PdfTestImages::thresholded(picture);
-        else if (kind.rfind("rgba", 0) == 0)
+        if (kind.rfind("rgba", 0) == 0 || kind.rfind("greya", 0) == 0)
             picture = withAlpha(picture);
+        if (kind.rfind("grey", 0) == 0)
+            picture = grayOf(picture);
         const QString path = base + ".tif";
         EXPECT_TRUE(
             PdfTestImages::writeTiffImage(path, storedForOrientation(picture, orientation), layout, orientation));
@@ -857,10 +859,13 @@ std::vector<Variant> variants()
     all.push_back(jpeg2000Variant("jp2-grey-alpha", true, true, true));
     all.push_back(jpeg2000Variant("codestream-rgb-alpha", false, false, true));
     all.push_back(jpeg2000Variant("codestream-rgb", false, false, false));
-    for (const char* layout : {"rgb", "rgb-tiled", "palette", "g4", "rgba", "rgba-associated"}) {
+    for (const char* layout :
+         {"rgb", "rgb-tiled", "palette", "g4", "rgba", "rgba-associated", "grey16-tiled", "greya", "greya16-tiled"}) {
         for (int orientation = 1; orientation <= 8; ++orientation)
             all.push_back(tiffVariant(layout, orientation));
     }
+    for (const char* layout : {"rgb32", "rgba-float32", "grey-float16", "cmyk16"})
+        all.push_back(tiffVariant(layout, 1));
     for (std::vector<Variant> more : {gifVariants(), bmpVariants()}) {
         for (Variant& v : more)
             all.push_back(std::move(v));
@@ -877,7 +882,10 @@ class PdfImageVariantTest : public ::testing::TestWithParam<Variant>
 // Faults guarded: interlaced PNG refused as corrupt; 16-bit colour keys that
 // renderers disagree on; JPEG with stray bytes before a marker refused; a
 // phone photo's EXIF orientation ignored; an uncompressed tiled TIFF refused
-// as damaged. Each file is placed four points a
+// as damaged; the last column of 16-bit grey tiles shown wrongly; grey with
+// alpha taken for premultiplied; 32-bit, floating-point and 16-bit CMYK
+// samples refused.
+// Each file is placed four points a
 // pixel and what poppler shows is compared with what the outside decoder
 // shows, over white.
 TEST_P(PdfImageVariantTest, IsShownAsItsDecoderShowsIt)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
@@ -517,41 +518,139 @@ bool writeTiles(TIFF* tiff, const std::vector<unsigned char>& whole, uint32_t wi
     return true;
 }
 
+// What a layout name of writeTiffImage() asks for.
+struct TiffLayout {
+    bool palette = false, g4 = false;
+    int colours = 3, bits = 8;
+    bool floats = false, alpha = false, associated = false, tiled = false;
+
+    explicit TiffLayout(const std::string& name)
+        : palette(name == "palette")
+        , g4(name == "g4")
+        , colours(name.rfind("grey", 0) == 0   ? 1
+                  : name.rfind("cmyk", 0) == 0 ? 4
+                                               : 3)
+        , bits(g4                                     ? 1
+               : name.find("16") != std::string::npos ? 16
+               : name.find("32") != std::string::npos ? 32
+                                                      : 8)
+        , floats(name.find("float") != std::string::npos)
+        , alpha(name.rfind("rgba", 0) == 0 || name.rfind("greya", 0) == 0)
+        , associated(name.find("-associated") != std::string::npos)
+        , tiled(name.find("-tiled") != std::string::npos)
+    {
+    }
+    int samples() const { return palette || g4 ? 1 : colours + (alpha ? 1 : 0); }
+    int compression() const { return g4 ? COMPRESSION_CCITTFAX4 : tiled ? COMPRESSION_NONE : COMPRESSION_LZW; }
+};
+
+// `value`, 0 to 1, as a half-precision float.
+uint16_t halfFloat(double value)
+{
+    if (value <= 0)
+        return 0;
+    int exponent = 0;
+    const double fraction = std::frexp(value, &exponent); // 0.5 to 1
+    return uint16_t(((exponent + 14) << 10) + std::lround((fraction * 2 - 1) * 1024));
+}
+
+template <class T>
+void append(std::vector<unsigned char>& row, T value)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    row.insert(row.end(), bytes, bytes + sizeof value);
+}
+
+// `p` as C, M, Y and K levels (0 to 255) that show it again, the grey they
+// share taken by K.
+template <class Put>
+void putCmyk(QRgb p, Put&& put)
+{
+    const double k = 255 - std::max({qRed(p), qGreen(p), qBlue(p)});
+    for (int c : {qRed(p), qGreen(p), qBlue(p)})
+        put(k == 255 ? 0 : 255 * (255 - c - k) / (255 - k));
+    put(k);
+}
+
+// One row of `stored` as `layout` stores its samples side by side.
+std::vector<unsigned char> tiffRow(const QImage& stored, const QImage& indexed, int y, const TiffLayout& layout)
+{
+    std::vector<unsigned char> row;
+    // `level` from 0 to 255, in steps finer than one where the samples are.
+    auto put = [&](double level) {
+        if (layout.floats && layout.bits == 16)
+            append(row, halfFloat(level / 255));
+        else if (layout.floats)
+            append(row, float(level / 255));
+        else if (layout.bits == 32)
+            append(row, uint32_t(std::lround(level * 0x01010101u)));
+        else if (layout.bits == 16)
+            append(row, uint16_t(std::lround(level * 257)));
+        else
+            row.push_back(uchar(std::lround(level)));
+    };
+    for (int x = 0; x < stored.width(); ++x) {
+        const QRgb p = stored.pixel(x, y);
+        if (layout.palette) {
+            row.push_back(uchar(indexed.pixelIndex(x, y)));
+        } else if (layout.g4) {
+            if (x % 8 == 0)
+                row.push_back(0);
+            if (qGray(p) < 128)
+                row.back() = uchar(row.back() | 0x80 >> (x % 8));
+        } else {
+            const int a = layout.alpha ? qAlpha(p) : 255;
+            if (layout.colours == 4) {
+                putCmyk(p, put);
+            } else {
+                const auto colours =
+                    layout.colours == 1 ? std::vector<int>{qGray(p)} : std::vector<int>{qRed(p), qGreen(p), qBlue(p)};
+                for (int c : colours)
+                    put(layout.associated ? (c * a + 127) / 255 : c);
+            }
+            if (layout.alpha)
+                put(a);
+        }
+    }
+    return row;
+}
+
 } // namespace
 
 bool writeTiffImage(const QString& path, const QImage& stored, const char* layoutName, int orientation)
 {
-    const std::string layout(layoutName);
+    const TiffLayout layout{std::string(layoutName)};
     TIFF* tiff = TIFFOpen(path.toUtf8().constData(), "w");
     if (!tiff)
         return false;
-    const bool alpha = layout.rfind("rgba", 0) == 0, palette = layout == "palette", g4 = layout == "g4";
-    const bool tiled = layout == "rgb-tiled";
-    const uint32_t tileSide = 16;
+    const uint32_t tileSide = 16, width = uint32_t(stored.width()), height = uint32_t(stored.height());
     const QImage indexed = stored.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(stored.width()));
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(stored.height()));
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, g4 ? 1 : 8);
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, palette || g4 ? 1 : alpha ? 4 : 3);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, layout.floats ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples());
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
-                 palette ? PHOTOMETRIC_PALETTE
-                 : g4    ? PHOTOMETRIC_MINISWHITE
-                         : PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, g4 ? COMPRESSION_CCITTFAX4 : tiled ? COMPRESSION_NONE : COMPRESSION_LZW);
+                 layout.palette        ? PHOTOMETRIC_PALETTE
+                 : layout.g4           ? PHOTOMETRIC_MINISWHITE
+                 : layout.colours == 1 ? PHOTOMETRIC_MINISBLACK
+                 : layout.colours == 4 ? PHOTOMETRIC_SEPARATED
+                                       : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression());
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    if (tiled) {
+    if (layout.tiled) {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileSide);
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide);
     } else {
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(stored.height()));
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
     }
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(orientation));
-    if (alpha) {
-        const uint16_t kind = layout == "rgba-associated" ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
+    if (layout.alpha) {
+        const uint16_t kind = layout.associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &kind);
     }
     std::vector<uint16_t> red(256), green(256), blue(256);
-    if (palette) {
+    if (layout.palette) {
         for (int i = 0; i < indexed.colorCount(); ++i) {
             red[size_t(i)] = uint16_t(qRed(indexed.color(i)) * 257);
             green[size_t(i)] = uint16_t(qGreen(indexed.color(i)) * 257);
@@ -562,32 +661,14 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
     bool ok = true;
     std::vector<unsigned char> whole; // the rows of a tiled file, cut into tiles at the end
     for (int y = 0; ok && y < stored.height(); ++y) {
-        std::vector<unsigned char> row;
-        for (int x = 0; x < stored.width(); ++x) {
-            const QRgb p = stored.pixel(x, y);
-            if (palette) {
-                row.push_back(uchar(indexed.pixelIndex(x, y)));
-            } else if (g4) {
-                if (x % 8 == 0)
-                    row.push_back(0);
-                if (qGray(p) < 128)
-                    row.back() = uchar(row.back() | 0x80 >> (x % 8));
-            } else {
-                const int a = alpha ? qAlpha(p) : 255;
-                const bool premultiply = layout == "rgba-associated";
-                for (int c : {qRed(p), qGreen(p), qBlue(p)})
-                    row.push_back(uchar(premultiply ? (c * a + 127) / 255 : c));
-                if (alpha)
-                    row.push_back(uchar(a));
-            }
-        }
-        if (tiled)
+        std::vector<unsigned char> row = tiffRow(stored, indexed, y, layout);
+        if (layout.tiled)
             whole.insert(whole.end(), row.begin(), row.end());
         else
             ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
     }
-    if (tiled)
-        ok = writeTiles(tiff, whole, uint32_t(stored.width()), uint32_t(stored.height()), 3, tileSide);
+    if (layout.tiled)
+        ok = writeTiles(tiff, whole, width, height, size_t(layout.bits / 8 * layout.samples()), tileSide);
     TIFFClose(tiff);
     return ok;
 }

@@ -77,8 +77,12 @@ QImage thresholded(const QImage& image);
 // A one-page TIFF of `stored` as its rows are stored, with the Orientation
 // tag `orientation` (1 to 8) and one of these layouts: "rgb" (8-bit, LZW),
 // "palette" (at most 256 colours), "g4" (bilevel, CCITT G4, one strip),
-// "rgba" (unassociated alpha), "rgba-associated" (premultiplied colours) or
-// "rgb-tiled" (8-bit, uncompressed, 16 x 16 tiles, the last ones partial).
+// "rgba" (unassociated alpha), "rgba-associated" (premultiplied colours),
+// "rgb-tiled" (8-bit, uncompressed, 16 x 16 tiles, the last ones partial),
+// "grey16-tiled" (16-bit grey, uncompressed tiles), "greya" (8-bit grey and
+// unassociated alpha, LZW), "greya16-tiled" (16-bit grey and alpha,
+// uncompressed tiles), "rgb32" (32-bit whole numbers, LZW), "rgba-float32"
+// or "grey-float16" (floats from 0 to 1, LZW), "cmyk16" (16-bit CMYK, LZW).
 bool writeTiffImage(const QString& path, const QImage& stored, const char* layout, int orientation = 1);
 
 // How a CIELab TIFF stores its samples: 8 bits (L 0 to 255 for 0 to 100,

@@ -12,11 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -154,6 +157,55 @@ TEST(PdfWriteTest, FolderRemovedBeforeCloseGives1012AndNoFile)
         EXPECT_EQ(error.apiName(), "PDF_close");
     }
     EXPECT_TRUE(dir.fileNames().isEmpty());
+}
+
+// Fault guarded: a job killed while its document was being written (past
+// the part kept in memory) left its temporary file, as large as the
+// document, in the user's folder. The temporary file has no name until the
+// document is complete.
+TEST(PdfWriteTest, DocumentKilledWhileWritingLeavesNothingInTheFolder)
+{
+    Destination d;
+    const int probe = ::open(QFile::encodeName(d.dir.path()).constData(), O_TMPFILE | O_WRONLY, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "the file system of the temporary folder makes no unnamed files";
+    ::close(probe);
+    TempDir inputs;
+    const QString image = inputs.filePath("noise.jpg");
+    QImage noise(700, 700, QImage::Format_RGB32);
+    std::minstd_rand random(7);
+    for (int y = 0; y < noise.height(); ++y) {
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random());
+    }
+    ASSERT_TRUE(ImageFixtures::writeImage(image, noise, "JPEG", 100));
+    ASSERT_GT(QFileInfo(image).size(), 600 * 1024) << "the image alone goes past the memory kept";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PDF* p = PDF_new();
+        PDF_begin_document(p, utf8(d.path).c_str(), 0, "");
+        const int handle = PDF_load_image(p, "jpeg", utf8(image).c_str(), 0, "");
+        // A batch of pages is written when it is complete.
+        for (int page = 0; page < 300; ++page) {
+            PDF_begin_page(p, 595, 842);
+            PDF_fit_image(p, handle, 0, 0, "");
+            PDF_end_page(p);
+        }
+        // The document's bytes are in a file by now: killed here, as a crash
+        // would, nothing is cleaned up.
+        for (int fd = 3; fd < 256; ++fd) {
+            struct stat info {
+            };
+            if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 600 * 1024)
+                _exit(0);
+        }
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the document was written to a file when killed";
+    EXPECT_TRUE(d.untouched()) << d.dir.fileNames().join(", ").toStdString();
 }
 
 // The writer fails on purpose (a file size limit, as a full disk would): the
