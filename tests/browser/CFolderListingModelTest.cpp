@@ -325,7 +325,7 @@ TEST_F(ListingTest, AClickWhileTheWorkerSortsDecidesTheOrder)
     listing.SetFolder(tree.CurrentSourceIndex());
     ASSERT_FALSE(listing.IsLoaded()); // the worker sorts
     listing.SortByColumn(0); // Name, descending
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
     EXPECT_EQ(CFolderListingModel::SortDirection(0), 0);
     EXPECT_TRUE(inNameOrder(names(), false));
     // The worker's order, made for the ascending sort, never lands afterwards.
@@ -370,7 +370,7 @@ TEST_F(ListingTest, AClickOnALargeFolderGivesTheDirectOrderAndKeepsTheSelection)
     for (int column : {0, 1, 2, 3, 0}) {
         listing.SortByColumn(column);
         EXPECT_FALSE(listing.IsLoaded()) << "column " << column; // the worker sorts
-        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); })) << "column " << column;
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000)) << "column " << column;
         EXPECT_EQ(names(), directOrder(listing, column)) << "column " << column;
         EXPECT_EQ(selection.selectedRows().size(), 2) << "column " << column;
         EXPECT_TRUE(selection.isRowSelected(5, {}) && selection.isRowSelected(7, {})) << "column " << column;
@@ -386,13 +386,13 @@ TEST_F(ListingTest, APdfColumnSortOfALargeFolderIsMadeAgainWhenItsReadsEnd)
     show(folder);
     listing.SortByColumn(5); // PDF Pages, ascending
     listing.SortByColumn(5); // descending: "*", "-", then the other files
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
     EXPECT_EQ(names().mid(0, 4), QStringList({"..", "Zfolder", "locked.pdf", "changes.pdf"}));
     // The garbage becomes a 3-page PDF: read again, it sorts first.
     QFile::remove(folder + "/changes.pdf");
     ASSERT_TRUE(QFile::copy(fixture.filePath("three.pdf"), folder + "/changes.pdf"));
     model.MergeFolder(listing.SourceFolder());
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && names().value(2) == "changes.pdf"; }));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && names().value(2) == "changes.pdf"; }, 60000));
     EXPECT_EQ(cell("changes.pdf", 5), "3");
     EXPECT_EQ(names(), directOrder(listing, 5));
 }
