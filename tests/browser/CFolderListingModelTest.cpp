@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -395,6 +397,75 @@ TEST_F(ListingTest, APdfColumnSortOfALargeFolderIsMadeAgainWhenItsReadsEnd)
     ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && names().value(2) == "changes.pdf"; }, 60000));
     EXPECT_EQ(cell("changes.pdf", 5), "3");
     EXPECT_EQ(names(), directOrder(listing, 5));
+}
+
+// Fault guarded: each vanished entry rebuilt the listing's row table and
+// was removed on its own, so a merge that dropped thousands of scattered
+// entries of a large folder froze the window.
+TEST_F(ListingTest, ThousandsOfScatteredEntriesVanishInOneMergeKeepingOrderAndSelection)
+{
+    const QString folder = makeManyFiles(fixture, 3000);
+    show(folder);
+    listing.SortByColumn(0); // Name, descending: unlike the folder's own order
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
+    // Two of every three files go (2,000), scattered over the folder and the order.
+    const auto goes = [](const QString& name) {
+        return name.endsWith(QLatin1String(".jpg")) && name.mid(1).chopped(4).toInt() % 3 != 0;
+    };
+    QStringList kept;
+    for (const QString& name : names()) {
+        if (!goes(name))
+            kept << name;
+        else
+            ASSERT_TRUE(QFile::remove(folder + "/" + name));
+    }
+    ASSERT_EQ(kept.size(), 2 + 1000); // "..", "Zfolder" and a third of the files
+    QItemSelectionModel selection(&listing);
+    QStringList selectedKept;
+    for (int row : {2, 3, 4, 5, 6, 700, 2900}) {
+        selection.select(listing.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!goes(listing.Item(row).FileName))
+            selectedKept << listing.Item(row).FileName;
+    }
+    ASSERT_FALSE(selectedKept.isEmpty());
+    ASSERT_LT(selectedKept.size(), 7);
+    const QString current = selectedKept.back();
+    selection.setCurrentIndex(listing.index(listing.RowOfName(current), 0), QItemSelectionModel::NoUpdate);
+
+    // The three model testers check every row after each removed range:
+    // that takes minutes under the sanitizers on a busy machine.
+    model.MergeFolder(listing.SourceFolder());
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && listing.rowCount() == kept.size(); }, 300000));
+    EXPECT_EQ(names(), kept);
+    QStringList onDisk = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList listed = names().mid(1);
+    onDisk.sort();
+    listed.sort();
+    EXPECT_EQ(listed, onDisk);
+    QStringList selectedNow;
+    for (const QModelIndex& index : selection.selectedRows())
+        selectedNow << listing.Item(index.row()).FileName;
+    selectedNow.sort();
+    selectedKept.sort();
+    EXPECT_EQ(selectedNow, selectedKept);
+    EXPECT_EQ(listing.Item(selection.currentIndex().row()).FileName, current);
+    // The row table follows: a survivor's later change reaches its own row.
+    std::set<int> changedRows;
+    QObject context;
+    QObject::connect(&listing, &QAbstractItemModel::dataChanged, &context,
+                     [&](const QModelIndex& top, const QModelIndex& bottom) {
+                         for (int row = top.row(); row <= bottom.row(); ++row)
+                             changedRows.insert(row);
+                     });
+    const QString last = kept.back();
+    {
+        QFile file(folder + "/" + last);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write("12345");
+    }
+    model.MergeFolder(listing.SourceFolder());
+    EXPECT_TRUE(waitUntil([&] { return changedRows.count(listing.RowOfName(last)) > 0; }, 60000));
+    EXPECT_EQ(names(), kept);
 }
 
 // A folder of files without extensions and a named pipe: a sort by type
