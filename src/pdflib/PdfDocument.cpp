@@ -27,6 +27,24 @@ constexpr double kLargestPage = 14400;
 constexpr int kPagesPerBatch = 256;
 constexpr int kSourcesPerBatch = 64;
 
+// Makes `pdf` an empty document. Its catalogue and page tree are made here:
+// parsed from a file, as qpdf's own empty document has them, they cost every
+// document (each part of a split) more than its page does.
+void makeEmptyDocument(QPDF& pdf)
+{
+    static const char empty[] = "%PDF-1.3\nxref\n0 1\n0000000000 65535 f \n"
+                                "trailer << /Size 1 /Root << /Type /Catalog >> >>\nstartxref\n9\n%%EOF\n";
+    pdf.processMemoryFile("empty PDF", empty, sizeof empty - 1);
+    QPDFObjectHandle pages = QPDFObjectHandle::newDictionary();
+    pages.replaceKey("/Type", QPDFObjectHandle::newName("/Pages"));
+    pages.replaceKey("/Kids", QPDFObjectHandle::newArray());
+    pages.replaceKey("/Count", QPDFObjectHandle::newInteger(0));
+    QPDFObjectHandle root = QPDFObjectHandle::newDictionary();
+    root.replaceKey("/Type", QPDFObjectHandle::newName("/Catalog"));
+    root.replaceKey("/Pages", pdf.makeIndirectObject(pages));
+    pdf.getTrailer().replaceKey("/Root", pdf.makeIndirectObject(root));
+}
+
 } // namespace
 
 void pdfFail(int number, PdfLibError::Category category, std::string message, std::string file, int page)
@@ -90,6 +108,11 @@ bool PdfDocument::isWritten(const QPDFObjectHandle& object) const
     return m_writer && m_writer->isWritten(object);
 }
 
+void PdfDocument::writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text)
+{
+    m_writer->writeAsText(object, std::move(text));
+}
+
 PdfImages& PdfDocument::images()
 {
     requireDocument();
@@ -142,7 +165,7 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
     m_output = std::make_unique<QPDF>();
     m_output->setLogger(pdfSilentLogger());
     m_output->setSuppressWarnings(true);
-    m_output->emptyPDF();
+    makeEmptyDocument(*m_output);
     m_images = std::make_unique<PdfImages>(*this);
     m_import = std::make_unique<PdfImport>(*this);
     const bool encrypted = !m_parameters.userPassword.empty() || !m_parameters.masterPassword.empty();

@@ -88,6 +88,11 @@ public:
     // Whether `object` of the output was written with an earlier page and
     // so let go: it may be referred to, but no longer read or changed.
     bool isWritten(const QPDFObjectHandle& object) const;
+    // Whether the output is written as it goes, so that writeAsText works.
+    bool writesAsItGoes() const { return m_writer != nullptr; }
+    // The indirect `object` of the output is written as `text` (see
+    // PdfIncrementalWriter::writeAsText); requires writesAsItGoes().
+    void writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text);
     // The compatibility level of the document (13 .. 16).
     int compatibility() const { return m_parameters.compatibility; }
 

@@ -504,6 +504,19 @@ PdfImport::Source& PdfImport::source(int doc)
     return *m_sources[size_t(doc)];
 }
 
+std::unique_ptr<PdfObjectCopier> PdfImport::makeCopier(Source& s)
+{
+    auto copier = std::make_unique<PdfObjectCopier>(m_document.output(), s.parsed->pageTree, s.path, s.parsed->file);
+    if (m_document.writesAsItGoes()) {
+        copier->writeAsText(
+            [this](const QPDFObjectHandle& object, std::shared_ptr<const std::string> text) {
+                m_document.writeAsText(object, std::move(text));
+            },
+            &s.parsed->texts);
+    }
+    return copier;
+}
+
 PdfImport::Page& PdfImport::page(int handle)
 {
     if (handle < 0 || size_t(handle) >= m_pages.size() || !m_pages[size_t(handle)])
@@ -540,8 +553,7 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
         auto found = s.pages.find(pageNumber);
         if (found == s.pages.end()) {
             if (!s.copier)
-                s.copier =
-                    std::make_unique<PdfObjectCopier>(m_document.output(), s.parsed->pageTree, s.path, s.parsed->file);
+                s.copier = makeCopier(s);
             found = s.pages
                         .emplace(pageNumber, copyPage(m_document, *s.copier, pages[size_t(pageNumber - 1)],
                                                       s.usedContents, s.path, pageNumber))

@@ -11,6 +11,7 @@
 #include <qpdf/QPDFObjectHandle.hh>
 
 class PdfDocument;
+class PdfObjectCopier;
 struct PdfParsedSource;
 class QPDF;
 
@@ -50,6 +51,7 @@ private:
     // Lets go of a source's parsed file: back to the source cache, or freed.
     void release(Source& source);
     Page& page(int handle);
+    std::unique_ptr<PdfObjectCopier> makeCopier(Source& s);
 
     PdfDocument& m_document;
     PdfOpenFiles m_openFiles; // before the sources: they leave it first

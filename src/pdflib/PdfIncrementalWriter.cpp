@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <utility>
 
@@ -50,6 +51,68 @@ std::vector<std::pair<std::string, QPDFObjectHandle>> entriesOf(QPDFObjectHandle
 {
     pdfFail(PdfErrInternal, PdfLibError::Category::Internal, "The output cannot be written: " + what);
 }
+
+// Writes direct values out as text; `reference` writes a reference to an
+// indirect object met inside one (false: the value cannot be written).
+struct ValueText {
+    std::function<bool(const QPDFObjectHandle&, std::string&)> reference;
+    const char* problem = "it refers to another object";
+
+    bool dictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth, const std::string& parent)
+    {
+        text += "<<";
+        for (auto& [key, value] : entriesOf(dictionary)) {
+            if (!parent.empty() && key == "/Parent")
+                continue;
+            text += ' ';
+            text += QPDFObjectHandle::newName(key).unparse();
+            text += ' ';
+            if (!this->value(value, text, depth + 1))
+                return false;
+        }
+        if (!parent.empty())
+            text += ' ' + parent;
+        text += " >>";
+        return true;
+    }
+
+    bool value(QPDFObjectHandle object, std::string& text, int depth)
+    {
+        // Direct objects nest no deeper than the parser and the copier allow.
+        if (depth > PdfLimits::ObjectDepth) {
+            problem = "objects nest too deep";
+            return false;
+        }
+        if (!object.isInitialized()) {
+            text += "null";
+            return true;
+        }
+        if (object.isIndirect() && depth > 0)
+            return reference(object, text);
+        switch (object.getTypeCode()) {
+        case ::ot_dictionary: return dictionary(object, text, depth, std::string());
+        case ::ot_array: {
+            text += '[';
+            bool first = true;
+            for (const QPDFObjectHandle& item : object.getArrayAsVector()) {
+                if (!first)
+                    text += ' ';
+                first = false;
+                if (!value(item, text, depth + 1))
+                    return false;
+            }
+            text += ']';
+            return true;
+        }
+        case ::ot_null:
+        case ::ot_reserved:
+        case ::ot_uninitialized: text += "null"; return true;
+        case ::ot_stream:
+        case ::ot_destroyed: problem = "a stream inside another object"; return false;
+        default: text += object.unparseResolved(); return true;
+        }
+    }
+};
 
 } // namespace
 
@@ -142,7 +205,12 @@ void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
         return;
     m_offsets[std::size_t(number - 1)] = m_offset;
     std::string text = std::to_string(number) + " 0 obj\n";
-    if (object.isStream()) {
+    if (auto given = m_texts.find(id); given != m_texts.end()) {
+        text += *given->second;
+        text += "\nendobj\n";
+        emit(text);
+        m_texts.erase(given);
+    } else if (object.isStream()) {
         writeStream(object, text);
     } else {
         const bool page = object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page");
@@ -204,54 +272,33 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
 void PdfIncrementalWriter::writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth,
                                            const std::string& parent)
 {
-    text += "<<";
-    for (auto& [key, value] : entriesOf(dictionary)) {
-        if (!parent.empty() && key == "/Parent")
-            continue;
-        text += ' ';
-        text += QPDFObjectHandle::newName(key).unparse();
-        text += ' ';
-        writeValue(value, text, depth + 1);
-    }
-    if (!parent.empty())
-        text += ' ' + parent;
-    text += " >>";
+    ValueText writer{[this](const QPDFObjectHandle& object, std::string& out) {
+        out += reference(numberOf(object));
+        return true;
+    }};
+    if (!writer.dictionary(dictionary, text, depth, parent))
+        unwritable(writer.problem);
 }
 
-void PdfIncrementalWriter::writeValue(QPDFObjectHandle object, std::string& text, int depth)
+void PdfIncrementalWriter::writeValue(const QPDFObjectHandle& object, std::string& text, int depth)
 {
-    // Direct objects nest no deeper than the parser and the copier allow.
-    if (depth > PdfLimits::ObjectDepth)
-        unwritable("objects nest too deep");
-    if (!object.isInitialized()) {
-        text += "null";
-        return;
-    }
-    if (object.isIndirect() && depth > 0) {
-        text += reference(numberOf(object));
-        return;
-    }
-    switch (object.getTypeCode()) {
-    case ::ot_dictionary: writeDictionary(object, text, depth, std::string()); return;
-    case ::ot_array: {
-        text += '[';
-        bool first = true;
-        for (const QPDFObjectHandle& item : object.getArrayAsVector()) {
-            if (!first)
-                text += ' ';
-            first = false;
-            writeValue(item, text, depth + 1);
-        }
-        text += ']';
-        return;
-    }
-    case ::ot_null:
-    case ::ot_reserved:
-    case ::ot_uninitialized: text += "null"; return;
-    case ::ot_stream:
-    case ::ot_destroyed: unwritable("a stream inside another object");
-    default: text += object.unparseResolved(); return;
-    }
+    ValueText writer{[this](const QPDFObjectHandle& item, std::string& out) {
+        out += reference(numberOf(item));
+        return true;
+    }};
+    if (!writer.value(object, text, depth))
+        unwritable(writer.problem);
+}
+
+bool PdfIncrementalWriter::textOf(const QPDFObjectHandle& object, std::string& text)
+{
+    ValueText writer{[](const QPDFObjectHandle&, std::string&) { return false; }};
+    return writer.value(object, text, 0);
+}
+
+void PdfIncrementalWriter::writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text)
+{
+    m_texts[std::size_t(object.getObjectID())] = std::move(text);
 }
 
 void PdfIncrementalWriter::emit(const std::string& bytes)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class PdfOutputFile;
@@ -47,6 +48,15 @@ public:
     int pageCount() const { return int(m_pageNumbers.size()); }
     // Whether `object` of the output was written (and so let go).
     bool isWritten(const QPDFObjectHandle& object) const;
+    // The value of `object` (indirect, of any document) as the writer
+    // writes it, appended to `text`, when nothing in it refers to another
+    // indirect object (a font's dictionary and widths, a colour space);
+    // false otherwise (`text` then holds a part).
+    static bool textOf(const QPDFObjectHandle& object, std::string& text);
+    // The indirect `object` of the output is written as `text` (made by
+    // textOf) instead of its own value, which is then never read: a copied
+    // object need not be built in the output to be written.
+    void writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text);
 
     // Writes the pages added since the last flush and what they reach.
     // Throws what the stream data throws (a source that cannot be read,
@@ -64,7 +74,7 @@ private:
     void writeQueued();
     void writeObject(QPDFObjectHandle object, int number);
     void writeStream(QPDFObjectHandle stream, std::string& text);
-    void writeValue(QPDFObjectHandle object, std::string& text, int depth);
+    void writeValue(const QPDFObjectHandle& object, std::string& text, int depth);
     void writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth, const std::string& parent);
     void emit(const std::string& bytes);
     void spill();
@@ -83,6 +93,7 @@ private:
     std::vector<QPDFObjectHandle> m_held;
     std::vector<bool> m_isHeld; // by object id of the output
     std::vector<QPDFObjectHandle> m_pendingPages;
+    std::unordered_map<std::size_t, std::shared_ptr<const std::string>> m_texts; // by object id of the output
     std::vector<int> m_pageNumbers;
     int m_pagesNumber = 0; // the page tree's root
     QPDFObjGen m_pagesNode; // the output's own /Pages node, written as ours

@@ -1,6 +1,7 @@
 #include "PdfObjectCopier_p.h"
 
 #include "PdfDocument_p.h"
+#include "PdfIncrementalWriter_p.h"
 #include "PdfSourceFile_p.h"
 
 #include <qpdf/QPDF.hh>
@@ -61,6 +62,12 @@ PdfObjectCopier::PdfObjectCopier(QPDF& out, const std::set<QPDFObjGen>& pageTree
 }
 
 PdfObjectCopier::~PdfObjectCopier() = default;
+
+void PdfObjectCopier::writeAsText(TextWriter write, PdfObjectTexts* texts)
+{
+    m_writeText = std::move(write);
+    m_texts = texts;
+}
 
 QPDFObjectHandle PdfObjectCopier::copy(const QPDFObjectHandle& object)
 {
@@ -134,12 +141,42 @@ QPDFObjectHandle PdfObjectCopier::reference(QPDFObjectHandle object, int level, 
                 "PDF file \"" + m_path + "\" is damaged: a page uses more than "
                     + std::to_string(PdfLimits::PageObjects) + " objects, the limit",
                 m_path);
+    if (m_writeText && !object.isStream()) {
+        if (std::shared_ptr<const std::string> text = textOf(object, og)) {
+            QPDFObjectHandle copy = m_out.makeIndirectObject(QPDFObjectHandle::newDictionary());
+            m_writeText(copy, std::move(text));
+            m_copies[og] = copy;
+            pending.made.push_back(og);
+            return copy;
+        }
+    }
     QPDFObjectHandle copy =
         object.isStream() ? QPDFObjectHandle::newStream(&m_out) : QPDFObjectHandle::newReserved(&m_out);
     m_copies[og] = copy;
     pending.made.push_back(og);
     pending.queue.emplace_back(object, copy, level + 1);
     return copy;
+}
+
+std::shared_ptr<const std::string> PdfObjectCopier::textOf(QPDFObjectHandle object, QPDFObjGen og)
+{
+    // Texts kept for the next documents, up to this many bytes a source.
+    constexpr std::size_t kTextBudget = 4u << 20;
+    if (m_texts) {
+        if (auto found = m_texts->texts.find(og); found != m_texts->texts.end())
+            return found->second;
+    }
+    std::shared_ptr<const std::string> result;
+    auto text = std::make_shared<std::string>();
+    // A page (outside the page tree) is written with its parent: built.
+    const bool page = object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Page");
+    if (!page && PdfIncrementalWriter::textOf(object, *text))
+        result = std::move(text);
+    if (m_texts && m_texts->bytes < kTextBudget) {
+        m_texts->bytes += (result ? result->size() : 0) + sizeof(QPDFObjGen) + 64;
+        m_texts->texts.emplace(og, result);
+    }
+    return result;
 }
 
 void PdfObjectCopier::fill(QPDFObjectHandle foreign, QPDFObjectHandle copy, int level, Pending& pending)

@@ -13,6 +13,8 @@
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFObjGen.hh>
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +22,15 @@
 
 class PdfSourceFile;
 class QPDF;
+
+// Texts of a source's objects that refer to no other, as the writer writes
+// them (see PdfObjectCopier::writeAsText), kept with the parsed source for
+// the next document that copies them. nullptr for an object that refers to
+// others.
+struct PdfObjectTexts {
+    std::map<QPDFObjGen, std::shared_ptr<const std::string>> texts;
+    std::size_t bytes = 0;
+};
 
 class PdfObjectCopier
 {
@@ -37,6 +48,14 @@ public:
     // an indirect `object`). Throws PdfErrPdiDamaged past the limits.
     QPDFObjectHandle copy(const QPDFObjectHandle& object);
 
+    // Where the output is written as it goes: an indirect object that refers
+    // to no other (not a stream) is not built in the output; an empty
+    // dictionary stands for it and `write` is given its text, which the
+    // writer writes in its place. `texts` (kept with the parsed source, may
+    // be nullptr) keeps the texts for later copies.
+    using TextWriter = std::function<void(const QPDFObjectHandle&, std::shared_ptr<const std::string>)>;
+    void writeAsText(TextWriter write, PdfObjectTexts* texts);
+
 private:
     class StreamData;
     struct Pending;
@@ -47,10 +66,13 @@ private:
     QPDFObjectHandle value(QPDFObjectHandle object, int level, Pending& pending);
     QPDFObjectHandle reference(QPDFObjectHandle object, int level, Pending& pending);
     void fill(QPDFObjectHandle foreign, QPDFObjectHandle copy, int level, Pending& pending);
+    std::shared_ptr<const std::string> textOf(QPDFObjectHandle object, QPDFObjGen og);
 
     QPDF& m_out;
     const std::set<QPDFObjGen>& m_pageTree;
     std::string m_path;
     std::map<QPDFObjGen, QPDFObjectHandle> m_copies; // source object -> its copy
     std::shared_ptr<StreamData> m_streamData;
+    TextWriter m_writeText;
+    PdfObjectTexts* m_texts = nullptr;
 };

@@ -5,6 +5,7 @@
 // removes it, give puts it back when the document no longer needs it.
 
 #include "PdfLib.h"
+#include "PdfObjectCopier_p.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -34,6 +35,7 @@ struct PdfParsedSource {
     std::vector<QPDFObjectHandle> pages;
     std::set<QPDFObjGen> pageTree; // the nodes of its page tree
     std::string version;
+    PdfObjectTexts texts; // of objects copied from it
 };
 
 class PdfSourceCache

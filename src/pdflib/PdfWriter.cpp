@@ -77,9 +77,11 @@ std::string finalPath(const std::string& destination)
 // target's length, so that any name the folder takes has a temporary too.
 std::string temporaryName(const std::string& target)
 {
+    // Seeded at random for each process; a name taken meanwhile is passed
+    // over by the exclusive create or link.
     static std::atomic<unsigned> counter{std::random_device{}()};
     char name[32];
-    std::snprintf(name, sizeof name, ".%08x.tmp", counter.fetch_add(7919) * 2654435761u ^ unsigned(::getpid()));
+    std::snprintf(name, sizeof name, ".%08x.tmp", counter.fetch_add(7919) * 2654435761u);
     return folderOf(target) + name;
 }
 
@@ -112,6 +114,19 @@ int createUnnamedFile(const std::string& folder, mode_t mode)
     return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 }
 
+// The longest name `folder` takes. A split writes every part into one
+// folder: its limit is asked once.
+long nameMaxOf(const std::string& folder)
+{
+    thread_local std::string lastFolder;
+    thread_local long lastMax = -1;
+    if (folder != lastFolder) {
+        lastMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        lastFolder = folder;
+    }
+    return lastMax;
+}
+
 bool unnamedFilesUnsupported(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
@@ -140,15 +155,60 @@ PdfOutputFile::PdfOutputFile(const std::string& destination)
     , m_destination(destination)
     , m_target(finalPath(destination))
 {
-    checkTarget();
+    const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
+    struct stat target {
+    };
+    m_replacing = ::stat(m_target.c_str(), &target) == 0;
+    m_mode = m_replacing ? target.st_mode & 07777 : 0;
     // A file that replaces another never has more rights on the way than
     // the one it replaces: a private file stays private.
-    const mode_t mode = m_replacing ? m_mode & 0777 : 0666;
-    m_fd = createUnnamedFile(folderOf(m_target).empty() ? "." : folderOf(m_target), mode);
-    if (m_fd >= 0)
-        return;
-    if (!unnamedFilesUnsupported(errno))
-        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
+    m_fd = createUnnamedFile(folder, m_replacing ? m_mode & 0777 : 0666);
+    const int error = errno;
+    try {
+        // A folder that made the file exists and is writable; one that did
+        // not is asked why.
+        if (m_fd < 0)
+            checkFolder(folder);
+        checkTarget(target, folder);
+        if (m_fd < 0)
+            checkTrialFile(error);
+    } catch (...) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+        throw;
+    }
+}
+
+void PdfOutputFile::checkFolder(const std::string& folder) const
+{
+    struct stat info {
+    };
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        cannotCreate(m_destination, QStringLiteral("its folder does not exist"));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        cannotCreate(m_destination, QStringLiteral("its folder is not writable"));
+}
+
+void PdfOutputFile::checkTarget(const struct stat& target, const std::string& folder) const
+{
+    if (m_replacing && !S_ISREG(target.st_mode))
+        cannotCreate(m_destination, QStringLiteral("it is not a regular file"));
+    if (m_replacing && ::access(m_target.c_str(), W_OK) != 0)
+        cannotCreate(m_destination, QStringLiteral("the file is read-only"));
+    // A name or path the folder cannot take fails now, not after the job;
+    // so does a path with no room for the temporary name.
+    const long nameMax = nameMaxOf(folder);
+    const size_t nameLength = m_target.size() - folderOf(m_target).size();
+    if ((nameMax > 0 && nameLength > size_t(nameMax)) || m_target.size() >= PATH_MAX
+        || temporaryName(m_target).size() >= PATH_MAX)
+        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+}
+
+void PdfOutputFile::checkTrialFile(int unnamedError) const
+{
+    if (!unnamedFilesUnsupported(unnamedError))
+        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(unnamedError)));
     // Where the folder cannot hold an unnamed file, one made and removed at
     // once shows that it takes a temporary file; the real one is made when
     // the first bytes are written.
@@ -158,30 +218,6 @@ PdfOutputFile::PdfOutputFile(const std::string& destination)
         cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
     ::close(fd);
     ::unlink(trial.c_str());
-}
-
-void PdfOutputFile::checkTarget()
-{
-    const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
-    struct stat info {
-    };
-    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        cannotCreate(m_destination, QStringLiteral("its folder does not exist"));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        cannotCreate(m_destination, QStringLiteral("its folder is not writable"));
-    m_replacing = ::stat(m_target.c_str(), &info) == 0;
-    m_mode = info.st_mode & 07777;
-    if (m_replacing && !S_ISREG(info.st_mode))
-        cannotCreate(m_destination, QStringLiteral("it is not a regular file"));
-    if (m_replacing && ::access(m_target.c_str(), W_OK) != 0)
-        cannotCreate(m_destination, QStringLiteral("the file is read-only"));
-    // A name or path the folder cannot take fails now, not after the job;
-    // so does a path with no room for the temporary name.
-    const long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const size_t nameLength = m_target.size() - folderOf(m_target).size();
-    if ((nameMax > 0 && nameLength > size_t(nameMax)) || m_target.size() >= PATH_MAX
-        || temporaryName(m_target).size() >= PATH_MAX)
-        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
 }
 
 PdfOutputFile::~PdfOutputFile()

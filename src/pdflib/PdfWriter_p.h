@@ -5,6 +5,7 @@
 
 #include <qpdf/Pipeline.hh>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -53,7 +54,9 @@ public:
 private:
     static constexpr size_t BufferSize = 64 * 1024;
 
-    void checkTarget();
+    void checkFolder(const std::string& folder) const;
+    void checkTarget(const struct stat& target, const std::string& folder) const;
+    void checkTrialFile(int unnamedError) const;
     int openFile();
     void flush();
     void writeAll(const char* data, size_t length);

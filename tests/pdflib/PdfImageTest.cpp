@@ -540,6 +540,8 @@ TEST_P(PdfImageDamageTest, TruncatedAndGarbledFilesAreErrors)
     const QImage image = ImageFixtures::pattern(64, 64, 9);
     if (format == "TIFF")
         ASSERT_TRUE(ImageFixtures::writeTiff(source, {image}, COMPRESSION_LZW));
+    else if (format == "TIFF16") // read by our own sample reader
+        ASSERT_TRUE(PdfTestImages::writeTiffImage(source, image, "greya16-tiled"));
     else if (format == "JP2")
         ASSERT_TRUE(PdfTestImages::writeJpeg2000(source, image));
     else if (format == "GIF")
@@ -562,7 +564,8 @@ TEST_P(PdfImageDamageTest, TruncatedAndGarbledFilesAreErrors)
     EXPECT_NE(loadError(dir.writeFile("header-only", header)), 0) << format.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PdfImageDamageTest, ::testing::Values("JPEG", "PNG", "TIFF", "BMP", "GIF", "JP2"));
+INSTANTIATE_TEST_SUITE_P(Formats, PdfImageDamageTest,
+                         ::testing::Values("JPEG", "PNG", "TIFF", "TIFF16", "BMP", "GIF", "JP2"));
 
 TEST(PdfImageTest, MissingAndEmptyFilesAreErrors)
 {
@@ -907,6 +910,42 @@ INSTANTIATE_TEST_SUITE_P(Files, PdfImageVariantTest, ::testing::ValuesIn(variant
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });
+
+// 16-bit TIFF samples keep their 16 bits where PDF can hold them (1.5 on)
+// and are rounded to 8 below; alpha is a soft mask from 1.4 on and a
+// stencil mask (shown where more opaque than not) below. Every version
+// shows what the file holds.
+TEST(PdfImageTest, SixteenBitTiffSamplesKeepTheirBitsWherePdfHoldsThem)
+{
+    TempDir dir;
+    const QImage picture = grayOf(withAlpha(ImageFixtures::pattern(33, 21, 3)));
+    const QString source = dir.filePath("grey-alpha-16.tif");
+    ASSERT_TRUE(PdfTestImages::writeTiffImage(source, picture, "greya16-tiled"));
+    QImage stencilled = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(picture.pixel(x, y)) < 128)
+                stencilled.setPixel(x, y, qRgb(255, 255, 255));
+        }
+    }
+    struct Case {
+        const char* compatibility;
+        int bits;
+        const char* mask;
+    };
+    for (const Case& c : {Case{"1.3", 8, "mask"}, Case{"1.4", 8, "smask"}, Case{"1.5", 16, "smask"}}) {
+        const QString out = placeOne(dir, source, "tiff", "adjustpage dpi 18", "", c.compatibility);
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << c.compatibility << ": " << report.toStdString();
+        const auto images = PdfCheck::images(out);
+        ASSERT_EQ(images.size(), 2) << c.compatibility;
+        EXPECT_EQ(images[0].bpc, c.bits) << c.compatibility;
+        EXPECT_EQ(images[0].color, "gray") << c.compatibility;
+        EXPECT_EQ(images[1].type, c.mask) << c.compatibility;
+        const QImage expected = std::string(c.mask) == "mask" ? stencilled : overWhite(picture);
+        EXPECT_LE(PdfCheck::maxChannelDifference(pixels(out), expected), 1) << c.compatibility;
+    }
+}
 
 // Fault guarded: a JPEG's resolution kept only in its EXIF or Photoshop
 // data was ignored, so the page came out up to seven times too large. JFIF

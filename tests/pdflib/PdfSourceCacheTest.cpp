@@ -5,6 +5,8 @@
 #include "PdfTestUtil.h"
 #include "TempDir.h"
 
+#include <qpdf/QPDF.hh>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -208,6 +210,48 @@ TEST(PdfSourceCacheTest, PagesSharingOneContentStreamKeepTheirOwnLook)
         const QImage actual = PdfCheck::renderPage(out, n);
         ASSERT_FALSE(expected.isNull());
         EXPECT_LE(PdfCheck::differingPixelShare(actual, expected, 8), 0.002) << "page " << n;
+    }
+}
+
+// Objects that refer to no other (a colour space, a graphics state) are
+// written from their text, made once for the source and kept for the next
+// part: every part must hold them as the source does, odd names, escaped
+// strings and nested values included, as qpdf reads them.
+TEST(PdfSourceCacheTest, ObjectsReferringToNoOtherArriveIntactInEveryPart)
+{
+    TempDir dir;
+    const QByteArray content = "/C cs 1 sc /G gs 10 10 80 80 re f";
+    const QString source = dir.writeFile(
+        "leaves.pdf",
+        handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the page's object on two lines
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R"
+                     " /Resources << /ColorSpace << /C 5 0 R >> /ExtGState << /G 6 0 R >> >> >>",
+                     "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                     "[/Indexed /DeviceRGB 1 <00ff00 00ff00>]",
+                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one object on two lines
+                     "<< /Type /ExtGState /ca 1.0 /VmOdd#20Name (a \\(paren\\) \\\\ and \\344)"
+                     " /VmNested [[1 2.5 -3] << /L /M /N [] >>] >>"}));
+    QPDF original;
+    original.processFile(utf8(source).c_str());
+    const auto resourcesOf = [](QPDF& pdf) {
+        QPDFObjectHandle page = pdf.getAllPages().at(0);
+        return page.getKey("/Resources");
+    };
+    const auto cache = PDF_new_source_cache(2);
+    for (const char* part : {"part1.pdf", "part2.pdf"}) {
+        ASSERT_EQ(importOnePage(cache, source, 1, dir.filePath(part)), 1);
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(dir.filePath(part), &report)) << report.toStdString();
+        QPDF written;
+        written.processFile(utf8(dir.filePath(part)).c_str());
+        for (const char* path : {"/ColorSpace", "/ExtGState"}) {
+            QPDFObjectHandle want = resourcesOf(original).getKey(path);
+            QPDFObjectHandle got = resourcesOf(written).getKey(path);
+            for (const std::string& key : want.getKeys())
+                EXPECT_EQ(got.getKey(key).unparseResolved(), want.getKey(key).unparseResolved()) << part << path;
+        }
+        EXPECT_EQ(PdfCheck::renderPage(dir.filePath(part), 1).pixelColor(50, 50), QColor(0, 255, 0)) << part;
     }
 }
 

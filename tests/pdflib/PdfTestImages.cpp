@@ -668,7 +668,7 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
             ok = TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) >= 0;
     }
     if (layout.tiled)
-        ok = writeTiles(tiff, whole, width, height, size_t(layout.bits / 8 * layout.samples()), tileSide);
+        ok = writeTiles(tiff, whole, width, height, size_t(layout.bits / 8) * size_t(layout.samples()), tileSide);
     TIFFClose(tiff);
     return ok;
 }

@@ -83,17 +83,17 @@ CDestinationExistsPolicy::Resolution CDestinationExistsPolicy::ResolveDestinatio
     QString path = firstName;
     int n = 0;
     int policy = -1;
-    while (!path.isEmpty() && m_exists(path)) {
+    // Each name is looked up once: a split asks for thousands.
+    bool exists = !path.isEmpty() && m_exists(path);
+    while (exists) {
         policy = GetExistsPolicy(path);
-        if (policy == ExistsAutoRename)
-            path = CDestinationNames::MakeNumberedFileName(firstName, ++n);
-        else if (policy == ExistsOverwrite || policy == ExistsSkip)
+        if (policy == ExistsOverwrite || policy == ExistsSkip)
             break;
-        else
-            path = AskDestinationExists(path);
+        path = policy == ExistsAutoRename ? CDestinationNames::MakeNumberedFileName(firstName, ++n)
+                                          : AskDestinationExists(path);
+        exists = !path.isEmpty() && m_exists(path);
     }
     Resolution result;
-    const bool exists = !path.isEmpty() && m_exists(path);
     result.Skip = path.isEmpty() || (exists && policy == ExistsSkip);
     result.Path = result.Skip ? QString() : path;
     result.Overwrite = !result.Skip && exists;
