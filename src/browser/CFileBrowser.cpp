@@ -72,8 +72,14 @@ CFileBrowser::CFileBrowser(QObject* parent)
     });
     connect(m_listing, &CFolderListingModel::loaded, this, &CFileBrowser::listingLoaded);
     connect(m_listing, &CFolderListingModel::renameRequested, this, &CFileBrowser::RenameRow);
-    connect(m_listing, &QAbstractItemModel::rowsInserted, this, &CFileBrowser::countsChanged);
-    connect(m_listing, &QAbstractItemModel::rowsRemoved, this, &CFileBrowser::countsChanged);
+    // Rows come and go in many ranges at once (a merge): the counts, which
+    // go over every row, are taken once after them.
+    m_countsTimer.setSingleShot(true);
+    m_countsTimer.setInterval(0);
+    connect(&m_countsTimer, &QTimer::timeout, this, &CFileBrowser::countsChanged);
+    const auto countLater = [this] { m_countsTimer.start(); };
+    connect(m_listing, &QAbstractItemModel::rowsInserted, this, countLater);
+    connect(m_listing, &QAbstractItemModel::rowsRemoved, this, countLater);
     connect(m_listing, &QAbstractItemModel::modelReset, this, &CFileBrowser::countsChanged);
     connect(m_list->SelectionModel(), &QItemSelectionModel::selectionChanged, this, &CFileBrowser::countsChanged);
     connect(m_list.get(), &CExplorerListView::openRequested, this, &CFileBrowser::OpenRow);

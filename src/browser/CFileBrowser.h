@@ -131,6 +131,7 @@ private:
     CFolderWatcher m_watcher;
     QSet<QString> m_changed;
     QTimer m_mergeTimer;
+    QTimer m_countsTimer;
     std::unique_ptr<CPasteJob> m_paste;
     std::unique_ptr<QProgressDialog> m_pasteProgress;
     QString m_pasteFolder;

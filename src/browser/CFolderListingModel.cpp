@@ -9,6 +9,7 @@
 
 #include "CFileListCells.h"
 #include "CFileListComparer.h"
+#include "CFinderWorker.h"
 #include "CShellIcons.h"
 #include "CShellItemModel.h"
 
@@ -98,6 +99,9 @@ CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* paren
     m_copyTimer.setSingleShot(true);
     m_copyTimer.setInterval(0);
     connect(&m_copyTimer, &QTimer::timeout, this, &CFolderListingModel::copySortValues);
+    m_restartTimer.setSingleShot(true);
+    m_restartTimer.setInterval(0);
+    connect(&m_restartTimer, &QTimer::timeout, this, &CFolderListingModel::restartSort);
     m_arrivalTimer.setSingleShot(true);
     m_arrivalTimer.setInterval(250);
     connect(&m_arrivalTimer, &QTimer::timeout, this, &CFolderListingModel::showArrivals);
@@ -253,7 +257,7 @@ bool CFolderListingModel::sourceLoaded() const
 
 bool CFolderListingModel::IsLoaded() const
 {
-    return sourceLoaded() && !m_sorting;
+    return sourceLoaded() && !m_sorting && !m_restartSort;
 }
 
 void CFolderListingModel::SetFolder(const QModelIndex& sourceFolder)
@@ -422,6 +426,7 @@ void CFolderListingModel::orderOnWorker(const std::shared_ptr<SortJob>& job)
     job->ordering = true;
     job->nodes.clear();
     m_sortWorker.start([this, job] {
+        CFinderWorker::LowerThisThreadsPriorityOnce();
         job->findTypeNames();
         auto rows = std::make_shared<std::vector<int>>(job->order());
         if (rows->size() != job->keys.size())
@@ -480,6 +485,8 @@ bool CFolderListingModel::cancelSort()
         m_sortJob->cancel = true;
     m_sortJob.reset();
     m_copyTimer.stop();
+    m_restartTimer.stop();
+    m_restartSort = false;
     m_sorting = false;
     return std::exchange(m_announceLoaded, false);
 }
@@ -644,30 +651,67 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
     std::erase_if(m_arriving, [&](const ShellNode* node) { return node->Row >= first && node->Row <= last; });
     // An order being made names entries by their source rows, which move up now.
     if (m_sorting) {
-        m_restartSort = true;
         m_announceLoaded = cancelSort();
+        m_restartSort = true;
     }
-    for (int sourceRow = last; sourceRow >= first; --sourceRow) {
-        const int row = rowOf(m_folder->Children[static_cast<size_t>(sourceRow)].get());
-        if (row < 0)
-            continue;
-        beginRemoveRows({}, row, row);
-        m_rows.erase(m_rows.begin() + row);
-        rowsChanged();
+    // The rows that go, removed in contiguous ranges from the end, so the
+    // rows before stay valid; the row table is patched once.
+    std::vector<int> table = rowTable();
+    std::vector<int> gone;
+    for (int sourceRow = first; sourceRow <= last && static_cast<size_t>(sourceRow) < table.size(); ++sourceRow) {
+        const int row = table[static_cast<size_t>(sourceRow)];
+        if (row >= 0)
+            gone.push_back(row);
+    }
+    if (gone.empty())
+        return;
+    std::sort(gone.begin(), gone.end());
+    const size_t shown = m_rows.size();
+    rowsChanged();
+    for (size_t end = gone.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && gone[begin - 1] == gone[begin] - 1)
+            --begin;
+        beginRemoveRows({}, gone[begin], gone[end - 1]);
+        m_rows.erase(m_rows.begin() + gone[begin], m_rows.begin() + gone[end - 1] + 1);
         endRemoveRows();
+        end = begin;
     }
+    std::vector<int> rowAfter(shown, -1);
+    size_t next = 0;
+    for (size_t row = 0; row < shown; ++row) {
+        if (next < gone.size() && static_cast<size_t>(gone[next]) == row)
+            ++next;
+        else
+            rowAfter[row] = static_cast<int>(row - next);
+    }
+    for (int& row : table)
+        row = row >= 0 ? rowAfter[static_cast<size_t>(row)] : -1;
+    m_rowOfSource = std::move(table);
+    m_rowTableValid = true;
 }
 
-void CFolderListingModel::sourceRowsRemoved(const QModelIndex& parent)
+void CFolderListingModel::sourceRowsRemoved(const QModelIndex& parent, int first, int last)
 {
     if (!m_folder || m_source->Node(parent) != m_folder)
         return;
-    rowsChanged();
-    if (std::exchange(m_restartSort, false)) {
-        const int column = ActiveSortColumn();
-        const bool announce = std::exchange(m_announceLoaded, false);
-        startSort(column, column < 0 ? -1 : SortDirection(column), announce);
+    // The entries after the gone ones moved up.
+    if (m_rowTableValid && static_cast<size_t>(first) < m_rowOfSource.size()) {
+        const auto end = std::min(m_rowOfSource.size(), static_cast<size_t>(last) + 1);
+        m_rowOfSource.erase(m_rowOfSource.begin() + first, m_rowOfSource.begin() + static_cast<std::ptrdiff_t>(end));
     }
+    // Many ranges may go in one merge: the order is made again once, after them.
+    if (m_restartSort)
+        m_restartTimer.start();
+}
+
+void CFolderListingModel::restartSort()
+{
+    if (!std::exchange(m_restartSort, false))
+        return;
+    const int column = ActiveSortColumn();
+    const bool announce = std::exchange(m_announceLoaded, false);
+    startSort(column, column < 0 ? -1 : SortDirection(column), announce);
 }
 
 void CFolderListingModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
@@ -688,7 +732,7 @@ void CFolderListingModel::sourceFolderLoaded(const QModelIndex& folder)
     if (!m_loadedOnce) {
         m_loadedOnce = true;
         sortInBackground(); // shows what is still arriving
-    } else if (!m_sorting) {
+    } else if (!m_sorting && !m_restartSort) {
         showArrivals();
         emit loaded(); // otherwise when the order is shown
     }

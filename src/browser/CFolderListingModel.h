@@ -129,7 +129,8 @@ private:
     void takeSortedOrder(quint64 serial, const std::vector<int>& sortedSourceRows);
     // Drops an order still being made; true when it was to announce loaded().
     bool cancelSort();
-    void sourceRowsRemoved(const QModelIndex& parent);
+    void sourceRowsRemoved(const QModelIndex& parent, int first, int last);
+    void restartSort();
     void sourceRowsInserted(const QModelIndex& parent, int first, int last);
     void appendRows(std::vector<const ShellNode*> added);
     // Shows the entries that arrived since the last step; drops them.
@@ -159,6 +160,7 @@ private:
     quint64 m_sortSerial = 0;
     std::shared_ptr<SortJob> m_sortJob; // copied from the rows, then ordered on the worker
     QTimer m_copyTimer;
+    QTimer m_restartTimer; // makes an order again after entries went
     std::vector<const ShellNode*> m_arriving; // listed, not yet shown
     QTimer m_arrivalTimer;
     QThreadPool m_sortWorker;

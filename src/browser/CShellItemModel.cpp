@@ -1,6 +1,7 @@
 #include "CShellItemModel.h"
 
 #include "CFileTypeFilter.h"
+#include "CFinderWorker.h"
 #include "CPdfInfoPool.h"
 #include "CShellIcons.h"
 
@@ -35,6 +36,13 @@ CShellItemModel::CShellItemModel(QObject* parent)
     , m_pdfPool(new CPdfInfoPool(this))
 {
     m_workers.setMaxThreadCount(2);
+    // The type database is read once per process, a few milliseconds: on a
+    // worker, before the first rows are drawn.
+    m_workers.start([] {
+        // The listings and this leave the GUI thread a core of its own.
+        CFinderWorker::LowerThisThreadsPriorityOnce();
+        CShellIcons::TypeName(QStringLiteral("a.pdf"), false);
+    });
     m_root->State = ShellNode::FetchState::Done;
     auto desktop = std::make_unique<ShellNode>();
     desktop->Parent = m_root.get();
@@ -186,6 +194,7 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
     const ShellItemIdList idList = node->IdList;
     const ShellVolume::Kind kind = node->VolumeKind;
     m_workers.start([this, serial, cancel, idList, kind, merge] {
+        CFinderWorker::LowerThisThreadsPriorityOnce();
         auto pending = std::make_shared<std::vector<ShellChild>>();
         int limit = merge ? INT_MAX : kFirstBatch;
         auto post = [&] {
@@ -263,18 +272,27 @@ void CShellItemModel::applyMerge(ShellNode* node, const std::vector<ShellChild>&
     for (const ShellChild& child : children)
         now.insert(child.DisplayName, &child);
     const QModelIndex parentIndex = IndexOf(node);
-    // Gone entries, removed from the end so the rows before stay valid.
-    for (int row = static_cast<int>(node->Children.size()) - 1; row >= 0; --row) {
-        ShellNode* child = node->Children[static_cast<size_t>(row)].get();
-        if (now.contains(child->Item.FileName))
+    // Gone entries, removed in contiguous ranges from the end so the rows
+    // before stay valid.
+    const auto gone = [&](int row) { return !now.contains(node->Children[static_cast<size_t>(row)]->Item.FileName); };
+    for (int last = static_cast<int>(node->Children.size()) - 1; last >= 0; --last) {
+        if (!gone(last))
             continue;
-        beginRemoveRows(parentIndex, row, row);
-        forget(child);
-        node->ByName.remove(child->Item.FileName);
-        node->Children.erase(node->Children.begin() + row);
-        for (size_t i = static_cast<size_t>(row); i < node->Children.size(); ++i)
+        int first = last;
+        while (first > 0 && gone(first - 1))
+            --first;
+        beginRemoveRows(parentIndex, first, last);
+        const auto begin = node->Children.begin() + first;
+        const auto end = node->Children.begin() + last + 1;
+        for (auto child = begin; child != end; ++child) {
+            forget(child->get());
+            node->ByName.remove((*child)->Item.FileName);
+        }
+        node->Children.erase(begin, end);
+        for (size_t i = static_cast<size_t>(first); i < node->Children.size(); ++i)
             node->Children[i]->Row = static_cast<int>(i);
         endRemoveRows();
+        last = first;
     }
     NodeBatch added;
     QStringList pdfPaths;

@@ -1,7 +1,14 @@
 #include "ShellNameIndex.h"
 
-void ShellNameIndex::clear()
+void ShellNameIndex::insert(const QString& name, ShellNode* node)
 {
-    for (QHash<QString, ShellNode*>& shard : m_shards)
-        shard.clear();
+    if (!m_shards)
+        m_shards = std::make_unique<Shards>();
+    (*m_shards)[shardOf(name)].insert(name, node);
+}
+
+void ShellNameIndex::remove(const QString& name)
+{
+    if (m_shards)
+        (*m_shards)[shardOf(name)].remove(name);
 }

@@ -1,5 +1,6 @@
 #include "CPdfInfoPool.h"
 
+#include "CFinderWorker.h"
 #include "CPdfFileInfoReader.h"
 
 #include <QFileInfo>
@@ -40,6 +41,8 @@ void CPdfInfoPool::Add(const QStringList& paths)
     for (const QString& path : paths) {
         auto current = m_generation;
         m_pool.start([this, current, generation, batch, path] {
+            // The reads leave the GUI thread a core of its own.
+            CFinderWorker::LowerThisThreadsPriorityOnce();
             if (*current != generation)
                 return;
             PdfFileInfo info;

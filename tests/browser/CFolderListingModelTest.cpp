@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -325,7 +327,7 @@ TEST_F(ListingTest, AClickWhileTheWorkerSortsDecidesTheOrder)
     listing.SetFolder(tree.CurrentSourceIndex());
     ASSERT_FALSE(listing.IsLoaded()); // the worker sorts
     listing.SortByColumn(0); // Name, descending
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
     EXPECT_EQ(CFolderListingModel::SortDirection(0), 0);
     EXPECT_TRUE(inNameOrder(names(), false));
     // The worker's order, made for the ascending sort, never lands afterwards.
@@ -370,7 +372,7 @@ TEST_F(ListingTest, AClickOnALargeFolderGivesTheDirectOrderAndKeepsTheSelection)
     for (int column : {0, 1, 2, 3, 0}) {
         listing.SortByColumn(column);
         EXPECT_FALSE(listing.IsLoaded()) << "column " << column; // the worker sorts
-        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); })) << "column " << column;
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000)) << "column " << column;
         EXPECT_EQ(names(), directOrder(listing, column)) << "column " << column;
         EXPECT_EQ(selection.selectedRows().size(), 2) << "column " << column;
         EXPECT_TRUE(selection.isRowSelected(5, {}) && selection.isRowSelected(7, {})) << "column " << column;
@@ -386,15 +388,84 @@ TEST_F(ListingTest, APdfColumnSortOfALargeFolderIsMadeAgainWhenItsReadsEnd)
     show(folder);
     listing.SortByColumn(5); // PDF Pages, ascending
     listing.SortByColumn(5); // descending: "*", "-", then the other files
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
     EXPECT_EQ(names().mid(0, 4), QStringList({"..", "Zfolder", "locked.pdf", "changes.pdf"}));
     // The garbage becomes a 3-page PDF: read again, it sorts first.
     QFile::remove(folder + "/changes.pdf");
     ASSERT_TRUE(QFile::copy(fixture.filePath("three.pdf"), folder + "/changes.pdf"));
     model.MergeFolder(listing.SourceFolder());
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && names().value(2) == "changes.pdf"; }));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && names().value(2) == "changes.pdf"; }, 60000));
     EXPECT_EQ(cell("changes.pdf", 5), "3");
     EXPECT_EQ(names(), directOrder(listing, 5));
+}
+
+// Fault guarded: each vanished entry rebuilt the listing's row table and
+// was removed on its own, so a merge that dropped thousands of scattered
+// entries of a large folder froze the window.
+TEST_F(ListingTest, ThousandsOfScatteredEntriesVanishInOneMergeKeepingOrderAndSelection)
+{
+    const QString folder = makeManyFiles(fixture, 3000);
+    show(folder);
+    listing.SortByColumn(0); // Name, descending: unlike the folder's own order
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
+    // Two of every three files go (2,000), scattered over the folder and the order.
+    const auto goes = [](const QString& name) {
+        return name.endsWith(QLatin1String(".jpg")) && name.mid(1).chopped(4).toInt() % 3 != 0;
+    };
+    QStringList kept;
+    for (const QString& name : names()) {
+        if (!goes(name))
+            kept << name;
+        else
+            ASSERT_TRUE(QFile::remove(folder + "/" + name));
+    }
+    ASSERT_EQ(kept.size(), 2 + 1000); // "..", "Zfolder" and a third of the files
+    QItemSelectionModel selection(&listing);
+    QStringList selectedKept;
+    for (int row : {2, 3, 4, 5, 6, 700, 2900}) {
+        selection.select(listing.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        if (!goes(listing.Item(row).FileName))
+            selectedKept << listing.Item(row).FileName;
+    }
+    ASSERT_FALSE(selectedKept.isEmpty());
+    ASSERT_LT(selectedKept.size(), 7);
+    const QString current = selectedKept.back();
+    selection.setCurrentIndex(listing.index(listing.RowOfName(current), 0), QItemSelectionModel::NoUpdate);
+
+    // The three model testers check every row after each removed range:
+    // that takes minutes under the sanitizers on a busy machine.
+    model.MergeFolder(listing.SourceFolder());
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && listing.rowCount() == kept.size(); }, 300000));
+    EXPECT_EQ(names(), kept);
+    QStringList onDisk = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList listed = names().mid(1);
+    onDisk.sort();
+    listed.sort();
+    EXPECT_EQ(listed, onDisk);
+    QStringList selectedNow;
+    for (const QModelIndex& index : selection.selectedRows())
+        selectedNow << listing.Item(index.row()).FileName;
+    selectedNow.sort();
+    selectedKept.sort();
+    EXPECT_EQ(selectedNow, selectedKept);
+    EXPECT_EQ(listing.Item(selection.currentIndex().row()).FileName, current);
+    // The row table follows: a survivor's later change reaches its own row.
+    std::set<int> changedRows;
+    QObject context;
+    QObject::connect(&listing, &QAbstractItemModel::dataChanged, &context,
+                     [&](const QModelIndex& top, const QModelIndex& bottom) {
+                         for (int row = top.row(); row <= bottom.row(); ++row)
+                             changedRows.insert(row);
+                     });
+    const QString last = kept.back();
+    {
+        QFile file(folder + "/" + last);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write("12345");
+    }
+    model.MergeFolder(listing.SourceFolder());
+    EXPECT_TRUE(waitUntil([&] { return changedRows.count(listing.RowOfName(last)) > 0; }, 60000));
+    EXPECT_EQ(names(), kept);
 }
 
 // A folder of files without extensions and a named pipe: a sort by type

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 
 CFinderWorker::~CFinderWorker()
 {
@@ -29,6 +30,13 @@ void CFinderWorker::LowerThisThreadsPriority()
     const int nice = getpriority(PRIO_PROCESS, thread);
     if (errno == 0)
         setpriority(PRIO_PROCESS, thread, std::min(nice + kNice, 19));
+}
+
+void CFinderWorker::LowerThisThreadsPriorityOnce()
+{
+    thread_local bool lowered = false;
+    if (!std::exchange(lowered, true))
+        LowerThisThreadsPriority();
 }
 
 void CFinderWorker::Suspend()

@@ -49,6 +49,9 @@ public:
     // Raises the calling thread's nice value by kNice (at most to 19); the
     // threads of a search call it first.
     static void LowerThisThreadsPriority();
+    // The same, once per thread: for the threads of a pool, which run task
+    // after task.
+    static void LowerThisThreadsPriorityOnce();
 
 private:
     std::mutex m_mutex;

@@ -637,4 +637,21 @@ TEST_F(FinderSearchTest, EveryThreadOfASearchRunsBelowTheGuiThread)
     EXPECT_EQ(results.size(), 12);
 }
 
+// Fault guarded: a pool's thread runs task after task; lowered at each
+// task's start, it would sink to the lowest priority after two.
+TEST(FinderWorkerPriorityTest, APoolThreadIsLoweredOnceHoweverManyTasksItRuns)
+{
+    int before = 0;
+    int after = 0;
+    std::thread thread([&] {
+        before = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+        for (int task = 0; task < 3; ++task)
+            CFinderWorker::LowerThisThreadsPriorityOnce();
+        after = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    });
+    thread.join();
+    EXPECT_EQ(after, std::min(before + CFinderWorker::kNice, 19));
+    EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), before) << "the calling thread keeps its own";
+}
+
 } // namespace
