@@ -2,6 +2,7 @@
 
 // Helpers shared by the PDF layer's tests.
 
+#include "HostileFiles.h"
 #include "PdfLib.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 struct PdfDeleter {
     void operator()(PDF* p) const { PDF_delete(p); }
@@ -68,17 +70,9 @@ inline bool placeImportedPage(PDF* p, int doc, int n)
 // cross-reference table; the first object is the catalogue.
 inline QByteArray handMadePdf(const QList<QByteArray>& objects)
 {
-    QByteArray pdf = "%PDF-1.4\n";
-    QList<int> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(int(pdf.size()));
-        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const int xref = int(pdf.size());
-    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (int offset : offsets)
-        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-           + QByteArray::number(xref) + "\n%%EOF\n";
-    return pdf;
+    std::vector<std::string> texts;
+    texts.reserve(size_t(objects.size()));
+    for (const QByteArray& object : objects)
+        texts.push_back(object.toStdString());
+    return HostileFiles::pdf(texts);
 }
