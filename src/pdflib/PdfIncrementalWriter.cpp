@@ -48,6 +48,38 @@ std::vector<std::pair<std::string, QPDFObjectHandle>> entriesOf(QPDFObjectHandle
     return entries;
 }
 
+// Tokens are written as tightly as the syntax allows: a delimiter ends the
+// token before it, so a space goes only between two other characters, and
+// after an empty name ("/"), which would otherwise take what follows.
+bool isDelimiter(char c)
+{
+    return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/';
+}
+
+void separate(std::string& text, bool nextIsDelimiter)
+{
+    const char last = text.empty() ? ' ' : text.back();
+    if (last == '/' || (!nextIsDelimiter && !isDelimiter(last) && last != ' ' && last != '\n'))
+        text += ' ';
+}
+
+// Whether a value, as written at `depth`, begins with a delimiter: a
+// dictionary, an array, a string or a name; a reference begins with its
+// number.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): qpdf reads it through a non-const call
+bool opensWithDelimiter(QPDFObjectHandle value, int depth)
+{
+    if (!value.isInitialized() || (value.isIndirect() && depth > 0))
+        return false;
+    switch (value.getTypeCode()) {
+    case ::ot_dictionary:
+    case ::ot_array:
+    case ::ot_string:
+    case ::ot_name: return true;
+    default: return false;
+    }
+}
+
 [[noreturn]] void unwritable(const std::string& what)
 {
     pdfFail(PdfErrInternal, PdfLibError::Category::Internal, "The output cannot be written: " + what);
@@ -65,15 +97,17 @@ struct ValueText {
         for (auto& [key, value] : entriesOf(dictionary)) {
             if (!parent.empty() && key == "/Parent")
                 continue;
-            text += ' ';
+            separate(text, true);
             text += QPDFObjectHandle::newName(key).unparse();
-            text += ' ';
+            separate(text, opensWithDelimiter(value, depth + 1));
             if (!this->value(value, text, depth + 1))
                 return false;
         }
-        if (!parent.empty())
-            text += ' ' + parent;
-        text += " >>";
+        if (!parent.empty()) {
+            separate(text, true);
+            text += parent;
+        }
+        text += ">>";
         return true;
     }
 
@@ -97,7 +131,7 @@ struct ValueText {
             bool first = true;
             for (const QPDFObjectHandle& item : object.getArrayAsVector()) {
                 if (!first)
-                    text += ' ';
+                    separate(text, opensWithDelimiter(item, depth + 1));
                 first = false;
                 if (!value(item, text, depth + 1))
                     return false;
@@ -287,14 +321,15 @@ void PdfIncrementalWriter::writeStreamHead(const QPDFObjectHandle& dict, std::st
     for (auto& [key, value] : entriesOf(dict)) {
         if (key == "/Length" || (compress && (key == "/Filter" || key == "/DecodeParms")))
             continue;
-        text += ' ';
+        separate(text, true);
         text += QPDFObjectHandle::newName(key).unparse();
-        text += ' ';
+        separate(text, opensWithDelimiter(value, 1));
         writeValue(value, text, 1);
     }
+    separate(text, true);
     if (compress)
-        text += " /Filter /FlateDecode";
-    text += " /Length " + std::to_string(length) + " >>\nstream\n";
+        text += "/Filter/FlateDecode";
+    text += "/Length " + std::to_string(length) + ">>\nstream\n";
     emit(text);
 }
 
@@ -388,13 +423,13 @@ void PdfIncrementalWriter::finish(const std::string& version, bool deterministic
     writeQueued();
 
     m_offsets[std::size_t(m_pagesNumber - 1)] = m_offset;
-    std::string pages = std::to_string(m_pagesNumber) + " 0 obj\n<< /Type /Pages /Kids [";
+    std::string pages = std::to_string(m_pagesNumber) + " 0 obj\n<</Type/Pages/Kids[";
     for (std::size_t i = 0; i < m_pageNumbers.size(); ++i) {
         if (i > 0)
             pages += ' ';
         pages += reference(m_pageNumbers[i]);
     }
-    pages += "] /Count " + std::to_string(m_pageNumbers.size()) + " >>\nendobj\n";
+    pages += "]/Count " + std::to_string(m_pageNumbers.size()) + ">>\nendobj\n";
     emit(pages);
     std::vector<int>().swap(m_pageNumbers);
 
@@ -406,10 +441,10 @@ void PdfIncrementalWriter::finish(const std::string& version, bool deterministic
         std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
         table += line;
     }
-    table += "trailer << /Size " + std::to_string(size) + " /Root " + reference(numberOf(m_out.getRoot()));
+    table += "trailer\n<</Size " + std::to_string(size) + "/Root " + reference(numberOf(m_out.getRoot()));
     if (infoNumber)
-        table += " /Info " + reference(infoNumber);
-    table += trailer(deterministic) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+        table += "/Info " + reference(infoNumber);
+    table += trailer(deterministic) + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     emit(table);
     spill();
 
@@ -443,5 +478,5 @@ std::string PdfIncrementalWriter::trailer(bool deterministic)
         std::snprintf(digits, sizeof digits, "%02x", byte);
         hex += digits;
     }
-    return " /ID [<" + hex + "> <" + hex + ">]";
+    return "/ID[<" + hex + "><" + hex + ">]";
 }

@@ -48,8 +48,8 @@ void PdfInfo::apply(QPDF& pdf, bool deterministic) const
     QPDFObjectHandle info = QPDFObjectHandle::newDictionary();
     for (const auto& [key, value] : m_entries)
         info.replaceKey("/" + key, QPDFObjectHandle::newUnicodeString(value));
-    info.replaceKey("/Producer",
-                    QPDFObjectHandle::newUnicodeString("Velmora PDF library (qpdf " + QPDF::QPDFVersion() + ")"));
+    // Every file carries it, every split part too: kept short.
+    info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString("Velmora PDF library"));
     // A new document has not been modified: a modification date equal to
     // the creation date would only add bytes to every file (every split part).
     info.replaceKey("/CreationDate", QPDFObjectHandle::newString(pdfDate(deterministic)));

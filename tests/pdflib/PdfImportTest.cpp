@@ -7,6 +7,7 @@
 #include "TempDir.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -377,7 +378,8 @@ TEST(PdfImportTest, SourceStreamsKeepTheirFiltersAsStored)
     QString report;
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
     const QByteArray written = readFileBytes(out);
-    EXPECT_TRUE(written.contains("/FlateDecode /FlateDecode /FlateDecode /FlateDecode /FlateDecode /FlateDecode"))
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("(/FlateDecode\\s*){6}")).match(QString::fromLatin1(written)).hasMatch())
         << "the image keeps its six filters";
     const QImage page = PdfCheck::renderPage(out, 1, 36);
     EXPECT_NEAR(QColor(page.pixel(page.width() / 2, page.height() / 2)).red(), 0x80, 2);

@@ -216,7 +216,7 @@ TEST(PdfSourceCacheTest, PagesSharingOneContentStreamKeepTheirOwnLook)
 // Objects that refer to no other (a colour space, a graphics state) are
 // written from their text, made once for the source and kept for the next
 // part: every part must hold them as the source does, odd names, escaped
-// strings and nested values included, as qpdf reads them.
+// strings, nested values and empty names included, as qpdf reads them.
 TEST(PdfSourceCacheTest, ObjectsReferringToNoOtherArriveIntactInEveryPart)
 {
     TempDir dir;
@@ -231,7 +231,9 @@ TEST(PdfSourceCacheTest, ObjectsReferringToNoOtherArriveIntactInEveryPart)
                      "[/Indexed /DeviceRGB 1 <00ff00 00ff00>]",
                      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one object on two lines
                      "<< /Type /ExtGState /ca 1.0 /VmOdd#20Name (a \\(paren\\) \\\\ and \\344)"
-                     " /VmNested [[1 2.5 -3] << /L /M /N [] >>] >>"}));
+                     " /VmNested [[1 2.5 -3] << /L /M /N [] >>]"
+                     // Tokens whose space the writer may leave out, and those it must keep.
+                     " /VmTight [/A 1 true null (s) <41> /B -2 [/] / 0.5 <</C/D>>] /VmEmpty / / 7 >>"}));
     QPDF original;
     original.processFile(utf8(source).c_str());
     const auto resourcesOf = [](QPDF& pdf) {
