@@ -77,22 +77,10 @@ QString writeRawPdf(const TempDir& dir, const QString& name, const QByteArray& p
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /Resources << >> /Contents 4 0 R " + pageEntries + " >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        streamObject(content),
     };
     objects += extra;
-    QByteArray file = "%PDF-1.7\n";
-    QList<qsizetype> offsets;
-    for (int i = 0; i < objects.size(); ++i) {
-        offsets.append(file.size());
-        file += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const qsizetype xref = file.size();
-    file += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (qsizetype offset : offsets)
-        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    file += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-            + QByteArray::number(xref) + "\n%%EOF\n";
-    return dir.writeFile(name, file);
+    return dir.writeFile(name, handMadePdf(objects));
 }
 
 // A picture that shows which way up it is: a dark bar along the bottom and
@@ -173,9 +161,7 @@ TEST(PdfImportTest, PrintableAnnotationAppearancesAreFlattenedIntoThePage)
     TempDir dir;
     const QByteArray box = "/Type /XObject /Subtype /Form /BBox [0 0 50 50]";
     auto appearance = [&](const QByteArray& colour, const QByteArray& extra = QByteArray()) {
-        const QByteArray drawing = colour + " rg 0 0 50 50 re f";
-        return "<< " + box + " " + extra + " /Length " + QByteArray::number(drawing.size()) + " >>\nstream\n" + drawing
-               + "\nendstream";
+        return streamObject(colour + " rg 0 0 50 50 re f", box + " " + extra);
     };
     const QList<QByteArray> objects = {
         // 5: a printable stamp, red, drawn at twice its size

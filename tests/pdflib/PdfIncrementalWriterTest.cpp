@@ -54,7 +54,7 @@ QByteArray sharedPagesPdf(int count)
         "",
         "<< /Font << /F 4 0 R >> /ColorSpace << /C [/Indexed /DeviceRGB 1 <0000ff 0000ff>] >> >>",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        streamObject(content),
     };
     for (int i = 0; i < count; ++i) {
         kids += QByteArray::number(objects.size() + 1) + " 0 R ";

@@ -55,10 +55,9 @@ void expectPageLooksLike(const QString& out, const QString& source, int sourcePa
 QByteArray squarePdf(const QByteArray& colour, int padding = 0)
 {
     const QByteArray content = QByteArray("% padding\n").repeated(padding) + colour + " rg 0 0 100 100 re f";
-    return handMadePdf(
-        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
-         "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"});
+    return handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R >>",
+                        streamObject(content)});
 }
 
 // Places the first page of each file on a page of its own, as a merge does.
@@ -190,7 +189,7 @@ TEST(PdfSourceCacheTest, PagesSharingOneContentStreamKeepTheirOwnLook)
                      " /Resources << /ColorSpace << /C [/Indexed /DeviceRGB 1 <ff0000 ff0000>] >> >> >>",
                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 300] /Rotate 90 /Contents 5 0 R"
                      " /Resources << /ColorSpace << /C [/Indexed /DeviceRGB 1 <0000ff 0000ff>] >> >> >>",
-                     "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+                     streamObject(content)}));
     const QString out = dir.filePath("out.pdf");
     {
         PdfPtr p = newPdf();
@@ -222,18 +221,20 @@ TEST(PdfSourceCacheTest, ObjectsReferringToNoOtherArriveIntactInEveryPart)
     TempDir dir;
     const QByteArray content = "/C cs 1 sc /G gs 10 10 80 80 re f";
     const QString source = dir.writeFile(
-        "leaves.pdf",
-        handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the page's object on two lines
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R"
-                     " /Resources << /ColorSpace << /C 5 0 R >> /ExtGState << /G 6 0 R >> >> >>",
-                     "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
-                     "[/Indexed /DeviceRGB 1 <00ff00 00ff00>]",
-                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one object on two lines
-                     "<< /Type /ExtGState /ca 1.0 /VmOdd#20Name (a \\(paren\\) \\\\ and \\344)"
-                     " /VmNested [[1 2.5 -3] << /L /M /N [] >>]"
-                     // Tokens whose space the writer may leave out, and those it must keep.
-                     " /VmTight [/A 1 true null (s) <41> /B -2 [/] / 0.5 <</C/D>>] /VmEmpty / / 7 >>"}));
+        "leaves.pdf", handMadePdf({
+                          "<< /Type /Catalog /Pages 2 0 R >>",
+                          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the page's object on two lines
+                          "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /Contents 4 0 R"
+                          " /Resources << /ColorSpace << /C 5 0 R >> /ExtGState << /G 6 0 R >> >> >>",
+                          streamObject(content),
+                          "[/Indexed /DeviceRGB 1 <00ff00 00ff00>]",
+                          // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one object on two lines
+                          "<< /Type /ExtGState /ca 1.0 /VmOdd#20Name (a \\(paren\\) \\\\ and \\344)"
+                          " /VmNested [[1 2.5 -3] << /L /M /N [] >>]"
+                          // Tokens whose space the writer may leave out, and those it must keep.
+                          " /VmTight [/A 1 true null (s) <41> /B -2 [/] / 0.5 <</C/D>>] /VmEmpty / / 7 >>",
+                      }));
     QPDF original;
     original.processFile(utf8(source).c_str());
     const auto resourcesOf = [](QPDF& pdf) {

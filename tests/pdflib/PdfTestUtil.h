@@ -66,6 +66,13 @@ inline bool placeImportedPage(PDF* p, int doc, int n)
     return true;
 }
 
+// A stream object for handMadePdf: `dictionary`'s entries, its /Length and
+// `data`.
+inline QByteArray streamObject(const QByteArray& data, const QByteArray& dictionary = QByteArray())
+{
+    return QByteArray::fromStdString(HostileFiles::stream(dictionary.toStdString(), data));
+}
+
 // A PDF file written byte by byte, object `i` numbered i + 1, with a correct
 // cross-reference table; the first object is the catalogue.
 inline QByteArray handMadePdf(const QList<QByteArray>& objects)

@@ -13,12 +13,6 @@ std::string ref(int object)
     return std::to_string(object) + " 0 R";
 }
 
-std::string stream(const std::string& dictionary, const QByteArray& data)
-{
-    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data.toStdString()
-           + "\nendstream";
-}
-
 const std::string kPage = "/Type /Page /MediaBox [0 0 200 200]";
 
 void appendBig(QByteArray& out, quint32 value)
@@ -44,6 +38,12 @@ QByteArray pngChunk(const char* type, const QByteArray& data)
 }
 
 } // namespace
+
+std::string stream(const std::string& dictionary, const QByteArray& data)
+{
+    return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data.toStdString()
+           + "\nendstream";
+}
 
 QByteArray pdf(const std::vector<std::string>& objects)
 {

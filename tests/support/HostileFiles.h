@@ -16,6 +16,9 @@ namespace HostileFiles {
 // A PDF file of `objects` (object i + 1 is objects[i], without "obj"/"endobj";
 // a stream is "<< ... >>\nstream\n...\nendstream"), object 1 the catalogue.
 QByteArray pdf(const std::vector<std::string>& objects);
+// A stream object for pdf(): `dictionary`'s entries (may be empty), its
+// /Length and `data`.
+std::string stream(const std::string& dictionary, const QByteArray& data);
 
 // A page tree that is a chain of `depth` /Pages nodes above one page.
 QByteArray pageTreeChain(int depth);

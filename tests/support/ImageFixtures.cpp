@@ -105,9 +105,7 @@ bool writePdf(const QString& path, const QList<QSizeF>& pageSizes, const QString
 
 QByteArray variedPdf()
 {
-    const auto stream = [](const std::string& dictionary, const std::string& data) {
-        return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
-    };
+    using HostileFiles::stream;
     const std::string upright = "0 0 0 rg 0 0 300 40 re f 1 0 0 rg 20 300 80 80 re f";
     const std::string drawing = upright + " q 120 0 0 90 150 150 cm /Im Do Q BT /F 24 Tf 40 100 Td (Copied) Tj ET";
     // A 4 x 4 picture in four colours.
@@ -120,17 +118,18 @@ QByteArray variedPdf()
         "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 /MediaBox [0 0 300 400] /Resources 7 0 R >>",
         "<< /Type /Page /Parent 2 0 R /Contents [8 0 R 9 0 R] >>",
         "<< /Type /Page /Parent 2 0 R /Rotate 90 /CropBox [20 30 280 370] /Resources 7 0 R /Contents 10 0 R >>",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): the page's object on two lines
         "<< /Type /Page /Parent 2 0 R /MediaBox [-50 20 350 420] /CropBox [-30 40 290 390] /Resources 7 0 R"
         " /Contents 10 0 R >>",
         "<< /Type /Page /Parent 2 0 R /Rotate -90 /Annots [11 0 R] /Resources 7 0 R /Contents 10 0 R >>",
         "<< /XObject << /Im 12 0 R >> /Font << /F 13 0 R >> >>",
         stream("", "q 0 0 1 rg 0 360 300 40 re f Q"),
-        stream("", drawing),
-        stream("", drawing),
+        stream("", QByteArray::fromStdString(drawing)),
+        stream("", QByteArray::fromStdString(drawing)),
         "<< /Type /Annot /Subtype /Stamp /F 4 /Rect [180 250 260 330] /AP << /N 14 0 R >> >>",
         stream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8"
                " /Filter /ASCIIHexDecode",
-               pixels + ">"),
+               QByteArray::fromStdString(pixels + ">")),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         stream("/Type /XObject /Subtype /Form /BBox [0 0 50 50]", "0 0.6 0 rg 0 0 50 50 re f"),
     });
