@@ -59,3 +59,13 @@ bool CSettingsSheetHost::SaveSettingsToFile(const QString& path)
 {
     return m_sheet.SaveSettingsToFile(path) != 0;
 }
+
+QStringList CSettingsSheetHost::UnreadablePasswords() const
+{
+    return m_sheet.GetCommittedSettings().Security.UnreadablePasswords;
+}
+
+QString CSettingsSheetHost::UnreadablePasswordsReason() const
+{
+    return m_sheet.GetCommittedSettings().Security.UnreadableReason;
+}

@@ -21,6 +21,8 @@ public:
     void SavePDFSettings() override;
     bool LoadSettingsFromFile(const QString& path) override;
     bool SaveSettingsToFile(const QString& path) override;
+    QStringList UnreadablePasswords() const override;
+    QString UnreadablePasswordsReason() const override;
 
 private:
     CPDFSettingsPropertySheet& m_sheet;

@@ -26,6 +26,14 @@ public:
     void SavePDFSettings() override { m_sheet.SavePDFSettings(); }
     bool LoadSettingsFromFile(const QString& path) override { return m_sheet.LoadSettingsFromFile(path) != 0; }
     bool SaveSettingsToFile(const QString& path) override { return m_sheet.SaveSettingsToFile(path) != 0; }
+    QStringList UnreadablePasswords() const override
+    {
+        return m_sheet.GetCommittedSettings().Security.UnreadablePasswords;
+    }
+    QString UnreadablePasswordsReason() const override
+    {
+        return m_sheet.GetCommittedSettings().Security.UnreadableReason;
+    }
 
 private:
     CPDFSettingsPropertySheet& m_sheet;
@@ -78,11 +86,40 @@ void CPDFSettingsFileCommands::OnSaveSettings()
 void CPDFSettingsFileCommands::LoadSettings(const QString& path)
 {
     const QString caption = QStringLiteral("Load Settings");
-    if (m_sheet.LoadSettingsFromFile(path))
-        tell(m_owner, QStringLiteral("PDF settings load from file successful."), caption, MessageIcon::Information);
-    else
+    if (!m_sheet.LoadSettingsFromFile(path)) {
         tell(m_owner, QStringLiteral("Can't load PDF settings."), caption, MessageIcon::Warning);
+        m_sheet.LoadPDFSettings();
+        return;
+    }
     m_sheet.LoadPDFSettings();
+    const QString loaded = QStringLiteral("PDF settings load from file successful.");
+    const QStringList unreadable = m_sheet.UnreadablePasswords();
+    if (unreadable.isEmpty()) {
+        tell(m_owner, loaded, caption, MessageIcon::Information);
+        return;
+    }
+    tell(m_owner,
+         loaded + QStringLiteral("\n\nThese passwords of the file could not be decrypted and load empty: %1 (%2).\n"
+                                 "Please enter them again in \"PDF Security\" settings; until then a build that "
+                                 "needs them stops.")
+                      .arg(PasswordNames(unreadable).join(QStringLiteral(", ")), m_sheet.UnreadablePasswordsReason()),
+         caption, MessageIcon::Warning);
+}
+
+QStringList CPDFSettingsFileCommands::PasswordNames(const QStringList& valueNames)
+{
+    static const QList<std::pair<QString, QString>> names = {
+        {QStringLiteral("UserPassword"), QStringLiteral("user password")},
+        {QStringLiteral("UserPasswordConfirm"), QStringLiteral("user password confirmation")},
+        {QStringLiteral("OwnerPassword"), QStringLiteral("owner password")},
+        {QStringLiteral("OwnerPasswordConfirm"), QStringLiteral("owner password confirmation")},
+    };
+    QStringList said;
+    for (const auto& [value, name] : names) {
+        if (valueNames.contains(value))
+            said << name;
+    }
+    return said;
 }
 
 void CPDFSettingsFileCommands::SaveSettings(const QString& path)

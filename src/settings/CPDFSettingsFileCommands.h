@@ -3,6 +3,7 @@
 #include "IPDFSettingsFileStore.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -24,12 +25,16 @@ public:
     void OnLoadSettings();
     void OnSaveSettings();
 
-    // After a file was chosen: restores the settings from it, says how it
-    // went, and lets every page take what the profile now holds.
+    // After a file was chosen: restores the settings from it, lets every
+    // page take what the profile now holds, and says how it went (with the
+    // passwords that could not be decrypted).
     void LoadSettings(const QString& path);
     // Saves the pages to the profile, then the settings to the file, and
     // says how it went. An existing file is replaced only by a complete one.
     void SaveSettings(const QString& path);
+
+    // The names the user knows for the security page's password values.
+    static QStringList PasswordNames(const QStringList& valueNames);
 
     // The project file to load (open) or save to; empty when cancelled.
     QString ChooseProjectFile(bool open);

@@ -83,6 +83,9 @@ void CPDFSettingsPDFSecurityPropertyPage::BuildControls(QWidget* window)
     m_ownerConfirm = passwordEdit(QStringLiteral("OwnerPasswordConfirm"));
     m_ownerConfirmLabel = new QLabel(QStringLiteral("Confirm:"));
     m_show = new QCheckBox(QStringLiteral("Show password"));
+    m_unreadableNote = new QLabel;
+    m_unreadableNote->setObjectName(QStringLiteral("UnreadablePasswordsNote"));
+    m_unreadableNote->setWordWrap(true);
     passwords->addWidget(m_userEnabled, 0, 0, 1, 3);
     passwords->addWidget(m_user, 1, 0);
     passwords->addWidget(m_userConfirmLabel, 1, 1);
@@ -92,6 +95,7 @@ void CPDFSettingsPDFSecurityPropertyPage::BuildControls(QWidget* window)
     passwords->addWidget(m_ownerConfirmLabel, 3, 1);
     passwords->addWidget(m_ownerConfirm, 3, 2);
     passwords->addWidget(m_show, 4, 0, 1, 3);
+    passwords->addWidget(m_unreadableNote, 5, 0, 1, 3);
 
     auto* permissionBox = new QGroupBox(QStringLiteral("Permissions"));
     auto* permissions = new QGridLayout(permissionBox);
@@ -200,6 +204,46 @@ void CPDFSettingsPDFSecurityPropertyPage::OnInitDialog()
     m_show->setEnabled(CurrentLevel() > 0);
     ApplyShowRule();
     ApplyPermissionRule();
+    ShowUnreadable();
+}
+
+void CPDFSettingsPDFSecurityPropertyPage::ShowUnreadable()
+{
+    const QStringList& unreadable = m_working.UnreadablePasswords;
+    for (QLineEdit* edit : {m_user, m_userConfirm, m_owner, m_ownerConfirm})
+        edit->setPlaceholderText(unreadable.contains(edit->objectName())
+                                     ? QStringLiteral("(stored, can't be read now)")
+                                     : QString());
+    m_unreadableNote->setVisible(!unreadable.isEmpty());
+    m_unreadableNote->setText(
+        QStringLiteral("The stored passwords can't be read now: %1. They are kept as they are stored and can be "
+                       "used again once their key is back; a password typed here replaces its stored one.")
+            .arg(m_working.UnreadableReason));
+}
+
+bool CPDFSettingsPDFSecurityPropertyPage::IsKept(const char* name, const QString& password,
+                                                 const QString& confirm) const
+{
+    return password.isEmpty() && confirm.isEmpty() && m_working.UnreadablePasswords.contains(QLatin1String(name));
+}
+
+void CPDFSettingsPDFSecurityPropertyPage::CommitWorking()
+{
+    // A typed password replaces its stored one: it is no longer unreadable.
+    SecurityValues& w = m_working;
+    const std::array<std::pair<const char*, const QString*>, 4> typed = {{
+        {"UserPassword", &w.UserPassword},
+        {"UserPasswordConfirm", &w.UserPasswordConfirm},
+        {"OwnerPassword", &w.OwnerPassword},
+        {"OwnerPasswordConfirm", &w.OwnerPasswordConfirm},
+    }};
+    for (const auto& [name, text] : typed) {
+        if (!text->isEmpty())
+            w.UnreadablePasswords.removeAll(QLatin1String(name));
+    }
+    if (w.UnreadablePasswords.isEmpty())
+        w.UnreadableReason.clear();
+    TPDFSettingsPropertyPage::CommitWorking();
 }
 
 void CPDFSettingsPDFSecurityPropertyPage::OnLevelChanged()
@@ -240,21 +284,25 @@ bool CPDFSettingsPDFSecurityPropertyPage::CheckEncodable(const QString& which, c
 bool CPDFSettingsPDFSecurityPropertyPage::CheckValues()
 {
     const SecurityValues& w = m_working;
-    if (w.UserPasswordEnabled == 1) {
+    // Stored passwords that can't be read now are kept, not asked for again.
+    const bool userKept = IsKept("UserPassword", w.UserPassword, w.UserPasswordConfirm);
+    const bool ownerKept = IsKept("OwnerPassword", w.OwnerPassword, w.OwnerPasswordConfirm);
+    if (w.UserPasswordEnabled == 1 && !userKept) {
         if (w.UserPassword.isEmpty() && w.UserPasswordConfirm.isEmpty())
             return Fail(QStringLiteral("Please enter user password."), kCaption, MessageIcon::Warning);
         if (w.UserPassword != w.UserPasswordConfirm)
             return Fail(QStringLiteral("User password do not match, please enter again."), kCaption,
                         MessageIcon::Warning);
     }
-    if (w.UserPasswordEnabled == 1 || w.OwnerPasswordEnabled == 1) {
+    if ((w.UserPasswordEnabled == 1 || w.OwnerPasswordEnabled == 1) && !ownerKept) {
         if (w.OwnerPassword.isEmpty() && w.OwnerPasswordConfirm.isEmpty())
             return Fail(QStringLiteral("Please enter owner password."), kCaption, MessageIcon::Warning);
         if (w.OwnerPassword != w.OwnerPasswordConfirm)
             return Fail(QStringLiteral("Owner password do not match, please enter again."), kCaption,
                         MessageIcon::Warning);
     }
-    if (w.UserPasswordEnabled == 1 && w.OwnerPasswordEnabled == 1 && w.UserPassword == w.OwnerPassword)
+    if (w.UserPasswordEnabled == 1 && w.OwnerPasswordEnabled == 1 && !userKept && !ownerKept
+        && w.UserPassword == w.OwnerPassword)
         return Fail(QStringLiteral("Owner password is same with user password.\n"
                                    "For the sake of security, please make them different."),
                     kCaption, MessageIcon::Warning);

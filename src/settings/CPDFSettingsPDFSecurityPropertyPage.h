@@ -14,7 +14,9 @@ enum PDFSecurityLevel : int { NoSecurity = 0, Rc4_40 = 1, Rc4_128 = 2, Rc4_128Fi
 
 // "PDF Security": the encryption level, the user and owner passwords
 // with their confirmations, and eight permissions the owner password
-// takes away. The passwords are stored encrypted for the user.
+// takes away. The passwords are stored encrypted for the user; stored
+// ones that can't be decrypted now load empty, are said so here, and are
+// kept as stored unless new ones are typed.
 class CPDFSettingsPDFSecurityPropertyPage
     : public TPDFSettingsPropertyPage<SecurityValues, &PDFSettingsSnapshot::Security>
 {
@@ -47,6 +49,7 @@ protected:
     void DoDataExchange(CPDFSettingsExchange& exchange) override;
     void OnInitDialog() override;
     bool CheckValues() override;
+    void CommitWorking() override;
 
 private:
     int CurrentLevel() const;
@@ -59,6 +62,11 @@ private:
     void OnUserClicked();
     void OnOwnerClicked();
     bool CheckEncodable(const QString& which, const QString& password);
+    // Says which stored passwords can't be read now, and why.
+    void ShowUnreadable();
+    // A password and its confirmation left empty while their stored values
+    // can't be read: they stay stored as they are.
+    bool IsKept(const char* name, const QString& password, const QString& confirm) const;
 
     QComboBox* m_level = nullptr;
     QCheckBox* m_userEnabled = nullptr;
@@ -70,6 +78,7 @@ private:
     QLineEdit* m_ownerConfirm = nullptr;
     QLabel* m_userConfirmLabel = nullptr;
     QLabel* m_ownerConfirmLabel = nullptr;
+    QLabel* m_unreadableNote = nullptr;
     // In the exchange order: print, modify, assemble, accessibility,
     // copying and extracting, comments, form filling, high-resolution printing.
     QList<QCheckBox*> m_permissions;

@@ -46,9 +46,15 @@ void CPDFSettingsProfile::LoadRow(const CProfileStore& store, const PDFSettingRo
     case PDFSettingKind::Text: *row.text(values) = store.GetProfileString(section, name, *row.text(defaults)); break;
     case PDFSettingKind::ProtectedText: {
         QByteArray stored;
-        if (protector)
-            *row.text(values) =
-                store.GetProfileBinary(section, name, stored) ? protector->Unprotect(stored) : QString();
+        if (!protector)
+            break;
+        QString& text = *row.text(values);
+        text.clear();
+        // Protected values are the security page's.
+        if (store.GetProfileBinary(section, name, stored) && !protector->Unprotect(stored, text)) {
+            values.Security.UnreadablePasswords.append(QLatin1String(row.name));
+            values.Security.UnreadableReason = protector->UnreadableReason();
+        }
         break;
     }
     case PDFSettingKind::NameList: *row.names(values) = LoadNames(store, section, name); break;
@@ -64,8 +70,12 @@ void CPDFSettingsProfile::SaveRow(CProfileStore& store, const PDFSettingRow& row
     case PDFSettingKind::Length: store.WriteProfileString(section, name, FormatLength(*row.length(values))); break;
     case PDFSettingKind::Text: store.WriteProfileString(section, name, *row.text(values)); break;
     case PDFSettingKind::ProtectedText: {
-        // Without a key the old value goes: a password is never kept in
-        // the clear, and a stale one must not come back.
+        // A stored password that could not be read stays as it is stored
+        // until a new one is typed: its key may be back in the next session.
+        if (row.text(values)->isEmpty() && values.Security.UnreadablePasswords.contains(QLatin1String(row.name)))
+            break;
+        // A typed one without a key: the old value goes, since a password
+        // is never kept in the clear and a stale one must not come back.
         QByteArray stored;
         if (protector && protector->Protect(*row.text(values), stored))
             store.WriteProfileBinary(section, name, stored);

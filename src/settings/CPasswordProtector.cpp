@@ -7,6 +7,13 @@ namespace {
 constexpr char kVersion = 1;
 constexpr qsizetype kHeader = 1 + crypto_secretbox_NONCEBYTES;
 
+void forget(QByteArray& key)
+{
+    if (!key.isEmpty())
+        sodium_memzero(key.data(), size_t(key.size()));
+    key.clear();
+}
+
 } // namespace
 
 CPasswordProtector::CPasswordProtector(CSettingsKeyStore::Places places)
@@ -16,8 +23,9 @@ CPasswordProtector::CPasswordProtector(CSettingsKeyStore::Places places)
 
 CPasswordProtector::~CPasswordProtector()
 {
-    if (!m_key.isEmpty())
-        sodium_memzero(m_key.data(), size_t(m_key.size()));
+    forget(m_storeKey);
+    forget(m_fileKey);
+    forget(m_serviceKey);
 }
 
 bool CPasswordProtector::IsProtected(const QByteArray& stored)
@@ -35,9 +43,9 @@ bool CPasswordProtector::Protect(const QString& password, QByteArray& stored)
     }
     if (sodium_init() < 0)
         return false;
-    if (m_key.isEmpty())
-        m_key = m_keys.FindOrCreateKey();
-    if (m_key.size() != crypto_secretbox_KEYBYTES)
+    if (m_storeKey.isEmpty())
+        m_storeKey = m_keys.FindOrCreateKey();
+    if (m_storeKey.size() != crypto_secretbox_KEYBYTES)
         return false;
     QByteArray text = password.toUtf8();
     stored.resize(kHeader + crypto_secretbox_MACBYTES + text.size());
@@ -46,30 +54,47 @@ bool CPasswordProtector::Protect(const QString& password, QByteArray& stored)
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(reinterpret_cast<unsigned char*>(stored.data() + kHeader),
                           reinterpret_cast<const unsigned char*>(text.constData()), size_t(text.size()), nonce,
-                          reinterpret_cast<const unsigned char*>(m_key.constData()));
+                          reinterpret_cast<const unsigned char*>(m_storeKey.constData()));
     sodium_memzero(text.data(), size_t(text.size()));
     return true;
 }
 
-QString CPasswordProtector::Unprotect(const QByteArray& stored)
+bool CPasswordProtector::Unprotect(const QByteArray& stored, QString& password)
 {
-    if (!IsProtected(stored))
-        return QString::fromUtf8(stored); // kept in the clear by hand; protected at the next save
-    if (stored.size() < kHeader + qsizetype(crypto_secretbox_MACBYTES) || sodium_init() < 0)
-        return {};
-    if (m_key.isEmpty())
-        m_key = m_keys.FindKey();
-    if (m_key.size() != crypto_secretbox_KEYBYTES)
-        return {};
+    password.clear();
+    if (!IsProtected(stored)) {
+        password = QString::fromUtf8(stored); // kept in the clear by hand; protected at the next save
+        return true;
+    }
+    if (sodium_init() < 0)
+        return false;
+    // The key file first: it answers at once. The keyring only when that
+    // key does not open the value.
+    if (m_fileKey.isEmpty())
+        m_fileKey = m_keys.FileKey();
+    if (Open(stored, m_fileKey, password))
+        return true;
+    if (m_serviceKey.isEmpty())
+        m_serviceKey = m_keys.ServiceKey();
+    if (Open(stored, m_serviceKey, password))
+        return true;
+    m_reason = m_keys.DescribeMissingKey();
+    return false;
+}
+
+bool CPasswordProtector::Open(const QByteArray& stored, const QByteArray& key, QString& password)
+{
+    if (key.size() != crypto_secretbox_KEYBYTES || stored.size() < kHeader + qsizetype(crypto_secretbox_MACBYTES))
+        return false;
     QByteArray text(stored.size() - kHeader - qsizetype(crypto_secretbox_MACBYTES), Qt::Uninitialized);
     const int opened = crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(text.data()),
                                                   reinterpret_cast<const unsigned char*>(stored.constData() + kHeader),
                                                   size_t(stored.size() - kHeader),
                                                   reinterpret_cast<const unsigned char*>(stored.constData() + 1),
-                                                  reinterpret_cast<const unsigned char*>(m_key.constData()));
+                                                  reinterpret_cast<const unsigned char*>(key.constData()));
     if (opened != 0)
-        return {};
-    const QString password = QString::fromUtf8(text);
+        return false;
+    password = QString::fromUtf8(text);
     sodium_memzero(text.data(), size_t(text.size()));
-    return password;
+    return true;
 }

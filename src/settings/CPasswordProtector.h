@@ -3,9 +3,12 @@
 #include "CSettingsKeyStore.h"
 #include "IPasswordProtector.h"
 
-// Passwords kept encrypted for the current user: a version byte, a random
-// nonce and the secretbox of the UTF-8 text under the user's key. The key
-// is fetched on first use and kept for the life of the object; an empty
+// Passwords kept encrypted for the user: a version byte, a random nonce
+// and the secretbox of the UTF-8 text under the user's key. A value is
+// opened with the key file's key, else the desktop keyring's (a session
+// without the keyring may have stored new values under a key file), and
+// new values are stored under the key FindOrCreateKey gives. Keys are
+// fetched on first use and kept for the life of the object; an empty
 // password is kept as an empty value and needs no key.
 class CPasswordProtector : public IPasswordProtector
 {
@@ -13,14 +16,24 @@ public:
     explicit CPasswordProtector(CSettingsKeyStore::Places places = CSettingsKeyStore::Places::SecretServiceOrFile);
     ~CPasswordProtector() override;
 
+    CPasswordProtector(const CPasswordProtector&) = delete;
+    CPasswordProtector& operator=(const CPasswordProtector&) = delete;
+
+    using IPasswordProtector::Unprotect;
     bool Protect(const QString& password, QByteArray& stored) override;
-    QString Unprotect(const QByteArray& stored) override;
+    bool Unprotect(const QByteArray& stored, QString& password) override;
+    QString UnreadableReason() const override { return m_reason; }
 
     // Whether stored bytes have the protected form (they may still not
     // decrypt).
     static bool IsProtected(const QByteArray& stored);
 
 private:
+    static bool Open(const QByteArray& stored, const QByteArray& key, QString& password);
+
     CSettingsKeyStore m_keys;
-    QByteArray m_key;
+    QByteArray m_storeKey; // new values go under it
+    QByteArray m_fileKey;
+    QByteArray m_serviceKey;
+    QString m_reason;
 };

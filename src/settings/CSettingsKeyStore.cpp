@@ -9,18 +9,29 @@
 #include "CAtomicFileWriter.h"
 #include "CProfileStore.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStandardPaths>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
+using State = CSettingsKeyStore::ServiceState;
+using Clock = std::chrono::steady_clock;
+
 const char* const kSecretLabel = "Velmora PDF Manager settings key";
 const char* const kPurposeValue = "settings-passwords";
+const char* const kSecretsService = "org.freedesktop.secrets";
+// A bus call of the keyring thread; the caller never waits this long.
+constexpr int kBusCallMs = 5000;
 
 const SecretSchema* keySchema()
 {
@@ -40,7 +51,280 @@ const SecretSchema* keySchema()
     return &schema;
 }
 
-const QString kSecretsService = QStringLiteral("org.freedesktop.secrets");
+struct ServiceAnswer {
+    State state = State::Silent;
+    QByteArray key;
+};
+
+// One question to the keyring, answered on a thread of its own; callers
+// wait for the answer up to a deadline.
+class ServiceQuestion
+{
+public:
+    void Answer(const ServiceAnswer& answer)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_answer = answer;
+        m_done = true;
+        m_answered.notify_all();
+    }
+    // The answer, or "silent" when none came by `waitMs` after asking.
+    ServiceAnswer Wait(int waitMs)
+    {
+        std::unique_lock lock(m_mutex);
+        m_answered.wait_until(lock, m_asked + std::chrono::milliseconds(waitMs), [this] { return m_done; });
+        return m_done ? m_answer : ServiceAnswer();
+    }
+
+private:
+    const Clock::time_point m_asked = Clock::now();
+    std::mutex m_mutex;
+    std::condition_variable m_answered;
+    bool m_done = false;
+    ServiceAnswer m_answer;
+};
+
+void clearError(GError*& error)
+{
+    if (error)
+        g_error_free(error);
+    error = nullptr;
+}
+
+// Whether the Secret Service runs on the bus or would be started for us.
+bool serviceKnown(GDBusConnection* bus, GCancellable* cancel)
+{
+    GError* error = nullptr;
+    GVariant* owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner",
+                                                  g_variant_new("(s)", kSecretsService), G_VARIANT_TYPE("(b)"),
+                                                  G_DBUS_CALL_FLAGS_NONE, kBusCallMs, cancel, &error);
+    clearError(error);
+    if (owned) {
+        gboolean has = FALSE;
+        g_variant_get(owned, "(b)", &has);
+        g_variant_unref(owned);
+        if (has)
+            return true;
+    }
+    GVariant* names = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "ListActivatableNames", nullptr,
+                                                  G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, kBusCallMs, cancel,
+                                                  &error);
+    clearError(error);
+    if (!names)
+        return false;
+    bool known = false;
+    GVariantIter* iter = nullptr;
+    const gchar* name = nullptr;
+    g_variant_get(names, "(as)", &iter);
+    while (!known && g_variant_iter_loop(iter, "&s", &name))
+        known = g_strcmp0(name, kSecretsService) == 0;
+    g_variant_iter_free(iter);
+    g_variant_unref(names);
+    return known;
+}
+
+// The service, or null with the reason there is none. Opening a session
+// asks the user nothing.
+SecretService* openService(GCancellable* cancel, State& state)
+{
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancel, &error);
+    clearError(error);
+    if (!bus) {
+        state = State::NoBus;
+        return nullptr;
+    }
+    // A session bus that goes away must not end the program.
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    const bool known = serviceKnown(bus, cancel);
+    g_object_unref(bus);
+    if (!known) {
+        state = State::NotRunning;
+        return nullptr;
+    }
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancel, &error);
+    const bool timedOut = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    clearError(error);
+    state = service ? State::Found : (timedOut ? State::Silent : State::NotRunning);
+    return service;
+}
+
+// The default keyring, or null with the reason it cannot take a key: it
+// is never made or unlocked here, which would ask the user.
+SecretCollection* openDefaultKeyring(SecretService* service, GCancellable* cancel, State& state)
+{
+    GError* error = nullptr;
+    SecretCollection* keyring =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancel, &error);
+    clearError(error);
+    if (!keyring) {
+        state = State::NoDefaultKeyring;
+        return nullptr;
+    }
+    if (secret_collection_get_locked(keyring)) {
+        g_object_unref(keyring);
+        state = State::Locked;
+        return nullptr;
+    }
+    state = State::NoKey;
+    return keyring;
+}
+
+QByteArray keyOf(SecretValue* value)
+{
+    if (!value)
+        return {};
+    gsize length = 0;
+    const gchar* text = secret_value_get(value, &length);
+    const QByteArray key = QByteArray::fromBase64(QByteArray(text, qsizetype(length)));
+    return key.size() == CSettingsKeyStore::kKeySize ? key : QByteArray();
+}
+
+// The keyring thread's lookup: only unlocked items are read, so no
+// unlock prompt is ever raised.
+ServiceAnswer lookUpKey()
+{
+    ServiceAnswer answer;
+    SecretService* service = openService(nullptr, answer.state);
+    if (!service)
+        return answer;
+    GHashTable* attributes = secret_attributes_build(keySchema(), "purpose", kPurposeValue, nullptr);
+    GError* error = nullptr;
+    GList* items = secret_service_search_sync(service, keySchema(), attributes,
+                                              SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
+                                              nullptr, &error);
+    g_hash_table_unref(attributes);
+    const bool failed = error != nullptr;
+    clearError(error);
+    bool locked = false;
+    for (GList* entry = items; entry; entry = entry->next) {
+        auto* item = static_cast<SecretItem*>(entry->data);
+        if (secret_item_get_locked(item)) {
+            locked = true;
+            continue;
+        }
+        SecretValue* value = secret_item_get_secret(item);
+        if (answer.key.isEmpty())
+            answer.key = keyOf(value);
+        if (value)
+            secret_value_unref(value);
+    }
+    g_list_free_full(items, g_object_unref);
+    if (!answer.key.isEmpty()) {
+        answer.state = State::Found;
+    } else if (failed) {
+        answer.state = State::Silent;
+    } else if (locked) {
+        answer.state = State::Locked;
+    } else if (SecretCollection* keyring = openDefaultKeyring(service, nullptr, answer.state)) {
+        g_object_unref(keyring);
+    }
+    g_object_unref(service);
+    return answer;
+}
+
+// The keyring thread's store, into the default keyring only when it is
+// there and unlocked.
+ServiceAnswer storeKey(const QByteArray& key, GCancellable* cancel)
+{
+    ServiceAnswer answer;
+    SecretService* service = openService(cancel, answer.state);
+    if (!service)
+        return answer;
+    SecretCollection* keyring = openDefaultKeyring(service, cancel, answer.state);
+    if (keyring) {
+        const QByteArray text = key.toBase64();
+        SecretValue* value = secret_value_new(text.constData(), text.size(), "text/plain");
+        GHashTable* attributes = secret_attributes_build(keySchema(), "purpose", kPurposeValue, nullptr);
+        GError* error = nullptr;
+        SecretItem* item = secret_item_create_sync(keyring, keySchema(), attributes, kSecretLabel, value,
+                                                   SECRET_ITEM_CREATE_REPLACE, cancel, &error);
+        clearError(error);
+        g_hash_table_unref(attributes);
+        secret_value_unref(value);
+        if (item && secret_item_load_secret_sync(item, cancel, &error)) {
+            SecretValue* kept = secret_item_get_secret(item);
+            if (keyOf(kept) == key) {
+                answer.state = State::Found;
+                answer.key = key;
+            }
+            if (kept)
+                secret_value_unref(kept);
+        }
+        clearError(error);
+        if (item)
+            g_object_unref(item);
+        g_object_unref(keyring);
+    }
+    g_object_unref(service);
+    return answer;
+}
+
+// The run's lookups, one per session bus (tests start buses of their own).
+std::mutex& lookupsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+QMap<QString, std::shared_ptr<ServiceQuestion>>& lookups()
+{
+    static QMap<QString, std::shared_ptr<ServiceQuestion>> asked;
+    return asked;
+}
+
+QString busAddress()
+{
+    return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+}
+
+ServiceAnswer askLookup()
+{
+    const QString address = busAddress();
+    if (address.isEmpty())
+        return {State::NoBus, {}};
+    std::shared_ptr<ServiceQuestion> question;
+    {
+        const std::lock_guard lock(lookupsMutex());
+        std::shared_ptr<ServiceQuestion>& slot = lookups()[address];
+        if (!slot) {
+            slot = std::make_shared<ServiceQuestion>();
+            // Never joined: a bus that does not answer keeps it waiting,
+            // not the program, which may end meanwhile.
+            std::thread([question = slot] { question->Answer(lookUpKey()); }).detach();
+        }
+        question = slot;
+    }
+    return question->Wait(CSettingsKeyStore::kServiceWaitMs);
+}
+
+bool askStore(const QByteArray& key)
+{
+    const QString address = busAddress();
+    if (address.isEmpty())
+        return false;
+    auto question = std::make_shared<ServiceQuestion>();
+    GCancellable* cancel = g_cancellable_new();
+    g_object_ref(cancel);
+    std::thread([question, key, cancel] {
+        question->Answer(storeKey(key, cancel));
+        g_object_unref(cancel);
+    }).detach();
+    const ServiceAnswer answer = question->Wait(CSettingsKeyStore::kServiceWaitMs);
+    if (answer.state != State::Found)
+        g_cancellable_cancel(cancel); // too late: the key file takes it
+    g_object_unref(cancel);
+    if (answer.state != State::Found)
+        return false;
+    const std::lock_guard lock(lookupsMutex());
+    std::shared_ptr<ServiceQuestion>& slot = lookups()[address];
+    if (!slot)
+        slot = std::make_shared<ServiceQuestion>();
+    slot->Answer(answer);
+    return true;
+}
 
 } // namespace
 
@@ -56,74 +340,98 @@ QString CSettingsKeyStore::KeyFilePath()
            + CProfileStore::ApplicationName() + QStringLiteral("/settings.key");
 }
 
-bool CSettingsKeyStore::SecretServiceAvailable()
+QByteArray CSettingsKeyStore::FileKey()
 {
-    // Asked on a connection of our own, so a missing or silent bus costs
-    // one failed connect, never a wait on the keyring.
-    // The address is read afresh: the bus library keeps the first one it saw.
-    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
-    if (address.isEmpty())
-        return false;
-    const QString name = QStringLiteral("velmora-secret-service-probe");
-    bool available = false;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, name);
-        if (bus.isConnected() && bus.interface()) {
-            QDBusConnectionInterface* daemon = bus.interface();
-            available = daemon->isServiceRegistered(kSecretsService).value();
-            if (!available) {
-                const QDBusReply<QStringList> activatable =
-                    bus.call(QDBusMessage::createMethodCall(
-                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")),
-                             QDBus::Block, 2000);
-                available = activatable.isValid() && activatable.value().contains(kSecretsService);
-            }
-        }
-    }
-    QDBusConnection::disconnectFromBus(name);
-    return available;
+    return ReadKeyFile(m_fileState);
 }
 
-QByteArray CSettingsKeyStore::FindKey() const
+QByteArray CSettingsKeyStore::ServiceKey()
 {
-    QByteArray key = ReadKeyFile();
-    if (key.isEmpty() && m_places == Places::SecretServiceOrFile && SecretServiceAvailable())
-        key = LookupSecret();
-    return key;
+    if (m_places != Places::SecretServiceOrFile)
+        return {};
+    const ServiceAnswer answer = askLookup();
+    m_serviceState = answer.state;
+    return answer.key;
 }
 
-QByteArray CSettingsKeyStore::FindOrCreateKey() const
+QByteArray CSettingsKeyStore::FindOrCreateKey()
 {
-    QByteArray key = FindKey();
+    QByteArray key = FileKey();
     if (!key.isEmpty())
         return key;
-    if (sodium_init() < 0)
+    key = ServiceKey();
+    if (!key.isEmpty())
+        return key;
+    // A key file that is there but cannot be read may still hold the key
+    // of the passwords stored so far: it is never replaced. (A damaged one
+    // holds none.)
+    if (m_fileState == FileState::Unreadable || sodium_init() < 0)
         return {};
     key.resize(kKeySize);
     randombytes_buf(key.data(), size_t(key.size()));
-    if (m_places == Places::SecretServiceOrFile && SecretServiceAvailable() && StoreSecret(key))
+    if (m_serviceState == ServiceState::NoKey && askStore(key)) {
+        m_serviceState = ServiceState::Found;
         return key;
+    }
     if (WriteKeyFile(key))
         return key;
     sodium_memzero(key.data(), size_t(key.size()));
     return {};
 }
 
-QByteArray CSettingsKeyStore::ReadKeyFile()
+QString CSettingsKeyStore::DescribeMissingKey() const
+{
+    const QString file = QDir::toNativeSeparators(KeyFilePath());
+    const bool serviceHasOne = m_serviceState == ServiceState::Found;
+    if (m_fileState == FileState::Found && (serviceHasOne || m_serviceState == ServiceState::NotAsked))
+        return QStringLiteral("they were stored under another key (by another account, or under a key since "
+                              "replaced)");
+    QStringList parts;
+    switch (m_fileState) {
+    case FileState::Missing: parts << QStringLiteral("the key file \"%1\" is missing").arg(file); break;
+    case FileState::Unreadable: parts << QStringLiteral("the key file \"%1\" can't be read").arg(file); break;
+    case FileState::Damaged: parts << QStringLiteral("the key file \"%1\" is damaged").arg(file); break;
+    case FileState::Found: parts << QStringLiteral("the key in \"%1\" is another one").arg(file); break;
+    }
+    switch (m_serviceState) {
+    case ServiceState::NotAsked: break;
+    case ServiceState::NoBus:
+    case ServiceState::NotRunning: parts << QStringLiteral("no desktop keyring runs in this session"); break;
+    case ServiceState::Silent: parts << QStringLiteral("the desktop keyring does not answer"); break;
+    case ServiceState::Locked: parts << QStringLiteral("the desktop keyring is locked"); break;
+    case ServiceState::NoDefaultKeyring: parts << QStringLiteral("the desktop keyring has no default keyring"); break;
+    case ServiceState::NoKey: parts << QStringLiteral("the desktop keyring holds no key of this program"); break;
+    case ServiceState::Found: parts << QStringLiteral("the key in the desktop keyring is another one"); break;
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+QByteArray CSettingsKeyStore::ReadKeyFile(FileState& state)
 {
     const QFileInfo info(KeyFilePath());
-    if (!info.isFile() || info.isSymLink() || info.size() != kKeySize)
+    if (!info.exists() && !info.isSymLink()) {
+        state = FileState::Missing;
+        return {};
+    }
+    state = FileState::Unreadable;
+    if (!info.isFile() || info.isSymLink())
         return {};
     QFile file(info.filePath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    if (info.size() != kKeySize) {
+        state = FileState::Damaged;
+        return {};
+    }
     // A key another user could read is no longer private; it is still the
     // key the passwords are under, so it is used and closed up again.
     if (file.permissions()
         & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther))
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.read(kKeySize);
+    const QByteArray key = file.read(kKeySize);
+    if (key.size() == kKeySize)
+        state = FileState::Found;
+    return state == FileState::Found ? key : QByteArray();
 }
 
 bool CSettingsKeyStore::WriteKeyFile(const QByteArray& key)
@@ -137,29 +445,4 @@ bool CSettingsKeyStore::WriteKeyFile(const QByteArray& key)
     if (!CAtomicFileWriter::writeWhole(info.filePath(), key))
         return false;
     return QFile::setPermissions(info.filePath(), owner);
-}
-
-QByteArray CSettingsKeyStore::LookupSecret()
-{
-    GError* error = nullptr;
-    gchar* secret = secret_password_lookup_sync(keySchema(), nullptr, &error, "purpose", kPurposeValue, nullptr);
-    if (error)
-        g_error_free(error);
-    if (!secret)
-        return {};
-    const QByteArray key = QByteArray::fromBase64(QByteArray(secret));
-    secret_password_free(secret);
-    return key.size() == kKeySize ? key : QByteArray();
-}
-
-bool CSettingsKeyStore::StoreSecret(const QByteArray& key)
-{
-    GError* error = nullptr;
-    const QByteArray text = key.toBase64();
-    const gboolean stored =
-        secret_password_store_sync(keySchema(), SECRET_COLLECTION_DEFAULT, kSecretLabel, text.constData(), nullptr,
-                                   &error, "purpose", kPurposeValue, nullptr);
-    if (error)
-        g_error_free(error);
-    return stored && LookupSecret() == key;
 }

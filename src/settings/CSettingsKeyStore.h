@@ -8,34 +8,69 @@
 // key file only the user can read (0600, in a 0700 folder of the user's
 // data folder). A key is looked for in both places, so it is found where
 // it was made. There is no built-in key.
+//
+// The keyring is asked on a thread of its own, once per run (the answer is
+// kept for the process), and a caller waits at most kServiceWaitMs for it:
+// a silent bus costs that wait once, never a frozen window. Nothing here
+// asks the user anything: a locked keyring, or one without a default
+// keyring, counts as no keyring, as when none runs.
 class CSettingsKeyStore
 {
 public:
     static constexpr int kKeySize = 32;
+    // The longest a caller waits for the keyring's answer, from the moment
+    // the question was first asked in this run.
+    static constexpr int kServiceWaitMs = 250;
+
     enum class Places {
         SecretServiceOrFile, // the program's choice
         FileOnly, // tests that must not touch a desktop keyring
     };
+    enum class FileState {
+        Missing,
+        Unreadable, // not a regular file of ours, or not readable: never replaced
+        Damaged, // readable, but holds no key
+        Found,
+    };
+    enum class ServiceState {
+        NotAsked, // FileOnly, or no key was needed from it yet
+        NoBus, // no session bus in this session
+        NotRunning, // no Secret Service on the bus
+        Silent, // it did not answer in time
+        Locked, // the key, or the default keyring, is locked
+        NoDefaultKeyring,
+        NoKey, // it answered and holds no key of ours
+        Found,
+    };
 
     explicit CSettingsKeyStore(Places places = Places::SecretServiceOrFile);
 
-    // The key, or an empty array when none was made yet (or none can be
-    // read). Never blocks without a session bus.
-    QByteArray FindKey() const;
-    // The key, made and kept now when there is none; empty when it can be
+    // The key in the key file; empty when there is none that can be read.
+    QByteArray FileKey();
+    // The key in the desktop keyring; empty when it has none or does not
+    // answer in time (see above). Never asks with FileOnly.
+    QByteArray ServiceKey();
+    // The key new passwords are stored under: the key file's, else the
+    // keyring's, else one made now and kept in the keyring (when it takes
+    // one without asking the user) or the key file. Empty when it can be
     // kept nowhere.
-    QByteArray FindOrCreateKey() const;
+    QByteArray FindOrCreateKey();
+
+    // Why a stored password does not open, from what the last look at both
+    // places found, in the user's words ("the key file ... is missing and
+    // the desktop keyring is locked").
+    QString DescribeMissingKey() const;
+    FileState GetFileState() const { return m_fileState; }
+    ServiceState GetServiceState() const { return m_serviceState; }
 
     // The key file's path.
     static QString KeyFilePath();
-    // Whether a Secret Service answers on the session bus now.
-    static bool SecretServiceAvailable();
 
 private:
-    static QByteArray ReadKeyFile();
+    static QByteArray ReadKeyFile(FileState& state);
     static bool WriteKeyFile(const QByteArray& key);
-    static QByteArray LookupSecret();
-    static bool StoreSecret(const QByteArray& key);
 
     Places m_places;
+    FileState m_fileState = FileState::Missing;
+    ServiceState m_serviceState = ServiceState::NotAsked;
 };

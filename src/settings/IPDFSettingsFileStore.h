@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // What the Load and Save settings commands need of the settings: the
 // pages' profile storage and the project files. False from a file call
@@ -14,4 +15,8 @@ public:
     virtual void SavePDFSettings() = 0;
     virtual bool LoadSettingsFromFile(const QString& path) = 0;
     virtual bool SaveSettingsToFile(const QString& path) = 0;
+    // The stored passwords the pages' last load could not decrypt, by
+    // value name ("UserPassword", ...), and why.
+    virtual QStringList UnreadablePasswords() const { return {}; }
+    virtual QString UnreadablePasswordsReason() const { return {}; }
 };

@@ -11,8 +11,19 @@ public:
     virtual ~IPasswordProtector() = default;
     // False when no key can be had; the value is then not stored.
     virtual bool Protect(const QString& password, QByteArray& stored) = 0;
-    // The password, or an empty text for a value that does not decrypt
-    // (another user's, another key's, damaged). A value that is no
+    // The password into `password`. False, with an empty text, for a
+    // protected value that does not decrypt now (another user's, another
+    // key's, one whose key cannot be reached, damaged). A value that is no
     // protected value at all is taken as the plain text it is.
-    virtual QString Unprotect(const QByteArray& stored) = 0;
+    virtual bool Unprotect(const QByteArray& stored, QString& password) = 0;
+    // Why the last Unprotect that returned false did, in the user's words.
+    virtual QString UnreadableReason() const = 0;
+
+    // The password, or an empty text for a value that does not decrypt.
+    QString Unprotect(const QByteArray& stored)
+    {
+        QString password;
+        Unprotect(stored, password);
+        return password;
+    }
 };

@@ -20,6 +20,7 @@ public:
     QString ProfilePath() const;
     QProcessEnvironment Environment() const { return m_env; }
     void SetEnvironmentValue(const QString& name, const QString& value) { m_env.insert(name, value); }
+    void RemoveEnvironmentValue(const QString& name) { m_env.remove(name); }
 
     // Waits at most `seconds`; a program still running then counts as
     // waiting for someone and is killed (exit code -1).

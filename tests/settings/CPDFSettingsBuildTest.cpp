@@ -4,6 +4,7 @@
 #include "CPDFSettingsFileCommands.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsPropertySheet.h"
+#include "CProfileStore.h"
 #include "CSettingsKeyStore.h"
 #include "PdfCheck.h"
 #include "ScopedEnv.h"
@@ -15,6 +16,7 @@
 #include "TempProfile.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QImage>
 
 #include <memory>
@@ -204,9 +206,107 @@ TEST_F(SheetBuildTest, PasswordsOfAnotherAccountLoadEmptyAndTheBuildRefuses)
     EXPECT_EQ(security.UserPasswordEnabled, 1);
     EXPECT_EQ(security.UserPassword, QString());
     EXPECT_EQ(security.OwnerPassword, QString());
+    // The load says which values did not decrypt, not "successful" alone.
+    const QString loaded = prompts.texts().last();
+    EXPECT_TRUE(loaded.startsWith(QStringLiteral("PDF settings load from file successful.\n"))) << loaded.toStdString();
+    EXPECT_TRUE(loaded.contains(QStringLiteral("could not be decrypted and load empty: user password, user password "
+                                               "confirmation, owner password, owner password confirmation")))
+        << loaded.toStdString();
+    EXPECT_EQ(prompts.requests().last().icon, MessageIcon::Warning);
     const qsizetype before = prompts.requests().size();
     build(*sheet);
     EXPECT_FALSE(QFile::exists(album()));
-    EXPECT_GT(prompts.requests().size(), before); // the job said why
+    ASSERT_GT(prompts.requests().size(), before); // the job said why
+    EXPECT_TRUE(prompts.texts().at(before).contains(QStringLiteral("stored, but can't be read now")))
+        << prompts.texts().at(before).toStdString();
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList());
+}
+
+namespace {
+
+QList<QByteArray> storedPasswords(CProfileStore& store)
+{
+    QList<QByteArray> values;
+    for (const char* name : {"UserPassword", "UserPasswordConfirm", "OwnerPassword", "OwnerPasswordConfirm"}) {
+        QByteArray stored;
+        store.GetProfileBinary(QStringLiteral("Settings\\PDFSecurity"), QStringLiteral("PDFSecurity_") + QLatin1String(name),
+                               stored);
+        values << stored;
+    }
+    return values;
+}
+
+} // namespace
+
+// One session with the key file moved away: the stored passwords stay as
+// they are through OK of the sheet, a saved project file and the close,
+// while the page and the build say why they can't be read; with the key
+// back, the build uses them.
+TEST_F(SheetBuildTest, PasswordsWhoseKeyIsAwayAreKeptForTheNextSession)
+{
+    const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmora-bus");
+    {
+        auto sheet = makeSheet();
+        setInControls(*sheet);
+        sheet->SavePDFSettings();
+    }
+    const QList<QByteArray> stored = storedPasswords(profile.store());
+    ASSERT_FALSE(stored.contains(QByteArray()));
+    const QString key = CSettingsKeyStore::KeyFilePath();
+    ASSERT_TRUE(QFile::rename(key, key + QStringLiteral(".away")));
+    const QString project = dir.filePath(QStringLiteral("while-away.vmp"));
+    {
+        profile.reopen();
+        auto sheet = makeSheet();
+        EXPECT_EQ(sheet->GetCommittedSettings().Security.UserPassword, QString());
+        {
+            SheetDriver run(*sheet);
+            ASSERT_TRUE(run.open(QStringLiteral("PDF Security")));
+            const auto* note = run.page()->findChild<QLabel*>(QStringLiteral("UnreadablePasswordsNote"));
+            ASSERT_NE(note, nullptr);
+            EXPECT_TRUE(note->isVisibleTo(run.page()));
+            EXPECT_TRUE(note->text().startsWith(QStringLiteral("The stored passwords can't be read now: the key file")))
+                << note->text().toStdString();
+            EXPECT_TRUE(note->text().contains(QStringLiteral("is missing"))) << note->text().toStdString();
+            EXPECT_EQ(run.edit(QStringLiteral("OwnerPassword"))->placeholderText(),
+                      QStringLiteral("(stored, can't be read now)"));
+            run.check(QStringLiteral("Disable comments"), true);
+            ASSERT_TRUE(run.open(QStringLiteral("PDF Document Info")));
+            run.type(QStringLiteral("Title"), QStringLiteral("Changed while away"));
+            const qsizetype before = prompts.requests().size();
+            ASSERT_TRUE(run.ok()) << prompts.texts().mid(before).join(QLatin1Char('\n')).toStdString();
+        }
+        const qsizetype before = prompts.requests().size();
+        build(*sheet);
+        EXPECT_FALSE(QFile::exists(album()));
+        ASSERT_GT(prompts.requests().size(), before);
+        const QString said = prompts.texts().at(before);
+        EXPECT_TRUE(said.contains(QStringLiteral("stored, but can't be read now: the key file"))) << said.toStdString();
+        CPDFSettingsFileCommands(*sheet, nullptr).SaveSettings(project);
+        sheet->SavePDFSettings();
+    }
+    profile.reopen();
+    EXPECT_EQ(storedPasswords(profile.store()), stored);
+
+    ASSERT_TRUE(QFile::rename(key + QStringLiteral(".away"), key));
+    for (const bool fromProject : {false, true}) {
+        std::unique_ptr<TempProfile> fresh;
+        if (fromProject)
+            fresh = std::make_unique<TempProfile>();
+        auto sheet = makeSheet();
+        if (fromProject) {
+            CPDFSettingsFileCommands(*sheet, nullptr).LoadSettings(project);
+            EXPECT_EQ(prompts.texts().last(), QStringLiteral("PDF settings load from file successful."));
+        }
+        EXPECT_EQ(sheet->GetCommittedSettings().Security.DisableCommentPermission, 1);
+        build(*sheet);
+        const QString pdf = album();
+        ASSERT_TRUE(QFile::exists(pdf)) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report, kOwnerPassword)) << report.toStdString();
+        EXPECT_TRUE(PdfCheck::encryption(pdf, kUserPassword).encrypted);
+        EXPECT_EQ(PdfCheck::info(pdf, kUserPassword).value(QStringLiteral("Title")),
+                  QStringLiteral("Changed while away"));
+        QFile::remove(pdf);
+    }
 }

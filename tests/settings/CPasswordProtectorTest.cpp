@@ -6,25 +6,21 @@
 #include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "SecretScan.h"
+#include "SessionServices.h"
 #include "SettingsValues.h"
 #include "TempDir.h"
 #include "TempProfile.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <unistd.h>
+#include <iostream>
 
 namespace {
 
@@ -169,89 +165,14 @@ TEST_F(PasswordTest, ABusThatIsNotThereMeansTheKeyFile)
     EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
 }
 
-namespace {
-
-// A session bus and a Secret Service of the test's own, unlocked, gone
-// with the object.
-class PrivateKeyring
-{
-public:
-    PrivateKeyring()
-    {
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000))
-            return;
-        const QByteArray address = m_bus.readLine().trimmed();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        // A group of its own, so the helper the daemon starts goes with it.
-        m_keyring.setChildProcessModifier([] { ::setpgid(0, 0); });
-        m_keyring.start(
-            QStringLiteral("gnome-keyring-daemon"),
-            {QStringLiteral("--foreground"), QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        if (!m_keyring.waitForStarted())
-            return;
-        m_keyring.write("velmora-test\n");
-        m_keyring.waitForBytesWritten(5000);
-        m_keyring.closeWriteChannel();
-        QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && !(m_ready = hasDefaultCollection(address)))
-            QThread::msleep(50);
-    }
-    ~PrivateKeyring()
-    {
-        if (m_keyring.processId() > 0)
-            ::kill(-pid_t(m_keyring.processId()), SIGTERM);
-        for (QProcess* process : {&m_keyring, &m_bus}) {
-            process->terminate();
-            if (!process->waitForFinished(5000))
-                process->kill();
-            process->waitForFinished(5000);
-        }
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-    }
-    bool ready() const { return m_ready; }
-    QString log()
-    {
-        return QString::fromLocal8Bit(m_keyring.readAllStandardError() + m_keyring.readAllStandardOutput());
-    }
-
-private:
-    // The unlocked login collection is made a moment after the service
-    // appears on the bus.
-    static bool hasDefaultCollection(const QByteArray& address)
-    {
-        const QString name = QStringLiteral("velmora-test-keyring");
-        bool found = false;
-        {
-            QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(address), name);
-            const QDBusMessage reply =
-                bus.call(QDBusMessage::createMethodCall(
-                             QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-                             QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("ReadAlias"))
-                             << QStringLiteral("default"),
-                         QDBus::Block, 2000);
-            found = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-                    && reply.arguments().first().value<QDBusObjectPath>().path() != QStringLiteral("/");
-        }
-        QDBusConnection::disconnectFromBus(name);
-        return found;
-    }
-
-    QProcess m_bus;
-    QProcess m_keyring;
-    bool m_ready = false;
-};
-
-} // namespace
-
 TEST_F(PasswordTest, TheKeyLivesInARunningSecretService)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
         GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
     QFile::remove(CSettingsKeyStore::KeyFilePath());
-    PrivateKeyring keyring;
+    PrivateKeyring keyring(PrivateKeyring::Kind::UnlockedLogin);
     ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
+    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
     QByteArray stored;
     {
         CPasswordProtector desktop;
@@ -262,4 +183,78 @@ TEST_F(PasswordTest, TheKeyLivesInARunningSecretService)
     EXPECT_EQ(later.Unprotect(stored), QStringLiteral("in the keyring"));
     CPasswordProtector fileOnly(CSettingsKeyStore::Places::FileOnly);
     EXPECT_EQ(fileOnly.Unprotect(stored), QString()); // no key of its own to use
+}
+
+namespace {
+
+// A value stored under a key this session can't reach: another key file's,
+// moved away.
+QByteArray storedUnderAnotherKey()
+{
+    QByteArray stored;
+    CPasswordProtector(CSettingsKeyStore::Places::FileOnly).Protect(QStringLiteral("theirs"), stored);
+    QFile::remove(CSettingsKeyStore::KeyFilePath());
+    return stored;
+}
+
+} // namespace
+
+// A bus that takes the connection and never answers: it is asked once in
+// the run, waited for briefly, and the key file serves as when no keyring
+// runs. What could not be read says so.
+TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
+{
+    SilentBus silent;
+    ASSERT_FALSE(silent.address().isEmpty());
+    const QByteArray theirs = storedUnderAnotherKey();
+    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", silent.address());
+    QElapsedTimer clock;
+    clock.start();
+    {
+        CPasswordProtector desktop;
+        QString password;
+        EXPECT_FALSE(desktop.Unprotect(theirs, password));
+        EXPECT_EQ(password, QString());
+        EXPECT_TRUE(desktop.UnreadableReason().contains(QStringLiteral("is missing and the desktop keyring does not answer")))
+            << desktop.UnreadableReason().toStdString();
+    }
+    CPasswordProtector later; // a second look in the same run asks no more
+    EXPECT_EQ(later.Unprotect(theirs), QString());
+    QByteArray stored;
+    ASSERT_TRUE(later.Protect(QStringLiteral("new"), stored));
+    EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
+    EXPECT_EQ(CPasswordProtector(CSettingsKeyStore::Places::FileOnly).Unprotect(stored), QStringLiteral("new"));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LT(elapsed, 3000) << "a silent bus held the caller";
+    std::cout << "[ timing ] silent bus: two lookups and a new key in " << elapsed << " ms\n";
+    QDeadlineTimer deadline(2000);
+    while (silent.connections() == 0 && !deadline.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(silent.connections(), 1);
+}
+
+// A keyring daemon with no default keyring would ask the user for a
+// password to make one: the key goes to the key file instead, no keyring
+// is made, and nobody waits.
+TEST_F(PasswordTest, AKeyringWithoutADefaultIsNeverAskedToMakeOne)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
+    QFile::remove(CSettingsKeyStore::KeyFilePath());
+    PrivateKeyring keyring(PrivateKeyring::Kind::NoDefaultKeyring);
+    ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
+    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray stored;
+    {
+        CPasswordProtector desktop;
+        ASSERT_TRUE(desktop.Protect(QStringLiteral("x"), stored));
+    }
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LT(elapsed, 3000);
+    std::cout << "[ timing ] keyring without a default keyring: new key in " << elapsed << " ms\n";
+    EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
+    EXPECT_EQ(keyring.defaultKeyring(), QStringLiteral("/"));
+    EXPECT_EQ(CPasswordProtector().Unprotect(stored), QStringLiteral("x"));
 }

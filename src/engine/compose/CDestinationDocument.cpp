@@ -23,6 +23,10 @@ const QString kCreateFailedCaption = QStringLiteral("Building ");
 const QString kPasswordMissing =
     QStringLiteral("The password of the PDF security settings is missing or can't be read.\n"
                    "Please enter it again in \"PDF Security\" settings.");
+const QString kPasswordUnreadable =
+    QStringLiteral("The password of the PDF security settings is stored, but can't be read now: %1.\n"
+                   "It is kept as it is stored, and builds can use it again once its key is back; "
+                   "or enter it again in \"PDF Security\" settings.");
 
 void closeImage(PDF* pdf, int& handle)
 {
@@ -155,7 +159,13 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
                                      || (s.Security.OwnerPasswordEnabled && s.OwnerPassword.empty()));
     if (missingPassword) {
         // Never a weaker file than the settings ask for.
-        m_messages.ShowMessage(MessageIcon::Error, m_caption, kPasswordMissing);
+        const QStringList& unreadable = s.Security.UnreadablePasswords;
+        const bool stored = (s.Security.UserPasswordEnabled && s.UserPassword.empty()
+                             && unreadable.contains(QLatin1String("UserPassword")))
+                            || (s.Security.OwnerPasswordEnabled && s.OwnerPassword.empty()
+                                && unreadable.contains(QLatin1String("OwnerPassword")));
+        m_messages.ShowMessage(MessageIcon::Error, m_caption,
+                               stored ? kPasswordUnreadable.arg(s.Security.UnreadableReason) : kPasswordMissing);
         return false;
     }
     m_pdf = PDF_new();

@@ -87,6 +87,11 @@ struct SecurityValues {
     int DisableAccessPermission = 0;
     int DisableFormFieldFillingPermission = 0;
     int DisableHRPrintPermission = 0;
+    // The stored passwords that could not be decrypted when loaded, by
+    // value name ("UserPassword", ...), and why in the user's words. They
+    // load empty and stay stored as they are until a new one is typed.
+    QStringList UnreadablePasswords;
+    QString UnreadableReason;
 };
 
 struct ViewerOptionsValues {

@@ -1,0 +1,202 @@
+// The real program with stored passwords in sessions that can't reach
+// their key: the key file moved away, a session bus that never answers, a
+// keyring that would ask the user to make a default keyring. Nothing
+// stored is lost, and nobody waits.
+
+#include "CPasswordProtector.h"
+#include "CPDFSettingsPDFSecurityPropertyPage.h"
+#include "CPDFSettingsProfile.h"
+#include "CProfileStore.h"
+#include "CSettingsKeyStore.h"
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
+#include "ProgramRun.h"
+#include "ScopedEnv.h"
+#include "SessionServices.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+const QString kUserPassword = QStringLiteral("Open sesame-7");
+const QString kOwnerPassword = QStringLiteral("Owner-9");
+const QStringList kPasswordNames = {QStringLiteral("UserPassword"), QStringLiteral("UserPasswordConfirm"),
+                                    QStringLiteral("OwnerPassword"), QStringLiteral("OwnerPasswordConfirm")};
+
+QString securitySection()
+{
+    return CPDFSettingsTable::Section(PDFSettingsPage::Security);
+}
+
+QString valueName(const QString& name)
+{
+    return CPDFSettingsTable::Prefix(PDFSettingsPage::Security) + QLatin1Char('_') + name;
+}
+
+// The key file of `run`'s data folder.
+QString keyFile(const ProgramRun& run)
+{
+    const ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(run.DataHome()));
+    return CSettingsKeyStore::KeyFilePath();
+}
+
+// AES with both passwords, stored as the program stores them, under the
+// key file of `run`'s data folder.
+void storePasswords(const ProgramRun& run)
+{
+    const ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(run.DataHome()));
+    CPasswordProtector protector(CSettingsKeyStore::Places::FileOnly);
+    CProfileStore store(run.ProfilePath());
+    PDFSettingsSnapshot values = CPDFSettingsTable::Defaults();
+    values.Security.SecurityLevel = Aes_128;
+    values.Security.UserPasswordEnabled = 1;
+    values.Security.OwnerPasswordEnabled = 1;
+    values.Security.UserPassword = values.Security.UserPasswordConfirm = kUserPassword;
+    values.Security.OwnerPassword = values.Security.OwnerPasswordConfirm = kOwnerPassword;
+    CPDFSettingsProfile::Save(store, PDFSettingsPage::Security, securitySection(),
+                              CPDFSettingsTable::Prefix(PDFSettingsPage::Security), &protector, values);
+    store.Flush();
+}
+
+QList<QByteArray> storedPasswords(const ProgramRun& run)
+{
+    const CProfileStore store(run.ProfilePath());
+    QList<QByteArray> values;
+    for (const QString& name : kPasswordNames) {
+        QByteArray stored;
+        store.GetProfileBinary(securitySection(), valueName(name), stored);
+        values << stored;
+    }
+    return values;
+}
+
+// Starts the program, lets it show its window and closes it as a user
+// would; the time from start to exit.
+qint64 startAndClose(ProgramRun& run)
+{
+    run.SetEnvironmentValue(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
+    QElapsedTimer clock;
+    clock.start();
+    const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_BINARY), {}, {}, 60);
+    const qint64 elapsed = clock.elapsed();
+    run.RemoveEnvironmentValue(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"));
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    return elapsed;
+}
+
+} // namespace
+
+TEST(StoredPasswordsRunTest, ASessionWithoutTheKeyLeavesThePasswordsForTheNextBuild)
+{
+    ProgramRun run;
+    run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                            QStringLiteral("unix:path=/nonexistent/velmora-bus"));
+    storePasswords(run);
+    const QList<QByteArray> stored = storedPasswords(run);
+    ASSERT_FALSE(stored.contains(QByteArray()));
+    const QString key = keyFile(run);
+    ASSERT_TRUE(QFile::rename(key, key + QStringLiteral(".away")));
+
+    startAndClose(run);
+    EXPECT_EQ(storedPasswords(run), stored);
+
+    ASSERT_TRUE(QFile::rename(key + QStringLiteral(".away"), key));
+    TempDir photos;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(ImageFixtures::writeImage(photos.filePath(QStringLiteral("%1.jpg").arg(i)),
+                                              ImageFixtures::pattern(120, 80, i), "JPEG"));
+    const QString list = photos.writeFile(
+        QStringLiteral("list.txt"), "<Destination PDF File>\r\nKept.pdf\r\n<Building Mode>\r\nx\r\n<Current Folder>\r\n"
+                                        + QFile::encodeName(photos.path())
+                                        + "\r\n<Current Selected Files>\r\n0.jpg\r\n1.jpg\r\n");
+    const PdfCheck::ToolResult built =
+        run.Run(QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {},
+                120);
+    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
+    const QString pdf = photos.filePath(QStringLiteral("Kept.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report, kOwnerPassword)) << report.toStdString();
+    const PdfCheck::Encryption encryption = PdfCheck::encryption(pdf, kUserPassword);
+    EXPECT_TRUE(encryption.encrypted);
+    EXPECT_EQ(encryption.streamMethod, QStringLiteral("AESv2"));
+    EXPECT_EQ(PdfCheck::pageCount(pdf), -1) << "opened without a password";
+}
+
+namespace {
+
+enum class Bus { Silent, KeyringThatWouldPrompt };
+
+class UnansweringSessionTest : public ::testing::TestWithParam<Bus>
+{
+};
+
+} // namespace
+
+// The user password was stored under a key this session can't reach (it
+// lives in a keyring that is not there), the owner password was typed by
+// hand into the profile and gets protected at exit: the program starts,
+// shows its window and closes as fast as with no bus at all, keeps the
+// stored value and puts the new one under a key file.
+TEST_P(UnansweringSessionTest, StartAndCloseTakeNoLongerThanWithNoBus)
+{
+    std::unique_ptr<SilentBus> silent;
+    std::unique_ptr<PrivateKeyring> keyring;
+    QByteArray address;
+    if (GetParam() == Bus::Silent) {
+        silent = std::make_unique<SilentBus>();
+        address = silent->address();
+    } else {
+        if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+            GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
+        keyring = std::make_unique<PrivateKeyring>(PrivateKeyring::Kind::NoDefaultKeyring);
+        ASSERT_TRUE(keyring->ready()) << keyring->log().toStdString();
+        address = keyring->address();
+    }
+    ASSERT_FALSE(address.isEmpty());
+
+    ProgramRun baseline;
+    ProgramRun session;
+    for (ProgramRun* run : {&baseline, &session}) {
+        storePasswords(*run);
+        QFile::remove(keyFile(*run));
+        CProfileStore store(run->ProfilePath());
+        store.WriteProfileString(securitySection(), valueName(QStringLiteral("OwnerPassword")), kOwnerPassword);
+        store.Flush();
+    }
+    const QByteArray user = storedPasswords(session).first();
+    baseline.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                                 QStringLiteral("unix:path=/nonexistent/velmora-bus"));
+    session.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
+
+    const qint64 without = startAndClose(baseline);
+    const qint64 with = startAndClose(session);
+    std::cout << "[ timing ] start to exit: " << with << " ms (no bus: " << without << " ms)\n";
+    EXPECT_LT(with, without + 3000);
+
+    const QList<QByteArray> after = storedPasswords(session);
+    EXPECT_EQ(after.first(), user);
+    ASSERT_TRUE(QFile::exists(keyFile(session)));
+    {
+        const ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(session.DataHome()));
+        CPasswordProtector protector(CSettingsKeyStore::Places::FileOnly);
+        EXPECT_TRUE(CPasswordProtector::IsProtected(after.at(2)));
+        EXPECT_EQ(protector.Unprotect(after.at(2)), kOwnerPassword);
+    }
+    if (silent) {
+        EXPECT_EQ(silent->connections(), 1);
+    } else {
+        EXPECT_EQ(keyring->defaultKeyring(), QStringLiteral("/"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, UnansweringSessionTest, ::testing::Values(Bus::Silent, Bus::KeyringThatWouldPrompt),
+                         [](const auto& info) {
+                             return std::string(info.param == Bus::Silent ? "SilentBus" : "KeyringThatWouldPrompt");
+                         });

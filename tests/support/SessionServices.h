@@ -1,0 +1,174 @@
+#pragma once
+
+// Desktop session services of a test's own, gone with the object: a
+// session bus that never answers, and a private bus with a keyring daemon.
+// Header-only: include it only in tests that link Qt's D-Bus module.
+
+#include "TempDir.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+// A session bus that takes every connection and never says a word: a unix
+// socket that listens and never answers. Its address is what a program is
+// given as DBUS_SESSION_BUS_ADDRESS.
+class SilentBus
+{
+public:
+    SilentBus()
+    {
+        const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("bus")));
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (m_listener < 0 || size_t(path.size()) >= sizeof(address.sun_path))
+            return;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        if (::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
+            && ::listen(m_listener, 64) == 0)
+            m_address = "unix:path=" + path;
+    }
+    ~SilentBus()
+    {
+        for (const int connection : m_accepted)
+            ::close(connection);
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+
+    // Empty when the socket could not be made.
+    QByteArray address() const { return m_address; }
+    // How many connections came so far; they stay open, and silent.
+    int connections()
+    {
+        for (;;) {
+            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (connection < 0)
+                break;
+            m_accepted.push_back(connection);
+        }
+        return int(m_accepted.size());
+    }
+
+private:
+    TempDir m_dir;
+    int m_listener = -1;
+    QByteArray m_address;
+    std::vector<int> m_accepted;
+};
+
+// A session bus with a Secret Service on it, each with folders of its own.
+// UnlockedLogin: a login keyring, unlocked, is the default keyring.
+// NoDefaultKeyring: none; making one would ask the user for a password.
+class PrivateKeyring
+{
+public:
+    enum class Kind { UnlockedLogin, NoDefaultKeyring };
+
+    explicit PrivateKeyring(Kind kind)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString runtime = m_home.makeDir(QStringLiteral("runtime"));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.makeDir(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_bus.setProcessEnvironment(env);
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000))
+            return;
+        m_address = m_bus.readLine().trimmed();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(m_address));
+        m_keyring.setProcessEnvironment(env);
+        // A group of its own, so the helper the daemon starts goes with it.
+        m_keyring.setChildProcessModifier([] { ::setpgid(0, 0); });
+        QStringList arguments{QStringLiteral("--foreground"), QStringLiteral("--components=secrets")};
+        if (kind == Kind::UnlockedLogin)
+            arguments << QStringLiteral("--unlock");
+        m_keyring.start(QStringLiteral("gnome-keyring-daemon"), arguments);
+        if (!m_keyring.waitForStarted())
+            return;
+        if (kind == Kind::UnlockedLogin)
+            m_keyring.write("velmora-test\n");
+        m_keyring.waitForBytesWritten(5000);
+        m_keyring.closeWriteChannel();
+        QDeadlineTimer deadline(20000);
+        while (!deadline.hasExpired() && !(m_ready = isReady(kind)))
+            QThread::msleep(50);
+    }
+    ~PrivateKeyring()
+    {
+        if (m_keyring.processId() > 0)
+            ::kill(-pid_t(m_keyring.processId()), SIGTERM);
+        for (QProcess* process : {&m_keyring, &m_bus}) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    PrivateKeyring(const PrivateKeyring&) = delete;
+    PrivateKeyring& operator=(const PrivateKeyring&) = delete;
+
+    bool ready() const { return m_ready; }
+    QByteArray address() const { return m_address; }
+    QString log()
+    {
+        return QString::fromLocal8Bit(m_keyring.readAllStandardError() + m_keyring.readAllStandardOutput());
+    }
+    // The path of the default keyring, "/" when there is none.
+    QString defaultKeyring() const
+    {
+        const QDBusMessage reply = call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+                   ? reply.arguments().first().value<QDBusObjectPath>().path()
+                   : QString();
+    }
+
+private:
+    QDBusMessage call(const QString& method, const QString& argument) const
+    {
+        const QString name = QStringLiteral("velmora-test-keyring");
+        QDBusMessage reply;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(m_address), name);
+            reply = bus.call(QDBusMessage::createMethodCall(
+                                 QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                                 QStringLiteral("org.freedesktop.Secret.Service"), method)
+                                 << argument,
+                             QDBus::Block, 2000);
+        }
+        QDBusConnection::disconnectFromBus(name);
+        return reply;
+    }
+    // The unlocked login keyring is made a moment after the service
+    // appears on the bus.
+    bool isReady(Kind kind) const
+    {
+        const QString keyring = defaultKeyring();
+        return kind == Kind::UnlockedLogin ? !keyring.isEmpty() && keyring != QStringLiteral("/")
+                                           : keyring == QStringLiteral("/");
+    }
+
+    TempDir m_home;
+    QProcess m_bus;
+    QProcess m_keyring;
+    QByteArray m_address;
+    bool m_ready = false;
+};
