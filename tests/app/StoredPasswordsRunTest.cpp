@@ -47,11 +47,11 @@ QString keyFile(const ProgramRun& run)
 }
 
 // AES with both passwords, stored as the program stores them, under the
-// key file of `run`'s data folder.
-void storePasswords(const ProgramRun& run)
+// key file of `run`'s data folder (or the keyring's key, given `places`).
+void storePasswords(const ProgramRun& run, CSettingsKeyStore::Places places = CSettingsKeyStore::Places::FileOnly)
 {
     const ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(run.DataHome()));
-    CPasswordProtector protector(CSettingsKeyStore::Places::FileOnly);
+    CPasswordProtector protector(places);
     CProfileStore store(run.ProfilePath());
     PDFSettingsSnapshot values = CPDFSettingsTable::Defaults();
     values.Security.SecurityLevel = Aes_128;
@@ -90,6 +90,27 @@ qint64 startAndClose(ProgramRun& run)
     return elapsed;
 }
 
+// An "All to One" build of `count` images from a file manager's list, as
+// the program runs it; the PDF's path, or empty when it was not made.
+QString buildFromList(const ProgramRun& run, const TempDir& photos, int count)
+{
+    QByteArray names;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("%1.jpg").arg(i);
+        EXPECT_TRUE(ImageFixtures::writeImage(photos.filePath(name), ImageFixtures::pattern(120, 80, i), "JPEG"));
+        names += QFile::encodeName(name) + "\r\n";
+    }
+    const QString list = photos.writeFile(
+        QStringLiteral("list.txt"), "<Destination PDF File>\r\nKept.pdf\r\n<Building Mode>\r\nx\r\n<Current Folder>\r\n"
+                                        + QFile::encodeName(photos.path()) + "\r\n<Current Selected Files>\r\n" + names);
+    const PdfCheck::ToolResult built =
+        run.Run(QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {},
+                120);
+    EXPECT_EQ(built.exitCode, 0) << built.err.toStdString();
+    const QString pdf = photos.filePath(QStringLiteral("Kept.pdf"));
+    return QFile::exists(pdf) ? pdf : QString();
+}
+
 } // namespace
 
 TEST(StoredPasswordsRunTest, ASessionWithoutTheKeyLeavesThePasswordsForTheNextBuild)
@@ -108,19 +129,8 @@ TEST(StoredPasswordsRunTest, ASessionWithoutTheKeyLeavesThePasswordsForTheNextBu
 
     ASSERT_TRUE(QFile::rename(key + QStringLiteral(".away"), key));
     TempDir photos;
-    for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(ImageFixtures::writeImage(photos.filePath(QStringLiteral("%1.jpg").arg(i)),
-                                              ImageFixtures::pattern(120, 80, i), "JPEG"));
-    const QString list = photos.writeFile(
-        QStringLiteral("list.txt"), "<Destination PDF File>\r\nKept.pdf\r\n<Building Mode>\r\nx\r\n<Current Folder>\r\n"
-                                        + QFile::encodeName(photos.path())
-                                        + "\r\n<Current Selected Files>\r\n0.jpg\r\n1.jpg\r\n");
-    const PdfCheck::ToolResult built =
-        run.Run(QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {},
-                120);
-    ASSERT_EQ(built.exitCode, 0) << built.err.toStdString();
-    const QString pdf = photos.filePath(QStringLiteral("Kept.pdf"));
-    ASSERT_TRUE(QFile::exists(pdf));
+    const QString pdf = buildFromList(run, photos, 2);
+    ASSERT_FALSE(pdf.isEmpty());
     QString report;
     EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report, kOwnerPassword)) << report.toStdString();
     const PdfCheck::Encryption encryption = PdfCheck::encryption(pdf, kUserPassword);
@@ -200,3 +210,47 @@ INSTANTIATE_TEST_SUITE_P(Buses, UnansweringSessionTest, ::testing::Values(Bus::S
                          [](const auto& info) {
                              return std::string(info.param == Bus::Silent ? "SilentBus" : "KeyringThatWouldPrompt");
                          });
+
+// Passwords under a key in the desktop keyring, and a session in which that
+// keyring is locked: the program asks for no unlock, starts and closes as
+// fast as with no bus, and keeps them; with the keyring unlocked again (the
+// next login) the build uses them.
+TEST(StoredPasswordsRunTest, ALockedKeyringIsNotUnlockedAndLosesNothing)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
+    TempDir keyrings;
+    ProgramRun run;
+    QList<QByteArray> stored;
+    {
+        PrivateKeyring keyring(PrivateKeyring::Kind::UnlockedLogin, keyrings.path());
+        ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
+        {
+            const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+            storePasswords(run, CSettingsKeyStore::Places::SecretServiceOrFile);
+        }
+        ASSERT_FALSE(QFile::exists(keyFile(run))) << "the key went to the keyring";
+        stored = storedPasswords(run);
+        ASSERT_TRUE(keyring.lockDefaultKeyring());
+
+        run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(keyring.address()));
+        const qint64 locked = startAndClose(run);
+        run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                                QStringLiteral("unix:path=/nonexistent/velmora-bus"));
+        const qint64 without = startAndClose(run);
+        std::cout << "[ timing ] start to exit, keyring locked: " << locked << " ms (no bus: " << without
+                  << " ms)\n";
+        EXPECT_LT(locked, without + 3000);
+        EXPECT_EQ(storedPasswords(run), stored);
+    }
+
+    PrivateKeyring unlocked(PrivateKeyring::Kind::UnlockedLogin, keyrings.path());
+    ASSERT_TRUE(unlocked.ready()) << unlocked.log().toStdString();
+    run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(unlocked.address()));
+    TempDir photos;
+    const QString pdf = buildFromList(run, photos, 1);
+    ASSERT_FALSE(pdf.isEmpty());
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report, kOwnerPassword)) << report.toStdString();
+    EXPECT_TRUE(PdfCheck::encryption(pdf, kUserPassword).encrypted);
+}

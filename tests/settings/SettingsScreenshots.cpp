@@ -77,3 +77,30 @@ INSTANTIATE_TEST_SUITE_P(Locales, SettingsScreenshots,
                          ::testing::Values(LocaleCase{"en", QLocale::English, QLocale::UnitedStates},
                                            LocaleCase{"de_DE", QLocale::German, QLocale::Germany}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The security page in a session that can't reach the key of the stored
+// passwords: at the sheet's size and at 800 x 600.
+TEST(SettingsScreenshotsSecurity, StoredPasswordsThatCantBeReadNow)
+{
+    Screenshots::requireFolder();
+    TempProfile profile;
+    const QString section = QStringLiteral("Settings\\PDFSecurity");
+    profile.store().WriteProfileInt(section, QStringLiteral("PDFSecurity_SecurityLevel"), 4);
+    profile.store().WriteProfileInt(section, QStringLiteral("PDFSecurity_UserPasswordEnabled"), 1);
+    profile.store().WriteProfileInt(section, QStringLiteral("PDFSecurity_OwnerPasswordEnabled"), 1);
+    for (const char* name : {"UserPassword", "UserPasswordConfirm", "OwnerPassword", "OwnerPasswordConfirm"})
+        profile.store().WriteProfileBinary(section, QStringLiteral("PDFSecurity_") + QLatin1String(name),
+                                           QByteArray(60, '\x01'));
+    CPDFSettingsPropertySheet sheet;
+    sheet.LoadPDFSettings();
+    SheetDriver run(sheet);
+    run.dialog().show();
+    run.dialog().resize(run.dialog().sizeHint());
+    ASSERT_TRUE(run.open(QStringLiteral("PDF Security")));
+    QApplication::processEvents();
+    Screenshots::save(&run.dialog(), QStringLiteral("settings-PDF-Security-unreadable"));
+    run.dialog().resize(800, 600);
+    QApplication::processEvents();
+    Screenshots::save(&run.dialog(), QStringLiteral("settings-PDF-Security-unreadable-800x600"));
+    run.cancel();
+}

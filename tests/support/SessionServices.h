@@ -31,7 +31,7 @@ public:
     SilentBus()
     {
         const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("bus")));
-        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (m_listener < 0 || size_t(path.size()) >= sizeof(address.sun_path))
@@ -80,12 +80,15 @@ class PrivateKeyring
 public:
     enum class Kind { UnlockedLogin, NoDefaultKeyring };
 
-    explicit PrivateKeyring(Kind kind)
+    // `dataHome`, when given, holds the keyrings (one daemon after another
+    // may use it); else a folder of the object's own.
+    explicit PrivateKeyring(Kind kind, const QString& dataHome = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         const QString runtime = m_home.makeDir(QStringLiteral("runtime"));
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.makeDir(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"),
+                   dataHome.isEmpty() ? m_home.makeDir(QStringLiteral("data")) : dataHome);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_bus.setProcessEnvironment(env);
@@ -141,8 +144,16 @@ public:
                    : QString();
     }
 
+    // Locks the default keyring, as a screen lock or the user would.
+    bool lockDefaultKeyring() const
+    {
+        const QList<QDBusObjectPath> keyrings{QDBusObjectPath(defaultKeyring())};
+        const QDBusMessage reply = call(QStringLiteral("Lock"), QVariant::fromValue(keyrings));
+        return reply.type() == QDBusMessage::ReplyMessage;
+    }
+
 private:
-    QDBusMessage call(const QString& method, const QString& argument) const
+    QDBusMessage call(const QString& method, const QVariant& argument) const
     {
         const QString name = QStringLiteral("velmora-test-keyring");
         QDBusMessage reply;
