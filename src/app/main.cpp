@@ -1,10 +1,13 @@
 #include "CMainFrame.h"
 #include "CPDFSettingsPropertySheet.h"
+#include "CSessionBusProbe.h"
 #include "CSettingsSheetHost.h"
 #include "CVelmoraApp.h"
 
 int main(int argc, char** argv)
 {
+    // Before anything greets the session bus: a silent one is dropped.
+    CSessionBusProbe::Check();
     CVelmoraApp app(argc, argv);
     // The sheet outlives the main window, which saves it when it closes.
     CPDFSettingsPropertySheet sheet;

@@ -8,6 +8,7 @@
 
 #include "CAtomicFileWriter.h"
 #include "CProfileStore.h"
+#include "CSessionBusProbe.h"
 
 #include <QDir>
 #include <QFile>
@@ -282,6 +283,8 @@ QString busAddress()
 
 ServiceAnswer askLookup()
 {
+    if (CSessionBusProbe::WasSilent())
+        return {State::Silent, {}};
     const QString address = busAddress();
     if (address.isEmpty())
         return {State::NoBus, {}};

@@ -254,3 +254,33 @@ TEST(StoredPasswordsRunTest, ALockedKeyringIsNotUnlockedAndLosesNothing)
     EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report, kOwnerPassword)) << report.toStdString();
     EXPECT_TRUE(PdfCheck::encryption(pdf, kUserPassword).encrypted);
 }
+
+// On an X server the toolkit's accessibility bridge greets the session bus
+// from the GUI thread, with a 25 s timeout: a silent bus is dropped at
+// start, so the window comes up and closes as with no bus at all.
+TEST(StoredPasswordsRunTest, ASilentBusHoldsNoWindowOnAnXServer)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    SilentBus silent;
+    ASSERT_FALSE(silent.address().isEmpty());
+    ProgramRun run;
+    run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.SetEnvironmentValue(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
+    // The X keyboard library trips the strict string checks (tests/app/CMakeLists.txt).
+    run.SetEnvironmentValue(QStringLiteral("ASAN_OPTIONS"),
+                            QStringLiteral("detect_leaks=1:detect_stack_use_after_return=1"));
+    const auto startAndCloseOn = [&](const QString& bus) {
+        run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        QElapsedTimer clock;
+        clock.start();
+        const PdfCheck::ToolResult result = run.Run(xvfb, {QStringLiteral("-a"), QStringLiteral(VELMORA_BINARY)}, {}, 120);
+        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        return clock.elapsed();
+    };
+    const qint64 without = startAndCloseOn(QStringLiteral("unix:path=/nonexistent/velmora-bus"));
+    const qint64 with = startAndCloseOn(QString::fromLatin1(silent.address()));
+    std::cout << "[ timing ] X server, start to exit: " << with << " ms (no bus: " << without << " ms)\n";
+    EXPECT_LT(with, without + 3000);
+}
