@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -230,6 +232,22 @@ QJsonDocument qpdfJson(const QString& path, const QString& password)
     const ToolResult result = run(QStringLiteral("qpdf"), passwordArgs(QStringLiteral("qpdf"), password)
                                                               + QStringList{QStringLiteral("--json=2"), path});
     return QJsonDocument::fromJson(result.out);
+}
+
+QMap<QString, QString> formFields(const QString& path)
+{
+    QMap<QString, QString> fields;
+    const QJsonArray list = qpdfJson(path).object().value("acroform").toObject().value("fields").toArray();
+    for (const QJsonValue& field : list) {
+        const QJsonObject f = field.toObject();
+        fields.insert(f.value("fullname").toString(), f.value("value").toVariant().toString());
+    }
+    return fields;
+}
+
+bool formNeedsAppearances(const QString& path)
+{
+    return qpdfJson(path).object().value("acroform").toObject().value("needappearances").toBool();
 }
 
 int maxChannelDifference(const QImage& a, const QImage& b)

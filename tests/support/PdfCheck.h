@@ -79,6 +79,13 @@ QImage renderPage(const QString& path, int page, int dpi = 72, const QString& pa
 // `qpdf --json` (version 2) of the document.
 QJsonDocument qpdfJson(const QString& path, const QString& password = QString());
 
+// The fields of the document's form as qpdf reads them: full name -> value
+// as its JSON gives it ("u:Alice", "/Yes", "" for none); kids that share a
+// name (the buttons of a radio group) are one entry.
+QMap<QString, QString> formFields(const QString& path);
+// The form asks viewers to make its fields' appearances anew.
+bool formNeedsAppearances(const QString& path);
+
 // Largest difference of any channel between two images of the same size;
 // 255 when the sizes differ.
 int maxChannelDifference(const QImage& a, const QImage& b);
