@@ -13,18 +13,33 @@
 
 #include <QMap>
 
+#include <string>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// Page `page` of `out` shows what page 1 of `source` shows with its annotations.
-void expectShownAsSource(const QString& out, int page, const QString& source)
+// Page `page` of `out` shows what page 1 of `source` shows with its
+// annotations, in poppler and, for `mupdf`, in mupdf (which shows a
+// signature field that has no signature in its own way, not by its
+// appearance, so that a field drawn into the page differs there).
+void expectShownAsSource(const QString& out, int page, const QString& source, bool mupdf = true)
 {
-    const QImage expected = PdfCheck::renderPage(source, 1, 36);
-    const QImage shown = PdfCheck::renderPage(out, page, 36);
-    ASSERT_FALSE(expected.isNull());
-    EXPECT_LE(PdfCheck::differingPixelShare(shown, expected, 24), 0.002)
-        << out.toStdString() << " page " << page << " should show " << source.toStdString();
+    using Render = QImage (*)(const QString&, int, int);
+    const std::pair<const char*, Render> renderers[] = {
+        {"poppler", [](const QString& path, int n, int dpi) { return PdfCheck::renderPage(path, n, dpi); }},
+        {"mupdf", &PdfCheck::renderPageWithMupdf},
+    };
+    for (const auto& [name, render] : renderers) {
+        if (!mupdf && std::string(name) == "mupdf")
+            continue;
+        const QImage expected = render(source, 1, 36);
+        const QImage shown = render(out, page, 36);
+        ASSERT_FALSE(expected.isNull()) << name;
+        EXPECT_LE(PdfCheck::differingPixelShare(shown, expected, 24), 0.002)
+            << name << ": " << out.toStdString() << " page " << page << " should show " << source.toStdString();
+    }
 }
 
 // Copies page 1 of each source onto a page of its own as the tools do, or
@@ -124,7 +139,7 @@ TEST(PdfFormCopyTest, PageDrawnThroughAFormShowsWhatItsFieldsShow)
     copyFirstPages({source}, drawn, "boxsize {300 400} fitmethod meet");
     QString report;
     EXPECT_TRUE(PdfCheck::qpdfCheck(drawn, &report)) << report.toStdString();
-    expectShownAsSource(drawn, 1, source);
+    expectShownAsSource(drawn, 1, source, false);
     EXPECT_TRUE(PdfCheck::formFields(drawn).isEmpty());
 
     const QString twice = dir.filePath("twice.pdf");
@@ -139,6 +154,6 @@ TEST(PdfFormCopyTest, PageDrawnThroughAFormShowsWhatItsFieldsShow)
     }
     EXPECT_TRUE(PdfCheck::qpdfCheck(twice, &report)) << report.toStdString();
     expectShownAsSource(twice, 1, source);
-    expectShownAsSource(twice, 2, source);
+    expectShownAsSource(twice, 2, source, false);
     EXPECT_EQ(PdfCheck::formFields(twice), kAliceFields);
 }

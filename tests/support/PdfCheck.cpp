@@ -227,6 +227,18 @@ QImage renderPage(const QString& path, int page, int dpi, const QString& passwor
     return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
+QImage renderPageWithMupdf(const QString& path, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.png"));
+    const ToolResult result =
+        run(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                       QString::number(dpi), QStringLiteral("-o"), file, path, QString::number(page)});
+    if (!result.ok())
+        return {};
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
 QJsonDocument qpdfJson(const QString& path, const QString& password)
 {
     const ToolResult result = run(QStringLiteral("qpdf"), passwordArgs(QStringLiteral("qpdf"), password)

@@ -76,6 +76,9 @@ QString text(const QString& path, int page = 0);
 // pdftoppm of one page (1-based) at `dpi`; a null image on failure.
 QImage renderPage(const QString& path, int page, int dpi = 72, const QString& password = QString());
 
+// The same with mupdf's renderer (mutool draw), a second reader.
+QImage renderPageWithMupdf(const QString& path, int page, int dpi = 72);
+
 // `qpdf --json` (version 2) of the document.
 QJsonDocument qpdfJson(const QString& path, const QString& password = QString());
 
