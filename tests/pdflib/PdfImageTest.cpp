@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QTransform>
 
 #include <algorithm>
 #include <functional>
@@ -663,24 +662,6 @@ Variant pngVariant(int colorType, int depth, bool interlaced, bool colourKey = f
     return v;
 }
 
-// `stored` is what the file holds for a picture shown as `picture` after
-// the EXIF orientation `n`.
-QImage storedForOrientation(const QImage& picture, int n)
-{
-    QTransform undo;
-    switch (n) {
-    case 2: undo.scale(-1, 1); break;
-    case 3: undo.rotate(180); break;
-    case 4: undo.scale(1, -1); break;
-    case 5: undo.rotate(-90).scale(-1, 1); break;
-    case 6: undo.rotate(-90); break;
-    case 7: undo.rotate(90).scale(-1, 1); break;
-    case 8: undo.rotate(90); break;
-    default: break;
-    }
-    return picture.transformed(undo);
-}
-
 QImage qtDecoded(const QString& path)
 {
     QImageReader reader(path);
@@ -695,7 +676,7 @@ Variant jpegOrientation(int n)
     v.make = [=](const TempDir& dir, const QString& base) {
         const QString plain = dir.filePath("plain.jpg");
         EXPECT_TRUE(
-            ImageFixtures::writeImage(plain, storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
+            ImageFixtures::writeImage(plain, PdfTestImages::storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
         const QString path = base + ".jpg";
         dir.writeFile(QFileInfo(path).fileName(),
                       PdfTestImages::withSegments(readFileBytes(plain), PdfTestImages::exifSegment(n), true));
@@ -805,7 +786,7 @@ Variant tiffVariant(const char* layout, int orientation)
             picture = grayOf(picture);
         const QString path = base + ".tif";
         EXPECT_TRUE(
-            PdfTestImages::writeTiffImage(path, storedForOrientation(picture, orientation), layout, orientation));
+            PdfTestImages::writeTiffImage(path, PdfTestImages::storedForOrientation(picture, orientation), layout, orientation));
         return Made{path, picture};
     };
     v.tolerance = std::string(layout) == "rgba-associated" ? 2 : 1;

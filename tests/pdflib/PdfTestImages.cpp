@@ -5,6 +5,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <QTransform>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -507,6 +509,22 @@ QImage thresholded(const QImage& image)
             result.setPixel(x, y, qGray(result.pixel(x, y)) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
     }
     return result;
+}
+
+QImage storedForOrientation(const QImage& picture, int n)
+{
+    QTransform undo;
+    switch (n) {
+    case 2: undo.scale(-1, 1); break;
+    case 3: undo.rotate(180); break;
+    case 4: undo.scale(1, -1); break;
+    case 5: undo.rotate(-90).scale(-1, 1); break;
+    case 6: undo.rotate(-90); break;
+    case 7: undo.rotate(90).scale(-1, 1); break;
+    case 8: undo.rotate(90); break;
+    default: break;
+    }
+    return picture.transformed(undo);
 }
 
 namespace {

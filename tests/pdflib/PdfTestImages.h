@@ -77,6 +77,10 @@ QByteArray withSegments(const QByteArray& jpeg, const QByteArray& segments, bool
 // `image` in black and white: black where its grey is below 128.
 QImage thresholded(const QImage& image);
 
+// What a file holds for a picture shown as `picture` after the TIFF or
+// EXIF orientation `n` (1 to 8).
+QImage storedForOrientation(const QImage& picture, int n);
+
 // A one-page TIFF of `stored` as its rows are stored, with the Orientation
 // tag `orientation` (1 to 8) and one of these layouts: "rgb" (8-bit, LZW),
 // "palette" (at most 256 colours), "g4" (bilevel, CCITT G4, one strip),
