@@ -15,8 +15,8 @@
 
 #include "PdfDocument_p.h"
 
-#include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFObjGen.hh>
 
 #include <set>
 #include <string>

@@ -387,8 +387,7 @@ CopiedPage copyPage(PdfDocument& document, PdfObjectCopier& copier, QPDFObjectHa
         return copied;
     copied.widgets = widgetsOf(helper);
     copied.widgetXObjects = QPDFObjectHandle::newDictionary();
-    copied.widgetDrawing =
-        drawnAnnotations(copier, helper, copied.rotation, copied.widgetXObjects, true, "/VmWidget");
+    copied.widgetDrawing = drawnAnnotations(copier, helper, copied.rotation, copied.widgetXObjects, true, "/VmWidget");
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
     const std::string annotations = drawnAnnotations(copier, helper, copied.rotation, xobjects, false, "/VmAnnot");
     if (annotations.empty())

@@ -139,7 +139,8 @@ void readChunk(const std::string& type, const std::string& body, Png& png)
 // gigabytes.
 void checkHeader(const std::string& path, const Png& png)
 {
-    if (png.width == 0 || png.height == 0 || png.width > 1000000 || png.height > 1000000 || channels(png.colorType) == 0)
+    if (png.width == 0 || png.height == 0 || png.width > 1000000 || png.height > 1000000
+        || channels(png.colorType) == 0)
         damaged(path, "its header is not valid");
     pdfRequirePixelBudget("PNG file", path, png.width, png.height);
 }

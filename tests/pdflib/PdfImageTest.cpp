@@ -675,8 +675,8 @@ Variant jpegOrientation(int n)
     v.name = "jpeg-exif-orientation-" + std::to_string(n);
     v.make = [=](const TempDir& dir, const QString& base) {
         const QString plain = dir.filePath("plain.jpg");
-        EXPECT_TRUE(
-            ImageFixtures::writeImage(plain, PdfTestImages::storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
+        EXPECT_TRUE(ImageFixtures::writeImage(
+            plain, PdfTestImages::storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
         const QString path = base + ".jpg";
         dir.writeFile(QFileInfo(path).fileName(),
                       PdfTestImages::withSegments(readFileBytes(plain), PdfTestImages::exifSegment(n), true));
@@ -785,8 +785,8 @@ Variant tiffVariant(const char* layout, int orientation)
         if (kind.rfind("grey", 0) == 0)
             picture = grayOf(picture);
         const QString path = base + ".tif";
-        EXPECT_TRUE(
-            PdfTestImages::writeTiffImage(path, PdfTestImages::storedForOrientation(picture, orientation), layout, orientation));
+        EXPECT_TRUE(PdfTestImages::writeTiffImage(path, PdfTestImages::storedForOrientation(picture, orientation),
+                                                  layout, orientation));
         return Made{path, picture};
     };
     v.tolerance = std::string(layout) == "rgba-associated" ? 2 : 1;
@@ -854,9 +854,8 @@ std::vector<Variant> variants()
     all.push_back(jpeg2000Variant("jp2-grey-alpha", true, true, true));
     all.push_back(jpeg2000Variant("codestream-rgb-alpha", false, false, true));
     all.push_back(jpeg2000Variant("codestream-rgb", false, false, false));
-    for (const char* layout :
-         {"rgb", "rgb-tiled", "palette", "g4", "g3", "g3-2d", "g4-strips", "g4-black", "g3-lsb", "rgba",
-          "rgba-associated", "grey16-tiled", "greya", "greya16-tiled"}) {
+    for (const char* layout : {"rgb", "rgb-tiled", "palette", "g4", "g3", "g3-2d", "g4-strips", "g4-black", "g3-lsb",
+                               "rgba", "rgba-associated", "grey16-tiled", "greya", "greya16-tiled"}) {
         for (int orientation = 1; orientation <= 8; ++orientation)
             all.push_back(tiffVariant(layout, orientation));
     }

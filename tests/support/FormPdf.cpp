@@ -34,18 +34,20 @@ QByteArray bytes(const Values& values)
     return HostileFiles::pdf({
         "<< /Type /Catalog /Pages 2 0 R " + form + " >>",
         "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 13 0 R /Resources << /Font << /F1 4 0 R "
-        ">> >> /Annots [5 0 R 6 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R] >>",
+        std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 13 0 R /Resources << /Font << "
+                    "/F1 4 0 R >> >> /Annots [5 0 R 6 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R] >>"),
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
         // 5: the text field, its widget printed
         "<< " + widget + "/FT /Tx /T (name) /V (" + value
             + ") /DA (/Helv 14 Tf 0 g) /Rect [20 320 280 370] /F 4 /AP << /N 14 0 R >> >>",
         // 6: the check box, ticked; its widget not marked for printing
-        "<< " + widget + "/FT /Btn /T (agree) /V /Yes /AS /Yes /Rect [20 260 60 300] /AP << /N << /Yes 15 0 R /Off 16 "
-            "0 R >> >> >>",
+        "<< " + widget
+            + "/FT /Btn /T (agree) /V /Yes /AS /Yes /Rect [20 260 60 300] /AP << /N << /Yes 15 0 R /Off 16 "
+              "0 R >> >> >>",
         // 7 to 9: the radio group, its second button chosen
         "<< /FT /Btn /Ff 49152 /T (choice) /V /B /Kids [8 0 R 9 0 R] >>",
-        "<< " + widget + "/Parent 7 0 R /Rect [80 260 120 300] /AS /Off /F 4 /AP << /N << /A 17 0 R /Off 16 0 R >> >> >>",
+        "<< " + widget
+            + "/Parent 7 0 R /Rect [80 260 120 300] /AS /Off /F 4 /AP << /N << /A 17 0 R /Off 16 0 R >> >> >>",
         "<< " + widget + "/Parent 7 0 R /Rect [140 260 180 300] /AS /B /AP << /N << /B 17 0 R /Off 16 0 R >> >> >>",
         // 10: the push button
         "<< " + widget + "/FT /Btn /Ff 65536 /T (go) /Rect [20 180 140 230] /AP << /N 18 0 R >> >>",

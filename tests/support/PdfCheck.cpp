@@ -250,7 +250,7 @@ QMap<QString, QString> formFields(const QString& path)
 {
     QMap<QString, QString> fields;
     const QJsonArray list = qpdfJson(path).object().value("acroform").toObject().value("fields").toArray();
-    for (const QJsonValue& field : list) {
+    for (const auto& field : list) {
         const QJsonObject f = field.toObject();
         fields.insert(f.value("fullname").toString(), f.value("value").toVariant().toString());
     }

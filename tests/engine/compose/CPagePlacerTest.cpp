@@ -8,8 +8,8 @@
 #include "PDFBuildSettings.h"
 #include "PdfCheck.h"
 #include "PdfLib.h"
-#include "PdfTestImages.h"
 #include "PDFSettingsSnapshot.h"
+#include "PdfTestImages.h"
 #include "RecordingJobMessages.h"
 #include "TempDir.h"
 
@@ -113,8 +113,8 @@ TEST_F(PlacerFixture, BilevelTiffPagesAreTurnedByTheirOrientation)
     for (const char* layout : {"g4", "g3", "g3-2d"}) {
         for (int orientation = 1; orientation <= 8; ++orientation) {
             const QString path = dir.filePath(QStringLiteral("%1-%2.tif").arg(layout).arg(orientation));
-            ASSERT_TRUE(PdfTestImages::writeTiffImage(
-                path, PdfTestImages::storedForOrientation(picture, orientation), layout, orientation));
+            ASSERT_TRUE(PdfTestImages::writeTiffImage(path, PdfTestImages::storedForOrientation(picture, orientation),
+                                                      layout, orientation));
             images << path;
         }
     }

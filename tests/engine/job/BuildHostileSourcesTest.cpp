@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <functional>
 #include <ostream>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -112,8 +112,9 @@ TEST_F(BuildRunTest, QuestionAboutATooLargeImageNamesTheFileAndTheLimit)
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
     addImage(QStringLiteral("a.png"), "PNG", 1);
-    for (const auto& [name, bytes] : {std::pair{QStringLiteral("bomb.png"), HostileFiles::pngBomb(40000, 40000, 1 << 20)},
-                                      std::pair{QStringLiteral("huge.tif"), HostileFiles::tiffHeader(100000, 100000)}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{QStringLiteral("bomb.png"), HostileFiles::pngBomb(40000, 40000, 1 << 20)},
+          std::pair{QStringLiteral("huge.tif"), HostileFiles::tiffHeader(100000, 100000)}}) {
         const QString path = source(name);
         ASSERT_TRUE(HostileFiles::write(path, bytes));
         list.add(path);
