@@ -172,7 +172,7 @@ void pdfRequirePixelBudget(const std::string& kind, const std::string& path, lon
 {
     if (width * height <= PdfLimits::ImagePixels)
         return;
-    pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
+    pdfFail(PdfErrImageTooLarge, PdfLibError::Category::Unsupported,
             kind + " \"" + path + "\" is too large: " + (page > 0 ? "page " + std::to_string(page) + " has " : "")
                 + std::to_string(width) + " x " + std::to_string(height) + " pixels, above the limit of "
                 + std::to_string(PdfLimits::ImagePixels) + " pixels",

@@ -1,6 +1,7 @@
 #include "PdfImport_p.h"
 
 #include "PdfDocument_p.h"
+#include "PdfFormFields_p.h"
 #include "PdfInputFile_p.h"
 #include "PdfNumbers_p.h"
 #include "PdfObjectCopier_p.h"
@@ -27,13 +28,23 @@ namespace {
 
 // A source page copied into the output: what it draws, in its own space,
 // and how it is shown. Placed on a page of its own size as it is, it
-// becomes that page; placed any other way, it is wrapped in a form.
+// becomes that page, its form fields kept as fields; placed any other way,
+// it is wrapped in a form, what its fields show drawn into it.
 struct CopiedPage {
     // Its content streams in the output: copied as stored, or one stream
-    // of ours that draws the page as a form and its annotations after it.
+    // of ours that draws the page as a form and its annotations (other
+    // than form fields) after it.
     std::vector<QPDFObjectHandle> contents;
     QPDFObjectHandle resources;
     QPDFObjectHandle sourceContents; // the source's /Contents, for a joined form
+    std::string ownContent; // the text of our stream, when the page has one
+    // Its widget annotations (of the source), kept where the page is
+    // copied whole; elsewhere drawn by `widgetDrawing` with the forms of
+    // `widgetXObjects` after the page.
+    std::vector<QPDFObjectHandle> widgets;
+    std::string widgetDrawing;
+    QPDFObjectHandle widgetXObjects;
+    bool widgetsPlaced = false; // on a page of the output already
     PdfRect visible; // crop box, else media box
     std::optional<PdfRect> media, crop, bleed, trim, art;
     QPDFObjectHandle group; // its transparency group, copied
@@ -56,6 +67,8 @@ struct PdfImport::Source {
     std::set<QPDFObjGen> usedContents;
     // Objects copied into the output (made with the first page placed).
     std::unique_ptr<PdfObjectCopier> copier;
+    // Its fields in the output's form.
+    PdfFormFields::SourceState form;
 };
 
 struct PdfImport::Page {
@@ -255,24 +268,29 @@ QPDFObjectHandle arrayOf(const PdfMatrix& m)
     return QPDFObjectHandle::newArray(QPDFObjectHandle::Matrix(m.a, m.b, m.c, m.d, m.e, m.f));
 }
 
-// What the page's printable annotations show (filled form fields, stamps),
-// drawn after its content: each appearance stream becomes a form of
-// `xobjects` in the output. Interactive fields and links do not come along.
-std::string flattenedAnnotations(PdfObjectCopier& copier, QPDFPageObjectHelper& page, int rotation,
-                                 QPDFObjectHandle xobjects)
+// What the page's annotations show, drawn after its content: each
+// appearance stream becomes a form of `xobjects` in the output, named
+// `prefix` and a number. Without `widgets`, the printable annotations that
+// are not form fields (stamps, notes); with it, the form fields a viewer
+// shows. Links and what has no appearance do not come along.
+std::string drawnAnnotations(PdfObjectCopier& copier, QPDFPageObjectHelper& page, int rotation,
+                             QPDFObjectHandle xobjects, bool widgets, const std::string& prefix)
 {
     std::string content;
     int number = 0;
     for (QPDFAnnotationObjectHelper& annotation : page.getAnnotations()) {
+        if ((annotation.getSubtype() == "/Widget") != widgets)
+            continue;
         QPDFObjectHandle appearance = annotation.getAppearanceStream("/N");
         if (!appearance.isStream())
             continue;
         std::string name;
         do
-            name = "/VmAnnot" + std::to_string(++number);
+            name = prefix + std::to_string(++number);
         while (xobjects.hasKey(name));
         const std::string drawing =
-            annotation.getPageContentForAppearance(name, rotation, an_print, an_invisible | an_hidden);
+            widgets ? annotation.getPageContentForAppearance(name, rotation, 0, an_invisible | an_hidden | an_no_view)
+                    : annotation.getPageContentForAppearance(name, rotation, an_print, an_invisible | an_hidden);
         if (drawing.empty())
             continue;
         xobjects.replaceKey(name, copier.copy(appearance));
@@ -281,19 +299,30 @@ std::string flattenedAnnotations(PdfObjectCopier& copier, QPDFPageObjectHelper& 
     return content;
 }
 
+// The page's widget annotations (its form fields as the page shows them).
+std::vector<QPDFObjectHandle> widgetsOf(QPDFPageObjectHelper& page)
+{
+    std::vector<QPDFObjectHandle> widgets;
+    for (QPDFAnnotationObjectHelper& annotation : page.getAnnotations("/Widget"))
+        widgets.push_back(annotation.getObjectHandle());
+    return widgets;
+}
+
 // A form of the output made of `contents` (one stream of the output, made
 // a form in place unless another page made it one before) or else of the
 // source's content streams joined.
-QPDFObjectHandle formOf(PdfDocument& document, const std::vector<QPDFObjectHandle>& contents,
-                        const QPDFObjectHandle& sourceContents, std::set<QPDFObjGen>& usedContents, const std::string& path,
-                        int pageNumber)
+QPDFObjectHandle formOf(PdfDocument& document, const CopiedPage& page, std::set<QPDFObjGen>& usedContents,
+                        const std::string& path, int pageNumber)
 {
     QPDF& out = document.output();
+    const std::vector<QPDFObjectHandle>& contents = page.contents;
     // A stream written already (a page's content) can no longer become a form.
     if (contents.size() == 1 && !document.isWritten(contents.front())
         && usedContents.insert(contents.front().getObjGen()).second)
         return contents.front();
-    return joinedContents(out, sourceContents, path, pageNumber);
+    if (!page.ownContent.empty())
+        return QPDFObjectHandle::newStream(&out, page.ownContent);
+    return joinedContents(out, page.sourceContents, path, pageNumber);
 }
 
 void makeForm(QPDFObjectHandle form, const QPDFObjectHandle& resources, const PdfRect& box)
@@ -356,11 +385,14 @@ CopiedPage copyPage(PdfDocument& document, PdfObjectCopier& copier, QPDFObjectHa
         copied.group = copier.copy(page.getKey("/Group"));
     if (!page.getKey("/Annots").isArray())
         return copied;
+    copied.widgets = widgetsOf(helper);
+    copied.widgetXObjects = QPDFObjectHandle::newDictionary();
+    copied.widgetDrawing = drawnAnnotations(copier, helper, copied.rotation, copied.widgetXObjects, true, "/VmWidget");
     QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
-    const std::string annotations = flattenedAnnotations(copier, helper, copied.rotation, xobjects);
+    const std::string annotations = drawnAnnotations(copier, helper, copied.rotation, xobjects, false, "/VmAnnot");
     if (annotations.empty())
         return copied;
-    QPDFObjectHandle inner = formOf(document, copied.contents, copied.sourceContents, usedContents, path, pageNumber);
+    QPDFObjectHandle inner = formOf(document, copied, usedContents, path, pageNumber);
     makeForm(inner, copied.resources, copied.visible);
     std::string name = "/VmPage";
     while (xobjects.hasKey(name))
@@ -368,7 +400,8 @@ CopiedPage copyPage(PdfDocument& document, PdfObjectCopier& copier, QPDFObjectHa
     xobjects.replaceKey(name, inner);
     copied.resources = QPDFObjectHandle::newDictionary();
     copied.resources.replaceKey("/XObject", xobjects);
-    copied.contents = {QPDFObjectHandle::newStream(&out, "q " + name + " Do Q\n" + annotations)};
+    copied.ownContent = "q " + name + " Do Q\n" + annotations;
+    copied.contents = {QPDFObjectHandle::newStream(&out, copied.ownContent)};
     return copied;
 }
 
@@ -378,8 +411,20 @@ QPDFObjectHandle formForPage(PdfDocument& document, CopiedPage& page, std::set<Q
 {
     if (page.form.isInitialized())
         return page.form;
-    page.form = formOf(document, page.contents, page.sourceContents, usedContents, path, pageNumber);
+    page.form = formOf(document, page, usedContents, path, pageNumber);
     makeForm(page.form, page.resources, page.visible);
+    if (!page.widgetDrawing.empty()) {
+        // What its form fields show, drawn after the page as a form.
+        QPDFObjectHandle xobjects = page.widgetXObjects.shallowCopy();
+        std::string name = "/VmBase";
+        while (xobjects.hasKey(name))
+            name += "X";
+        xobjects.replaceKey(name, page.form);
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/XObject", xobjects);
+        page.form = QPDFObjectHandle::newStream(&document.output(), "q " + name + " Do Q\n" + page.widgetDrawing);
+        makeForm(page.form, resources, page.visible);
+    }
     page.form.getDict().replaceKey("/Matrix", arrayOf(page.matrix));
     return page.form;
 }
@@ -595,10 +640,18 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
     };
     // A page placed as it is on a page of its own size becomes that page
     // when nothing else is drawn on it: copied, not drawn through a form.
-    if (m_document.pageIsBlank() && placesAsItIs(placement, fit, p.box, x, y)) {
+    // Its form fields come along, once: a turned page, or the same page
+    // again, has them drawn instead.
+    const CopiedPage& copied = m_sources[size_t(doc)]->pages.at(pageNumber);
+    const bool fieldsDrawn = !copied.widgets.empty() && (copied.widgetsPlaced || !copied.matrix.isIdentity());
+    if (m_document.pageIsBlank() && placesAsItIs(placement, fit, p.box, x, y) && !fieldsDrawn) {
         m_document.setPageSize(p.box.width(), p.box.height());
         m_document.deferPlacement(draw, [this, doc, pageNumber](const QPDFObjectHandle& target) {
-            adoptPage(m_document.output(), m_sources[size_t(doc)]->pages.at(pageNumber), target);
+            Source& s = *m_sources[size_t(doc)];
+            CopiedPage& page = s.pages.at(pageNumber);
+            adoptPage(m_document.output(), page, target);
+            m_document.part<PdfFormFields>().addWidgets(*s.copier, *s.parsed->pdf, page.widgets, target, s.form);
+            page.widgetsPlaced = true;
         });
         return;
     }
@@ -641,6 +694,7 @@ void PdfImport::releaseClosedSources()
         s.pages.clear();
         s.usedContents.clear();
         s.copier.reset();
+        s.form = {};
         release(s);
         for (auto& page : m_pages) {
             if (page && page->doc == int(doc))

@@ -85,6 +85,7 @@ enum PdfLibErrorNumber : int {
     PdfErrImageDamaged = 2504, // image file damaged or truncated
     PdfErrImageUnsupported = 2506, // image variant not supported
     PdfErrImagePage = 2508, // requested TIFF page does not exist
+    PdfErrImageTooLarge = 2510, // image above PdfLimits::ImagePixels
     PdfErrNotImplemented = 2900, // call not available in this build
     PdfErrPdiDamaged = 3200, // source PDF damaged or not a PDF file
     PdfErrPdiPage = 3202, // source page does not exist
@@ -282,8 +283,9 @@ void PDF_set_info(PDF* p, const char* key, const char* value);
 // colour is written at 8 bits with its mask (renderers disagree on 16-bit
 // colour keys). The file must stay in place until its pages are written (at
 // the latest by PDF_close), which reads it again. Errors: 1016 (cannot read), 2502 (not of that type), 2504
-// (damaged), 2506 (unsupported variant, or "too large": more pixels than
-// PdfLimits::ImagePixels), 2508 (no such page), 1432 (JPEG 2000
+// (damaged), 2506 (unsupported variant), 2510 (too large: its header
+// promises more pixels than PdfLimits::ImagePixels; refused before any of
+// its data is read), 2508 (no such page), 1432 (JPEG 2000
 // below 1.5). Needs a begun document.
 int PDF_load_image(PDF* p, const char* imagetype, const char* filename, int len, const char* optlist);
 

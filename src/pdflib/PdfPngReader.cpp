@@ -134,6 +134,17 @@ void readChunk(const std::string& type, const std::string& body, Png& png)
     }
 }
 
+// Refuses a header that is not valid or that promises more pixels than the
+// budget, before any image data is read: a small file may inflate to
+// gigabytes.
+void checkHeader(const std::string& path, const Png& png)
+{
+    if (png.width == 0 || png.height == 0 || png.width > 1000000 || png.height > 1000000
+        || channels(png.colorType) == 0)
+        damaged(path, "its header is not valid");
+    pdfRequirePixelBudget("PNG file", path, png.width, png.height);
+}
+
 // Reads the chunks, checking each and the image data; with `keep` the
 // image data is kept (up to kKeptData).
 Png readChunks(PdfInputFile& file, InflateCheck& check, bool keep)
@@ -154,6 +165,8 @@ Png readChunks(PdfInputFile& file, InflateCheck& check, bool keep)
             damaged(path, "it is truncated");
         if (pos == 8 && type != "IHDR")
             damaged(path, "it does not begin with its header chunk");
+        if (pos == 8 && length < 13)
+            damaged(path, "its header is not valid");
         std::uint32_t crc = std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4));
         std::string body;
         if (type == "IDAT") {
@@ -173,6 +186,8 @@ Png readChunks(PdfInputFile& file, InflateCheck& check, bool keep)
         if (be32(file.read(pos + 8 + length, 4), 0) != crc)
             damaged(path, "the checksum of a " + type + " chunk is wrong");
         readChunk(type, body, png);
+        if (pos == 8)
+            checkHeader(path, png);
         ended = type == "IEND";
         pos += 12 + std::uint64_t(length);
     }
@@ -246,12 +261,10 @@ PdfImageSource pdfReadPng(const PdfImageRequest& request)
     InflateCheck check;
     Png png = readChunks(file, check, request.keepRead);
     const int n = channels(png.colorType);
-    if (png.width == 0 || png.height == 0 || png.width > 1000000 || png.height > 1000000 || n == 0 || png.idat.empty())
-        damaged(path, "its header is not valid");
+    if (png.idat.empty())
+        damaged(path, "it has no image data");
     const bool copyable = png.interlace == 0 && (png.colorType == 0 || png.colorType == 2 || png.colorType == 3)
                           && (png.bitDepth <= 8 || request.compatibility >= 15);
-    if (!copyable)
-        pdfRequirePixelBudget("PNG file", path, png.width, png.height);
     if (!check.complete(dataSize(png, n)))
         damaged(path, "its image data is truncated or corrupt");
     if (png.colorType == 3 && (png.palette.empty() || png.palette.size() % 3 != 0))

@@ -8,11 +8,11 @@
 #include "TempDir.h"
 
 #include <QColorSpace>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QTransform>
 
 #include <algorithm>
 #include <functional>
@@ -429,9 +429,12 @@ TEST(PdfImageTest, RgbaTiffReadInBandsKeepsItsRowsInOrder)
     }
 }
 
-// Fault guarded: a header of 100,000 x 100,000 pixels made the RGBA path
-// allocate gigabytes before reading a byte of data. Such an image is now
-// refused from its header, as too large, not as damaged.
+// Faults guarded: a header of 100,000 x 100,000 pixels made the RGBA path
+// allocate gigabytes before reading a byte of data; a PNG bomb of 1.5 MB
+// (grey, so copied rather than decoded) was inflated for seconds before it
+// was refused. Such an image is now refused from its header, as too large,
+// not as damaged, before any of its data is read: well within the 100 ms
+// that a user must not wait.
 TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
 {
     TempDir dir;
@@ -442,18 +445,25 @@ TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
         {"huge.tif", HostileFiles::tiffHeader(100000, 100000)},
         {"wide.tif", HostileFiles::tiffHeader(4000000, 100)},
         {"huge.png", HostileFiles::pngHeader(100000, 100000)},
+        {"bomb.png", HostileFiles::pngBomb(40000, 40000, 1536 * 1024)},
         {"huge.bmp", HostileFiles::bmpRunLengthHeader(100000, 100000)},
         {"tall.bmp", HostileFiles::bmpRunLengthHeader(300, -1000000)},
+        {"huge.gif", HostileFiles::gifHeader(60000, 60000)},
+        {"huge.j2k", HostileFiles::jpeg2000Header(100000, 100000)},
     };
     for (const auto& c : cases) {
         const QString path = dir.writeFile(c.name, c.bytes);
         PdfPtr p = newPdf();
+        PDF_set_parameter(p.get(), "compatibility", "1.6");
         ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+        QElapsedTimer clock;
+        clock.start();
         try {
             PDF_load_image(p.get(), "auto", utf8(path).c_str(), 0, "");
             ADD_FAILURE() << c.name << " was loaded";
         } catch (const PdfLibError& error) {
-            EXPECT_EQ(error.number(), PdfErrImageUnsupported) << c.name;
+            EXPECT_LT(clock.elapsed(), 100) << c.name << " was refused only after reading its data";
+            EXPECT_EQ(error.number(), PdfErrImageTooLarge) << c.name;
             EXPECT_EQ(error.category(), PdfLibError::Category::Unsupported) << c.name;
             EXPECT_NE(error.message().find("too large"), std::string::npos) << error.message();
             EXPECT_NE(error.message().find(c.name), std::string::npos) << error.message();
@@ -652,24 +662,6 @@ Variant pngVariant(int colorType, int depth, bool interlaced, bool colourKey = f
     return v;
 }
 
-// `stored` is what the file holds for a picture shown as `picture` after
-// the EXIF orientation `n`.
-QImage storedForOrientation(const QImage& picture, int n)
-{
-    QTransform undo;
-    switch (n) {
-    case 2: undo.scale(-1, 1); break;
-    case 3: undo.rotate(180); break;
-    case 4: undo.scale(1, -1); break;
-    case 5: undo.rotate(-90).scale(-1, 1); break;
-    case 6: undo.rotate(-90); break;
-    case 7: undo.rotate(90).scale(-1, 1); break;
-    case 8: undo.rotate(90); break;
-    default: break;
-    }
-    return picture.transformed(undo);
-}
-
 QImage qtDecoded(const QString& path)
 {
     QImageReader reader(path);
@@ -683,8 +675,8 @@ Variant jpegOrientation(int n)
     v.name = "jpeg-exif-orientation-" + std::to_string(n);
     v.make = [=](const TempDir& dir, const QString& base) {
         const QString plain = dir.filePath("plain.jpg");
-        EXPECT_TRUE(
-            ImageFixtures::writeImage(plain, storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
+        EXPECT_TRUE(ImageFixtures::writeImage(
+            plain, PdfTestImages::storedForOrientation(ImageFixtures::pattern(40, 24, n), n), "JPEG", 95));
         const QString path = base + ".jpg";
         dir.writeFile(QFileInfo(path).fileName(),
                       PdfTestImages::withSegments(readFileBytes(plain), PdfTestImages::exifSegment(n), true));
@@ -786,15 +778,15 @@ Variant tiffVariant(const char* layout, int orientation)
         if (kind == "palette")
             picture = picture.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither)
                           .convertToFormat(QImage::Format_RGB32);
-        else if (kind == "g4")
+        else if (kind.rfind("g4", 0) == 0 || kind.rfind("g3", 0) == 0)
             picture = PdfTestImages::thresholded(picture);
         if (kind.rfind("rgba", 0) == 0 || kind.rfind("greya", 0) == 0)
             picture = withAlpha(picture);
         if (kind.rfind("grey", 0) == 0)
             picture = grayOf(picture);
         const QString path = base + ".tif";
-        EXPECT_TRUE(
-            PdfTestImages::writeTiffImage(path, storedForOrientation(picture, orientation), layout, orientation));
+        EXPECT_TRUE(PdfTestImages::writeTiffImage(path, PdfTestImages::storedForOrientation(picture, orientation),
+                                                  layout, orientation));
         return Made{path, picture};
     };
     v.tolerance = std::string(layout) == "rgba-associated" ? 2 : 1;
@@ -862,8 +854,8 @@ std::vector<Variant> variants()
     all.push_back(jpeg2000Variant("jp2-grey-alpha", true, true, true));
     all.push_back(jpeg2000Variant("codestream-rgb-alpha", false, false, true));
     all.push_back(jpeg2000Variant("codestream-rgb", false, false, false));
-    for (const char* layout :
-         {"rgb", "rgb-tiled", "palette", "g4", "rgba", "rgba-associated", "grey16-tiled", "greya", "greya16-tiled"}) {
+    for (const char* layout : {"rgb", "rgb-tiled", "palette", "g4", "g3", "g3-2d", "g4-strips", "g4-black", "g3-lsb",
+                               "rgba", "rgba-associated", "grey16-tiled", "greya", "greya16-tiled"}) {
         for (int orientation = 1; orientation <= 8; ++orientation)
             all.push_back(tiffVariant(layout, orientation));
     }

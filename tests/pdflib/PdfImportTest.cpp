@@ -191,7 +191,10 @@ TEST(PdfImportTest, PrintableAnnotationAppearancesAreFlattenedIntoThePage)
         EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
         expectSameRendering(out, source);
         const QImage page1 = PdfCheck::renderPage(out, 1);
-        EXPECT_FALSE(PdfCheck::qpdfJson(out).toJson().contains("/Annots")) << "the annotations themselves stay behind";
+        // The stamps stay behind; the check box, a form field, comes along
+        // on the upright page and is drawn on the turned ones.
+        EXPECT_EQ(PdfCheck::qpdfJson(out).toJson().contains("/Annots"), rotate == 0);
+        EXPECT_EQ(PdfCheck::qpdfJson(out).toJson().contains("/Stamp"), false);
         if (rotate == 0) {
             EXPECT_EQ(page1.pixel(200, 150), qRgb(255, 0, 0));
             EXPECT_EQ(page1.pixel(225, 315), qRgb(0, 153, 0));

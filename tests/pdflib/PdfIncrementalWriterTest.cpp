@@ -5,6 +5,7 @@
 #include "PdfInputFile_p.h"
 #include "PdfWriter_p.h"
 
+#include "FormPdf.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "PdfTestImages.h"
@@ -196,6 +197,44 @@ TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsSourcesComeAndGo)
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
     ASSERT_EQ(PdfCheck::pageCount(out), sources * 5);
     EXPECT_TRUE(PdfCheck::text(out, sources * 5).contains(QStringLiteral("Merged")));
+}
+
+// Filled-in forms merged keep their fields, each source's renamed where a
+// name is taken; what the document keeps of them to its end is their
+// names and a reference each, so that the merge stays as flat as one of
+// plain pages.
+TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsFormsAreMerged)
+{
+    TempDir dir;
+    const QString source = dir.filePath("form.pdf");
+    ASSERT_TRUE(FormPdf::write(source));
+    const QString out = dir.filePath("forms.pdf");
+    const int sources = 400;
+    const int measuredFrom = 100;
+    std::size_t before = 0;
+    std::size_t after = 0;
+    {
+        PdfPtr p = newPdf();
+        ASSERT_EQ(beginDocument(p.get(), out), 1);
+        for (int i = 0; i < sources; ++i) {
+            if (i == measuredFrom)
+                before = heapInUse();
+            const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
+            ASSERT_GE(doc, 0);
+            ASSERT_TRUE(placeImportedPage(p.get(), doc, 1));
+            PDF_close_pdi(p.get(), doc);
+        }
+        after = heapInUse();
+        PDF_close(p.get());
+    }
+    const std::size_t measured = std::size_t(sources - measuredFrom);
+    EXPECT_LT(after > before ? after - before : 0, measured * 8192)
+        << "growth of " << (after - before) / measured << " bytes a form";
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    const QMap<QString, QString> fields = PdfCheck::formFields(out);
+    EXPECT_EQ(fields.size(), sources * 6);
+    EXPECT_EQ(fields.value(QStringLiteral("name_400")), QStringLiteral("u:Alice"));
 }
 
 // Images placed on pages of their own, as a build places a folder of

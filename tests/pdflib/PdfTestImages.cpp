@@ -5,6 +5,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <QTransform>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -509,6 +511,22 @@ QImage thresholded(const QImage& image)
     return result;
 }
 
+QImage storedForOrientation(const QImage& picture, int n)
+{
+    QTransform undo;
+    switch (n) {
+    case 2: undo.scale(-1, 1); break;
+    case 3: undo.rotate(180); break;
+    case 4: undo.scale(1, -1); break;
+    case 5: undo.rotate(-90).scale(-1, 1); break;
+    case 6: undo.rotate(-90); break;
+    case 7: undo.rotate(90).scale(-1, 1); break;
+    case 8: undo.rotate(90); break;
+    default: break;
+    }
+    return picture.transformed(undo);
+}
+
 namespace {
 
 // Cuts `whole`, the rows of a `width` x `height` picture, into `side` x `side`
@@ -533,13 +551,16 @@ bool writeTiles(TIFF* tiff, const std::vector<unsigned char>& whole, uint32_t wi
 
 // What a layout name of writeTiffImage() asks for.
 struct TiffLayout {
-    bool palette = false, g4 = false;
+    bool palette = false, g4 = false; // g4: any bilevel fax layout
     int colours = 3, bits = 8;
     bool floats = false, alpha = false, associated = false, tiled = false;
+    // Bilevel: G3 rather than G4, G3 two-dimensional, black as 1, strips
+    // of 8 rows, bits filled from the least significant one.
+    bool g3 = false, twoDimensional = false, minIsBlack = false, strips = false, lsbFirst = false;
 
     explicit TiffLayout(const std::string& name)
         : palette(name == "palette")
-        , g4(name == "g4")
+        , g4(name.rfind("g4", 0) == 0 || name.rfind("g3", 0) == 0)
         , colours(name.rfind("grey", 0) == 0   ? 1
                   : name.rfind("cmyk", 0) == 0 ? 4
                                                : 3)
@@ -551,10 +572,18 @@ struct TiffLayout {
         , alpha(name.rfind("rgba", 0) == 0 || name.rfind("greya", 0) == 0)
         , associated(name.find("-associated") != std::string::npos)
         , tiled(name.find("-tiled") != std::string::npos)
+        , g3(name.rfind("g3", 0) == 0)
+        , twoDimensional(name.find("-2d") != std::string::npos)
+        , minIsBlack(name.find("-black") != std::string::npos)
+        , strips(name.find("-strips") != std::string::npos)
+        , lsbFirst(name.find("-lsb") != std::string::npos)
     {
     }
     int samples() const { return palette || g4 ? 1 : colours + (alpha ? 1 : 0); }
-    int compression() const { return g4 ? COMPRESSION_CCITTFAX4 : tiled ? COMPRESSION_NONE : COMPRESSION_LZW; }
+    int compression() const
+    {
+        return g3 ? COMPRESSION_CCITTFAX3 : g4 ? COMPRESSION_CCITTFAX4 : tiled ? COMPRESSION_NONE : COMPRESSION_LZW;
+    }
 };
 
 // `value`, 0 to 1, as a half-precision float.
@@ -609,7 +638,7 @@ std::vector<unsigned char> tiffRow(const QImage& stored, const QImage& indexed, 
         } else if (layout.g4) {
             if (x % 8 == 0)
                 row.push_back(0);
-            if (qGray(p) < 128)
+            if ((qGray(p) < 128) != layout.minIsBlack)
                 row.back() = uchar(row.back() | 0x80 >> (x % 8));
         } else {
             const int a = layout.alpha ? qAlpha(p) : 255;
@@ -645,7 +674,7 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, layout.samples());
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
                  layout.palette        ? PHOTOMETRIC_PALETTE
-                 : layout.g4           ? PHOTOMETRIC_MINISWHITE
+                 : layout.g4           ? (layout.minIsBlack ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE)
                  : layout.colours == 1 ? PHOTOMETRIC_MINISBLACK
                  : layout.colours == 4 ? PHOTOMETRIC_SEPARATED
                                        : PHOTOMETRIC_RGB);
@@ -655,8 +684,12 @@ bool writeTiffImage(const QString& path, const QImage& stored, const char* layou
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileSide);
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, tileSide);
     } else {
-        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, layout.strips ? std::min(height, 8u) : height);
     }
+    if (layout.g3)
+        TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, uint32_t(layout.twoDimensional ? GROUP3OPT_2DENCODING : 0));
+    if (layout.lsbFirst)
+        TIFFSetField(tiff, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, uint16_t(orientation));
     if (layout.alpha) {
         const uint16_t kind = layout.associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;

@@ -77,9 +77,16 @@ QByteArray withSegments(const QByteArray& jpeg, const QByteArray& segments, bool
 // `image` in black and white: black where its grey is below 128.
 QImage thresholded(const QImage& image);
 
+// What a file holds for a picture shown as `picture` after the TIFF or
+// EXIF orientation `n` (1 to 8).
+QImage storedForOrientation(const QImage& picture, int n);
+
 // A one-page TIFF of `stored` as its rows are stored, with the Orientation
 // tag `orientation` (1 to 8) and one of these layouts: "rgb" (8-bit, LZW),
 // "palette" (at most 256 colours), "g4" (bilevel, CCITT G4, one strip),
+// "g3" (CCITT G3 one-dimensional), "g3-2d" (G3 two-dimensional),
+// "g4-strips" (strips of 8 rows), "g4-black" (black is 1), "g3-lsb" (bits
+// filled from the least significant one),
 // "rgba" (unassociated alpha), "rgba-associated" (premultiplied colours),
 // "rgb-tiled" (8-bit, uncompressed, 16 x 16 tiles, the last ones partial),
 // "grey16-tiled" (16-bit grey, uncompressed tiles), "greya" (8-bit grey and

@@ -21,6 +21,12 @@ void appendBig(QByteArray& out, quint32 value)
         out.append(char((value >> shift) & 0xFF));
 }
 
+void appendBig16(QByteArray& out, quint32 value)
+{
+    out.append(char((value >> 8) & 0xFF));
+    out.append(char(value & 0xFF));
+}
+
 void appendLittle(QByteArray& out, quint32 value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
@@ -169,6 +175,68 @@ QByteArray pngHeader(quint32 width, quint32 height)
     const QByteArray idat = zlibCompressed(1024, '\0', 1);
     return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", idat)
            + pngChunk("IEND", QByteArray());
+}
+
+QByteArray pngBomb(quint32 width, quint32 height, qint64 compressedBytes)
+{
+    QByteArray header;
+    appendBig(header, width);
+    appendBig(header, height);
+    header.append("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+    // One megabyte of zeros compressed with a full flush stands alone: its
+    // copies follow one another as one stream.
+    const QByteArray zeros(1 << 20, '\0');
+    QByteArray piece(1 << 16, '\0');
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+    z.avail_in = uInt(zeros.size());
+    z.next_out = reinterpret_cast<Bytef*>(piece.data());
+    z.avail_out = uInt(piece.size());
+    deflate(&z, Z_FULL_FLUSH);
+    piece.truncate(piece.size() - qsizetype(z.avail_out));
+    deflateEnd(&z);
+    QByteArray idat("\x78\xDA", 2);
+    while (idat.size() < compressedBytes)
+        idat.append(piece);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", idat)
+           + pngChunk("IEND", QByteArray());
+}
+
+QByteArray gifHeader(quint16 width, quint16 height)
+{
+    QByteArray gif("GIF89a");
+    appendLittle(gif, width, 2);
+    appendLittle(gif, height, 2);
+    gif.append("\x80\x00\x00", 3); // a global table of two colours
+    gif.append("\x00\x00\x00\xFF\xFF\xFF", 6);
+    gif.append(',');
+    appendLittle(gif, 0, 2);
+    appendLittle(gif, 0, 2);
+    appendLittle(gif, width, 2);
+    appendLittle(gif, height, 2);
+    gif.append('\0');
+    gif.append("\x02\x02\x44\x01\x00", 5); // a few pixels of data
+    gif.append(';');
+    return gif;
+}
+
+QByteArray jpeg2000Header(quint32 width, quint32 height)
+{
+    QByteArray j2k("\xFF\x4F\xFF\x51", 4); // SOC, SIZ
+    appendBig16(j2k, 38 + 3 * 4);
+    appendBig16(j2k, 0); // capabilities
+    for (quint32 value : {width, height, 0u, 0u, width, height, 0u, 0u})
+        appendBig(j2k, value);
+    appendBig16(j2k, 4);
+    for (int c = 0; c < 4; ++c)
+        j2k.append("\x07\x01\x01", 3); // 8 bits, no subsampling
+    j2k.append("\xFF\x52", 2); // COD: one layer, the colour transform, five levels
+    appendBig16(j2k, 12);
+    j2k.append("\x00\x00\x00\x01\x01\x05\x04\x04\x00\x00", 10);
+    j2k.append("\xFF\x90\x00\x0A\x00\x00\x00\x00\x00\x0E\x00\x01", 12); // a tile part
+    j2k.append("\xFF\x93\xFF\xD9", 4); // SOD, EOC
+    return j2k;
 }
 
 QByteArray bmpRunLengthHeader(qint32 width, qint32 height)

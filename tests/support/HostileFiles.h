@@ -40,6 +40,16 @@ QByteArray nestedFilters(int levels);
 QByteArray tiffHeader(quint32 width, quint32 height);
 // A PNG file whose header claims `width` x `height` RGBA pixels.
 QByteArray pngHeader(quint32 width, quint32 height);
+// A PNG bomb: 8-bit grey, `width` x `height` pixels, with about
+// `compressedBytes` of real image data that inflates a thousand times over
+// (the zeros of about a thousand times as many bytes; the data ends
+// there, short of the size the header claims).
+QByteArray pngBomb(quint32 width, quint32 height, qint64 compressedBytes);
+// A GIF file whose screen and image claim `width` x `height` pixels.
+QByteArray gifHeader(quint16 width, quint16 height);
+// A JPEG 2000 codestream of four components (RGB and alpha, decoded
+// rather than copied) whose header claims `width` x `height` pixels.
+QByteArray jpeg2000Header(quint32 width, quint32 height);
 // A run-length BMP whose header claims width x height pixels, its data one
 // end-of-image code.
 QByteArray bmpRunLengthHeader(qint32 width, qint32 height);

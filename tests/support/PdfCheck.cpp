@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -225,11 +227,39 @@ QImage renderPage(const QString& path, int page, int dpi, const QString& passwor
     return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
+QImage renderPageWithMupdf(const QString& path, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("page.png"));
+    const ToolResult result =
+        run(QStringLiteral("mutool"), {QStringLiteral("draw"), QStringLiteral("-q"), QStringLiteral("-r"),
+                                       QString::number(dpi), QStringLiteral("-o"), file, path, QString::number(page)});
+    if (!result.ok())
+        return {};
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
 QJsonDocument qpdfJson(const QString& path, const QString& password)
 {
     const ToolResult result = run(QStringLiteral("qpdf"), passwordArgs(QStringLiteral("qpdf"), password)
                                                               + QStringList{QStringLiteral("--json=2"), path});
     return QJsonDocument::fromJson(result.out);
+}
+
+QMap<QString, QString> formFields(const QString& path)
+{
+    QMap<QString, QString> fields;
+    const QJsonArray list = qpdfJson(path).object().value("acroform").toObject().value("fields").toArray();
+    for (const auto& field : list) {
+        const QJsonObject f = field.toObject();
+        fields.insert(f.value("fullname").toString(), f.value("value").toVariant().toString());
+    }
+    return fields;
+}
+
+bool formNeedsAppearances(const QString& path)
+{
+    return qpdfJson(path).object().value("acroform").toObject().value("needappearances").toBool();
 }
 
 int maxChannelDifference(const QImage& a, const QImage& b)

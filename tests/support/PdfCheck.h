@@ -76,8 +76,18 @@ QString text(const QString& path, int page = 0);
 // pdftoppm of one page (1-based) at `dpi`; a null image on failure.
 QImage renderPage(const QString& path, int page, int dpi = 72, const QString& password = QString());
 
+// The same with mupdf's renderer (mutool draw), a second reader.
+QImage renderPageWithMupdf(const QString& path, int page, int dpi = 72);
+
 // `qpdf --json` (version 2) of the document.
 QJsonDocument qpdfJson(const QString& path, const QString& password = QString());
+
+// The fields of the document's form as qpdf reads them: full name -> value
+// as its JSON gives it ("u:Alice", "/Yes", "" for none); kids that share a
+// name (the buttons of a radio group) are one entry.
+QMap<QString, QString> formFields(const QString& path);
+// The form asks viewers to make its fields' appearances anew.
+bool formNeedsAppearances(const QString& path);
 
 // Largest difference of any channel between two images of the same size;
 // 255 when the sizes differ.

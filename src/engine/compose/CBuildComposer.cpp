@@ -59,6 +59,11 @@ bool CBuildComposer::HasDocument() const
     return m_document && m_document->HasPdfObject();
 }
 
+bool CBuildComposer::SourceWasTooLarge() const
+{
+    return m_placer && m_placer->LastImageTooLarge();
+}
+
 bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings)
 {
     CTiffConverter::TiffCounts counts;
@@ -200,11 +205,11 @@ QString CBuildComposer::PrepareTiffSource(const BuildSource& source, const CTiff
 }
 
 void CBuildComposer::AskAboutFailedTiffPage(const BuildSource& source, int pageNumber, const PDFBuildSettings& settings,
-                                            IBuildHost& job)
+                                            IBuildHost& job, bool tooLarge)
 {
     job.CountFailedPage();
     if (!settings.General.SkipUnsupportedFile && !job.AlwaysSkipTiffPages() && job.JobState().Get() != BuildCancelled)
-        job.AskSkipTiffPage(source.Index, pageNumber);
+        job.AskSkipTiffPage(source.Index, pageNumber, tooLarge);
 }
 
 bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString& path, const CPageList::Pages& pages,
@@ -224,7 +229,8 @@ bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString
             break;
         }
         if (!ok)
-            AskAboutFailedTiffPage(source, pageNumber, settings, job);
+            AskAboutFailedTiffPage(source, pageNumber, settings, job,
+                                   pageNumber <= m_readableTiffPages && m_placer->LastImageTooLarge());
         placed += ok ? 1 : 0;
         job.ShowPageProgress(j + 1, total, source.Index);
     }
@@ -285,7 +291,7 @@ CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const Buil
         return PageResult::Stop;
     }
     if (!ok)
-        AskAboutFailedTiffPage(source, pageNumber, settings, job);
+        AskAboutFailedTiffPage(source, pageNumber, settings, job, placer.LastImageTooLarge());
     if (document.Finish(job.GetConvertedCount(), ok ? 1 : 0, 0))
         ++m_documentsWritten;
     return ok ? PageResult::Placed : PageResult::Failed;

@@ -36,6 +36,7 @@ public:
     bool NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings) override;
     bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job) override;
     bool SourceWasSinglePageTiff() const override { return m_singlePageTiff; }
+    bool SourceWasTooLarge() const override;
     void FinishDocument(int convertedCount, int sourceResult, int buildMode) override;
     int DocumentsWritten() const override { return m_documentsWritten; }
 
@@ -59,8 +60,9 @@ private:
     enum class PageResult { Placed, Failed, Stop };
     PageResult PlaceTiffPageInOwnDocument(const BuildSource& source, const QString& path, int pageNumber,
                                           const QString& destination, PDFBuildSettings& settings, IBuildHost& job);
+    // `tooLarge`: the page was refused as above the pixel budget.
     static void AskAboutFailedTiffPage(const BuildSource& source, int pageNumber, const PDFBuildSettings& settings,
-                                       IBuildHost& job);
+                                       IBuildHost& job, bool tooLarge = false);
 
     std::unique_ptr<CDestinationDocument> m_document;
     std::unique_ptr<CPagePlacer> m_placer;

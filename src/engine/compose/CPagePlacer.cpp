@@ -45,6 +45,7 @@ bool CPagePlacer::PlaceTiffPage(const QString& sourcePath, int pageNumber, const
 bool CPagePlacer::PlaceImage(const QString& sourcePath, const char* type, const std::string& pageOption,
                              const QString& rotationText, int sourceIndex)
 {
+    m_lastImageTooLarge = false;
     return Guarded([&] {
         const std::string file = LibraryPath(sourcePath);
         // Its own type, then by content; each first with, then without the
@@ -58,6 +59,11 @@ bool CPagePlacer::PlaceImage(const QString& sourcePath, const char* type, const 
                 PlaceLoaded(image, false, rotationText, sourceIndex);
                 return true;
             }
+            // Too large by its header: so it is by content, with or without
+            // its profile; the other attempts would only say so again.
+            m_lastImageTooLarge = PDF_get_errnum(m_document.Pdf()) == PdfErrImageTooLarge;
+            if (m_lastImageTooLarge)
+                return false;
         }
         return false;
     });

@@ -47,6 +47,10 @@ public:
     bool BuildPdfFilePages(int pdiDocument, const std::vector<int>& pageList, const QString& rotationText,
                            int sourceIndex, IPageLoopHost& host, IJobMessages& messages);
 
+    // The last image or TIFF page that failed was refused as larger than
+    // the PDF layer's pixel budget (PdfLimits::ImagePixels).
+    bool LastImageTooLarge() const { return m_lastImageTooLarge; }
+
     // The number of converted sources, for the random page transition.
     void SetConvertedCount(int convertedCount) { m_convertedCount = convertedCount; }
 
@@ -70,4 +74,5 @@ private:
     PDFBuildSettings& m_settings;
     IPageStamper* m_stamper;
     int m_convertedCount = 0;
+    bool m_lastImageTooLarge = false;
 };

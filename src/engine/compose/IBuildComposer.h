@@ -41,6 +41,9 @@ public:
     // The last source placed was a TIFF of one page: its page question has
     // been its only question.
     virtual bool SourceWasSinglePageTiff() const { return false; }
+    // The last source that could not be placed was refused as larger than
+    // the PDF layer's pixel budget.
+    virtual bool SourceWasTooLarge() const { return false; }
     // Ends the open document: written when something was placed, else no
     // file and an old one untouched. No document is open afterwards, also
     // when it throws.

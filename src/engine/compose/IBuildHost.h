@@ -35,9 +35,10 @@ public:
     // asking, after a ticked "always skip" box.
     virtual bool AlwaysSkipPdfPages() const = 0;
     virtual bool AlwaysSkipTiffPages() const = 0;
-    // Asks whether to go on after page `page` of source i failed. No cancels
-    // the job; a ticked box makes the matching AlwaysSkip… true.
-    virtual void AskSkipTiffPage(int i, int page) = 0;
+    // Asks whether to go on after page `page` of source i failed (`tooLarge`:
+    // refused as above the pixel budget, which the question names). No
+    // cancels the job; a ticked box makes the matching AlwaysSkip… true.
+    virtual void AskSkipTiffPage(int i, int page, bool tooLarge) = 0;
     virtual void AskSkipPdfPage(int i, int page) = 0;
 
     // Page progress of source i (j pages done of `total`).

@@ -26,6 +26,15 @@
 
 namespace {
 
+// The line a question about an image refused as too large adds: the limit.
+QString tooLargeLine(bool tooLarge)
+{
+    if (!tooLarge)
+        return {};
+    return QStringLiteral("The image is too large: it has more than %1 pixels, the limit.\n")
+        .arg(QString::number(PdfLimits::ImagePixels));
+}
+
 const QString kBuildingCaption = QStringLiteral("Building...");
 
 MessageRequest message(const QString& text, const QString& caption, MessageIcon icon)
@@ -580,16 +589,15 @@ bool CCreatingDestinationPDFFileDlg::AskSkip(const QString& text, const QString&
 
 bool CCreatingDestinationPDFFileDlg::AskSkipUnloadableImage(int i)
 {
-    return AskSkip(
-        QStringLiteral("Can't load image file \"%1\".\nDo you want to continue building next file?").arg(SourceName(i)),
-        QStringLiteral("Always skip building unsupported image files"));
+    return AskSkip(QStringLiteral("Can't load image file \"%1\".\n%2Do you want to continue building next file?")
+                       .arg(SourceName(i), tooLargeLine(m_composer->SourceWasTooLarge())),
+                   QStringLiteral("Always skip building unsupported image files"));
 }
 
-void CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page)
+void CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page, bool tooLarge)
 {
-    if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
-                    .arg(page)
-                    .arg(SourceName(i)),
+    if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\n%3Do you want to continue building next page?")
+                    .arg(QString::number(page), SourceName(i), tooLargeLine(tooLarge)),
                 QStringLiteral("Always skip building unsupported TIFF pages")))
         m_alwaysSkipTiffPages.store(true);
 }

@@ -112,7 +112,7 @@ public:
     void MarkSourceFailed() override;
     bool AlwaysSkipPdfPages() const override { return m_alwaysSkipPdfPages.load(); }
     bool AlwaysSkipTiffPages() const override { return m_alwaysSkipTiffPages.load(); }
-    void AskSkipTiffPage(int i, int page) override;
+    void AskSkipTiffPage(int i, int page, bool tooLarge) override;
     void AskSkipPdfPage(int i, int page) override;
     void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) override;
     void StopForDocumentFailure() override;

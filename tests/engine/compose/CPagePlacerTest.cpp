@@ -9,6 +9,7 @@
 #include "PdfCheck.h"
 #include "PdfLib.h"
 #include "PDFSettingsSnapshot.h"
+#include "PdfTestImages.h"
 #include "RecordingJobMessages.h"
 #include "TempDir.h"
 
@@ -94,6 +95,45 @@ bool near(const QColor& a, const QColor& b)
 {
     return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40
            && std::abs(a.blue() - b.blue()) < 40;
+}
+
+// Fault guarded (as reported): fax and scanner pages, CCITT G3 and G4
+// whose data is copied as it stands, were said to come out unturned
+// whatever their orientation. Built at "Auto Size", each of the eight
+// orientations of each kind shows the picture upright, its page's sides
+// swapped for a quarter turn, as every other kind of image.
+TEST_F(PlacerFixture, BilevelTiffPagesAreTurnedByTheirOrientation)
+{
+    PDFSettingsSnapshot snapshot;
+    snapshot.General.BuildMode = 1;
+    snapshot.PageOptions.PageSizeStandard_ComboIndex = 0;
+    auto s = settings(snapshot);
+    const QImage picture = PdfTestImages::thresholded(ImageFixtures::pattern(40, 24, 3));
+    QStringList images;
+    for (const char* layout : {"g4", "g3", "g3-2d"}) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            const QString path = dir.filePath(QStringLiteral("%1-%2.tif").arg(layout).arg(orientation));
+            ASSERT_TRUE(PdfTestImages::writeTiffImage(path, PdfTestImages::storedForOrientation(picture, orientation),
+                                                      layout, orientation));
+            images << path;
+        }
+    }
+    const QString output = dir.filePath(QStringLiteral("faxes.pdf"));
+    EXPECT_EQ(build(*s, output, images, SourceTypeTiff), std::vector<bool>(size_t(images.size()), true));
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(output, &report)) << report.toStdString();
+    ASSERT_EQ(PdfCheck::pageCount(output), images.size());
+    for (int page = 1; page <= images.size(); ++page) {
+        // Four pixels a point: the centre of each shows its pixel of the picture.
+        const QImage rendered = PdfCheck::renderPage(output, page, 288);
+        ASSERT_EQ(rendered.size(), picture.size() * 4) << images[page - 1].toStdString();
+        int wrong = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                wrong += qGray(rendered.pixel(4 * x + 2, 4 * y + 2)) / 128 != qGray(picture.pixel(x, y)) / 128;
+        }
+        EXPECT_EQ(wrong, 0) << images[page - 1].toStdString();
+    }
 }
 
 TEST_F(PlacerFixture, FourPerPageOnA4With10mmMarginsPutsSixImagesInTheirCells)

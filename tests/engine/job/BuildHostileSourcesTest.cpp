@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -102,6 +103,37 @@ TEST_P(BuildHostileSourcesTest, CancelWhileTheHostileSourceIsBuiltEndsTheBuild)
     }
 }
 
+// Fault guarded: the question about an image refused as too large named
+// the file but not the limit, so that the user could not tell what was
+// wrong with it.
+TEST_F(BuildRunTest, QuestionAboutATooLargeImageNamesTheFileAndTheLimit)
+{
+    general().SkipUnsupportedFile = 0;
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    for (const auto& [name, bytes] :
+         {std::pair{QStringLiteral("bomb.png"), HostileFiles::pngBomb(40000, 40000, 1 << 20)},
+          std::pair{QStringLiteral("huge.tif"), HostileFiles::tiffHeader(100000, 100000)}}) {
+        const QString path = source(name);
+        ASSERT_TRUE(HostileFiles::write(path, bytes));
+        list.add(path);
+    }
+    prompts.push(MessageResult::Yes, false);
+    prompts.push(MessageResult::Yes, false);
+    auto job = makeJob();
+    run(*job);
+    const QString limit = QStringLiteral("The image is too large: it has more than 268435456 pixels, the limit.\n");
+    EXPECT_EQ(prompts.texts(),
+              (QStringList{QStringLiteral("Can't load image file \"bomb.png\".\n") + limit
+                               + QStringLiteral("Do you want to continue building next file?"),
+                           QStringLiteral("Can't load page 1 of \"huge.tif\".\n") + limit
+                               + QStringLiteral("Do you want to continue building next page?"),
+                           kSuccess + QStringLiteral("\n1 page of multi-page TIFF files could not be converted.")}))
+        << prompts.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("all.pdf"))), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sources, BuildHostileSourcesTest,
     ::testing::Values(
@@ -113,6 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileSource{"GigapixelHeader.tif", [] { return HostileFiles::tiffHeader(100000, 100000); }, 0,
                       kSuccess + QStringLiteral("\n1 page of multi-page TIFF files could not be converted.")},
         HostileSource{"GigapixelHeader.png", [] { return HostileFiles::pngHeader(100000, 100000); }, 0, kSuccess},
+        HostileSource{"Bomb.png", [] { return HostileFiles::pngBomb(40000, 40000, 1536 * 1024); }, 0, kSuccess},
         HostileSource{"Fifo.pdf", nullptr, 0, kSuccess}, HostileSource{"Fifo.tif", nullptr, 0, kSuccess}),
     [](const auto& info) {
         std::string name = info.param.name;

@@ -5,6 +5,7 @@
 #include "CConvertImagesToPDFAdmin.h"
 #include "CDestinationDocument.h"
 #include "CDestinationExistsDialog.h"
+#include "FormPdf.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ScriptedPrompts.h"
@@ -286,6 +287,45 @@ TEST_F(BuildRunTest, AllToOneGivesOneFileWithEveryPage)
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("all.pdf")});
     EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("all.pdf"))));
     EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("all.pdf"))), 5);
+}
+
+// Fault guarded: filled-in forms built into one PDF lost their fields, and
+// what the fields not marked for printing showed. At "Auto Size" each page
+// is copied whole with its fields (the second form's renamed); at a fixed
+// page size each is drawn into its box with what its fields show.
+TEST_F(BuildRunTest, FormsKeepTheirFieldsAtAutoSizeAndShowThemAtAFixedSize)
+{
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    const QString alice = source(QStringLiteral("alice.pdf"));
+    const QString bob = source(QStringLiteral("bob.pdf"));
+    ASSERT_TRUE(FormPdf::write(alice));
+    ASSERT_TRUE(FormPdf::write(bob, {QStringLiteral("Bob"), QStringLiteral("One"), false}));
+    list.add(alice);
+    list.add(bob);
+    const QString all = outPath(QStringLiteral("all.pdf"));
+    for (const int pageSize : {0, 5}) {
+        SCOPED_TRACE(pageSize == 0 ? "Auto Size" : "a fixed size");
+        sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = pageSize;
+        QFile::remove(all);
+        run();
+        QString report;
+        ASSERT_TRUE(PdfCheck::qpdfCheck(all, &report)) << report.toStdString();
+        const QMap<QString, QString> fields = PdfCheck::formFields(all);
+        if (pageSize == 0) {
+            EXPECT_EQ(fields.size(), 12);
+            EXPECT_EQ(fields.value(QStringLiteral("name_2")), QStringLiteral("u:Bob"));
+            for (const int page : {1, 2}) {
+                const QImage expected = PdfCheck::renderPage(page == 1 ? alice : bob, 1, 36);
+                EXPECT_LE(PdfCheck::differingPixelShare(PdfCheck::renderPage(all, page, 36), expected, 24), 0.002);
+            }
+        } else {
+            EXPECT_TRUE(fields.isEmpty());
+        }
+        // The push button, not marked for printing, shows on both pages.
+        EXPECT_EQ(PdfCheck::text(all).count(QStringLiteral("Go")), 2) << PdfCheck::text(all).toStdString();
+        EXPECT_EQ(PdfCheck::text(all).count(QStringLiteral("Bob")), 1);
+    }
 }
 
 TEST_F(BuildRunTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)

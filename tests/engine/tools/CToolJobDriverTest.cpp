@@ -1,6 +1,7 @@
 #include "CToolJobDriver.h"
 
 #include "CCreatingDestinationPDFFileDlg.h"
+#include "FormPdf.h"
 #include "HostileFiles.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
@@ -340,6 +341,52 @@ TEST_F(ToolJobTest, RemovePagesKeepsTheOthers)
     expectPages(outPath(QStringLiteral("b_RemovedOk.pdf")), {{b, 3}});
     EXPECT_EQ(result.ConvertedCount, 2);
     EXPECT_EQ(result.ClosingMessage().text, QStringLiteral("Removing PDF pages successful!"));
+}
+
+// Fault guarded: filled-in forms merged, split, extracted or with pages
+// removed came out with what their fields showed gone (where not marked
+// for printing) and with no fields left to fill in. Every page keeps its
+// fields and looks as its source does with its annotations; the field of
+// the second form, named as the first's, is renamed so that both values
+// stay.
+TEST_F(ToolJobTest, FilledFormsKeepTheirFieldsThroughEveryTool)
+{
+    const QString alice = src + QStringLiteral("/alice.pdf");
+    const QString bob = src + QStringLiteral("/bob.pdf");
+    ASSERT_TRUE(FormPdf::write(alice));
+    ASSERT_TRUE(FormPdf::write(bob, {QStringLiteral("Bob"), QStringLiteral("One"), false}));
+    const QString merged = outPath(QStringLiteral("merged.pdf"));
+    run(page(PDFToolKind::Merge, {alice, bob}));
+    expectPages(merged, {{alice, 1}, {bob, 1}});
+    QMap<QString, QString> fields = PdfCheck::formFields(merged);
+    EXPECT_EQ(fields.size(), 12);
+    EXPECT_EQ(fields.value(QStringLiteral("name")), QStringLiteral("u:Alice"));
+    EXPECT_EQ(fields.value(QStringLiteral("name_2")), QStringLiteral("u:Bob"));
+    EXPECT_EQ(fields.value(QStringLiteral("choice_2")), QStringLiteral("/B"));
+
+    FakeToolPage split = page(PDFToolKind::Split, {merged});
+    split.options.SplitByPartCount = false;
+    split.options.SplitPagesPerPart = 1;
+    run(split);
+    expectPages(outPath(QStringLiteral("merged_2.pdf")), {{bob, 1}});
+    EXPECT_EQ(PdfCheck::formFields(outPath(QStringLiteral("merged_2.pdf"))).value(QStringLiteral("pick_2")),
+              QStringLiteral("u:One"));
+
+    FakeToolPage extract = page(PDFToolKind::Extract, {merged});
+    extract.options.ExtractMode = 1;
+    extract.options.PageRangeMode = 2;
+    extract.options.PageNumberList = QStringLiteral("2");
+    run(extract);
+    expectPages(outPath(QStringLiteral("merged_ExtractedOk.pdf")), {{bob, 1}});
+    EXPECT_EQ(PdfCheck::formFields(outPath(QStringLiteral("merged_ExtractedOk.pdf"))).size(), 6);
+
+    FakeToolPage remove = page(PDFToolKind::Remove, {merged});
+    remove.options.PageRangeMode = 2;
+    remove.options.PageNumberList = QStringLiteral("2");
+    run(remove);
+    expectPages(outPath(QStringLiteral("merged_RemovedOk.pdf")), {{alice, 1}});
+    EXPECT_EQ(PdfCheck::formFields(outPath(QStringLiteral("merged_RemovedOk.pdf"))).value(QStringLiteral("name")),
+              QStringLiteral("u:Alice"));
 }
 
 TEST_F(ToolJobTest, RemovingEveryPageWritesNothingAndSaysSo)
