@@ -201,10 +201,12 @@ int convert(const std::string& out, const fs::path& dir, bool aes)
     return complete ? 0 : 1;
 }
 
-// A PDF output: qpdf's check, its pages and size.
-void checkPdf(bench::Run& run, const std::string& output, long long pages, const std::string& password = {})
+// A PDF output: qpdf's check (with `fully` false only that it opens), its
+// pages and size.
+void checkPdf(bench::Run& run, const std::string& output, long long pages, const std::string& password = {},
+              bool fully = true)
 {
-    if (!fs::exists(output) || !bench::qpdfChecks(output, password)) {
+    if (!fs::exists(output) || (fully && !bench::qpdfChecks(output, password))) {
         run.ok = false;
         run.problem = "qpdf --check fails on its output";
         return;
@@ -281,7 +283,9 @@ int main(int argc, char** argv)
         {"cat", cat, removing(catOut),
          [catOut](bench::Run& run, bool) { run.outputBytes = fs::exists(catOut) ? fs::file_size(catOut) : 0; }},
         {"aes", {bench::selfPath(), "--convert-aes", oursAes, images.string()}, removing(oursAes),
-         [oursAes, pages](bench::Run& run, bool) { checkPdf(run, oursAes, pages, kUserPassword); }}};
+         // qpdf decrypts a block at a time: the whole check, minutes at 1,000
+         // images, runs in the first round only.
+         [oursAes, pages](bench::Run& run, bool first) { checkPdf(run, oursAes, pages, kUserPassword, first); }}};
     if (withConvert) {
         std::vector<std::string> magick{bench::envOr("BENCH_CONVERT", "/usr/bin/convert")};
         magick.insert(magick.end(), files.begin(), files.end());

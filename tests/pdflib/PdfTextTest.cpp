@@ -214,15 +214,20 @@ int inkOnLine(const QImage& page, double baseline)
     return ink;
 }
 
-// What poppler says on stderr while reading and rendering `path` (empty
-// when all is well).
-QString popplerWarnings(const TempDir& dir, const QString& path)
+// What poppler and mupdf say on stderr while reading and rendering `path`
+// (empty when all is well; mupdf without colour management, which it would
+// mention for any file).
+QString readerWarnings(const TempDir& dir, const QString& path)
 {
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QList<QStringList> commands{{"pdftotext", path, out},
+                                      {"pdftoppm", path, out},
+                                      {"mutool", "draw", "-q", "-N", "-o", out + ".png", path}};
     QString warnings;
-    for (const char* tool : {"pdftotext", "pdftoppm"}) {
-        const auto result = PdfCheck::run(tool, {path, dir.filePath(QStringLiteral("out"))});
+    for (const QStringList& command : commands) {
+        const auto result = PdfCheck::run(command.first(), command.mid(1));
         if (!result.ok() || !result.err.isEmpty())
-            warnings += QString::fromLatin1(tool) + ": " + QString::fromUtf8(result.err);
+            warnings += command.first() + ": " + QString::fromUtf8(result.err);
     }
     return warnings;
 }
@@ -253,7 +258,7 @@ TEST_P(PdfTextUnembeddedTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 700), 50);
         EXPECT_GT(inkOnLine(page, 600), 50);
-        EXPECT_EQ(popplerWarnings(dir, path).toStdString(), "");
+        EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
     }
     {
         const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "empty.conf", {})));
@@ -261,7 +266,7 @@ TEST_P(PdfTextUnembeddedTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 600), 50);
     }
-    EXPECT_EQ(popplerWarnings(dir, path).toStdString(), "");
+    EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
 
     const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
     ASSERT_EQ(fonts.size(), 2);
@@ -292,7 +297,7 @@ TEST_P(PdfTextUnembeddedTest, EmbeddedStampsShowWithoutAnyFont)
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 700), 50);
         EXPECT_GT(inkOnLine(page, 600), 50);
-        EXPECT_EQ(popplerWarnings(dir, path).toStdString(), "");
+        EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
     }
 }
 
