@@ -29,13 +29,13 @@ QList<Link> links(const QString& pdf)
                    : objects[QStringLiteral("obj:") + value.toString()].toObject()[QStringLiteral("value")].toObject();
     };
     QList<Link> result;
-    for (const QJsonValue& entry : objects) {
+    for (const auto& entry : objects) {
         const QJsonObject value = entry.toObject()[QStringLiteral("value")].toObject();
         if (value[QStringLiteral("/Subtype")].toString() != QLatin1String("/Link"))
             continue;
         Link link;
         link.uri = resolve(value[QStringLiteral("/A")])[QStringLiteral("/URI")].toString().mid(2); // "u:"
-        for (const QJsonValue& v : value[QStringLiteral("/Rect")].toArray())
+        for (const auto& v : value[QStringLiteral("/Rect")].toArray())
             link.rect.append(v.toDouble());
         link.annotation = value;
         result.append(link);
