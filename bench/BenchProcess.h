@@ -110,16 +110,16 @@ inline std::string qpdfTool()
 
 // qpdf's verdict on a PDF file: true when `qpdf --check` finds no error
 // (warnings pass, exit status 3).
-inline bool qpdfChecks(const std::string& file)
+inline bool qpdfChecks(const std::string& file, const std::string& password = std::string())
 {
-    const int status = runQuietly({qpdfTool(), "--check", file}, false);
+    const int status = runQuietly({qpdfTool(), "--password=" + password, "--check", file}, false);
     return status == 0 || status == 3;
 }
 
 // The page count of a PDF file as qpdf reads it, -1 when it cannot.
-inline long long qpdfPages(const std::string& file)
+inline long long qpdfPages(const std::string& file, const std::string& password = std::string())
 {
-    const std::string text = firstLineOf({qpdfTool(), "--show-npages", file});
+    const std::string text = firstLineOf({qpdfTool(), "--password=" + password, "--show-npages", file});
     return text.empty() ? -1 : std::atoll(text.c_str());
 }
 

@@ -5,8 +5,13 @@
 // peak memory and output size of each, and the ratios. Each runs as a child
 // process under /usr/bin/time, so that its peak memory is its own.
 //
+// Ours runs twice a round: plain, and with AES security (128-bit, user and
+// owner passwords), which must stay within 5 MB of the plain build's peak
+// memory and 1.3 times its time.
+//
 //   images_to_pdf [--count N] [--runs N] [--with-convert] [--work DIR]
 //   images_to_pdf --convert OUT.pdf DIR      (ours alone, used by the above)
+//   images_to_pdf --convert-aes OUT.pdf DIR  (the same with AES security)
 
 #include "BenchProcess.h"
 #include "CCreatingDestinationPDFFileDlg.h"
@@ -146,10 +151,22 @@ public:
 // Ours: a build through the job object, as the main window runs it: every
 // JPEG of the folder, "All to One", each image on a page of its own size
 // ("Auto Size"), into OUT.
-int convert(const std::string& out, const fs::path& dir)
+// The passwords of the AES build.
+const char* const kUserPassword = "bench user";
+const char* const kOwnerPassword = "bench owner";
+
+int convert(const std::string& out, const fs::path& dir, bool aes)
 {
     const fs::path destination(out);
     BenchSheet sheet;
+    if (aes) {
+        SecurityValues& security = sheet.snapshot.Security;
+        security.SecurityLevel = 4;
+        security.UserPasswordEnabled = 1;
+        security.OwnerPasswordEnabled = 1;
+        security.UserPassword = security.UserPasswordConfirm = QString::fromLatin1(kUserPassword);
+        security.OwnerPassword = security.OwnerPasswordConfirm = QString::fromLatin1(kOwnerPassword);
+    }
     GeneralSettingsValues& general = sheet.snapshot.General;
     general.BuildMode = 1;
     general.DestinationPDFFileNameOptions = 1;
@@ -184,16 +201,18 @@ int convert(const std::string& out, const fs::path& dir)
     return complete ? 0 : 1;
 }
 
-// A PDF output: qpdf's check, its pages and size.
-void checkPdf(bench::Run& run, const std::string& output, long long pages)
+// A PDF output: qpdf's check (with `fully` false only that it opens), its
+// pages and size.
+void checkPdf(bench::Run& run, const std::string& output, long long pages, const std::string& password = {},
+              bool fully = true)
 {
-    if (!fs::exists(output) || !bench::qpdfChecks(output)) {
+    if (!fs::exists(output) || (fully && !bench::qpdfChecks(output, password))) {
         run.ok = false;
         run.problem = "qpdf --check fails on its output";
         return;
     }
     run.outputBytes = fs::file_size(output);
-    run.pages = bench::qpdfPages(output);
+    run.pages = bench::qpdfPages(output, password);
     if (run.pages != pages) {
         run.ok = false;
         run.problem = "its output has " + std::to_string(run.pages) + " pages";
@@ -205,7 +224,9 @@ void checkPdf(bench::Run& run, const std::string& output, long long pages)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--convert") == 0)
-        return convert(argv[2], argv[3]);
+        return convert(argv[2], argv[3], false);
+    if (argc == 4 && std::strcmp(argv[1], "--convert-aes") == 0)
+        return convert(argv[2], argv[3], true);
 
     int count = 300;
     int times = 3;
@@ -242,6 +263,7 @@ int main(int argc, char** argv)
 
     const long long pages = count;
     const std::string ours = (work / "velmora.pdf").string();
+    const std::string oursAes = (work / "velmora-aes.pdf").string();
     const std::string img2pdfOut = (work / "img2pdf.pdf").string();
     const std::string convertOut = (work / "convert.pdf").string();
     const std::string catOut = (work / "cat.out").string();
@@ -259,7 +281,11 @@ int main(int argc, char** argv)
         {"velmora", {bench::selfPath(), "--convert", ours, images.string()}, removing(ours), checking(ours)},
         {"img2pdf", img2pdf, removing(img2pdfOut), checking(img2pdfOut)},
         {"cat", cat, removing(catOut),
-         [catOut](bench::Run& run, bool) { run.outputBytes = fs::exists(catOut) ? fs::file_size(catOut) : 0; }}};
+         [catOut](bench::Run& run, bool) { run.outputBytes = fs::exists(catOut) ? fs::file_size(catOut) : 0; }},
+        {"aes", {bench::selfPath(), "--convert-aes", oursAes, images.string()}, removing(oursAes),
+         // qpdf decrypts a block at a time: the whole check, minutes at 1,000
+         // images, runs in the first round only.
+         [oursAes, pages](bench::Run& run, bool first) { checkPdf(run, oursAes, pages, kUserPassword, first); }}};
     if (withConvert) {
         std::vector<std::string> magick{bench::envOr("BENCH_CONVERT", "/usr/bin/convert")};
         magick.insert(magick.end(), files.begin(), files.end());
@@ -287,7 +313,7 @@ int main(int argc, char** argv)
     const bench::Run& v = runs[0];
     std::printf("\n");
     for (size_t i = 1; i < runs.size(); ++i) {
-        if (runs[i].ok && v.ok)
+        if (runs[i].ok && v.ok && runs[i].name != "aes")
             std::printf("velmora vs %-8s time %.2fx, peak memory %.2fx\n", runs[i].name.c_str(),
                         v.seconds / runs[i].seconds, v.peakMB / runs[i].peakMB);
     }
@@ -299,8 +325,15 @@ int main(int argc, char** argv)
     const bool faster = !runs[1].ok || v.seconds < runs[1].seconds;
     const bool small = double(v.outputBytes) <= double(inputBytes) * 1.01 + 2048.0 * count;
     const bool lean = v.peakMB < 40;
+    const bench::Run& aes = runs[3];
+    const bool aesLean = aes.ok && aes.peakMB <= v.peakMB + 5;
+    const bool aesFast = aes.ok && aes.seconds <= 1.3 * v.seconds;
+    if (aes.ok)
+        std::printf("aes vs velmora: time %.2fx, peak memory %+.1f MB\n", aes.seconds / v.seconds,
+                    aes.peakMB - v.peakMB);
     std::printf("\ntargets: within 1.5x of cat %s; faster than img2pdf %s; output within 1%% + 2 KB a page %s; "
-                "peak memory under 40 MB %s\n",
-                nearCat ? "yes" : "NO", faster ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO");
-    return nearCat && faster && small && lean ? 0 : 2;
+                "peak memory under 40 MB %s; AES within 5 MB of its peak %s and 1.3x of its time %s\n",
+                nearCat ? "yes" : "NO", faster ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO",
+                aesLean ? "yes" : "NO", aesFast ? "yes" : "NO");
+    return nearCat && faster && small && lean && aesLean && aesFast ? 0 : 2;
 }

@@ -108,6 +108,11 @@ bool PdfDocument::isWritten(const QPDFObjectHandle& object) const
     return m_writer && m_writer->isWritten(object);
 }
 
+bool PdfDocument::writesCopiesAsText() const
+{
+    return m_writer && !m_writer->encrypted();
+}
+
 void PdfDocument::writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text)
 {
     m_writer->writeAsText(object, std::move(text));
@@ -180,10 +185,10 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
     makeEmptyDocument(*m_output);
     m_images = std::make_unique<PdfImages>(*this);
     m_import = std::make_unique<PdfImport>(*this);
-    const bool encrypted = !m_parameters.userPassword.empty() || !m_parameters.masterPassword.empty();
-    if (file && !encrypted && !m_linearize)
-        m_writer = std::make_unique<PdfIncrementalWriter>(*m_output, std::move(file), destination,
-                                                          m_parameters.compatibilityText());
+    // Fast web view needs the whole document: qpdf's writer writes it at
+    // the close.
+    if (file && !m_linearize)
+        m_writer = std::make_unique<PdfIncrementalWriter>(*m_output, std::move(file), destination, m_parameters);
     m_file = std::move(file);
     return 1;
 }
@@ -206,7 +211,7 @@ void PdfDocument::close()
         pdfApplyViewerOptions(*m_output, m_parameters, m_pageLayout, m_firstPage, m_firstPageTop);
         const auto sourcesRead = [this] { m_import->requireSourcesRead(); };
         if (m_writer)
-            m_writer->finish(m_import->highestPlacedVersion(), m_parameters.deterministic, sourcesRead);
+            m_writer->finish(m_import->highestPlacedVersion(), sourcesRead);
         else
             pdfWriteDocument(*m_output, *m_file, m_parameters, m_linearize, m_import->highestPlacedVersion(),
                              sourcesRead);

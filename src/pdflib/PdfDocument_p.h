@@ -89,10 +89,13 @@ public:
     // Whether `object` of the output was written with an earlier page and
     // so let go: it may be referred to, but no longer read or changed.
     bool isWritten(const QPDFObjectHandle& object) const;
-    // Whether the output is written as it goes, so that writeAsText works.
+    // Whether the output is written as it goes.
     bool writesAsItGoes() const { return m_writer != nullptr; }
+    // Whether writeAsText works: the output is written as it goes, without
+    // encryption.
+    bool writesCopiesAsText() const;
     // The indirect `object` of the output is written as `text` (see
-    // PdfIncrementalWriter::writeAsText); requires writesAsItGoes().
+    // PdfIncrementalWriter::writeAsText); requires writesCopiesAsText().
     void writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text);
     // Where pages are written while the document grows: the data of the
     // output's `stream` (its filter set) is copied from `data` as it stands
@@ -210,7 +213,7 @@ private:
     std::unique_ptr<PdfInfo> m_info;
     std::shared_ptr<PdfSourceCache> m_sourceCache;
     // Writes the pages as they are finished, when nothing needs the whole
-    // document at once (encryption, linearisation); else none.
+    // document at once (linearisation); else none.
     std::unique_ptr<PdfIncrementalWriter> m_writer;
     // The temporary file the document is written to when it is written
     // whole (by m_writer otherwise).

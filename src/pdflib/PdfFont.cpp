@@ -210,19 +210,24 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
         *error = QStringLiteral("Font '%1' not found").arg(name);
         return nullptr;
     }
-    font->m_embed = embed;
+    // A Type 1 face is always written by name: its program is not embedded.
+    const bool type1 = face->kind == PdfFontFace::Kind::Type1;
+    font->m_embed = embed && !type1;
     font->m_index = face->index;
     if (!font->open(library, face->file, face->index, error))
         return nullptr;
-    if (!FT_IS_SFNT(font->m_face)) {
+    if (!type1 && !FT_IS_SFNT(font->m_face)) {
         *error = QStringLiteral("Font '%1' is neither TrueType nor OpenType").arg(name);
         return nullptr;
     }
-    font->m_kind = hasTable(font->m_face, TTAG_glyf) ? Kind::TrueType : Kind::OpenTypeCff;
-    font->m_byName = !embed && font->m_kind == Kind::TrueType;
+    if (type1)
+        font->m_kind = Kind::Type1;
+    else
+        font->m_kind = hasTable(font->m_face, TTAG_glyf) ? Kind::TrueType : Kind::OpenTypeCff;
+    font->m_byName = !font->m_embed;
     font->m_library = library;
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font->m_face, FT_SFNT_OS2));
-    if (embed && os2 && (os2->fsType & 0x000F) == 0x0002) {
+    if (font->m_embed && os2 && (os2->fsType & 0x000F) == 0x0002) {
         *error = QStringLiteral("The licence of font '%1' does not allow embedding it").arg(name);
         return nullptr;
     }
@@ -336,6 +341,8 @@ PdfFont* PdfFont::forText(std::string_view utf8)
         std::all_of(text.begin(), text.end(), [](char32_t c) { return c == '?' || winAnsiCode(c) != '?'; });
     if (fits)
         return this;
+    if (m_kind == Kind::Type1)
+        return this; // no program to embed: what WinAnsiEncoding lacks shows as "?"
     if (!m_twin) {
         // Nothing typed is lost: the characters come from the face itself.
         QString error;
@@ -432,7 +439,10 @@ QPDFObjectHandle PdfFont::object(QPDF& pdf)
     QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
     dict.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
     if (singleByte()) {
-        dict.replaceKey("/Subtype", QPDFObjectHandle::newName(m_byName ? "/TrueType" : "/Type1"));
+        // A face written by name keeps its kind, so that a reader picks a
+        // substitute of the same kind: TrueType, else a PostScript font.
+        const bool trueType = m_byName && m_kind == Kind::TrueType;
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName(trueType ? "/TrueType" : "/Type1"));
         const std::string baseFont = m_byName ? postScriptName() : m_name.toStdString();
         dict.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + baseFont));
         if (m_byName)

@@ -73,7 +73,12 @@ struct Candidate {
 std::optional<Candidate> candidateOf(FcPattern* pattern, int order)
 {
     const QString format = stringOf(pattern, FC_FONTFORMAT);
-    if (format != QLatin1String("TrueType") && format != QLatin1String("CFF"))
+    PdfFontFace::Kind kind = PdfFontFace::Kind::TrueType;
+    if (format == QLatin1String("CFF"))
+        kind = PdfFontFace::Kind::OpenTypeCff;
+    else if (format == QLatin1String("Type 1"))
+        kind = PdfFontFace::Kind::Type1;
+    else if (format != QLatin1String("TrueType"))
         return std::nullopt;
     FcBool outline = FcFalse;
     FcBool variable = FcFalse;
@@ -93,20 +98,21 @@ std::optional<Candidate> candidateOf(FcPattern* pattern, int order)
     const bool italic = intOf(pattern, FC_SLANT, FC_SLANT_ROMAN) != FC_SLANT_ROMAN;
     c.face.style = styleWord(bold, italic);
     c.face.index = index;
-    c.face.postscriptOutlines = format == QLatin1String("CFF");
+    c.face.kind = kind;
     c.weightDistance = std::abs(weight - (bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR));
     c.order = order;
     return c;
 }
 
 // Of two faces with one name, the one nearest the plain weight wins, then
-// TrueType outlines, then fontconfig's order.
+// TrueType outlines, OpenType with PostScript outlines, Type 1, then
+// fontconfig's order.
 bool better(const Candidate& a, const Candidate& b)
 {
     if (a.weightDistance != b.weightDistance)
         return a.weightDistance < b.weightDistance;
-    if (a.face.postscriptOutlines != b.face.postscriptOutlines)
-        return !a.face.postscriptOutlines;
+    if (a.face.kind != b.face.kind)
+        return a.face.kind < b.face.kind;
     return a.order < b.order;
 }
 

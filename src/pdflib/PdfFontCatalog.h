@@ -18,9 +18,10 @@
 // Names compare exactly, case included. A family name may itself hold a
 // comma: only ",Bold", ",Italic" or ",BoldItalic" at the end names a style.
 //
-// Only scalable outline faces are listed: TrueType outlines ("TrueType") and
-// OpenType with PostScript outlines ("CFF"); Type 1, bitmap faces and named
-// instances of variable fonts are left out.
+// Only scalable outline faces are listed: TrueType outlines ("TrueType"),
+// OpenType with PostScript outlines ("CFF") and Type 1 faces; bitmap faces
+// and named instances of variable fonts are left out. Each face says its
+// real kind, which decides how the PDF layer writes it.
 //
 // Thread safety: every function may be called from any thread; each call
 // asks fontconfig afresh (fontconfig keeps its own cache).
@@ -32,11 +33,13 @@
 #include <optional>
 
 struct PdfFontFace {
+    enum class Kind { TrueType, OpenTypeCff, Type1 };
+
     QString family; // the face name of the settings
     QString style; // "", "Bold", "Italic" or "BoldItalic"
     QString file; // absolute path of the font file
     int index = 0; // face index inside the file (collections)
-    bool postscriptOutlines = false; // OpenType with a CFF table
+    Kind kind = Kind::TrueType;
 
     // "Family" for the regular face, "Family,Style" otherwise.
     QString name() const;

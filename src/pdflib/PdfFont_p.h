@@ -6,13 +6,16 @@
 //
 // The standard fonts are written by name, never embedded, in
 // WinAnsiEncoding; their widths come from the metric-compatible URW base-35
-// files. A TrueType face that is not to be embedded is written the same way,
-// as a simple TrueType font, so that a reader without the face substitutes
-// one by the names of the characters; text it cannot hold in WinAnsiEncoding
-// is shown by an embedded subset of the face instead (forText()). Every
-// other face is written as a Type0 font with Identity-H encoding (two-byte
-// glyph ids), a ToUnicode map and its widths, so every character the face
-// has is shown and can be copied back out.
+// files. A face that is not to be embedded is written the same way, as a
+// simple font of its kind (TrueType, or Type1 for OpenType with PostScript
+// outlines and for Type 1 faces), so that a reader without the face
+// substitutes one by its name and the names of the characters; text it
+// cannot hold in WinAnsiEncoding is shown by an embedded subset of the face
+// instead (forText()). An embedded face is written as a Type0 font with
+// Identity-H encoding (two-byte glyph ids), a ToUnicode map and its widths,
+// so every character the face has is shown and can be copied back out. A
+// Type 1 face is never embedded: it is always written by name, and what
+// WinAnsiEncoding lacks shows as "?".
 //
 // Not thread-safe: a font belongs to one document and its worker thread.
 
@@ -43,7 +46,7 @@ struct PdfFontMetrics {
 class PdfFont
 {
 public:
-    enum class Kind { Standard, TrueType, OpenTypeCff };
+    enum class Kind { Standard, TrueType, OpenTypeCff, Type1 };
 
     // Loads a standard font by its PDF name or an installed face by its
     // catalogue name (PdfFontCatalog.h). `embed` is ignored for standard
@@ -114,7 +117,7 @@ private:
     QString m_name;
     bool m_embed = false;
     bool m_symbolic = false; // Symbol and ZapfDingbats: built-in encoding
-    bool m_byName = false; // a TrueType face written as a simple font, not embedded
+    bool m_byName = false; // a face written as a simple font, not embedded
     FT_LibraryRec_* m_library = nullptr;
     std::unique_ptr<PdfFont> m_twin; // embedded, for text beyond WinAnsiEncoding
     int m_index = 0;

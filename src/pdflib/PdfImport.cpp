@@ -552,7 +552,7 @@ PdfImport::Source& PdfImport::source(int doc)
 std::unique_ptr<PdfObjectCopier> PdfImport::makeCopier(Source& s)
 {
     auto copier = std::make_unique<PdfObjectCopier>(m_document.output(), s.parsed->pageTree, s.path, s.parsed->file);
-    if (m_document.writesAsItGoes()) {
+    if (m_document.writesCopiesAsText()) {
         copier->writeAsText(
             [this](const QPDFObjectHandle& object, std::shared_ptr<const std::string> text) {
                 m_document.writeAsText(object, std::move(text));

@@ -1,7 +1,10 @@
 #include "PdfIncrementalWriter_p.h"
 
 #include "PdfDocument_p.h"
+#include "PdfEncryptedCopies_p.h"
+#include "PdfEncryption_p.h"
 #include "PdfInputFile_p.h"
+#include "PdfParameters_p.h"
 #include "PdfWriter_p.h"
 
 #include <qpdf/Pl_Flate.hh>
@@ -9,6 +12,7 @@
 #include <qpdf/QPDF.hh>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -80,15 +84,34 @@ bool opensWithDelimiter(QPDFObjectHandle value, int depth)
     }
 }
 
+// The bytes of a new document's /ID: fixed for tests, else random.
+std::string documentId(bool deterministic)
+{
+    std::string id(16, '\0');
+    if (deterministic) {
+        for (std::size_t i = 0; i < id.size(); ++i)
+            id[i] = static_cast<char>(0x31 + 17 * i);
+        return id;
+    }
+    // Seeded once a thread: opening the random device for every document
+    // costs more than a small document's writing.
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    for (char& byte : id)
+        byte = static_cast<char>(random());
+    return id;
+}
+
 [[noreturn]] void unwritable(const std::string& what)
 {
     pdfFail(PdfErrInternal, PdfLibError::Category::Internal, "The output cannot be written: " + what);
 }
 
 // Writes direct values out as text; `reference` writes a reference to an
-// indirect object met inside one (false: the value cannot be written).
+// indirect object met inside one (false: the value cannot be written), and
+// `string`, when set, writes a string's bytes (encrypted).
 struct ValueText {
     std::function<bool(const QPDFObjectHandle&, std::string&)> reference;
+    std::function<void(const std::string&, std::string&)> string;
     const char* problem = "it refers to another object";
 
     bool dictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth, const std::string& parent)
@@ -144,6 +167,13 @@ struct ValueText {
         case ::ot_uninitialized: text += "null"; return true;
         case ::ot_stream:
         case ::ot_destroyed: problem = "a stream inside another object"; return false;
+        case ::ot_string:
+            if (string) {
+                string(object.getStringValue(), text);
+                return true;
+            }
+            text += object.unparseResolved();
+            return true;
         default: text += object.unparseResolved(); return true;
         }
     }
@@ -152,15 +182,22 @@ struct ValueText {
 } // namespace
 
 PdfIncrementalWriter::PdfIncrementalWriter(QPDF& out, std::unique_ptr<PdfOutputFile> file, std::string destination,
-                                           std::string version)
+                                           const PdfParameters& parameters)
     : m_out(out)
     , m_destination(std::move(destination))
-    , m_version(std::move(version))
+    , m_version(parameters.compatibilityText())
     , m_file(std::move(file))
+    , m_id(documentId(parameters.deterministic))
+    , m_encryption(PdfEncryption::make(parameters, m_id))
 {
     emit("%PDF-" + m_version + "\n%\xbf\xf7\xa2\xfe\n");
     m_offsets.push_back(0);
     m_pagesNumber = int(m_offsets.size());
+    if (m_encryption) {
+        m_offsets.push_back(m_offset);
+        m_encryptNumber = int(m_offsets.size());
+        emit(std::to_string(m_encryptNumber) + " 0 obj\n" + m_encryption->dictionary() + "\nendobj\n");
+    }
     m_pageParent = "/Parent " + reference(m_pagesNumber);
     QPDFObjectHandle root = m_out.getRoot();
     m_pagesNode = root.getKey("/Pages").getObjGen();
@@ -190,6 +227,7 @@ void PdfIncrementalWriter::writeNow(const QPDFObjectHandle& object)
 {
     numberOf(object);
     writeQueued();
+    waitForCopies();
 }
 
 void PdfIncrementalWriter::addPage(const QPDFObjectHandle& page)
@@ -233,6 +271,7 @@ void PdfIncrementalWriter::flush()
         m_pageNumbers.push_back(numberOf(page));
     pages.clear();
     writeQueued();
+    waitForCopies();
 }
 
 void PdfIncrementalWriter::writeQueued()
@@ -250,6 +289,7 @@ void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
     if (m_written[id])
         return;
     m_offsets[std::size_t(number - 1)] = m_offset;
+    m_current = number;
     std::string text = std::to_string(number) + " 0 obj\n";
     if (auto given = m_texts.find(id); given != m_texts.end()) {
         text += *given->second;
@@ -283,8 +323,13 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
     if (copy != m_copies.end()) {
         const std::shared_ptr<const PdfFilePieces> data = std::move(copy->second);
         m_copies.erase(copy);
-        writeStreamHead(dict, text, false, data->length());
-        emitCopy(*data);
+        if (m_encryption) {
+            writeStreamHead(dict, text, false, m_encryption->cipherLength(data->length()));
+            emitEncryptedCopy(data);
+        } else {
+            writeStreamHead(dict, text, false, data->length());
+            emitCopy(*data);
+        }
         emit("\nendstream\nendobj\n");
         return;
     }
@@ -307,6 +352,8 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
         flate.finish();
         data.swap(packed);
     }
+    if (m_encryption)
+        data = m_encryption->encrypt(m_current, data);
     writeStreamHead(dict, text, compress, data.size());
     emit(data);
     emit("\nendstream\nendobj\n");
@@ -359,35 +406,87 @@ void PdfIncrementalWriter::emitCopy(const PdfFilePieces& data)
     }
 }
 
+// The bytes of copied data encrypted with the key of the object written:
+// bytes in memory at once, a file's on the threads of m_copiesAside, into
+// the room left for them.
+void PdfIncrementalWriter::emitEncryptedCopy(const std::shared_ptr<const PdfFilePieces>& data)
+{
+    std::unique_ptr<PdfEncryption::Cipher> cipher = m_encryption->cipher(m_current);
+    std::string out;
+    if (data->bytes) {
+        cipher->update(data->bytes->data(), data->bytes->size(), out);
+        cipher->finish(out);
+        emit(out);
+        return;
+    }
+    cipher->begin(out);
+    spill();
+    const std::uint64_t length = m_encryption->cipherLength(data->length());
+    const std::uint64_t offset = m_file->reserve(length);
+    m_offset += length;
+    if (!m_copiesAside)
+        m_copiesAside = std::make_unique<PdfEncryptedCopies>(*m_file);
+    m_copiesAside->add(std::move(cipher), std::move(out), data, offset);
+}
+
+void PdfIncrementalWriter::waitForCopies()
+{
+    if (m_copiesAside)
+        m_copiesAside->wait();
+}
+
+std::function<bool(const QPDFObjectHandle&, std::string&)> PdfIncrementalWriter::referenceWriter()
+{
+    return [this](const QPDFObjectHandle& object, std::string& out) {
+        out += reference(numberOf(object));
+        return true;
+    };
+}
+
+std::function<void(const std::string&, std::string&)> PdfIncrementalWriter::stringWriter() const
+{
+    if (!m_encryption)
+        return nullptr;
+    return [this](const std::string& value, std::string& out) { writeString(value, out); };
+}
+
+void PdfIncrementalWriter::writeString(const std::string& value, std::string& text) const
+{
+    static const char digits[] = "0123456789abcdef";
+    const std::string bytes = m_encryption->encrypt(m_current, value);
+    text += '<';
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    text += '>';
+}
+
 void PdfIncrementalWriter::writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth,
                                            const std::string& parent)
 {
-    ValueText writer{[this](const QPDFObjectHandle& object, std::string& out) {
-        out += reference(numberOf(object));
-        return true;
-    }};
+    ValueText writer{referenceWriter(), stringWriter()};
     if (!writer.dictionary(dictionary, text, depth, parent))
         unwritable(writer.problem);
 }
 
 void PdfIncrementalWriter::writeValue(const QPDFObjectHandle& object, std::string& text, int depth)
 {
-    ValueText writer{[this](const QPDFObjectHandle& item, std::string& out) {
-        out += reference(numberOf(item));
-        return true;
-    }};
+    ValueText writer{referenceWriter(), stringWriter()};
     if (!writer.value(object, text, depth))
         unwritable(writer.problem);
 }
 
 bool PdfIncrementalWriter::textOf(const QPDFObjectHandle& object, std::string& text)
 {
-    ValueText writer{[](const QPDFObjectHandle&, std::string&) { return false; }};
+    ValueText writer{[](const QPDFObjectHandle&, std::string&) { return false; }, nullptr};
     return writer.value(object, text, 0);
 }
 
 void PdfIncrementalWriter::writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text)
 {
+    assert(!m_encryption && "the strings of a text are not encrypted");
     m_texts[std::size_t(object.getObjectID())] = std::move(text);
 }
 
@@ -410,8 +509,7 @@ void PdfIncrementalWriter::spill()
     m_buffer.clear();
 }
 
-void PdfIncrementalWriter::finish(const std::string& version, bool deterministic,
-                                  const std::function<void()>& beforeCommit)
+void PdfIncrementalWriter::finish(const std::string& version, const std::function<void()>& beforeCommit)
 {
     m_finishing = true;
     flush();
@@ -444,9 +542,10 @@ void PdfIncrementalWriter::finish(const std::string& version, bool deterministic
     table += "trailer\n<</Size " + std::to_string(size) + "/Root " + reference(numberOf(m_out.getRoot()));
     if (infoNumber)
         table += "/Info " + reference(infoNumber);
-    table += trailer(deterministic) + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    table += trailer() + ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     emit(table);
     spill();
+    waitForCopies();
 
     // A page imported from a newer file raises the version in the header.
     const auto wanted = versionOf(version);
@@ -459,24 +558,16 @@ void PdfIncrementalWriter::finish(const std::string& version, bool deterministic
     m_file->commit();
 }
 
-std::string PdfIncrementalWriter::trailer(bool deterministic)
+std::string PdfIncrementalWriter::trailer() const
 {
-    unsigned char id[16];
-    if (deterministic) {
-        for (std::size_t i = 0; i < sizeof id; ++i)
-            id[i] = static_cast<unsigned char>(0x31 + 17 * i);
-    } else {
-        // Seeded once a thread: opening the random device for every
-        // document costs more than a small document's writing.
-        thread_local std::mt19937_64 random{std::random_device{}()};
-        for (unsigned char& byte : id)
-            byte = static_cast<unsigned char>(random());
-    }
+    std::string text;
+    if (m_encryption)
+        text += "/Encrypt " + reference(m_encryptNumber);
     std::string hex;
     char digits[3];
-    for (const unsigned char byte : id) {
-        std::snprintf(digits, sizeof digits, "%02x", byte);
+    for (const char byte : m_id) {
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(byte));
         hex += digits;
     }
-    return "/ID[<" + hex + "><" + hex + ">]";
+    return text + "/ID[<" + hex + "><" + hex + ">]";
 }

@@ -1,12 +1,14 @@
 #pragma once
 
-// Writes an unencrypted, unlinearised output document while it grows: each
+// Writes an unlinearised output document while it grows: each
 // finished page, with every object it reaches that is not written yet, goes
 // to the file as a batch is flushed, gets its object number there, and is
 // let go in the output document (an empty dictionary takes its place:
 // nothing may read or change it after). The page tree, the catalogue, the document information and the
 // objects held back (fonts, completed when the document closes) are written
-// by finish, followed by the cross-reference table and the trailer.
+// by finish, followed by the cross-reference table and the trailer. With a
+// password each object's strings and streams are encrypted as the object is
+// written (PdfEncryption), with the /Encrypt dictionary written first.
 //
 // The bytes stay in memory up to a budget; past it they go to the temporary
 // file beside the destination (PdfOutputFile), so a small document is
@@ -24,17 +26,23 @@
 #include <unordered_map>
 #include <vector>
 
+class PdfEncryptedCopies;
+class PdfEncryption;
 class PdfOutputFile;
 class QPDF;
 struct PdfFilePieces;
+struct PdfParameters;
 
 class PdfIncrementalWriter
 {
 public:
     // `out`: the output document (its root and its /Pages node, which
     // stays empty: the pages are added here); `file`: the temporary file of
-    // `destination`; `version`: the header's version ("1.6").
-    PdfIncrementalWriter(QPDF& out, std::unique_ptr<PdfOutputFile> file, std::string destination, std::string version);
+    // `destination`; `parameters`: the header's version (compatibility),
+    // the encryption (passwords and permissions, checked by
+    // pdfCheckSecurity) and whether the /ID is fixed (deterministic).
+    PdfIncrementalWriter(QPDF& out, std::unique_ptr<PdfOutputFile> file, std::string destination,
+                         const PdfParameters& parameters);
     ~PdfIncrementalWriter();
     PdfIncrementalWriter(const PdfIncrementalWriter&) = delete;
     PdfIncrementalWriter& operator=(const PdfIncrementalWriter&) = delete;
@@ -63,7 +71,8 @@ public:
     static bool textOf(const QPDFObjectHandle& object, std::string& text);
     // The indirect `object` of the output is written as `text` (made by
     // textOf) instead of its own value, which is then never read: a copied
-    // object need not be built in the output to be written.
+    // object need not be built in the output to be written. Not for an
+    // encrypted document, whose strings are encrypted as they are written.
     void writeAsText(const QPDFObjectHandle& object, std::shared_ptr<const std::string> text);
 
     // Writes the pages added since the last flush and what they reach.
@@ -75,7 +84,8 @@ public:
     // version than the header's is written into it), runs `beforeCommit`,
     // which may throw to keep the file from replacing the destination, and
     // renames the file over the destination. Throws as flush does.
-    void finish(const std::string& version, bool deterministic, const std::function<void()>& beforeCommit);
+    void finish(const std::string& version, const std::function<void()>& beforeCommit);
+    bool encrypted() const { return m_encryption != nullptr; }
 
 private:
     int numberOf(const QPDFObjectHandle& object);
@@ -84,11 +94,18 @@ private:
     void writeStream(QPDFObjectHandle stream, std::string& text);
     void writeStreamHead(const QPDFObjectHandle& dict, std::string& text, bool compress, std::uint64_t length);
     void emitCopy(const PdfFilePieces& data);
+    void emitEncryptedCopy(const std::shared_ptr<const PdfFilePieces>& data);
+    void waitForCopies();
+    // Strings are written encrypted, as hexadecimal, with the key of the
+    // object being written.
+    void writeString(const std::string& value, std::string& text) const;
+    std::function<bool(const QPDFObjectHandle&, std::string&)> referenceWriter();
+    std::function<void(const std::string&, std::string&)> stringWriter() const;
     void writeValue(const QPDFObjectHandle& object, std::string& text, int depth);
     void writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth, const std::string& parent);
     void emit(const std::string& bytes);
     void spill();
-    std::string trailer(bool deterministic);
+    std::string trailer() const;
 
     QPDF& m_out;
     std::string m_destination;
@@ -110,4 +127,10 @@ private:
     QPDFObjGen m_pagesNode; // the output's own /Pages node, written as ours
     std::string m_pageParent; // "/Parent N 0 R"
     bool m_finishing = false; // written objects are no longer let go
+    std::string m_id; // the /ID's bytes, made first: the encryption keys use them
+    std::unique_ptr<PdfEncryption> m_encryption; // null without a password
+    int m_encryptNumber = 0; // the /Encrypt dictionary's
+    int m_current = 0; // the number of the object being written
+    // Encrypted copies of files under way; goes before the file it writes.
+    std::unique_ptr<PdfEncryptedCopies> m_copiesAside;
 };

@@ -42,8 +42,8 @@
 // link is followed only when we or the folder's owner made it, as the
 // kernel itself follows links there). Until then an existing destination is
 // untouched; a document that fails, is closed after an error or is deleted
-// without PDF_close leaves no file behind. Without encryption and
-// linearisation, finished pages are written in batches while the document
+// without PDF_close leaves no file behind. Without linearisation (with or
+// without encryption), finished pages are written in batches while the document
 // grows (every 256 pages, or when 64 closed source files wait for their
 // pages to be written), so memory stays flat however many pages and files
 // it takes; a smaller document is written whole by PDF_close. A source PDF
@@ -395,15 +395,21 @@ void PDF_rotate(PDF* p, double phi);
 // Loads a font into the document and returns its handle (0 or above).
 // `fontname`: one of the 14 standard fonts by its PDF name ("Helvetica-Bold",
 // "Times-Roman", "Courier", "Symbol", "ZapfDingbats", ...), or an installed
-// TrueType/OpenType face by the name the font catalogue gives it
+// TrueType, OpenType or Type 1 face by the name the font catalogue gives it
 // (PdfFontCatalog.h: "DejaVu Sans", "DejaVu Sans,Bold"). `len` must be 0.
 // `encoding`: "host", "winansi", "unicode", "auto" or "builtin": a standard
 // font is always written in WinAnsiEncoding (Symbol and ZapfDingbats in their
-// own) and never embedded; any other face is written as Unicode (Identity-H
-// with a ToUnicode map), so every character it has is shown. Options:
+// own) and never embedded. Another face that is not embedded is written the
+// same way under its PostScript name, which readers without the face
+// substitute, and text beyond WinAnsiEncoding is drawn from an embedded
+// subset of the face; an embedded face is written as Unicode (Identity-H
+// with a ToUnicode map). So every character the face has is shown, on any
+// reader. Options:
 //   embedding=true|false   embed the face (default false); with the
 //                          parameter "autosubsetting" (default true) only
-//                          the glyphs the pages use are embedded
+//                          the glyphs the pages use are embedded. A Type 1
+//                          face is never embedded: it is written by name,
+//                          and characters beyond WinAnsiEncoding show as "?"
 // Loading the same name and encoding again gives the same handle, and the
 // first load's embedding decision holds. The font file is read once; the
 // font objects are written by PDF_close. Error 2400 when the font is not

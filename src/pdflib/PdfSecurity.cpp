@@ -25,6 +25,14 @@ bool pdfDocEncodedPassword(const std::string& utf8, std::string& encoded)
     return QUtil::utf8_to_pdf_doc(utf8, encoded, '?');
 }
 
+void pdfSecurityPasswords(const PdfParameters& parameters, std::string& user, std::string& owner)
+{
+    pdfDocEncodedPassword(parameters.userPassword, user);
+    pdfDocEncodedPassword(parameters.masterPassword, owner);
+    if (owner.empty())
+        owner = user;
+}
+
 void pdfCheckSecurity(const PdfParameters& parameters)
 {
     checkPassword(parameters.userPassword, "user password");
@@ -39,10 +47,7 @@ void pdfApplySecurity(QPDFWriter& writer, const PdfParameters& parameters)
         return;
     std::string user;
     std::string owner;
-    pdfDocEncodedPassword(parameters.userPassword, user);
-    pdfDocEncodedPassword(parameters.masterPassword, owner);
-    if (owner.empty())
-        owner = user;
+    pdfSecurityPasswords(parameters, user, owner);
     const unsigned denied = parameters.deniedPermissions;
     auto allowed = [denied](unsigned bit) { return (denied & bit) == 0; };
     if (parameters.compatibility <= 13) {

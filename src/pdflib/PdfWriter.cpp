@@ -290,6 +290,29 @@ void PdfOutputFile::patch(std::uint64_t offset, std::string_view bytes)
         cannotWrite(m_destination, errno ? errno : ENOSPC);
 }
 
+std::uint64_t PdfOutputFile::reserve(std::uint64_t length)
+{
+    flush();
+    const int fd = openFile();
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || ::lseek(fd, off_t(length), SEEK_CUR) < 0)
+        cannotWrite(m_destination, errno);
+    return std::uint64_t(at);
+}
+
+void PdfOutputFile::writeAt(std::uint64_t offset, std::string_view bytes) const
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::pwrite(m_fd, bytes.data(), bytes.size(), off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            cannotWrite(m_destination, written < 0 ? errno : ENOSPC);
+        bytes.remove_prefix(size_t(written));
+        offset += std::uint64_t(written);
+    }
+}
+
 void PdfOutputFile::complete()
 {
     flush();

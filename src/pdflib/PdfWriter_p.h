@@ -48,6 +48,12 @@ public:
     std::uint64_t copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
     // Writes `bytes` over what was written at `offset`; throws 1014.
     void patch(std::uint64_t offset, std::string_view bytes);
+    // Leaves room for `length` bytes after what was written and returns
+    // their offset; writeAt fills them.
+    std::uint64_t reserve(std::uint64_t length);
+    // Writes `bytes` at `offset` in the room reserve left; throws 1014.
+    // May be called from other threads while this one writes elsewhere.
+    void writeAt(std::uint64_t offset, std::string_view bytes) const;
     // Writes what is buffered, syncs a replacing file and gives the file its
     // temporary name beside the destination; throws 1014, or 1012 when the
     // name cannot be made (the folder went away).

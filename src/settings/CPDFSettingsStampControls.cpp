@@ -48,6 +48,10 @@ void FillFontCombo(CTrueTypeFontCombo* combo, const QString& name, int index)
     combo->clear();
     combo->FillFontList(-1);
     int row = name.isEmpty() ? -1 : combo->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // A fresh profile names no face: the first TrueType face, which every
+    // reader can substitute when it is not embedded.
+    if (row < 0 && name.isEmpty() && index == 0)
+        row = combo->GetFirstTrueTypeRow();
     if (row < 0 && index >= 0 && index < combo->count())
         row = index;
     combo->setCurrentIndex(row);

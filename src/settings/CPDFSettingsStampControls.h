@@ -22,8 +22,9 @@ bool ChooseImageFile(QWidget* parent, QWidget* sheet, QString& path);
 
 // Fills the combo with the installed faces, each drawn in itself, and
 // selects the committed face: by its name when listed, else by its index
-// when within the list, else nothing. Installed or removed fonts thus
-// never turn a committed face into another.
+// when within the list, else nothing; with neither (a fresh profile) the
+// first TrueType face of the list, or its first face when it has none.
+// Installed or removed fonts thus never turn a committed face into another.
 void FillFontCombo(CTrueTypeFontCombo* combo, const QString& name, int index);
 // The face the combo shows into `name` and `index`; with nothing selected
 // both keep their values.

@@ -3,6 +3,7 @@
 // Before Qt's headers, whose `emit` would take the writer's method name.
 #include "PdfIncrementalWriter_p.h"
 #include "PdfInputFile_p.h"
+#include "PdfParameters_p.h"
 #include "PdfWriter_p.h"
 
 #include "FormPdf.h"
@@ -237,44 +238,6 @@ TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsFormsAreMerged)
     EXPECT_EQ(fields.value(QStringLiteral("name_400")), QStringLiteral("u:Alice"));
 }
 
-// Images placed on pages of their own, as a build places a folder of
-// scans, leave less than 1 KB each in memory (the output's record of the
-// objects written), so that a build of thousands of images stays flat.
-TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsImagesArePlaced)
-{
-    TempDir dir;
-    const QString jpeg = dir.filePath("photo.jpg");
-    const QString png = dir.filePath("drawing.png");
-    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, ImageFixtures::pattern(64, 48), "JPEG"));
-    ASSERT_TRUE(
-        ImageFixtures::writeImage(png, ImageFixtures::pattern(48, 64).convertToFormat(QImage::Format_RGB888), "PNG"));
-    const QString out = dir.filePath("images.pdf");
-    // From one image to the other, the same number of pages waits to be written.
-    const int measuredFrom = 300;
-    const int measuredTo = measuredFrom + 512;
-    const int count = measuredTo + 20;
-    const long long growth = measuredInChild([&] {
-        PdfPtr p = newPdf();
-        beginDocument(p.get(), out);
-        long long before = 0;
-        long long perImage = -1;
-        for (int i = 0; i < count; ++i) {
-            if (i == measuredFrom)
-                before = static_cast<long long>(heapInUse());
-            if (i == measuredTo)
-                perImage = (static_cast<long long>(heapInUse()) - before) / (measuredTo - measuredFrom);
-            placeImage(p.get(), i % 2 ? png : jpeg);
-        }
-        PDF_close(p.get());
-        return std::max(perImage, 0LL);
-    });
-    ASSERT_GE(growth, 0) << "the build failed";
-    EXPECT_LT(growth, 1024) << "bytes kept for each image placed";
-    QString report;
-    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
-    EXPECT_EQ(PdfCheck::pageCount(out), count);
-}
-
 // Fault guarded: every JPEG was read into memory when the document was
 // written, and its bytes held once more by the writer to learn their
 // length: a build's memory rose by twice its largest image. Image data
@@ -313,11 +276,19 @@ TEST(PdfIncrementalWriterTest, ImageBytesGoFromFileToFileNotThroughMemory)
     EXPECT_TRUE(streams[2] == readFileBytes(jp2) && streams[3] == readFileBytes(jpeg));
 }
 
+// Copies with and without encryption: "" none, else the compatibility
+// level of an encrypted document (RC4 128-bit, AES 128-bit).
+class PdfIncrementalWriterCopyTest : public ::testing::TestWithParam<const char*>
+{
+};
+
 // A stream whose data is pieces of a file, out of their order there and
 // with other bytes between them, some past the bytes the writer holds in
-// memory, is the pieces joined in the order given.
-TEST(PdfIncrementalWriterTest, StreamCopiedFromPiecesOfAFileIsThePiecesJoined)
+// memory, is the pieces joined in the order given; encrypted, it is
+// encrypted on the side into the room the writer left for it.
+TEST_P(PdfIncrementalWriterCopyTest, StreamCopiedFromPiecesOfAFileIsThePiecesJoined)
 {
+    const std::string level = GetParam();
     TempDir dir;
     const QString jpeg = dir.filePath("scan.jpg");
     ASSERT_TRUE(ImageFixtures::writeImage(jpeg, PdfTestImages::noise(1200, 1200, 3), "JPEG"));
@@ -338,7 +309,14 @@ TEST(PdfIncrementalWriterTest, StreamCopiedFromPiecesOfAFileIsThePiecesJoined)
     QPDF pdf;
     pdf.emptyPDF();
     {
-        PdfIncrementalWriter writer(pdf, std::make_unique<PdfOutputFile>(utf8(out)), utf8(out), "1.4");
+        PdfParameters parameters;
+        parameters.deterministic = true;
+        if (!level.empty()) {
+            parameters.set("compatibility", level);
+            parameters.userPassword = "user";
+            parameters.masterPassword = "owner";
+        }
+        PdfIncrementalWriter writer(pdf, std::make_unique<PdfOutputFile>(utf8(out)), utf8(out), parameters);
         QPDFObjectHandle image = QPDFObjectHandle::newStream(&pdf, std::string());
         image.getDict().replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         image.getDict().replaceKey("/Subtype", QPDFObjectHandle::newName("/Image"));
@@ -353,9 +331,60 @@ TEST(PdfIncrementalWriterTest, StreamCopiedFromPiecesOfAFileIsThePiecesJoined)
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, "q 300 0 0 300 0 0 cm /Im1 Do Q"));
         writer.copyStreamData(image, pieces);
         writer.addPage(pdf.makeIndirectObject(page));
-        writer.finish("1.4", true, [] {});
+        writer.finish("1.4", [] {});
     }
+    const QString password = level.empty() ? QString() : QStringLiteral("user");
     QString report;
-    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
-    EXPECT_TRUE(PdfCheck::imageStreams(out).value(0) == bytes);
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, password)) << report.toStdString();
+    EXPECT_TRUE(PdfCheck::imageStreams(out, password).value(0) == bytes);
+    EXPECT_EQ(PdfCheck::encryption(out, password).encrypted, !level.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Encryption, PdfIncrementalWriterCopyTest, ::testing::Values("", "1.4", "1.6"));
+
+// Images placed on pages of their own, as a build places a folder of
+// scans, leave less than 1 KB each in memory (the output's record of the
+// objects written), so that a build of thousands of images stays flat;
+// encrypted too (fault guarded: an encrypted document was held whole until
+// its close).
+TEST_P(PdfIncrementalWriterCopyTest, MemoryStaysFlatAsImagesArePlaced)
+{
+    const std::string level = GetParam();
+    TempDir dir;
+    const QString jpeg = dir.filePath("photo.jpg");
+    const QString png = dir.filePath("drawing.png");
+    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, ImageFixtures::pattern(64, 48), "JPEG"));
+    ASSERT_TRUE(
+        ImageFixtures::writeImage(png, ImageFixtures::pattern(48, 64).convertToFormat(QImage::Format_RGB888), "PNG"));
+    const QString out = dir.filePath("images.pdf");
+    // From one image to the other, the same number of pages waits to be written.
+    const int measuredFrom = 300;
+    const int measuredTo = measuredFrom + 512;
+    const int count = measuredTo + 20;
+    const long long growth = measuredInChild([&] {
+        PdfPtr p = newPdf();
+        if (!level.empty()) {
+            PDF_set_parameter(p.get(), "compatibility", level.c_str());
+            PDF_set_parameter(p.get(), "userpassword", "user");
+        }
+        beginDocument(p.get(), out);
+        long long before = 0;
+        long long perImage = -1;
+        for (int i = 0; i < count; ++i) {
+            if (i == measuredFrom)
+                before = static_cast<long long>(heapInUse());
+            if (i == measuredTo)
+                perImage = (static_cast<long long>(heapInUse()) - before) / (measuredTo - measuredFrom);
+            placeImage(p.get(), i % 2 ? png : jpeg);
+        }
+        PDF_close(p.get());
+        return std::max(perImage, 0LL);
+    });
+    ASSERT_GE(growth, 0) << "the build failed";
+    EXPECT_LT(growth, 1024) << "bytes kept for each image placed";
+    const QString password = level.empty() ? QString() : QStringLiteral("user");
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, password)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(out, password), count);
+}
+

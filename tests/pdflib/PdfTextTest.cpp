@@ -149,59 +149,163 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"DejaVu Sans", "embedding false", "true", "Header (1) caf\xC3\xA9 \xE2\x82\xAC",
                                "TrueType", false, false},
                       TextCase{"DejaVu Sans", "embedding false", "true", kWideText, "CID TrueType", true, true},
-                      TextCase{"DejaVu Serif,Bold", "", "false", kWideText, "CID TrueType", true, true}));
+                      TextCase{"DejaVu Serif,Bold", "", "false", kWideText, "CID TrueType", true, true},
+                      // OpenType with PostScript outlines: the same, as a Type 1 font by name.
+                      TextCase{"Nimbus Sans", "embedding false", "true", "Header (1) caf\xC3\xA9 \xE2\x82\xAC", "Type 1",
+                               false, false},
+                      TextCase{"Nimbus Sans", "embedding false", "true", kWideText, "CID Type 0C", true, true},
+                      TextCase{"Nimbus Sans", "embedding true", "true", kWideText, "CID Type 0C", true, true},
+                      TextCase{"Nimbus Sans", "embedding true", "false", kWideText, "CID Type 0C", true, false}));
+
+// A face of each kind, and how pdffonts names it when written by name.
+struct UnembeddedCase {
+    const char* font;
+    const char* byNameType;
+    const char* subsetType; // of the embedded subset for the Greek
+};
+
+void PrintTo(const UnembeddedCase& c, std::ostream* out)
+{
+    *out << c.font;
+}
+
+class PdfTextUnembeddedTest : public ::testing::TestWithParam<UnembeddedCase>
+{
+};
+
+const QString kLatinStamp = QStringLiteral("Page 1 of report.pdf");
+const QString kGreekStamp = QString::fromUtf8("\xCE\xA3\xCE\xB5\xCE\xBB\xCE\xAF\xCE\xB4\xCE\xB1 1");
+
+// A Latin stamp at 700 and a Greek one at 600 points up the page.
+QString writeStamps(const TempDir& dir, const char* font, const char* loadOptions, const char* autosubsetting = "")
+{
+    return writePage(
+        dir,
+        [&](PDF* p) {
+            PDF_setfont(p, PDF_load_font(p, font, 0, "host", loadOptions), 24);
+            PDF_fit_textline(p, kLatinStamp.toUtf8().constData(), 0, 50, 700, "");
+            PDF_fit_textline(p, kGreekStamp.toUtf8().constData(), 0, 50, 600, "");
+        },
+        autosubsetting);
+}
+
+// A fontconfig configuration with the folders given (none: no font at all).
+QString fontConfig(const TempDir& dir, const QString& name, const QStringList& folders)
+{
+    QString dirs;
+    for (const QString& folder : folders)
+        dirs += QStringLiteral("<dir>%1</dir>").arg(folder);
+    return dir.writeFile(name, QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                             "<fontconfig>%1<cachedir>%2</cachedir></fontconfig>\n")
+                                   .arg(dirs, dir.filePath(QStringLiteral("cache")))
+                                   .toUtf8());
+}
+
+// Dark pixels on the band of the line whose baseline is at `baseline`.
+int inkOnLine(const QImage& page, double baseline)
+{
+    const int top = int((kPageHeight - baseline - 20) * kDpi / 72);
+    const int bottom = int((kPageHeight - baseline + 4) * kDpi / 72);
+    int ink = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < page.width(); ++x)
+            ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    return ink;
+}
+
+// What poppler and mupdf say on stderr while reading and rendering `path`
+// (empty when all is well; mupdf without colour management, which it would
+// mention for any file).
+QString readerWarnings(const TempDir& dir, const QString& path)
+{
+    const QString out = dir.filePath(QStringLiteral("out"));
+    const QList<QStringList> commands{{"pdftotext", path, out},
+                                      {"pdftoppm", path, out},
+                                      {"mutool", "draw", "-q", "-N", "-o", out + ".png", path}};
+    QString warnings;
+    for (const QStringList& command : commands) {
+        const auto result = PdfCheck::run(command.first(), command.mid(1));
+        if (!result.ok() || !result.err.isEmpty())
+            warnings += command.first() + ": " + QString::fromUtf8(result.err);
+    }
+    return warnings;
+}
+
+QStringList textLines(const QString& path)
+{
+    return PdfCheck::text(path).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 // Fault guarded: a face not to be embedded was written as an Identity-H
 // font, which shows the right glyphs only where the same font file is
-// installed. Here the reader's fontconfig knows no face but the standard
-// fonts' substitutes: the Latin stamp, written by name in WinAnsiEncoding,
-// is shown in a substitute; the Greek one comes with its glyphs. Both are
-// read back and both show.
-TEST(PdfTextTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
+// installed (and an OpenType face with PostScript outlines still was, with
+// a warning from every reader). Here the reader's fontconfig knows no face
+// but the standard fonts' substitutes: the Latin stamp, written by name in
+// WinAnsiEncoding, is shown in a substitute; the Greek one comes with its
+// glyphs. Both are read back and both show, without a warning. Without any
+// font at all both still read back and the Greek still shows; the Latin
+// one, which the user chose not to embed, needs a font to be drawn with.
+TEST_P(PdfTextUnembeddedTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
 {
+    const UnembeddedCase c = GetParam();
     TempDir dir;
-    const QString latin = QStringLiteral("Page 1 of report.pdf");
-    const QString greek = QString::fromUtf8("\xCE\xA3\xCE\xB5\xCE\xBB\xCE\xAF\xCE\xB4\xCE\xB1 1");
-    const QString path = writePage(dir, [&](PDF* p) {
-        PDF_setfont(p, PDF_load_font(p, "DejaVu Sans", 0, "host", "embedding false"), 24);
-        PDF_fit_textline(p, latin.toUtf8().constData(), 0, 50, 700, "");
-        PDF_fit_textline(p, greek.toUtf8().constData(), 0, 50, 600, "");
-    });
+    const QString path = writeStamps(dir, c.font, "embedding false");
     const QString substitutes = QFileInfo(PdfFontCatalog::standardFontFile(QStringLiteral("Helvetica"))).path();
-    const QString config =
-        dir.writeFile(QStringLiteral("fonts.conf"),
-                      QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                     "<fontconfig><dir>%1</dir><cachedir>%2</cachedir></fontconfig>\n")
-                          .arg(substitutes, dir.filePath(QStringLiteral("cache")))
-                          .toUtf8());
-    QStringList lines;
-    QImage page;
     {
-        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(config));
-        lines = PdfCheck::text(path).trimmed().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "substitutes.conf", {substitutes})));
+        EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
+        const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(inkOnLine(page, 700), 50);
+        EXPECT_GT(inkOnLine(page, 600), 50);
+        EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
     }
+    {
+        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "empty.conf", {})));
+        EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
+        const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(inkOnLine(page, 600), 50);
+    }
+    EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
 
-    EXPECT_EQ(lines, (QStringList{latin, greek}));
     const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
     ASSERT_EQ(fonts.size(), 2);
-    EXPECT_EQ(fonts[0].type, QStringLiteral("TrueType"));
+    EXPECT_EQ(fonts[0].type, QString::fromUtf8(c.byNameType));
     EXPECT_EQ(fonts[0].encoding, QStringLiteral("WinAnsi"));
     EXPECT_FALSE(fonts[0].embedded);
-    EXPECT_EQ(fonts[1].type, QStringLiteral("CID TrueType"));
+    EXPECT_EQ(fonts[1].type, QString::fromUtf8(c.subsetType));
+    EXPECT_EQ(fonts[1].encoding, QStringLiteral("Identity-H"));
     EXPECT_TRUE(fonts[1].embedded && fonts[1].subset);
-    // Ink on each line's baseline band (y downwards in the picture).
-    for (const double baseline : {700.0, 600.0}) {
-        const int top = int((kPageHeight - baseline - 20) * kDpi / 72);
-        const int bottom = int((kPageHeight - baseline + 4) * kDpi / 72);
-        int ink = 0;
-        for (int y = top; y < bottom; ++y) {
-            for (int x = 0; x < page.width(); ++x)
-                ink += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
-        }
-        EXPECT_GT(ink, 50) << "line at " << baseline;
+}
+
+// Embedded, whole or as a subset, the stamps read back and show even where
+// the reader has no font at all, without a warning.
+TEST_P(PdfTextUnembeddedTest, EmbeddedStampsShowWithoutAnyFont)
+{
+    const UnembeddedCase c = GetParam();
+    for (const char* subsetting : {"true", "false"}) {
+        SCOPED_TRACE(subsetting);
+        TempDir dir;
+        const QString path = writeStamps(dir, c.font, "embedding true", subsetting);
+        const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+        ASSERT_EQ(fonts.size(), 1);
+        EXPECT_EQ(fonts[0].type, QString::fromUtf8(c.subsetType));
+        EXPECT_TRUE(fonts[0].embedded);
+        EXPECT_EQ(fonts[0].subset, std::string(subsetting) == "true");
+        const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "empty.conf", {})));
+        EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
+        const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(inkOnLine(page, 700), 50);
+        EXPECT_GT(inkOnLine(page, 600), 50);
+        EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PdfTextUnembeddedTest,
+                         ::testing::Values(UnembeddedCase{"DejaVu Sans", "TrueType", "CID TrueType"},
+                                           UnembeddedCase{"DejaVu Serif,Bold", "TrueType", "CID TrueType"},
+                                           UnembeddedCase{"Nimbus Sans", "Type 1", "CID Type 0C"},
+                                           UnembeddedCase{"C059,Italic", "Type 1", "CID Type 0C"}));
 
 struct BoxCase {
     const char* font;

@@ -344,5 +344,10 @@ INSTANTIATE_TEST_SUITE_P(Fonts, HeaderFooterFonts,
                                            FontCase{"ANameNoLongerInstalledFallsBackToItsIndex", "Gone Sans",
                                                     0, // the first of the fixed set
                                                     "C059"},
-                                           FontCase{"AnIndexPastTheList", "", 999, ""}),
+                                           FontCase{"AnIndexPastTheList", "", 999, ""},
+                                           // Fault guarded: a fresh profile took the first face of
+                                           // the list, an OpenType face that readers warned about
+                                           // when it was not embedded.
+                                           FontCase{"AFreshProfileTakesTheFirstTrueTypeFace", "", 0,
+                                                    "DejaVu Math TeX Gyre"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -62,10 +62,19 @@ void CTrueTypeFontCombo::FillFontList(int index)
     for (const FontFaces::Face& face : *faces) {
         m_files.insert(face.name, face.file);
         const int row = insertSorted(face.name);
-        setItemData(row, kTrueTypeItemData);
+        setItemData(row, face.kind == FontFaces::Kind::TrueType ? kTrueTypeItemData : kOpenTypeItemData);
         m_unmeasured.append(face.name);
     }
     setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+int CTrueTypeFontCombo::GetFirstTrueTypeRow() const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (itemData(row).toInt() & kTrueTypeItemData)
+            return row;
+    }
+    return count() > 0 ? 0 : -1;
 }
 
 int CTrueTypeFontCombo::insertSorted(const QString& faceName)
@@ -144,9 +153,9 @@ void CTrueTypeFontCombo::PaintItem(QPainter* painter, const QRect& rect, int ind
 {
     painter->save();
     painter->fillRect(rect, selected ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base));
-    if (itemData(index).toInt() & kTrueTypeItemData)
-        FontFaces::paintTypeIcon(*painter, QRect(rect.left() + 1, rect.top(), kIconColumn, rect.height()), false,
-                                 selected);
+    if (const int kind = itemData(index).toInt(); kind & (kTrueTypeItemData | kOpenTypeItemData))
+        FontFaces::paintTypeIcon(*painter, QRect(rect.left() + 1, rect.top(), kIconColumn, rect.height()),
+                                 (kind & kOpenTypeItemData) != 0, selected);
     const QString name = itemText(index);
     const QRawFont* face = faceFont(name);
     if (!face) {

@@ -24,7 +24,9 @@ public:
     static constexpr int kFaceHeight = 15;
     static constexpr int kIconColumn = 15;
     static constexpr int kGap = 10;
+    // Item data: the face's kind, as the catalogue says it.
     static constexpr int kTrueTypeItemData = 4;
+    static constexpr int kOpenTypeItemData = 8; // OpenType with PostScript outlines
 
     explicit CTrueTypeFontCombo(QWidget* parent = nullptr);
     ~CTrueTypeFontCombo() override;
@@ -32,6 +34,9 @@ public:
     // Adds every face (the list is not emptied first) and selects the entry
     // at `index`; -1 or an index out of range selects nothing.
     void FillFontList(int index);
+    // The first row whose face has TrueType outlines; the first row when no
+    // face has; -1 when the list is empty.
+    int GetFirstTrueTypeRow() const;
 
     int GetDisplayMode() const { return m_layout; }
     void SetDisplayMode(int mode);

@@ -52,14 +52,33 @@ int pixelsNear(CTrueTypeFontCombo& combo, int index, bool selected, QColor colou
 
 } // namespace
 
-TEST(CTrueTypeFontComboTest, ListsTheTrueTypeFacesSortedWithTheirType)
+// Fault guarded: every face was marked TrueType, OpenType faces with
+// PostScript outlines too.
+TEST(CTrueTypeFontComboTest, ListsTheOutlineFacesSortedWithTheirRealKind)
 {
     CTrueTypeFontCombo combo;
     combo.FillFontList(1);
     EXPECT_EQ(entries(combo), catalogueNames());
     EXPECT_EQ(combo.currentIndex(), 1);
-    for (int i = 0; i < combo.count(); ++i)
-        EXPECT_EQ(combo.itemData(i).toInt(), CTrueTypeFontCombo::kTrueTypeItemData);
+    const CFontListManager catalogue(true, FixedFontSet::configFile());
+    int trueType = 0;
+    for (int i = 0; i < combo.count(); ++i) {
+        const CFontItem* item = catalogue.FindFont(combo.itemText(i));
+        ASSERT_NE(item, nullptr);
+        const bool postScript = (item->GetTypeFlags() & CFontItem::PostScriptOpenType) != 0;
+        EXPECT_EQ(combo.itemData(i).toInt(), postScript ? CTrueTypeFontCombo::kOpenTypeItemData
+                                                        : CTrueTypeFontCombo::kTrueTypeItemData)
+            << combo.itemText(i).toStdString();
+        trueType += postScript ? 0 : 1;
+    }
+    EXPECT_GT(trueType, 0);
+    EXPECT_LT(trueType, combo.count()) << "the fixed set has faces of both kinds";
+    // The first TrueType face (DejaVu), though OpenType faces come first.
+    const int first = combo.GetFirstTrueTypeRow();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(combo.itemData(first).toInt(), CTrueTypeFontCombo::kTrueTypeItemData);
+    for (int i = 0; i < first; ++i)
+        EXPECT_EQ(combo.itemData(i).toInt(), CTrueTypeFontCombo::kOpenTypeItemData);
 }
 
 TEST(CTrueTypeFontComboTest, FillingTwiceListsEveryFaceTwiceAndABadIndexSelectsNothing)

@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -27,13 +29,13 @@ QList<Link> links(const QString& pdf)
                    : objects[QStringLiteral("obj:") + value.toString()].toObject()[QStringLiteral("value")].toObject();
     };
     QList<Link> result;
-    for (const QJsonValue& entry : objects) {
+    for (const auto& entry : objects) {
         const QJsonObject value = entry.toObject()[QStringLiteral("value")].toObject();
         if (value[QStringLiteral("/Subtype")].toString() != QLatin1String("/Link"))
             continue;
         Link link;
         link.uri = resolve(value[QStringLiteral("/A")])[QStringLiteral("/URI")].toString().mid(2); // "u:"
-        for (const QJsonValue& v : value[QStringLiteral("/Rect")].toArray())
+        for (const auto& v : value[QStringLiteral("/Rect")].toArray())
             link.rect.append(v.toDouble());
         link.annotation = value;
         result.append(link);
@@ -300,57 +302,78 @@ TEST_F(StampBuildTest, EmptyStampsAddNothing)
 }
 
 // What each font embedding choice writes for a Latin header and a Greek
-// footer in a TrueType face: a face not embedded is written by name where its
-// text fits WinAnsiEncoding, and as an embedded subset where it does not.
+// footer in a face of each kind: a face not embedded is written by name
+// where its text fits WinAnsiEncoding, and as an embedded subset where it
+// does not. No reader warns about any of them.
 struct EmbedModeCase {
     const char* name;
     int enabled; // EnableFontEmbedStatus
     int mode; // FontEmbedIntoPDFDocMode: 0 selected fonts, 1 all, 2 none
     bool selected; // the face is among the selected fonts
-    QStringList expected; // pdffonts: "type embedded/named", in the order written
+    bool embeds; // the header's face is embedded
 };
 
-void PrintTo(const EmbedModeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+struct StampFace {
+    const char* name;
+    const char* named; // pdffonts' type, written by name
+    const char* embedded; // and embedded
+};
 
-class StampFontEmbedTest : public StampBuildTest, public ::testing::WithParamInterface<EmbedModeCase>
+class StampFontEmbedTest : public StampBuildTest,
+                           public ::testing::WithParamInterface<std::tuple<StampFace, EmbedModeCase>>
 {
 };
 
 TEST_P(StampFontEmbedTest, PdfFontsShowWhatTheModeEmbeds)
 {
-    const EmbedModeCase& c = GetParam();
+    const auto& [face, c] = GetParam();
+    const QString faceName = QString::fromUtf8(face.name);
     addImage(QStringLiteral("page.png"), QSize(120, 80));
     header().TextContent = QStringLiteral("Report page #[PageNumber]");
-    header().TextFontName = QStringLiteral("DejaVu Sans");
+    header().TextFontName = faceName;
     footer().TextContent = QString::fromUtf8("\xCE\xA3\xCE\xB5\xCE\xBB\xCE\xAF\xCE\xB4\xCE\xB1");
-    footer().TextFontName = QStringLiteral("DejaVu Sans");
+    footer().TextFontName = faceName;
     sheet.snapshot.FontOptions.EnableFontEmbedStatus = c.enabled;
     sheet.snapshot.FontOptions.FontEmbedIntoPDFDocMode = c.mode;
     if (c.selected)
-        sheet.snapshot.FontOptions.SelectedFontMru = {QStringLiteral("DejaVu Sans")};
+        sheet.snapshot.FontOptions.SelectedFontMru = {faceName};
     run();
 
     const QString pdf = outPath(QStringLiteral("page.pdf"));
     QStringList written;
     for (const PdfCheck::FontEntry& font : PdfCheck::fonts(pdf))
         written.append(font.type + (font.embedded ? QStringLiteral(" embedded") : QStringLiteral(" named")));
-    EXPECT_EQ(written, c.expected);
+    QStringList expected{QString::fromUtf8(face.embedded) + QStringLiteral(" embedded")};
+    if (!c.embeds)
+        expected.prepend(QString::fromUtf8(face.named) + QStringLiteral(" named"));
+    EXPECT_EQ(written, expected);
     const QString text = PdfCheck::text(pdf).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Report page 1"))) << text.toStdString();
     EXPECT_TRUE(text.contains(footer().TextContent)) << text.toStdString();
+    // Fault guarded: an OpenType face with PostScript outlines was written
+    // unembedded with Identity-H, and every reader warned.
+    const QList<QStringList> readers{{"pdftotext", pdf, outPath(QStringLiteral("page.txt"))},
+                                     {"pdftoppm", "-r", "36", pdf, outPath(QStringLiteral("shown"))},
+                                     {"mutool", "draw", "-q", "-N", "-o", outPath(QStringLiteral("shown.png")), pdf}};
+    for (const QStringList& reader : readers) {
+        const auto result = PdfCheck::run(reader.first(), reader.mid(1));
+        EXPECT_TRUE(result.ok() && result.err.isEmpty()) << reader.first().toStdString() << ": " << result.err.constData();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, StampFontEmbedTest,
-    ::testing::Values(EmbedModeCase{"EmbeddingOff", 0, 0, false, {"TrueType named", "CID TrueType embedded"}},
-                      EmbedModeCase{"SelectedFontsWithTheFace", 1, 0, true, {"CID TrueType embedded"}},
-                      EmbedModeCase{
-                          "SelectedFontsWithoutTheFace", 1, 0, false, {"TrueType named", "CID TrueType embedded"}},
-                      EmbedModeCase{"AllFonts", 1, 1, false, {"CID TrueType embedded"}},
-                      EmbedModeCase{"NoFonts", 1, 2, false, {"TrueType named", "CID TrueType embedded"}}),
-    [](const ::testing::TestParamInfo<EmbedModeCase>& info) { return std::string(info.param.name); });
+    ::testing::Combine(::testing::Values(StampFace{"DejaVu Sans", "TrueType", "CID TrueType"},
+                                         StampFace{"Nimbus Sans", "Type 1", "CID Type 0C"}),
+                       ::testing::Values(EmbedModeCase{"EmbeddingOff", 0, 0, false, false},
+                                         EmbedModeCase{"SelectedFontsWithTheFace", 1, 0, true, true},
+                                         EmbedModeCase{"SelectedFontsWithoutTheFace", 1, 0, false, false},
+                                         EmbedModeCase{"AllFonts", 1, 1, false, true},
+                                         EmbedModeCase{"NoFonts", 1, 2, false, false})),
+    [](const auto& info) {
+        std::string name = std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        return name;
+    });
 
 } // namespace
