@@ -141,12 +141,14 @@ void CProfileStore::setAside(const QString& reason)
 }
 
 CProfileStore::ReadResult CProfileStore::ReadIniFile(const QString& path, qint64 maxSize,
-                                                     QMap<QString, QVariant>& values, QString& reason)
+                                                     QMap<QString, QVariant>& values, QString& reason, QByteArray* raw)
 {
     QByteArray bytes;
     const ReadResult result = readBounded(path, maxSize, bytes, reason);
     if (result != ReadResult::Read)
         return result;
+    if (raw)
+        *raw = bytes;
     QTemporaryDir scratch;
     const QString draft = scratch.filePath(QStringLiteral("read.ini"));
     if (!scratch.isValid() || !writeScratch(draft, bytes)) {

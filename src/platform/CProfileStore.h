@@ -97,8 +97,9 @@ public:
     // Reads an INI file of at most `maxSize` bytes without blocking on a
     // FIFO or device: Refused (with `reason`) for anything but a regular
     // file of that size in the INI format, Missing when there is none.
+    // `raw`, when given, gets the file's bytes.
     static ReadResult ReadIniFile(const QString& path, qint64 maxSize, QMap<QString, QVariant>& values,
-                                  QString& reason);
+                                  QString& reason, QByteArray* raw = nullptr);
     // The INI text of `values` (paths with "/"), as the file keeps it;
     // false with `reason` when it cannot be made.
     static bool FormatIniFile(const QMap<QString, QVariant>& values, QByteArray& text, QString& reason);

@@ -6,6 +6,12 @@
 
 namespace {
 
+// The message, and under it the file and why it failed when that is known.
+QString withReason(const QString& text, const QString& path, const QString& reason)
+{
+    return reason.isEmpty() ? text : text + QStringLiteral("\n\n\"%1\": %2.").arg(path, reason);
+}
+
 void tell(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
 {
     MessageRequest request;
@@ -26,6 +32,7 @@ public:
     void SavePDFSettings() override { m_sheet.SavePDFSettings(); }
     bool LoadSettingsFromFile(const QString& path) override { return m_sheet.LoadSettingsFromFile(path) != 0; }
     bool SaveSettingsToFile(const QString& path) override { return m_sheet.SaveSettingsToFile(path) != 0; }
+    QString LastFileError() const override { return m_sheet.LastFileError(); }
 
 private:
     CPDFSettingsPropertySheet& m_sheet;
@@ -81,7 +88,8 @@ void CPDFSettingsFileCommands::LoadSettings(const QString& path)
     if (m_sheet.LoadSettingsFromFile(path))
         tell(m_owner, QStringLiteral("PDF settings load from file successful."), caption, MessageIcon::Information);
     else
-        tell(m_owner, QStringLiteral("Can't load PDF settings."), caption, MessageIcon::Warning);
+        tell(m_owner, withReason(QStringLiteral("Can't load PDF settings."), path, m_sheet.LastFileError()), caption,
+             MessageIcon::Warning);
     m_sheet.LoadPDFSettings();
 }
 
@@ -92,5 +100,6 @@ void CPDFSettingsFileCommands::SaveSettings(const QString& path)
     if (m_sheet.SaveSettingsToFile(path))
         tell(m_owner, QStringLiteral("PDF settings save to file successful."), caption, MessageIcon::Information);
     else
-        tell(m_owner, QStringLiteral("Can't save PDF settings."), caption, MessageIcon::Warning);
+        tell(m_owner, withReason(QStringLiteral("Can't save PDF settings."), path, m_sheet.LastFileError()), caption,
+             MessageIcon::Warning);
 }

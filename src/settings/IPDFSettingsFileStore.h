@@ -14,4 +14,6 @@ public:
     virtual void SavePDFSettings() = 0;
     virtual bool LoadSettingsFromFile(const QString& path) = 0;
     virtual bool SaveSettingsToFile(const QString& path) = 0;
+    // Why the last file call failed, in words for the user; may be empty.
+    virtual QString LastFileError() const { return {}; }
 };
