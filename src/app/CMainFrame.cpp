@@ -23,6 +23,7 @@
 #include "CPaneLayout.h"
 #include "CPDFBuildToolBar.h"
 #include "CPDFToolsPropertySheet.h"
+#include "CMessageBox.h"
 #include "CProfileStore.h"
 #include "CRightFileListView.h"
 #include "CSizableReBar.h"
@@ -441,5 +442,24 @@ void CMainFrame::OnClose()
     m_toolsSheet->hide();
     hide();
     SaveWindowPlacement(QStringLiteral("Position"));
-    CProfileStore::current().Flush();
+    if (!CProfileStore::current().Flush())
+        ReportProfileNotWritten();
+}
+
+void CMainFrame::ReportProfileNotWritten()
+{
+    // Once a run: a second close finds the same fault.
+    if (m_profileFailureShown)
+        return;
+    m_profileFailureShown = true;
+    const CProfileStore& store = CProfileStore::current();
+    MessageRequest request;
+    request.text = QStringLiteral("The settings could not be saved to \"%1\": %2. The file keeps the settings it had.")
+                       .arg(store.filePath(), store.LastWriteError());
+    request.caption = CProfileStore::ApplicationName();
+    request.icon = MessageIcon::Warning;
+    if (m_quietClose)
+        qWarning("%s", qPrintable(request.text));
+    else
+        CMessageBox::Show(nullptr, request);
 }

@@ -122,6 +122,10 @@ public:
     void ApplyShowFoldersTree(bool show);
     void ApplyShowPDFFiles(bool show);
 
+    // A close that must not wait for the user (the session is ending): a
+    // profile that cannot be written is then reported on the error output.
+    void SetQuietClose(bool quiet) { m_quietClose = quiet; }
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -135,6 +139,7 @@ private:
     void ConnectToolBar(CToolBarEx* bar);
     void FillGoDropDown(QMenu* menu);
     void OnClose();
+    void ReportProfileNotWritten();
     void OnListCommand(int id);
 
     const AppStartMode m_startMode;
@@ -171,6 +176,8 @@ private:
     QString m_placementPrefix;
     QString m_shellIntegrateSection;
     bool m_shellIntegrateEnabled = true;
+    bool m_quietClose = false;
+    bool m_profileFailureShown = false;
     struct {
         int showCmd = 1;
         QRect rect;

@@ -1,9 +1,10 @@
 #include "CShellIntegration.h"
 
+#include "CAtomicFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -34,13 +35,9 @@ bool writeExecutable(const QString& path, const QString& text, CShellIntegration
         outcome = {false, QFileInfo(path).path(), QStringLiteral("cannot create the folder")};
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        outcome = {false, path, file.errorString()};
-        return false;
-    }
-    if (!QFile::setPermissions(path, kExecutable)) {
-        outcome = {false, path, QStringLiteral("cannot make it executable")};
+    QString error;
+    if (!CAtomicFileWriter::writeWhole(path, text.toUtf8(), &error, kExecutable)) {
+        outcome = {false, path, error};
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "CFolderToolBar.h"
 #include "CFontListManager.h"
 #include "CMainFrame.h"
+#include "CMessageBox.h"
 #include "CommandIds.h"
 #include "CProfileStore.h"
 #include "CRightFileListView.h"
@@ -40,6 +41,7 @@ bool CVelmoraApp::InitInstance()
     // The start sequence runs from the event loop, so a build or the
     // sheet runs with the loop already serving events.
     QTimer::singleShot(0, this, &CVelmoraApp::StartByMode);
+    QTimer::singleShot(0, this, &CVelmoraApp::ReportProfileProblem);
     return true;
 }
 
@@ -70,6 +72,20 @@ void CVelmoraApp::StartByMode()
         CloseAndQuit();
         break;
     }
+}
+
+// A profile that was refused at start (too large, no regular file) was
+// set aside and the defaults apply: the user is told once, over the window.
+void CVelmoraApp::ReportProfileProblem()
+{
+    const QString problem = CProfileStore::current().LoadProblem();
+    if (problem.isEmpty())
+        return;
+    MessageRequest request;
+    request.text = problem;
+    request.caption = CProfileStore::ApplicationName();
+    request.icon = MessageIcon::Warning;
+    CMessageBox::Show(m_mainFrame && m_mainFrame->isVisible() ? m_mainFrame.get() : nullptr, request);
 }
 
 void CVelmoraApp::StartShellListBuild()
@@ -133,8 +149,10 @@ void CVelmoraApp::InstallTerminationHandler()
     // A termination signal is an ordinary close of the main window, so the
     // window saves its state as when the user closes it.
     CTerminationSignal::Install(this, [this] {
-        if (m_mainFrame && m_mainFrame->isVisible())
+        if (m_mainFrame && m_mainFrame->isVisible()) {
+            m_mainFrame->SetQuietClose(true);
             m_mainFrame->close();
+        }
         quit();
     });
 }

@@ -43,6 +43,7 @@ private:
     static void RestoreFileListViewMode(CMainFrame& frame);
     static void ApplyStoredFolderToolBar(CMainFrame& frame);
     void StartByMode();
+    void ReportProfileProblem();
     void StartShellListBuild();
     void CloseAndQuit();
     void InstallTerminationHandler();

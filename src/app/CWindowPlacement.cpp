@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -15,9 +17,21 @@ QString name(const QString& prefix, const char* value)
 
 qint64 distanceSquared(const QRect& rect, const QRect& screen)
 {
-    const qint64 dx = std::max({0, screen.left() - rect.right(), rect.left() - screen.right()});
-    const qint64 dy = std::max({0, screen.top() - rect.bottom(), rect.top() - screen.bottom()});
+    const qint64 dx = std::max({qint64(0), qint64(screen.left()) - rect.right(), qint64(rect.left()) - screen.right()});
+    const qint64 dy = std::max({qint64(0), qint64(screen.top()) - rect.bottom(), qint64(rect.top()) - screen.bottom()});
+    // Coordinates are ints: the squares stay far below the 64-bit range.
     return dx * dx + dy * dy;
+}
+
+// Whether the window's title bar lies on `screen` far enough to be grabbed:
+// its whole height and kGrabWidth pixels of its width (all of a narrower one).
+bool titleBarOn(const QRect& rect, const QRect& screen)
+{
+    const qint64 left = std::max<qint64>(rect.left(), screen.left());
+    const qint64 right = std::min<qint64>(qint64(rect.left()) + rect.width(), qint64(screen.left()) + screen.width());
+    const qint64 grab = std::min<qint64>(WindowPlacement::kGrabWidth, rect.width());
+    return right - left >= grab && rect.top() >= screen.top()
+           && qint64(rect.top()) + WindowPlacement::kTitleBarHeight <= qint64(screen.top()) + screen.height();
 }
 
 } // namespace
@@ -32,11 +46,14 @@ WindowPlacement WindowPlacement::Load(const QString& section, const QString& pre
     p.showCmd = read("showCmd", SW_SHOWNORMAL);
     p.minPosition = {read("ptMinPosition.x", 0), read("ptMinPosition.y", 0)};
     p.maxPosition = {read("ptMaxPosition.x", 0), read("ptMaxPosition.y", 0)};
-    const int left = read("rcNormalPosition.left", 0);
-    const int top = read("rcNormalPosition.top", 0);
-    const int right = read("rcNormalPosition.right", 0);
-    const int bottom = read("rcNormalPosition.bottom", 0);
-    p.normalPosition = QRect(QPoint(left, top), QSize(right - left, bottom - top));
+    const qint64 left = read("rcNormalPosition.left", 0);
+    const qint64 top = read("rcNormalPosition.top", 0);
+    const qint64 width = read("rcNormalPosition.right", 0) - left;
+    const qint64 height = read("rcNormalPosition.bottom", 0) - top;
+    // Sizes in 64 bits; a rectangle no screen could hold counts as none.
+    if (width > 0 && height > 0 && width <= kMaxExtent && height <= kMaxExtent && std::abs(left) <= kMaxExtent
+        && std::abs(top) <= kMaxExtent)
+        p.normalPosition = QRect(int(left), int(top), int(width), int(height));
     return p;
 }
 
@@ -74,7 +91,7 @@ QRect WindowPlacement::PullOntoScreens(const QRect& rect, const QList<QRect>& sc
     const QRect* nearest = nullptr;
     qint64 best = std::numeric_limits<qint64>::max();
     for (const QRect& screen : screens) {
-        if (screen.intersects(rect))
+        if (titleBarOn(rect, screen))
             return rect;
         const qint64 d = distanceSquared(rect, screen);
         if (d < best) {

@@ -28,8 +28,13 @@ struct WindowPlacement {
     // What the window reports now.
     static WindowPlacement Of(const QWidget& window);
 
-    // A rectangle that lies off every screen is moved onto the nearest
-    // one, keeping its size where it fits; one that touches a screen is
-    // kept as it is.
+    // A rectangle whose title bar lies on no screen (off every screen, or
+    // a pixel on one) is moved onto the nearest, keeping its size where it
+    // fits; one whose title bar can be grabbed on a screen is kept as it is.
     static QRect PullOntoScreens(const QRect& rect, const QList<QRect>& screens);
+
+    static constexpr int kTitleBarHeight = 24; // what must be on a screen of the top edge
+    static constexpr int kGrabWidth = 100; // and of its width
+    // Stored positions and sizes beyond this are no window's: ignored.
+    static constexpr qint64 kMaxExtent = 1 << 20;
 };

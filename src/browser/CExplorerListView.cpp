@@ -87,7 +87,8 @@ void CExplorerListView::SortByColumn(int column)
 
 int CExplorerListView::ViewModeFromCommand(int command)
 {
-    const unsigned index = static_cast<unsigned>(command - kViewCommands[0]) / 2;
+    // Unsigned throughout: any stored number, the extremes too, maps.
+    const unsigned index = (static_cast<unsigned>(command) - static_cast<unsigned>(kViewCommands[0])) / 2;
     return index <= 3 ? static_cast<int>(index) : Details;
 }
 

@@ -3,6 +3,7 @@
 #include "PdfDocument_p.h"
 #include "PdfParameters_p.h"
 #include "PdfSecurity_p.h"
+#include "ReplaceTarget.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
@@ -38,38 +39,21 @@ namespace {
 
 std::string folderOf(const std::string& path)
 {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return FolderOfPath(path);
 }
 
-// The file a destination names: the target of a symbolic link, so that the
-// link stays and the file it points to gets the new content (the
-// destination itself when a link leads nowhere). Links are followed as the
-// kernel follows them in a sticky, world-writable folder such as /tmp: one
-// planted there by another user (owning neither the link's folder nor
-// being us) is refused, or it could make us replace that user's victim.
+// The file a destination names, under the program's rule for links
+// (ReplaceTarget.h).
 std::string finalPath(const std::string& destination)
 {
-    std::string path = destination;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat link {
-        };
-        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return path;
-        const std::string folder = folderOf(path);
-        struct stat shared {
-        };
-        if (::stat(folder.empty() ? "." : folder.c_str(), &shared) == 0 && (shared.st_mode & S_ISVTX)
-            && (shared.st_mode & S_IWOTH) && link.st_uid != ::geteuid() && link.st_uid != shared.st_uid)
-            cannotCreate(destination, QStringLiteral("it is a link that another user made in a shared folder"));
-        std::string target(size_t(link.st_size > 0 ? link.st_size : PATH_MAX) + 1, '\0');
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length <= 0 || size_t(length) >= target.size())
-            return destination;
-        target.resize(size_t(length));
-        path = target.front() == '/' ? target : folder + target;
-        if (::lstat(path.c_str(), &link) != 0)
-            return destination;
+    std::string target;
+    switch (ResolveReplaceTarget(destination, target)) {
+    case ReplaceTargetError::None:
+        return target;
+    case ReplaceTargetError::PlantedLink:
+        cannotCreate(destination, QStringLiteral("it is a link that another user made in a shared folder"));
+    case ReplaceTargetError::TooManyLinks:
+        break;
     }
     cannotCreate(destination, QString::fromLocal8Bit(std::strerror(ELOOP)));
 }

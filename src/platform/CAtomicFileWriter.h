@@ -1,18 +1,26 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <functional>
-#include <memory>
+#include <optional>
+#include <string>
 
-class QSaveFile;
-
-// The one way the program writes a file it owns (project files, lists):
-// the data goes to a temporary file in the target's folder, which replaces
-// the target only by commit(). Until then an existing target is untouched;
-// a writer destroyed without commit() removes its temporary file.
-// An existing target's permissions are kept.
+// The one way the program writes a file it keeps (project files, the
+// profile, the key file, lists, the file-manager scripts): the data goes
+// to a temporary file in the target's folder, which replaces the target
+// only by commit(), after every byte was written and flushed to the disk
+// with its errors checked. Until then an existing target is untouched; a
+// failed or abandoned writer removes its temporary file.
+//
+// Links are followed by the program's rule (ReplaceTarget.h): one planted
+// by another user in a sticky, world-writable folder is refused. A target
+// that is not a regular file (a device, a FIFO, a folder, or a link to
+// one) is never replaced. An existing target's permissions are kept unless
+// setPermissions() says otherwise; a new file gets the usual 0666 less
+// the umask.
 class CAtomicFileWriter
 {
 public:
@@ -22,14 +30,22 @@ public:
     CAtomicFileWriter(const CAtomicFileWriter&) = delete;
     CAtomicFileWriter& operator=(const CAtomicFileWriter&) = delete;
 
-    // False when the temporary file cannot be created; errorString() says why.
+    // The permissions the written file gets, whatever the target had
+    // (a private file is made with no wider rights on the way). Before open().
+    void setPermissions(QFileDevice::Permissions permissions);
+
+    // False when the target may not be replaced or the temporary file
+    // cannot be created; errorString() says why.
     bool open();
+    // False on any write error (a full disk); the writer is then cancelled.
     bool write(const QByteArray& data);
-    // Replaces the target; false (and the target unchanged) on any error.
+    // Flushes to the disk and replaces the target; false (the target
+    // unchanged, no temporary left) on any error.
     bool commit();
     // Drops what was written; the target stays as it was.
     void cancel();
 
+    // Why the last call failed, in words for a message ("No space left on device").
     QString errorString() const;
 
     // Test seam: when set, every write asks it first and fails when it
@@ -38,10 +54,19 @@ public:
     static void setWriteFaultForTesting(WriteFault fault);
 
     // Writes `data` to `targetPath` in one go with the rules above.
-    static bool writeWhole(const QString& targetPath, const QByteArray& data, QString* error = nullptr);
+    static bool writeWhole(const QString& targetPath, const QByteArray& data, QString* error = nullptr,
+                           std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
 private:
-    std::unique_ptr<QSaveFile> m_file;
+    bool fail(const QString& reason);
+    bool failErrno(int error);
+    bool checkTarget();
+
+    QString m_path;
+    std::string m_target;
+    std::string m_temporary;
+    int m_fd = -1;
+    std::optional<unsigned> m_mode;
     qint64 m_written = 0;
     QString m_error;
 };

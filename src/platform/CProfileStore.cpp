@@ -1,12 +1,21 @@
 #include "CProfileStore.h"
 
+#include "CAtomicFileWriter.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,23 +27,169 @@ CProfileStore& defaultStore()
     return store;
 }
 
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOthers =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The bytes of a regular file of at most `maxSize` bytes. Opened without
+// blocking, so that a FIFO or a device is looked at, never waited on.
+CProfileStore::ReadResult readBounded(const QString& path, qint64 maxSize, QByteArray& bytes, QString& reason)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return CProfileStore::ReadResult::Missing;
+        reason = systemError(errno);
+        return CProfileStore::ReadResult::Refused;
+    }
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        reason = QStringLiteral("it is not a regular file");
+    else if (info.st_size > maxSize)
+        reason = QStringLiteral("it is larger than %1 KB").arg(maxSize / 1024);
+    bytes.resize(reason.isEmpty() ? qsizetype(info.st_size) + 1 : 0);
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            reason = systemError(errno);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    if (reason.isEmpty() && got > maxSize)
+        reason = QStringLiteral("it is larger than %1 KB").arg(maxSize / 1024);
+    bytes.truncate(got);
+    return reason.isEmpty() ? CProfileStore::ReadResult::Read : CProfileStore::ReadResult::Refused;
+}
+
+// A private scratch file for QSettings, which reads and writes the INI
+// format only by file name.
+bool writeScratch(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const bool written = file.write(bytes) == bytes.size();
+    return file.flush() && written && file.error() == QFileDevice::NoError;
+}
+
+QMap<QString, QVariant> valuesOf(QSettings& file)
+{
+    QMap<QString, QVariant> values;
+    for (const QString& name : file.allKeys())
+        values.insert(name, file.value(name));
+    return values;
+}
+
 } // namespace
 
 CProfileStore::CProfileStore(const QString& filePath)
+    : m_path(filePath)
 {
-    // The profile may hold private values: create it owner-only before
-    // QSettings first writes it (its later rewrites keep the permissions).
-    if (!QFileInfo::exists(filePath) && QDir().mkpath(QFileInfo(filePath).absolutePath())) {
-        QFile file(filePath);
-        if (file.open(QIODevice::WriteOnly))
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    load();
 }
 
 CProfileStore::~CProfileStore()
 {
     Flush();
+}
+
+void CProfileStore::load()
+{
+    QString reason;
+    switch (ReadIniFile(m_path, kMaxFileSize, m_base, reason)) {
+    case ReadResult::Missing: break;
+    case ReadResult::Read:
+        // A profile others could read is closed up again.
+        if (const QFileInfo info(m_path); !info.isSymLink() && (info.permissions() & kOthers))
+            QFile::setPermissions(m_path, kOwnerOnly);
+        break;
+    case ReadResult::Refused: setAside(reason); break;
+    }
+    m_values = m_base;
+}
+
+void CProfileStore::setAside(const QString& reason)
+{
+    m_base.clear();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_path + QStringLiteral(".refused-") + stamp;
+    for (int n = 2; QFileInfo(aside).exists() || QFileInfo(aside).isSymLink(); ++n)
+        aside = m_path + QStringLiteral(".refused-%1-%2").arg(stamp).arg(n);
+    // The name itself moves (a link stays a link): nothing it points to is touched.
+    const QByteArray from = QFile::encodeName(m_path);
+    if (::rename(from.constData(), QFile::encodeName(aside).constData()) == 0) {
+        m_loadProblem = QStringLiteral("The settings file \"%1\" was not read: %2. It was set aside as \"%3\"; "
+                                       "the default settings are used.")
+                            .arg(m_path, reason, aside);
+        return;
+    }
+    m_writable = false;
+    m_loadProblem = QStringLiteral("The settings file \"%1\" was not read: %2. It could not be set aside (%3), so "
+                                   "the default settings are used and nothing is saved to it.")
+                        .arg(m_path, reason, systemError(errno));
+}
+
+CProfileStore::ReadResult CProfileStore::ReadIniFile(const QString& path, qint64 maxSize,
+                                                     QMap<QString, QVariant>& values, QString& reason, QByteArray* raw)
+{
+    QByteArray bytes;
+    const ReadResult result = readBounded(path, maxSize, bytes, reason);
+    if (result != ReadResult::Read)
+        return result;
+    if (raw)
+        *raw = bytes;
+    QTemporaryDir scratch;
+    const QString draft = scratch.filePath(QStringLiteral("read.ini"));
+    if (!scratch.isValid() || !writeScratch(draft, bytes)) {
+        reason = QStringLiteral("the temporary folder cannot take a copy of it");
+        return ReadResult::Refused;
+    }
+    QSettings file(draft, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError) {
+        reason = QStringLiteral("it is not in the settings file format");
+        return ReadResult::Refused;
+    }
+    values = valuesOf(file);
+    return ReadResult::Read;
+}
+
+bool CProfileStore::FormatIniFile(const QMap<QString, QVariant>& values, QByteArray& text, QString& reason)
+{
+    // QSettings makes the text in a private folder; it is read back and
+    // compared, since its own writing reports no error of a full disk.
+    QTemporaryDir scratch;
+    const QString draft = scratch.filePath(QStringLiteral("write.ini"));
+    reason = QStringLiteral("the settings text could not be made in the temporary folder");
+    if (!scratch.isValid())
+        return false;
+    {
+        QSettings file(draft, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            file.setValue(it.key(), it.value());
+        file.sync();
+        if (file.status() != QSettings::NoError)
+            return false;
+    }
+    QFile written(draft);
+    if (!values.isEmpty() && !written.open(QIODevice::ReadOnly))
+        return false;
+    text = written.isOpen() ? written.readAll() : QByteArray();
+    QSettings check(draft, QSettings::IniFormat);
+    if (valuesOf(check) != values)
+        return false;
+    reason.clear();
+    return true;
 }
 
 QString CProfileStore::OrganisationName()
@@ -67,8 +222,7 @@ void CProfileStore::setCurrent(CProfileStore* store)
 
 QString CProfileStore::filePath() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_settings->fileName();
+    return m_path;
 }
 
 QString CProfileStore::GroupPath(const QString& section)
@@ -80,13 +234,19 @@ QString CProfileStore::GroupPath(const QString& section)
 
 QString CProfileStore::key(const QString& section, const QString& entry) const
 {
-    return GroupPath(section) + QLatin1Char('/') + entry;
+    const QString group = GroupPath(section);
+    return group.isEmpty() ? entry : group + QLatin1Char('/') + entry;
+}
+
+QVariant CProfileStore::valueOf(const QString& section, const QString& entry) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_values.value(key(section, entry));
 }
 
 int CProfileStore::GetProfileInt(const QString& section, const QString& entry, int defaultValue) const
 {
-    std::lock_guard lock(m_mutex);
-    const QVariant value = m_settings->value(key(section, entry));
+    const QVariant value = valueOf(section, entry);
     if (!value.isValid())
         return defaultValue;
     bool ok = false;
@@ -101,8 +261,7 @@ bool CProfileStore::WriteProfileInt(const QString& section, const QString& entry
 
 QString CProfileStore::GetProfileString(const QString& section, const QString& entry, const QString& defaultValue) const
 {
-    std::lock_guard lock(m_mutex);
-    const QVariant value = m_settings->value(key(section, entry));
+    const QVariant value = valueOf(section, entry);
     return value.isValid() ? value.toString() : defaultValue;
 }
 
@@ -113,8 +272,7 @@ bool CProfileStore::WriteProfileString(const QString& section, const QString& en
 
 bool CProfileStore::GetProfileBinary(const QString& section, const QString& entry, QByteArray& value) const
 {
-    std::lock_guard lock(m_mutex);
-    const QVariant stored = m_settings->value(key(section, entry));
+    const QVariant stored = valueOf(section, entry);
     value.clear();
     if (!stored.isValid())
         return false;
@@ -130,72 +288,133 @@ bool CProfileStore::WriteProfileBinary(const QString& section, const QString& en
 bool CProfileStore::writeValue(const QString& section, const QString& entry, const QVariant& value)
 {
     std::lock_guard lock(m_mutex);
-    m_settings->setValue(key(section, entry), value);
-    return m_settings->status() == QSettings::NoError;
+    m_values.insert(key(section, entry), value);
+    return true;
 }
 
 bool CProfileStore::HasEntry(const QString& section, const QString& entry) const
 {
     std::lock_guard lock(m_mutex);
-    return m_settings->contains(key(section, entry));
+    return m_values.contains(key(section, entry));
 }
 
 void CProfileStore::RemoveEntry(const QString& section, const QString& entry)
 {
     std::lock_guard lock(m_mutex);
-    m_settings->remove(entry.isEmpty() ? GroupPath(section) : key(section, entry));
+    if (!entry.isEmpty()) {
+        m_values.remove(key(section, entry));
+        return;
+    }
+    const QString group = GroupPath(section);
+    if (group.isEmpty()) {
+        m_values.clear();
+        return;
+    }
+    m_values.remove(group);
+    const QString prefix = group + QLatin1Char('/');
+    for (auto it = m_values.lowerBound(prefix); it != m_values.end() && it.key().startsWith(prefix);)
+        it = m_values.erase(it);
 }
 
 QStringList CProfileStore::Entries(const QString& section) const
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->beginGroup(GroupPath(section));
-    const QStringList keys = m_settings->childKeys();
-    m_settings->endGroup();
+    QStringList keys;
+    const QMap<QString, QVariant> below = ValuesBelow(section);
+    for (auto it = below.cbegin(); it != below.cend(); ++it)
+        if (!it.key().contains(QLatin1Char('/')))
+            keys.append(it.key());
     return keys;
 }
 
 QStringList CProfileStore::Subsections(const QString& section) const
 {
-    std::lock_guard lock(m_mutex);
-    m_settings->beginGroup(GroupPath(section));
-    const QStringList groups = m_settings->childGroups();
-    m_settings->endGroup();
+    QStringList groups;
+    const QMap<QString, QVariant> below = ValuesBelow(section);
+    for (auto it = below.cbegin(); it != below.cend(); ++it) {
+        const qsizetype slash = it.key().indexOf(QLatin1Char('/'));
+        if (slash > 0 && (groups.isEmpty() || groups.constLast() != it.key().left(slash)))
+            groups.append(it.key().left(slash));
+    }
+    groups.removeDuplicates();
     return groups;
 }
 
 QMap<QString, QVariant> CProfileStore::ValuesBelow(const QString& section) const
 {
     std::lock_guard lock(m_mutex);
+    const QString group = GroupPath(section);
+    if (group.isEmpty())
+        return m_values;
+    const QString prefix = group + QLatin1Char('/');
     QMap<QString, QVariant> values;
-    m_settings->beginGroup(GroupPath(section));
-    for (const QString& name : m_settings->allKeys())
-        values.insert(name, m_settings->value(name));
-    m_settings->endGroup();
+    for (auto it = m_values.lowerBound(prefix); it != m_values.cend() && it.key().startsWith(prefix); ++it)
+        values.insert(it.key().mid(prefix.size()), it.value());
     return values;
 }
 
 void CProfileStore::ReplaceValuesBelow(const QString& section, const QMap<QString, QVariant>& values)
 {
+    RemoveEntry(section, QString());
     std::lock_guard lock(m_mutex);
-    m_settings->beginGroup(GroupPath(section));
-    m_settings->remove(QString());
+    const QString group = GroupPath(section);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
-        m_settings->setValue(it.key(), it.value());
-    m_settings->endGroup();
+        m_values.insert(group.isEmpty() ? it.key() : group + QLatin1Char('/') + it.key(), it.value());
+}
+
+CProfileStore::Values CProfileStore::mergedWithFile() const
+{
+    Values merged;
+    QString ignored;
+    // What the file holds now: another copy of the program may have
+    // written it since it was read. A file that cannot be read now is
+    // taken as it was.
+    if (ReadIniFile(m_path, kMaxFileSize, merged, ignored) == ReadResult::Refused)
+        merged = m_base;
+    for (auto it = m_base.cbegin(); it != m_base.cend(); ++it)
+        if (!m_values.contains(it.key()))
+            merged.remove(it.key());
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
+        const auto base = m_base.constFind(it.key());
+        if (base == m_base.cend() || base.value() != it.value())
+            merged.insert(it.key(), it.value());
+    }
+    return merged;
 }
 
 bool CProfileStore::Flush()
 {
     std::lock_guard lock(m_mutex);
-    m_settings->sync();
-    restrictPermissions();
-    return m_settings->status() == QSettings::NoError;
+    if (!m_writable) {
+        m_writeError = QStringLiteral("the file found at start was not read and could not be set aside");
+        return false;
+    }
+    if (m_values == m_base)
+        return true;
+    const Values merged = mergedWithFile();
+    QByteArray text;
+    QString reason;
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        m_writeError = QStringLiteral("its folder cannot be made");
+        return false;
+    }
+    if (!FormatIniFile(merged, text, reason) || !CAtomicFileWriter::writeWhole(m_path, text, &reason, kOwnerOnly)) {
+        m_writeError = reason;
+        return false;
+    }
+    m_base = merged;
+    m_values = merged;
+    m_writeError.clear();
+    return true;
 }
 
-void CProfileStore::restrictPermissions()
+QString CProfileStore::LastWriteError() const
 {
-    const QString path = m_settings->fileName();
-    if (QFileInfo::exists(path))
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::lock_guard lock(m_mutex);
+    return m_writeError;
+}
+
+QString CProfileStore::LoadProblem() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loadProblem;
 }

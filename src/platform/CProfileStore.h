@@ -6,10 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
 #include <mutex>
-
-class QSettings;
 
 // The program's profile: integers, strings and binary values in named
 // sections, kept in an INI file under the user's config folder.
@@ -17,6 +14,13 @@ class QSettings;
 // Section names are written with backslashes ("Settings\GeneralSettings");
 // each backslash opens a nested group. Value names are kept as given.
 // The file is readable by its owner only.
+//
+// The values live in memory: the file is read once, when the store is
+// made, and written by Flush() through the checked file writer. A file
+// that is no regular file or larger than kMaxFileSize is not read: it is
+// set aside under a new name (LoadProblem() says so) and the defaults
+// apply. Flush() writes only what this process changed, over what the file
+// holds at that moment, so a second copy of the program keeps its changes.
 //
 // One store is current for the process (see current()); tests install a
 // store over a temporary file so the real profile is never touched.
@@ -77,18 +81,47 @@ public:
     // ValuesBelow gives them).
     void ReplaceValuesBelow(const QString& section, const QMap<QString, QVariant>& values);
 
-    // Writes pending changes to the file; false when the file cannot be
-    // written.
+    // Writes this process's changes over what the file holds now; false
+    // (the file as it was) when it cannot be written: LastWriteError() says why.
     bool Flush();
+    QString LastWriteError() const;
+
+    // Empty, or why the file found at start was not used ("... was set
+    // aside as ..."): for a message to the user.
+    QString LoadProblem() const;
+
+    // The largest profile or project file read.
+    static constexpr qint64 kMaxFileSize = 2 * 1024 * 1024;
+
+    enum class ReadResult { Missing, Read, Refused };
+    // Reads an INI file of at most `maxSize` bytes without blocking on a
+    // FIFO or device: Refused (with `reason`) for anything but a regular
+    // file of that size in the INI format, Missing when there is none.
+    // `raw`, when given, gets the file's bytes.
+    static ReadResult ReadIniFile(const QString& path, qint64 maxSize, QMap<QString, QVariant>& values,
+                                  QString& reason, QByteArray* raw = nullptr);
+    // The INI text of `values` (paths with "/"), as the file keeps it;
+    // false with `reason` when it cannot be made.
+    static bool FormatIniFile(const QMap<QString, QVariant>& values, QByteArray& text, QString& reason);
 
     // "Settings\GeneralSettings" -> "Settings/GeneralSettings".
     static QString GroupPath(const QString& section);
 
 private:
+    using Values = QMap<QString, QVariant>;
+
     QString key(const QString& section, const QString& entry) const;
     bool writeValue(const QString& section, const QString& entry, const QVariant& value);
-    void restrictPermissions();
+    QVariant valueOf(const QString& section, const QString& entry) const;
+    void load();
+    void setAside(const QString& reason);
+    Values mergedWithFile() const;
 
     mutable std::mutex m_mutex;
-    std::unique_ptr<QSettings> m_settings;
+    QString m_path;
+    Values m_values; // what the program sees
+    Values m_base; // what the file held when last read or written
+    bool m_writable = true;
+    QString m_loadProblem;
+    QString m_writeError;
 };

@@ -6,6 +6,12 @@
 
 namespace {
 
+// The message, and under it the file and why it failed when that is known.
+QString withReason(const QString& text, const QString& path, const QString& reason)
+{
+    return reason.isEmpty() ? text : text + QStringLiteral("\n\n\"%1\": %2.").arg(path, reason);
+}
+
 void tell(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
 {
     MessageRequest request;
@@ -34,6 +40,7 @@ public:
     {
         return m_sheet.GetCommittedSettings().Security.UnreadableReason;
     }
+    QString LastFileError() const override { return m_sheet.LastFileError(); }
 
 private:
     CPDFSettingsPropertySheet& m_sheet;
@@ -87,7 +94,8 @@ void CPDFSettingsFileCommands::LoadSettings(const QString& path)
 {
     const QString caption = QStringLiteral("Load Settings");
     if (!m_sheet.LoadSettingsFromFile(path)) {
-        tell(m_owner, QStringLiteral("Can't load PDF settings."), caption, MessageIcon::Warning);
+        tell(m_owner, withReason(QStringLiteral("Can't load PDF settings."), path, m_sheet.LastFileError()), caption,
+             MessageIcon::Warning);
         m_sheet.LoadPDFSettings();
         return;
     }
@@ -129,5 +137,6 @@ void CPDFSettingsFileCommands::SaveSettings(const QString& path)
     if (m_sheet.SaveSettingsToFile(path))
         tell(m_owner, QStringLiteral("PDF settings save to file successful."), caption, MessageIcon::Information);
     else
-        tell(m_owner, QStringLiteral("Can't save PDF settings."), caption, MessageIcon::Warning);
+        tell(m_owner, withReason(QStringLiteral("Can't save PDF settings."), path, m_sheet.LastFileError()), caption,
+             MessageIcon::Warning);
 }

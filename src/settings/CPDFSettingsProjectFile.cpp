@@ -1,13 +1,13 @@
 #include "CPDFSettingsProjectFile.h"
 
 #include "CAtomicFileWriter.h"
-#include "CProfileStore.h"
+#include "CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
+#include "CPDFSettingsPDFWatermarksPropertyPage.h"
+#include "CPDFSettingsTable.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
-#include <QTemporaryDir>
+#include <QHash>
+#include <QRegularExpression>
 
 namespace {
 
@@ -17,16 +17,100 @@ const QString kFormatKey = QStringLiteral("VelmoraProjectFile/Format");
 const QString kDigestKey = QStringLiteral("VelmoraProjectFile/Digest");
 const QString kFormat = QStringLiteral("Velmora PDF settings 1");
 
+// Every stored value of the settings table by its path below "Settings";
+// a name list by its base name, which takes "Count" and numbers after it.
+struct KnownValues {
+    QHash<QString, const PDFSettingRow*> values;
+    QHash<QString, const PDFSettingRow*> nameLists;
+};
+
+const KnownValues& knownValues()
+{
+    static const KnownValues known = [] {
+        KnownValues k;
+        for (const PDFSettingRow& row : CPDFSettingsTable::Rows()) {
+            const QString prefix = CPDFSettingsTable::Prefix(row.page);
+            const QString path = CProfileStore::GroupPath(CPDFSettingsTable::Section(row.page)).mid(kSettings.size() + 1)
+                                 + u'/' + CPDFSettingsTable::ValueName(row, prefix);
+            (row.kind == PDFSettingKind::NameList ? k.nameLists : k.values).insert(path, &row);
+        }
+        return k;
+    }();
+    return known;
+}
+
+// A history section of a page, below "Settings", and its names' prefix.
+bool isHistoryValue(const QString& path)
+{
+    const std::pair<const char*, const char*> histories[] = {
+        {CPDFSettingsPDFPageHeaderFooterPropertyPage::kHistorySection,
+         CPDFSettingsPDFPageHeaderFooterPropertyPage::kHistoryPrefix},
+        {CPDFSettingsPDFWatermarksPropertyPage::kHistorySection, CPDFSettingsPDFWatermarksPropertyPage::kHistoryPrefix},
+    };
+    for (const auto& [section, prefix] : histories) {
+        const QString start = CProfileStore::GroupPath(QLatin1String(section)).mid(kSettings.size() + 1) + u'/'
+                              + QLatin1String(prefix) + u'_';
+        if (path.startsWith(start) && !path.mid(start.size()).contains(u'/'))
+            return true;
+    }
+    return false;
+}
+
+// "Settings/PDFPageHeader&Footer" as an INI line writes it: "\" for "/",
+// "%26" for "&".
+QString unescapeIni(QByteArray text)
+{
+    text.replace('\\', '/');
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(text));
+}
+
+// The line of the file that holds `key` (a full path), 0 when none does.
+int lineOf(const QByteArray& raw, const QString& key)
+{
+    QString section;
+    int number = 0;
+    for (const QByteArray& line : raw.split('\n')) {
+        ++number;
+        const QByteArray text = line.trimmed();
+        if (text.startsWith('[') && text.endsWith(']')) {
+            section = unescapeIni(text.mid(1, text.size() - 2));
+            continue;
+        }
+        const qsizetype equals = text.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QString name = unescapeIni(text.left(equals).trimmed());
+        const bool root = section.isEmpty() || section == QStringLiteral("General");
+        if ((root ? name : section + u'/' + name) == key)
+            return number;
+    }
+    return 0;
+}
+
+QString shown(const QVariant& value)
+{
+    const QString text = value.typeId() == QMetaType::QByteArray ? QStringLiteral("(binary)") : value.toString();
+    return text.size() > 60 ? text.left(60) + QStringLiteral("...") : text;
+}
+
+// "line 12: "GeneralSettings_BuildMode=7" ..." for a message.
+QString atLine(const QByteArray& raw, const QString& key, const QVariant& value)
+{
+    const int line = lineOf(raw, key);
+    const QString entry = QStringLiteral("\"%1=%2\"").arg(key.section(u'/', -1), shown(value));
+    return line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(entry) : entry;
+}
+
 } // namespace
 
-QMap<QString, QVariant> CPDFSettingsProjectFile::GroupValues(QSettings& file, const QString& group)
+bool CPDFSettingsProjectFile::IsKnownValue(const QString& path)
 {
-    QMap<QString, QVariant> values;
-    file.beginGroup(group);
-    for (const QString& name : file.allKeys())
-        values.insert(name, file.value(name));
-    file.endGroup();
-    return values;
+    const KnownValues& known = knownValues();
+    if (known.values.contains(path) || isHistoryValue(path))
+        return true;
+    static const QRegularExpression listEntry(QStringLiteral("^(.*?)(Count|[0-9]{1,4})$"));
+    const QRegularExpressionMatch match = listEntry.match(path);
+    return match.hasMatch() && known.nameLists.contains(match.captured(1));
 }
 
 QByteArray CPDFSettingsProjectFile::Digest(const QMap<QString, QVariant>& values)
@@ -44,64 +128,98 @@ QByteArray CPDFSettingsProjectFile::Digest(const QMap<QString, QVariant>& values
     return hash.result().toHex();
 }
 
-bool CPDFSettingsProjectFile::Save(const CProfileStore& store, const QString& path)
+bool CPDFSettingsProjectFile::Save(const CProfileStore& store, const QString& path, QString* reason)
 {
-    // The INI text is made by the same writer as the profile's, in a
-    // private folder; the project file itself gets it whole or not at all.
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return false;
-    const QString draft = scratch.filePath(QStringLiteral("settings.vmp"));
-    {
-        QSettings file(draft, QSettings::IniFormat);
-        const QMap<QString, QVariant> values = store.ValuesBelow(kSettings);
-        file.beginGroup(kSettings);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            file.setValue(it.key(), it.value());
-        file.endGroup();
-        file.sync();
-        if (file.status() != QSettings::NoError)
-            return false;
-    }
-    {
-        // The digest covers the values as a reader will see them.
-        QSettings file(draft, QSettings::IniFormat);
-        file.setValue(kFormatKey, kFormat);
-        file.setValue(kDigestKey, QString::fromLatin1(Digest(GroupValues(file, kSettings))));
-        file.sync();
-        if (file.status() != QSettings::NoError)
-            return false;
-    }
-    QFile text(draft);
-    if (!text.open(QIODevice::ReadOnly))
-        return false;
-    return CAtomicFileWriter::writeWhole(path, text.readAll());
+    QMap<QString, QVariant> settings;
+    const QMap<QString, QVariant> stored = store.ValuesBelow(kSettings);
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (IsKnownValue(it.key()))
+            settings.insert(it.key(), it.value());
+    QMap<QString, QVariant> file;
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        file.insert(kSettings + u'/' + it.key(), it.value());
+    // The text is checked to read back as these very values, so the digest
+    // covers what a reader will see.
+    file.insert(kFormatKey, kFormat);
+    file.insert(kDigestKey, QString::fromLatin1(Digest(settings)));
+    QByteArray text;
+    QString why;
+    const bool saved = CProfileStore::FormatIniFile(file, text, why) && CAtomicFileWriter::writeWhole(path, text, &why);
+    if (!saved && reason)
+        *reason = why;
+    return saved;
 }
 
-bool CPDFSettingsProjectFile::Read(const QString& path, QMap<QString, QVariant>& values)
+bool CPDFSettingsProjectFile::Check(const QMap<QString, QVariant>& all, const QByteArray& raw, QString& reason)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxFileSize)
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        if (!it.key().startsWith(kSettings + u'/') && !it.key().startsWith(kMarker + u'/')) {
+            reason = QStringLiteral("%1 is no part of a settings project file").arg(atLine(raw, it.key(), it.value()));
+            return false;
+        }
+    }
+    if (all.value(kFormatKey).toString() != kFormat || !all.contains(kDigestKey)) {
+        reason = QStringLiteral("it is no settings project file: its format marker \"%1\" is missing").arg(kFormat);
         return false;
-    QSettings file(path, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError)
-        return false;
-    if (!file.childKeys().isEmpty() || file.childGroups() != QStringList({kSettings, kMarker}))
-        return false;
-    if (file.value(kFormatKey).toString() != kFormat || GroupValues(file, kMarker).size() != 2)
-        return false;
-    QMap<QString, QVariant> read = GroupValues(file, kSettings);
-    if (file.value(kDigestKey).toString().toLatin1() != Digest(read))
-        return false;
-    values = std::move(read);
+    }
+    for (auto it = all.lowerBound(kMarker + u'/'); it != all.cend() && it.key().startsWith(kMarker + u'/'); ++it) {
+        if (it.key() != kFormatKey && it.key() != kDigestKey) {
+            reason = QStringLiteral("%1 is no part of a settings project file").arg(atLine(raw, it.key(), it.value()));
+            return false;
+        }
+    }
     return true;
 }
 
-bool CPDFSettingsProjectFile::Load(CProfileStore& store, const QString& path)
+bool CPDFSettingsProjectFile::Read(const QString& path, QMap<QString, QVariant>& values, QString* reason)
+{
+    QString why;
+    QMap<QString, QVariant> all;
+    QByteArray raw;
+    const auto result = CProfileStore::ReadIniFile(path, kMaxFileSize, all, why, &raw);
+    if (result == CProfileStore::ReadResult::Missing)
+        why = QStringLiteral("it does not exist");
+    if (result == CProfileStore::ReadResult::Read && Check(all, raw, why)) {
+        QMap<QString, QVariant> settings;
+        for (auto it = all.lowerBound(kSettings + u'/'); it != all.cend() && it.key().startsWith(kSettings + u'/');
+             ++it)
+            settings.insert(it.key().mid(kSettings.size() + 1), it.value());
+        if (all.value(kDigestKey).toString().toLatin1() != Digest(settings)) {
+            why = QStringLiteral("%1 does not match the values: the file was changed or damaged after it was saved")
+                      .arg(atLine(raw, kDigestKey, all.value(kDigestKey)));
+        } else {
+            values.clear();
+            for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+                if (!IsKnownValue(it.key()))
+                    continue; // left out: nothing the pages would use
+                const PDFSettingRow* row = knownValues().values.value(it.key());
+                bool number = false;
+                const double value = it.value().toString().trimmed().toDouble(&number);
+                if (row && (row->kind == PDFSettingKind::Integer || row->kind == PDFSettingKind::ColorComponent)
+                    && (!number || !CPDFSettingsTable::IsInRange(*row, value))) {
+                    why = QStringLiteral("%1 is not a number from %2 to %3")
+                              .arg(atLine(raw, kSettings + u'/' + it.key(), it.value()))
+                              .arg(row->minimum)
+                              .arg(row->maximum);
+                    values.clear();
+                    break;
+                }
+                values.insert(it.key(), it.value());
+            }
+            if (why.isEmpty())
+                return true;
+        }
+    }
+    if (reason)
+        *reason = why;
+    return false;
+}
+
+bool CPDFSettingsProjectFile::Load(CProfileStore& store, const QString& path, QString* reason)
 {
     QMap<QString, QVariant> values;
-    if (!Read(path, values))
+    if (!Read(path, values, reason))
         return false;
     store.ReplaceValuesBelow(kSettings, values);
-    return store.Flush();
+    return true;
 }

@@ -129,12 +129,14 @@ void CPDFSettingsPropertySheet::SavePDFSettings()
 
 int CPDFSettingsPropertySheet::SaveSettingsToFile(const QString& path)
 {
-    return CPDFSettingsProjectFile::Save(CProfileStore::current(), path) ? 1 : 0;
+    m_lastFileError.clear();
+    return CPDFSettingsProjectFile::Save(CProfileStore::current(), path, &m_lastFileError) ? 1 : 0;
 }
 
 int CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
 {
-    return CPDFSettingsProjectFile::Load(CProfileStore::current(), path) ? 1 : 0;
+    m_lastFileError.clear();
+    return CPDFSettingsProjectFile::Load(CProfileStore::current(), path, &m_lastFileError) ? 1 : 0;
 }
 
 std::unique_ptr<CPDFSettingsSheetDialog> CPDFSettingsPropertySheet::CreateSheetDialog(QWidget* parent)

@@ -67,6 +67,8 @@ public:
     // success, 0 on any failure (the file or the profile then unchanged).
     int SaveSettingsToFile(const QString& path);
     int LoadSettingsFromFile(const QString& path);
+    // Why the last SaveSettingsToFile or LoadSettingsFromFile failed.
+    QString LastFileError() const { return m_lastFileError; }
 
     // Runs the sheet modally; QDialog::Accepted after OK.
     int DoModal(QWidget* parent);
@@ -79,5 +81,6 @@ private:
     std::array<std::unique_ptr<CPDFSettingsPropertyPage>, kPDFSettingsPageCount> m_pages;
     std::unique_ptr<IPasswordProtector> m_protector;
     int m_startPage;
+    QString m_lastFileError;
     IPDFSettingsMainFrame* m_mainFrame = nullptr;
 };

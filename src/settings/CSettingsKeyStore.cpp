@@ -445,7 +445,5 @@ bool CSettingsKeyStore::WriteKeyFile(const QByteArray& key)
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!QFile::setPermissions(info.path(), owner | QFileDevice::ExeOwner))
         return false;
-    if (!CAtomicFileWriter::writeWhole(info.filePath(), key))
-        return false;
-    return QFile::setPermissions(info.filePath(), owner);
+    return CAtomicFileWriter::writeWhole(info.filePath(), key, nullptr, owner);
 }

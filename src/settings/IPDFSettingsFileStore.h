@@ -19,4 +19,6 @@ public:
     // value name ("UserPassword", ...), and why.
     virtual QStringList UnreadablePasswords() const { return {}; }
     virtual QString UnreadablePasswordsReason() const { return {}; }
+    // Why the last file call failed, in words for the user; may be empty.
+    virtual QString LastFileError() const { return {}; }
 };

@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -177,4 +179,35 @@ INSTANTIATE_TEST_SUITE_P(
                     PullCase{QRect(1800, 50, 400, 300), QRect(1800, 50, 400, 300)}, // across two screens: kept
                     PullCase{QRect(-900, 200, 800, 600), QRect(0, 200, 800, 600)}, // left of the first
                     PullCase{QRect(5000, 900, 800, 600), QRect(2400, 424, 800, 600)}, // right of the second
-                    PullCase{QRect(100, 3000, 2500, 1500), QRect(0, 0, 1920, 1080)})); // too big: cut to the screen
+                    PullCase{QRect(100, 3000, 2500, 1500), QRect(0, 0, 1920, 1080)}, // too big: cut to the screen
+                    // Fault guarded: a window a pixel on screen was left there.
+                    PullCase{QRect(-799, 100, 800, 600), QRect(0, 100, 800, 600)}, // one pixel column on screen
+                    PullCase{QRect(100, -590, 800, 600), QRect(100, 0, 800, 600)}, // title bar above the top
+                    PullCase{QRect(3150, 100, 800, 600), QRect(2400, 100, 800, 600)})); // 50 pixels of title bar
+
+// Fault guarded: extreme stored values overflowed int (an abort under the
+// undefined-behaviour checker); a rectangle no screen could hold is none.
+TEST(PlacementRoundTripTest, ExtremeStoredValuesGiveTheDefaultPlacement)
+{
+    const int extremes[][4] = {
+        {std::numeric_limits<int>::min(), 0, std::numeric_limits<int>::max(), 500},
+        {0, std::numeric_limits<int>::max(), 500, std::numeric_limits<int>::min()},
+        {std::numeric_limits<int>::max() - 10, 0, std::numeric_limits<int>::max(), 300},
+        {500, 500, 100, 100},
+    };
+    for (const auto& values : extremes) {
+        TempProfile profile;
+        CProfileStore& store = CProfileStore::current();
+        const char* names[] = {"left", "top", "right", "bottom"};
+        for (int i = 0; i < 4; ++i)
+            store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.") + QLatin1String(names[i]),
+                                  values[i]);
+        const WindowPlacement placement = WindowPlacement::Load(kMainFrame, QStringLiteral("Position"));
+        EXPECT_FALSE(placement.HasRectangle()) << values[0] << " " << values[2];
+        CMainFrame frame;
+        frame.CenterOnScreen();
+        const QRect centred = frame.geometry();
+        startNormally(frame);
+        EXPECT_EQ(frame.geometry().size(), centred.size());
+    }
+}

@@ -1,10 +1,18 @@
 #include "CProfileStore.h"
 
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 #include "TempProfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -90,4 +98,185 @@ TEST(CProfileStoreTest, TestsNeverUseTheUsersProfile)
     if (qEnvironmentVariableIsSet("XDG_CONFIG_HOME") && !home.isEmpty()) {
         EXPECT_FALSE(CProfileStore::defaultFilePath().startsWith(home + QStringLiteral("/.config/")));
     }
+}
+
+namespace {
+
+const QString kSection = QStringLiteral("Settings\\GeneralSettings");
+
+struct RefusedProfileCase {
+    const char* name;
+    // Makes what stands at `path`; false when this system cannot.
+    std::function<bool(TempDir& dir, const QString& path)> make;
+};
+
+class CProfileStoreRefusedFileTest : public testing::TestWithParam<RefusedProfileCase>
+{
+};
+
+bool makeFifo(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool makeNullDevice(const QString& path)
+{
+    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+bool linkTo(TempDir& dir, const QString& path, const std::function<bool(const QString&)>& make)
+{
+    const QString node = dir.filePath(QStringLiteral("node"));
+    return make(node) && QFile::link(node, path);
+}
+
+} // namespace
+
+// Fault guarded: a profile of 91 MB took 100 s and 3 GB to start, one of
+// 1 GB aborted every start, a FIFO hung it, and a link to a device was
+// replaced by a regular file at close.
+TEST_P(CProfileStoreRefusedFileTest, IsSetAsideUntouchedAndTheDefaultsApply)
+{
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("profile.conf"));
+    if (!GetParam().make(dir, path))
+        GTEST_SKIP() << "this system cannot make the file (a device node needs root)";
+    const QFileInfo before(path);
+    const bool link = before.isSymLink();
+    const QString node = link ? before.symLinkTarget() : QString();
+
+    CProfileStore store(path);
+    EXPECT_TRUE(store.LoadProblem().contains(QStringLiteral("set aside"))) << store.LoadProblem().toStdString();
+    EXPECT_EQ(store.GetProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 7), 7);
+    store.WriteProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 1);
+    ASSERT_TRUE(store.Flush()) << store.LastWriteError().toStdString();
+
+    EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+    const QStringList aside = QDir(dir.path())
+                                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                                  .filter(QStringLiteral("profile.conf.refused-"));
+    ASSERT_EQ(aside.size(), 1);
+    if (link) {
+        EXPECT_TRUE(QFileInfo(dir.filePath(aside.first())).isSymLink());
+        struct stat info {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(node).constData(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode)) << "what the link pointed to is untouched";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CProfileStoreRefusedFileTest,
+    testing::Values(RefusedProfileCase{"Oversized",
+                                       [](TempDir&, const QString& path) {
+                                           QFile file(path);
+                                           if (!file.open(QIODevice::WriteOnly))
+                                               return false;
+                                           const QByteArray line = "[Junk]\n" + QByteArray(1000, 'x') + "=1\n";
+                                           for (qint64 written = 0; written <= CProfileStore::kMaxFileSize;)
+                                               written += file.write(line);
+                                           return true;
+                                       }},
+                    RefusedProfileCase{"Fifo", [](TempDir&, const QString& path) { return makeFifo(path); }},
+                    RefusedProfileCase{"LinkToFifo",
+                                       [](TempDir& dir, const QString& path) { return linkTo(dir, path, makeFifo); }},
+                    RefusedProfileCase{"LinkToDevice",
+                                       [](TempDir& dir, const QString& path) {
+                                           return linkTo(dir, path, makeNullDevice);
+                                       }},
+                    RefusedProfileCase{"Folder",
+                                       [](TempDir& dir, const QString&) {
+                                           return !dir.makeDir(QStringLiteral("profile.conf")).isEmpty();
+                                       }}),
+    [](const testing::TestParamInfo<RefusedProfileCase>& info) { return info.param.name; });
+
+// Fault guarded: closing the program on a full disk left an empty profile
+// (the library's writer reported no error) and nobody was told.
+TEST(CProfileStoreTest, FullDiskKeepsTheOldProfileAndSaysWhy)
+{
+    SmallFileSystem fs(64);
+    if (!fs.mounted())
+        GTEST_SKIP() << fs.skipReason().toStdString();
+    for (const int size : {100, 30 * 1024}) {
+        const QString path = fs.filePath(QStringLiteral("profile-%1.conf").arg(size));
+        {
+            CProfileStore store(path);
+            store.WriteProfileString(kSection, QStringLiteral("Text"), QString(size, u'a'));
+            ASSERT_TRUE(store.Flush()) << store.LastWriteError().toStdString();
+        }
+        fs.fill();
+        CProfileStore store(path);
+        store.WriteProfileString(kSection, QStringLiteral("Text"), QString(size, u'b'));
+        EXPECT_FALSE(store.Flush());
+        EXPECT_TRUE(store.LastWriteError().contains(QStringLiteral("No space"))) << store.LastWriteError().toStdString();
+        CProfileStore again(path);
+        EXPECT_EQ(again.GetProfileString(kSection, QStringLiteral("Text")), QString(size, u'a'));
+        QFile::remove(fs.filePath(QStringLiteral(".filler")));
+    }
+}
+
+// Fault guarded: with two copies of the program open, the last to close
+// overwrote every setting the other had saved meanwhile.
+TEST(CProfileStoreTest, TwoCopiesEachKeepWhatTheyChanged)
+{
+    TempProfile profile;
+    profile.store().WriteProfileInt(kSection, QStringLiteral("A"), 0);
+    profile.store().WriteProfileInt(kSection, QStringLiteral("B"), 0);
+    profile.store().WriteProfileInt(kSection, QStringLiteral("Gone"), 0);
+    ASSERT_TRUE(profile.store().Flush());
+
+    CProfileStore first(profile.filePath());
+    CProfileStore second(profile.filePath());
+    first.WriteProfileInt(kSection, QStringLiteral("A"), 1);
+    first.WriteProfileInt(kSection, QStringLiteral("B"), 0); // written as read: no change
+    first.RemoveEntry(kSection, QStringLiteral("Gone"));
+    second.WriteProfileInt(kSection, QStringLiteral("A"), 0);
+    second.WriteProfileInt(kSection, QStringLiteral("B"), 2);
+    ASSERT_TRUE(second.Flush());
+    ASSERT_TRUE(first.Flush());
+
+    profile.reopen();
+    EXPECT_EQ(profile.store().GetProfileInt(kSection, QStringLiteral("A"), -1), 1);
+    EXPECT_EQ(profile.store().GetProfileInt(kSection, QStringLiteral("B"), -1), 2);
+    EXPECT_FALSE(profile.store().HasEntry(kSection, QStringLiteral("Gone")));
+    // Each copy sees the other's values after its own save.
+    EXPECT_EQ(first.GetProfileInt(kSection, QStringLiteral("B"), -1), 2);
+}
+
+// Fault guarded: a profile that is a link another user planted in a shared
+// sticky folder was followed at close and the victim's file replaced.
+TEST(CProfileStoreTest, ProfileLinkPlantedByAnotherUserIsNotWrittenThrough)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as two users (the victim and the one planting the link)";
+    const uid_t victim = 54341, attacker = 54342;
+    TempDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString shared = dir.makeDir(QStringLiteral("shared"));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString home = dir.makeDir(QStringLiteral("home"));
+    const QString precious = dir.writeFile(QStringLiteral("home/precious.txt"), "precious");
+    const QString scratch = dir.makeDir(QStringLiteral("home/tmp"));
+    for (const QString& path : {home, precious, scratch})
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), victim, victim), 0);
+    const QString planted = shared + QStringLiteral("/profile.conf");
+    ASSERT_TRUE(QFile::link(precious, planted));
+    ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), attacker, attacker), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(victim) != 0 || ::setuid(victim) != 0)
+            _exit(3);
+        qputenv("TMPDIR", QFile::encodeName(scratch));
+        CProfileStore store(planted);
+        store.WriteProfileInt(kSection, QStringLiteral("A"), 1);
+        const bool refused = !store.Flush() && store.LastWriteError().contains(QStringLiteral("another user"));
+        _exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFileBytes(precious), QByteArray("precious"));
 }

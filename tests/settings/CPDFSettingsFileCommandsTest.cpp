@@ -116,7 +116,8 @@ TEST_F(ProjectFileTest, SavingOverAnExistingFileReplacesItOnlyWhenComplete)
         FaultGuard fault([](qint64) { return false; });
         commands.SaveSettings(project());
     }
-    EXPECT_EQ(lastMessage().text, QStringLiteral("Can't save PDF settings."));
+    EXPECT_TRUE(lastMessage().text.startsWith(QStringLiteral("Can't save PDF settings.\n")));
+    EXPECT_TRUE(lastMessage().text.contains(QStringLiteral("No space left on device"))) << lastMessage().text.toStdString();
     EXPECT_EQ(lastMessage().icon, MessageIcon::Warning);
     EXPECT_EQ(readFileBytes(project()), first);
     EXPECT_EQ(files.fileNames(), QStringList{QStringLiteral("mine.vmp")});
@@ -136,13 +137,14 @@ TEST_F(ProjectFileTest, AnUnwritableFolderKeepsTheOldFile)
             GTEST_SKIP() << "this file system lets the test write into a read-only folder";
         commands.SaveSettings(path);
     }
-    EXPECT_EQ(lastMessage().text, QStringLiteral("Can't save PDF settings."));
+    EXPECT_TRUE(lastMessage().text.startsWith(QStringLiteral("Can't save PDF settings.\n")));
     EXPECT_EQ(readFileBytes(path), QByteArray("old"));
     EXPECT_EQ(files.fileNames(QStringLiteral("locked")), QStringList{QStringLiteral("old.vmp")});
 }
 
 struct BadFileCase {
     const char* name;
+    const char* reason; // what the message says of the file
     // Makes the file to load from a sound project file's bytes.
     std::function<QByteArray(const QByteArray&)> make;
 };
@@ -164,7 +166,8 @@ TEST_P(BadProjectFileTable, LeavesTheProfileByteIdentical)
     if (const QByteArray bytes = GetParam().make(sound); !bytes.isNull())
         files.writeFile(QStringLiteral("bad.vmp"), bytes);
     commands.LoadSettings(bad);
-    EXPECT_EQ(lastMessage().text, QStringLiteral("Can't load PDF settings."));
+    EXPECT_TRUE(lastMessage().text.startsWith(QStringLiteral("Can't load PDF settings.\n")));
+    EXPECT_TRUE(lastMessage().text.contains(QString::fromUtf8(GetParam().reason))) << lastMessage().text.toStdString();
     EXPECT_EQ(lastMessage().icon, MessageIcon::Warning);
     EXPECT_EQ(profileBytes(), before);
     EXPECT_EQ(sheet.GetGeneralPropertyPage()->GetBuildMode(), OneToOne);
@@ -173,18 +176,18 @@ TEST_P(BadProjectFileTable, LeavesTheProfileByteIdentical)
 INSTANTIATE_TEST_SUITE_P(
     Files, BadProjectFileTable,
     ::testing::Values(
-        BadFileCase{"Missing", [](const QByteArray&) { return QByteArray(); }},
-        BadFileCase{"Garbage", [](const QByteArray&) { return QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 16); }},
-        BadFileCase{"Empty", [](const QByteArray&) { return QByteArray(""); }},
-        BadFileCase{"WithoutMarker",
+        BadFileCase{"Missing", "it does not exist", [](const QByteArray&) { return QByteArray(); }},
+        BadFileCase{"Garbage", "format marker", [](const QByteArray&) { return QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 16); }},
+        BadFileCase{"Empty", "format marker", [](const QByteArray&) { return QByteArray(""); }},
+        BadFileCase{"WithoutMarker", "format marker",
                     [](const QByteArray& sound) { return sound.left(sound.indexOf("[VelmoraProjectFile]")); }},
-        BadFileCase{"Truncated", [](const QByteArray& sound) { return sound.left(sound.size() * 2 / 3); }},
-        BadFileCase{"AValueChanged",
+        BadFileCase{"Truncated", "format marker", [](const QByteArray& sound) { return sound.left(sound.size() * 2 / 3); }},
+        BadFileCase{"AValueChanged", "Digest=",
                     [](const QByteArray& sound) {
                         QByteArray changed = sound;
                         return changed.replace("GeneralSettings_BuildMode=1", "GeneralSettings_BuildMode=0");
                     }},
-        BadFileCase{"AnotherSection",
+        BadFileCase{"AnotherSection", "\"Position_showCmd=3\" is no part of a settings project file",
                     [](const QByteArray& sound) { return sound + "\n[Main%20Frame]\nPosition_showCmd=3\n"; }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -347,6 +347,11 @@ bool CToolBarEx::ParseState(const QByteArray& value, ToolBarTextOptions& text, T
 {
     if (value.size() < 8 || (value.size() - 8) % 4 != 0)
         return false;
+    // A layout holds each button of the table once, with a separator
+    // between any two at most: anything longer is no layout this bar made.
+    const qsizetype entries = (value.size() - 8) / 4;
+    if (entries > 2 * m_table.size() + 1)
+        return false;
     const qint32 textValue = readInt32(value, 0);
     const qint32 iconValue = readInt32(value, 4);
     if (textValue < toNone || textValue > toNoTextLabels || iconValue < ioNone || iconValue > ioLargeIcons)

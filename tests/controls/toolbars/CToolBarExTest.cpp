@@ -191,6 +191,19 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedStateTable,
                                            DamagedCase{"DuplicateCommand", "02000000FFFFFFFF1604000016040000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Fault guarded: a state of 200,000 separators kept the start going for
+// minutes; a layout longer than the bar could ever hold is no layout.
+TEST(CToolBarEx, StateLongerThanTheBarCanShowFallsBackToTheDefaultLayout)
+{
+    TempProfile profile;
+    QByteArray separators = QByteArray::fromHex("02000000FFFFFFFF");
+    separators.append(QByteArray(200000 * 4, '\0'));
+    profile.store().WriteProfileBinary(QStringLiteral("S"), QStringLiteral("ToolbarStateInfo"), separators);
+    Bar bar;
+    EXPECT_FALSE(bar.RestoreState(QStringLiteral("S")));
+    EXPECT_EQ(Commands(bar), kDefaultLayout);
+}
+
 TEST(CCustomizeDialog, AddsRemovesMovesAndResets)
 {
     Bar bar;

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+// Which file writing to a path replaces, under the rule every writer of
+// the program follows (PDF output, project files, the profile, the key
+// file). Plain POSIX, no Qt: the PDF layer uses it too.
+enum class ReplaceTargetError {
+    None,
+    // A link in a sticky, world-writable folder (such as /tmp) made by a
+    // user who owns neither the folder nor is us.
+    PlantedLink,
+    // Links lead round in a circle or too far (ELOOP).
+    TooManyLinks,
+};
+
+// The file that `destination` names: the target of a symbolic link, so
+// that the link stays and the file it points to gets the new content
+// (`destination` itself when a link leads nowhere). Links are followed as
+// the kernel follows them in a sticky, world-writable folder: one planted
+// there by another user is refused, or writing through it could replace
+// that user's victim. Leaves `target` unchanged on an error.
+ReplaceTargetError ResolveReplaceTarget(const std::string& destination, std::string& target);
+
+// The folder part of a path, with its final "/" ("" for a bare name).
+std::string FolderOfPath(const std::string& path);

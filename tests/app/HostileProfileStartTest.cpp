@@ -1,0 +1,186 @@
+// The real program started over profiles that are not what they should
+// be, and closed over one it cannot write: the start stays quick and
+// small, the file is set aside with a message, a failed save is told.
+
+#include "CDefaultSettingsHost.h"
+#include "CMainFrame.h"
+#include "CProfileStore.h"
+#include "ProgramRun.h"
+#include "ScriptedPrompts.h"
+#include "SmallFileSystem.h"
+#include "TempProfile.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct MeasuredRun {
+    int exitCode = -1; // -1: killed after the time allowed
+    qint64 milliseconds = 0;
+    long maxResidentKb = 0;
+};
+
+// Runs the program with the quit-when-started hook, as its own child, so
+// that its peak memory is its own.
+MeasuredRun runMeasured(const ProgramRun& run, int seconds = 60)
+{
+    QProcessEnvironment env = run.Environment();
+    env.insert(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
+    std::vector<QByteArray> strings;
+    for (const QString& entry : env.toStringList())
+        strings.push_back(entry.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& entry : strings)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char program[] = VELMORA_BINARY;
+    char* argv[] = {program, nullptr};
+
+    MeasuredRun result;
+    QElapsedTimer clock;
+    clock.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        ::execve(program, argv, envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {
+    };
+    while (::wait4(child, &status, WNOHANG, &usage) == 0) {
+        if (clock.elapsed() > seconds * 1000) {
+            ::kill(child, SIGKILL);
+            ::wait4(child, &status, 0, &usage);
+            return result;
+        }
+        ::usleep(10000);
+    }
+    result.milliseconds = clock.elapsed();
+    result.maxResidentKb = usage.ru_maxrss;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+QStringList setAsideNames(const ProgramRun& run)
+{
+    return QDir(QFileInfo(run.ProfilePath()).path())
+        .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+        .filter(QStringLiteral(".refused-"));
+}
+
+struct HostileProfileCase {
+    const char* name;
+    bool setAside; // the file is refused whole (else only the value is)
+    std::function<bool(const QString& path)> make;
+};
+
+class HostileProfileStartTest : public testing::TestWithParam<HostileProfileCase>
+{
+};
+
+QByteArray toolbarStateProfile(int separators)
+{
+    QMap<QString, QVariant> values;
+    QByteArray state = QByteArray::fromHex("02000000FFFFFFFF");
+    state.append(QByteArray(separators * 4, '\0'));
+    values.insert(QStringLiteral("PDFBuildToolBarState/ToolbarStateInfo"), state);
+    QByteArray text;
+    QString reason;
+    EXPECT_TRUE(CProfileStore::FormatIniFile(values, text, reason));
+    return text;
+}
+
+} // namespace
+
+// Fault guarded: a profile of 91 MB took 100 s and 3 GB to start, a FIFO
+// hung the start, a toolbar state of 200,000 separators kept it going for
+// minutes. Bounds are generous sanity bounds over a start with a sound
+// profile, measured in the same run.
+TEST_P(HostileProfileStartTest, StartsQuicklyAndSmall)
+{
+    ProgramRun sound;
+    const MeasuredRun baseline = runMeasured(sound);
+    ASSERT_EQ(baseline.exitCode, 0);
+
+    ProgramRun run;
+    QDir().mkpath(QFileInfo(run.ProfilePath()).path());
+    ASSERT_TRUE(GetParam().make(run.ProfilePath()));
+    const MeasuredRun hostile = runMeasured(run);
+    ASSERT_EQ(hostile.exitCode, 0) << "killed: the start did not end";
+    EXPECT_LT(hostile.milliseconds, baseline.milliseconds + 2000)
+        << "sound start " << baseline.milliseconds << " ms, this one " << hostile.milliseconds << " ms";
+    EXPECT_LT(hostile.maxResidentKb, baseline.maxResidentKb + 100 * 1024)
+        << "sound start " << baseline.maxResidentKb << " KB, this one " << hostile.maxResidentKb << " KB";
+    EXPECT_EQ(setAsideNames(run).size(), GetParam().setAside ? 1 : 0);
+    EXPECT_TRUE(QFileInfo(run.ProfilePath()).isFile()) << "the closing program wrote a sound profile";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, HostileProfileStartTest,
+    testing::Values(HostileProfileCase{"Oversized", true,
+                                       [](const QString& path) {
+                                           QFile file(path);
+                                           if (!file.open(QIODevice::WriteOnly))
+                                               return false;
+                                           QByteArray junk;
+                                           for (int i = 0; i < 100000; ++i)
+                                               junk += "[S" + QByteArray::number(i) + "]\nk=v\n";
+                                           for (int i = 0; i < 20; ++i)
+                                               file.write(junk);
+                                           return file.size() > CProfileStore::kMaxFileSize;
+                                       }},
+                    HostileProfileCase{"Fifo", true,
+                                       [](const QString& path) {
+                                           return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+                                       }},
+                    HostileProfileCase{"ToolbarStateOf200000Separators", false,
+                                       [](const QString& path) {
+                                           QFile file(path);
+                                           return file.open(QIODevice::WriteOnly)
+                                                  && file.write(toolbarStateProfile(200000)) > 0;
+                                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded: every failed profile write at close was silent, and on a
+// full disk the profile was left empty.
+TEST(ProfileAtCloseTest, AProfileThatCannotBeWrittenIsToldOnceAndKept)
+{
+    SmallFileSystem fs(64);
+    if (!fs.mounted())
+        GTEST_SKIP() << fs.skipReason().toStdString();
+    const QString path = fs.filePath(QStringLiteral("profile.conf"));
+    {
+        CProfileStore first(path);
+        first.WriteProfileInt(QStringLiteral("Main Frame"), QStringLiteral("ViewMode_FileListViewMode"), 32816);
+        ASSERT_TRUE(first.Flush());
+    }
+    const QByteArray before = readFileBytes(path);
+    CProfileStore store(path);
+    CProfileStore::setCurrent(&store);
+    ScriptedPrompts prompts;
+    {
+        CDefaultSettingsHost settings;
+        CMainFrame frame(AppStartMode::Normal, &settings);
+        frame.show();
+        fs.fill();
+        frame.close();
+        frame.close();
+    }
+    CProfileStore::setCurrent(nullptr);
+    ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(prompts.texts().first().contains(QStringLiteral("could not be saved")));
+    EXPECT_TRUE(prompts.texts().first().contains(QStringLiteral("No space left on device")));
+    EXPECT_EQ(prompts.requests().first().icon, MessageIcon::Warning);
+    EXPECT_EQ(readFileBytes(path), before);
+}
