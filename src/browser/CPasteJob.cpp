@@ -1,5 +1,7 @@
 #include "CPasteJob.h"
 
+#include "LocalFileName.h"
+
 #include "CFileOperations.h"
 
 #include <QDir>
@@ -27,7 +29,7 @@ QString errnoText(int error)
 
 QByteArray encoded(const QString& path)
 {
-    return QFile::encodeName(path);
+    return LocalFileName::Encode(path);
 }
 
 // Bytes of every regular file below `path`, links not followed.

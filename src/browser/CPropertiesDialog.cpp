@@ -1,5 +1,7 @@
 #include "CPropertiesDialog.h"
 
+#include "LocalFileName.h"
+
 #include "CFileListCells.h"
 #include "CFileTypeFilter.h"
 #include "ShellFormat.h"
@@ -71,7 +73,7 @@ QString CPropertiesDialog::PermissionText(const QString& path)
 {
     struct stat st {
     };
-    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (lstat(LocalFileName::Encode(path).constData(), &st) != 0)
         return {};
     const char letters[] = "rwxrwxrwx";
     QString text;

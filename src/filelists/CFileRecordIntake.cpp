@@ -1,4 +1,5 @@
 #include "CFileRecordIntake.h"
+#include "LocalFileName.h"
 
 #include "CFileDragDrop.h"
 #include "CFileRecordStore.h"
@@ -146,7 +147,7 @@ CFileRecordIntake::~CFileRecordIntake()
 
 QString CFileRecordIntake::FolderKey(const QString& folder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString canonical = LocalFileName::CanonicalPath(folder);
     return canonical.isEmpty() ? folder : canonical;
 }
 

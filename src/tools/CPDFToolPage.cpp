@@ -1,4 +1,5 @@
 #include "CPDFToolPage.h"
+#include "LocalFileName.h"
 
 #include "CFolderDialog.h"
 #include "CMessageBox.h"
@@ -272,7 +273,7 @@ void CPDFToolPage::OnBrowseDestinationLocation()
     if (chooser.DoModal() != CFolderDialog::IDOK)
         return;
     const QString path = chooser.GetFolderPath();
-    if (!path.isEmpty() && QFileInfo(path).isDir())
+    if (!path.isEmpty() && LocalFileName::IsFolder(path))
         m_location->setText(path);
 }
 

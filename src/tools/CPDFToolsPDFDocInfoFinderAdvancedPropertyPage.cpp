@@ -1,5 +1,7 @@
 #include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 
+#include "LocalFileName.h"
+
 #include "CDocInfoFindOptions.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
@@ -30,7 +32,7 @@ bool canList(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         return false;
-    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    DIR* dir = ::opendir(LocalFileName::Encode(path).constData());
     if (!dir)
         return false;
     ::closedir(dir);

@@ -2,6 +2,7 @@
 
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CGuiThreadCall.h"
+#include "LocalFileName.h"
 #include "CJobEventLoop.h"
 #include "CMessageBox.h"
 #include "CProgressGroup.h"
@@ -252,7 +253,7 @@ void CCreatingDestinationPDFFileView::RefreshFileList()
 
 void CCreatingDestinationPDFFileView::OpenFile(const QString& path)
 {
-    RunOnGui([path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    RunOnGui([path] { QDesktopServices::openUrl(QUrl::fromEncoded(LocalFileName::ToFileUrl(path))); });
 }
 
 void CCreatingDestinationPDFFileView::RestoreWindows(bool listMode)

@@ -1,0 +1,238 @@
+// A folder as old archives and other systems' USB sticks leave it: names
+// that are not valid UTF-8, browsed and built under their own names.
+
+#include "BrowserFixture.h"
+
+#include "BuildJobFakes.h"
+#include "CExplorerListView.h"
+#include "CFileBrowser.h"
+#include "CFolderListingModel.h"
+#include "CFolderTreeView.h"
+#include "ImageFixtures.h"
+#include "LocalFileName.h"
+#include "MiniPdf.h"
+#include "PdfCheck.h"
+#include "RawNames.h"
+#include "ScopedEnv.h"
+#include "ScriptedPrompts.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class RawByteNamesTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = dir.makeDir(QStringLiteral("odd"));
+        place(makePdf(), "a\xff.pdf");
+        place(makePdf(), "a\xfe.pdf");
+        place(makeJpeg(1), "c\xff.jpg");
+        inner = RawNames::join(folder, "dir\xff");
+        ASSERT_EQ(::mkdir(LocalFileName::Encode(inner).constData(), 0700), 0);
+        ASSERT_TRUE(RawNames::moveTo(makePdf(), RawNames::join(inner, "inner.pdf")));
+        ShellNamespace::SetSandboxForTesting(dir.path());
+        CFolderListingModel::ResetSortDirections();
+    }
+    void TearDown() override { ShellNamespace::SetSandboxForTesting(QString()); }
+
+    QString makePdf()
+    {
+        const QString path = dir.filePath(QStringLiteral("made.pdf"));
+        EXPECT_TRUE(ImageFixtures::writePdf(path, QList<QSizeF>(2, QSizeF(200, 280)), QStringLiteral("made")));
+        return path;
+    }
+    QString makeJpeg(int seed)
+    {
+        const QString path = dir.filePath(QStringLiteral("made.jpg"));
+        EXPECT_TRUE(ImageFixtures::writeImage(path, ImageFixtures::pattern(60, 40, seed), "JPEG"));
+        return path;
+    }
+    void place(const QString& made, const QByteArray& name)
+    {
+        ASSERT_TRUE(RawNames::moveTo(made, RawNames::join(folder, name)));
+    }
+
+    void browse(CFileBrowser& browser, const QString& path)
+    {
+        browser.Navigate(path);
+        ASSERT_TRUE(waitUntil([&] {
+            return browser.Listing()->IsLoaded() && !browser.Tree()->IsSelecting()
+                   && browser.Listing()->CurrentFolder() == path;
+        }));
+    }
+
+    QString shownName(CFileBrowser& browser, const QByteArray& name)
+    {
+        const int row = browser.Listing()->RowOfName(LocalFileName::Decode(name));
+        return row < 0 ? QString() : browser.Listing()->index(row, 0).data().toString();
+    }
+
+    // Builds every file of the browsed folder with the given settings.
+    void build(CFileBrowser& browser, const std::function<void(GeneralSettingsValues&)>& set)
+    {
+        FakeSheet sheet;
+        GeneralSettingsValues& general = sheet.snapshot.General;
+        general.SkipUnsupportedFile = 1;
+        set(general);
+        EventLog log;
+        FakeView view{log};
+        FakePower power{&log};
+        ScriptedPrompts prompts;
+        CCreatingDestinationPDFFileDlg job(&sheet, &browser, false);
+        job.SetSourceSelection(1);
+        job.SetPowerService(&power);
+        job.SetView(&view, &view, &view);
+        ASSERT_TRUE(job.OnInitDialog());
+        job.BuildToPdf();
+        messages = log.events().filter(QStringLiteral("message:"));
+    }
+
+    int checkedPages(const QString& pdf)
+    {
+        const QString alias = RawNames::asciiAlias(pdf, dir.path(), QStringLiteral("checked.pdf"));
+        if (alias.isEmpty())
+            return -1;
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(alias, &report)) << report.toStdString();
+        return PdfCheck::pageCount(alias);
+    }
+
+    TempDir dir;
+    TempDir data;
+    const ScopedEnv dataHome{"XDG_DATA_HOME", QFile::encodeName(data.path())};
+    QString folder;
+    QString inner;
+    QStringList messages;
+};
+
+} // namespace
+
+// Fault guarded: "a\xff.pdf" and "a\xfe.pdf" both showed as "a\uFFFD.pdf",
+// and the folder "dir\xff" holding a PDF opened empty.
+TEST_F(RawByteNamesTest, NamesShowTheirBytesAndTheOddFolderListsItsPdf)
+{
+    CFileBrowser browser;
+    browse(browser, folder);
+    EXPECT_EQ(shownName(browser, "a\xff.pdf"), QStringLiteral("a\\xFF.pdf"));
+    EXPECT_EQ(shownName(browser, "a\xfe.pdf"), QStringLiteral("a\\xFE.pdf"));
+    EXPECT_EQ(shownName(browser, "dir\xff"), QStringLiteral("dir\\xFF"));
+    // The PDF information is read from the file itself.
+    const int row = browser.Listing()->RowOfName(LocalFileName::Decode("a\xff.pdf"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(browser.Listing()->Item(row).PageCountText, QStringLiteral("2"));
+
+    browse(browser, inner);
+    EXPECT_EQ(shownName(browser, "inner.pdf"), QStringLiteral("inner.pdf"));
+}
+
+TEST_F(RawByteNamesTest, AllToOneReadsEverySourceAndWritesTheOddDestinationName)
+{
+    const QString out = RawNames::join(dir.path(), "out\xff");
+    ASSERT_EQ(::mkdir(LocalFileName::Encode(out).constData(), 0700), 0);
+    {
+        CFileBrowser browser;
+        browse(browser, folder);
+        build(browser, [&](GeneralSettingsValues& general) {
+            general.DestinationPDFFilePathOptions = 1;
+            general.DestinationPDFFilePathString = out;
+            general.BuildMode = 1;
+            general.DestinationPDFFileNameOptions = 1;
+            general.DestinationPDFFileNameString = LocalFileName::Decode("dst\xfe");
+        });
+    }
+    EXPECT_EQ(RawNames::entries(out), QStringList{LocalFileName::Decode("dst\xfe.pdf")}) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(checkedPages(RawNames::join(out, "dst\xfe.pdf")), 5);
+}
+
+TEST_F(RawByteNamesTest, OneToOneWritesEachPdfUnderItsSourcesName)
+{
+    const QString out = dir.makeDir(QStringLiteral("out"));
+    {
+        CFileBrowser browser;
+        browse(browser, folder);
+        build(browser, [&](GeneralSettingsValues& general) {
+            general.DestinationPDFFilePathOptions = 1;
+            general.DestinationPDFFilePathString = out;
+            general.BuildMode = 0;
+            general.DestinationPDFFileNameOptions = 0;
+        });
+    }
+    EXPECT_EQ(RawNames::entries(out), (QStringList{LocalFileName::Decode("a\xfe.pdf"), LocalFileName::Decode("a\xff.pdf"),
+                                                    LocalFileName::Decode("c\xff.pdf")}))
+        << messages.join(u'\n').toStdString();
+    EXPECT_EQ(checkedPages(RawNames::join(out, "a\xff.pdf")), 2);
+    EXPECT_EQ(checkedPages(RawNames::join(out, "c\xff.pdf")), 1);
+}
+
+namespace {
+
+struct RefusedName {
+    const char* name;
+    const char* destination;
+    int buildMode;
+};
+
+class RefusedDestinationNameTest : public testing::TestWithParam<RefusedName>
+{
+};
+
+} // namespace
+
+// Fault guarded: "../escaped" from a project file or the profile wrote the
+// PDF above the chosen folder; an empty name wrote a hidden ".pdf".
+TEST_P(RefusedDestinationNameTest, IsRefusedWithAMessageAndNothingIsWritten)
+{
+    const RefusedName& c = GetParam();
+    TempDir dir;
+    const QString sources = dir.makeDir(QStringLiteral("a/b"));
+    const QString out = dir.makeDir(QStringLiteral("a/b/out"));
+    ASSERT_TRUE(ImageFixtures::writeImage(sources + QStringLiteral("/p.jpg"), ImageFixtures::pattern(60, 40), "JPEG"));
+    ShellNamespace::SetSandboxForTesting(dir.path());
+    QStringList messages;
+    {
+        TempDir data;
+        const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        CFileBrowser browser;
+        browser.Navigate(sources);
+        ASSERT_TRUE(waitUntil([&] { return browser.Listing()->IsLoaded() && !browser.Tree()->IsSelecting(); }));
+        FakeSheet sheet;
+        GeneralSettingsValues& general = sheet.snapshot.General;
+        general.DestinationPDFFilePathOptions = 1;
+        general.DestinationPDFFilePathString = out;
+        general.BuildMode = c.buildMode;
+        general.DestinationPDFFileNameOptions = 1;
+        general.DestinationPDFFileNameString = QString::fromUtf8(c.destination);
+        EventLog log;
+        FakeView view{log};
+        FakePower power{&log};
+        ScriptedPrompts prompts;
+        CCreatingDestinationPDFFileDlg job(&sheet, &browser, false);
+        job.SetSourceSelection(1);
+        job.SetPowerService(&power);
+        job.SetView(&view, &view, &view);
+        job.OnInitDialog();
+        job.BuildToPdf();
+        messages = log.events().filter(QStringLiteral("message:"));
+    }
+    ShellNamespace::SetSandboxForTesting(QString());
+    ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("file name"))) << messages.first().toStdString();
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("a/b/out")).isEmpty());
+    EXPECT_EQ(dir.fileNames(QStringLiteral("a/b")), QStringList{"p.jpg"});
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("a")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, RefusedDestinationNameTest,
+                         testing::Values(RefusedName{"ParentAllToOne", "../escaped", 1},
+                                         RefusedName{"DeeperAllToOne", "../../x", 1},
+                                         RefusedName{"EmptyAllToOne", "", 1},
+                                         RefusedName{"DotDotAllToOne", "..", 1},
+                                         RefusedName{"ParentPrefixOneToOne", "../up", 0},
+                                         RefusedName{"EmptyPrefixOneToOne", "", 0}),
+                         [](const testing::TestParamInfo<RefusedName>& info) { return std::string(info.param.name); });
