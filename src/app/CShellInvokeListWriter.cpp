@@ -34,9 +34,9 @@ QString folderOf(const QString& path)
 
 QByteArray CShellInvokeListWriter::Compose(Mode mode, const QStringList& absolutePaths)
 {
-    QStringList paths;
-    for (const QString& path : absolutePaths)
-        paths.append(QDir::cleanPath(path));
+    // The paths stay as given: a lexical clean-up of ".." could name
+    // another file than the one the file manager meant.
+    const QStringList& paths = absolutePaths;
     const QString folder = paths.isEmpty() ? QString() : folderOf(paths.first());
     QString folderName = folder.section(u'/', -1);
     if (folderName.isEmpty())

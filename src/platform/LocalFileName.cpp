@@ -49,9 +49,15 @@ int validSequence(const unsigned char* text, qsizetype at, qsizetype size, char3
     return length;
 }
 
+// A lone low surrogate of this range; the low half of a pair is a character.
 bool isEscape(char16_t unit)
 {
     return unit >= kEscapeBase + 0x80 && unit <= kEscapeBase + 0xFF;
+}
+
+bool isPair(const QString& text, qsizetype at)
+{
+    return text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate();
 }
 
 void appendUtf8(QByteArray& out, char32_t codePoint)
@@ -134,8 +140,10 @@ QByteArray LocalFileName::Encode(const QString& name)
 
 bool LocalFileName::HoldsRawBytes(const QString& name)
 {
-    for (const QChar c : name) {
-        if (isEscape(c.unicode()))
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isPair(name, i))
+            ++i;
+        else if (isEscape(name.at(i).unicode()))
             return true;
     }
     return false;
@@ -145,7 +153,12 @@ QString LocalFileName::Display(const QString& name)
 {
     QString shown;
     shown.reserve(name.size());
-    for (const QChar c : name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (isPair(name, i)) {
+            shown += name.mid(i++, 2);
+            continue;
+        }
+        const QChar c = name.at(i);
         const char16_t unit = c.unicode();
         const int byte = isEscape(unit) ? int(unit - kEscapeBase) : (unit < 0x20 || unit == 0x7F) ? int(unit) : -1;
         if (byte < 0)

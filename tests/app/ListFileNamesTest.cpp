@@ -66,6 +66,7 @@ protected:
 
     ProgramRun run;
     TempDir dir;
+    RawNames::Sweeper sweeper{dir.path()};
     QString folder;
 };
 

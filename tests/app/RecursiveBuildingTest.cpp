@@ -97,6 +97,7 @@ TEST(CRecursiveFileWalker, CancelKeepsWhatWasFound)
 TEST(CRecursiveFileWalker, KeepsNamesThatAreNotUtf8)
 {
     TempDir dir;
+    RawNames::Sweeper sweeper{dir.path()};
     const QString root = RawNames::join(dir.path(), "dir\xff");
     const QString sub = RawNames::join(root, "sub\xfe");
     ASSERT_EQ(::mkdir(LocalFileName::Encode(root).constData(), 0700), 0);

@@ -8,6 +8,7 @@
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeView.h"
+#include "CShellItemModel.h"
 #include "ImageFixtures.h"
 #include "LocalFileName.h"
 #include "MiniPdf.h"
@@ -88,9 +89,11 @@ protected:
         job.SetSourceSelection(1);
         job.SetPowerService(&power);
         job.SetView(&view, &view, &view);
-        ASSERT_TRUE(job.OnInitDialog());
-        job.BuildToPdf();
+        const bool started = job.OnInitDialog();
+        if (started)
+            job.BuildToPdf();
         messages = log.events().filter(QStringLiteral("message:"));
+        ASSERT_TRUE(started) << messages.join(u'\n').toStdString();
     }
 
     int checkedPages(const QString& pdf)
@@ -104,6 +107,7 @@ protected:
     }
 
     TempDir dir;
+    RawNames::Sweeper sweeper{dir.path()};
     TempDir data;
     const ScopedEnv dataHome{"XDG_DATA_HOME", QFile::encodeName(data.path())};
     QString folder;
@@ -123,6 +127,7 @@ TEST_F(RawByteNamesTest, NamesShowTheirBytesAndTheOddFolderListsItsPdf)
     EXPECT_EQ(shownName(browser, "a\xfe.pdf"), QStringLiteral("a\\xFE.pdf"));
     EXPECT_EQ(shownName(browser, "dir\xff"), QStringLiteral("dir\\xFF"));
     // The PDF information is read from the file itself.
+    ASSERT_TRUE(waitUntil([&] { return browser.Model()->PdfInfoPending() == 0; }));
     const int row = browser.Listing()->RowOfName(LocalFileName::Decode("a\xff.pdf"));
     ASSERT_GE(row, 0);
     EXPECT_EQ(browser.Listing()->Item(row).PageCountText, QStringLiteral("2"));
@@ -216,14 +221,13 @@ TEST_P(RefusedDestinationNameTest, IsRefusedWithAMessageAndNothingIsWritten)
         job.SetSourceSelection(1);
         job.SetPowerService(&power);
         job.SetView(&view, &view, &view);
-        job.OnInitDialog();
-        job.BuildToPdf();
+        EXPECT_FALSE(job.OnInitDialog());
         messages = log.events().filter(QStringLiteral("message:"));
     }
     ShellNamespace::SetSandboxForTesting(QString());
     ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages.first().contains(QStringLiteral("file name"))) << messages.first().toStdString();
-    EXPECT_TRUE(dir.fileNames(QStringLiteral("a/b/out")).isEmpty());
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("a/b/out")).isEmpty()) << dir.fileNames(QStringLiteral("a/b/out")).join(u' ').toStdString();
     EXPECT_EQ(dir.fileNames(QStringLiteral("a/b")), QStringList{"p.jpg"});
     EXPECT_TRUE(dir.fileNames(QStringLiteral("a")).isEmpty());
 }

@@ -3,10 +3,12 @@
 #include "TempDir.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -85,6 +87,10 @@ TEST(LocalFileNameRoundTrip, FileUrlsCarryTheBytes)
 TEST(LocalFileNameRoundTrip, StatAndCanonicalPathReachTheFile)
 {
     TempDir dir;
+    const auto sweep = qScopeGuard([&] {
+        ::unlink(LocalFileName::Encode(dir.path() + u'/' + LocalFileName::Decode("dir\xff/a\xfe.pdf")).constData());
+        ::rmdir(LocalFileName::Encode(dir.path() + u'/' + LocalFileName::Decode("dir\xff")).constData());
+    });
     const QString folder = dir.path() + u'/' + LocalFileName::Decode("dir\xff");
     ASSERT_EQ(::mkdir(LocalFileName::Encode(folder).constData(), 0700), 0);
     const QString file = folder + u'/' + LocalFileName::Decode("a\xfe.pdf");

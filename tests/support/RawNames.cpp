@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +17,16 @@
 #include <chrono>
 #include <thread>
 #include <vector>
+
+RawNames::Sweeper::~Sweeper()
+{
+    const auto remove = [](const char* path, const struct stat*, int type, struct FTW* at) {
+        if (at->level == 0)
+            return 0;
+        return type == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    };
+    ::nftw(LocalFileName::Encode(m_folder).constData(), remove, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 QString RawNames::join(const QString& folder, const QByteArray& name)
 {

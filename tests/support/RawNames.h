@@ -27,4 +27,21 @@ QStringList entries(const QString& folder);
 PdfCheck::ToolResult run(const QString& program, const QList<QByteArray>& arguments,
                          const QProcessEnvironment& environment, const QString& workingDir = {}, int seconds = 120);
 
+// Empties a folder by its entries' bytes when it goes (Qt's removal, and so
+// TempDir's, cannot name them). Declare it after the TempDir it sweeps.
+class Sweeper
+{
+public:
+    explicit Sweeper(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    ~Sweeper();
+    Sweeper(const Sweeper&) = delete;
+    Sweeper& operator=(const Sweeper&) = delete;
+
+private:
+    QString m_folder;
+};
+
 } // namespace RawNames

@@ -121,6 +121,7 @@ public:
 
     ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
     TempDir dir;
+    RawNames::Sweeper sweeper{dir.path()};
     QString src;
     QString out;
     ScriptedPasswordPrompt passwords;
