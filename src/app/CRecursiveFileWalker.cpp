@@ -1,8 +1,7 @@
 #include "CRecursiveFileWalker.h"
 
-#include "ShellNamespace.h"
-
 #include "LocalFileName.h"
+#include "ShellNamespace.h"
 
 #include <set>
 

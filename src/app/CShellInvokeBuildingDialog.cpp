@@ -45,8 +45,8 @@ bool valueAfterTag(const QByteArray& head, const char* tag, QByteArray& value)
 
 bool hasAnyTag(const QByteArray& head)
 {
-    for (const char* tag : {Format::kBuildingModeTag, Format::kCurrentFolderTag, Format::kDestinationTag,
-                            Format::kSelectedFilesTag}) {
+    for (const char* tag :
+         {Format::kBuildingModeTag, Format::kCurrentFolderTag, Format::kDestinationTag, Format::kSelectedFilesTag}) {
         if (head.contains(tag))
             return true;
     }
@@ -85,7 +85,8 @@ void parseFirstVersion(const QByteArray& text, CShellInvokeBuildingDialog::Conte
         }
         const QByteArray name = text.mid(start, end - start);
         if (name.contains('\n') || name.contains('\0'))
-            contents.notRead.append(QStringLiteral("%1: a name holding a line break or a zero byte").arg(lineText(line)));
+            contents.notRead.append(
+                QStringLiteral("%1: a name holding a line break or a zero byte").arg(lineText(line)));
         else
             contents.selectedPaths.append(contents.currentFolder + LocalFileName::Decode(name));
         line += int(name.count('\n')) + 1;
@@ -179,7 +180,8 @@ QByteArray readCapped(const QString& path, CShellInvokeBuildingDialog::Contents&
 CShellInvokeBuildingDialog::Contents CShellInvokeBuildingDialog::ParseListText(const QByteArray& text)
 {
     Contents contents;
-    if (text.startsWith(QByteArray(Format::kVersion2) + '\n') || text.startsWith(QByteArray(Format::kVersion2) + "\r\n"))
+    if (text.startsWith(QByteArray(Format::kVersion2) + '\n')
+        || text.startsWith(QByteArray(Format::kVersion2) + "\r\n"))
         parseSecondVersion(text, contents);
     else
         parseFirstVersion(text, contents);

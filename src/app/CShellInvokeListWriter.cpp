@@ -1,7 +1,6 @@
 #include "CShellInvokeListWriter.h"
 
 #include "LocalFileName.h"
-
 #include "ShellInvokeListFormat.h"
 
 #include <QDir>

@@ -1,8 +1,7 @@
 #include "CAddressBar.h"
 
-#include "LocalFileName.h"
-
 #include "CFileDragDrop.h"
+#include "LocalFileName.h"
 
 #include "CHistoryCombo.h"
 #include "CMessageBox.h"
@@ -53,9 +52,8 @@ QString fromDisplay(const QString& shown)
     QByteArray out;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         bool ok = false;
-        const int value = i + 3 < bytes.size() && bytes[i] == '\\' && bytes[i + 1] == 'x'
-                              ? bytes.mid(i + 2, 2).toInt(&ok, 16)
-                              : -1;
+        const int value =
+            i + 3 < bytes.size() && bytes[i] == '\\' && bytes[i + 1] == 'x' ? bytes.mid(i + 2, 2).toInt(&ok, 16) : -1;
         if (ok && (value >= 0x80 || value < 0x20 || value == 0x7F) && value != 0) {
             out += char(value);
             i += 3;

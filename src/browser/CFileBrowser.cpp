@@ -1,5 +1,4 @@
 #include "CFileBrowser.h"
-#include "LocalFileName.h"
 
 #include "CDesktopApplications.h"
 #include "CFileClipboard.h"
@@ -9,6 +8,7 @@
 #include "CPasteJob.h"
 #include "CPropertiesDialog.h"
 #include "CSortArrowHeader.h"
+#include "LocalFileName.h"
 
 #include "CAddressBar.h"
 #include "CExplorerListView.h"

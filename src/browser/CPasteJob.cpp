@@ -1,8 +1,7 @@
 #include "CPasteJob.h"
 
-#include "LocalFileName.h"
-
 #include "CFileOperations.h"
+#include "LocalFileName.h"
 
 #include <QDir>
 #include <QFile>

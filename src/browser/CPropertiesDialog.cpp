@@ -1,9 +1,8 @@
 #include "CPropertiesDialog.h"
 
-#include "LocalFileName.h"
-
 #include "CFileListCells.h"
 #include "CFileTypeFilter.h"
+#include "LocalFileName.h"
 #include "ShellFormat.h"
 #include "ShellNamespace.h"
 

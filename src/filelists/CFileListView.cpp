@@ -1,5 +1,4 @@
 #include "CFileListView.h"
-#include "LocalFileName.h"
 
 #include "CDisplayOrderEdits.h"
 #include "CDragDropFileListMenu.h"
@@ -9,6 +8,7 @@
 #include "CFileListModel.h"
 #include "CSortArrowHeader.h"
 #include "CTypeAheadFinder.h"
+#include "LocalFileName.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,8 +1,8 @@
 #include "CFileRecordIntake.h"
-#include "LocalFileName.h"
 
 #include "CFileDragDrop.h"
 #include "CFileRecordStore.h"
+#include "LocalFileName.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "CFileRecordStore.h"
-#include "LocalFileName.h"
 
 #include "CFileRecordIntake.h"
+#include "LocalFileName.h"
 #include "ShellNamespace.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "CPdfInfoPool.h"
-#include "LocalFileName.h"
 
 #include "CFinderWorker.h"
 #include "CPdfFileInfoReader.h"
+#include "LocalFileName.h"
 
 #include <QFileInfo>
 

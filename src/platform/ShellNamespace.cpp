@@ -1,8 +1,7 @@
 #include "ShellNamespace.h"
 
-#include "LocalFileName.h"
-
 #include "CVolumeService.h"
+#include "LocalFileName.h"
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>

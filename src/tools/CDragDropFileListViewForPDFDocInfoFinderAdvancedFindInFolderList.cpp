@@ -1,10 +1,9 @@
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 
-#include "LocalFileName.h"
-
 #include "CFileListCells.h"
 #include "CFileListModel.h"
 #include "CFileRecordStore.h"
+#include "LocalFileName.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "CPDFToolJobChecks.h"
-#include "LocalFileName.h"
 
 #include "CDestinationExistsPolicy.h"
 #include "CJobSources.h"
+#include "LocalFileName.h"
 
 #include <QFileInfo>
 

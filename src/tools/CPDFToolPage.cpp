@@ -1,5 +1,4 @@
 #include "CPDFToolPage.h"
-#include "LocalFileName.h"
 
 #include "CFolderDialog.h"
 #include "CMessageBox.h"
@@ -9,6 +8,7 @@
 #include "CPDFFileSplitterOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
 #include "IToolSourceList.h"
+#include "LocalFileName.h"
 #include "PDFToolTexts.h"
 #include "ToolJobResult.h"
 

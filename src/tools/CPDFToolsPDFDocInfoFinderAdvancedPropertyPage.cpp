@@ -1,7 +1,5 @@
 #include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 
-#include "LocalFileName.h"
-
 #include "CDocInfoFindOptions.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
@@ -11,6 +9,7 @@
 #include "CMessageBox.h"
 #include "CPDFDocInfoFinderProgressDialog.h"
 #include "CPDFToolsPropertySheet.h"
+#include "LocalFileName.h"
 
 #include <QDropEvent>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "CShellInvokeBuildingDialog.h"
 #include "CShellInvokeListWriter.h"
+#include "LocalFileName.h"
 #include "ShellInvokeListFormat.h"
 
-#include "LocalFileName.h"
 #include "TempDir.h"
 
 #include <QFile>
@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "<Velmora List 2>\r\n<Current Folder>\r\n/d\\xFF\r\n<Destination PDF File>\r\n"
                  "..\\x0Aodd.pdf\r\n<Current Selected Files>\r\n"
                  "line\\nbreak.jpg\r\n\\x3CCurrent Selected Files>\r\nback\\\\slash\\q.jpg\r\n/abs/x.jpg\r\n",
-                 {LocalFileName::Decode("/d\xff/line\nbreak.jpg"), LocalFileName::Decode("/d\xff/<Current Selected Files>"),
+                 {LocalFileName::Decode("/d\xff/line\nbreak.jpg"),
+                  LocalFileName::Decode("/d\xff/<Current Selected Files>"),
                   LocalFileName::Decode("/d\xff/back\\slash\\q.jpg"), "/abs/x.jpg"},
                  "/d\xff/",
                  "..\nodd.pdf"}),
@@ -265,8 +266,13 @@ TEST(CShellInvokeListWriterTest, WrittenListReadsBackWithNamesRelativeToTheFirst
 // standard error; names that are not UTF-8 came back as U+FFFD.
 TEST(CShellInvokeListWriterTest, AnyNameReadsBackAsItWas)
 {
-    const QStringList paths{"/p/a.jpg", "/p/evil\r\n../../etc/x.jpg", "/p/b\n.jpg", LocalFileName::Decode("/p/c\xff.jpg"),
-                            "/p/<Current Selected Files>", "/p/back\\x41.jpg", "/other/d.jpg"};
+    const QStringList paths{"/p/a.jpg",
+                            "/p/evil\r\n../../etc/x.jpg",
+                            "/p/b\n.jpg",
+                            LocalFileName::Decode("/p/c\xff.jpg"),
+                            "/p/<Current Selected Files>",
+                            "/p/back\\x41.jpg",
+                            "/other/d.jpg"};
     const QByteArray contents = CShellInvokeListWriter::Compose(CShellInvokeListWriter::Mode::OneToOne, paths);
     const CShellInvokeBuildingDialog::Contents read = CShellInvokeBuildingDialog::ParseListText(contents);
     EXPECT_TRUE(read.error.isEmpty());

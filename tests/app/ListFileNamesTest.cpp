@@ -19,8 +19,13 @@
 namespace {
 
 // Names a user's disk may hold, each an image the build takes.
-const QList<QByteArray> kOddNames{"a\xff.jpg", "a\xfe.jpg", "line\nbreak.jpg", "-qmljsdebugger=port:1234,block.jpg",
-                                  "-platform.jpg", "<Current Selected Files>.jpg", "back\\slash \xc3\xa9.jpg"};
+const QList<QByteArray> kOddNames{"a\xff.jpg",
+                                  "a\xfe.jpg",
+                                  "line\nbreak.jpg",
+                                  "-qmljsdebugger=port:1234,block.jpg",
+                                  "-platform.jpg",
+                                  "<Current Selected Files>.jpg",
+                                  "back\\slash \xc3\xa9.jpg"};
 
 class ListFileNamesTest : public testing::Test
 {
@@ -54,15 +59,7 @@ protected:
     }
 
     // Pages of a PDF at any name, counted by poppler, after qpdf's check.
-    int checkedPages(const QString& pdf)
-    {
-        const QString alias = RawNames::asciiAlias(pdf, dir.path(), QStringLiteral("checked.pdf"));
-        if (alias.isEmpty())
-            return -1;
-        QString report;
-        EXPECT_TRUE(PdfCheck::qpdfCheck(alias, &report)) << report.toStdString();
-        return PdfCheck::pageCount(alias);
-    }
+    int checkedPages(const QString& pdf) { return RawNames::checkedPageCount(pdf, dir.path()); }
 
     ProgramRun run;
     TempDir dir;
@@ -149,8 +146,8 @@ TEST_P(BadListFileTest, GetsAMessageAndANonZeroExit)
         dir.makeDir(QStringLiteral("list.txt"));
     else if (kind == "NoTags")
         dir.writeFile(QStringLiteral("list.txt"), "a.jpg\r\nb.jpg\r\n");
-    const PdfCheck::ToolResult result =
-        run.Run(QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {}, 60);
+    const PdfCheck::ToolResult result = run.Run(
+        QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {}, 60);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.exitCode, -1) << "still running";
     EXPECT_TRUE(result.err.contains(("The list file \"" + list + "\" " + QString::fromUtf8(c.expected)).toUtf8()))
@@ -174,8 +171,8 @@ TEST_F(ListFileNamesTest, UnreadableNamesAreNamedInTheBuildsMessage)
                             + "\r\n<Destination PDF File>\r\nout.pdf\r\n<Current Selected Files>\r\n"
                               "a.jpg\r\nbad\nname.jpg\r\nb.jpg\r\ngone.jpg\r\nunfinished.jpg";
     const QString list = dir.writeFile(QStringLiteral("list.txt"), text);
-    const PdfCheck::ToolResult result =
-        run.Run(QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {}, 60);
+    const PdfCheck::ToolResult result = run.Run(
+        QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {}, 60);
     ASSERT_EQ(result.exitCode, 0) << result.err.constData();
     EXPECT_EQ(checkedPages(RawNames::join(folder, "out.pdf")), 2);
     EXPECT_TRUE(result.err.contains("Building complete successful.")) << result.err.constData();
@@ -210,8 +207,8 @@ TEST_P(ListDestinationNameTest, IsRefusedAndNothingIsWritten)
                             + "\r\n<Destination PDF File>\r\n" + GetParam().destination
                             + "\r\n<Current Selected Files>\r\na.jpg\r\n";
     const QString list = dir.writeFile(QStringLiteral("list.txt"), text);
-    const PdfCheck::ToolResult result =
-        run.Run(QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {}, 60);
+    const PdfCheck::ToolResult result = run.Run(
+        QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {}, 60);
     EXPECT_NE(result.exitCode, -1);
     EXPECT_TRUE(result.err.contains("file name")) << result.err.constData();
     EXPECT_EQ(dir.fileNames(), QStringList{"list.txt"});

@@ -25,6 +25,30 @@
 
 namespace {
 
+// Builds every file of the browsed folder with the given settings, as the
+// Build button does; the job's messages ("message:" lines) in `messages`.
+// False when the job's checks refused to start.
+bool buildAll(CFileBrowser& browser, const std::function<void(GeneralSettingsValues&)>& set, QStringList& messages)
+{
+    FakeSheet sheet;
+    GeneralSettingsValues& general = sheet.snapshot.General;
+    general.SkipUnsupportedFile = 1;
+    set(general);
+    EventLog log;
+    FakeView view{log};
+    FakePower power{&log};
+    ScriptedPrompts prompts;
+    CCreatingDestinationPDFFileDlg job(&sheet, &browser, false);
+    job.SetSourceSelection(1);
+    job.SetPowerService(&power);
+    job.SetView(&view, &view, &view);
+    const bool started = job.OnInitDialog();
+    if (started)
+        job.BuildToPdf();
+    messages = log.events().filter(QStringLiteral("message:"));
+    return started;
+}
+
 class RawByteNamesTest : public testing::Test
 {
 protected:
@@ -74,37 +98,12 @@ protected:
         return row < 0 ? QString() : browser.Listing()->index(row, 0).data().toString();
     }
 
-    // Builds every file of the browsed folder with the given settings.
     void build(CFileBrowser& browser, const std::function<void(GeneralSettingsValues&)>& set)
     {
-        FakeSheet sheet;
-        GeneralSettingsValues& general = sheet.snapshot.General;
-        general.SkipUnsupportedFile = 1;
-        set(general);
-        EventLog log;
-        FakeView view{log};
-        FakePower power{&log};
-        ScriptedPrompts prompts;
-        CCreatingDestinationPDFFileDlg job(&sheet, &browser, false);
-        job.SetSourceSelection(1);
-        job.SetPowerService(&power);
-        job.SetView(&view, &view, &view);
-        const bool started = job.OnInitDialog();
-        if (started)
-            job.BuildToPdf();
-        messages = log.events().filter(QStringLiteral("message:"));
-        ASSERT_TRUE(started) << messages.join(u'\n').toStdString();
+        ASSERT_TRUE(buildAll(browser, set, messages)) << messages.join(u'\n').toStdString();
     }
 
-    int checkedPages(const QString& pdf)
-    {
-        const QString alias = RawNames::asciiAlias(pdf, dir.path(), QStringLiteral("checked.pdf"));
-        if (alias.isEmpty())
-            return -1;
-        QString report;
-        EXPECT_TRUE(PdfCheck::qpdfCheck(alias, &report)) << report.toStdString();
-        return PdfCheck::pageCount(alias);
-    }
+    int checkedPages(const QString& pdf) { return RawNames::checkedPageCount(pdf, dir.path()); }
 
     TempDir dir;
     RawNames::Sweeper sweeper{dir.path()};
@@ -151,7 +150,8 @@ TEST_F(RawByteNamesTest, AllToOneReadsEverySourceAndWritesTheOddDestinationName)
             general.DestinationPDFFileNameString = LocalFileName::Decode("dst\xfe");
         });
     }
-    EXPECT_EQ(RawNames::entries(out), QStringList{LocalFileName::Decode("dst\xfe.pdf")}) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(RawNames::entries(out), QStringList{LocalFileName::Decode("dst\xfe.pdf")})
+        << messages.join(u'\n').toStdString();
     EXPECT_EQ(checkedPages(RawNames::join(out, "dst\xfe.pdf")), 5);
 }
 
@@ -168,8 +168,9 @@ TEST_F(RawByteNamesTest, OneToOneWritesEachPdfUnderItsSourcesName)
             general.DestinationPDFFileNameOptions = 0;
         });
     }
-    EXPECT_EQ(RawNames::entries(out), (QStringList{LocalFileName::Decode("a\xfe.pdf"), LocalFileName::Decode("a\xff.pdf"),
-                                                    LocalFileName::Decode("c\xff.pdf")}))
+    EXPECT_EQ(RawNames::entries(out),
+              (QStringList{LocalFileName::Decode("a\xfe.pdf"), LocalFileName::Decode("a\xff.pdf"),
+                           LocalFileName::Decode("c\xff.pdf")}))
         << messages.join(u'\n').toStdString();
     EXPECT_EQ(checkedPages(RawNames::join(out, "a\xff.pdf")), 2);
     EXPECT_EQ(checkedPages(RawNames::join(out, "c\xff.pdf")), 1);
@@ -206,28 +207,22 @@ TEST_P(RefusedDestinationNameTest, IsRefusedWithAMessageAndNothingIsWritten)
         CFileBrowser browser;
         browser.Navigate(sources);
         ASSERT_TRUE(waitUntil([&] { return browser.Listing()->IsLoaded() && !browser.Tree()->IsSelecting(); }));
-        FakeSheet sheet;
-        GeneralSettingsValues& general = sheet.snapshot.General;
-        general.DestinationPDFFilePathOptions = 1;
-        general.DestinationPDFFilePathString = out;
-        general.BuildMode = c.buildMode;
-        general.DestinationPDFFileNameOptions = 1;
-        general.DestinationPDFFileNameString = QString::fromUtf8(c.destination);
-        EventLog log;
-        FakeView view{log};
-        FakePower power{&log};
-        ScriptedPrompts prompts;
-        CCreatingDestinationPDFFileDlg job(&sheet, &browser, false);
-        job.SetSourceSelection(1);
-        job.SetPowerService(&power);
-        job.SetView(&view, &view, &view);
-        EXPECT_FALSE(job.OnInitDialog());
-        messages = log.events().filter(QStringLiteral("message:"));
+        EXPECT_FALSE(buildAll(
+            browser,
+            [&](GeneralSettingsValues& general) {
+                general.DestinationPDFFilePathOptions = 1;
+                general.DestinationPDFFilePathString = out;
+                general.BuildMode = c.buildMode;
+                general.DestinationPDFFileNameOptions = 1;
+                general.DestinationPDFFileNameString = QString::fromUtf8(c.destination);
+            },
+            messages));
     }
     ShellNamespace::SetSandboxForTesting(QString());
     ASSERT_EQ(messages.size(), 1) << messages.join(u'\n').toStdString();
     EXPECT_TRUE(messages.first().contains(QStringLiteral("file name"))) << messages.first().toStdString();
-    EXPECT_TRUE(dir.fileNames(QStringLiteral("a/b/out")).isEmpty()) << dir.fileNames(QStringLiteral("a/b/out")).join(u' ').toStdString();
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("a/b/out")).isEmpty())
+        << dir.fileNames(QStringLiteral("a/b/out")).join(u' ').toStdString();
     EXPECT_EQ(dir.fileNames(QStringLiteral("a/b")), QStringList{"p.jpg"});
     EXPECT_TRUE(dir.fileNames(QStringLiteral("a")).isEmpty());
 }
@@ -235,8 +230,7 @@ TEST_P(RefusedDestinationNameTest, IsRefusedWithAMessageAndNothingIsWritten)
 INSTANTIATE_TEST_SUITE_P(Names, RefusedDestinationNameTest,
                          testing::Values(RefusedName{"ParentAllToOne", "../escaped", 1},
                                          RefusedName{"DeeperAllToOne", "../../x", 1},
-                                         RefusedName{"EmptyAllToOne", "", 1},
-                                         RefusedName{"DotDotAllToOne", "..", 1},
+                                         RefusedName{"EmptyAllToOne", "", 1}, RefusedName{"DotDotAllToOne", "..", 1},
                                          RefusedName{"ParentPrefixOneToOne", "../up", 0},
                                          RefusedName{"EmptyPrefixOneToOne", "", 0}),
                          [](const testing::TestParamInfo<RefusedName>& info) { return std::string(info.param.name); });

@@ -1,5 +1,5 @@
-#include "LocalFileName.h"
 
+#include "LocalFileName.h"
 #include "TempDir.h"
 
 #include <QFile>
@@ -72,8 +72,8 @@ TEST(LocalFileNameRoundTrip, EveryByteStringComesBack)
 
 TEST(LocalFileNameRoundTrip, FileUrlsCarryTheBytes)
 {
-    for (const QByteArray& bytes : {QByteArray("/tmp/a b%.pdf"), QByteArray("/tmp/dir\xff/a\xfe#1.pdf"),
-                                    QByteArray("/\xc3\xa9t\xc3\xa9")}) {
+    for (const QByteArray& bytes :
+         {QByteArray("/tmp/a b%.pdf"), QByteArray("/tmp/dir\xff/a\xfe#1.pdf"), QByteArray("/\xc3\xa9t\xc3\xa9")}) {
         const QString path = LocalFileName::Decode(bytes);
         const QByteArray url = LocalFileName::ToFileUrl(path);
         EXPECT_TRUE(url.startsWith("file:///"));
@@ -105,8 +105,9 @@ TEST(LocalFileNameRoundTrip, StatAndCanonicalPathReachTheFile)
     EXPECT_EQ(status.size, 5u);
     EXPECT_TRUE(LocalFileName::IsFolder(folder));
     EXPECT_FALSE(LocalFileName::Exists(folder + u'/' + LocalFileName::Decode("a\xff.pdf")));
-    EXPECT_EQ(LocalFileName::CanonicalPath(folder + QStringLiteral("/../") + LocalFileName::Decode("dir\xff/a\xfe.pdf")),
-              LocalFileName::CanonicalPath(dir.path()) + u'/' + LocalFileName::Decode("dir\xff/a\xfe.pdf"));
+    EXPECT_EQ(
+        LocalFileName::CanonicalPath(folder + QStringLiteral("/../") + LocalFileName::Decode("dir\xff/a\xfe.pdf")),
+        LocalFileName::CanonicalPath(dir.path()) + u'/' + LocalFileName::Decode("dir\xff/a\xfe.pdf"));
     // Qt's own classes cannot reach it: the reason for this helper.
     EXPECT_FALSE(QFile::exists(file));
 }

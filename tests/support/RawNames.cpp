@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -48,7 +50,17 @@ QString RawNames::asciiAlias(const QString& path, const QString& folder, const Q
     const QString alias = folder + u'/' + aliasName;
     QFile::remove(alias);
     return ::link(LocalFileName::Encode(path).constData(), QFile::encodeName(alias).constData()) == 0 ? alias
-                                                                                                        : QString();
+                                                                                                      : QString();
+}
+
+int RawNames::checkedPageCount(const QString& pdf, const QString& scratchFolder)
+{
+    const QString alias = asciiAlias(pdf, scratchFolder, QStringLiteral("checked.pdf"));
+    if (alias.isEmpty())
+        return -1;
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(alias, &report)) << report.toStdString();
+    return PdfCheck::pageCount(alias);
 }
 
 QStringList RawNames::entries(const QString& folder)

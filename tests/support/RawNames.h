@@ -19,6 +19,10 @@ bool exists(const QString& path);
 // A hard link under an ASCII name in `folder`, for the tools that check a
 // PDF (they take names through QProcess); empty on failure.
 QString asciiAlias(const QString& path, const QString& folder, const QString& aliasName);
+// The pages of a PDF at any name, counted by poppler after qpdf's check
+// (a failed check fails the test); -1 when no alias can be made in
+// `scratchFolder`.
+int checkedPageCount(const QString& pdf, const QString& scratchFolder);
 // The names in a folder, as program texts, sorted.
 QStringList entries(const QString& folder);
 

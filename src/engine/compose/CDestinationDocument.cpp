@@ -149,8 +149,8 @@ bool CDestinationDocument::TestCreateFile(const QString& destinationName)
         // survive until the new document is complete.
         if (status.isFolder)
             return false;
-        const int fd = ::open(LocalFileName::Encode(destinationName).constData(),
-                              O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const int fd =
+            ::open(LocalFileName::Encode(destinationName).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd >= 0)
             ::close(fd);
         return fd >= 0;

@@ -269,8 +269,8 @@ QString CTiffConverter::MakeTemporaryTiffPath(const QString& folder, const QStri
         const QString candidate = n == 0
                                       ? QDir(folder).filePath(name.fileName())
                                       : QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
-        const int fd = ::open(LocalFileName::Encode(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              0600);
+        const int fd =
+            ::open(LocalFileName::Encode(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
             return candidate; // reserved: no other copy takes this name

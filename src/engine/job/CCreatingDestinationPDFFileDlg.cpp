@@ -1,5 +1,4 @@
 #include "CCreatingDestinationPDFFileDlg.h"
-#include "LocalFileName.h"
 
 #include "BoundedText.h"
 #include "CBuildComposer.h"
@@ -17,6 +16,7 @@
 #include "CToolJobDriver.h"
 #include "IBuildFileList.h"
 #include "IToolProgressDialog.h"
+#include "LocalFileName.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 
@@ -94,7 +94,8 @@ void CCreatingDestinationPDFFileDlg::TakeSnapshot()
 bool CCreatingDestinationPDFFileDlg::RunPrechecks()
 {
     CollectSourceItems();
-    if (!CheckSourcesSelected() || !CheckBuildName() || !CheckFreeDiskSpace() || IsDestinationASourceForAllToOne() || !CheckSourcesExist())
+    if (!CheckSourcesSelected() || !CheckBuildName() || !CheckFreeDiskSpace() || IsDestinationASourceForAllToOne()
+        || !CheckSourcesExist())
         return false;
     if (m_progress)
         m_progress->SetFileRange(GetSourceCount());
@@ -578,12 +579,12 @@ void CCreatingDestinationPDFFileDlg::ShowBuildResult()
     switch (m_stopReason) {
     case StopReason::LibraryError:
         ShowClosingMessage(QStringLiteral("Building process stopped because of an error.\n") + writtenText,
-                         MessageIcon::Warning);
+                           MessageIcon::Warning);
         return;
     case StopReason::DocumentFailed:
         ShowClosingMessage(QStringLiteral("Building process stopped: the destination PDF file could not be made.\n")
-                             + writtenText,
-                         MessageIcon::Warning);
+                               + writtenText,
+                           MessageIcon::Warning);
         return;
     case StopReason::None: break;
     }
@@ -599,7 +600,7 @@ void CCreatingDestinationPDFFileDlg::ShowBuildResult()
     }
     if (m_existsPolicy && m_existsPolicy->GetExistsPolicy(QString()) == ExistsSkip)
         ShowClosingMessage(QStringLiteral("Destination PDF file already exist, skip building it."),
-                         MessageIcon::Information);
+                           MessageIcon::Information);
     ShowClosingMessage(NothingConvertedText(), MessageIcon::Information);
 }
 
@@ -625,9 +626,9 @@ bool CCreatingDestinationPDFFileDlg::AskSkip(const QString& text, const QString&
 
 bool CCreatingDestinationPDFFileDlg::AskSkipUnloadableImage(int i)
 {
-    return AskSkip(
-        QStringLiteral("Can't load image file \"%1\".\nDo you want to continue building next file?").arg(LocalFileName::Display(SourceName(i))),
-        QStringLiteral("Always skip building unsupported image files"));
+    return AskSkip(QStringLiteral("Can't load image file \"%1\".\nDo you want to continue building next file?")
+                       .arg(LocalFileName::Display(SourceName(i))),
+                   QStringLiteral("Always skip building unsupported image files"));
 }
 
 void CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page)
@@ -668,8 +669,8 @@ void CCreatingDestinationPDFFileDlg::ReportLibraryError(PDF* pdf, const QString&
 
 void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
-    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), LocalFileName::Display(path)), caption,
-                MessageIcon::Error));
+    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), LocalFileName::Display(path)),
+                caption, MessageIcon::Error));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,7 @@
 #include "CDestinationExistsPolicy.h"
 
-#include "LocalFileName.h"
-
 #include "CDestinationNames.h"
+#include "LocalFileName.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,8 +65,9 @@ QString CDestinationExistsPolicy::AskDestinationExists(const QString& path)
         return QString();
     // A link is not what would be replaced: the file it leads to is.
     const QFileInfo info(path);
-    m_question.ExistingFileName = LocalFileName::Display(
-        LocalFileName::Stat(path).isLink ? LocalFileName::CanonicalPath(path) : CDestinationNames::GetFileNamePart(path));
+    m_question.ExistingFileName =
+        LocalFileName::Display(LocalFileName::Stat(path).isLink ? LocalFileName::CanonicalPath(path)
+                                                                : CDestinationNames::GetFileNamePart(path));
     m_question.DisableOverwrite = m_kind == BuildJob ? m_hasPdfSources : IsDestinationASource(path);
     DestinationExistsQuestion answer = m_question;
     if (!m_prompt->AskDestinationExists(answer))

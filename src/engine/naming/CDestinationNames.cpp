@@ -1,7 +1,7 @@
 #include "CDestinationNames.h"
-#include "LocalFileName.h"
 
 #include "DragDropFileItem.h"
+#include "LocalFileName.h"
 #include "PDFSettingsSnapshot.h"
 #include "ToolJobOptions.h"
 

@@ -1,7 +1,7 @@
 #include "CJobSources.h"
-#include "LocalFileName.h"
 
 #include "CSourceFileTypes.h"
+#include "LocalFileName.h"
 #include "ShellFormat.h"
 
 #include <QDir>

@@ -1,9 +1,8 @@
 #include "CDocInfoFinderSearch.h"
 
-#include "LocalFileName.h"
-
 #include "CFinderFolderWalk.h"
 #include "IDocInfoFinderProgress.h"
+#include "LocalFileName.h"
 
 #include <QFile>
 #include <QThread>

@@ -1,10 +1,9 @@
 #include "CFinderFolderWalk.h"
 
-#include "LocalFileName.h"
-
 #include "CDocInfoSearchTerms.h"
 #include "CFinderInfoReaders.h"
 #include "IFinderWalkHost.h"
+#include "LocalFileName.h"
 
 #include <QFile>
 

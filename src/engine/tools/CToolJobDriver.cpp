@@ -2,7 +2,6 @@
 
 #include "CDestinationDocument.h"
 #include "CDestinationNames.h"
-#include "LocalFileName.h"
 #include "CJobSettingsDefaults.h"
 #include "CJobSettingsLoader.h"
 #include "CJobSources.h"
@@ -12,6 +11,7 @@
 #include "CProgressText.h"
 #include "CSourcePdfOpener.h"
 #include "IToolProgressDialog.h"
+#include "LocalFileName.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 #include "ToolJobState.h"

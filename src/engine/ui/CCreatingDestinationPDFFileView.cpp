@@ -2,12 +2,12 @@
 
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CGuiThreadCall.h"
-#include "LocalFileName.h"
 #include "CJobEventLoop.h"
 #include "CMessageBox.h"
 #include "CProgressGroup.h"
 #include "CSleepWatcher.h"
 #include "IBuildFileList.h"
+#include "LocalFileName.h"
 
 #include <QAction>
 #include <QCloseEvent>
