@@ -4,6 +4,8 @@
 #include "BrowserFixture.h"
 
 #include "BuildJobFakes.h"
+#include "CAddressBar.h"
+#include "CHistoryCombo.h"
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
@@ -18,6 +20,7 @@
 #include "ScriptedPrompts.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,22 @@ TEST_F(RawByteNamesTest, NamesShowTheirBytesAndTheOddFolderListsItsPdf)
 
     browse(browser, inner);
     EXPECT_EQ(shownName(browser, "inner.pdf"), QStringLiteral("inner.pdf"));
+}
+
+// The address bar shows the folder with its escapes, and Enter on that
+// text goes back to the folder.
+TEST_F(RawByteNamesTest, TheAddressBarShowsAndReadsTheEscapes)
+{
+    CFileBrowser browser;
+    browse(browser, inner);
+    CHistoryCombo* combo = browser.AddressBar()->GetHistoryCombo();
+    EXPECT_EQ(combo->currentText(), LocalFileName::Display(inner));
+    EXPECT_TRUE(combo->currentText().endsWith(QStringLiteral("/dir\\xFF")));
+    browse(browser, folder);
+    combo->setEditText(LocalFileName::Display(inner));
+    QTest::keyClick(combo->GetEditCtrl(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return browser.Listing()->IsLoaded() && browser.Listing()->CurrentFolder() == inner; }));
+    EXPECT_GE(browser.Listing()->RowOfName(QStringLiteral("inner.pdf")), 0);
 }
 
 TEST_F(RawByteNamesTest, AllToOneReadsEverySourceAndWritesTheOddDestinationName)
