@@ -1,9 +1,7 @@
 #include "CRecursiveFileWalker.h"
 
+#include "LocalFileName.h"
 #include "ShellNamespace.h"
-
-#include <QDirIterator>
-#include <QFileInfo>
 
 #include <set>
 
@@ -49,32 +47,35 @@ private:
     // A folder reached again (through a link, or named twice) is not walked again.
     bool enter(const QString& path)
     {
-        const QString canonical = QFileInfo(path).canonicalFilePath();
+        const QString canonical = LocalFileName::CanonicalPath(path);
         return !canonical.isEmpty() && m_entered.insert(canonical).second;
     }
 
     void list(const QString& folder, std::vector<QString>& subfolders)
     {
         const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-        QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        while (entries.hasNext() && !cancelled()) {
-            entries.next();
-            const QFileInfo info = entries.fileInfo();
-            const QString name = info.fileName();
-            if (name.isEmpty() || name.startsWith(QLatin1Char('.')))
-                continue;
-            if (info.isDir()) {
-                subfolders.push_back(base + name);
-                continue;
-            }
-            DragDropFileItem item;
-            item.FullPath = base + name;
-            item.FileName = name;
-            item.Attributes = info.isSymLink() ? ShellAttributes::kLink : 0;
-            item.Size = quint64(qMax<qint64>(info.size(), 0));
-            item.LastWriteTime = info.lastModified();
-            take(std::move(item));
-        }
+        // Read by their bytes: names that are not UTF-8 are kept as they are.
+        ShellNamespace::ListFolder(
+            folder, true,
+            [&](std::vector<ShellChild>&& children) {
+                for (ShellChild& child : children) {
+                    const QString& name = child.DisplayName;
+                    if (cancelled() || name.isEmpty() || name.startsWith(QLatin1Char('.')))
+                        continue;
+                    if (child.Attributes & ShellAttributes::kFolder) {
+                        subfolders.push_back(base + name);
+                        continue;
+                    }
+                    DragDropFileItem item;
+                    item.FullPath = base + name;
+                    item.FileName = name;
+                    item.Attributes = child.Attributes & ShellAttributes::kLink;
+                    item.Size = child.Size;
+                    item.LastWriteTime = child.LastWriteTime;
+                    take(std::move(item));
+                }
+            },
+            &m_cancel);
     }
 
     const std::atomic<bool>& m_cancel;

@@ -51,6 +51,13 @@ bool CRightFileListView::ShellInvokeBuild(const QString& listFilePath)
     return m_shellInvoke.ReadListFile();
 }
 
+bool CRightFileListView::ShellInvokeBuild(const QString& listFilePath, CShellInvokeBuildingDialog::Contents contents)
+{
+    m_listMode = true;
+    m_shellInvoke.SetListFilePath(listFilePath);
+    return m_shellInvoke.Apply(std::move(contents));
+}
+
 void CRightFileListView::SetPendingFolder(const QString& folder)
 {
     if (m_browser)
@@ -92,6 +99,11 @@ std::vector<int> CRightFileListView::GetSelectedItemIndexes() const
 std::vector<int> CRightFileListView::GetShellInvokeItemIndexes() const
 {
     return m_shellInvoke.GetItemIndexes();
+}
+
+QString CRightFileListView::GetListReadingReport() const
+{
+    return m_listMode ? m_shellInvoke.GetReadingReport() : QString();
 }
 
 DragDropFileItem CRightFileListView::GetBuildItem(int position) const

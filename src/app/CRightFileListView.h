@@ -34,6 +34,8 @@ public:
     // The list-file start modes: reads the list file; false when it is
     // missing or unreadable.
     bool ShellInvokeBuild(const QString& listFilePath);
+    // The same for a list read already (on a worker thread).
+    bool ShellInvokeBuild(const QString& listFilePath, CShellInvokeBuildingDialog::Contents contents);
     const CShellInvokeBuildingDialog& ShellInvokeList() const { return m_shellInvoke; }
     int GetShellInvokeFileCount() const { return m_shellInvoke.GetFileCount(); }
 
@@ -70,6 +72,7 @@ public:
     std::vector<int> GetAllItemIndexes() const override;
     std::vector<int> GetSelectedItemIndexes() const override;
     std::vector<int> GetShellInvokeItemIndexes() const override;
+    QString GetListReadingReport() const override;
     DragDropFileItem GetBuildItem(int position) const override;
     QString GetCurrentFolder() const override;
     void Refresh() override;

@@ -120,11 +120,11 @@ QString CShellIntegration::ServiceMenuText() const
                           "\n"
                           "[Desktop Action velmoraAllToOne]\n"
                           "Name=Build one PDF from the selected files\n"
-                          "Exec=%1 all-to-one %F\n"
+                          "Exec=%1 all-to-one -- %F\n"
                           "\n"
                           "[Desktop Action velmoraOneToOne]\n"
                           "Name=Build a PDF from each selected file\n"
-                          "Exec=%1 one-to-one %F\n"
+                          "Exec=%1 one-to-one -- %F\n"
                           "\n"
                           "[Desktop Action velmoraSettings]\n"
                           "Name=PDF settings\n"
@@ -136,7 +136,7 @@ QString CShellIntegration::ScriptText(const QString& mode) const
 {
     // GNOME Files runs a script in the folder it shows, with the selected
     // names as arguments; they reach velmora-list as arguments too.
-    const QString arguments = mode == QStringLiteral("settings") ? QString() : QStringLiteral(" \"$@\"");
+    const QString arguments = mode == QStringLiteral("settings") ? QString() : QStringLiteral(" -- \"$@\"");
     return QStringLiteral("#!/bin/sh\nexec %1 %2%3\n").arg(QuoteShellWord(m_listProgram), mode, arguments);
 }
 

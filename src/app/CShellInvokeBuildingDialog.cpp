@@ -1,101 +1,248 @@
 #include "CShellInvokeBuildingDialog.h"
 
+#include "LocalFileName.h"
 #include "ShellInvokeListFormat.h"
 
 #include <QFile>
-#include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 
 namespace Format = ShellInvokeListFormat;
 
-bool CShellInvokeBuildingDialog::ReadListFile()
+namespace {
+
+constexpr int kMaxReportedNames = 10;
+
+QString quoted(const QString& path)
 {
-    // Only a regular file: a FIFO or device would block or never end.
-    const QFileInfo info(m_listFilePath);
-    if (m_listFilePath.isEmpty() || !info.exists() || !info.isFile())
+    return u'"' + LocalFileName::Display(path) + u'"';
+}
+
+QString withSlash(const QString& folder)
+{
+    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+// The value line after the first tag line in `head`; false when there is none.
+bool valueAfterTag(const QByteArray& head, const char* tag, QByteArray& value)
+{
+    const qsizetype at = head.indexOf(tag);
+    if (at < 0)
         return false;
-    if (!ReadShellInvokeListFile())
+    const qsizetype start = std::min<qsizetype>(at + qstrlen(tag) + 2, head.size());
+    qsizetype end = start;
+    while (end < head.size() && head[end] != '\r' && head[end] != '\n')
+        ++end;
+    value = head.mid(start, end - start);
+    return true;
+}
+
+bool hasAnyTag(const QByteArray& head)
+{
+    for (const char* tag :
+         {Format::kBuildingModeTag, Format::kCurrentFolderTag, Format::kDestinationTag, Format::kSelectedFilesTag}) {
+        if (head.contains(tag))
+            return true;
+    }
+    return false;
+}
+
+QString lineText(int line)
+{
+    return QStringLiteral("line %1").arg(line);
+}
+
+// First version: bytes as they stand, lines ended by CR LF, the tags
+// within the first chunk; in later chunks every line is a name.
+void parseFirstVersion(const QByteArray& text, CShellInvokeBuildingDialog::Contents& contents)
+{
+    const QByteArray head = text.left(Format::kChunkSize);
+    if (!hasAnyTag(head)) {
+        contents.error = QStringLiteral("holds no file list");
+        return;
+    }
+    QByteArray value;
+    if (valueAfterTag(head, Format::kBuildingModeTag, value))
+        contents.buildingMode = LocalFileName::Decode(value);
+    if (valueAfterTag(head, Format::kCurrentFolderTag, value))
+        contents.currentFolder = withSlash(LocalFileName::Decode(value));
+    if (valueAfterTag(head, Format::kDestinationTag, value))
+        contents.destinationPDFFile = LocalFileName::Decode(value);
+    const qsizetype tag = head.indexOf(Format::kSelectedFilesTag);
+    qsizetype start = tag < 0 ? 0 : std::min<qsizetype>(tag + qstrlen(Format::kSelectedFilesTag) + 2, text.size());
+    int line = int(text.left(start).count('\n')) + 1;
+    while (start < text.size()) {
+        const qsizetype end = text.indexOf("\r\n", start);
+        if (end < 0) {
+            contents.notRead.append(QStringLiteral("%1: the last line is not complete").arg(lineText(line)));
+            break;
+        }
+        const QByteArray name = text.mid(start, end - start);
+        if (name.contains('\n') || name.contains('\0'))
+            contents.notRead.append(
+                QStringLiteral("%1: a name holding a line break or a zero byte").arg(lineText(line)));
+        else
+            contents.selectedPaths.append(contents.currentFolder + LocalFileName::Decode(name));
+        line += int(name.count('\n')) + 1;
+        start = end + 2;
+    }
+}
+
+// Second version: one escaped value or name per line.
+void parseSecondVersion(const QByteArray& text, CShellInvokeBuildingDialog::Contents& contents)
+{
+    QList<QByteArray> lines = text.split('\n');
+    QByteArray unfinished = lines.takeLast(); // the text after the last LF
+    bool inNames = false;
+    bool anyTag = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (inNames) {
+            const QByteArray name = Format::UnescapeLine(line);
+            if (name.contains('\0')) {
+                contents.notRead.append(QStringLiteral("%1: a name holding a zero byte").arg(lineText(int(i) + 1)));
+                continue;
+            }
+            const QString decoded = LocalFileName::Decode(name);
+            contents.selectedPaths.append(decoded.startsWith(u'/') ? decoded : contents.currentFolder + decoded);
+            continue;
+        }
+        const bool isTag = line == Format::kBuildingModeTag || line == Format::kCurrentFolderTag
+                           || line == Format::kDestinationTag || line == Format::kSelectedFilesTag;
+        anyTag = anyTag || isTag;
+        if (line == Format::kSelectedFilesTag) {
+            inNames = true;
+            continue;
+        }
+        if (!isTag || i + 1 >= lines.size())
+            continue;
+        QByteArray next = lines[++i];
+        if (next.endsWith('\r'))
+            next.chop(1);
+        const QString value = LocalFileName::Decode(Format::UnescapeLine(next));
+        if (line == Format::kBuildingModeTag)
+            contents.buildingMode = value;
+        else if (line == Format::kCurrentFolderTag)
+            contents.currentFolder = withSlash(value);
+        else
+            contents.destinationPDFFile = value;
+    }
+    if (!anyTag)
+        contents.error = QStringLiteral("holds no file list");
+    else if (!unfinished.isEmpty())
+        contents.notRead.append(
+            QStringLiteral("%1: the last line is not complete").arg(lineText(int(lines.size()) + 1)));
+}
+
+// The file's bytes, at most the format's limit; only a regular file is
+// read (a FIFO or device would block or never end).
+QByteArray readCapped(const QString& path, CShellInvokeBuildingDialog::Contents& contents, bool& cut)
+{
+    cut = false;
+    const QByteArray encoded = LocalFileName::Encode(path);
+    struct stat info {
+    };
+    if (path.isEmpty() || ::stat(encoded.constData(), &info) != 0) {
+        contents.error = QStringLiteral("does not exist");
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        contents.error = QStringLiteral("is not a regular file");
+        return {};
+    }
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    QFile file;
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        contents.error = QStringLiteral("cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return {};
+    }
+    QByteArray text = file.read(Format::kMaxFileSize + 1);
+    if (text.size() > Format::kMaxFileSize) {
+        cut = true;
+        text.truncate(Format::kMaxFileSize);
+    }
+    return text;
+}
+
+} // namespace
+
+CShellInvokeBuildingDialog::Contents CShellInvokeBuildingDialog::ParseListText(const QByteArray& text)
+{
+    Contents contents;
+    if (text.startsWith(QByteArray(Format::kVersion2) + '\n')
+        || text.startsWith(QByteArray(Format::kVersion2) + "\r\n"))
+        parseSecondVersion(text, contents);
+    else
+        parseFirstVersion(text, contents);
+    return contents;
+}
+
+CShellInvokeBuildingDialog::Contents CShellInvokeBuildingDialog::Read(const QString& listFilePath)
+{
+    Contents contents;
+    bool cut = false;
+    QByteArray text = readCapped(listFilePath, contents, cut);
+    if (contents.error.isEmpty()) {
+        // A list cut at the limit loses its unfinished last line, which
+        // the report below names with the rest.
+        if (cut)
+            text.truncate(text.lastIndexOf('\n') + 1);
+        contents = ParseListText(text);
+        if (cut)
+            contents.notRead.append(QStringLiteral("everything after the first %1 MB").arg(Format::kMaxFileSize >> 20));
+    }
+    if (!contents.error.isEmpty())
+        contents.error = QStringLiteral("The list file %1 %2.").arg(quoted(listFilePath), contents.error);
+    return contents;
+}
+
+bool CShellInvokeBuildingDialog::Apply(Contents contents)
+{
+    m_contents = std::move(contents);
+    if (!m_contents.error.isEmpty()) {
+        m_contents.selectedPaths.clear();
+        m_items.clear();
         return false;
+    }
     CreateItems();
     return true;
 }
 
-bool CShellInvokeBuildingDialog::ReadShellInvokeListFile()
+bool CShellInvokeBuildingDialog::ReadListFile()
 {
-    m_selectedPaths.clear();
-    QFile file(m_listFilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    qint64 position = 0;
-    int chunk = 0;
-    QByteArray text = file.read(Format::kChunkSize);
-    if (!text.isEmpty())
-        ++chunk;
-    while (!text.isEmpty()) {
-        // The text ends at its first zero byte, as a C string would.
-        const qsizetype zero = text.indexOf('\0');
-        if (zero >= 0)
-            text.truncate(zero);
-        const qsizetype lastLineFeed = text.lastIndexOf('\n');
-        if (lastLineFeed < 0)
-            break;
-        position += lastLineFeed + 1;
-        ParseListChunk(text, chunk);
-        if (!file.seek(position))
-            break;
-        text = file.read(Format::kChunkSize);
-        if (!text.isEmpty())
-            ++chunk;
-    }
-    return true;
+    return Apply(Read(m_listFilePath));
 }
 
-QString CShellInvokeBuildingDialog::ValueAfterTag(const QByteArray& text, const char* tag, bool& found)
+QString CShellInvokeBuildingDialog::GetReadingReport() const
 {
-    const qsizetype at = text.indexOf(tag);
-    found = at >= 0;
-    if (!found)
+    const QStringList& notRead = m_contents.notRead;
+    if (notRead.isEmpty())
         return {};
-    const qsizetype start = std::min<qsizetype>(at + qstrlen(tag) + 2, text.size());
-    qsizetype end = start;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-        ++end;
-    return QString::fromLocal8Bit(text.mid(start, end - start));
-}
-
-void CShellInvokeBuildingDialog::ParseListChunk(const QByteArray& text, int chunk)
-{
-    if (chunk == 1) {
-        bool found = false;
-        QString value = ValueAfterTag(text, Format::kBuildingModeTag, found);
-        if (found)
-            m_buildingMode = value;
-        value = ValueAfterTag(text, Format::kCurrentFolderTag, found);
-        if (found)
-            m_currentFolder = (value.isEmpty() || value.endsWith(u'/')) ? value : value + u'/';
-        value = ValueAfterTag(text, Format::kDestinationTag, found);
-        if (found)
-            m_destinationPDFFile = value;
-    }
-    const qsizetype tag = text.indexOf(Format::kSelectedFilesTag);
-    qsizetype start = tag < 0 ? 0 : std::min<qsizetype>(tag + qstrlen(Format::kSelectedFilesTag) + 2, text.size());
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != '\r' && text[end] != '\n' && text[end] != '\0')
-            ++end;
-        if (end + 1 >= text.size() || text[end] != '\r' || text[end + 1] != '\n')
-            break;
-        m_selectedPaths.append(m_currentFolder + QString::fromLocal8Bit(text.mid(start, end - start)));
-        start = end + 2;
-    }
+    QString text = QStringLiteral("Some names of the list file %1 could not be read and were not built:")
+                       .arg(quoted(m_listFilePath));
+    for (int i = 0; i < std::min<int>(int(notRead.size()), kMaxReportedNames); ++i)
+        text += QStringLiteral("\n") + notRead.at(i);
+    if (notRead.size() > kMaxReportedNames)
+        text += QStringLiteral("\nand %1 more.").arg(notRead.size() - kMaxReportedNames);
+    return text;
 }
 
 void CShellInvokeBuildingDialog::CreateItems()
 {
     m_items.clear();
-    m_items.reserve(m_selectedPaths.size());
-    for (const QString& path : std::as_const(m_selectedPaths)) {
+    m_items.reserve(m_contents.selectedPaths.size());
+    for (const QString& path : std::as_const(m_contents.selectedPaths)) {
         DragDropFileItem item;
         item.FullPath = path;
         item.FileName = path.section(u'/', -1);

@@ -9,44 +9,58 @@
 #include <vector>
 
 // Reads the list file a file-manager menu wrote and makes one file record
-// per selected name, in file order. It has no window: the list is read at
-// once on the GUI thread before the build starts.
+// per selected name, in file order. It has no window. Read() touches only
+// the file and its result, so it may run on a worker thread; Apply() then
+// makes the records on the GUI thread.
 //
-// The file is read in chunks that end after their last line feed; the
-// three values come from the first chunk; later chunks hold names only.
-// Names and values are decoded with the locale. A line of any length is
-// taken whole; a value ends at CR or LF. Only a regular file is read.
+// Both versions of ShellInvokeListFormat are read: names and values keep
+// their bytes (LocalFileName texts). At most kMaxFileSize bytes are read;
+// a name that cannot be read (a first-version line holding a bare LF or a
+// zero byte, an unfinished last line, the text beyond the size limit) is
+// left out and named in the reading report; the names after it are read.
 class CShellInvokeBuildingDialog
 {
 public:
+    struct Contents {
+        QString buildingMode;
+        QString currentFolder; // with a trailing "/" when not empty
+        QString destinationPDFFile;
+        QStringList selectedPaths;
+        QStringList notRead; // what could not be read, one text each
+        QString error; // why the file could not be used at all; empty when it could
+    };
+
     void SetListFilePath(const QString& path) { m_listFilePath = path; }
 
-    // True when the file exists, could be read and its records are made.
+    // Reads the file at once: true when it could be read and its records
+    // are made. GetErrorText() says why not.
     bool ReadListFile();
 
-    int GetFileCount() const { return static_cast<int>(m_selectedPaths.size()); }
+    static Contents Read(const QString& listFilePath);
+    // Takes a read list: true when it holds no error.
+    bool Apply(Contents contents);
+
+    int GetFileCount() const { return static_cast<int>(m_contents.selectedPaths.size()); }
     // 0 .. n-1, the positions of the records.
     std::vector<int> GetItemIndexes() const;
     const DragDropFileItem& GetItem(int index) const { return m_items.at(index); }
 
-    QString GetCurrentFolder() const { return m_currentFolder; }
-    QString GetBuildingMode() const { return m_buildingMode; }
-    QString GetDestinationPDFFile() const { return m_destinationPDFFile; }
-    const QStringList& GetSelectedPaths() const { return m_selectedPaths; }
+    QString GetCurrentFolder() const { return m_contents.currentFolder; }
+    QString GetBuildingMode() const { return m_contents.buildingMode; }
+    QString GetDestinationPDFFile() const { return m_contents.destinationPDFFile; }
+    const QStringList& GetSelectedPaths() const { return m_contents.selectedPaths; }
+    QString GetErrorText() const { return m_contents.error; }
+    // The names that were left out, for the build's closing message;
+    // empty when every line was read.
+    QString GetReadingReport() const;
 
-    // One chunk of the file, as the reader hands it on (`chunk` counts
-    // from 1). Public for the tests of the seams.
-    void ParseListChunk(const QByteArray& text, int chunk);
+    // The text of a whole list file, without reading it.
+    static Contents ParseListText(const QByteArray& text);
 
 private:
-    bool ReadShellInvokeListFile();
     void CreateItems();
-    static QString ValueAfterTag(const QByteArray& text, const char* tag, bool& found);
 
     QString m_listFilePath;
-    QString m_currentFolder;
-    QString m_buildingMode;
-    QString m_destinationPDFFile;
-    QStringList m_selectedPaths;
+    Contents m_contents;
     std::vector<DragDropFileItem> m_items;
 };

@@ -1,5 +1,6 @@
 #include "CShellInvokeListWriter.h"
 
+#include "LocalFileName.h"
 #include "ShellInvokeListFormat.h"
 
 #include <QDir>
@@ -17,40 +18,41 @@ void appendLine(QByteArray& out, const QByteArray& line)
     out += Format::kLineEnd;
 }
 
-bool holdsLineBreak(const QString& path)
+void appendName(QByteArray& out, const QString& name)
 {
-    return path.contains(u'\r') || path.contains(u'\n') || path.contains(QChar(0));
+    appendLine(out, Format::EscapeLine(LocalFileName::Encode(name)));
+}
+
+QString folderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 } // namespace
 
-QByteArray CShellInvokeListWriter::Compose(Mode mode, const QStringList& absolutePaths, QStringList* refused)
+QByteArray CShellInvokeListWriter::Compose(Mode mode, const QStringList& absolutePaths)
 {
-    QStringList paths;
-    for (const QString& path : absolutePaths) {
-        if (holdsLineBreak(path)) {
-            if (refused)
-                refused->append(path);
-        } else {
-            paths.append(QDir::cleanPath(path));
-        }
-    }
-    const QString folder = paths.isEmpty() ? QString() : QFileInfo(paths.first()).path();
-    QString folderName = QDir(folder).dirName();
-    if (folderName.isEmpty() || folder == QStringLiteral("/"))
+    // The paths stay as given: a lexical clean-up of ".." could name
+    // another file than the one the file manager meant.
+    const QStringList& paths = absolutePaths;
+    const QString folder = paths.isEmpty() ? QString() : folderOf(paths.first());
+    QString folderName = folder.section(u'/', -1);
+    if (folderName.isEmpty())
         folderName = QStringLiteral("Untitled");
 
     QByteArray out;
+    appendLine(out, Format::kVersion2);
     appendLine(out, Format::kBuildingModeTag);
     appendLine(out, mode == Mode::AllToOne ? Format::kAllToOneValue : Format::kOneToOneValue);
     appendLine(out, Format::kCurrentFolderTag);
-    appendLine(out, QFile::encodeName(folder));
+    appendName(out, folder);
     appendLine(out, Format::kDestinationTag);
-    appendLine(out, QFile::encodeName(folderName + QStringLiteral(".pdf")));
+    appendName(out, folderName + QStringLiteral(".pdf"));
     appendLine(out, Format::kSelectedFilesTag);
-    const QDir base(folder);
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     for (const QString& path : std::as_const(paths))
-        appendLine(out, QFile::encodeName(base.relativeFilePath(path)));
+        appendName(out, path.startsWith(prefix) ? path.mid(prefix.size()) : path);
     return out;
 }
 

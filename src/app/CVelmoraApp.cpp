@@ -11,7 +11,11 @@
 #include "CTerminationSignal.h"
 
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
+
+#include <cstdio>
+#include <memory>
 
 CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -23,7 +27,14 @@ CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     SetTrueTypeFontsOnly(true);
 }
 
-CVelmoraApp::~CVelmoraApp() = default;
+CVelmoraApp::~CVelmoraApp()
+{
+    // The reading is bounded: a regular file of at most the format's limit.
+    if (m_listReader) {
+        m_listReader->wait();
+        delete m_listReader;
+    }
+}
 
 CVelmoraApp* CVelmoraApp::instance()
 {
@@ -34,6 +45,8 @@ bool CVelmoraApp::InitInstance()
 {
     m_start = ParseShellInvokeCommandLine(arguments());
     InstallTerminationHandler();
+    if (qEnvironmentVariableIsSet("VELMORA_MESSAGES_TO_STDERR"))
+        InstallMessagesToStandardError();
 
     m_mainFrame = std::make_unique<CMainFrame>(m_start.mode, m_settings);
     m_mainFrame->CenterOnScreen();
@@ -90,13 +103,52 @@ void CVelmoraApp::ReportProfileProblem()
 
 void CVelmoraApp::StartShellListBuild()
 {
+    // The list file may be large, slow or hostile: it is read off the GUI
+    // thread, and the build starts when it has been read.
+    const QString path = m_start.listFilePath;
+    auto contents = std::make_shared<CShellInvokeBuildingDialog::Contents>();
+    m_listReader = QThread::create([path, contents] { *contents = CShellInvokeBuildingDialog::Read(path); });
+    connect(m_listReader, &QThread::finished, this, [this, contents] { FinishShellListBuild(std::move(*contents)); });
+    m_listReader->start();
+}
+
+void CVelmoraApp::FinishShellListBuild(CShellInvokeBuildingDialog::Contents contents)
+{
     CRightFileListView* list = m_mainFrame->GetRightFileListView();
-    if (!list->ShellInvokeBuild(m_start.listFilePath)) {
-        CloseAndQuit();
+    if (!list->ShellInvokeBuild(m_start.listFilePath, std::move(contents))) {
+        const QString text = list->ShellInvokeList().GetErrorText();
+        std::fprintf(stderr, "velmora: %s\n", text.toLocal8Bit().constData());
+        MessageRequest request;
+        request.text = text;
+        request.caption = QStringLiteral("Building...");
+        request.icon = MessageIcon::Error;
+        CMessageBox::Show(nullptr, request);
+        if (m_mainFrame)
+            m_mainFrame->close();
+        exit(1);
         return;
     }
     m_mainFrame->HandOff().ApplyShellInvokeSettings(list->ShellInvokeList(), m_start.mode);
     m_mainFrame->RunCommand(Cmd::BuildButton);
+}
+
+void CVelmoraApp::InstallMessagesToStandardError()
+{
+    // For runs without anyone to answer (scripts, tests): every message
+    // goes to standard error and gets its default answer.
+    CMessageBox::SetResponderForTesting([](const MessageRequest& request) {
+        std::fprintf(stderr, "velmora: %s: %s\n", request.caption.toLocal8Bit().constData(),
+                     request.text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        switch (request.buttons) {
+        case MessageButtons::YesNo:
+        case MessageButtons::YesNoCancel: return MessageReply{MessageResult::Yes, request.checked};
+        case MessageButtons::RetryCancel: return MessageReply{MessageResult::Cancel, request.checked};
+        case MessageButtons::Ok:
+        case MessageButtons::OkCancel: break;
+        }
+        return MessageReply{MessageResult::Ok, request.checked};
+    });
 }
 
 void CVelmoraApp::CloseAndQuit()

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "AppStartMode.h"
+#include "CShellInvokeBuildingDialog.h"
 
 #include <QApplication>
 
 #include <memory>
 
 class CMainFrame;
+class QThread;
 class ISettingsSheetHost;
 
 // The application object: reads the start mode, sets up the profile and
@@ -45,10 +47,13 @@ private:
     void StartByMode();
     void ReportProfileProblem();
     void StartShellListBuild();
+    void FinishShellListBuild(CShellInvokeBuildingDialog::Contents contents);
     void CloseAndQuit();
+    void InstallMessagesToStandardError();
     void InstallTerminationHandler();
 
     StartCommand m_start;
     ISettingsSheetHost* m_settings = nullptr;
     std::unique_ptr<CMainFrame> m_mainFrame;
+    QThread* m_listReader = nullptr;
 };

@@ -2,10 +2,15 @@
 // files into a list file, starts the program on it, waits, removes the
 // list file and ends with the program's exit code.
 //
-//   velmora-list one-to-one|all-to-one FILE...
+//   velmora-list one-to-one|all-to-one [--] FILE...
 //   velmora-list settings
+//
+// The names are taken from the command line as its bytes, before Qt sees
+// it: Qt would take names such as "-qmljsdebugger=..." as its own options,
+// and would turn bytes that are not UTF-8 into U+FFFD.
 
 #include "CShellInvokeListWriter.h"
+#include "LocalFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,13 +19,17 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace {
 
 int usage()
 {
-    std::fputs("usage: velmora-list one-to-one|all-to-one FILE...\n       velmora-list settings\n", stderr);
+    std::fputs("usage: velmora-list one-to-one|all-to-one [--] FILE...\n       velmora-list settings\n", stderr);
     return 2;
 }
 
@@ -43,17 +52,19 @@ int runProgram(const QStringList& arguments)
     return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : 1;
 }
 
+QString workingFolder()
+{
+    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    return folder ? LocalFileName::Decode(folder.get()) : QString();
+}
+
 int buildFromList(CShellInvokeListWriter::Mode mode, const QStringList& names)
 {
     QStringList paths;
+    const QString here = workingFolder();
     for (const QString& name : names)
-        paths.append(QFileInfo(name).absoluteFilePath());
-    QStringList refused;
-    const QByteArray contents = CShellInvokeListWriter::Compose(mode, paths, &refused);
-    for (const QString& path : std::as_const(refused))
-        std::fprintf(stderr, "velmora-list: left out a name with a line break: %s\n", qPrintable(path));
-    if (refused.size() == paths.size())
-        return 1;
+        paths.append(name.startsWith(u'/') ? name : here + u'/' + name);
+    const QByteArray contents = CShellInvokeListWriter::Compose(mode, paths);
 
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -77,14 +88,18 @@ int buildFromList(CShellInvokeListWriter::Mode mode, const QStringList& names)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments();
-    arguments.removeFirst();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(LocalFileName::Decode(argv[i]));
+    int qtArgc = 1;
+    QCoreApplication app(qtArgc, argv);
     if (arguments.isEmpty())
         return usage();
     const QString mode = arguments.takeFirst();
     if (mode == QStringLiteral("settings"))
         return runProgram({QStringLiteral("VelmoraExt_ShlInvoke_PDFSettings")});
+    if (!arguments.isEmpty() && arguments.first() == QStringLiteral("--"))
+        arguments.removeFirst();
     if (arguments.isEmpty())
         return usage();
     if (mode == QStringLiteral("one-to-one"))

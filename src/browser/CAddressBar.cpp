@@ -1,6 +1,7 @@
 #include "CAddressBar.h"
 
 #include "CFileDragDrop.h"
+#include "LocalFileName.h"
 
 #include "CHistoryCombo.h"
 #include "CMessageBox.h"
@@ -41,9 +42,37 @@ void CAddressBar::SaveExistingHistory()
         m_combo->SaveHistoryOfExistingPaths();
 }
 
+namespace {
+
+// The path a shown text stands for: each "\xHH" of a byte that is not
+// ASCII, or of a control character, back to that byte.
+QString fromDisplay(const QString& shown)
+{
+    QByteArray bytes = LocalFileName::Encode(shown);
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        bool ok = false;
+        const int value =
+            i + 3 < bytes.size() && bytes[i] == '\\' && bytes[i + 1] == 'x' ? bytes.mid(i + 2, 2).toInt(&ok, 16) : -1;
+        if (ok && (value >= 0x80 || value < 0x20 || value == 0x7F) && value != 0) {
+            out += char(value);
+            i += 3;
+        } else {
+            out += bytes[i];
+        }
+    }
+    return LocalFileName::Decode(out);
+}
+
+} // namespace
+
 void CAddressBar::ShowLocation(const QString& text)
 {
-    if (m_combo->PathExists(text) || m_combo->IsMyComputerPath(text))
+    // A folder whose name is not UTF-8 is shown with its bytes escaped;
+    // Go reads the escapes back.
+    if (LocalFileName::HoldsRawBytes(text))
+        m_combo->setEditText(LocalFileName::Display(text));
+    else if (m_combo->PathExists(text) || m_combo->IsMyComputerPath(text))
         m_combo->AddString(text);
     else
         m_combo->setEditText(text);
@@ -52,6 +81,11 @@ void CAddressBar::ShowLocation(const QString& text)
 bool CAddressBar::Go()
 {
     const QString text = m_combo->currentText();
+    const QString escaped = fromDisplay(text);
+    if (!m_combo->PathExists(text) && LocalFileName::IsFolder(escaped)) {
+        emit navigateRequested(ShellNamespace::NormalisePath(escaped));
+        return true;
+    }
     while (!m_combo->PathExists(text) && !m_combo->IsMyComputerPath(text)) {
         MessageRequest request;
         request.text = QStringLiteral("Path \"%1\" is not accessible").arg(text);

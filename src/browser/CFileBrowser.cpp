@@ -8,6 +8,7 @@
 #include "CPasteJob.h"
 #include "CPropertiesDialog.h"
 #include "CSortArrowHeader.h"
+#include "LocalFileName.h"
 
 #include "CAddressBar.h"
 #include "CExplorerListView.h"
@@ -37,7 +38,7 @@ const QString kViewValue = QStringLiteral("ViewMode_FileListViewMode");
 // The folder itself when it exists, else the nearest folder above it that does.
 QString nearestExistingFolder(QString path)
 {
-    while (!path.isEmpty() && !QFileInfo(path).isDir()) {
+    while (!path.isEmpty() && !LocalFileName::IsFolder(path)) {
         if (path == QLatin1String("/"))
             return {};
         path = QFileInfo(path).path();
@@ -176,7 +177,7 @@ void CFileBrowser::OpenRow(int row)
     if (m_listing->IsFolderRow(row))
         Navigate(item.FullPath);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(item.FullPath));
+        QDesktopServices::openUrl(QUrl::fromEncoded(LocalFileName::ToFileUrl(item.FullPath)));
 }
 
 void CFileBrowser::GoUp()

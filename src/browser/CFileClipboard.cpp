@@ -1,9 +1,10 @@
 #include "CFileClipboard.h"
 
+#include "LocalFileName.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QUrl>
 
 namespace {
 
@@ -14,18 +15,23 @@ const QString kKdeCutFormat = QStringLiteral("application/x-kde-cutselection");
 
 QMimeData* CFileClipboard::MakeMimeData(const QStringList& paths, bool cut)
 {
+    // The URLs carry the names' bytes, which QUrl would lose where they
+    // are not UTF-8.
     auto* data = new QMimeData;
-    QList<QUrl> urls;
+    QByteArray uriList;
     QByteArray gnome = cut ? "cut" : "copy";
     for (const QString& path : paths) {
-        const QUrl url = QUrl::fromLocalFile(path);
-        urls << url;
-        gnome += '\n' + url.toEncoded();
+        const QByteArray url = LocalFileName::ToFileUrl(path);
+        uriList += url + "\r\n";
+        gnome += '\n' + url;
     }
-    data->setUrls(urls);
+    data->setData(QStringLiteral("text/uri-list"), uriList);
     data->setData(kGnomeFormat, gnome);
     data->setData(kKdeCutFormat, cut ? "1" : "0");
-    data->setText(paths.join(QLatin1Char('\n')));
+    QStringList shown;
+    for (const QString& path : paths)
+        shown.append(LocalFileName::Display(path));
+    data->setText(shown.join(QLatin1Char('\n')));
     return data;
 }
 
@@ -35,21 +41,19 @@ bool CFileClipboard::Read(const QMimeData* data, QStringList& paths, bool& cut)
     cut = false;
     if (!data)
         return false;
-    QList<QUrl> urls;
+    QList<QByteArray> urls;
     if (data->hasFormat(kGnomeFormat)) {
         const QList<QByteArray> lines = data->data(kGnomeFormat).split('\n');
         cut = !lines.isEmpty() && lines.first().trimmed() == "cut";
-        for (qsizetype i = 1; i < lines.size(); ++i) {
-            if (!lines[i].trimmed().isEmpty())
-                urls << QUrl::fromEncoded(lines[i].trimmed());
-        }
+        urls = lines.mid(1);
     } else {
-        urls = data->urls();
+        urls = data->data(QStringLiteral("text/uri-list")).split('\n');
         cut = data->data(kKdeCutFormat).startsWith('1');
     }
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
+    for (const QByteArray& url : std::as_const(urls)) {
+        const QString path = LocalFileName::FromFileUrl(url.trimmed());
+        if (!path.isEmpty())
+            paths << path;
     }
     return !paths.isEmpty();
 }

@@ -1,5 +1,7 @@
 #include "CFileOperations.h"
 
+#include "LocalFileName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,8 +40,8 @@ CFileOperations::RenameResult CFileOperations::Rename(const QString& folder, con
             *reason = QStringLiteral("The name \"%1\" is not allowed.").arg(newName);
         return RenameResult::InvalidName;
     }
-    const QByteArray from = QFile::encodeName(joined(folder, oldName));
-    const QByteArray to = QFile::encodeName(joined(folder, newName));
+    const QByteArray from = LocalFileName::Encode(joined(folder, oldName));
+    const QByteArray to = LocalFileName::Encode(joined(folder, newName));
     if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
         return RenameResult::Renamed;
     const int error = errno;

@@ -1,6 +1,7 @@
 #include "CPasteJob.h"
 
 #include "CFileOperations.h"
+#include "LocalFileName.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ QString errnoText(int error)
 
 QByteArray encoded(const QString& path)
 {
-    return QFile::encodeName(path);
+    return LocalFileName::Encode(path);
 }
 
 // Bytes of every regular file below `path`, links not followed.

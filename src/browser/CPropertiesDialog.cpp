@@ -2,6 +2,7 @@
 
 #include "CFileListCells.h"
 #include "CFileTypeFilter.h"
+#include "LocalFileName.h"
 #include "ShellFormat.h"
 #include "ShellNamespace.h"
 
@@ -71,7 +72,7 @@ QString CPropertiesDialog::PermissionText(const QString& path)
 {
     struct stat st {
     };
-    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+    if (lstat(LocalFileName::Encode(path).constData(), &st) != 0)
         return {};
     const char letters[] = "rwxrwxrwx";
     QString text;

@@ -4,6 +4,7 @@
 #include "CFinderWorker.h"
 #include "CPdfInfoPool.h"
 #include "CShellIcons.h"
+#include "LocalFileName.h"
 
 #include <QFileInfo>
 
@@ -156,7 +157,7 @@ QVariant CShellItemModel::data(const QModelIndex& index, int role) const
         return {};
     const ShellNode* node = Node(index);
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: return LocalFileName::Display(node->Item.FileName);
     case Qt::EditRole: return node->Item.FileName;
     case Qt::DecorationRole: EnsureType(node); return CShellIcons::Instance().Icon(node->Item.IconIndex);
     case PathRole: return node->Item.FullPath;

@@ -1,6 +1,7 @@
 #include "CFileDragDrop.h"
 
 #include "CFileRecordStore.h"
+#include "LocalFileName.h"
 
 #include <QDir>
 #include <QDrag>
@@ -9,6 +10,8 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+
+#include <unistd.h>
 
 QString CFileDragDrop::MarkerMimeType()
 {
@@ -19,12 +22,13 @@ QMimeData* CFileDragDrop::MakeDragData(const QStringList& paths)
 {
     if (paths.isEmpty())
         return nullptr;
-    QList<QUrl> urls;
-    urls.reserve(paths.size());
+    // The URLs carry the names' bytes, which QUrl would turn into U+FFFD
+    // where they are not UTF-8.
+    QByteArray uriList;
     for (const QString& path : paths)
-        urls.push_back(QUrl::fromLocalFile(path));
+        uriList += LocalFileName::ToFileUrl(path) + "\r\n";
     auto* data = new QMimeData;
-    data->setUrls(urls);
+    data->setData(UriListMimeType(), uriList);
     data->setData(MarkerMimeType(), QByteArray(1, '\0'));
     return data;
 }
@@ -44,10 +48,10 @@ QStringList CFileDragDrop::DroppedPaths(const QMimeData* data)
     QStringList paths;
     if (!data || !data->hasUrls())
         return paths;
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths << url.toLocalFile();
-    }
+    ForEachUriListPath(data->data(UriListMimeType()), [&paths](const QString& path) {
+        paths << path;
+        return true;
+    });
     return paths;
 }
 
@@ -61,8 +65,9 @@ bool CFileDragDrop::ForEachUriListPath(const QByteArray& uriList, const std::fun
         start = end + 1;
         if (line.isEmpty())
             continue;
-        const QUrl url = QUrl::fromEncoded(line);
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        if (line.startsWith('#'))
+            continue;
+        const QString path = LocalFileName::FromFileUrl(line);
         if (!path.isEmpty() && !take(path))
             return false;
     }
@@ -83,8 +88,7 @@ bool CFileDragDrop::IsOwnDrop(const QDropEvent* event, const QObject* list)
 
 int CFileDragDrop::DroppedKind(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isDir() && QDir(path).isReadable())
+    if (LocalFileName::IsFolder(path) && ::access(LocalFileName::Encode(path).constData(), R_OK | X_OK) == 0)
         return CFileRecordStore::kDroppedFolder;
     return CFileRecordStore::kDroppedFile;
 }
@@ -94,7 +98,7 @@ QString CFileDragDrop::NavigationTarget(const QStringList& paths)
     if (paths.isEmpty())
         return {};
     const QString& first = paths.front();
-    if (QFileInfo(first).isDir())
+    if (LocalFileName::IsFolder(first))
         return first;
     return QFileInfo(first).path();
 }

@@ -1,5 +1,6 @@
 #include "CFileListCells.h"
 
+#include "LocalFileName.h"
 #include "ShellFormat.h"
 
 #include <QLocale>
@@ -37,7 +38,7 @@ QString CFileListCells::FolderOfPath(const QString& path)
 QString CFileListCells::CellText(const DragDropFileItem& item, FileListColumn column, bool volumes)
 {
     switch (column) {
-    case FileListColumn::Name: return item.FileName;
+    case FileListColumn::Name: return LocalFileName::Display(item.FileName);
     case FileListColumn::Size:
         // Folders and ".." hold 0 and show "0 bytes" like an empty file; a
         // volume's record holds its capacity.
@@ -48,7 +49,7 @@ QString CFileListCells::CellText(const DragDropFileItem& item, FileListColumn co
             return {};
         return ModifiedText(item.LastWriteTime);
     case FileListColumn::Rotation: return item.RotationText;
-    case FileListColumn::Location: return FolderOfPath(item.FullPath);
+    case FileListColumn::Location: return LocalFileName::Display(FolderOfPath(item.FullPath));
     case FileListColumn::PdfPages: return item.PageCountText;
     case FileListColumn::PdfSecurity: return item.SecurityText;
     case FileListColumn::PdfTitle: return item.Title;

@@ -8,6 +8,7 @@
 #include "CFileListModel.h"
 #include "CSortArrowHeader.h"
 #include "CTypeAheadFinder.h"
+#include "LocalFileName.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -369,7 +370,7 @@ void CFileListView::addFolders()
         return;
     // Taken as chosen: on Linux "a." is a folder of its own, not "a".
     const QString folder = dialog.selectedFiles().front();
-    if (!QFileInfo(folder).isDir())
+    if (!LocalFileName::IsFolder(folder))
         return;
     if (Config().AcceptedDrops == CFileListConfig::Drops::FolderEntries)
         m_model->AddDroppedPaths({folder});

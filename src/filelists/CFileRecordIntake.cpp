@@ -2,6 +2,7 @@
 
 #include "CFileDragDrop.h"
 #include "CFileRecordStore.h"
+#include "LocalFileName.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -146,7 +147,7 @@ CFileRecordIntake::~CFileRecordIntake()
 
 QString CFileRecordIntake::FolderKey(const QString& folder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString canonical = LocalFileName::CanonicalPath(folder);
     return canonical.isEmpty() ? folder : canonical;
 }
 

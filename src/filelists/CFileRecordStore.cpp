@@ -1,6 +1,7 @@
 #include "CFileRecordStore.h"
 
 #include "CFileRecordIntake.h"
+#include "LocalFileName.h"
 #include "ShellNamespace.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ bool CFileRecordStore::MakeRecord(const QString& path, DragDropFileItem& item)
     if (path.isEmpty() || !readEntry(path, entry))
         return false;
     const bool folder = entry.Attributes & ShellAttributes::kFolder;
-    if (!folder && !QFileInfo(path).isFile())
+    if (!folder && !LocalFileName::IsFile(path))
         return false;
     item = DragDropFileItem();
     item.FullPath = path;
@@ -81,22 +82,26 @@ void CFileRecordStore::ReadFolder(const QString& folder, const RecordSink& take)
         base += QLatin1Char('/');
     // Hidden entries are listed so that only dot names are left out; special
     // files and broken links are not listed at all.
-    QDirIterator entries(folder, QDir::Files | QDir::Hidden);
-    while (entries.hasNext()) {
-        entries.next();
-        const QFileInfo info = entries.fileInfo();
-        const QString name = info.fileName();
-        if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || !info.isFile())
-            continue;
-        auto item = std::make_unique<DragDropFileItem>();
-        item->FullPath = base + name;
-        item->FileName = name;
-        item->Attributes = info.isSymLink() ? ShellAttributes::kLink : 0;
-        item->Size = quint64(qMax<qint64>(info.size(), 0));
-        item->LastWriteTime = info.lastModified();
-        if (!take(std::move(item)))
-            return;
-    }
+    // The entries are read by their bytes: Qt's own listing loses names
+    // that are not UTF-8.
+    std::atomic<bool> stop = false;
+    ShellNamespace::ListFolder(
+        folder, true,
+        [&](std::vector<ShellChild>&& children) {
+            for (ShellChild& child : children) {
+                if (stop || child.DisplayName.startsWith(QLatin1Char('.')) || !child.RegularFile)
+                    continue;
+                auto item = std::make_unique<DragDropFileItem>();
+                item->FullPath = base + child.DisplayName;
+                item->FileName = child.DisplayName;
+                item->Attributes = child.Attributes & ShellAttributes::kLink;
+                item->Size = child.Size;
+                item->LastWriteTime = child.LastWriteTime;
+                if (!take(std::move(item)))
+                    stop = true;
+            }
+        },
+        &stop);
 }
 
 int CFileRecordStore::AddFolder(const QString& folder)

@@ -2,6 +2,7 @@
 
 #include "CFinderWorker.h"
 #include "CPdfFileInfoReader.h"
+#include "LocalFileName.h"
 
 #include <QFileInfo>
 
@@ -47,7 +48,7 @@ void CPdfInfoPool::Add(const QStringList& paths)
                 return;
             PdfFileInfo info;
             // Only a regular file is opened: a pipe or device named ".pdf" would never end.
-            if (QFileInfo(path).isFile())
+            if (LocalFileName::IsFile(path))
                 CPdfFileInfoReader::ReadPdfFileInfo(path, info);
             else
                 info.SetInfoCannotAccess();

@@ -9,8 +9,13 @@
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -29,7 +34,19 @@ struct Plan {
 
 QImage decodeWithQt(const std::string& path, const char* format, std::string& error)
 {
-    QImageReader reader(QString::fromUtf8(path.data(), qsizetype(path.size())), format);
+    // Opened by its bytes: a QString path would lose a name that is not UTF-8.
+    QFile file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat info {
+    };
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        error = "cannot be opened";
+        return {};
+    }
+    QImageReader reader(&file, format);
     reader.setAutoTransform(false);
     reader.setDecideFormatFromContent(false);
     const QSize size = reader.size();

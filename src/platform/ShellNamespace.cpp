@@ -1,6 +1,7 @@
 #include "ShellNamespace.h"
 
 #include "CVolumeService.h"
+#include "LocalFileName.h"
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -85,6 +86,7 @@ bool statEntry(int dirFd, const QByteArray& name, ShellChild& child)
     }
     if (S_ISDIR(st.st_mode))
         child.Attributes |= ShellAttributes::kFolder;
+    child.RegularFile = S_ISREG(st.st_mode);
     if (name.startsWith('.'))
         child.Attributes |= ShellAttributes::kHidden;
     if (!(st.st_mode & S_IWUSR))
@@ -102,7 +104,7 @@ QString joinPath(const QString& folder, const QString& name)
 bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::ChildSink& sink,
                 const std::atomic<bool>* cancel, int batchSize)
 {
-    const QByteArray encoded = QFile::encodeName(folder);
+    const QByteArray encoded = LocalFileName::Encode(folder);
     DIR* dir = opendir(encoded.constData());
     if (!dir)
         return false;
@@ -119,7 +121,7 @@ bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::
             continue;
         if (!includeFiles && !(child.Attributes & ShellAttributes::kFolder))
             continue;
-        child.DisplayName = QFile::decodeName(name);
+        child.DisplayName = LocalFileName::Decode(name);
         child.Id = {ShellItemId::Kind::Entry, child.DisplayName};
         child.Path = joinPath(folder, child.DisplayName);
         batch.push_back(std::move(child));
@@ -301,11 +303,11 @@ bool ShellNamespace::ListChildren(const ShellItemIdList& idList, bool includeFil
 bool ShellNamespace::ReadEntry(const QString& path, ShellChild& child)
 {
     const QFileInfo info(path);
-    const QByteArray folder = QFile::encodeName(info.path());
+    const QByteArray folder = LocalFileName::Encode(info.path());
     const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool found = statEntry(fd, QFile::encodeName(info.fileName()), child);
+    const bool found = statEntry(fd, LocalFileName::Encode(info.fileName()), child);
     close(fd);
     if (found) {
         child.DisplayName = info.fileName();
@@ -313,4 +315,10 @@ bool ShellNamespace::ReadEntry(const QString& path, ShellChild& child)
         child.Path = path;
     }
     return found;
+}
+
+bool ShellNamespace::ListFolder(const QString& folder, bool includeFiles, const ChildSink& sink,
+                                const std::atomic<bool>* cancel, int batchSize)
+{
+    return listFolder(folder, includeFiles, sink, cancel, batchSize);
 }

@@ -37,6 +37,7 @@ struct ShellChild {
     quint32 Attributes = 0;
     quint64 Size = 0; // bytes of a file, total bytes of a volume
     QDateTime LastWriteTime;
+    bool RegularFile = false; // a regular file, or a link to one
     ShellVolume::Kind VolumeKind = ShellVolume::Kind::Local;
 };
 
@@ -83,6 +84,10 @@ public:
     using ChildSink = std::function<void(std::vector<ShellChild>&&)>;
     static bool ListChildren(const ShellItemIdList& idList, bool includeFiles, const ChildSink& sink,
                              const std::atomic<bool>* cancel = nullptr, int batchSize = 2000);
+
+    // The entries of a file-system folder, as ListChildren gives them.
+    static bool ListFolder(const QString& folder, bool includeFiles, const ChildSink& sink,
+                           const std::atomic<bool>* cancel = nullptr, int batchSize = 2000);
 
     // One entry of a folder as the listing gives it; false when it does not exist.
     static bool ReadEntry(const QString& path, ShellChild& child);

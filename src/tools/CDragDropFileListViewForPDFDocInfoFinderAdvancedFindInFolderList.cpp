@@ -3,6 +3,7 @@
 #include "CFileListCells.h"
 #include "CFileListModel.h"
 #include "CFileRecordStore.h"
+#include "LocalFileName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,7 +103,7 @@ bool CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList::AddFolder
     if (path.isEmpty() || IsFolderListed(path))
         return false;
     // An empty folder counts: what matters is that it can be listed.
-    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    DIR* dir = ::opendir(LocalFileName::Encode(path).constData());
     if (!dir)
         return false;
     ::closedir(dir);

@@ -2,6 +2,7 @@
 
 #include "CDestinationExistsPolicy.h"
 #include "CJobSources.h"
+#include "LocalFileName.h"
 
 #include <QFileInfo>
 
@@ -26,7 +27,7 @@ QString CPDFToolJobChecks::CheckDestination(Destination& destination, bool nameR
     if (nameRequired && !IsValidFileName(destination.Name))
         return QStringLiteral("Current destination PDF file name is invalid,\n"
                               "please enter destination PDF file name again.");
-    if (destination.Location.contains(QChar(0)) || !QFileInfo(destination.Location).isDir())
+    if (destination.Location.contains(QChar(0)) || !LocalFileName::IsFolder(destination.Location))
         return QStringLiteral("Current destination PDF file location is invalid,\n"
                               "please set location of destination PDF file again.");
     const QString separator = destination.Location.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
@@ -49,9 +50,9 @@ QString CPDFToolJobChecks::CheckDestinationIsNoSource(const QString& fullPath,
 QString CPDFToolJobChecks::CheckSourcesExist(const std::vector<DragDropFileItem>& sources)
 {
     for (const DragDropFileItem& item : sources) {
-        if (item.FullPath.isEmpty() || !QFileInfo::exists(item.FullPath))
+        if (item.FullPath.isEmpty() || !LocalFileName::Exists(item.FullPath))
             return QStringLiteral("Can't access source PDF file \n\"%1\",\nplease remove it from source file list.")
-                .arg(item.FullPath);
+                .arg(LocalFileName::Display(item.FullPath));
     }
     return QString();
 }

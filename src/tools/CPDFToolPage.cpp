@@ -8,6 +8,7 @@
 #include "CPDFFileSplitterOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
 #include "IToolSourceList.h"
+#include "LocalFileName.h"
 #include "PDFToolTexts.h"
 #include "ToolJobResult.h"
 
@@ -272,7 +273,7 @@ void CPDFToolPage::OnBrowseDestinationLocation()
     if (chooser.DoModal() != CFolderDialog::IDOK)
         return;
     const QString path = chooser.GetFolderPath();
-    if (!path.isEmpty() && QFileInfo(path).isDir())
+    if (!path.isEmpty() && LocalFileName::IsFolder(path))
         m_location->setText(path);
 }
 

@@ -9,6 +9,7 @@
 #include "CMessageBox.h"
 #include "CPDFDocInfoFinderProgressDialog.h"
 #include "CPDFToolsPropertySheet.h"
+#include "LocalFileName.h"
 
 #include <QDropEvent>
 #include <QFile>
@@ -30,7 +31,7 @@ bool canList(const QString& path)
 {
     if (path.isEmpty() || path.contains(QChar(0)))
         return false;
-    DIR* dir = ::opendir(QFile::encodeName(path).constData());
+    DIR* dir = ::opendir(LocalFileName::Encode(path).constData());
     if (!dir)
         return false;
     ::closedir(dir);

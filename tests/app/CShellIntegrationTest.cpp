@@ -140,9 +140,11 @@ TEST_F(CShellIntegrationTest, DolphinServiceMenuBuildsOnePdfFromTheSelection)
         files.append(photos.filePath(QStringLiteral("Holiday/") + name));
     const QStringList command =
         expandExec(desktopValue(menu, QStringLiteral("Desktop Action velmoraAllToOne"), QStringLiteral("Exec")), files);
-    ASSERT_EQ(command.size(), 5);
+    // The names come after "--", so that none is taken as an option.
+    ASSERT_EQ(command.size(), 6);
     EXPECT_EQ(command.first(), listProgram);
     EXPECT_EQ(command.at(1), QStringLiteral("all-to-one"));
+    EXPECT_EQ(command.at(2), QStringLiteral("--"));
 
     const PdfCheck::ToolResult result = run.Run(command.first(), command.mid(1));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();

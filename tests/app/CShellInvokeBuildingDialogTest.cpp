@@ -1,5 +1,6 @@
 #include "CShellInvokeBuildingDialog.h"
 #include "CShellInvokeListWriter.h"
+#include "LocalFileName.h"
 #include "ShellInvokeListFormat.h"
 
 #include "TempDir.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <random>
 
 namespace {
 
@@ -37,8 +40,8 @@ TEST_P(CShellInvokeReadTest, Reads)
     reader.SetListFilePath(dir.writeFile(QStringLiteral("list.txt"), c.contents));
     ASSERT_TRUE(reader.ReadListFile());
     EXPECT_EQ(reader.GetSelectedPaths(), c.paths);
-    EXPECT_EQ(reader.GetCurrentFolder(), QString::fromUtf8(c.folder));
-    EXPECT_EQ(reader.GetDestinationPDFFile(), QString::fromUtf8(c.destination));
+    EXPECT_EQ(reader.GetCurrentFolder(), LocalFileName::Decode(c.folder));
+    EXPECT_EQ(reader.GetDestinationPDFFile(), LocalFileName::Decode(c.destination));
     ASSERT_EQ(reader.GetFileCount(), c.paths.size());
     for (int i = 0; i < reader.GetFileCount(); ++i) {
         EXPECT_EQ(reader.GetItem(i).FullPath, c.paths[i]);
@@ -60,7 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/photos/a.jpg", "/photos/b.jpg"},
                  "/photos/",
                  "photos.pdf"},
-        ReadCase{"NameEndedByLineFeedAloneEndsTheList", kHead + "a.jpg\nb.jpg\r\n", {}, "/photos/", "photos.pdf"},
+        // Fault guarded: a bare LF ended the whole list.
+        ReadCase{"NameHoldingALineFeedIsLeftOutAndTheListGoesOn",
+                 kHead + "a.jpg\nb.jpg\r\nc.jpg\r\n",
+                 {"/photos/c.jpg"},
+                 "/photos/",
+                 "photos.pdf"},
         ReadCase{"FolderWithTrailingSlash",
                  "<Current Folder>\r\n/photos/\r\n<Current Selected Files>\r\na.jpg\r\n",
                  {"/photos/a.jpg"},
@@ -77,6 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"/photos/a.jpg", "/photos/", "/photos/b.jpg"},
                  "/photos/",
                  "photos.pdf"},
+        ReadCase{"BytesThatAreNotUtf8AreKept",
+                 kHead + "a\xff.jpg\r\na\xfe.jpg\r\n",
+                 {QStringLiteral("/photos/") + LocalFileName::Decode("a\xff.jpg"),
+                  QStringLiteral("/photos/") + LocalFileName::Decode("a\xfe.jpg")},
+                 "/photos/",
+                 "photos.pdf"},
         ReadCase{"NonAsciiNamesDecodedWithTheLocale",
                  kHead + "\xc3\xa9t\xc3\xa9 \xe6\x97\xa5.jpg\r\n",
                  {QStringLiteral("/photos/\u00e9t\u00e9 \u65e5.jpg")},
@@ -84,15 +98,55 @@ INSTANTIATE_TEST_SUITE_P(
                  "photos.pdf"},
         ReadCase{"MissingFolderTagGivesNamesAsTheyStand", "<Current Selected Files>\r\na.jpg\r\n", {"a.jpg"}, "", ""},
         ReadCase{"FirstChunkWithoutLineFeedReadsNothing", "<Current Selected Files> a.jpg", {}, "", ""},
-        ReadCase{"EmptyFile", "", {}, "", ""}),
+        ReadCase{"SecondVersionHoldsAnyName",
+                 "<Velmora List 2>\r\n<Current Folder>\r\n/d\\xFF\r\n<Destination PDF File>\r\n"
+                 "..\\x0Aodd.pdf\r\n<Current Selected Files>\r\n"
+                 "line\\nbreak.jpg\r\n\\x3CCurrent Selected Files>\r\nback\\\\slash\\q.jpg\r\n/abs/x.jpg\r\n",
+                 {LocalFileName::Decode("/d\xff/line\nbreak.jpg"),
+                  LocalFileName::Decode("/d\xff/<Current Selected Files>"),
+                  LocalFileName::Decode("/d\xff/back\\slash\\q.jpg"), "/abs/x.jpg"},
+                 "/d\xff/",
+                 "..\nodd.pdf"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(CShellInvokeBuildingDialogTest, ValueEndsAtLineFeedAloneToo)
 {
-    CShellInvokeBuildingDialog reader;
-    reader.ParseListChunk("<Destination PDF File>\r\nname.pdf\n<Current Folder>\r\n/f\rjunk\r\n", 1);
-    EXPECT_EQ(reader.GetDestinationPDFFile(), QStringLiteral("name.pdf"));
-    EXPECT_EQ(reader.GetCurrentFolder(), QStringLiteral("/f/"));
+    const CShellInvokeBuildingDialog::Contents contents = CShellInvokeBuildingDialog::ParseListText(
+        "<Destination PDF File>\r\nname.pdf\n<Current Folder>\r\n/f\rjunk\r\n");
+    EXPECT_EQ(contents.destinationPDFFile, QStringLiteral("name.pdf"));
+    EXPECT_EQ(contents.currentFolder, QStringLiteral("/f/"));
+}
+
+// Fault guarded: a line "<Current Selected Files>" in a later chunk of a
+// first-version file dropped every name before it.
+TEST(CShellInvokeBuildingDialogTest, ATagLineInALaterChunkIsAName)
+{
+    QByteArray contents = kHead;
+    int count = 0;
+    while (contents.size() < 2 * ShellInvokeListFormat::kChunkSize) {
+        contents += "image-" + QByteArray::number(count++) + ".jpg\r\n";
+        if (count == 9000)
+            contents += "<Current Selected Files>\r\n";
+    }
+    const CShellInvokeBuildingDialog::Contents read = CShellInvokeBuildingDialog::ParseListText(contents);
+    ASSERT_EQ(read.selectedPaths.size(), count + 1);
+    EXPECT_EQ(read.selectedPaths.first(), QStringLiteral("/photos/image-0.jpg"));
+    EXPECT_EQ(read.selectedPaths.at(9000), QStringLiteral("/photos/<Current Selected Files>"));
+    EXPECT_TRUE(read.notRead.isEmpty());
+}
+
+// Every byte string written by the writer reads back as it was.
+TEST(CShellInvokeListWriterTest, EscapesRoundTripEveryByteString)
+{
+    std::mt19937 random(7);
+    for (int i = 0; i < 5000; ++i) {
+        QByteArray bytes(int(random() % 10), '\0');
+        for (char& byte : bytes)
+            byte = char(random() % 255 + 1);
+        const QByteArray line = ShellInvokeListFormat::EscapeLine(bytes);
+        ASSERT_FALSE(line.contains('\n') || line.contains('\r') || line.startsWith('<')) << line.toHex().constData();
+        ASSERT_EQ(ShellInvokeListFormat::UnescapeLine(line), bytes) << bytes.toHex().constData();
+    }
 }
 
 TEST(CShellInvokeBuildingDialogTest, LongLinesAreTakenWhole)
@@ -115,7 +169,8 @@ TEST(CShellInvokeBuildingDialogTest, TagsBeyondTheFirstChunkAreNotValues)
     contents += "<Current Folder>\r\n/late\r\n<Destination PDF File>\r\nlate.pdf\r\n";
     CShellInvokeBuildingDialog reader;
     reader.SetListFilePath(dir.writeFile(QStringLiteral("list.txt"), contents));
-    ASSERT_TRUE(reader.ReadListFile());
+    EXPECT_FALSE(reader.ReadListFile());
+    EXPECT_TRUE(reader.GetErrorText().contains(QStringLiteral("holds no file list")));
     EXPECT_TRUE(reader.GetCurrentFolder().isEmpty());
     EXPECT_TRUE(reader.GetDestinationPDFFile().isEmpty());
 }
@@ -135,6 +190,19 @@ TEST(CShellInvokeBuildingDialogTest, MissingFileOrNotARegularFileIsNotRead)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     reader.SetListFilePath(fifo);
     EXPECT_FALSE(reader.ReadListFile());
+    EXPECT_EQ(reader.GetErrorText(), QStringLiteral("The list file \"%1\" is not a regular file.").arg(fifo));
+    reader.SetListFilePath(dir.path());
+    EXPECT_FALSE(reader.ReadListFile());
+    EXPECT_TRUE(reader.GetErrorText().endsWith(QStringLiteral("is not a regular file.")));
+    reader.SetListFilePath(dir.filePath(QStringLiteral("none.txt")));
+    EXPECT_FALSE(reader.ReadListFile());
+    EXPECT_TRUE(reader.GetErrorText().endsWith(QStringLiteral("does not exist.")));
+    reader.SetListFilePath(dir.writeFile(QStringLiteral("empty.txt"), QByteArray()));
+    EXPECT_FALSE(reader.ReadListFile());
+    EXPECT_TRUE(reader.GetErrorText().endsWith(QStringLiteral("holds no file list.")));
+    reader.SetListFilePath(dir.writeFile(QStringLiteral("untagged.txt"), "a.jpg\r\nb.jpg\r\n"));
+    EXPECT_FALSE(reader.ReadListFile());
+    EXPECT_EQ(reader.GetFileCount(), 0);
 }
 
 // 250,000 names span many chunks: every name at a seam is taken once, whole.
@@ -194,15 +262,21 @@ TEST(CShellInvokeListWriterTest, WrittenListReadsBackWithNamesRelativeToTheFirst
     EXPECT_EQ(reader.GetBuildingMode(), QStringLiteral("All to One"));
 }
 
-// Fault guarded: a name with a line break would read back as two names,
-// one of which may be another file.
-TEST(CShellInvokeListWriterTest, NameWithALineBreakIsLeftOut)
+// Fault guarded: a name with a line break was left out with a line on
+// standard error; names that are not UTF-8 came back as U+FFFD.
+TEST(CShellInvokeListWriterTest, AnyNameReadsBackAsItWas)
 {
-    QStringList refused;
-    const QByteArray contents = CShellInvokeListWriter::Compose(
-        CShellInvokeListWriter::Mode::OneToOne, {"/p/a.jpg", "/p/evil\r\n../../etc/x.jpg", "/p/b\n.jpg"}, &refused);
-    EXPECT_EQ(refused.size(), 2);
-    CShellInvokeBuildingDialog reader;
-    reader.ParseListChunk(contents, 1);
-    EXPECT_EQ(reader.GetSelectedPaths(), QStringList{"/p/a.jpg"});
+    const QStringList paths{"/p/a.jpg",
+                            "/p/evil\r\n../../etc/x.jpg",
+                            "/p/b\n.jpg",
+                            LocalFileName::Decode("/p/c\xff.jpg"),
+                            "/p/<Current Selected Files>",
+                            "/p/back\\x41.jpg",
+                            "/other/d.jpg"};
+    const QByteArray contents = CShellInvokeListWriter::Compose(CShellInvokeListWriter::Mode::OneToOne, paths);
+    const CShellInvokeBuildingDialog::Contents read = CShellInvokeBuildingDialog::ParseListText(contents);
+    EXPECT_TRUE(read.error.isEmpty());
+    EXPECT_TRUE(read.notRead.isEmpty());
+    EXPECT_EQ(read.selectedPaths, paths);
+    EXPECT_EQ(read.buildingMode, QStringLiteral("One to One"));
 }

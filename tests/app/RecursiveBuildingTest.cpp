@@ -9,7 +9,9 @@
 #include "CRecursiveFileWalker.h"
 #include "CRightFileListView.h"
 #include "ImageFixtures.h"
+#include "LocalFileName.h"
 #include "PdfCheck.h"
+#include "RawNames.h"
 #include "RealJobRunner.h"
 #include "ScriptedPrompts.h"
 #include "ShellNamespace.h"
@@ -22,6 +24,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,6 +90,36 @@ TEST(CRecursiveFileWalker, CancelKeepsWhatWasFound)
     const std::vector<DragDropFileItem> found = CRecursiveFileWalker::Walk(
         {folderRecord(tree.root())}, cancel, [&](const QString&, int total) { cancel = total >= 2; });
     EXPECT_EQ(names(found), (QStringList{"a.png", "b.jpg"}));
+}
+
+// Fault guarded: in a folder of names that are not UTF-8 the walk kept 4
+// of 10 files, silently, under names that led nowhere.
+TEST(CRecursiveFileWalker, KeepsNamesThatAreNotUtf8)
+{
+    TempDir dir;
+    RawNames::Sweeper sweeper{dir.path()};
+    const QString root = RawNames::join(dir.path(), "dir\xff");
+    const QString sub = RawNames::join(root, "sub\xfe");
+    ASSERT_EQ(::mkdir(LocalFileName::Encode(root).constData(), 0700), 0);
+    ASSERT_EQ(::mkdir(LocalFileName::Encode(sub).constData(), 0700), 0);
+    QStringList expected;
+    for (int i = 0; i < 12; ++i) {
+        const QString made = dir.writeFile(QStringLiteral("made"), QByteArray(200, char('a' + i)));
+        const QByteArray name = "f" + QByteArray::number(i) + char(0x80 + i) + ".png";
+        expected.append((i < 10 ? root : sub) + u'/' + LocalFileName::Decode(name));
+        ASSERT_TRUE(RawNames::moveTo(made, expected.last()));
+    }
+    std::atomic<bool> cancel{false};
+    const std::vector<DragDropFileItem> found = CRecursiveFileWalker::Walk({folderRecord(root)}, cancel);
+    QStringList paths;
+    for (const DragDropFileItem& item : found) {
+        paths.append(item.FullPath);
+        EXPECT_TRUE(LocalFileName::IsFile(item.FullPath)) << LocalFileName::Display(item.FullPath).toStdString();
+        EXPECT_EQ(item.Size, 200u);
+    }
+    paths.sort();
+    expected.sort();
+    EXPECT_EQ(paths, expected);
 }
 
 TEST(CRecursiveBuildingDialog, CloseBoxActsAsCancelAndTheDialogEndsWithTheWalk)

@@ -127,13 +127,17 @@ TEST(StartModesTest, OneToOneBuildsAPdfBesideEachSourceAndEnds)
     expectUserValuesAndNoWindowState(run);
 }
 
-TEST(StartModesTest, MissingListFileEndsAtOnceWithoutWritingWindowState)
+// Fault guarded: a missing list file ended the program with exit code 0
+// and no word.
+TEST(StartModesTest, MissingListFileEndsWithAMessageWithoutWritingWindowState)
 {
     ProgramRun run;
+    run.SetEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
     for (const QStringList& arguments : {QStringList{"VelmoraExt_ShlInvoke_FileList_AllToOne", "/no/such/list.txt"},
                                          QStringList{"VelmoraExt_ShlInvoke_FileList_OneToOne"}}) {
         const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_BINARY), arguments, {}, 30);
-        EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+        EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("does not exist.")) << result.err.toStdString();
     }
     expectNoWindowState(run);
 }

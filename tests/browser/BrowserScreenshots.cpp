@@ -13,6 +13,8 @@
 #include "COpenWithDialog.h"
 #include "CPropertiesDialog.h"
 #include "CShellItemModel.h"
+#include "LocalFileName.h"
+#include "RawNames.h"
 #include "ScopedEnv.h"
 #include "Screenshots.h"
 
@@ -25,6 +27,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -109,6 +113,28 @@ TEST_F(BrowserScreenshots, TheFixtureInEachViewAndComputer)
         ASSERT_TRUE(show(browser, QString()));
         save(&shown, "browser-computer");
     }
+}
+
+// Names that are not UTF-8 show their bytes as escapes, in the list, the
+// tree and the address bar.
+TEST_F(BrowserScreenshots, NamesThatAreNotUtf8)
+{
+    const QString odd = RawNames::join(fixture.path(), "old archive \xe9t\xe9");
+    ASSERT_EQ(::mkdir(LocalFileName::Encode(odd).constData(), 0700), 0);
+    for (const QByteArray& name : {QByteArray("a\xff.pdf"), QByteArray("a\xfe.pdf"), QByteArray("r\xe9sum\xe9.jpg")}) {
+        const QString made = fixture.dir().writeFile(QStringLiteral("made"), QByteArray(300, 'x'));
+        ASSERT_TRUE(RawNames::moveTo(made, RawNames::join(odd, name)));
+    }
+    ASSERT_EQ(::mkdir(LocalFileName::Encode(RawNames::join(odd, "dir\xff")).constData(), 0700), 0);
+    CFileBrowser browser;
+    BrowserWindow shown(browser);
+    shown.show();
+    ASSERT_TRUE(show(browser, odd));
+    browser.Tree()->expand(browser.Tree()->currentIndex());
+    waitUntil([] { return false; }, 300);
+    save(&shown, "browser-names-not-utf8");
+    shown.resize(800, 600);
+    save(&shown, "browser-names-not-utf8-800x600");
 }
 
 TEST_F(BrowserScreenshots, ContextMenusOpenWithAndProperties)

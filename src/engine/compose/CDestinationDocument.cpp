@@ -1,6 +1,7 @@
 #include "CDestinationDocument.h"
 
 #include "IJobMessages.h"
+#include "LocalFileName.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 
@@ -9,10 +10,18 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <random>
 
 namespace {
+
+bool isWritableFolder(const QString& folder)
+{
+    return ::access(LocalFileName::Encode(folder).constData(), W_OK | X_OK) == 0;
+}
 
 const char* boolText(bool on)
 {
@@ -123,12 +132,13 @@ int CDestinationDocument::PickRandomTransition(qint64 msecsSinceEpoch, int conve
 QString CDestinationDocument::CreateFailedText(const QString& destinationName)
 {
     const QString failed = QStringLiteral("Creating destination PDF file failed.\n");
-    const QFileInfo folder(QFileInfo(destinationName).absolutePath());
-    if (!destinationName.isEmpty() && !folder.isDir())
-        return failed + QStringLiteral("The folder \"%1\" does not exist.").arg(folder.filePath());
-    if (!destinationName.isEmpty() && !QFileInfo::exists(destinationName) && !folder.isWritable())
+    const QString folder = QFileInfo(destinationName).absolutePath();
+    if (!destinationName.isEmpty() && !LocalFileName::IsFolder(folder))
+        return failed + QStringLiteral("The folder \"%1\" does not exist.").arg(LocalFileName::Display(folder));
+    if (!destinationName.isEmpty() && !LocalFileName::Exists(destinationName) && !isWritableFolder(folder))
         return failed
-               + QStringLiteral("You have no permission to create files in the folder \"%1\".").arg(folder.filePath());
+               + QStringLiteral("You have no permission to create files in the folder \"%1\".")
+                     .arg(LocalFileName::Display(folder));
     return failed
            + QStringLiteral("Destination PDF file already exist and please check whether:\n"
                             "(1) the PDF file has been used by other programs.\n"
@@ -137,15 +147,20 @@ QString CDestinationDocument::CreateFailedText(const QString& destinationName)
 
 bool CDestinationDocument::TestCreateFile(const QString& destinationName)
 {
-    const QFileInfo info(destinationName);
-    if (info.exists()) {
+    const LocalFileName::Status status = LocalFileName::Stat(destinationName);
+    if (status.exists) {
         // Opened for writing without truncation: the old content must
         // survive until the new document is complete.
-        QFile file(destinationName);
-        return !info.isDir() && file.open(QIODevice::ReadWrite);
+        if (status.isFolder)
+            return false;
+        const int fd =
+            ::open(LocalFileName::Encode(destinationName).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        if (fd >= 0)
+            ::close(fd);
+        return fd >= 0;
     }
-    const QFileInfo folder(info.absolutePath());
-    return folder.isDir() && folder.isWritable();
+    const QString folder = QFileInfo(destinationName).absolutePath();
+    return LocalFileName::IsFolder(folder) && isWritableFolder(folder);
 }
 
 bool CDestinationDocument::CreatePdfObject(const QString& destinationName)

@@ -1,5 +1,7 @@
 #include "CTiffConverter.h"
 
+#include "LocalFileName.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <exception>
 #include <fcntl.h>
@@ -52,7 +55,7 @@ int openRegularFile(const QByteArray& path)
 // Reading (`mode` "r...") a user's file, writing our own temporary copy.
 TiffFile openTiff(const QString& path, const char* mode)
 {
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = LocalFileName::Encode(path);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
@@ -266,10 +269,13 @@ QString CTiffConverter::MakeTemporaryTiffPath(const QString& folder, const QStri
         const QString candidate = n == 0
                                       ? QDir(folder).filePath(name.fileName())
                                       : QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(suffix));
-        QFile file(candidate);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        const int fd =
+            ::open(LocalFileName::Encode(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
             return candidate; // reserved: no other copy takes this name
-        if (!file.exists())
+        }
+        if (errno != EEXIST)
             return QString();
     }
     return QString();

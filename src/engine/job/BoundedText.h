@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LocalFileName.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -75,6 +77,6 @@ using SegmentText = BoundedText<512>;
 // budget, since a cut path names another file (or a folder's sibling).
 inline std::string LibraryPath(const QString& path)
 {
-    const QByteArray bytes = path.toUtf8();
+    const QByteArray bytes = LocalFileName::Encode(path);
     return std::string(bytes.constData(), std::size_t(bytes.size()));
 }

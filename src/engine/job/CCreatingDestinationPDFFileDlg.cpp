@@ -16,6 +16,7 @@
 #include "CToolJobDriver.h"
 #include "IBuildFileList.h"
 #include "IToolProgressDialog.h"
+#include "LocalFileName.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 
@@ -102,7 +103,8 @@ void CCreatingDestinationPDFFileDlg::TakeSnapshot()
 bool CCreatingDestinationPDFFileDlg::RunPrechecks()
 {
     CollectSourceItems();
-    if (!CheckSourcesSelected() || !CheckFreeDiskSpace() || IsDestinationASourceForAllToOne() || !CheckSourcesExist())
+    if (!CheckSourcesSelected() || !CheckBuildName() || !CheckFreeDiskSpace() || IsDestinationASourceForAllToOne()
+        || !CheckSourcesExist())
         return false;
     if (m_progress)
         m_progress->SetFileRange(GetSourceCount());
@@ -130,6 +132,29 @@ void CCreatingDestinationPDFFileDlg::CollectSourceItems()
     if (recursive)
         m_fileList->FreeRecursiveItems();
     m_sources = CJobSources::FilterSources(items, m_typeFilter, m_listMode);
+    m_sourceNote.clear();
+    if (m_listMode)
+        LeaveOutMissingListSources();
+}
+
+void CCreatingDestinationPDFFileDlg::LeaveOutMissingListSources()
+{
+    // A file-manager build has no list to remove a file from: a file that
+    // is gone is left out and named in the closing message.
+    QStringList notes;
+    const QString report = m_fileList->GetListReadingReport();
+    if (!report.isEmpty())
+        notes.append(report);
+    QStringList missing;
+    std::erase_if(m_sources, [&missing](const DragDropFileItem& item) {
+        if (!item.FullPath.isEmpty() && LocalFileName::Exists(item.FullPath))
+            return false;
+        missing.append(u'"' + LocalFileName::Display(item.FullPath) + u'"');
+        return true;
+    });
+    if (!missing.isEmpty())
+        notes.append(QStringLiteral("Can't access these source files; they were not built:\n") + missing.join(u'\n'));
+    m_sourceNote = notes.join(QStringLiteral("\n\n"));
 }
 
 void CCreatingDestinationPDFFileDlg::ShowCheckMessage(const QString& text, MessageIcon icon)
@@ -137,14 +162,31 @@ void CCreatingDestinationPDFFileDlg::ShowCheckMessage(const QString& text, Messa
     Ask(message(text, kBuildingCaption, icon));
 }
 
+void CCreatingDestinationPDFFileDlg::ShowClosingMessage(const QString& text, MessageIcon icon)
+{
+    if (m_sourceNote.isEmpty())
+        ShowCheckMessage(text, icon);
+    else
+        ShowCheckMessage(text + QStringLiteral("\n\n") + m_sourceNote, MessageIcon::Warning);
+}
+
 bool CCreatingDestinationPDFFileDlg::CheckSourcesSelected()
 {
     if (!m_sources.empty())
         return true;
     if (m_allItems || m_chosenCount > 0)
-        ShowCheckMessage(NothingConvertedText(), MessageIcon::Information);
+        ShowClosingMessage(NothingConvertedText(), MessageIcon::Information);
     else
         ShowCheckMessage(SelectSourcesText(), MessageIcon::Warning);
+    return false;
+}
+
+bool CCreatingDestinationPDFFileDlg::CheckBuildName()
+{
+    const QString refusal = CDestinationNames::CheckBuildName(m_settings);
+    if (refusal.isEmpty())
+        return true;
+    ShowCheckMessage(refusal, MessageIcon::Warning);
     return false;
 }
 
@@ -182,13 +224,13 @@ bool CCreatingDestinationPDFFileDlg::IsDestinationASourceForAllToOne()
 bool CCreatingDestinationPDFFileDlg::CheckSourcesExist()
 {
     for (const DragDropFileItem& item : m_sources) {
-        if (!item.FullPath.isEmpty() && QFileInfo::exists(item.FullPath))
+        if (!item.FullPath.isEmpty() && LocalFileName::Exists(item.FullPath))
             continue;
         const QString text =
             item.FullPath.isEmpty()
                 ? QStringLiteral("Can't access source file \"%1\",\nplease remove it from source file list.")
                 : QStringLiteral("Can't access source file \n\"%1\",\nplease remove it from source file list.");
-        ShowCheckMessage(text.arg(item.FullPath), MessageIcon::Warning);
+        ShowCheckMessage(text.arg(LocalFileName::Display(item.FullPath)), MessageIcon::Warning);
         return false;
     }
     return true;
@@ -295,6 +337,10 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
         ShowBuildResult();
         if (m_view)
             m_view->ShowMainWindowIfHidden();
+    } else if (!m_sourceNote.isEmpty()) {
+        // A file-manager build ends without a word unless files of its
+        // list were left out: the user hears which.
+        ShowBuildResult();
     }
     if (m_view)
         m_view->Finish();
@@ -459,7 +505,7 @@ void CCreatingDestinationPDFFileDlg::ShowFileLine(int position, int nameIndex)
         return;
     ProgressLine line;
     line.position = position;
-    line.name = SourcePath(nameIndex);
+    line.name = LocalFileName::Display(SourcePath(nameIndex));
     // The count is of converted sources; skipped ones move only the bar.
     line.count = CProgressText::CountText(m_convertedCount, GetSourceCount());
     line.percent = CProgressText::PercentText(position, GetSourceCount());
@@ -485,7 +531,7 @@ void CCreatingDestinationPDFFileDlg::ShowPageProgress(int j, int total, int i)
     ProgressLine line;
     if (j <= total) {
         line.position = j;
-        line.name = SourcePath(i);
+        line.name = LocalFileName::Display(SourcePath(i));
         line.count = CProgressText::CountText(j, total);
         line.percent = CProgressText::PercentText(j, total);
     }
@@ -495,7 +541,7 @@ void CCreatingDestinationPDFFileDlg::ShowPageProgress(int j, int total, int i)
 
 void CCreatingDestinationPDFFileDlg::ShowAnalyzingProgress(int i, int pageCount)
 {
-    m_analyzingName = QStringLiteral("Analyzing... \"%1\"").arg(SourcePath(i));
+    m_analyzingName = QStringLiteral("Analyzing... \"%1\"").arg(LocalFileName::Display(SourcePath(i)));
     if (m_progress)
         m_progress->SetPageRange(pageCount);
 }
@@ -536,18 +582,18 @@ void CCreatingDestinationPDFFileDlg::ShowBuildResult()
                                     ? QStringLiteral("1 destination PDF file has been written.")
                                     : QStringLiteral("%1 destination PDF files have been written.").arg(written);
     if (m_state.Get() == BuildCancelled) {
-        ShowCheckMessage(QStringLiteral("Building process has been canceled."), MessageIcon::Information);
+        ShowClosingMessage(QStringLiteral("Building process has been canceled."), MessageIcon::Information);
         return;
     }
     switch (m_stopReason) {
     case StopReason::LibraryError:
-        ShowCheckMessage(QStringLiteral("Building process stopped because of an error.\n") + writtenText,
-                         MessageIcon::Warning);
+        ShowClosingMessage(QStringLiteral("Building process stopped because of an error.\n") + writtenText,
+                           MessageIcon::Warning);
         return;
     case StopReason::DocumentFailed:
-        ShowCheckMessage(QStringLiteral("Building process stopped: the destination PDF file could not be made.\n")
-                             + writtenText,
-                         MessageIcon::Warning);
+        ShowClosingMessage(QStringLiteral("Building process stopped: the destination PDF file could not be made.\n")
+                               + writtenText,
+                           MessageIcon::Warning);
         return;
     case StopReason::None: break;
     }
@@ -558,13 +604,13 @@ void CCreatingDestinationPDFFileDlg::ShowBuildResult()
                         ? QStringLiteral("\n1 page of multi-page TIFF files could not be converted.")
                         : QStringLiteral("\n%1 pages of multi-page TIFF files could not be converted.")
                               .arg(m_failedPageCount);
-        ShowCheckMessage(text, MessageIcon::Information);
+        ShowClosingMessage(text, MessageIcon::Information);
         return;
     }
     if (m_existsPolicy && m_existsPolicy->GetExistsPolicy(QString()) == ExistsSkip)
-        ShowCheckMessage(QStringLiteral("Destination PDF file already exist, skip building it."),
-                         MessageIcon::Information);
-    ShowCheckMessage(NothingConvertedText(), MessageIcon::Information);
+        ShowClosingMessage(QStringLiteral("Destination PDF file already exist, skip building it."),
+                           MessageIcon::Information);
+    ShowClosingMessage(NothingConvertedText(), MessageIcon::Information);
 }
 
 // ---------------------------------------------------------------------------
@@ -590,14 +636,14 @@ bool CCreatingDestinationPDFFileDlg::AskSkip(const QString& text, const QString&
 bool CCreatingDestinationPDFFileDlg::AskSkipUnloadableImage(int i)
 {
     return AskSkip(QStringLiteral("Can't load image file \"%1\".\n%2Do you want to continue building next file?")
-                       .arg(SourceName(i), tooLargeLine(m_composer->SourceWasTooLarge())),
+                       .arg(LocalFileName::Display(SourceName(i)), tooLargeLine(m_composer->SourceWasTooLarge())),
                    QStringLiteral("Always skip building unsupported image files"));
 }
 
 void CCreatingDestinationPDFFileDlg::AskSkipTiffPage(int i, int page, bool tooLarge)
 {
     if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\n%3Do you want to continue building next page?")
-                    .arg(QString::number(page), SourceName(i), tooLargeLine(tooLarge)),
+                    .arg(QString::number(page), LocalFileName::Display(SourceName(i)), tooLargeLine(tooLarge)),
                 QStringLiteral("Always skip building unsupported TIFF pages")))
         m_alwaysSkipTiffPages.store(true);
 }
@@ -606,7 +652,7 @@ void CCreatingDestinationPDFFileDlg::AskSkipPdfPage(int i, int page)
 {
     if (AskSkip(QStringLiteral("Can't load page %1 of \"%2\".\nDo you want to continue building next page?")
                     .arg(page)
-                    .arg(SourceName(i)),
+                    .arg(LocalFileName::Display(SourceName(i))),
                 QStringLiteral("Always skip building unsupported PDF pages")))
         m_alwaysSkipPdfPages.store(true);
 }
@@ -631,7 +677,8 @@ void CCreatingDestinationPDFFileDlg::ReportLibraryError(PDF* pdf, const QString&
 
 void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
-    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), path), caption, MessageIcon::Error));
+    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), LocalFileName::Display(path)),
+                caption, MessageIcon::Error));
 }
 
 // ---------------------------------------------------------------------------

@@ -157,8 +157,12 @@ private:
     bool CheckFreeDiskSpace();
     bool IsDestinationASourceForAllToOne();
     bool CheckSourcesExist();
+    bool CheckBuildName();
     void CollectSourceItems();
     void ShowCheckMessage(const QString& text, MessageIcon icon);
+    // A closing message, with the names the job could not take added.
+    void ShowClosingMessage(const QString& text, MessageIcon icon);
+    void LeaveOutMissingListSources();
 
     bool SetupToolJob(const IPDFToolPage& page);
     ToolJobResult RunToolJob(IToolProgressDialog& dialog);
@@ -198,6 +202,8 @@ private:
     PDFSettingsSnapshot m_settings;
     QString m_typeFilter;
     QString m_listFolder;
+    // What the job's closing message adds: names it could not build.
+    QString m_sourceNote;
     int m_chosenCount = 0;
     std::vector<DragDropFileItem> m_sources;
 

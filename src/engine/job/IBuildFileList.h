@@ -33,6 +33,10 @@ public:
     virtual std::vector<int> GetRecursiveSelectedIndexes() const { return {}; }
     virtual void FreeRecursiveItems() { }
 
+    // In the list-file modes: what the list file held that could not be
+    // read, for the build's closing message; empty when nothing.
+    virtual QString GetListReadingReport() const { return {}; }
+
     // The record of the build source at a position returned above.
     virtual DragDropFileItem GetBuildItem(int position) const = 0;
 

@@ -1,6 +1,7 @@
 #include "CDestinationExistsPolicy.h"
 
 #include "CDestinationNames.h"
+#include "LocalFileName.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,7 +23,7 @@ CDestinationExistsPolicy::CDestinationExistsPolicy(JobKind kind, int configuredO
 
 QString CDestinationExistsPolicy::CanonicalPath(const QString& path)
 {
-    const QString resolved = QFileInfo(path).canonicalFilePath();
+    const QString resolved = LocalFileName::CanonicalPath(path);
     return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
 }
 
@@ -36,8 +37,8 @@ bool CDestinationExistsPolicy::IsSameFile(const QString& a, const QString& b)
     };
     struct stat second {
     };
-    return ::stat(QFile::encodeName(a).constData(), &first) == 0
-           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+    return ::stat(LocalFileName::Encode(a).constData(), &first) == 0
+           && ::stat(LocalFileName::Encode(b).constData(), &second) == 0 && first.st_dev == second.st_dev
            && first.st_ino == second.st_ino;
 }
 
@@ -64,7 +65,9 @@ QString CDestinationExistsPolicy::AskDestinationExists(const QString& path)
         return QString();
     // A link is not what would be replaced: the file it leads to is.
     const QFileInfo info(path);
-    m_question.ExistingFileName = info.isSymLink() ? info.symLinkTarget() : CDestinationNames::GetFileNamePart(path);
+    m_question.ExistingFileName =
+        LocalFileName::Display(LocalFileName::Stat(path).isLink ? LocalFileName::CanonicalPath(path)
+                                                                : CDestinationNames::GetFileNamePart(path));
     m_question.DisableOverwrite = m_kind == BuildJob ? m_hasPdfSources : IsDestinationASource(path);
     DestinationExistsQuestion answer = m_question;
     if (!m_prompt->AskDestinationExists(answer))

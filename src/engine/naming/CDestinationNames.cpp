@@ -1,6 +1,7 @@
 #include "CDestinationNames.h"
 
 #include "DragDropFileItem.h"
+#include "LocalFileName.h"
 #include "PDFSettingsSnapshot.h"
 #include "ToolJobOptions.h"
 
@@ -50,6 +51,22 @@ QString CDestinationNames::MakeDestinationName(const PDFSettingsSnapshot& settin
 {
     return AddTrailingSeparator(buildFolder(settings, item, currentFolder, shellInvoked))
            + buildName(settings.General, item, buildMode) + kPdf;
+}
+
+QString CDestinationNames::CheckBuildName(const PDFSettingsSnapshot& settings)
+{
+    const GeneralSettingsValues& general = settings.General;
+    if (general.BuildMode != 1 && general.DestinationPDFFileNameOptions != 1)
+        return {};
+    const QString& name = general.DestinationPDFFileNameString;
+    if (name.isEmpty())
+        return QStringLiteral("Please enter destination PDF file name.");
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name.contains(u'/') || name.contains(QChar(0)))
+        return QStringLiteral("The destination PDF file name \"%1\" is not valid:\n"
+                              "a file name can't be \".\" or \"..\" or include \"/\".\n"
+                              "Please enter destination PDF file name again.")
+            .arg(LocalFileName::Display(name));
+    return {};
 }
 
 QString CDestinationNames::MakeTiffPageDestinationName(const PDFSettingsSnapshot& settings,
@@ -136,5 +153,5 @@ QString CDestinationNames::AddTrailingSeparator(const QString& folder)
 
 bool CDestinationNames::FileExists(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo::exists(path);
+    return !path.isEmpty() && LocalFileName::Exists(path);
 }

@@ -38,6 +38,13 @@ public:
     // destination, not the previous try.
     static QString MakeNumberedFileName(const QString& path, int n);
 
+    // The name (or "One to One" prefix) a build takes from the settings,
+    // whether typed, from the profile, a project file or a list file: it
+    // must name a file in the destination folder, so it may not be empty,
+    // "." or "..", nor hold "/" or a zero byte. Returns the refusal text,
+    // empty when the name is fine or not used.
+    static QString CheckBuildName(const PDFSettingsSnapshot& settings);
+
     // The build's destination folder: the set path, else the list's folder.
     static QString GetDestinationFolder(const PDFSettingsSnapshot& settings, const QString& currentFolder);
     // The mount point of the volume that holds `folder`.

@@ -1,11 +1,14 @@
 #include "CJobSources.h"
 
 #include "CSourceFileTypes.h"
+#include "LocalFileName.h"
 #include "ShellFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStorageInfo>
+
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -19,7 +22,7 @@ CJobSources::VolumeProbe& volumeProbe()
 // not made yet will be on.
 QString existingFolder(QString folder)
 {
-    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+    while (!folder.isEmpty() && !LocalFileName::IsFolder(folder)) {
         const QString parent = QFileInfo(QDir::cleanPath(folder)).path();
         if (parent == folder)
             return QString();
@@ -34,12 +37,15 @@ CJobSources::VolumeSpace readVolume(const QString& folder)
     const QString existing = existingFolder(folder);
     if (existing.isEmpty())
         return space;
-    const QStorageInfo volume(existing);
-    if (!volume.isValid())
+    // Asked by the folder's bytes: QStorageInfo cannot name a folder whose
+    // name is not UTF-8.
+    struct statvfs info {
+    };
+    if (::statvfs(LocalFileName::Encode(existing).constData(), &info) != 0)
         return space;
-    space.MountPoint = volume.rootPath();
-    if (volume.isReady())
-        space.Available = static_cast<quint64>(qMax<qint64>(volume.bytesAvailable(), 0));
+    space.Available = quint64(info.f_bavail) * quint64(info.f_frsize);
+    const QStorageInfo volume(existing);
+    space.MountPoint = volume.isValid() ? volume.rootPath() : existing;
     return space;
 }
 
@@ -91,9 +97,9 @@ QStringList CJobSources::SourcePaths(const std::vector<DragDropFileItem>& source
 QString CJobSources::CheckFreeSpace(quint64 total, const QString& folder)
 {
     const VolumeSpace space = volumeProbe() ? volumeProbe()(folder) : readVolume(folder);
-    if (total < space.Available)
+    if (total < space.Available || (total == 0 && !space.MountPoint.isEmpty()))
         return QString();
-    const QString volume = space.MountPoint.isEmpty() ? folder : space.MountPoint;
+    const QString volume = LocalFileName::Display(space.MountPoint.isEmpty() ? folder : space.MountPoint);
     return QStringLiteral("Free space on disk %1 is not enough, please free at least %2 on the disk.")
         .arg(volume, FormatByteSize(total - space.Available));
 }

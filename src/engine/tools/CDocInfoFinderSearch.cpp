@@ -2,6 +2,7 @@
 
 #include "CFinderFolderWalk.h"
 #include "IDocInfoFinderProgress.h"
+#include "LocalFileName.h"
 
 #include <QFile>
 #include <QThread>
@@ -16,7 +17,7 @@ bool refreshFromDisk(DragDropFileItem& item)
 {
     struct stat info {
     };
-    if (::stat(QFile::encodeName(item.FullPath).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(LocalFileName::Encode(item.FullPath).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     item.Size = static_cast<quint64>(info.st_size);
     item.LastWriteTime = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(info.st_mtim.tv_sec) * 1000

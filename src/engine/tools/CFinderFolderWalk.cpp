@@ -3,6 +3,7 @@
 #include "CDocInfoSearchTerms.h"
 #include "CFinderInfoReaders.h"
 #include "IFinderWalkHost.h"
+#include "LocalFileName.h"
 
 #include <QFile>
 
@@ -89,7 +90,7 @@ bool CFinderFolderWalk::enterOnce(int fd)
 
 void CFinderFolderWalk::walkFolder(const QString& path, std::vector<QString>& subfolders)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(LocalFileName::Encode(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     if (!enterOnce(fd)) {
@@ -112,7 +113,7 @@ void CFinderFolderWalk::walkFolder(const QString& path, std::vector<QString>& su
     for (const Entry& entry : entries) {
         const unsigned char type = entryType(::dirfd(dir), entry.name.c_str(), entry.type);
         if (type == DT_DIR && m_recursive)
-            subfolders.push_back(prefix + QFile::decodeName(entry.name.c_str()));
+            subfolders.push_back(prefix + LocalFileName::Decode(entry.name.c_str()));
         if (type != DT_REG)
             continue;
         if (m_host.CheckCancelled())
@@ -126,7 +127,7 @@ void CFinderFolderWalk::record(const QString& folder, const std::string& name)
 {
     assert(m_batch.size() < m_batch.capacity());
     DragDropFileItem& item = m_batch.emplace_back();
-    item.FileName = QFile::decodeName(name.c_str());
+    item.FileName = LocalFileName::Decode(name.c_str());
     item.FullPath = folder + item.FileName;
     if (CDocInfoSearchTerms::IsPdfFileName(item.FileName))
         m_readers.Submit(&item);

@@ -11,6 +11,7 @@
 #include "CProgressText.h"
 #include "CSourcePdfOpener.h"
 #include "IToolProgressDialog.h"
+#include "LocalFileName.h"
 #include "PDFBuildSettings.h"
 #include "PdfLib.h"
 #include "ToolJobState.h"
@@ -295,7 +296,7 @@ void CToolJobDriver::ShowFileProgress(int position, int shownSource)
     ProgressLine line;
     line.position = position;
     if (shownSource >= 0 && shownSource < m_result.SourceCount)
-        line.name = m_sources.at(static_cast<size_t>(shownSource)).FullPath;
+        line.name = LocalFileName::Display(m_sources.at(static_cast<size_t>(shownSource)).FullPath);
     line.count = CProgressText::CountText(m_result.ConvertedCount, m_result.SourceCount);
     line.percent = CProgressText::PercentText(position, m_result.SourceCount);
     m_dialog.ShowFiles(line);

@@ -7,6 +7,7 @@
 #include "CProgressGroup.h"
 #include "CSleepWatcher.h"
 #include "IBuildFileList.h"
+#include "LocalFileName.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -252,7 +253,7 @@ void CCreatingDestinationPDFFileView::RefreshFileList()
 
 void CCreatingDestinationPDFFileView::OpenFile(const QString& path)
 {
-    RunOnGui([path] { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); });
+    RunOnGui([path] { QDesktopServices::openUrl(QUrl::fromEncoded(LocalFileName::ToFileUrl(path))); });
 }
 
 void CCreatingDestinationPDFFileView::RestoreWindows(bool listMode)

@@ -4,7 +4,9 @@
 #include "FormPdf.h"
 #include "HostileFiles.h"
 #include "ImageFixtures.h"
+#include "LocalFileName.h"
 #include "PdfCheck.h"
+#include "RawNames.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "ToolJobFakes.h"
@@ -120,6 +122,7 @@ public:
 
     ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
     TempDir dir;
+    RawNames::Sweeper sweeper{dir.path()};
     QString src;
     QString out;
     ScriptedPasswordPrompt passwords;
@@ -155,6 +158,31 @@ TEST_F(ToolJobTest, MergeOfThreeFilesOneEncryptedHoldsEveryPageInOrder)
     EXPECT_TRUE(dialog.messages.isEmpty()) << dialog.messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(dialog.fileRange, 3);
     EXPECT_EQ(dialog.fileLines.last(), QStringLiteral("3 3/3 100%"));
+}
+
+// Fault guarded: a destination whose name is not UTF-8 was written as
+// "dst\xEF\xBF\xBD.pdf" with "successful!", and such sources could not
+// be opened.
+TEST_F(ToolJobTest, MergeReadsAndWritesNamesThatAreNotUtf8)
+{
+    const QString folder = RawNames::join(src, "in\xff");
+    ASSERT_EQ(::mkdir(LocalFileName::Encode(folder).constData(), 0700), 0);
+    const QString a = RawNames::join(folder, "a\xff.pdf");
+    const QString b = RawNames::join(folder, "a\xfe.pdf");
+    ASSERT_TRUE(RawNames::moveTo(makePdf(QStringLiteral("a.pdf"), 2), a));
+    ASSERT_TRUE(RawNames::moveTo(makePdf(QStringLiteral("b.pdf"), 1, QSizeF(250, 250)), b));
+    plainOf[a] = RawNames::asciiAlias(a, src, QStringLiteral("a-alias.pdf"));
+    plainOf[b] = RawNames::asciiAlias(b, src, QStringLiteral("b-alias.pdf"));
+    FakeToolPage tool = page(PDFToolKind::Merge, {a, b});
+    const QString merged = RawNames::join(out, "dst\xfe.pdf");
+    tool.options.DestinationPDFFilePath = merged;
+    const ToolJobResult result = run(tool);
+
+    EXPECT_EQ(result.ClosingMessage().text, QStringLiteral("Merging source PDF files successful!"));
+    EXPECT_EQ(RawNames::entries(out), QStringList{LocalFileName::Decode("dst\xfe.pdf")});
+    const QString alias = RawNames::asciiAlias(merged, dir.path(), QStringLiteral("merged-alias.pdf"));
+    ASSERT_FALSE(alias.isEmpty());
+    expectPages(alias, {{a, 1}, {a, 2}, {b, 1}});
 }
 
 // Guards against cutting paths to a byte budget: a source and a destination
