@@ -34,10 +34,23 @@ QPoint pointIn(QWidget* widget, QPoint at)
     return at.x() < 0 || at.y() < 0 ? widget->rect().center() : at;
 }
 
+// A press in a window that is not active makes it active first, as a
+// window manager does; not while a popup is open or a modal window blocks it.
+void activateForPress(QWidget* top)
+{
+    if (QApplication::activePopupWidget() || top->isActiveWindow() || (top->windowFlags() & Qt::Popup) == Qt::Popup)
+        return;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != top)
+        return;
+    activate(top);
+}
+
 // The widget's window and the point in that window's coordinates.
 std::pair<QWindow*, QPoint> windowPoint(QWidget* widget, QPoint at)
 {
     QWidget* top = widget->window();
+    activateForPress(top);
     return {top->windowHandle(), widget->mapTo(top, pointIn(widget, at))};
 }
 

@@ -36,7 +36,8 @@ void typeText(const QString& text);
 
 // Mouse buttons at a point of the widget (its centre when at is left out),
 // sent to the widget's window at that point: the widget that lies there
-// gets them, as it gets a user's.
+// gets them, as it gets a user's. A press in a window that is not active
+// makes it active first, as a window manager does.
 void mousePress(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1),
                 Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void mouseRelease(QWidget* widget, Qt::MouseButton button = Qt::LeftButton, QPoint at = QPoint(-1, -1),
