@@ -6,6 +6,8 @@
 #include "CAddressBar.h"
 #include "CDragDropFileListView.h"
 #include "CExplorerListView.h"
+#include "CFileListModel.h"
+#include "CFileListView.h"
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeProxy.h"
@@ -14,6 +16,8 @@
 #include "CMainFrame.h"
 #include "CPDFSettingsDocumentInfoPropertyPage.h"
 #include "CPDFSettingsPropertySheet.h"
+#include "CPDFToolsPDFFileMergerPropertyPage.h"
+#include "CPDFToolsPropertySheet.h"
 #include "CRightFileListView.h"
 #include "CShellItemModel.h"
 #include "CToolBarEx.h"
@@ -31,10 +35,13 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWindow>
 
 namespace {
 
@@ -69,6 +76,17 @@ QAbstractButton* buttonNamed(QWidget* dialog, const QString& text)
             return button;
     }
     return nullptr;
+}
+
+// Clicks a button where a user does: a check box or radio button on its
+// box, whose label may end well before the widget does.
+void press(QAbstractButton* button)
+{
+    ASSERT_TRUE(button);
+    if (button->isCheckable() && !qobject_cast<QPushButton*>(button))
+        UserInput::click(button, Qt::LeftButton, QPoint(8, button->height() / 2));
+    else
+        UserInput::click(button);
 }
 
 // The item of a view as its delegate lays it out in its rectangle: whether
@@ -255,8 +273,8 @@ TEST_F(MainWindowJourney, SelectedPhotosBuiltAllToOne)
         if (!allToOne || !setName || !name)
             return false;
         UserInput::activate(window);
-        UserInput::click(allToOne);
-        UserInput::click(setName);
+        press(allToOne);
+        press(setName);
         UserInput::click(name);
         UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
         UserInput::typeText(QStringLiteral("journey"));
@@ -389,4 +407,116 @@ TEST_F(MainWindowJourney, DeepFolderNameVisibleAt800x600)
     EXPECT_GE(rect.left(), 0);
     EXPECT_GE(rect.width(), wanted) << "the name is cut";
     EXPECT_LE(rect.left() + wanted, tree->viewport()->width()) << "the name is out of sight";
+}
+
+// With automatic filtering off, the Filter button shows what a build takes:
+// the ticked types (and the folders).
+// Fault guarded: the button refreshed the list and filtered the rows of
+// the listing it had just thrown away, so every file stayed listed.
+TEST_F(MainWindowJourney, FilterButtonShowsTheTickedTypes)
+{
+    const QString photos = folder.filePath(QStringLiteral("Photos"));
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(photos);
+    UserInput::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(showing(photos));
+    const int everything = browser().Listing()->rowCount();
+
+    UserInput::ModalScript filterOptions([&](QWidget* dialog) {
+        QAbstractButton* apply = buttonNamed(dialog, QStringLiteral("Apply file filtering criteria"));
+        QAbstractButton* jpg = buttonNamed(dialog, QStringLiteral("Show *.jpg"));
+        QAbstractButton* automatic = buttonNamed(dialog, QStringLiteral("Apply file filtering criteria automatically"));
+        if (!apply || !jpg || !automatic)
+            return false;
+        UserInput::activate(dialog);
+        press(apply);
+        press(jpg);
+        if (automatic->isChecked())
+            press(automatic);
+        press(buttonNamed(dialog, QStringLiteral("Ok")));
+        return true;
+    });
+    chooseFromMenuBar(QStringLiteral("&File"), QStringLiteral("&Filter options..."));
+    ASSERT_TRUE(UserInput::waitFor([&] { return filterOptions.done() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(showing(photos));
+    EXPECT_EQ(browser().Listing()->rowCount(), everything); // not filtered by itself
+
+    QToolButton* filter = toolButton(window(), Cmd::Filter);
+    ASSERT_TRUE(filter);
+    UserInput::click(filter, Qt::LeftButton, QPoint(8, filter->height() / 2));
+    const QStringList shown = {QStringLiteral(".."), QStringLiteral("a holiday photo with a long name.jpg"),
+                               QStringLiteral("beach.jpg")};
+    const auto rows = [&] {
+        QStringList names;
+        for (int row = 0; row < browser().Listing()->rowCount(); ++row)
+            names << browser().Listing()->Item(row).FileName;
+        return names;
+    };
+    EXPECT_TRUE(UserInput::waitFor([&] { return browser().Listing()->IsLoaded() && rows() == shown; }))
+        << rows().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(window().GetRightFileListView()->GetFileFilter(), QStringLiteral(".jpg .jpeg "));
+}
+
+// The tools window is owned by the main window, so it stays above it; a
+// photo dragged from the main list onto the merger's list is added there.
+TEST_F(MainWindowJourney, ToolsWindowStaysOwnedAndTakesADragFromTheMainList)
+{
+    window().showNormal();
+    window().setGeometry(10, 40, 900, 700);
+    const QString photos = folder.filePath(QStringLiteral("Photos"));
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(photos);
+    UserInput::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(showing(photos));
+
+    chooseFromMenuBar(QStringLiteral("&Tools"), QStringLiteral("PDF File &Merger..."));
+    CPDFToolsPropertySheet* tools = window().GetPDFToolsSheet();
+    ASSERT_TRUE(UserInput::waitFor([&] { return tools->isVisible() && tools->windowHandle(); }));
+    EXPECT_TRUE(tools->isWindow());
+    EXPECT_EQ(tools->windowHandle()->transientParent(), window().windowHandle())
+        << "the tools window has no owner and falls behind the main window";
+
+    const QString unavailable = UserInput::realDragUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    tools->move(940, 40);
+    auto* merger = tools->GetFileMergerPage()->findChild<CFileListView*>();
+    ASSERT_TRUE(merger);
+    ASSERT_TRUE(UserInput::waitFor([&] { return merger->ListCtrl()->viewport()->isVisible(); }));
+    clickRow(QStringLiteral("scan.pdf"));
+    const QModelIndex scan = browser().Listing()->index(browser().Listing()->RowOfName(QStringLiteral("scan.pdf")), 0);
+    const QRect from = listView()->visualRect(scan);
+    ASSERT_TRUE(UserInput::dragForReal(listView()->viewport(), QPoint(from.left() + 24, from.center().y()),
+                                       merger->ListCtrl()->viewport()));
+    EXPECT_TRUE(UserInput::waitFor([&] { return merger->Model()->rowCount() == 1 && !merger->Model()->IsAdding(); }));
+    EXPECT_TRUE(tools->isVisible());
+}
+
+// The menus' and the About box's texts as they should be spelt.
+TEST_F(MainWindowJourney, MenuAndAboutTexts)
+{
+    QMenu* file = nullptr;
+    for (QAction* action : window().menuBar()->actions()) {
+        if (action->text() == QStringLiteral("&File"))
+            file = action->menu();
+    }
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(menuItem(file, QStringLiteral("Refresh")));
+    QString okText;
+    UserInput::ModalScript about([&](QWidget* dialog) {
+        QAbstractButton* ok = buttonNamed(dialog, QStringLiteral("OK"));
+        if (!ok)
+            return false;
+        okText = ok->text();
+        UserInput::activate(dialog);
+        UserInput::pressKey(Qt::Key_Return);
+        return true;
+    });
+    chooseFromMenuBar(QStringLiteral("&Help"), QStringLiteral("&About..."));
+    ASSERT_TRUE(UserInput::waitFor([&] { return about.done() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(okText.remove(QLatin1Char('&')), QStringLiteral("OK"));
 }
