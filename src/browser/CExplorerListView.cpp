@@ -106,6 +106,10 @@ void CExplorerListView::configureIconView(ViewMode mode)
         m_icons->setGridSize(QSize(metrics.averageCharWidth() * 22, 32 + metrics.lineSpacing() * 3 + 12));
         m_icons->setWordWrap(true);
         m_icons->setTextElideMode(Qt::ElideMiddle);
+        // What the other views set goes back to the tiles' own.
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setWrapping(true);
+        m_icons->setSpacing(0);
     } else {
         m_icons->setViewMode(QListView::ListMode);
         m_icons->setIconSize(QSize(16, 16));
@@ -114,6 +118,7 @@ void CExplorerListView::configureIconView(ViewMode mode)
         m_icons->setFlow(mode == SmallIcons ? QListView::LeftToRight : QListView::TopToBottom);
         m_icons->setWrapping(true);
         m_icons->setWordWrap(false);
+        m_icons->setTextElideMode(Qt::ElideRight);
     }
     m_icons->setResizeMode(QListView::Adjust);
     m_icons->setMovement(QListView::Static);

@@ -174,8 +174,12 @@ TEST_F(AppScreenshots, MainWindowViewModesAtTwoSizes)
             save(&frame, QStringLiteral("main-window-%1x%2-%3").arg(size.width()).arg(size.height()).arg(name));
         }
     }
+    // Made small again after the large size.
     frame.resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.width(), 800);
     ASSERT_TRUE(browseTo(frame, deep));
+    QApplication::processEvents();
     save(&frame, QStringLiteral("main-window-800x600-deep-folder"));
 }
 

@@ -385,11 +385,19 @@ TEST_F(MainWindowJourney, EmptyFoldersShowNoExpandArrow)
     EXPECT_TRUE(arrow(QStringLiteral("deep")));
 }
 
-// At 800x600 the tree shows the name of a deep current folder.
+// At 800x600, after the window was large, the tree shows the name of a
+// deep current folder.
+// Faults guarded: the tree cut deep names to nothing, and the status bar
+// kept the width of the large window as its least.
 TEST_F(MainWindowJourney, DeepFolderNameVisibleAt800x600)
 {
+    // Made large first: the window must still become small again.
     window().showNormal();
+    window().resize(1500, 950);
+    UserInput::waitFor([&] { return window().width() == 1500; }, 2000);
     window().resize(800, 600);
+    ASSERT_TRUE(UserInput::waitFor([&] { return window().size() == QSize(800, 600); }, 2000))
+        << window().width() << "x" << window().height();
     QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
     UserInput::click(field);
     UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
