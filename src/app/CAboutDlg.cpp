@@ -17,7 +17,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     layout->addWidget(new QLabel(QStringLiteral("Velmora PDF Manager (Lite Edition)"), this), 0, 1);
     layout->addWidget(new QLabel(QStringLiteral("Version 4.0 (build 110120)"), this), 1, 1);
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
+    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
     ok->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons, 2, 0, 1, 2);

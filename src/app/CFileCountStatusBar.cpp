@@ -16,7 +16,8 @@ CFileCountStatusBar::CFileCountStatusBar(QWidget* parent)
     m_selected->setFrameShape(QFrame::StyledPanel);
     m_selected->setFrameShadow(QFrame::Sunken);
     addWidget(m_total, 1);
-    addPermanentWidget(m_selected);
+    m_selected->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    addPermanentWidget(m_selected, 1);
     // Whatever shows a message on the bar, the counts come back at once.
     connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) {
         if (!text.isEmpty())
@@ -96,5 +97,9 @@ bool CFileCountStatusBar::event(QEvent* event)
 void CFileCountStatusBar::resizeEvent(QResizeEvent* event)
 {
     QStatusBar::resizeEvent(event);
-    m_selected->setFixedWidth(static_cast<int>(contentsRect().width() * 0.9) / 2);
+    // The selected pane takes up to 45 % of the bar but never holds the
+    // window wider: a fixed width set while the window was large would keep
+    // it from being made small again.
+    m_selected->setMinimumWidth(0);
+    m_selected->setMaximumWidth(static_cast<int>(contentsRect().width() * 0.9) / 2);
 }

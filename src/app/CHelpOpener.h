@@ -23,9 +23,10 @@ public:
 
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
 
-    // Shows "Can't find help file." when the manual is missing or the
-    // desktop cannot open it.
+    // Shows "Can't find help file." when the manual is missing, and
+    // NoViewerText when it is there but the desktop starts no viewer.
     void OpenHelpFile(QWidget* owner) const;
+    static QString NoViewerText(const QString& manualPath);
 
 private:
     QString m_manualPath;

@@ -32,6 +32,7 @@
 #include "ShellNamespace.h"
 #include "UxMenu.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +64,9 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
     , m_commands(new CCommandTable(this))
     , m_help(std::make_unique<CHelpOpener>())
     , m_browser(std::make_unique<CFileBrowser>())
-    , m_toolsSheet(std::make_unique<CPDFToolsPropertySheet>())
+    // Owned by the main window, the tools window stays above it: a click in
+    // the main window or a drag from its lists leaves the tools in sight.
+    , m_toolsSheet(std::make_unique<CPDFToolsPropertySheet>(this))
 {
     m_toolsSheet->LoadSettings(QStringLiteral("PDFTools\\General"), QStringLiteral("General"));
     setWindowTitle(Caption());
@@ -191,6 +194,27 @@ void CMainFrame::ConnectDragDropList()
     CFileListView* list = m_dragDropList->List();
     connect(list, &CFileListView::buildRequested, this, [this](bool allItems) { m_handOff->Build(allItems); });
     connect(list, &CFileListView::pdfSettingsRequested, this, [this] { RunCommand(Cmd::Settings); });
+    // Tab goes round the panes: the tree on to this list when it is shown,
+    // this list on to the file list, else to the address bar.
+    connect(m_browser.get(), &CFileBrowser::treeTabPressed, this, [this] {
+        focusPane(m_dragDropList->isVisible() ? m_dragDropList->List()->ListCtrl()
+                                              : m_fileList->ListControl());
+    });
+    connect(list, &CFileListView::tabPressed, this, [this] {
+        if (m_fileList->isVisible())
+            focusPane(m_fileList->ListControl());
+        else if (m_addressBar->isVisible())
+            m_browser->AddressBar()->GetHistoryCombo()->setFocus(Qt::TabFocusReason);
+    });
+}
+
+void CMainFrame::focusPane(QWidget* list)
+{
+    if (!list)
+        return;
+    list->setFocus(Qt::TabFocusReason);
+    if (auto* view = qobject_cast<QAbstractItemView*>(list); view && view->currentIndex().isValid())
+        view->scrollTo(view->currentIndex());
 }
 
 void CMainFrame::CreateTray()

@@ -135,6 +135,8 @@ private:
     void CreateBars();
     void CreateClient();
     void ConnectDragDropList();
+    // Gives a list the focus from Tab and shows its current item.
+    static void focusPane(QWidget* list);
     void CreateTray();
     void ConnectToolBar(CToolBarEx* bar);
     void FillGoDropDown(QMenu* menu);

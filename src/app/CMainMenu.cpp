@@ -62,7 +62,7 @@ void buildFileMenu(QMenuBar* bar, CCommandTable& table)
               {0, nullptr},
               {Cmd::Open, "&Open"},
               {Cmd::SelectAll, "Select &all\tCtrl+A"},
-              {Cmd::Refresh, "R&efesh\tF5"},
+              {Cmd::Refresh, "R&efresh\tF5"},
               {0, nullptr},
               {Cmd::MenuMoveUp, "&Move up"},
               {Cmd::MenuMoveDown, "&Move down"},

@@ -214,7 +214,7 @@ void CRightFileListView::OnCommand(int id)
     case Cmd::UpOneLevel: m_browser->GoUp(); break;
     case Cmd::Go: m_browser->AddressBar()->Go(); break;
     case Cmd::Sort: SortByFirstSortedColumn(); break;
-    case Cmd::ListApplyFilter: m_browser->Listing()->ApplyFilter(); break;
+    case Cmd::ListApplyFilter: m_browser->ApplyFilterWhenLoaded(); break;
     default: m_browser->RunCommand(id); break;
     }
 }

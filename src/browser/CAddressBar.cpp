@@ -7,6 +7,7 @@
 #include "CMessageBox.h"
 #include "ShellNamespace.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +21,9 @@ CAddressBar::CAddressBar(QWidget* parent)
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_combo->setMinimumContentsLength(20);
+    // The keys reach the combo, which has the focus for its field and hands
+    // them on to it directly: both are watched.
+    m_combo->installEventFilter(this);
     m_combo->GetEditCtrl()->installEventFilter(this);
     m_combo->GetEditCtrl()->setAcceptDrops(true);
     connect(m_combo, &QComboBox::activated, this, [this] { Go(); });
@@ -97,7 +101,9 @@ bool CAddressBar::Go()
     }
     if (m_combo->PathExists(text)) {
         const QString path = ShellNamespace::NormalisePath(text);
-        m_combo->AddString(path);
+        // A file's path shows its folder, which the history gets when it is shown.
+        if (QFileInfo(path).isDir())
+            m_combo->AddString(path);
         emit navigateRequested(path);
     } else {
         m_combo->AddString(ShellNamespace::ComputerCaption());
@@ -115,16 +121,22 @@ bool CAddressBar::eventFilter(QObject* watched, QEvent* event)
             emit navigateRequested(dropped);
         return true;
     }
-    if (watched == m_combo->GetEditCtrl() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Go();
-            return true;
-        }
-        if (key == Qt::Key_Tab) {
-            emit tabPressed();
-            return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent*>(event)->key()))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+bool CAddressBar::handleKey(QObject* watched, int key)
+{
+    if (watched != m_combo && watched != m_combo->GetEditCtrl())
+        return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        Go();
+        return true;
+    }
+    if (key == Qt::Key_Tab) {
+        emit tabPressed();
+        return true;
+    }
+    return false;
 }

@@ -38,6 +38,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Enter, keypad Enter and Tab, wherever the field's keys arrive.
+    bool handleKey(QObject* watched, int key);
+
     QLabel* m_label;
     CHistoryCombo* m_combo;
 };

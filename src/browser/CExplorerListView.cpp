@@ -34,7 +34,6 @@ CExplorerListView::CExplorerListView(CFolderListingModel* listing, QWidget* pare
     m_details->setAllColumnsShowFocus(true);
     m_icons->setModel(listing);
     m_icons->setSelectionModel(m_selection);
-    m_icons->setUniformItemSizes(true);
     for (QAbstractItemView* view :
          {static_cast<QAbstractItemView*>(m_details), static_cast<QAbstractItemView*>(m_icons)}) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -94,18 +93,33 @@ int CExplorerListView::ViewModeFromCommand(int command)
 
 void CExplorerListView::configureIconView(ViewMode mode)
 {
+    // Each item is as large as its own name: the ".." row first in a folder
+    // must not give every item its size. The layout runs in batches, so a
+    // large folder's names are measured without holding the window.
+    m_icons->setUniformItemSizes(false);
+    m_icons->setLayoutMode(QListView::Batched);
+    m_icons->setBatchSize(256);
     if (mode == Tiles) {
+        // Names wrap under the icon, up to three lines.
+        const QFontMetrics metrics = m_icons->fontMetrics();
         m_icons->setViewMode(QListView::IconMode);
         m_icons->setIconSize(QSize(32, 32));
-        m_icons->setGridSize(QSize(120, 64));
+        m_icons->setGridSize(QSize(metrics.averageCharWidth() * 22, 32 + metrics.lineSpacing() * 3 + 12));
         m_icons->setWordWrap(true);
+        m_icons->setTextElideMode(Qt::ElideMiddle);
+        // What the other views set goes back to the tiles' own.
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setWrapping(true);
+        m_icons->setSpacing(0);
     } else {
         m_icons->setViewMode(QListView::ListMode);
         m_icons->setIconSize(QSize(16, 16));
-        m_icons->setGridSize(mode == SmallIcons ? QSize(160, 22) : QSize());
+        m_icons->setGridSize(QSize());
+        m_icons->setSpacing(mode == SmallIcons ? 2 : 0);
         m_icons->setFlow(mode == SmallIcons ? QListView::LeftToRight : QListView::TopToBottom);
         m_icons->setWrapping(true);
         m_icons->setWordWrap(false);
+        m_icons->setTextElideMode(Qt::ElideRight);
     }
     m_icons->setResizeMode(QListView::Adjust);
     m_icons->setMovement(QListView::Static);

@@ -27,8 +27,11 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QProgressDialog>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -108,6 +111,12 @@ CFileBrowser::CFileBrowser(QObject* parent)
     connect(m_list.get(), &CExplorerListView::searchPdfRequested, this, [this] { emit mainFrameCommand(32789); });
     connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::Navigate);
     connect(m_address.get(), &CAddressBar::tabPressed, this, [this] { m_tree->setFocus(Qt::TabFocusReason); });
+    connect(m_tree.get(), &CFolderTreeView::tabPressed, this, [this] {
+        if (isSignalConnected(QMetaMethod::fromSignal(&CFileBrowser::treeTabPressed)))
+            emit treeTabPressed();
+        else
+            m_list->setFocus(Qt::TabFocusReason);
+    });
     connect(&m_watcher, &CFolderWatcher::folderChanged, this, [this](const QString& path) {
         m_changed.insert(path);
         m_mergeTimer.start();
@@ -126,7 +135,13 @@ void CFileBrowser::SetPendingFolder(std::optional<QString> folder)
 
 void CFileBrowser::Navigate(const QString& path)
 {
-    const QString target = ShellNamespace::NormalisePath(path);
+    QString target = ShellNamespace::NormalisePath(path);
+    const QFileInfo file(target);
+    if (!target.isEmpty() && file.exists() && !file.isDir()) {
+        // A file: its folder, with the file selected.
+        m_selectAfterLoad = file.fileName();
+        target = file.absolutePath();
+    }
     m_pending = target;
     m_tree->SelectPath(target);
 }
@@ -150,11 +165,34 @@ void CFileBrowser::folderSelected(const QModelIndex& sourceIndex)
     emit countsChanged();
 }
 
+void CFileBrowser::ApplyFilterWhenLoaded()
+{
+    if (m_listing->IsLoaded() && !m_tree->IsSelecting()) {
+        m_listing->ApplyFilter();
+        m_list->SelectRow(0);
+        return;
+    }
+    m_filterAfterLoad = true;
+}
+
 void CFileBrowser::listingLoaded()
 {
+    if (std::exchange(m_filterAfterLoad, false)) {
+        m_listing->ApplyFilter();
+        m_list->SelectRow(0);
+    }
+    const auto [keptIn, kept] = std::exchange(m_keepSelected, {});
     if (!m_selectAfterLoad.isEmpty()) {
         const int row = m_listing->RowOfName(m_selectAfterLoad);
-        m_list->SelectRow(row >= 0 ? row : 0);
+        std::vector<int> keep;
+        for (const QString& name : kept) {
+            if (const int at = m_listing->RowOfName(name); at >= 0 && keptIn == m_listing->CurrentFolder())
+                keep.push_back(at);
+        }
+        if (keep.empty())
+            m_list->SelectRow(row >= 0 ? row : 0);
+        else
+            m_list->SelectRows(keep, row >= 0 ? row : keep.front());
         if (m_editAfterLoad && row >= 0)
             m_list->EditRow(row);
         m_selectAfterLoad.clear();
@@ -201,6 +239,13 @@ void CFileBrowser::RefreshAll()
     const int focused = m_list->FocusedSelectedRow();
     if (m_listing->rowCount() > 0)
         m_selectAfterLoad = m_listing->Item(focused >= 0 ? focused : 0).FileName;
+    // The selected rows that are still there afterwards stay selected (a
+    // build refreshes the list it took its files from).
+    m_keepSelected = {current, {}};
+    for (int row : m_list->SelectedRows()) {
+        if (!m_listing->IsParentRow(row))
+            m_keepSelected.second << m_listing->Item(row).FileName;
+    }
     const QString existing = nearestExistingFolder(current);
     if (existing == current) {
         m_model->ReloadFolder(m_listing->SourceFolder());

@@ -43,7 +43,11 @@ public:
     CAddressBar* AddressBar() const { return m_address.get(); }
     CFileFilterDialog* FilterDialog() const { return m_filterDialog.get(); }
 
-    // Shows a folder, or Computer for an empty path, through the tree.
+    // Removes the rows the filter hides: at once when the folder shown has
+    // arrived whole, else as soon as it has (after a refresh).
+    void ApplyFilterWhenLoaded();
+    // Shows a folder, or Computer for an empty path, through the tree; a
+    // file's path shows its folder with the file selected.
     void Navigate(const QString& path);
     // The folder a navigation is heading for (nullopt when none; "" is Computer).
     std::optional<QString> PendingFolder() const { return m_pending; }
@@ -97,6 +101,9 @@ public:
     void Refresh() override { RefreshAll(); }
 
 signals:
+    // Tab in the folder tree, when the window has a pane to go to (else the
+    // focus goes to the file list).
+    void treeTabPressed();
     // A folder (or Computer, "") is shown and its first rows are there.
     void folderShown(const QString& path);
     // The listing or the selection changed: the counts may differ.
@@ -128,6 +135,9 @@ private:
     std::optional<QString> m_pending;
     QString m_selectAfterLoad; // the name to focus once the shown folder has arrived
     bool m_editAfterLoad = false; // and to start renaming it
+    // The folder a refresh lists again and the names selected in it.
+    std::pair<QString, QStringList> m_keepSelected;
+    bool m_filterAfterLoad = false; // the filter is to be applied once the shown folder has arrived
     CFolderWatcher m_watcher;
     QSet<QString> m_changed;
     QTimer m_mergeTimer;

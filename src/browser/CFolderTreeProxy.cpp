@@ -79,7 +79,7 @@ bool CFolderTreeProxy::hasChildren(const QModelIndex& parent) const
         return true;
     const QModelIndex source = mapToSource(parent);
     if (!m_source->IsLoaded(source))
-        return m_source->hasChildren(source);
+        return m_source->Node(source)->HasSubfolders != ShellNode::Subfolders::No && m_source->hasChildren(source);
     if (rowCount(parent) > 0)
         return true;
     return m_source->Node(source)->VolumeKind != ShellVolume::Kind::Local;

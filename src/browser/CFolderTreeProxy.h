@@ -7,7 +7,9 @@ class CShellItemModel;
 // The folder tree's view of the shell model: folders only, in natural order
 // (the desktop's own items keep theirs), dot folders dimmed, links marked.
 // A folder of a removable, network or optical volume keeps its expand
-// button when it turned out to have no subfolders; others lose it.
+// button when it turned out to have no subfolders; others lose it. A local
+// folder not listed yet shows the button only while a probe of the file
+// system has not found it without subfolders.
 class CFolderTreeProxy : public QSortFilterProxyModel
 {
     Q_OBJECT

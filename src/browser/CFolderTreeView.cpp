@@ -11,6 +11,8 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -35,7 +37,14 @@ CFolderTreeView::CFolderTreeView(CShellItemModel* model, QWidget* parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     setDropIndicatorShown(false);
+    // Deep folders make the tree wider than its pane: it scrolls sideways
+    // rather than cut the names off; the column fills at least the pane.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(m_model, &CShellItemModel::folderLoaded, this, &CFolderTreeView::folderLoaded);
+    // The expand arrows are laid out with the rows: known subfolders lay them out again.
+    connect(m_model, &CShellItemModel::subfoldersKnown, this, [this] { scheduleDelayedItemsLayout(); });
     expand(m_proxy->index(0, 0));
 }
 
@@ -114,7 +123,35 @@ void CFolderTreeView::finishSelect(const QModelIndex& sourceIndex, bool found)
         setCurrentIndex(proxyIndex);
     expand(proxyIndex);
     scrollTo(proxyIndex, QAbstractItemView::PositionAtTop);
+    showName(proxyIndex);
     emit selectPathFinished(found);
+}
+
+void CFolderTreeView::showName(const QModelIndex& index)
+{
+    executeDelayedItemsLayout();
+    const QRect rect = visualRect(index);
+    if (!rect.isValid())
+        return;
+    // The expand arrow, the icon and the whole name; without room for all,
+    // the icon and the name, or the name's start when even that is too wide.
+    const int arrowLeft = rect.left() - indentation();
+    const int nameRight = rect.left() + sizeHintForIndex(index).width();
+    const int width = viewport()->width();
+    int shift = 0;
+    if (nameRight - arrowLeft > width)
+        shift = nameRight - rect.left() <= width ? nameRight - width : rect.left();
+    else if (arrowLeft < 0)
+        shift = arrowLeft;
+    else if (nameRight > width)
+        shift = nameRight - width;
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + shift);
+}
+
+void CFolderTreeView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    header()->setMinimumSectionSize(viewport()->width());
 }
 
 void CFolderTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
@@ -122,6 +159,21 @@ void CFolderTreeView::currentChanged(const QModelIndex& current, const QModelInd
     QTreeView::currentChanged(current, previous);
     if (current.isValid())
         emit folderSelected(m_proxy->mapToSource(current));
+}
+
+bool CFolderTreeView::event(QEvent* event)
+{
+    // Tab leads to the next pane of the window, which the window decides,
+    // not to the next widget in the order they were made.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+            emit userActed();
+            emit tabPressed();
+            return true;
+        }
+    }
+    return QTreeView::event(event);
 }
 
 void CFolderTreeView::keyPressEvent(QKeyEvent* event)
@@ -136,6 +188,11 @@ void CFolderTreeView::keyPressEvent(QKeyEvent* event)
 
 void CFolderTreeView::mousePressEvent(QMouseEvent* event)
 {
+    // A right click offers the folder's menu; the selection stays where it is.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
     emit userActed();
     QTreeView::mousePressEvent(event);
 }

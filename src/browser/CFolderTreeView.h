@@ -42,10 +42,13 @@ signals:
     void refreshRequested();
     // Files were dropped on the tree: show this folder.
     void dropNavigateRequested(const QString& folder);
+    // Tab was pressed in the tree: the focus goes on to the next pane.
+    void tabPressed();
     // The user asked for the tree's menu at a folder (a source index) at a global position.
     void contextMenuRequestedAt(const QModelIndex& sourceIndex, const QPoint& globalPos);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -53,11 +56,14 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void continueSelect();
     void finishSelect(const QModelIndex& sourceIndex, bool found);
     void folderLoaded(const QModelIndex& sourceIndex);
+    // Scrolls sideways so that the folder's name is in sight.
+    void showName(const QModelIndex& index);
 
     CShellItemModel* m_model;
     CFolderTreeProxy* m_proxy;

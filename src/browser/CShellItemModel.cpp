@@ -6,6 +6,7 @@
 #include "CShellIcons.h"
 #include "LocalFileName.h"
 
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -27,6 +28,13 @@ bool isPdfFile(const DragDropFileItem& item)
 bool sameEntry(const DragDropFileItem& item, const ShellChild& child)
 {
     return item.Size == child.Size && item.LastWriteTime == child.LastWriteTime && item.Attributes == child.Attributes;
+}
+
+// Whether a folder holds a folder (a link to one counts); read on a worker.
+bool folderHoldsFolder(const QString& path)
+{
+    QDirIterator entries(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return entries.hasNext();
 }
 
 } // namespace
@@ -60,6 +68,8 @@ CShellItemModel::CShellItemModel(QObject* parent)
 CShellItemModel::~CShellItemModel()
 {
     for (const auto& cancel : std::as_const(m_cancel))
+        *cancel = true;
+    for (const auto& cancel : std::as_const(m_probeCancel))
         *cancel = true;
     m_workers.waitForDone();
 }
@@ -264,7 +274,56 @@ void CShellItemModel::finishListing(quint64 serial, bool ok, const std::vector<S
     node->Unreadable = !ok;
     if (merge && node == m_pdfFolder)
         ReadPdfInfo(IndexOf(node));
+    probeSubfolders(node);
     emit folderLoaded(IndexOf(node));
+}
+
+void CShellItemModel::probeSubfolders(ShellNode* node)
+{
+    std::vector<std::pair<QString, QString>> folders; // name, path
+    for (const auto& child : node->Children) {
+        if (child->IsFolder() && child->State == ShellNode::FetchState::None
+            && child->VolumeKind == ShellVolume::Kind::Local && !child->Item.FullPath.isEmpty())
+            folders.emplace_back(child->Item.FileName, child->Item.FullPath);
+    }
+    if (auto earlier = m_probeCancel.take(node->Serial))
+        *earlier = true;
+    if (folders.empty())
+        return;
+    const quint64 serial = node->Serial;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_probing.insert(serial, node);
+    m_probeCancel.insert(serial, cancel);
+    m_workers.start([this, serial, cancel, folders = std::move(folders)] {
+        CFinderWorker::LowerThisThreadsPriorityOnce();
+        constexpr size_t kBatch = 64;
+        std::vector<std::pair<QString, bool>> found;
+        for (size_t at = 0; at < folders.size() && !*cancel; ++at) {
+            found.emplace_back(folders[at].first, folderHoldsFolder(folders[at].second));
+            const bool last = at + 1 == folders.size();
+            if (found.size() == kBatch || last) {
+                QMetaObject::invokeMethod(
+                    this, [this, serial, found, last] { subfoldersFound(serial, found, last); }, Qt::QueuedConnection);
+                found.clear();
+            }
+        }
+    });
+}
+
+void CShellItemModel::subfoldersFound(quint64 serial, const std::vector<std::pair<QString, bool>>& found, bool last)
+{
+    ShellNode* node = m_probing.value(serial);
+    if (!node)
+        return;
+    if (last) {
+        m_probing.remove(serial);
+        m_probeCancel.remove(serial);
+    }
+    for (const auto& [name, holds] : found) {
+        if (ShellNode* child = node->ByName.value(name))
+            child->HasSubfolders = holds ? ShellNode::Subfolders::Yes : ShellNode::Subfolders::No;
+    }
+    emit subfoldersKnown();
 }
 
 void CShellItemModel::applyMerge(ShellNode* node, const std::vector<ShellChild>& children)
@@ -322,6 +381,9 @@ void CShellItemModel::forget(ShellNode* node)
     if (auto cancel = m_cancel.take(node->Serial))
         *cancel = true;
     m_listing.remove(node->Serial);
+    m_probing.remove(node->Serial);
+    if (auto cancel = m_probeCancel.take(node->Serial))
+        *cancel = true;
     if (node == m_pdfFolder) {
         m_pdfFolder = nullptr;
         m_pdfPool->Cancel();

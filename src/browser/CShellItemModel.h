@@ -60,6 +60,8 @@ signals:
     // Every entry of the folder has arrived (also after a merge).
     void folderLoaded(const QModelIndex& folder);
     void pdfInfoFinished();
+    // Probes found whether some folders not listed yet hold folders.
+    void subfoldersKnown();
 
 private:
     struct Fetch;
@@ -74,12 +76,18 @@ private:
     void finishListing(quint64 serial, bool ok, const std::vector<ShellChild>& merged, bool merge);
     void applyMerge(ShellNode* node, const std::vector<ShellChild>& children);
     void removeChildren(ShellNode* node);
+    // Asks, on a worker, whether each local child folder of `node` that is
+    // not listed yet holds a folder.
+    void probeSubfolders(ShellNode* node);
+    void subfoldersFound(quint64 serial, const std::vector<std::pair<QString, bool>>& found, bool last);
     void forget(ShellNode* node);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
 
     std::unique_ptr<ShellNode> m_root;
     QHash<quint64, ShellNode*> m_listing; // folders being listed, by serial
     QHash<quint64, std::shared_ptr<std::atomic<bool>>> m_cancel;
+    QHash<quint64, ShellNode*> m_probing; // folders whose children are probed, by serial
+    QHash<quint64, std::shared_ptr<std::atomic<bool>>> m_probeCancel;
     quint64 m_nextSerial = 1;
     QThreadPool m_workers;
     CPdfInfoPool* m_pdfPool;

@@ -13,6 +13,9 @@
 // keeps it (until a removal the model announces).
 struct ShellNode {
     enum class FetchState { None, Running, Done };
+    // Whether a folder not listed yet holds folders, as a probe of the
+    // file system found.
+    enum class Subfolders { Unknown, Yes, No };
 
     ShellItemIdList IdList;
     DragDropFileItem Item; // FileName is the display name, FullPath the path (empty for Computer)
@@ -22,6 +25,7 @@ struct ShellNode {
     ShellNameIndex ByName;
     int Row = 0;
     FetchState State = FetchState::None;
+    Subfolders HasSubfolders = Subfolders::Unknown;
     bool Unreadable = false; // the last listing could not read the folder
     bool InfoRead = false; // the PDF information has been read
     quint64 Serial = 0;

@@ -16,6 +16,7 @@
 #include "CPaneLayout.h"
 #include "CPDFBuildToolBar.h"
 #include "CShellItemModel.h"
+#include "CToolBarEx.h"
 #include "Screenshots.h"
 #include "TempProfile.h"
 
@@ -148,4 +149,59 @@ TEST_F(AppScreenshots, MenusAndAbout)
     CAboutDlg about(&frame);
     about.show();
     save(&about, QStringLiteral("about"));
+}
+
+// The window at the smallest size it is made for and at a large one, in
+// each view of the file list, and browsing a deep folder at the small size.
+TEST_F(AppScreenshots, MainWindowViewModesAtTwoSizes)
+{
+    BrowserFixture fixture;
+    const QString deep = fixture.dir().makeDir(
+        QStringLiteral("sub/nested/a folder with a rather long name/and one more level/the deepest folder"));
+    BrowserSandbox sandbox(fixture);
+    CMainFrame frame;
+    frame.show();
+    const std::pair<int, const char*> views[] = {{Cmd::ViewTiles, "tiles"},
+                                                 {Cmd::ViewSmallIcons, "small-icons"},
+                                                 {Cmd::ViewList, "list"},
+                                                 {Cmd::ViewDetails, "details"}};
+    for (const QSize size : {QSize(800, 600), QSize(1600, 1000)}) {
+        frame.resize(size);
+        ASSERT_TRUE(browseTo(frame, fixture.path()));
+        for (const auto& [command, name] : views) {
+            frame.RunCommand(command);
+            QApplication::processEvents();
+            save(&frame, QStringLiteral("main-window-%1x%2-%3").arg(size.width()).arg(size.height()).arg(name));
+        }
+    }
+    // Made small again after the large size.
+    frame.resize(800, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(frame.width(), 800);
+    ASSERT_TRUE(browseTo(frame, deep));
+    QApplication::processEvents();
+    save(&frame, QStringLiteral("main-window-800x600-deep-folder"));
+}
+
+// The drop-down menus of the Views and Build buttons.
+TEST_F(AppScreenshots, ToolBarDropDowns)
+{
+    CMainFrame frame;
+    frame.show();
+    for (const auto& [command, name] : {std::pair{Cmd::Views, QStringLiteral("menu-views-dropdown")},
+                                        std::pair{Cmd::BuildButton, QStringLiteral("menu-build-dropdown")}}) {
+        QToolButton* button = nullptr;
+        CToolBarEx* owner = nullptr;
+        for (CToolBarEx* bar : frame.findChildren<CToolBarEx*>()) {
+            if (!button && (button = bar->ButtonWidget(command)))
+                owner = bar;
+        }
+        ASSERT_NE(button, nullptr);
+        QMenu* menu = button->menu();
+        ASSERT_NE(menu, nullptr);
+        emit owner->DropDown(command, menu);
+        menu->popup(QPoint(0, 0));
+        save(menu, name);
+        menu->hide();
+    }
 }

@@ -32,6 +32,8 @@ TEST(CHelpOpenerTest, HelpCommandsOpenTheManualWithTheDesktopsViewer)
     EXPECT_TRUE(replies.texts().isEmpty());
 }
 
+// Fault guarded: a manual that was there but that no viewer showed was
+// reported as missing, and the user was not told where it is.
 TEST(CHelpOpenerTest, MissingManualOrARefusingDesktopSaysSo)
 {
     TempDir dir;
@@ -41,10 +43,13 @@ TEST(CHelpOpenerTest, MissingManualOrARefusingDesktopSaysSo)
     ScriptedPrompts replies;
     missing.OpenHelpFile(nullptr);
     EXPECT_EQ(calls, 0); // nothing is handed to the desktop
-    CHelpOpener refused(dir.writeFile(QStringLiteral("index.html"), "x"));
+    const QString present = dir.writeFile(QStringLiteral("index.html"), "x");
+    CHelpOpener refused(present);
     refused.SetOpener([](const QUrl&) { return false; });
     refused.OpenHelpFile(nullptr);
-    EXPECT_EQ(replies.texts(), QStringList(2, QStringLiteral("Can't find help file.")));
+    ASSERT_EQ(replies.texts().size(), 2);
+    EXPECT_EQ(replies.texts()[0], QStringLiteral("Can't find help file."));
+    EXPECT_EQ(replies.texts()[1], QStringLiteral("No viewer could be started for the help file.\nThe manual is at \"%1\".").arg(present));
 }
 
 // Every page the manual links to and every picture it shows is there,

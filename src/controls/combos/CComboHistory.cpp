@@ -243,7 +243,11 @@ void CComboHistory::AttachEdit(QLineEdit* edit)
     if (m_combo->lineEdit() == edit)
         m_combo->setCompleter(nullptr);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
+    // The combo has the focus for its field and hands the keys on to it
+    // directly: both are watched, or Delete and Backspace would not stop
+    // the completion they are meant to take off.
     edit->installEventFilter(this);
+    m_combo->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, &CComboHistory::onTextEdited, Qt::UniqueConnection);
 }
 

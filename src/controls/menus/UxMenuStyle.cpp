@@ -415,6 +415,8 @@ QSize UxMenuStyle::sizeFromContents(ContentsType type, const QStyleOption* optio
         width += imageWidth();
     if (item->menuItemType == QStyleOptionMenuItem::SubMenu)
         width += imageWidth();
+    // Room after the longest text, as the desktop's own menus leave.
+    width += imageWidth();
     return QSize(std::max(width, size.width()), ItemHeight(metrics, false, m_look));
 }
 

@@ -24,7 +24,7 @@ constexpr std::array<CPageGeometry::StandardPageSize, CPageGeometry::kStandardSi
     {"Ledger", 1224, 792},
     {"11''x17''", 792, 1224},
     {"Folio", 611, 934},
-    {"Excutive", 521, 755},
+    {"Executive", 521, 755},
     {"Envelope #9", 637, 278},
     {"Envelope #10", 683, 296},
 }};

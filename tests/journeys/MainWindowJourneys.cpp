@@ -1,0 +1,530 @@
+// Journeys through the main window with the keyboard and the mouse, each
+// input sent where a user's goes: keys to the focused widget after a real
+// change of focus, clicks at points of the window, drags with the X
+// server's pointer.
+
+#include "CAddressBar.h"
+#include "CDragDropFileListView.h"
+#include "CExplorerListView.h"
+#include "CFileListModel.h"
+#include "CFileListView.h"
+#include "CFileBrowser.h"
+#include "CFolderListingModel.h"
+#include "CFolderTreeProxy.h"
+#include "CFolderTreeView.h"
+#include "CHistoryCombo.h"
+#include "CMainFrame.h"
+#include "CPDFSettingsDocumentInfoPropertyPage.h"
+#include "CPDFSettingsPropertySheet.h"
+#include "CPDFToolsPDFFileMergerPropertyPage.h"
+#include "CPDFToolsPropertySheet.h"
+#include "CRightFileListView.h"
+#include "CShellItemModel.h"
+#include "CToolBarEx.h"
+#include "CommandIds.h"
+#include "MainWindowJourney.h"
+#include "PdfCheck.h"
+#include "ShellNamespace.h"
+#include "UserInput.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWindow>
+
+namespace {
+
+QToolButton* toolButton(const CMainFrame& frame, int command)
+{
+    for (CToolBarEx* bar : frame.findChildren<CToolBarEx*>()) {
+        if (QToolButton* button = bar->ButtonWidget(command))
+            return button;
+    }
+    return nullptr;
+}
+
+// The message box's text, once one is open; the box is then answered with Escape.
+struct MessageWatch {
+    QString text;
+    UserInput::ModalScript script{[this](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (!box)
+            return false;
+        text = box->text();
+        UserInput::activate(box);
+        UserInput::pressKey(Qt::Key_Escape);
+        return true;
+    }};
+};
+
+// The button of a dialog whose text, without its mnemonic, is `text`.
+QAbstractButton* buttonNamed(QWidget* dialog, const QString& text)
+{
+    for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == text)
+            return button;
+    }
+    return nullptr;
+}
+
+// Clicks a button where a user does: a check box or radio button on its
+// box, whose label may end well before the widget does.
+void press(QAbstractButton* button)
+{
+    ASSERT_TRUE(button);
+    if (button->isCheckable() && !qobject_cast<QPushButton*>(button))
+        UserInput::click(button, Qt::LeftButton, QPoint(8, button->height() / 2));
+    else
+        UserInput::click(button);
+}
+
+// The item of a view as its delegate lays it out in its rectangle: whether
+// the whole name fits there (wrapped where the view wraps), not cut short.
+bool showsWholeName(QAbstractItemView* view, const QModelIndex& index, QString* why)
+{
+    const QRect rect = view->visualRect(index);
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    option.rect = rect;
+    option.showDecorationSelected = true;
+    auto* list = qobject_cast<QListView*>(view);
+    const bool iconMode = list && list->viewMode() == QListView::IconMode;
+    const int smallIcon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(smallIcon, smallIcon);
+    option.decorationPosition = iconMode ? QStyleOptionViewItem::Top : QStyleOptionViewItem::Left;
+    option.displayAlignment = iconMode ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+    if (list && list->wordWrap())
+        option.features |= QStyleOptionViewItem::WrapText;
+    auto* tree = qobject_cast<QTreeView*>(view);
+    if (tree)
+        option.rect.setWidth(tree->columnWidth(0));
+    const QSize wanted = view->itemDelegateForIndex(index)->sizeHint(option, index);
+    *why = QStringLiteral("%1: wants %2x%3, has %4x%5")
+               .arg(index.data().toString())
+               .arg(wanted.width())
+               .arg(wanted.height())
+               .arg(option.rect.width())
+               .arg(option.rect.height());
+    return wanted.width() <= option.rect.width() && wanted.height() <= option.rect.height();
+}
+
+} // namespace
+
+// Return and keypad Enter in the address field open the typed folder; a
+// folder that begins a longer one in the history opens as typed once
+// Delete has taken the completion off.
+// Fault guarded: the keys went to the combo, whose field's key filters
+// never saw them: Enter did nothing, and Delete and Backspace were
+// completed over again.
+TEST_F(MainWindowJourney, TypedAddressOpensWithReturnAndKeypadEnter)
+{
+    CHistoryCombo* combo = browser().AddressBar()->GetHistoryCombo();
+    QLineEdit* field = combo->GetEditCtrl();
+    const auto typeAddress = [&](const QString& text) {
+        UserInput::click(field);
+        UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+        UserInput::typeText(text);
+    };
+    const QString longer = folder.filePath(QStringLiteral("Photos from the summer trip"));
+    typeAddress(longer);
+    UserInput::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(showing(longer));
+
+    // The history completes the typed text, its tail selected; Delete
+    // takes the completion off, and Backspace is not completed again.
+    const QString photos = folder.filePath(QStringLiteral("Photos"));
+    typeAddress(photos);
+    EXPECT_EQ(field->text(), longer);
+    EXPECT_EQ(field->selectedText(), longer.mid(photos.size()));
+    UserInput::pressKey(Qt::Key_Delete);
+    EXPECT_EQ(field->text(), photos);
+    UserInput::pressKey(Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), photos.chopped(1));
+    UserInput::typeText(QStringLiteral("s"));
+    UserInput::pressKey(Qt::Key_Delete);
+    EXPECT_EQ(field->text(), photos);
+    UserInput::pressKey(Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(showing(photos));
+    EXPECT_EQ(combo->itemText(0), photos);
+
+    typeAddress(folder.path());
+    UserInput::pressKey(Qt::Key_Delete);
+    UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(showing(folder.path()));
+}
+
+// A path that does not exist: the message names it, Cancel leaves the
+// text in the field and the folder shown.
+TEST_F(MainWindowJourney, TypedPathThatDoesNotExistSaysSo)
+{
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    const QString missing = folder.filePath(QStringLiteral("no such folder"));
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(missing);
+    MessageWatch message;
+    UserInput::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(UserInput::waitFor([&] { return message.script.done(); }));
+    EXPECT_EQ(message.text, QStringLiteral("Path \"%1\" is not accessible").arg(missing));
+    EXPECT_EQ(field->text(), missing);
+    EXPECT_TRUE(showing(folder.path()));
+}
+
+// Go with the path of a file opens its folder with the file selected; the
+// history holds the folder, not the file.
+TEST_F(MainWindowJourney, GoWithAFilesPathSelectsItInItsFolder)
+{
+    CHistoryCombo* combo = browser().AddressBar()->GetHistoryCombo();
+    const QString file = folder.filePath(QStringLiteral("Photos/harbour at dawn.png"));
+    UserInput::click(combo->GetEditCtrl());
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(file);
+    QToolButton* go = toolButton(window(), Cmd::Go);
+    ASSERT_TRUE(go);
+    UserInput::click(go, Qt::LeftButton, QPoint(8, go->height() / 2));
+    ASSERT_TRUE(showing(folder.filePath(QStringLiteral("Photos"))));
+    EXPECT_TRUE(UserInput::waitFor([&] { return selectedNames() == QStringList{QStringLiteral("harbour at dawn.png")}; }))
+        << selectedNames().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(browser().Tree()->CurrentSourceIndex().data(CShellItemModel::PathRole).toString(),
+              folder.filePath(QStringLiteral("Photos")));
+    EXPECT_EQ(combo->itemText(0), folder.filePath(QStringLiteral("Photos")));
+}
+
+// Tab goes from pane to pane round the whole window and comes back.
+TEST_F(MainWindowJourney, TabGoesRoundEveryPane)
+{
+    QWidget* address = browser().AddressBar()->GetHistoryCombo();
+    QWidget* tree = browser().Tree();
+    QWidget* list = listView();
+    QWidget* lower = window().GetDragDropFileListView();
+    clickRow(browser().Listing()->Item(0).FileName);
+    ASSERT_EQ(UserInput::focusWidget(), list);
+    QList<QWidget*> visited;
+    for (int press = 0; press < 12 && (visited.isEmpty() || UserInput::focusWidget() != list); ++press) {
+        UserInput::pressKey(Qt::Key_Tab);
+        visited << UserInput::focusWidget();
+    }
+    const auto reached = [&](QWidget* pane) {
+        return std::any_of(visited.begin(), visited.end(), [&](QWidget* w) { return w && (w == pane || pane->isAncestorOf(w)); });
+    };
+    QStringList names;
+    for (QWidget* w : visited)
+        names << (w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') + w->objectName() : QStringLiteral("none"));
+    SCOPED_TRACE(names.join(QStringLiteral(", ")).toStdString());
+    EXPECT_TRUE(reached(address));
+    EXPECT_TRUE(reached(tree));
+    EXPECT_TRUE(reached(lower));
+    EXPECT_EQ(UserInput::focusWidget(), list) << "Tab did not come back to the file list";
+}
+
+// The settings: a page changed with the keyboard, OK, and the value is the
+// one the next build takes.
+TEST_F(MainWindowJourney, SettingsPageChangedAndOK)
+{
+    bool answered = false;
+    UserInput::ModalScript sheetScript([&](QWidget* window) {
+        auto* pages = window->findChild<QListWidget*>(QStringLiteral("pageList"));
+        if (!pages)
+            return false;
+        UserInput::activate(window);
+        const QList<QListWidgetItem*> items = pages->findItems(QStringLiteral("Document Info"), Qt::MatchContains);
+        if (items.isEmpty())
+            return false;
+        UserInput::click(pages->viewport(), Qt::LeftButton, pages->visualItemRect(items.first()).center());
+        auto* title = window->findChild<QLineEdit*>(QStringLiteral("Title"));
+        if (!title || !title->isVisible())
+            return false;
+        UserInput::click(title);
+        UserInput::typeText(QStringLiteral("Harbour journey"));
+        UserInput::click(buttonNamed(window, QStringLiteral("OK")));
+        answered = true;
+        return true;
+    });
+    QToolButton* settings = toolButton(window(), Cmd::Settings);
+    ASSERT_TRUE(settings);
+    UserInput::click(settings);
+    ASSERT_TRUE(UserInput::waitFor([&] { return answered && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(sheet().GetDocumentInfoPropertyPage()->GetTitle(), QStringLiteral("Harbour journey"));
+}
+
+// Photos picked with clicks and Ctrl+clicks, built all to one as the
+// settings say; the PDF is read back by qpdf and poppler, and the
+// selection is still there when the list shows the new file.
+TEST_F(MainWindowJourney, SelectedPhotosBuiltAllToOne)
+{
+    // All to One, named "journey", beside the sources.
+    UserInput::ModalScript sheetScript([&](QWidget* window) {
+        QAbstractButton* allToOne = buttonNamed(window, QStringLiteral("Convert all source files to one PDF file (\"All to One\" mode)"));
+        QAbstractButton* setName = buttonNamed(window, QStringLiteral("Set destination PDF file name:"));
+        auto* name = window->findChild<QLineEdit*>(QStringLiteral("DestinationPDFFileNameString"));
+        if (!allToOne || !setName || !name)
+            return false;
+        UserInput::activate(window);
+        press(allToOne);
+        press(setName);
+        UserInput::click(name);
+        UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+        UserInput::typeText(QStringLiteral("journey"));
+        UserInput::click(buttonNamed(window, QStringLiteral("OK")));
+        return true;
+    });
+    UserInput::click(toolButton(window(), Cmd::Settings));
+    ASSERT_TRUE(UserInput::waitFor([&] { return sheetScript.done() && !QApplication::activeModalWidget(); }));
+
+    const QString photos = folder.filePath(QStringLiteral("Photos"));
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(photos);
+    UserInput::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(showing(photos));
+    clickRow(QStringLiteral("beach.jpg"));
+    clickRow(QStringLiteral("harbour at dawn.png"), Qt::ControlModifier);
+    clickRow(QStringLiteral("a holiday photo with a long name.jpg"), Qt::ControlModifier);
+    const QStringList picked = selectedNames();
+    ASSERT_EQ(picked.size(), 3);
+
+    // The job's closing message is answered with Return.
+    QString closing;
+    UserInput::ModalScript finished([&](QWidget* window) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (!box)
+            return false;
+        closing = box->text();
+        UserInput::activate(box);
+        UserInput::pressKey(Qt::Key_Return);
+        return true;
+    });
+    chooseFromMenuBar(QStringLiteral("&Build"), QStringLiteral("Build &selected files to PDF"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return finished.done(); }, 120000));
+    const QString pdf = folder.filePath(QStringLiteral("Photos/journey.pdf"));
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString() << closing.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(pdf), 3);
+    EXPECT_EQ(PdfCheck::images(pdf).size(), 3);
+
+    // The list shows the new file and keeps the picked photos selected.
+    ASSERT_TRUE(UserInput::waitFor([&] { return browser().Listing()->RowOfName(QStringLiteral("journey.pdf")) >= 0; }));
+    UserInput::waitFor([&] { return browser().Listing()->IsLoaded(); });
+    EXPECT_EQ(selectedNames(), picked);
+}
+
+// Each view mode shows the names whole (wrapped where the view wraps),
+// in a folder whose first row is "..".
+// Fault guarded: the rows took the size of "..", and every name was cut
+// to a letter or three.
+TEST_F(MainWindowJourney, EachViewModeShowsWholeNames)
+{
+    const QString photos = folder.filePath(QStringLiteral("Photos"));
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(photos);
+    UserInput::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(showing(photos));
+    for (const char* mode : {"&Tiles", "S&mall icons", "&List", "&Details"}) {
+        chooseFromDropDown(Cmd::Views, QString::fromLatin1(mode));
+        QAbstractItemView* view = listView();
+        ASSERT_TRUE(UserInput::waitFor([&] { return view->isVisible(); }));
+        QApplication::processEvents();
+        const CFolderListingModel* listing = browser().Listing();
+        for (int row = 0; row < listing->rowCount(); ++row) {
+            QString why;
+            EXPECT_TRUE(showsWholeName(view, listing->index(row, 0), &why)) << mode << ": " << why.toStdString();
+        }
+    }
+}
+
+// A right click in the folder tree offers the folder's menu and leaves
+// the selection and the list as they were.
+TEST_F(MainWindowJourney, RightClickInTheTreeSelectsNothing)
+{
+    CFolderTreeView* tree = browser().Tree();
+    const QModelIndex current = tree->currentIndex();
+    const QModelIndex empty = tree->Proxy()->mapFromSource(
+        browser().Model()->ChildNamed(tree->CurrentSourceIndex(), QStringLiteral("empty")));
+    ASSERT_TRUE(empty.isValid());
+    tree->scrollTo(empty);
+    bool menuShown = false;
+    UserInput::ModalScript closeMenu([&](QWidget* window) {
+        if (!qobject_cast<QMenu*>(window))
+            return false;
+        menuShown = true;
+        UserInput::pressKey(Qt::Key_Escape);
+        return true;
+    });
+    UserInput::click(tree->viewport(), Qt::RightButton, tree->visualRect(empty).center());
+    ASSERT_TRUE(UserInput::waitFor([&] { return menuShown && !QApplication::activePopupWidget(); }));
+    EXPECT_EQ(tree->currentIndex(), current);
+    EXPECT_TRUE(showing(folder.path()));
+}
+
+// A folder without subfolders shows no expand arrow before anyone opens
+// it; one with subfolders does.
+TEST_F(MainWindowJourney, EmptyFoldersShowNoExpandArrow)
+{
+    CFolderTreeView* tree = browser().Tree();
+    const QModelIndex home = tree->CurrentSourceIndex();
+    const auto arrow = [&](const QString& name) {
+        return tree->model()->hasChildren(tree->Proxy()->mapFromSource(browser().Model()->ChildNamed(home, name)));
+    };
+    EXPECT_TRUE(UserInput::waitFor([&] { return !arrow(QStringLiteral("empty")) && !arrow(QStringLiteral("Photos")); }));
+    EXPECT_TRUE(arrow(QStringLiteral("deep")));
+}
+
+// At 800x600, after the window was large, the tree shows the name of a
+// deep current folder.
+// Faults guarded: the tree cut deep names to nothing, and the status bar
+// kept the width of the large window as its least.
+TEST_F(MainWindowJourney, DeepFolderNameVisibleAt800x600)
+{
+    // Made large first: the window must still become small again.
+    window().showNormal();
+    window().resize(1500, 950);
+    UserInput::waitFor([&] { return window().width() == 1500; }, 2000);
+    window().resize(800, 600);
+    ASSERT_TRUE(UserInput::waitFor([&] { return window().size() == QSize(800, 600); }, 2000))
+        << window().width() << "x" << window().height();
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(folder.deepFolder());
+    UserInput::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(showing(folder.deepFolder()));
+    CFolderTreeView* tree = browser().Tree();
+    QApplication::processEvents();
+    const QModelIndex current = tree->currentIndex();
+    const QRect rect = tree->visualRect(current);
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.decorationSize = tree->iconSize().isValid() ? tree->iconSize() : QSize(16, 16);
+    const int wanted = tree->itemDelegateForIndex(current)->sizeHint(option, current).width();
+    EXPECT_GE(rect.left(), 0);
+    EXPECT_GE(rect.width(), wanted) << "the name is cut";
+    EXPECT_LE(rect.left() + wanted, tree->viewport()->width()) << "the name is out of sight";
+}
+
+// With automatic filtering off, the Filter button shows what a build takes:
+// the ticked types (and the folders).
+// Fault guarded: the button refreshed the list and filtered the rows of
+// the listing it had just thrown away, so every file stayed listed.
+TEST_F(MainWindowJourney, FilterButtonShowsTheTickedTypes)
+{
+    const QString photos = folder.filePath(QStringLiteral("Photos"));
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(photos);
+    UserInput::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(showing(photos));
+    const int everything = browser().Listing()->rowCount();
+
+    UserInput::ModalScript filterOptions([&](QWidget* dialog) {
+        QAbstractButton* apply = buttonNamed(dialog, QStringLiteral("Apply file filtering criteria"));
+        QAbstractButton* jpg = buttonNamed(dialog, QStringLiteral("Show *.jpg"));
+        QAbstractButton* automatic = buttonNamed(dialog, QStringLiteral("Apply file filtering criteria automatically"));
+        if (!apply || !jpg || !automatic)
+            return false;
+        UserInput::activate(dialog);
+        press(apply);
+        press(jpg);
+        if (automatic->isChecked())
+            press(automatic);
+        press(buttonNamed(dialog, QStringLiteral("Ok")));
+        return true;
+    });
+    chooseFromMenuBar(QStringLiteral("&File"), QStringLiteral("&Filter options..."));
+    ASSERT_TRUE(UserInput::waitFor([&] { return filterOptions.done() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(showing(photos));
+    EXPECT_EQ(browser().Listing()->rowCount(), everything); // not filtered by itself
+
+    QToolButton* filter = toolButton(window(), Cmd::Filter);
+    ASSERT_TRUE(filter);
+    UserInput::click(filter, Qt::LeftButton, QPoint(8, filter->height() / 2));
+    const QStringList shown = {QStringLiteral(".."), QStringLiteral("a holiday photo with a long name.jpg"),
+                               QStringLiteral("beach.jpg")};
+    const auto rows = [&] {
+        QStringList names;
+        for (int row = 0; row < browser().Listing()->rowCount(); ++row)
+            names << browser().Listing()->Item(row).FileName;
+        return names;
+    };
+    EXPECT_TRUE(UserInput::waitFor([&] { return browser().Listing()->IsLoaded() && rows() == shown; }))
+        << rows().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(window().GetRightFileListView()->GetFileFilter(), QStringLiteral(".jpg .jpeg "));
+}
+
+// The tools window is owned by the main window, so it stays above it; a
+// photo dragged from the main list onto the merger's list is added there.
+TEST_F(MainWindowJourney, ToolsWindowStaysOwnedAndTakesADragFromTheMainList)
+{
+    window().showNormal();
+    window().setGeometry(10, 40, 900, 700);
+    const QString photos = folder.filePath(QStringLiteral("Photos"));
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(photos);
+    UserInput::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(showing(photos));
+
+    chooseFromMenuBar(QStringLiteral("&Tools"), QStringLiteral("PDF File &Merger..."));
+    CPDFToolsPropertySheet* tools = window().GetPDFToolsSheet();
+    ASSERT_TRUE(UserInput::waitFor([&] { return tools->isVisible() && tools->windowHandle(); }));
+    EXPECT_TRUE(tools->isWindow());
+    EXPECT_EQ(tools->windowHandle()->transientParent(), window().windowHandle())
+        << "the tools window has no owner and falls behind the main window";
+
+    const QString unavailable = UserInput::realDragUnavailable();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    tools->move(940, 40);
+    auto* merger = tools->GetFileMergerPage()->findChild<CFileListView*>();
+    ASSERT_TRUE(merger);
+    ASSERT_TRUE(UserInput::waitFor([&] { return merger->ListCtrl()->viewport()->isVisible(); }));
+    clickRow(QStringLiteral("scan.pdf"));
+    const QModelIndex scan = browser().Listing()->index(browser().Listing()->RowOfName(QStringLiteral("scan.pdf")), 0);
+    const QRect from = listView()->visualRect(scan);
+    ASSERT_TRUE(UserInput::dragForReal(listView()->viewport(), QPoint(from.left() + 24, from.center().y()),
+                                       merger->ListCtrl()->viewport()));
+    EXPECT_TRUE(UserInput::waitFor([&] { return merger->Model()->rowCount() == 1 && !merger->Model()->IsAdding(); }));
+    EXPECT_TRUE(tools->isVisible());
+}
+
+// The menus' and the About box's texts as they should be spelt.
+TEST_F(MainWindowJourney, MenuAndAboutTexts)
+{
+    QMenu* file = nullptr;
+    for (QAction* action : window().menuBar()->actions()) {
+        if (action->text() == QStringLiteral("&File"))
+            file = action->menu();
+    }
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(menuItem(file, QStringLiteral("Refresh")));
+    QString okText;
+    UserInput::ModalScript about([&](QWidget* dialog) {
+        QAbstractButton* ok = buttonNamed(dialog, QStringLiteral("OK"));
+        if (!ok)
+            return false;
+        okText = ok->text();
+        UserInput::activate(dialog);
+        UserInput::pressKey(Qt::Key_Return);
+        return true;
+    });
+    chooseFromMenuBar(QStringLiteral("&Help"), QStringLiteral("&About..."));
+    ASSERT_TRUE(UserInput::waitFor([&] { return about.done() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(okText.remove(QLatin1Char('&')), QStringLiteral("OK"));
+}
