@@ -5,6 +5,7 @@
 // top-down rows. The planes count is not checked: readers ignore it.
 
 #include "PdfImageSource_p.h"
+#include "PdfCancel_p.h"
 
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
@@ -156,6 +157,8 @@ void decodeRows(const Header& h, const std::string& data, QImage& image)
     const std::uint64_t stride = (std::uint64_t(h.width) * h.bits + 31) / 32 * 4;
     bool alpha = false;
     for (std::int64_t stored = 0; stored < h.height; ++stored) {
+        if (stored % 64 == 63)
+            pdfCheckCancelled(64 * stride);
         const auto* row = reinterpret_cast<const std::uint8_t*>(data.data()) + stride * std::uint64_t(stored);
         uchar* out = image.scanLine(rowOf(h, stored));
         for (std::int64_t x = 0; x < h.width; ++x) {
@@ -203,7 +206,9 @@ void decodeRunLength(const Header& h, const std::string& path, const std::string
             damaged(path, "its run-length data is truncated");
         return std::uint8_t(data[at]);
     };
-    while (y < h.height) {
+    for (std::size_t runs = 0; y < h.height; ++runs) {
+        if (runs % 65536 == 65535)
+            pdfCheckCancelled(std::uint64_t(65536) * 4);
         const int count = byte(pos), value = byte(pos + 1);
         pos += 2;
         if (count > 0) {

@@ -127,7 +127,22 @@ void PdfDocument::copyStreamData(const QPDFObjectHandle& stream, std::shared_ptr
 void PdfDocument::writeNow(const QPDFObjectHandle& object)
 {
     if (m_writer)
-        m_writer->writeNow(object);
+        writeUndoable([&] { m_writer->writeNow(object); });
+}
+
+void PdfDocument::writeUndoable(const std::function<void()>& write)
+{
+    const PdfIncrementalWriter::Mark mark = m_writer->mark();
+    try {
+        write();
+    } catch (const PdfLibError& error) {
+        if (error.category() != PdfLibError::Category::Cancelled && !pdfCancelRequested())
+            throw;
+        m_writer->rollBack(mark);
+        if (m_writer->pageCount() == 0)
+            m_firstPage = QPDFObjectHandle();
+        throw;
+    }
 }
 
 PdfImages& PdfDocument::images()
@@ -200,8 +215,19 @@ void PdfDocument::close()
             return;
         pdfFail(PdfErrScope, PdfLibError::Category::Internal, "No document has begun");
     }
-    if (!m_failed && hasPage())
-        endPage();
+    if (!m_failed && hasPage()) {
+        try {
+            endPage();
+        } catch (const PdfLibError& error) {
+            // A cancel gave the last page up; the pages before it are written.
+            if (error.category() != PdfLibError::Category::Cancelled || !m_writer)
+                throw;
+        }
+    }
+    // What is left of a document written as it grows is small: it is
+    // written to its end. A document written whole stops on a cancel.
+    if (m_writer)
+        PdfCancelScope::disarm();
     const bool write = !m_failed && !m_destination.empty();
     if (write && !m_firstPage.isInitialized())
         pdfFail(PdfErrScope, PdfLibError::Category::Internal, "The document has no page", m_destination);
@@ -213,10 +239,22 @@ void PdfDocument::close()
         if (m_writer)
             m_writer->finish(m_import->highestPlacedVersion(), sourcesRead);
         else
-            pdfWriteDocument(*m_output, *m_file, m_parameters, m_linearize, m_import->highestPlacedVersion(),
-                             sourcesRead);
+            writeWhole(sourcesRead);
     }
     discardDocument();
+}
+
+void PdfDocument::writeWhole(const std::function<void()>& sourcesRead)
+{
+    try {
+        pdfWriteDocument(*m_output, *m_file, m_parameters, m_linearize, m_import->highestPlacedVersion(),
+                         sourcesRead, m_writeProgress);
+    } catch (const PdfLibError& error) {
+        // A cancelled write leaves no file; the document cannot be written again.
+        if (error.category() == PdfLibError::Category::Cancelled)
+            discardDocument();
+        throw;
+    }
 }
 
 void PdfDocument::discardDocument()
@@ -314,14 +352,17 @@ void PdfDocument::endPage()
     m_content.clear();
     m_ctm = PdfMatrix();
     m_ctmStack.clear();
+    // A document that may be cancelled writes each page as it ends, so that
+    // a cancel gives up the page being written and no other.
     if (!m_failed && m_writer
-        && (m_writer->pendingPages() >= kPagesPerBatch || m_import->closedSourcesHeld() >= kSourcesPerBatch))
+        && (m_cancelCheck || m_writer->pendingPages() >= kPagesPerBatch
+            || m_import->closedSourcesHeld() >= kSourcesPerBatch))
         writeFinishedPages();
 }
 
 void PdfDocument::writeFinishedPages()
 {
-    m_writer->flush();
+    writeUndoable([this] { m_writer->flush(); });
     m_import->releaseClosedSources();
 }
 

@@ -10,6 +10,7 @@
 // by part<T>() and told when pages begin and end, when the graphics state is
 // saved and restored and when the document is about to be written.
 
+#include "PdfCancel_p.h"
 #include "PdfLib.h"
 #include "PdfMatrix_p.h"
 #include "PdfParameters_p.h"
@@ -162,12 +163,20 @@ public:
         try {
             return load();
         } catch (const PdfLibError& error) {
+            // A cancel always throws, also what failed because of it.
+            if (error.category() == PdfLibError::Category::Cancelled || pdfCancelRequested())
+                pdfThrowCancelled();
             if (warnings)
                 throw;
             recordError(error);
             return -1;
         }
     }
+
+    // --- Stopping on request and progress (PDF_set_cancel_check) ----------
+    const std::function<bool()>& cancelCheck() const { return m_cancelCheck; }
+    void setCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
+    void setWriteProgress(std::function<void(int)> progress) { m_writeProgress = std::move(progress); }
 
     // --- Parts --------------------------------------------------------------
     template <class T>
@@ -197,8 +206,13 @@ private:
     void scaleDownPage();
     void drawDeferred();
     void writeFinishedPages();
+    void writeWhole(const std::function<void()>& sourcesRead);
+    // Runs a write of the writer; one stopped by a cancel is undone.
+    void writeUndoable(const std::function<void()>& write);
 
     PdfParameters m_parameters;
+    std::function<bool()> m_cancelCheck;
+    std::function<void(int)> m_writeProgress;
     int m_errorNumber = 0;
     std::string m_errorMessage;
     bool m_failed = false;
@@ -255,22 +269,30 @@ auto pdfApiCall(PDF* p, const char* api, bool finishing, Body&& body) -> decltyp
 {
     if (!p)
         throw PdfLibError(PdfErrScope, PdfLibError::Category::Internal, std::string(api) + ": no library object", api);
+    PdfCancelScope cancelScope(&p->cancelCheck());
     try {
         if (p->failed() && !finishing)
             pdfFail(PdfErrScope, PdfLibError::Category::Internal,
                     "Only the finishing calls are allowed after an error");
         return body(*p);
     } catch (PdfLibError& error) {
+        // What fails once a cancel is asked for (qpdf may have turned the
+        // cancel into a failure of its own) is the cancel; a cancel leaves
+        // the document usable (see PDF_set_cancel_check).
+        if (error.category() != PdfLibError::Category::Cancelled && pdfCancelRequested())
+            error = PdfLibError(PdfErrCancelled, PdfLibError::Category::Cancelled, "Stopped on request");
         error.setApiName(api);
         p->recordError(error);
-        if (p->hasDocument())
+        if (p->hasDocument() && error.category() != PdfLibError::Category::Cancelled)
             p->setFailed();
         throw;
     } catch (const std::exception& failure) {
         PdfLibError error(PdfErrInternal, PdfLibError::Category::Internal,
                           std::string("Internal error: ") + failure.what(), api);
+        if (pdfCancelRequested())
+            error = PdfLibError(PdfErrCancelled, PdfLibError::Category::Cancelled, "Stopped on request", api);
         p->recordError(error);
-        if (p->hasDocument())
+        if (p->hasDocument() && error.category() != PdfLibError::Category::Cancelled)
             p->setFailed();
         throw error;
     }

@@ -1,4 +1,5 @@
 #include "PdfImages_p.h"
+#include "PdfCancel_p.h"
 
 #include "PdfDocument_p.h"
 #include "PdfImageSource_p.h"
@@ -101,10 +102,12 @@ QPDFObjectHandle makeImage(QPDF& pdf, const PdfImageSource& source, bool honourI
     if (source.stencilMask)
         dict.replaceKey("/Mask", makeImage(pdf, *source.stencilMask, false, scratch));
     // The writer expects the provider to finish the pipeline.
+    // Decoding may take long: the bytes ask for a cancel as they come.
     auto provide = [data = source.filePieces ? PdfFilePieces::pipe(source.filePieces, scratch)
                                              : source.data](Pipeline* out) {
-        data(out);
-        out->finish();
+        PdfCancelPipeline checked(out);
+        data(&checked);
+        checked.finish();
     };
     image.replaceStreamData(provide, source.filter.empty() ? QPDFObjectHandle::newNull() : name(source.filter),
                             parmsOf(source));

@@ -1,5 +1,6 @@
 #include "PdfIncrementalWriter_p.h"
 
+#include "PdfCancel_p.h"
 #include "PdfDocument_p.h"
 #include "PdfEncryptedCopies_p.h"
 #include "PdfEncryption_p.h"
@@ -281,6 +282,40 @@ void PdfIncrementalWriter::writeQueued()
         m_queue.pop_front();
         writeObject(object, numberOf(object));
     }
+    // Let go of what was written: the output keeps its number and an empty
+    // dictionary in its place (a null one would drop the entries that refer
+    // to it from the objects made later). Not before the flush is complete,
+    // so that one stopped half-way can be written again.
+    for (const QPDFObjGen& og : m_letGo)
+        m_out.replaceObject(og, QPDFObjectHandle::newDictionary());
+    m_letGo.clear();
+    for (const std::size_t id : m_textsWritten)
+        m_texts.erase(id);
+    m_textsWritten.clear();
+}
+
+void PdfIncrementalWriter::rollBack(const Mark& mark)
+{
+    const std::uint64_t inFile = m_offset - m_buffer.size();
+    if (mark.offset >= inFile) {
+        m_buffer.resize(std::size_t(mark.offset - inFile));
+    } else {
+        m_buffer.clear();
+        m_file->truncate(mark.offset);
+    }
+    m_offset = mark.offset;
+    for (std::size_t id = 0; id < m_numbers.size(); ++id) {
+        if (std::size_t(m_numbers[id]) > mark.objects) {
+            m_numbers[id] = 0;
+            m_written[id] = false;
+        }
+    }
+    m_offsets.resize(mark.objects);
+    m_pageNumbers.resize(mark.pages);
+    m_queue.clear();
+    m_pendingPages.clear();
+    m_letGo.clear();
+    m_textsWritten.clear();
 }
 
 void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
@@ -295,7 +330,7 @@ void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
         text += *given->second;
         text += "\nendobj\n";
         emit(text);
-        m_texts.erase(given);
+        m_textsWritten.push_back(id);
     } else if (object.isStream()) {
         writeStream(object, text);
     } else {
@@ -308,12 +343,9 @@ void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
         emit(text);
     }
     m_written[id] = true;
-    // Let go of what was written: the output keeps its number and an empty
-    // dictionary in its place (a null one would drop the entries that refer
-    // to it from the objects made later). Once the document is finishing,
-    // it goes with the document.
+    // Once the document is finishing, what was written goes with the document.
     if (!m_isHeld[id] && !m_finishing)
-        m_out.replaceObject(object.getObjGen(), QPDFObjectHandle::newDictionary());
+        m_letGo.push_back(object.getObjGen());
 }
 
 void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& text)
@@ -321,8 +353,8 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
     QPDFObjectHandle dict = stream.getDict();
     const auto copy = m_copies.find(stream.getObjectID());
     if (copy != m_copies.end()) {
-        const std::shared_ptr<const PdfFilePieces> data = std::move(copy->second);
-        m_copies.erase(copy);
+        // Kept until copied: a copy stopped by a cancel may be made again.
+        const std::shared_ptr<const PdfFilePieces> data = copy->second;
         if (m_encryption) {
             writeStreamHead(dict, text, false, m_encryption->cipherLength(data->length()));
             emitEncryptedCopy(data);
@@ -331,6 +363,7 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
             emitCopy(*data);
         }
         emit("\nendstream\nendobj\n");
+        m_copies.erase(stream.getObjectID());
         return;
     }
     const bool filtered = !dict.getKey("/Filter").isNull();
@@ -339,17 +372,22 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
     const bool compress = stream.getFilterOnWrite() && !filtered && !metadata;
     std::string data;
     {
+        // Decoding an image may take long: the bytes ask for a cancel.
         Pl_String sink("stream data", nullptr, data);
-        if (!stream.pipeStreamData(&sink, nullptr, 0, qpdf_dl_none))
+        PdfCancelPipeline checked(&sink);
+        if (!stream.pipeStreamData(&checked, nullptr, 0, qpdf_dl_none)) {
+            pdfCheckCancelled(0);
             pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
                     "The data of an object of the output cannot be read", m_destination);
+        }
     }
     if (compress) {
         std::string packed;
         Pl_String sink("compressed", nullptr, packed);
         Pl_Flate flate("compress", &sink, Pl_Flate::a_deflate);
-        flate.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-        flate.finish();
+        PdfCancelPipeline checked(&flate, std::size_t(4) << 20);
+        checked.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
+        checked.finish();
         data.swap(packed);
     }
     if (m_encryption)
@@ -400,9 +438,16 @@ void PdfIncrementalWriter::emitCopy(const PdfFilePieces& data)
             continue;
         }
         spill();
-        if (m_file->copyFrom(file->descriptor(), offset, length) != length)
-            file->truncated();
-        m_offset += length;
+        // In pieces, each a fraction of a second, asking for a cancel between them.
+        constexpr std::uint64_t kCopyPiece = std::uint64_t(16) << 20;
+        for (std::uint64_t done = 0; done < length;) {
+            const std::uint64_t piece = std::min(length - done, kCopyPiece);
+            pdfCheckCancelled(done == 0 ? 0 : kCopyPiece);
+            if (m_file->copyFrom(file->descriptor(), offset + done, piece) != piece)
+                file->truncated();
+            m_offset += piece;
+            done += piece;
+        }
     }
 }
 

@@ -80,6 +80,17 @@ public:
     // damaged data), 1012 when the temporary file cannot be created and
     // 1014 when it cannot be written.
     void flush();
+    // Where the document stood between two flushes; rollBack(mark) takes
+    // it back there after a flush stopped on a cancel: the pages and objects
+    // that flush wrote are gone from the file, and may be written again.
+    struct Mark {
+        std::uint64_t offset = 0;
+        std::size_t objects = 0;
+        std::size_t pages = 0;
+    };
+    Mark mark() const { return {m_offset, m_offsets.size(), m_pageNumbers.size()}; }
+    void rollBack(const Mark& mark);
+
     // Writes the rest of the document with `version` at least (a higher
     // version than the header's is written into it), runs `beforeCommit`,
     // which may throw to keep the file from replacing the destination, and
@@ -133,4 +144,6 @@ private:
     int m_current = 0; // the number of the object being written
     // Encrypted copies of files under way; goes before the file it writes.
     std::unique_ptr<PdfEncryptedCopies> m_copiesAside;
+    std::vector<QPDFObjGen> m_letGo; // written, let go once the flush is complete
+    std::vector<std::size_t> m_textsWritten; // ids whose text goes once the flush is complete
 };

@@ -73,6 +73,18 @@ void PDF_delete(PDF* p)
     delete p;
 }
 
+void PDF_set_cancel_check(PDF* p, std::function<bool()> check)
+{
+    if (p)
+        p->setCancelCheck(std::move(check));
+}
+
+void PDF_set_write_progress(PDF* p, std::function<void(int percent)> progress)
+{
+    if (p)
+        p->setWriteProgress(std::move(progress));
+}
+
 int PDF_get_errnum(PDF* p)
 {
     return p ? p->lastErrorNumber() : 0;

@@ -55,11 +55,14 @@
 //   1014 the destination cannot be written;
 //   1432 a JPEG 2000 image needs compatibility "1.5" or above;
 //   2152 an imported PDF file needs a higher compatibility level;
-//   3204 a source PDF file needs its password (none given, or a wrong one).
+//   3204 a source PDF file needs its password (none given, or a wrong one);
+//   9100 the call stopped because the object's cancel check asked it to
+//        (category Cancelled; see PDF_set_cancel_check).
 // Other failures have the numbers of PdfLibErrorNumber with a message that
 // names what failed and which file.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +95,7 @@ enum PdfLibErrorNumber : int {
     PdfErrPdiPassword = 3204, // source PDF needs its password
     PdfErrPdiInfoMode = 3206, // pages of an information-mode document
     PdfErrInternal = 9000, // anything else (a fault of the layer)
+    PdfErrCancelled = 9100, // stopped on request (PDF_set_cancel_check)
 };
 
 // Budgets that keep a hostile or damaged file from taking unbounded memory,
@@ -118,7 +122,7 @@ inline constexpr long long PageObjects = 2000000;
 class PdfLibError : public std::exception
 {
 public:
-    enum class Category { Password, Damaged, Unsupported, InputOutput, Internal };
+    enum class Category { Password, Damaged, Unsupported, InputOutput, Internal, Cancelled };
 
     PdfLibError(int number, Category category, std::string message, std::string apiName = std::string(),
                 std::string file = std::string(), int page = 0)
@@ -170,6 +174,29 @@ PDF* PDF_new();
 // Frees the object with its images, imported documents and an unfinished
 // document (whose destination is left untouched). Null is allowed. Never throws.
 void PDF_delete(PDF* p);
+
+// Lets the long work of the object's calls stop on request: decoding,
+// converting and compressing an image, parsing a source PDF file and copying
+// its objects, copying stream data and writing the document all ask `check`
+// often (several times a second at most, on the calling thread) and stop
+// once it returns true, with a PdfLibError of number 9100 and category
+// Cancelled, thrown whatever the warning parameters say. A cancel leaves
+// the document as it was before the call, so it may go on or be closed:
+//   - a load or open (PDF_load_image, PDF_open_pdi, PDF_open_pdi_page) adds
+//     nothing;
+//   - PDF_end_page gives up the page it ends (the pages ended before it stay;
+//     while `check` is set, each page is written as it ends, so the long work
+//     of a page is done by the PDF_end_page that ends it);
+//   - PDF_close of a document written as it grows writes the rest without
+//     asking `check` (what is left is small); PDF_close of a document written
+//     whole at the close (encryption, linearisation) stops, leaves no file
+//     and the destination as it was, and the document is given up.
+// An empty `check` (the default) never stops. Never throws.
+void PDF_set_cancel_check(PDF* p, std::function<bool()> check);
+// Receives the progress, 0 to 100, of a document written whole by PDF_close
+// (encryption, linearisation), on the calling thread as the writing goes on;
+// an empty `progress` (the default) receives none. Never throws.
+void PDF_set_write_progress(PDF* p, std::function<void(int percent)> progress);
 
 // Number of the last error (0 when none). Never throws.
 int PDF_get_errnum(PDF* p);

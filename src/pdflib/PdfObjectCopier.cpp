@@ -1,4 +1,5 @@
 #include "PdfObjectCopier_p.h"
+#include "PdfCancel_p.h"
 
 #include "PdfDocument_p.h"
 #include "PdfIncrementalWriter_p.h"
@@ -74,7 +75,10 @@ QPDFObjectHandle PdfObjectCopier::copy(const QPDFObjectHandle& object)
     Pending pending;
     try {
         QPDFObjectHandle result = translate(object, 0, pending);
-        while (!pending.queue.empty()) {
+        for (std::size_t filled = 0; !pending.queue.empty(); ++filled) {
+            // Each object counts as a kilobyte of work.
+            if (filled % 1024 == 1023)
+                pdfCheckCancelled(std::uint64_t(1) << 20);
             auto [foreign, copy, level] = pending.queue.front();
             fill(foreign, copy, level, pending);
             pending.queue.pop_front();

@@ -4,6 +4,7 @@
 // No gamma is applied, as viewers show PNG files.
 
 #include "PdfImageSource_p.h"
+#include "PdfCancel_p.h"
 
 #include <png.h>
 
@@ -63,11 +64,27 @@ bool readHeader(Reader& r, bool& indexed)
     return true;
 }
 
+// Row by row, so that a cancel is seen within a few rows; the loop is a
+// function of its own, out of the long jump's frame.
+void readEveryRow(Reader& r, png_bytepp rows)
+{
+    const int passes = png_get_interlace_type(r.png, r.info) == PNG_INTERLACE_ADAM7 ? 7 : 1;
+    const png_uint_32 height = png_get_image_height(r.png, r.info);
+    const std::uint64_t rowBytes = png_get_rowbytes(r.png, r.info);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (y % 64 == 63)
+                pdfCheckCancelled(64 * rowBytes);
+            png_read_row(r.png, rows[y], nullptr);
+        }
+    }
+}
+
 bool readRows(Reader& r, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(r.png)))
         return false;
-    png_read_image(r.png, rows);
+    readEveryRow(r, rows);
     png_read_end(r.png, nullptr);
     return true;
 }

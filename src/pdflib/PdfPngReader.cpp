@@ -4,6 +4,7 @@
 // colour key, several transparent palette entries) is decoded by Qt's reader.
 
 #include "PdfImageSource_p.h"
+#include "PdfCancel_p.h"
 
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
@@ -72,6 +73,7 @@ public:
         m_stream.avail_in = uInt(data.size());
         unsigned char out[65536];
         while (m_ok && !m_ended && m_stream.avail_in > 0) {
+            pdfCheckCancelled(sizeof out);
             m_stream.next_out = out;
             m_stream.avail_out = sizeof out;
             const int result = inflate(&m_stream, Z_NO_FLUSH);

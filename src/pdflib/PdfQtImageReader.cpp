@@ -5,6 +5,7 @@
 // colour and mask, and again when the PDF is written.
 
 #include "PdfImageSource_p.h"
+#include "PdfCancel_p.h"
 
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
@@ -101,6 +102,8 @@ bool unusedColour(const QImage& image, bool gray, QRgb& key)
 {
     std::vector<bool> used(gray ? 256 : (1u << 24));
     for (int y = 0; y < image.height(); ++y) {
+        if (y % 64 == 63)
+            pdfCheckCancelled(std::uint64_t(64) * 4 * std::uint64_t(image.width()));
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             if (qAlpha(row[x]) == 255)
@@ -123,6 +126,8 @@ Plan planDirect(const QImage& image, int compatibility)
     bool alpha = false;
     bool binary = true;
     for (int y = 0; y < image.height(); ++y) {
+        if (y % 64 == 63)
+            pdfCheckCancelled(std::uint64_t(64) * 4 * std::uint64_t(image.width()));
         const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const int a = qAlpha(row[x]);

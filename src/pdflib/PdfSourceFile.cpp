@@ -1,4 +1,5 @@
 #include "PdfSourceFile_p.h"
+#include "PdfCancel_p.h"
 
 #include "PdfFileStamp_p.h"
 
@@ -132,6 +133,8 @@ bool PdfSourceFile::loadBlock(qpdf_offset_t offset)
     const qpdf_offset_t start = offset - offset % qpdf_offset_t(BlockSize);
     if (!m_block.empty() && start == m_blockStart)
         return offset < m_blockStart + qpdf_offset_t(m_block.size());
+    // Parsing a large or damaged file reads block after block.
+    pdfCheckCancelled(BlockSize);
     m_block.resize(BlockSize);
     m_block.resize(readAt(start, m_block.data(), BlockSize));
     m_blockStart = start;
@@ -145,6 +148,7 @@ std::size_t PdfSourceFile::read(char* buffer, std::size_t length)
     while (done < length) {
         // Large reads (stream data) go straight to the caller's buffer.
         if (length - done >= BlockSize) {
+            pdfCheckCancelled(length - done);
             const std::size_t got = readAt(m_position, buffer + done, length - done);
             done += got;
             m_position += qpdf_offset_t(got);

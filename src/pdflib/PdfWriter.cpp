@@ -1,5 +1,6 @@
 #include "PdfWriter_p.h"
 
+#include "PdfCancel_p.h"
 #include "PdfDocument_p.h"
 #include "PdfParameters_p.h"
 #include "PdfSecurity_p.h"
@@ -267,6 +268,14 @@ ssize_t PdfOutputFile::copyBySystem(int fd, std::uint64_t offset, std::uint64_t 
     return -1;
 }
 
+void PdfOutputFile::truncate(std::uint64_t size)
+{
+    flush();
+    const int fd = openFile();
+    if (::ftruncate(fd, off_t(size)) != 0 || ::lseek(fd, off_t(size), SEEK_SET) != off_t(size))
+        cannotWrite(m_destination, errno);
+}
+
 void PdfOutputFile::patch(std::uint64_t offset, std::string_view bytes)
 {
     flush();
@@ -349,17 +358,46 @@ void PdfOutputFile::writeAll(const char* data, size_t length)
 }
 
 void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters, bool linearize,
-                      const std::string& minimumVersion, const std::function<void()>& beforeCommit)
+                      const std::string& minimumVersion, const std::function<void()>& beforeCommit,
+                      const std::function<void(int)>& progress)
 {
     PdfOutputFile file(destination);
-    pdfWriteDocument(pdf, file, parameters, linearize, minimumVersion, beforeCommit);
+    pdfWriteDocument(pdf, file, parameters, linearize, minimumVersion, beforeCommit, progress);
 }
 
+namespace {
+
+// The writer's progress goes to the caller, and each step asks whether to
+// stop: qpdf lets the exception through and writes no more.
+class ProgressAndCancel : public QPDFWriter::ProgressReporter
+{
+public:
+    explicit ProgressAndCancel(const std::function<void(int)>& progress)
+        : m_progress(progress)
+    {
+    }
+    void reportProgress(int percent) override
+    {
+        pdfCheckCancelled(0);
+        if (m_progress)
+            m_progress(percent);
+    }
+
+private:
+    const std::function<void(int)>& m_progress;
+};
+
+} // namespace
+
 void pdfWriteDocument(QPDF& pdf, PdfOutputFile& file, const PdfParameters& parameters, bool linearize,
-                      const std::string& minimumVersion, const std::function<void()>& beforeCommit)
+                      const std::string& minimumVersion, const std::function<void()>& beforeCommit,
+                      const std::function<void(int)>& progress)
 {
     QPDFWriter writer(pdf);
-    writer.setOutputPipeline(&file);
+    // One object's data can be large: the bytes ask too.
+    PdfCancelPipeline checked(&file);
+    writer.setOutputPipeline(&checked);
+    writer.registerProgressReporter(std::make_shared<ProgressAndCancel>(progress));
     writer.setMinimumPDFVersion(parameters.compatibilityText());
     if (!minimumVersion.empty())
         writer.setMinimumPDFVersion(minimumVersion);

@@ -46,6 +46,8 @@ public:
     // one reused buffer. Returns the bytes copied: fewer when `fd` ends or
     // cannot be read first. Throws 1014 when the output cannot be written.
     std::uint64_t copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
+    // Cuts what was written back to its first `size` bytes; throws 1014.
+    void truncate(std::uint64_t size);
     // Writes `bytes` over what was written at `offset`; throws 1014.
     void patch(std::uint64_t offset, std::string_view bytes);
     // Leaves room for `length` bytes after what was written and returns
@@ -95,8 +97,13 @@ private:
 // Throws 1012 when the temporary file cannot be created, 1014 when writing
 // or renaming fails; the destination then keeps its old content and no
 // temporary file remains.
+// `progress`, when set, receives the writer's progress (0 to 100); the
+// writing stops with the cancel error when the current call is cancelled
+// (PdfCancel_p.h), leaving no file.
 void pdfWriteDocument(QPDF& pdf, const std::string& destination, const PdfParameters& parameters, bool linearize,
-                      const std::string& minimumVersion, const std::function<void()>& beforeCommit);
+                      const std::string& minimumVersion, const std::function<void()>& beforeCommit,
+                      const std::function<void(int)>& progress = {});
 // The same into `file`, made when the document began.
 void pdfWriteDocument(QPDF& pdf, PdfOutputFile& file, const PdfParameters& parameters, bool linearize,
-                      const std::string& minimumVersion, const std::function<void()>& beforeCommit);
+                      const std::string& minimumVersion, const std::function<void()>& beforeCommit,
+                      const std::function<void(int)>& progress = {});

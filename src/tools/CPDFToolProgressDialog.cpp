@@ -113,7 +113,7 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
 
     CJobEventLoop loop([this] { OnCancel(); });
     m_loop = &loop;
-    setWindowModality(Qt::ApplicationModal);
+    loop.SetJobWindow(this);
     show();
     ToolJobResult result;
     std::thread worker([&] {

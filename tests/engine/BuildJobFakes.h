@@ -116,7 +116,11 @@ public:
     void ShowPages(const ProgressLine& line) override
     {
         m_log.add(QStringLiteral("pages:%1 %2").arg(line.count, line.percent));
+        if (onPages)
+            onPages(line);
     }
+    // Run on the worker with each line of the pages group.
+    std::function<void(const ProgressLine&)> onPages;
     void SetTrayTip(const QString& tip) override { m_log.add(QStringLiteral("tip:") + tip); }
     MessageReply Ask(const MessageRequest& request) override
     {

@@ -48,10 +48,34 @@ MessageResult fromQt(QMessageBox::StandardButton button)
     }
 }
 
+bool& quitting()
+{
+    static bool instance = false;
+    return instance;
+}
+
+// The answer of a box closed with Escape.
+MessageResult escapeResult(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::Ok: return MessageResult::Ok;
+    case MessageButtons::YesNo: return MessageResult::No;
+    case MessageButtons::OkCancel:
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::RetryCancel: break;
+    }
+    return MessageResult::Cancel;
+}
+
 } // namespace
 
 MessageReply CMessageBox::Show(QWidget* owner, const MessageRequest& request)
 {
+    if (quitting()) {
+        MessageReply reply;
+        reply.result = escapeResult(request.buttons);
+        return reply;
+    }
     if (responder())
         return responder()(request);
     MessageReply reply;
@@ -66,6 +90,16 @@ MessageReply CMessageBox::Show(QWidget* owner, const MessageRequest& request)
     reply.result = fromQt(box.Show(request.text, toQt(request.icon), toQt(request.buttons), request.caption));
     reply.checked = box.IsChecked();
     return reply;
+}
+
+void CMessageBox::SetQuitting(bool on)
+{
+    quitting() = on;
+}
+
+bool CMessageBox::IsQuitting()
+{
+    return quitting();
 }
 
 void CMessageBox::SetResponderForTesting(Responder newResponder)

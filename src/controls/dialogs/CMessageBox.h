@@ -16,6 +16,11 @@ class CMessageBox
 public:
     static MessageReply Show(QWidget* owner, const MessageRequest& request);
 
+    // The program is ending: from now on no box is shown, and each request
+    // gets the answer of Escape (No, Cancel, or OK for a message).
+    static void SetQuitting(bool on);
+    static bool IsQuitting();
+
     using Responder = std::function<MessageReply(const MessageRequest&)>;
     // Replaces the boxes by `responder` until it is reset with nullptr.
     static void SetResponderForTesting(Responder responder);

@@ -186,6 +186,9 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
     m_pdf = PDF_new();
     if (!m_pdf)
         return false;
+    IJobMessages& messages = m_messages;
+    PDF_set_cancel_check(m_pdf, [&messages] { return messages.IsJobCancelled(); });
+    PDF_set_write_progress(m_pdf, [&messages](int percent) { messages.ShowWriteProgress(percent); });
     m_destinationName = destinationName;
     try {
         SetDocumentParameters();
@@ -357,22 +360,45 @@ bool CDestinationDocument::Finish(int convertedCount, int sourceResult, int buil
     // A document without a page is empty whatever the counts say: in "All to
     // One" the converted sources may all have gone to TIFF page files.
     bool written = false;
-    const bool empty = PageCounter == 0 || (buildMode == 0 ? sourceResult == 0 : convertedCount == 0);
     try {
-        PDF_end_page(m_pdf);
-        PageOpen = 0;
+        try {
+            EndPage();
+        } catch (const PdfLibError& error) {
+            if (error.category() != PdfLibError::Category::Cancelled)
+                throw; // else the pages before it are written
+        }
         CloseStampResources();
         // An empty document is not written: the destination keeps what it held.
+        const bool empty = PageCounter == 0 || (buildMode == 0 ? sourceResult == 0 : convertedCount == 0);
         if (m_documentBegun && !empty) {
             PDF_close(m_pdf);
             written = true;
         }
-    } catch (const PdfLibError&) {
+    } catch (const PdfLibError& error) {
         GiveUp();
+        // A cancelled close (a document written whole) leaves no file and
+        // has nothing to tell: the job says it was cancelled.
+        if (error.category() == PdfLibError::Category::Cancelled)
+            return false;
         throw;
     }
     GiveUp();
     return written;
+}
+
+void CDestinationDocument::EndPage()
+{
+    const int open = PageOpen;
+    PageOpen = 0;
+    CellIndex = 0;
+    try {
+        PDF_end_page(m_pdf);
+    } catch (const PdfLibError& error) {
+        // A cancel gave up the page being ended; the pages before it stay.
+        if (error.category() == PdfLibError::Category::Cancelled && open)
+            --PageCounter;
+        throw;
+    }
 }
 
 void CDestinationDocument::GiveUp()

@@ -63,6 +63,11 @@ public:
     // True when the destination file has been written.
     bool Finish(int convertedCount, int sourceResult, int buildMode);
 
+    // Ends the open page (if any): written, or, when the job is cancelled
+    // while it is written, given up (PageCounter no longer counts it, and
+    // the cancel error passes on). PageOpen and CellIndex are 0 after it.
+    void EndPage();
+
     bool HasPdfObject() const { return m_pdf != nullptr; }
     PDF* Pdf() const { return m_pdf; }
     const QString& DestinationName() const { return m_destinationName; }

@@ -103,8 +103,10 @@ bool CPagePlacer::BuildPdfFilePages(int pdiDocument, const std::vector<int>& pag
             }
             placedCount += placed ? 1 : 0;
             host.ShowPageProgress(j + 1, total);
-        } catch (const PdfLibError&) {
-            messages.ReportLibraryError(m_document.Pdf(), m_document.DestinationName(), QStringLiteral("Building"));
+        } catch (const PdfLibError& error) {
+            if (error.category() != PdfLibError::Category::Cancelled)
+                messages.ReportLibraryError(m_document.Pdf(), m_document.DestinationName(),
+                                            QStringLiteral("Building"));
             break;
         }
     }
@@ -115,7 +117,10 @@ bool CPagePlacer::Guarded(const std::function<bool()>& place)
 {
     try {
         return place();
-    } catch (const PdfLibError&) {
+    } catch (const PdfLibError& error) {
+        // A cancel gives the page up: nothing is placed and nothing failed.
+        if (error.category() == PdfLibError::Category::Cancelled)
+            return false;
         throw; // reported by the caller's error frame
     } catch (const std::exception&) {
         return AbortPage();
@@ -158,17 +163,12 @@ void CPagePlacer::BeginPageIfNeeded()
 void CPagePlacer::EndPageIfFull()
 {
     if (m_settings.HasSeveralImagesPerPage()) {
-        if (m_document.CellIndex == m_settings.ImagesPerPage && m_document.PageOpen) {
-            PDF_end_page(m_document.Pdf());
-            m_document.CellIndex = 0;
-            m_document.PageOpen = 0;
-        }
+        if (m_document.CellIndex == m_settings.ImagesPerPage && m_document.PageOpen)
+            m_document.EndPage();
         return;
     }
-    if (m_document.PageOpen) {
-        PDF_end_page(m_document.Pdf());
-        m_document.PageOpen = 0;
-    }
+    if (m_document.PageOpen)
+        m_document.EndPage();
 }
 
 bool CPagePlacer::AbortPage()

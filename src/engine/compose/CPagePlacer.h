@@ -25,7 +25,8 @@ struct PDFBuildSettings;
 // PdfLibError. Any other fault while placing is caught: the page is
 // abandoned (AbortPage), the document's SourceFailed is set and the call
 // returns false; the job must then stop and finish the document, which gives
-// it up.
+// it up. A page stopped by the job's cancel (CDestinationDocument::EndPage)
+// is given up quietly: the call returns false and nothing is marked failed.
 class CPagePlacer
 {
 public:

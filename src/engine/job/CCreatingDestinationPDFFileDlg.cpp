@@ -368,8 +368,11 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
             m_libraryErrorReported.store(false);
             sourceResult = BuildSourceFile(i, settings) ? 1 : 0;
         } catch (const PdfLibError& error) {
-            ReportBuildLibraryError(error, destinationName, QStringLiteral("Building"));
-            m_libraryErrorReported.store(true);
+            // A cancel ends the source quietly; the loop ends at its check.
+            if (error.category() != PdfLibError::Category::Cancelled) {
+                ReportBuildLibraryError(error, destinationName, QStringLiteral("Building"));
+                m_libraryErrorReported.store(true);
+            }
         }
         if (m_libraryErrorReported.load()) {
             m_stopReason = StopReason::LibraryError;
@@ -395,6 +398,7 @@ CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settin
         CDestinationNames::MakeDestinationName(m_settings, m_sources.at(i), m_listFolder, m_listMode, buildMode);
     const CDestinationExistsPolicy::Resolution resolution = m_existsPolicy->ResolveDestination(firstName);
     destinationName = resolution.Path;
+    m_destinationName = destinationName;
     if (resolution.Skip) {
         // A destination skipped because it exists stays the last name (it
         // may be opened at the end); a cancelled question leaves none.
@@ -536,6 +540,19 @@ void CCreatingDestinationPDFFileDlg::ShowPageProgress(int j, int total, int i)
         line.percent = CProgressText::PercentText(j, total);
     }
     m_progress->SetPageRange(total);
+    m_progress->ShowPages(line);
+}
+
+void CCreatingDestinationPDFFileDlg::ShowWriteProgress(int percent)
+{
+    if (!m_progress)
+        return;
+    ProgressLine line;
+    line.position = percent;
+    line.name = QStringLiteral("Writing \"%1\"...").arg(m_destinationName);
+    line.count = QString();
+    line.percent = CProgressText::PercentText(percent, 100);
+    m_progress->SetPageRange(100);
     m_progress->ShowPages(line);
 }
 

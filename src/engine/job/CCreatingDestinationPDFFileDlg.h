@@ -121,6 +121,8 @@ public:
     void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) override;
     int OpenSourcePdf(PDF* pdf, const QString& path) override { return m_opener.OpenSourcePdf(pdf, path); }
     void ShowPageProgress(int j, int total, int i) override;
+    bool IsJobCancelled() override { return m_state.Get() == BuildCancelled; }
+    void ShowWriteProgress(int percent) override;
     void ShowAnalyzingProgress(int i, int pageCount) override;
     void ShowTiffAnalyzeProgress(int done, int total) override;
     QString MakeTiffPageDestinationName(int i, int number) const override;
@@ -219,6 +221,7 @@ private:
     int m_convertedCount = 0;
     int m_failedPageCount = 0;
     QString m_analyzingName;
+    QString m_destinationName; // the document being made, for its writing progress
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;
 

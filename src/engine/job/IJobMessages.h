@@ -27,4 +27,13 @@ public:
     // Reports the last error of the PDF layer object `pdf` (its number and
     // message) about `path`, in a box with `caption`.
     virtual void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) = 0;
+
+    // Whether the job has been cancelled: the PDF layer's long work (one
+    // large image, one page of a large source, the writing at the close)
+    // stops when it turns true. Asked on the worker thread, often: it only
+    // reads the job's state. A job that cannot be cancelled keeps false.
+    virtual bool IsJobCancelled() { return false; }
+    // Progress, 0 to 100, of a document that is written whole when it is
+    // closed (fast web view); nothing by default.
+    virtual void ShowWriteProgress(int /*percent*/) { }
 };

@@ -12,9 +12,11 @@ namespace {
 class ScratchDocument
 {
 public:
-    ScratchDocument()
+    // `cancelled`, when set, stops a long open (PDF_set_cancel_check).
+    explicit ScratchDocument(std::function<bool()> cancelled = {})
         : m_pdf(PDF_new())
     {
+        PDF_set_cancel_check(m_pdf, std::move(cancelled));
     }
     ~ScratchDocument() { PDF_delete(m_pdf); }
     ScratchDocument(const ScratchDocument&) = delete;
@@ -51,9 +53,9 @@ int CPdfFileInfoReader::GetPageCount(PDF* pdf, int document)
     return static_cast<int>(PDF_get_pdi_value(pdf, "/Root/Pages/Count", document, -1, 0));
 }
 
-bool CPdfFileInfoReader::ReadPdfFileInfo(const QString& path, PdfFileInfo& info)
+bool CPdfFileInfoReader::ReadPdfFileInfo(const QString& path, PdfFileInfo& info, std::function<bool()> cancelled)
 {
-    ScratchDocument scratch;
+    ScratchDocument scratch(std::move(cancelled));
     if (!scratch.pdf()) {
         info.SetInfoEmpty();
         return false;
@@ -106,7 +108,7 @@ bool CPdfFileInfoReader::GetPdfPageCountQuietly(const QString& path, PageCountRe
 bool CPdfFileInfoReader::GetPdfPageCount(const QString& path, int& count, CSourcePdfOpener& opener,
                                          IJobMessages& messages)
 {
-    ScratchDocument scratch;
+    ScratchDocument scratch([&messages] { return messages.IsJobCancelled(); });
     if (!scratch.pdf())
         return false;
     try {
@@ -120,8 +122,9 @@ bool CPdfFileInfoReader::GetPdfPageCount(const QString& path, int& count, CSourc
         }
         count = GetPageCount(scratch.pdf(), document);
         return true;
-    } catch (const PdfLibError&) {
-        messages.ReportLibraryError(scratch.pdf(), path, QStringLiteral("Open PDF File"));
+    } catch (const PdfLibError& error) {
+        if (error.category() != PdfLibError::Category::Cancelled)
+            messages.ReportLibraryError(scratch.pdf(), path, QStringLiteral("Open PDF File"));
         return false;
     }
 }

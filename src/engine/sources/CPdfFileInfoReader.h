@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct PDF;
 class CSourcePdfOpener;
 class IJobMessages;
@@ -19,7 +21,9 @@ public:
     // "Unprotected" (true); one that needs a password gives the protected
     // record, one that opens in no way the not-accessible record, a PDF
     // layer failure the empty record (all false). Shows nothing.
-    static bool ReadPdfFileInfo(const QString& path, PdfFileInfo& info);
+    // `cancelled`, when set, is asked while a large file is read; once it
+    // says true the reading stops and gives the empty record.
+    static bool ReadPdfFileInfo(const QString& path, PdfFileInfo& info, std::function<bool()> cancelled = {});
 
     struct PageCountResult {
         int Count = -1; // -1 when not read, -2 when protected

@@ -31,7 +31,7 @@ CDocInfoFinderSearch::CDocInfoFinderSearch(IDocInfoFinderProgress& progress, QOb
     : QObject(parent)
     , m_progress(progress)
     , m_readerThreads(QThread::idealThreadCount())
-    , m_read(CFinderInfoReaders::DefaultReadFunction())
+    , m_read(CFinderInfoReaders::DefaultReadFunction([this] { return m_command == FinderCommandState::Cancel; }))
 {
     connect(&m_timer, &QTimer::timeout, this, &CDocInfoFinderSearch::Tick);
 }

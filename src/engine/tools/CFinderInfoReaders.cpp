@@ -27,9 +27,11 @@ CFinderInfoReaders::~CFinderInfoReaders()
         thread.join();
 }
 
-CFinderInfoReaders::ReadFunction CFinderInfoReaders::DefaultReadFunction()
+CFinderInfoReaders::ReadFunction CFinderInfoReaders::DefaultReadFunction(std::function<bool()> stopped)
 {
-    return [](const QString& path, PdfFileInfo& info) { return CPdfFileInfoReader::ReadPdfFileInfo(path, info); };
+    return [stopped = std::move(stopped)](const QString& path, PdfFileInfo& info) {
+        return CPdfFileInfoReader::ReadPdfFileInfo(path, info, stopped);
+    };
 }
 
 void CFinderInfoReaders::Submit(DragDropFileItem* record)

@@ -39,8 +39,10 @@ public:
     // Returns when every submitted read has ended.
     void WaitDone();
 
-    // The reader the finder uses: CPdfFileInfoReader::ReadPdfFileInfo.
-    static ReadFunction DefaultReadFunction();
+    // The reader the finder uses: CPdfFileInfoReader::ReadPdfFileInfo,
+    // which gives up a large file once `stopped` (asked often, so it must
+    // not wait) says true.
+    static ReadFunction DefaultReadFunction(std::function<bool()> stopped = {});
 
 private:
     void serve();

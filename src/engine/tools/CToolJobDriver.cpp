@@ -199,7 +199,6 @@ bool CToolJobDriver::SplitSource(int i)
                 placed = PlacePages(*document, source, list, k, end, i);
         } catch (const PdfLibError& error) {
             ReportError(error, document->DestinationName());
-            m_documentFailed = true;
         }
         written += FinishDestination(document, placed) ? 1 : 0;
         if (source == -1 || m_documentFailed)
@@ -230,7 +229,6 @@ int CToolJobDriver::PlaceSource(CDestinationDocument& document, int i)
         CSourcePdfOpener::ClosePdiDocument(document.Pdf(), source);
     } catch (const PdfLibError& error) {
         ReportError(error, document.DestinationName());
-        m_documentFailed = true;
     }
     return placed;
 }
@@ -245,9 +243,9 @@ int CToolJobDriver::PlacePages(CDestinationDocument& document, int source, const
         try {
             placed += placer.PlacePdfPageForBuild(source, list[k], QStringLiteral("0"), i) ? 1 : 0;
         } catch (const PdfLibError& error) {
-            // The document cannot be written after this: its other pages are left out.
+            // The document cannot be written after this: its other pages are
+            // left out. A cancel keeps the pages placed before it.
             ReportError(error, document.DestinationName());
-            m_documentFailed = true;
             break;
         }
         ++k;
@@ -322,8 +320,17 @@ void CToolJobDriver::ReportLibraryError(PDF* pdf, const QString& path, const QSt
     ShowMessage(MessageIcon::Error, caption, CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), path));
 }
 
+bool CToolJobDriver::IsJobCancelled()
+{
+    return m_dialog.JobState().Get() == m_cancelCode;
+}
+
 void CToolJobDriver::ReportError(const PdfLibError& error, const QString& path)
 {
+    // A cancel is no error: the job ends with what was placed so far.
+    if (error.category() == PdfLibError::Category::Cancelled)
+        return;
+    m_documentFailed = true;
     ++m_result.ErrorCount;
     ShowMessage(MessageIcon::Error, m_caption, CLibraryErrorText::Text(error.number(), error.message().c_str(), path));
 }

@@ -44,6 +44,7 @@ public:
     // IJobMessages: boxes owned by the tool's progress dialog.
     void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) override;
     void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) override;
+    bool IsJobCancelled() override;
 
 private:
     using Document = std::unique_ptr<CDestinationDocument>;
@@ -74,6 +75,8 @@ private:
 
     void ShowFileProgress(int position, int shownSource);
     void ShowPageProgress(size_t done, size_t total);
+    // Tells the user of a PDF layer error and marks the document failed;
+    // nothing for a cancel.
     void ReportError(const PdfLibError& error, const QString& path);
 
     const PDFToolKind m_tool;

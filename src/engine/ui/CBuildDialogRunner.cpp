@@ -22,7 +22,10 @@ bool CBuildDialogRunner::DoModal(CCreatingDestinationPDFFileDlg& job, QWidget* p
     if (started) {
         CJobEventLoop loop([&dialog] { dialog.OnCancel(); });
         dialog.SetEventLoop(&loop);
-        dialog.setWindowModality(Qt::ApplicationModal);
+        // The loop keeps the input for the dialog: modality would also keep
+        // the desktop's close requests from the main window.
+        loop.SetJobWindow(&dialog);
+        dialog.setModal(false);
         dialog.show();
         job.StartConvertThread();
         // Served until the worker's last call, however the dialog is hidden.

@@ -123,8 +123,12 @@ void CCreatingDestinationPDFFileView::WatchSessionAndSleep()
 {
 #ifndef QT_NO_SESSIONMANAGER
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        if (!m_job->OnQueryEndSession())
-            manager.cancel();
+        if (m_job->OnQueryEndSession())
+            return;
+        manager.cancel();
+        // The session ends as on SIGTERM: the job stops, no box waits for
+        // an answer, and the program ends once the worker is done.
+        QCoreApplication::quit();
     });
 #endif
     m_sleepWatcher = new CSleepWatcher(this);

@@ -1,9 +1,52 @@
 #include "CJobEventLoop.h"
 
-#include <QCoreApplication>
+#include "CMessageBox.h"
+
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
+#include <QMainWindow>
 #include <QMetaObject>
+
+namespace {
+
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress: return true;
+    default: return false;
+    }
+}
+
+// Windows that may take input while a job runs besides its own: boxes and
+// dialogs shown modally (Qt keeps the rest from them), menus and tips.
+bool isOpenToInput(const QWidget* window)
+{
+    if (window->windowModality() != Qt::NonModal)
+        return true;
+    if (const auto* dialog = qobject_cast<const QDialog*>(window); dialog && dialog->isModal())
+        return true;
+    const Qt::WindowType type = window->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip;
+}
+
+} // namespace
 
 CJobEventLoop::CJobEventLoop(std::function<void()> cancel, QObject* parent)
     : QObject(parent)
@@ -11,7 +54,12 @@ CJobEventLoop::CJobEventLoop(std::function<void()> cancel, QObject* parent)
 {
 }
 
-CJobEventLoop::~CJobEventLoop() = default;
+CJobEventLoop::~CJobEventLoop()
+{
+    // The job's boxes are over; what follows (the end of the program) may ask.
+    if (m_quitRequested)
+        CMessageBox::SetQuitting(false);
+}
 
 void CJobEventLoop::Run()
 {
@@ -24,6 +72,8 @@ void CJobEventLoop::Run()
     while (!m_finished.load())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     app->removeEventFilter(this);
+    if (m_closedMainWindow)
+        QMetaObject::invokeMethod(m_closedMainWindow.data(), &QWidget::close, Qt::QueuedConnection);
     if (m_quitRequested)
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -36,12 +86,55 @@ void CJobEventLoop::Finished()
         this, [] {}, Qt::QueuedConnection);
 }
 
-bool CJobEventLoop::eventFilter(QObject* watched, QEvent* event)
+void CJobEventLoop::RequestQuit()
 {
-    if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || m_finished.load())
-        return QObject::eventFilter(watched, event);
     if (!m_quitRequested && m_cancel)
         m_cancel();
     m_quitRequested = true;
-    return true; // made again once the worker has finished
+    // Nobody is left to answer: a box would keep the program from ending.
+    CMessageBox::SetQuitting(true);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog != m_jobWindow && dialog->isVisible() && dialog->isModal())
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    }
+}
+
+bool CJobEventLoop::KeepsInputFrom(QObject* watched, QEvent::Type type) const
+{
+    if (!m_jobWindow)
+        return false;
+    if (!watched->isWidgetType()) {
+        // Shortcuts reach actions: they belong to the active window. Other
+        // input reaches the widgets after their windows, and is sorted there.
+        return type == QEvent::Shortcut && QApplication::activeWindow()
+               && KeepsInputFrom(QApplication::activeWindow(), type);
+    }
+    const QWidget* window = static_cast<QWidget*>(watched)->window();
+    return window != m_jobWindow && !isOpenToInput(window);
+}
+
+bool CJobEventLoop::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_finished.load())
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        RequestQuit();
+        return true; // made again once the worker has finished
+    }
+    if (event->type() == QEvent::Close && qobject_cast<QMainWindow*>(watched)
+        && static_cast<QWidget*>(watched)->isWindow()) {
+        m_closedMainWindow = static_cast<QWidget*>(watched);
+        RequestQuit();
+        event->ignore();
+        return true; // closed once the worker has finished
+    }
+    if (isUserInput(event->type()) && KeepsInputFrom(watched, event->type())) {
+        if (event->type() == QEvent::MouseButtonPress && m_jobWindow->isVisible()) {
+            m_jobWindow->raise();
+            m_jobWindow->activateWindow();
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }

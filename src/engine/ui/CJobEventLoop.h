@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <atomic>
 #include <functional>
@@ -10,10 +13,15 @@
 // dialog (into the notification area) or a quit request ends that while the
 // worker may still be waiting for an answer.
 //
-// A request to quit the application (QCoreApplication::quit(), which the
-// program's SIGTERM handler sends too) is held back while the job runs: the
-// job is cancelled instead, the loop serves on until the worker has
-// finished, and the request is then made again so that the program ends.
+// While it runs, the job's window is the only one that takes the user's
+// input (the loop keeps it from the others, as a modal dialog would, while
+// they still hear the desktop's close requests). Closing the main window
+// (its close box, Alt+F4, File > Exit, the SIGTERM handler's close) and a
+// request to quit the application (QCoreApplication::quit()) are held back
+// while the job runs: the job is cancelled instead, no message box is shown
+// from then on (CMessageBox::SetQuitting) and open ones are closed as by
+// Escape, the loop serves on until the worker has finished, and then the
+// main window is closed and the quit made again, so that the program ends.
 // The build dialog and the tools' progress dialogs use it alike. GUI thread.
 class CJobEventLoop : public QObject
 {
@@ -21,6 +29,10 @@ public:
     // `cancel` cancels the job; it is called on the GUI thread.
     explicit CJobEventLoop(std::function<void()> cancel, QObject* parent = nullptr);
     ~CJobEventLoop() override;
+
+    // The job's window, the one that keeps the input (none: nothing is kept
+    // from the other windows).
+    void SetJobWindow(QWidget* window) { m_jobWindow = window; }
 
     // Returns once Finished() has been called (at once when it has been).
     void Run();
@@ -35,7 +47,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Cancels once, silences the boxes and closes the open ones.
+    void RequestQuit();
+    bool KeepsInputFrom(QObject* watched, QEvent::Type type) const;
+
     std::function<void()> m_cancel;
     std::atomic<bool> m_finished{false};
     bool m_quitRequested = false;
+    QPointer<QWidget> m_jobWindow;
+    QPointer<QWidget> m_closedMainWindow;
 };

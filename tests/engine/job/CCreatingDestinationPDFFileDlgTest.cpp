@@ -3,6 +3,7 @@
 #include "BuildRun.h"
 #include "CBuildDialogRunner.h"
 #include "CConvertImagesToPDFAdmin.h"
+#include "CCreatingDestinationPDFFileView.h"
 #include "CDestinationDocument.h"
 #include "CDestinationExistsDialog.h"
 #include "FormPdf.h"
@@ -26,6 +27,16 @@
 #include <unistd.h>
 
 namespace {
+
+// The build dialog while it is shown (it keeps the input without being modal).
+QWidget* visibleBuildDialog()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (qobject_cast<CCreatingDestinationPDFFileView*>(top) && top->isVisible())
+            return top;
+    }
+    return nullptr;
+}
 
 // Waits (20 s at most) on the calling thread until `done` holds.
 void waitUntil(const std::function<bool()>& done)
@@ -574,7 +585,7 @@ TEST_F(BuildRunTest, CloseActsAsCancel)
     QTimer closer;
     closer.setInterval(5);
     QObject::connect(&closer, &QTimer::timeout, [&]() {
-        QWidget* dialog = QApplication::activeModalWidget();
+        QWidget* dialog = visibleBuildDialog();
         if (!dialog || !entered.load())
             return;
         closer.stop();
@@ -681,7 +692,7 @@ TEST_F(BuildRunTest, DialogButtonsPauseAndContinueARunningBuild)
     QTimer driver;
     driver.setInterval(5);
     QObject::connect(&driver, &QTimer::timeout, [&]() {
-        QWidget* dialog = QApplication::activeModalWidget();
+        QWidget* dialog = visibleBuildDialog();
         if (!dialog || !entered.load())
             return;
         if (!pausePressed.load()) {

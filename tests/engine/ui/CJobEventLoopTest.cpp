@@ -9,6 +9,8 @@
 #include "PdfCheck.h"
 
 #include <QAction>
+#include <QMainWindow>
+#include <QTest>
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -53,7 +55,11 @@ private:
 
 CCreatingDestinationPDFFileView* buildDialog()
 {
-    return qobject_cast<CCreatingDestinationPDFFileView*>(QApplication::activeModalWidget());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* view = qobject_cast<CCreatingDestinationPDFFileView*>(top))
+            return view;
+    }
+    return nullptr;
 }
 
 QAction* trayAction(unsigned command)
@@ -183,44 +189,104 @@ TEST_F(BuildDialogRunTest, BackgroundThenTrayRestoreAndCancelReachTheFinalMessag
 
 // Fault guarded: a quit request mid-build ended the dialog's exec() and the
 // GUI thread then waited for the worker, which waited for the GUI thread.
-// The request comes from quit() itself, or from SIGTERM, which the program
-// turns into quit() as here.
-class BuildDialogQuitTest : public BuildDialogRunTest, public ::testing::WithParamInterface<bool>
+// The request comes from quit() itself, from SIGTERM (which the program turns
+// into the main window's close and quit(), as here), or from the main
+// window's close (its close box, Alt+F4, File > Exit), which the dialog's
+// modality used to keep from the window. No box is left waiting: the final
+// message is not shown, and the main window closes after the worker.
+enum class QuitRequest { Quit, Sigterm, MainWindowClose };
+
+class BuildDialogQuitTest : public BuildDialogRunTest, public ::testing::WithParamInterface<QuitRequest>
 {
 };
 
 TEST_P(BuildDialogQuitTest, MidBuildCancelsAndTheProgramEndsAfterTheWorker)
 {
+    QMainWindow mainWindow;
+    mainWindow.show();
+    bool mainClosedEarly = false;
     QObject signalOwner;
-    ASSERT_TRUE(CTerminationSignal::Install(&signalOwner, [] { QCoreApplication::quit(); }));
-    const bool bySignal = GetParam();
+    ASSERT_TRUE(CTerminationSignal::Install(&signalOwner, [&mainWindow] {
+        mainWindow.close();
+        QCoreApplication::quit();
+    }));
     std::unique_ptr<CCreatingDestinationPDFFileDlg> job = makeJob();
     bool returned = false;
     QTimer::singleShot(0, [&] {
-        EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
+        EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, &mainWindow));
         returned = true;
     });
     GuiSteps steps;
     steps.add([&] {
         if (!entered.load())
             return false;
-        if (bySignal)
-            ::raise(SIGTERM);
-        else
-            QCoreApplication::quit();
+        // Nothing modal stands between the desktop and the main window.
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        switch (GetParam()) {
+        case QuitRequest::Quit: QCoreApplication::quit(); break;
+        case QuitRequest::Sigterm: ::raise(SIGTERM); break;
+        case QuitRequest::MainWindowClose:
+            mainWindow.close();
+            break;
+        }
+        return true;
+    });
+    steps.add([&] {
+        // The main window waits for the worker, which the cancel lets go.
+        mainClosedEarly = !mainWindow.isVisible();
         release.store(true);
         return true;
     });
     steps.start();
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_TRUE(returned) << "the program ended before the build";
+    EXPECT_FALSE(mainClosedEarly);
+    if (GetParam() != QuitRequest::Quit) {
+        EXPECT_FALSE(mainWindow.isVisible()) << "closed once the worker had finished";
+    }
     EXPECT_EQ(job->GetBuildState(), BuildCancelled);
-    EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
+    EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(u'|').toStdString();
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("p0.pdf"), QStringLiteral("p1.pdf")}));
     expectValidFiles();
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, BuildDialogQuitTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "Sigterm" : "Quit");
+INSTANTIATE_TEST_SUITE_P(Requests, BuildDialogQuitTest,
+                         ::testing::Values(QuitRequest::Quit, QuitRequest::Sigterm, QuitRequest::MainWindowClose),
+                         [](const ::testing::TestParamInfo<QuitRequest>& info) {
+                             switch (info.param) {
+                             case QuitRequest::Quit: return std::string("Quit");
+                             case QuitRequest::Sigterm: return std::string("Sigterm");
+                             case QuitRequest::MainWindowClose: break;
+                             }
+                             return std::string("MainWindowClose");
                          });
+
+// While a build runs, the main window hears the desktop's close request but
+// takes no input: a click on it reaches none of its widgets.
+TEST_F(BuildDialogRunTest, MainWindowTakesNoInputWhileTheBuildRuns)
+{
+    QMainWindow mainWindow;
+    auto* startAgain = new QPushButton(QStringLiteral("Build"), &mainWindow);
+    mainWindow.setCentralWidget(startAgain);
+    mainWindow.show();
+    int clicks = 0;
+    QObject::connect(startAgain, &QPushButton::clicked, [&clicks] { ++clicks; });
+    GuiSteps steps;
+    steps.add([&] {
+        if (!entered.load())
+            return false;
+        QTest::mouseClick(startAgain, Qt::LeftButton);
+        QTest::keyClick(startAgain, Qt::Key_Space);
+        QWidget* dialog = buildDialog();
+        button(dialog, QStringLiteral("Ca&ncel"))->click();
+        release.store(true);
+        return true;
+    });
+    steps.start();
+    auto job = makeJob();
+    EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, &mainWindow));
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+    EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
+}
