@@ -57,19 +57,20 @@ QByteArray ShellInvokeListFormat::UnescapeLine(const QByteArray& line)
     out.reserve(line.size());
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char c = line.at(i);
-        const char next = i + 1 < line.size() ? line.at(i + 1) : '\0';
-        if (c != '\\' || i + 1 >= line.size()) {
-            out += c;
-        } else if (next == '\\' || next == 'r' || next == 'n') {
-            out += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
-            ++i;
-        } else if (next == 'x' && i + 3 < line.size() && hexValue(line.at(i + 2)) >= 0
-                   && hexValue(line.at(i + 3)) >= 0) {
-            out += char(hexValue(line.at(i + 2)) * 16 + hexValue(line.at(i + 3)));
-            i += 3;
-        } else {
-            out += c; // a backslash before anything else stands for itself
+        if (c == '\\' && i + 1 < line.size()) {
+            const char next = line.at(i + 1);
+            if (next == '\\' || next == 'r' || next == 'n') {
+                out += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+                ++i;
+                continue;
+            }
+            if (next == 'x' && i + 3 < line.size() && hexValue(line.at(i + 2)) >= 0 && hexValue(line.at(i + 3)) >= 0) {
+                out += char(hexValue(line.at(i + 2)) * 16 + hexValue(line.at(i + 3)));
+                i += 3;
+                continue;
+            }
         }
+        out += c; // a backslash before anything else stands for itself
     }
     return out;
 }
