@@ -41,6 +41,7 @@ MeasuredRun runMeasured(const ProgramRun& run, int seconds = 60)
     for (const QString& entry : env.toStringList())
         strings.push_back(entry.toLocal8Bit());
     std::vector<char*> envp;
+    envp.reserve(strings.size() + 1);
     for (QByteArray& entry : strings)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
