@@ -41,6 +41,7 @@ MeasuredRun runMeasured(const ProgramRun& run, int seconds = 60)
     for (const QString& entry : env.toStringList())
         strings.push_back(entry.toLocal8Bit());
     std::vector<char*> envp;
+    envp.reserve(strings.size() + 1);
     for (QByteArray& entry : strings)
         envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -118,6 +119,10 @@ TEST_P(HostileProfileStartTest, StartsQuicklyAndSmall)
     ASSERT_TRUE(GetParam().make(run.ProfilePath()));
     const MeasuredRun hostile = runMeasured(run);
     ASSERT_EQ(hostile.exitCode, 0) << "killed: the start did not end";
+    RecordProperty("sound_ms", int(baseline.milliseconds));
+    RecordProperty("sound_kb", int(baseline.maxResidentKb));
+    RecordProperty("hostile_ms", int(hostile.milliseconds));
+    RecordProperty("hostile_kb", int(hostile.maxResidentKb));
     EXPECT_LT(hostile.milliseconds, baseline.milliseconds + 2000)
         << "sound start " << baseline.milliseconds << " ms, this one " << hostile.milliseconds << " ms";
     EXPECT_LT(hostile.maxResidentKb, baseline.maxResidentKb + 100 * 1024)

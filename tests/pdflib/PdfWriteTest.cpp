@@ -6,6 +6,7 @@
 #include "PdfTestImages.h"
 #include "PdfTestUtil.h"
 #include "PdfWriter_p.h"
+#include "SharedFolderScene.h"
 #include "TempDir.h"
 
 #include <qpdf/QPDF.hh>
@@ -448,41 +449,22 @@ TEST(PdfWriteTest, TemporaryFileIsNeverMoreOpenThanTheFileItReplaces)
 // which only root can make up.
 TEST(PdfWriteTest, LinkPlantedByAnotherUserInASharedFolderIsRefused)
 {
-    if (::geteuid() != 0)
+    if (!SharedFolderScene::available())
         GTEST_SKIP() << "needs root to act as two users (the victim and the one planting the link)";
-    const uid_t victim = 54321, attacker = 54322;
-    TempDir dir;
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString shared = dir.makeDir("shared");
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    const QString home = dir.makeDir("home");
-    const QString precious = dir.writeFile("home/precious.pdf", oldContent);
-    const QString mine = dir.writeFile("home/mine.pdf", oldContent);
-    for (const QString& path : {home, precious, mine})
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), victim, victim), 0);
-    const QString planted = shared + "/report.pdf";
-    const QString own = shared + "/own.pdf";
-    ASSERT_TRUE(QFile::link(precious, planted));
-    ASSERT_TRUE(QFile::link(mine, own));
-    ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), attacker, attacker), 0);
-    ASSERT_EQ(::lchown(QFile::encodeName(own).constData(), victim, victim), 0);
+    const SharedFolderScene scene(QStringLiteral("report.pdf"), QStringLiteral(".pdf"), oldContent);
 
     // The victim writes to the planted link (refused) and to a link of his
     // own to another of his files (followed: that file gets the document).
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(victim) != 0 || ::setuid(victim) != 0)
-            _exit(3);
+    const int result = scene.runAsVictim([&] {
         PDF* p = PDF_new();
-        const bool refused = PDF_begin_document(p, utf8(planted).c_str(), 0, "") == -1
+        const bool refused = PDF_begin_document(p, utf8(scene.planted()).c_str(), 0, "") == -1
                              && PDF_get_errnum(p) == PdfErrCannotCreate
                              && std::string(PDF_get_errmsg(p)).find("another user") != std::string::npos;
         PDF_delete(p);
         p = PDF_new();
         bool followed = false;
         try {
-            followed = PDF_begin_document(p, utf8(own).c_str(), 0, "") == 1;
+            followed = PDF_begin_document(p, utf8(scene.ownLink()).c_str(), 0, "") == 1;
             PDF_begin_page(p, 100, 100);
             PDF_end_page(p);
             PDF_close(p);
@@ -490,13 +472,10 @@ TEST(PdfWriteTest, LinkPlantedByAnotherUserInASharedFolderIsRefused)
             followed = false;
         }
         PDF_delete(p);
-        _exit(refused ? (followed ? 0 : 2) : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the planted link was followed; 2: the user's own link was not";
-    EXPECT_TRUE(QFileInfo(planted).isSymLink());
-    EXPECT_EQ(readFileBytes(precious), oldContent) << "the victim's file is untouched";
-    EXPECT_EQ(PdfCheck::pageCount(mine), 1) << "the user's own link leads to his file";
+        return refused ? (followed ? 0 : 2) : 1;
+    });
+    EXPECT_EQ(result, 0) << "1: the planted link was followed; 2: the user's own link was not";
+    EXPECT_TRUE(QFileInfo(scene.planted()).isSymLink());
+    EXPECT_EQ(readFileBytes(scene.precious()), oldContent) << "the victim's file is untouched";
+    EXPECT_EQ(PdfCheck::pageCount(scene.mine()), 1) << "the user's own link leads to his file";
 }

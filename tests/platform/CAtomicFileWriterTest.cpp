@@ -1,5 +1,6 @@
 #include "CAtomicFileWriter.h"
 
+#include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
 #include "TempDir.h"
 
@@ -9,7 +10,6 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -184,41 +184,18 @@ TEST(CAtomicFileWriterTest, GivenPermissionsApplyToNewAndExistingFiles)
 // users besides the folder's owner, which only root can make up.
 TEST(CAtomicFileWriterTest, LinkPlantedByAnotherUserInASharedFolderIsRefused)
 {
-    if (::geteuid() != 0)
+    if (!SharedFolderScene::available())
         GTEST_SKIP() << "needs root to act as two users (the victim and the one planting the link)";
-    const uid_t victim = 54331, attacker = 54332;
-    TempDir dir;
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString shared = dir.makeDir(QStringLiteral("shared"));
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    const QString home = dir.makeDir(QStringLiteral("home"));
-    const QString precious = dir.writeFile(QStringLiteral("home/precious.conf"), "precious");
-    const QString mine = dir.writeFile(QStringLiteral("home/mine.vmp"), "mine");
-    for (const QString& path : {home, precious, mine})
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), victim, victim), 0);
-    const QString planted = shared + QStringLiteral("/settings.vmp");
-    const QString own = shared + QStringLiteral("/own.vmp");
-    ASSERT_TRUE(QFile::link(precious, planted));
-    ASSERT_TRUE(QFile::link(mine, own));
-    ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), attacker, attacker), 0);
-    ASSERT_EQ(::lchown(QFile::encodeName(own).constData(), victim, victim), 0);
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(victim) != 0 || ::setuid(victim) != 0)
-            _exit(3);
+    const SharedFolderScene scene(QStringLiteral("settings.vmp"), QStringLiteral(".vmp"), "old");
+    const int result = scene.runAsVictim([&] {
         QString error;
-        const bool refused = !CAtomicFileWriter::writeWhole(planted, "attack", &error)
+        const bool refused = !CAtomicFileWriter::writeWhole(scene.planted(), "attack", &error)
                              && error.contains(QStringLiteral("another user"));
-        const bool followed = CAtomicFileWriter::writeWhole(own, "saved");
-        _exit(refused ? (followed ? 0 : 2) : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the planted link was followed; 2: the user's own link was not";
-    EXPECT_TRUE(QFileInfo(planted).isSymLink());
-    EXPECT_EQ(readFileBytes(precious), QByteArray("precious"));
-    EXPECT_EQ(readFileBytes(mine), QByteArray("saved"));
+        const bool followed = CAtomicFileWriter::writeWhole(scene.ownLink(), "saved");
+        return refused ? (followed ? 0 : 2) : 1;
+    });
+    EXPECT_EQ(result, 0) << "1: the planted link was followed; 2: the user's own link was not";
+    EXPECT_TRUE(QFileInfo(scene.planted()).isSymLink());
+    EXPECT_EQ(readFileBytes(scene.precious()), QByteArray("old"));
+    EXPECT_EQ(readFileBytes(scene.mine()), QByteArray("saved"));
 }

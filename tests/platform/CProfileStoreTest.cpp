@@ -1,5 +1,6 @@
 #include "CProfileStore.h"
 
+#include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
 #include "TempDir.h"
 #include "TempProfile.h"
@@ -11,7 +12,6 @@
 #include <functional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -247,36 +247,14 @@ TEST(CProfileStoreTest, TwoCopiesEachKeepWhatTheyChanged)
 // sticky folder was followed at close and the victim's file replaced.
 TEST(CProfileStoreTest, ProfileLinkPlantedByAnotherUserIsNotWrittenThrough)
 {
-    if (::geteuid() != 0)
+    if (!SharedFolderScene::available())
         GTEST_SKIP() << "needs root to act as two users (the victim and the one planting the link)";
-    const uid_t victim = 54341, attacker = 54342;
-    TempDir dir;
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
-    const QString shared = dir.makeDir(QStringLiteral("shared"));
-    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
-    const QString home = dir.makeDir(QStringLiteral("home"));
-    const QString precious = dir.writeFile(QStringLiteral("home/precious.txt"), "precious");
-    const QString scratch = dir.makeDir(QStringLiteral("home/tmp"));
-    for (const QString& path : {home, precious, scratch})
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), victim, victim), 0);
-    const QString planted = shared + QStringLiteral("/profile.conf");
-    ASSERT_TRUE(QFile::link(precious, planted));
-    ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), attacker, attacker), 0);
-
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(victim) != 0 || ::setuid(victim) != 0)
-            _exit(3);
-        qputenv("TMPDIR", QFile::encodeName(scratch));
-        CProfileStore store(planted);
+    const SharedFolderScene scene(QStringLiteral("profile.conf"), QStringLiteral(".txt"), "precious");
+    const int result = scene.runAsVictim([&] {
+        CProfileStore store(scene.planted());
         store.WriteProfileInt(kSection, QStringLiteral("A"), 1);
-        const bool refused = !store.Flush() && store.LastWriteError().contains(QStringLiteral("another user"));
-        _exit(refused ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(readFileBytes(precious), QByteArray("precious"));
+        return !store.Flush() && store.LastWriteError().contains(QStringLiteral("another user")) ? 0 : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readFileBytes(scene.precious()), QByteArray("precious"));
 }

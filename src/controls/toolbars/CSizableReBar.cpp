@@ -715,6 +715,9 @@ bool CSizableReBar::LoadState(const QString& section)
         store.GetProfileString(section, QStringLiteral("BandStateInfo")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     size_t place = 0;
     for (const QString& line : lines) {
+        // Each band is placed once: what follows the last is no state this bar wrote.
+        if (place >= m_bands.size())
+            break;
         bool okId = false, okCx = false, okStyle = false;
         const QStringList fields = line.split(QLatin1Char(','));
         if (fields.size() != 3 || !fields[0].startsWith(QLatin1String("wID="))
