@@ -1,9 +1,11 @@
 #include "MainWindowJourney.h"
 
+#include "CAddressBar.h"
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeView.h"
+#include "CHistoryCombo.h"
 #include "CMainFrame.h"
 #include "CPDFSettingsPropertySheet.h"
 #include "CSettingsSheetHost.h"
@@ -15,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -101,6 +104,17 @@ bool MainWindowJourney::showing(const QString& wanted) const
         return !browser().Tree()->IsSelecting() && browser().Listing()->IsLoaded()
                && browser().Listing()->CurrentFolder() == path;
     });
+}
+
+bool MainWindowJourney::openByAddress(const QString& wanted)
+{
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(wanted);
+    UserInput::pressKey(Qt::Key_Delete);
+    UserInput::pressKey(Qt::Key_Return);
+    return showing(wanted);
 }
 
 QStringList MainWindowJourney::selectedNames() const
