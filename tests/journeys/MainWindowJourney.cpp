@@ -5,12 +5,14 @@
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeView.h"
+#include "CGoToolBar.h"
 #include "CHistoryCombo.h"
 #include "CMainFrame.h"
 #include "CPDFSettingsPropertySheet.h"
 #include "CSettingsSheetHost.h"
 #include "CToolBarEx.h"
 #include "CVelmoraApp.h"
+#include "CommandIds.h"
 #include "ImageFixtures.h"
 #include "ShellNamespace.h"
 #include "UserInput.h"
@@ -113,7 +115,8 @@ bool MainWindowJourney::openByAddress(const QString& wanted)
     UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
     UserInput::typeText(wanted);
     UserInput::pressKey(Qt::Key_Delete);
-    UserInput::pressKey(Qt::Key_Return);
+    QToolButton* go = m_frame->GetGoToolBar()->ButtonWidget(Cmd::Go);
+    UserInput::click(go, Qt::LeftButton, QPoint(8, go->height() / 2));
     return showing(wanted);
 }
 

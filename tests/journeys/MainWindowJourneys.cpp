@@ -491,7 +491,7 @@ TEST_F(MainWindowJourney, MenuAndAboutTexts)
     EXPECT_TRUE(menuItem(file, QStringLiteral("Refresh")));
     QString okText;
     UserInput::ModalScript about([&](QWidget* dialog) {
-        QAbstractButton* ok = buttonNamed(dialog, QStringLiteral("OK"));
+        auto* ok = dialog->findChild<QPushButton*>();
         if (!ok)
             return false;
         okText = ok->text();
