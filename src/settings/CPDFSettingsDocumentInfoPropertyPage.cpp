@@ -26,7 +26,7 @@ CPDFSettingsDocumentInfoPropertyPage::CPDFSettingsDocumentInfoPropertyPage()
 
 void CPDFSettingsDocumentInfoPropertyPage::BuildControls(QWidget* window)
 {
-    auto* info = new QGroupBox(QStringLiteral("PDF Document Base Infomation"));
+    auto* info = new QGroupBox(QStringLiteral("PDF Document Base Information"));
     auto* infoForm = new QFormLayout(info);
     m_title = addField(infoForm, QStringLiteral("Title:"), QStringLiteral("Title"));
     m_author = addField(infoForm, QStringLiteral("Author:"), QStringLiteral("Author"));

@@ -1,5 +1,7 @@
 #include "FileListFixture.h"
 
+#include "UserInput.h"
+
 #include "CFileListModel.h"
 
 #include "ImageFixtures.h"
@@ -64,15 +66,7 @@ bool FileListFixture::WriteInfoPdf(const QString& path, const QString& title, co
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return UserInput::waitFor(done, timeoutMs);
 }
 
 bool waitForRecords(const CFileListModel& model)

@@ -1,20 +1,25 @@
 #include "MainWindowJourney.h"
 
+#include "CAddressBar.h"
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeView.h"
+#include "CGoToolBar.h"
+#include "CHistoryCombo.h"
 #include "CMainFrame.h"
 #include "CPDFSettingsPropertySheet.h"
 #include "CSettingsSheetHost.h"
 #include "CToolBarEx.h"
 #include "CVelmoraApp.h"
+#include "CommandIds.h"
 #include "ImageFixtures.h"
 #include "ShellNamespace.h"
 #include "UserInput.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
@@ -101,6 +106,18 @@ bool MainWindowJourney::showing(const QString& wanted) const
         return !browser().Tree()->IsSelecting() && browser().Listing()->IsLoaded()
                && browser().Listing()->CurrentFolder() == path;
     });
+}
+
+bool MainWindowJourney::openByAddress(const QString& wanted)
+{
+    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+    UserInput::click(field);
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    UserInput::typeText(wanted);
+    UserInput::pressKey(Qt::Key_Delete);
+    QToolButton* go = m_frame->GetGoToolBar()->ButtonWidget(Cmd::Go);
+    UserInput::click(go, Qt::LeftButton, QPoint(8, go->height() / 2));
+    return showing(wanted);
 }
 
 QStringList MainWindowJourney::selectedNames() const

@@ -51,6 +51,9 @@ protected:
 
     // Waits until the window shows `folder`, whole and in order.
     bool showing(const QString& folder) const;
+    // Types a folder's path into the address field (Delete takes off a
+    // completion from the history) and clicks Go; waits until it is shown.
+    bool openByAddress(const QString& folder);
     QStringList selectedNames() const;
     // Clicks a row of the list (with Ctrl to add it to the selection).
     void clickRow(const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -285,12 +285,7 @@ TEST_F(MainWindowJourney, SelectedPhotosBuiltAllToOne)
     ASSERT_TRUE(UserInput::waitFor([&] { return sheetScript.done() && !QApplication::activeModalWidget(); }));
 
     const QString photos = folder.filePath(QStringLiteral("Photos"));
-    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
-    UserInput::click(field);
-    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
-    UserInput::typeText(photos);
-    UserInput::pressKey(Qt::Key_Return);
-    ASSERT_TRUE(showing(photos));
+    ASSERT_TRUE(openByAddress(photos));
     clickRow(QStringLiteral("beach.jpg"));
     clickRow(QStringLiteral("harbour at dawn.png"), Qt::ControlModifier);
     clickRow(QStringLiteral("a holiday photo with a long name.jpg"), Qt::ControlModifier);
@@ -329,12 +324,7 @@ TEST_F(MainWindowJourney, SelectedPhotosBuiltAllToOne)
 TEST_F(MainWindowJourney, EachViewModeShowsWholeNames)
 {
     const QString photos = folder.filePath(QStringLiteral("Photos"));
-    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
-    UserInput::click(field);
-    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
-    UserInput::typeText(photos);
-    UserInput::pressKey(Qt::Key_Return);
-    ASSERT_TRUE(showing(photos));
+    ASSERT_TRUE(openByAddress(photos));
     for (const char* mode : {"&Tiles", "S&mall icons", "&List", "&Details"}) {
         chooseFromDropDown(Cmd::Views, QString::fromLatin1(mode));
         QAbstractItemView* view = listView();
@@ -398,12 +388,7 @@ TEST_F(MainWindowJourney, DeepFolderNameVisibleAt800x600)
     window().resize(800, 600);
     ASSERT_TRUE(UserInput::waitFor([&] { return window().size() == QSize(800, 600); }, 2000))
         << window().width() << "x" << window().height();
-    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
-    UserInput::click(field);
-    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
-    UserInput::typeText(folder.deepFolder());
-    UserInput::pressKey(Qt::Key_Return);
-    ASSERT_TRUE(showing(folder.deepFolder()));
+    ASSERT_TRUE(openByAddress(folder.deepFolder()));
     CFolderTreeView* tree = browser().Tree();
     QApplication::processEvents();
     const QModelIndex current = tree->currentIndex();
@@ -424,12 +409,7 @@ TEST_F(MainWindowJourney, DeepFolderNameVisibleAt800x600)
 TEST_F(MainWindowJourney, FilterButtonShowsTheTickedTypes)
 {
     const QString photos = folder.filePath(QStringLiteral("Photos"));
-    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
-    UserInput::click(field);
-    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
-    UserInput::typeText(photos);
-    UserInput::pressKey(Qt::Key_Return);
-    ASSERT_TRUE(showing(photos));
+    ASSERT_TRUE(openByAddress(photos));
     const int everything = browser().Listing()->rowCount();
 
     UserInput::ModalScript filterOptions([&](QWidget* dialog) {
@@ -474,12 +454,7 @@ TEST_F(MainWindowJourney, ToolsWindowStaysOwnedAndTakesADragFromTheMainList)
     window().showNormal();
     window().setGeometry(10, 40, 900, 700);
     const QString photos = folder.filePath(QStringLiteral("Photos"));
-    QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
-    UserInput::click(field);
-    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
-    UserInput::typeText(photos);
-    UserInput::pressKey(Qt::Key_Return);
-    ASSERT_TRUE(showing(photos));
+    ASSERT_TRUE(openByAddress(photos));
 
     chooseFromMenuBar(QStringLiteral("&Tools"), QStringLiteral("PDF File &Merger..."));
     CPDFToolsPropertySheet* tools = window().GetPDFToolsSheet();
@@ -516,7 +491,7 @@ TEST_F(MainWindowJourney, MenuAndAboutTexts)
     EXPECT_TRUE(menuItem(file, QStringLiteral("Refresh")));
     QString okText;
     UserInput::ModalScript about([&](QWidget* dialog) {
-        QAbstractButton* ok = buttonNamed(dialog, QStringLiteral("OK"));
+        auto* ok = dialog->findChild<QPushButton*>();
         if (!ok)
             return false;
         okText = ok->text();
