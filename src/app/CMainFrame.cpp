@@ -190,6 +190,15 @@ void CMainFrame::ConnectDragDropList()
     CFileListView* list = m_dragDropList->List();
     connect(list, &CFileListView::buildRequested, this, [this](bool allItems) { m_handOff->Build(allItems); });
     connect(list, &CFileListView::pdfSettingsRequested, this, [this] { RunCommand(Cmd::Settings); });
+    // Tab goes on to the Explorer-like list, or to the address bar when only that is shown.
+    list->SetNextFocus([this]() -> QWidget* {
+        if (QWidget* files = m_fileList->ListControl(); files && files->isVisible())
+            return files;
+        CAddressBar* address = m_addressBar ? m_addressBar->AddressBar() : nullptr;
+        if (address && address->isVisible())
+            return address->GetHistoryCombo();
+        return nullptr;
+    });
 }
 
 void CMainFrame::CreateTray()

@@ -12,6 +12,7 @@
 #include "ToolJobResult.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,6 +75,7 @@ CPDFToolPage::CPDFToolPage(PDFToolKind tool, QWidget* parent)
     connect(m_options, &CPDFToolOptionsDialog::Opened, this, [this] { emit ToolsWindowBusy(true); });
     connect(m_options, &CPDFToolOptionsDialog::Closed, this, [this] { emit ToolsWindowBusy(false); });
     m_list->SetStartJobHandler([this](int allSources) { StartJob(allSources); });
+    setAcceptDrops(true);
 }
 
 CPDFToolPage::~CPDFToolPage() = default;
@@ -280,5 +284,44 @@ void CPDFToolPage::OnSetActive()
 {
     const bool focusList = m_tool == PDFToolKind::Merge || m_tool == PDFToolKind::Split;
     if (focusList)
-        m_list->Widget()->setFocus();
+        m_list->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+// Shown with its window or switched to: the page becomes the active one,
+// once the window around it is shown whole.
+void CPDFToolPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                OnSetActive();
+        });
+    }
+}
+
+void CPDFToolPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    AnswerDrag(event);
+}
+
+void CPDFToolPage::dragMoveEvent(QDragMoveEvent* event)
+{
+    AnswerDrag(event);
+}
+
+void CPDFToolPage::AnswerDrag(QDragMoveEvent* event) const
+{
+    if (m_list->WouldTakeDrop(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CPDFToolPage::dropEvent(QDropEvent* event)
+{
+    if (!m_list->TakeDrop(event))
+        event->ignore();
 }

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -36,10 +37,6 @@ CPDFToolsPropertySheet::CPDFToolsPropertySheet(QWidget* parent)
     for (CPDFToolPage* page : std::initializer_list<CPDFToolPage*>{m_merger, m_splitter, m_extractor, m_remover})
         AddToolPage(page);
     m_tabs->addTab(m_finder, QStringLiteral("PDF Document Info Finder"));
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (auto* page = qobject_cast<CPDFToolPage*>(m_tabs->widget(index)))
-            page->OnSetActive();
-    });
 
     m_onTop->setObjectName(QStringLiteral("alwaysOnTop"));
     m_ok->setObjectName(QStringLiteral("ok"));
@@ -53,7 +50,11 @@ CPDFToolsPropertySheet::CPDFToolsPropertySheet(QWidget* parent)
     row->addStretch();
     row->addWidget(m_ok);
     layout->addLayout(row);
-    resize(sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 36)));
+    // Wide enough for the five tab titles side by side, none behind the scroll arrows.
+    const int tabsWidth = m_tabs->tabBar()->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
+                          + layout->contentsMargins().left() + layout->contentsMargins().right();
+    resize(sizeHint().expandedTo(QSize(qMax(fontMetrics().averageCharWidth() * 110, tabsWidth),
+                                       fontMetrics().height() * 36)));
 }
 
 CPDFToolsPropertySheet::~CPDFToolsPropertySheet() = default;
@@ -118,6 +119,11 @@ void CPDFToolsPropertySheet::ShowPage(Page page)
     showNormal();
     raise();
     activateWindow();
+    // A page shown again, or already the current one, is made active too.
+    if (m_tabs->currentIndex() == page) {
+        if (auto* tool = qobject_cast<CPDFToolPage*>(m_tabs->currentWidget()))
+            tool->OnSetActive();
+    }
     m_tabs->setCurrentIndex(page);
 }
 
