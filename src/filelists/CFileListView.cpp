@@ -171,6 +171,16 @@ bool CFileListView::WouldTakeDrop(const QDropEvent* event) const
            && CFileDragDrop::HasDroppedFiles(event->mimeData());
 }
 
+void CFileListView::AnswerDrag(QDragMoveEvent* event) const
+{
+    if (WouldTakeDrop(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
 bool CFileListView::TakeDrop(QDropEvent* event)
 {
     if (!WouldTakeDrop(event))

@@ -12,6 +12,7 @@ class CFileFilterDialog;
 class CFileListModel;
 class CFileListView;
 class CSortArrowHeader;
+class QDragMoveEvent;
 class QDropEvent;
 class QKeyEvent;
 class QMenu;
@@ -89,6 +90,9 @@ public:
     // around the list to it: true when the list would take this drop (files
     // from anywhere but this list, into a list that takes drops).
     bool WouldTakeDrop(const QDropEvent* event) const;
+    // Answers a drag over a page around the list: a copy when the list
+    // would take it, else refused.
+    void AnswerDrag(QDragMoveEvent* event) const;
     // Adds what was dropped and accepts the drop as a copy; false, leaving
     // the event alone, when the list does not take it.
     bool TakeDrop(QDropEvent* event);

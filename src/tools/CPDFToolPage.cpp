@@ -302,22 +302,12 @@ void CPDFToolPage::showEvent(QShowEvent* event)
 
 void CPDFToolPage::dragEnterEvent(QDragEnterEvent* event)
 {
-    AnswerDrag(event);
+    m_list->AnswerDrag(event);
 }
 
 void CPDFToolPage::dragMoveEvent(QDragMoveEvent* event)
 {
-    AnswerDrag(event);
-}
-
-void CPDFToolPage::AnswerDrag(QDragMoveEvent* event) const
-{
-    if (m_list->WouldTakeDrop(event)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
+    m_list->AnswerDrag(event);
 }
 
 void CPDFToolPage::dropEvent(QDropEvent* event)

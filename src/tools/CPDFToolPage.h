@@ -67,7 +67,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void AnswerDrag(QDragMoveEvent* event) const;
     void BuildLayout();
     QWidget* MakeListGroup();
     QWidget* MakeDestinationGroup();

@@ -23,7 +23,7 @@ public:
     QWidget* Widget() override { return this; }
     std::vector<DragDropFileItem> GetItems(bool allItems) const override;
     bool RunCommand(int id) override { return CFileListView::RunCommand(id); }
-    bool WouldTakeDrop(const QDropEvent* event) const override { return CFileListView::WouldTakeDrop(event); }
+    void AnswerDrag(QDragMoveEvent* event) const override { CFileListView::AnswerDrag(event); }
     bool TakeDrop(QDropEvent* event) override { return CFileListView::TakeDrop(event); }
     void SetStartJobHandler(std::function<void(int allSources)> start) override { m_start = std::move(start); }
 

@@ -186,26 +186,16 @@ void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::RunProgressDialog()
 
 void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::dragEnterEvent(QDragEnterEvent* event)
 {
-    AnswerDrag(event);
+    m_folders->AnswerDrag(event);
 }
 
 void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::dragMoveEvent(QDragMoveEvent* event)
 {
-    AnswerDrag(event);
+    m_folders->AnswerDrag(event);
 }
 
 // Whatever is dropped on the page goes to the folder list, which keeps
 // the folders it does not hold yet.
-void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::AnswerDrag(QDragMoveEvent* event) const
-{
-    if (m_folders->WouldTakeDrop(event)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
 void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::dropEvent(QDropEvent* event)
 {
     if (!m_folders->TakeDrop(event))

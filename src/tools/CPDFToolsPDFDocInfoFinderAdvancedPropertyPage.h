@@ -41,7 +41,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void AnswerDrag(QDragMoveEvent* event) const;
     QWidget* BuildFolderGroup();
     QWidget* BuildResultsGroup();
     void Warn(const QString& text);

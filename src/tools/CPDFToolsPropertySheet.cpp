@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -53,8 +54,12 @@ CPDFToolsPropertySheet::CPDFToolsPropertySheet(QWidget* parent)
     // Wide enough for the five tab titles side by side, none behind the scroll arrows.
     const int tabsWidth = m_tabs->tabBar()->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
                           + layout->contentsMargins().left() + layout->contentsMargins().right();
-    resize(sizeHint().expandedTo(QSize(qMax(fontMetrics().averageCharWidth() * 110, tabsWidth),
-                                       fontMetrics().height() * 36)));
+    QSize opening = sizeHint().expandedTo(
+        QSize(qMax(fontMetrics().averageCharWidth() * 110, tabsWidth), fontMetrics().height() * 36));
+    // Within the screen it opens on (an 800 by 600 screen too).
+    if (const QScreen* shown = screen())
+        opening = opening.boundedTo(shown->availableGeometry().size());
+    resize(opening);
 }
 
 CPDFToolsPropertySheet::~CPDFToolsPropertySheet() = default;

@@ -15,7 +15,7 @@
 namespace {
 
 // Runs `act` on the message box once it is open.
-void whenBoxOpens(std::function<void(QMessageBox*)> act)
+void whenBoxOpens(const std::function<void(QMessageBox*)>& act)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
