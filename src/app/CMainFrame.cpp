@@ -200,11 +200,13 @@ void CMainFrame::ConnectDragDropList()
         focusPane(m_dragDropList->isVisible() ? m_dragDropList->List()->ListCtrl()
                                               : m_fileList->ListControl());
     });
-    connect(list, &CFileListView::tabPressed, this, [this] {
-        if (m_fileList->isVisible())
-            focusPane(m_fileList->ListControl());
-        else if (m_addressBar->isVisible())
-            m_browser->AddressBar()->GetHistoryCombo()->setFocus(Qt::TabFocusReason);
+    list->SetNextFocus([this]() -> QWidget* {
+        if (QWidget* files = m_fileList->ListControl(); files && files->isVisible())
+            return files;
+        CAddressBar* address = m_addressBar ? m_addressBar->AddressBar() : nullptr;
+        if (address && address->isVisible())
+            return address->GetHistoryCombo();
+        return nullptr;
     });
 }
 

@@ -65,7 +65,8 @@ void CDragDropFileListMenu::Build(QMenu& menu, const CFileListView& list)
             for (int command : {Rotate0, Rotate90, Rotate180, Rotate270})
                 addCommand(*rotation, list, command, commandText(command));
         } else {
-            addCommand(menu, list, entry, commandText(entry));
+            const auto own = list.Config().MenuTexts.find(entry);
+            addCommand(menu, list, entry, own != list.Config().MenuTexts.end() ? own->second : commandText(entry));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -106,6 +107,7 @@ struct CFileListConfig {
     FileListSortState* SortState = nullptr; // the kind's shared state, sized to Columns
     std::vector<FileListSortCommand> SortCommands;
     std::vector<int> Menu; // the context menu: commands, separators, submenus
+    std::map<int, QString> MenuTexts; // items this copy words its own way
     std::set<int> Handled; // commands the list carries out; others do nothing
     Drops AcceptedDrops = Drops::FilesAndFolders;
     bool DragsOut = true;

@@ -6,6 +6,7 @@
 #include "CFileFilterDialog.h"
 #include "CFileListCells.h"
 #include "CFileListModel.h"
+#include "CMessageBox.h"
 #include "CSortArrowHeader.h"
 #include "CTypeAheadFinder.h"
 #include "LocalFileName.h"
@@ -68,8 +69,7 @@ void CDragDropFileListCtrl::startDrag(Qt::DropActions)
 
 bool CDragDropFileListCtrl::acceptsDrop(const QDropEvent* event) const
 {
-    return m_view->Config().AcceptedDrops != CFileListConfig::Drops::Ignore && !CFileDragDrop::IsOwnDrop(event, this)
-           && CFileDragDrop::HasDroppedFiles(event->mimeData());
+    return m_view->WouldTakeDrop(event);
 }
 
 void CDragDropFileListCtrl::answerDrag(QDropEvent* event) const
@@ -96,14 +96,8 @@ void CDragDropFileListCtrl::dragMoveEvent(QDragMoveEvent* event)
 
 void CDragDropFileListCtrl::dropEvent(QDropEvent* event)
 {
-    if (!acceptsDrop(event)) {
+    if (!m_view->TakeDrop(event))
         event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    m_view->Model()->AddDroppedData(event->mimeData());
-    m_view->ShowAdding();
 }
 
 // ---------------------------------------------------------------------------
@@ -114,7 +108,7 @@ CFileListView::CFileListView(CFileListConfig config, QWidget* parent)
     , m_model(new CFileListModel(std::move(config), this))
     , m_list(new CDragDropFileListCtrl(this))
     , m_header(new CSortArrowHeader(this))
-    , m_opener([](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+    , m_opener([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
     const CFileListConfig& settings = m_model->Config();
     setObjectName(settings.Name + QStringLiteral("View"));
@@ -151,6 +145,8 @@ CFileListView::CFileListView(CFileListConfig config, QWidget* parent)
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openFocused(false); });
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    // Whoever gives the list the focus means its rows.
+    setFocusProxy(m_list);
 
     auto* layout = new QVBoxLayout(this);
     const int margin = settings.FlatFrame ? 1 : 0;
@@ -168,6 +164,33 @@ CFileListView::~CFileListView() = default;
 const CFileListConfig& CFileListView::Config() const
 {
     return m_model->Config();
+}
+
+bool CFileListView::WouldTakeDrop(const QDropEvent* event) const
+{
+    return Config().AcceptedDrops != CFileListConfig::Drops::Ignore && !CFileDragDrop::IsOwnDrop(event, m_list)
+           && CFileDragDrop::HasDroppedFiles(event->mimeData());
+}
+
+void CFileListView::AnswerDrag(QDragMoveEvent* event) const
+{
+    if (WouldTakeDrop(event)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool CFileListView::TakeDrop(QDropEvent* event)
+{
+    if (!WouldTakeDrop(event))
+        return false;
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    m_model->AddDroppedData(event->mimeData());
+    ShowAdding();
+    return true;
 }
 
 bool CFileListView::IsDragSource() const
@@ -333,8 +356,20 @@ void CFileListView::openFocused(bool location)
     const int row = FocusedSelectedRow();
     if (row < 0 || !m_opener)
         return;
-    const QString& path = m_model->Item(row).FullPath;
-    m_opener(location ? CFileListCells::FolderOfPath(path) : path);
+    const QString& item = m_model->Item(row).FullPath;
+    const QString path = location ? CFileListCells::FolderOfPath(item) : item;
+    QString why;
+    if (!QFileInfo::exists(path))
+        why = location ? QStringLiteral("the folder is no longer there.") : QStringLiteral("the file is no longer there.");
+    else if (!m_opener(path))
+        why = QStringLiteral("no program to open it could be started.");
+    if (why.isEmpty())
+        return;
+    MessageRequest request;
+    request.text = QStringLiteral("Can't open \"%1\":\n%2").arg(path, why);
+    request.caption = window()->windowTitle();
+    request.icon = MessageIcon::Warning;
+    CMessageBox::Show(this, request);
 }
 
 void CFileListView::addFiles()
@@ -453,8 +488,16 @@ int CFileListView::ctrlKeyCommand(int key) const
 void CFileListView::typeAhead(const QString& text)
 {
     const int anchor = FocusedSelectedRow();
-    const int found = CTypeAheadFinder::NextByPrefix(
-        m_model->rowCount(), [this](int row) { return m_model->Item(row).FileName; }, text, anchor);
+    // The text the first column shows (a folder list shows whole paths,
+    // which are compared from their first name, after the leading "/").
+    const auto shownName = [this](int row) {
+        const QString shown = m_model->data(m_model->index(row, 0), Qt::DisplayRole).toString();
+        qsizetype start = 0;
+        while (start < shown.size() && shown.at(start) == QLatin1Char('/'))
+            ++start;
+        return shown.mid(start);
+    };
+    const int found = CTypeAheadFinder::NextByPrefix(m_model->rowCount(), shownName, text, anchor);
     Config().SortState->LastFindAnswer = found;
     if (found < 0)
         return;
@@ -473,7 +516,8 @@ bool CFileListView::handleKey(QKeyEvent* event)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: openFocused(false); return true;
-    case Qt::Key_Tab: emit tabPressed(); return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return handleTab(event);
     case Qt::Key_F5: RunCommand(ListCmd::Restore); return true;
     default: break;
     }
@@ -489,6 +533,25 @@ bool CFileListView::handleKey(QKeyEvent* event)
     const bool keypad = (event->modifiers() & Qt::KeypadModifier) && key != Qt::Key_0 && !event->text().isEmpty();
     if (letterOrDigit || keypad) {
         typeAhead(event->text().isEmpty() ? QString(QChar(key)) : event->text());
+        return true;
+    }
+    return false;
+}
+
+// Tab leaves the list: to the list's own next control when it has one,
+// else on along the window's focus chain. Ctrl+Tab is left to the window,
+// whose tabs take it: an event left unaccepted goes on to the parents.
+bool CFileListView::handleTab(QKeyEvent* event)
+{
+    const bool forward = event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier);
+    if (forward) {
+        if (QWidget* next = m_nextFocus ? m_nextFocus() : nullptr) {
+            next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->ignore();
         return true;
     }
     return false;

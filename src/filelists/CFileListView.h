@@ -12,6 +12,8 @@ class CFileFilterDialog;
 class CFileListModel;
 class CFileListView;
 class CSortArrowHeader;
+class QDragMoveEvent;
+class QDropEvent;
 class QKeyEvent;
 class QMenu;
 
@@ -75,15 +77,34 @@ public:
     void ShowContextMenu(const QPoint& globalPos);
     void FillContextMenu(QMenu& menu);
 
-    // Opening a file or folder (the desktop's default); tests replace it.
-    using Opener = std::function<void(const QString& path)>;
+    // Opening a file or folder (the desktop's default); true when a program
+    // took it. Tests replace it. A path that is gone, or that nothing
+    // opened, is reported in a message box.
+    using Opener = std::function<bool(const QString& path)>;
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
 
     bool IsDragSource() const;
     void SetIsDragSource(bool flag);
 
+    // Drops on the list's control, and on a page that passes the drops
+    // around the list to it: true when the list would take this drop (files
+    // from anywhere but this list, into a list that takes drops).
+    bool WouldTakeDrop(const QDropEvent* event) const;
+    // Answers a drag over a page around the list: a copy when the list
+    // would take it, else refused.
+    void AnswerDrag(QDragMoveEvent* event) const;
+    // Adds what was dropped and accepts the drop as a copy; false, leaving
+    // the event alone, when the list does not take it.
+    bool TakeDrop(QDropEvent* event);
+
     // The busy cursor over the rows while added paths are read.
     void ShowAdding();
+
+    // Where Tab and Ctrl+Tab take the focus: the widget `next` returns.
+    // Without one, or when it returns null, Tab goes on to the next
+    // control and Ctrl+Tab to the next tab, as anywhere else.
+    using NextFocus = std::function<QWidget*()>;
+    void SetNextFocus(NextFocus next) { m_nextFocus = std::move(next); }
 
 signals:
     // A click, right click or key release in the list (lists that are a
@@ -93,7 +114,6 @@ signals:
     void countsChanged();
     void buildRequested(bool allItems);
     void pdfSettingsRequested();
-    void tabPressed();
     // The menu is about to open (for tests and screenshots).
     void contextMenuAboutToShow(QMenu* menu);
 
@@ -102,6 +122,7 @@ protected:
 
 private:
     bool handleKey(QKeyEvent* event);
+    bool handleTab(QKeyEvent* event);
     int ctrlKeyCommand(int key) const;
     void typeAhead(const QString& text);
     void runSort(int column);
@@ -119,4 +140,5 @@ private:
     CSortArrowHeader* m_header;
     CFileFilterDialog* m_filterDialog = nullptr;
     Opener m_opener;
+    NextFocus m_nextFocus;
 };

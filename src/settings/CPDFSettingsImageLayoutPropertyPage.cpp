@@ -84,12 +84,15 @@ void CPDFSettingsImageLayoutPropertyPage::BuildControls(QWidget* window)
     factorRow->addWidget(m_custom);
     factorRow->addWidget(new QLabel(QStringLiteral("dpi")));
     factorRow->addStretch(1);
-    fit->addWidget(m_fitOption[0], 0, 0);
-    fit->addWidget(m_scalingAuto, 0, 1);
-    fit->addWidget(m_fitOption[1], 1, 0);
-    fit->addWidget(m_withoutScaling, 1, 1);
-    fit->addWidget(m_fitOption[2], 2, 0);
-    fit->addLayout(factorRow, 2, 1);
+    // Each choice's own controls on the line below it, indented, so that the
+    // long choices keep the page within the sheet's width.
+    fit->addWidget(m_fitOption[0], 0, 0, 1, 2);
+    fit->addWidget(m_scalingAuto, 1, 1);
+    fit->addWidget(m_fitOption[1], 2, 0, 1, 2);
+    fit->addWidget(m_withoutScaling, 3, 1);
+    fit->addWidget(m_fitOption[2], 4, 0, 1, 2);
+    fit->addLayout(factorRow, 5, 1);
+    fit->setColumnMinimumWidth(0, m_fitOption[0]->fontMetrics().averageCharWidth() * 3);
     fit->setColumnStretch(1, 1);
 
     auto* layout = new QVBoxLayout(window);

@@ -84,6 +84,9 @@ void CPDFSettingsMultipageTIFFImagePropertyPage::BuildControls(QWidget* window)
     layout->addWidget(rangeBox);
     layout->addWidget(modeBox);
     layout->addStretch(1);
+    // The long mode choices fit the sheet's width without the page's side margins.
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(0, margins.top(), 0, margins.bottom());
 
     for (QAbstractButton* radio : m_rangeOption)
         QObject::connect(radio, &QAbstractButton::clicked, window, [this] { ApplyRangeRule(); });

@@ -24,6 +24,7 @@ using namespace CPDFSettingsStampControls;
 namespace {
 
 const QString kCaption = QStringLiteral("PDF Page Header & Footer");
+constexpr int kTypicalLineLength = 40;
 
 // Menu texts and the placeholders they append.
 const std::array<std::pair<const char*, const char*>, 4> kPlaceholders = {{
@@ -109,26 +110,41 @@ QWidget* CPDFSettingsPDFPageHeaderFooterPropertyPage::BuildSide(Side side)
     for (QComboBox* combo : {static_cast<QComboBox*>(c.content), static_cast<QComboBox*>(c.webLink),
                              static_cast<QComboBox*>(c.fitOptions), static_cast<QComboBox*>(c.font)})
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // A typical header line or web address shows whole.
+    for (QComboBox* combo : {static_cast<QComboBox*>(c.content), static_cast<QComboBox*>(c.webLink)})
+        combo->setMinimumContentsLength(kTypicalLineLength);
 
+    // Two fields a row, the content and the web link a row each, so that
+    // the header's and the footer's groups stand one above the other with a
+    // whole line in those fields, within a small screen's width.
     QGridLayout* grid = nullptr;
     QGroupBox* box = Group(QStringLiteral("PDF Page %1 Options").arg(w), grid);
     auto* contentRow = new QHBoxLayout;
     contentRow->addWidget(c.content, 1);
     contentRow->addWidget(c.browse);
-    const QList<std::pair<const char*, QObject*>> rows = {
-        {"Type:", c.type},          {"Content:", contentRow},       {"Position:", c.position},
-        {"Web Link:", c.webLink},   {"Fit Mode:", c.fitMode},       {"Fit Options:", c.fitOptions},
-        {"Text Font:", c.font},     {"Text Color:", c.color},       {"Text Size:", c.size},
-        {"Text Effect:", c.effect}, {"Render Mode:", c.renderMode},
+    const QList<QList<std::pair<const char*, QObject*>>> rows = {
+        {{"Type:", c.type}, {"Position:", c.position}},
+        {{"Content:", contentRow}},
+        {{"Web Link:", c.webLink}},
+        {{"Fit Mode:", c.fitMode}, {"Fit Options:", c.fitOptions}},
+        {{"Text Font:", c.font}, {"Text Color:", c.color}},
+        {{"Text Size:", c.size}, {"Text Effect:", c.effect}},
+        {{"Render Mode:", c.renderMode}},
     };
     for (int row = 0; row < rows.size(); ++row) {
-        grid->addWidget(new QLabel(QLatin1String(rows[row].first)), row, 0);
-        if (auto* layout = qobject_cast<QLayout*>(rows[row].second))
-            grid->addLayout(layout, row, 1);
-        else
-            grid->addWidget(static_cast<QWidget*>(rows[row].second), row, 1);
+        for (int pair = 0; pair < rows[row].size(); ++pair) {
+            const auto& [label, field] = rows[row][pair];
+            const int column = 2 * pair;
+            const int span = rows[row].size() == 1 && field != c.renderMode ? 3 : 1;
+            grid->addWidget(new QLabel(QLatin1String(label)), row, column);
+            if (auto* layout = qobject_cast<QLayout*>(field))
+                grid->addLayout(layout, row, column + 1, 1, span);
+            else
+                grid->addWidget(static_cast<QWidget*>(field), row, column + 1, 1, span);
+        }
     }
     grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
 
     c.menu = new QMenu(QStringLiteral("&Text Content"), box);
     for (const auto& [text, placeholder] : kPlaceholders) {
@@ -143,11 +159,9 @@ QWidget* CPDFSettingsPDFPageHeaderFooterPropertyPage::BuildSide(Side side)
 
 void CPDFSettingsPDFPageHeaderFooterPropertyPage::BuildControls(QWidget* window)
 {
-    auto* sides = new QHBoxLayout;
-    sides->addWidget(BuildSide(Header), 1);
-    sides->addWidget(BuildSide(Footer), 1);
     auto* layout = new QVBoxLayout(window);
-    layout->addLayout(sides);
+    layout->addWidget(BuildSide(Header));
+    layout->addWidget(BuildSide(Footer));
     layout->addStretch(1);
 }
 

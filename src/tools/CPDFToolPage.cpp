@@ -13,6 +13,7 @@
 #include "ToolJobResult.h"
 
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -73,6 +76,7 @@ CPDFToolPage::CPDFToolPage(PDFToolKind tool, QWidget* parent)
     connect(m_options, &CPDFToolOptionsDialog::Opened, this, [this] { emit ToolsWindowBusy(true); });
     connect(m_options, &CPDFToolOptionsDialog::Closed, this, [this] { emit ToolsWindowBusy(false); });
     m_list->SetStartJobHandler([this](int allSources) { StartJob(allSources); });
+    setAcceptDrops(true);
 }
 
 CPDFToolPage::~CPDFToolPage() = default;
@@ -281,5 +285,34 @@ void CPDFToolPage::OnSetActive()
 {
     const bool focusList = m_tool == PDFToolKind::Merge || m_tool == PDFToolKind::Split;
     if (focusList)
-        m_list->Widget()->setFocus();
+        m_list->Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+// Shown with its window or switched to: the page becomes the active one,
+// once the window around it is shown whole.
+void CPDFToolPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                OnSetActive();
+        });
+    }
+}
+
+void CPDFToolPage::dragEnterEvent(QDragEnterEvent* event)
+{
+    m_list->AnswerDrag(event);
+}
+
+void CPDFToolPage::dragMoveEvent(QDragMoveEvent* event)
+{
+    m_list->AnswerDrag(event);
+}
+
+void CPDFToolPage::dropEvent(QDropEvent* event)
+{
+    if (!m_list->TakeDrop(event))
+        event->ignore();
 }

@@ -59,6 +59,13 @@ signals:
     // around the options dialog and a job.
     void ToolsWindowBusy(bool busy);
 
+protected:
+    // Files dropped anywhere on the page go to its list.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     void BuildLayout();
     QWidget* MakeListGroup();

@@ -23,6 +23,8 @@ public:
     QWidget* Widget() override { return this; }
     std::vector<DragDropFileItem> GetItems(bool allItems) const override;
     bool RunCommand(int id) override { return CFileListView::RunCommand(id); }
+    void AnswerDrag(QDragMoveEvent* event) const override { CFileListView::AnswerDrag(event); }
+    bool TakeDrop(QDropEvent* event) override { return CFileListView::TakeDrop(event); }
     void SetStartJobHandler(std::function<void(int allSources)> start) override { m_start = std::move(start); }
 
 private:

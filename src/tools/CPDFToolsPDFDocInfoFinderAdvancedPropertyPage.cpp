@@ -3,8 +3,6 @@
 #include "CDocInfoFindOptions.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
-#include "CFileDragDrop.h"
-#include "CFileListModel.h"
 #include "CFolderDialog.h"
 #include "CMessageBox.h"
 #include "CPDFDocInfoFinderProgressDialog.h"
@@ -18,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -171,44 +168,37 @@ void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnFind()
     RunProgressDialog();
 }
 
-// The tools window is disabled, and loses "always on top", while the dialog runs.
+// The tools window is disabled while the dialog runs. Its "Always on top"
+// stays: the dialog stands above it, and changing the flag would make the
+// window anew (it blinks, moves, and shows the box unticked meanwhile).
 void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::RunProgressDialog()
 {
     auto* sheet = qobject_cast<CPDFToolsPropertySheet*>(window());
-    const bool onTop = sheet && sheet->IsAlwaysOnTop();
-    if (sheet) {
+    if (sheet)
         sheet->SetToolsEnabled(false);
-        if (onTop)
-            sheet->SetAlwaysOnTop(false);
-    }
     DocInfoFinderRequest request;
     request.Folders = m_folders->ListedFolders();
     request.LookInSubfolders = m_options->LookInSubfolders();
     request.Terms = m_options->Terms();
     m_progress->Run(request, *m_results);
-    if (sheet) {
-        if (onTop)
-            sheet->SetAlwaysOnTop(true);
+    if (sheet)
         sheet->SetToolsEnabled(true);
-    }
 }
 
 void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    m_folders->AnswerDrag(event);
 }
 
 void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+    m_folders->AnswerDrag(event);
 }
 
 // Whatever is dropped on the page goes to the folder list, which keeps
 // the folders it does not hold yet.
 void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::dropEvent(QDropEvent* event)
 {
-    m_folders->Model()->AddDroppedPaths(CFileDragDrop::DroppedPaths(event->mimeData()));
-    event->acceptProposedAction();
+    if (!m_folders->TakeDrop(event))
+        event->ignore();
 }

@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -36,10 +38,6 @@ CPDFToolsPropertySheet::CPDFToolsPropertySheet(QWidget* parent)
     for (CPDFToolPage* page : std::initializer_list<CPDFToolPage*>{m_merger, m_splitter, m_extractor, m_remover})
         AddToolPage(page);
     m_tabs->addTab(m_finder, QStringLiteral("PDF Document Info Finder"));
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (auto* page = qobject_cast<CPDFToolPage*>(m_tabs->widget(index)))
-            page->OnSetActive();
-    });
 
     m_onTop->setObjectName(QStringLiteral("alwaysOnTop"));
     m_ok->setObjectName(QStringLiteral("ok"));
@@ -53,7 +51,15 @@ CPDFToolsPropertySheet::CPDFToolsPropertySheet(QWidget* parent)
     row->addStretch();
     row->addWidget(m_ok);
     layout->addLayout(row);
-    resize(sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 36)));
+    // Wide enough for the five tab titles side by side, none behind the scroll arrows.
+    const int tabsWidth = m_tabs->tabBar()->sizeHint().width() + 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth)
+                          + layout->contentsMargins().left() + layout->contentsMargins().right();
+    QSize opening = sizeHint().expandedTo(
+        QSize(qMax(fontMetrics().averageCharWidth() * 110, tabsWidth), fontMetrics().height() * 36));
+    // Within the screen it opens on (an 800 by 600 screen too).
+    if (const QScreen* shown = screen())
+        opening = opening.boundedTo(shown->availableGeometry().size());
+    resize(opening);
 }
 
 CPDFToolsPropertySheet::~CPDFToolsPropertySheet() = default;
@@ -118,6 +124,11 @@ void CPDFToolsPropertySheet::ShowPage(Page page)
     showNormal();
     raise();
     activateWindow();
+    // A page shown again, or already the current one, is made active too.
+    if (m_tabs->currentIndex() == page) {
+        if (auto* tool = qobject_cast<CPDFToolPage*>(m_tabs->currentWidget()))
+            tool->OnSetActive();
+    }
     m_tabs->setCurrentIndex(page);
 }
 

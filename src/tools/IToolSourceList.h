@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class QDragMoveEvent;
+class QDropEvent;
 class QWidget;
 
 // What a tool page needs of its source list: the widget it sets into its
@@ -33,6 +35,10 @@ public:
     virtual std::vector<DragDropFileItem> GetItems(bool allItems) const = 0;
     // False when the command's rule disabled it.
     virtual bool RunCommand(int id) = 0;
+    // Drops anywhere on the page go to the list: answering a drag over the
+    // page, and taking a drop (false when the list does not take it).
+    virtual void AnswerDrag(QDragMoveEvent* event) const = 0;
+    virtual bool TakeDrop(QDropEvent* event) = 0;
     // The list's commands StartAll and StartSelected call `start` with 1 or 0.
     virtual void SetStartJobHandler(std::function<void(int allSources)> start) = 0;
 

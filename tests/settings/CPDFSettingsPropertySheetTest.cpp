@@ -8,7 +8,11 @@
 #include "TempDir.h"
 #include "TempProfile.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 
 #include <functional>
 
@@ -170,6 +174,47 @@ TEST(CPDFSettingsPropertySheetTest, PageWindowsAreMadeOnFirstShowInEachRun)
     EXPECT_FALSE(world.sheet->GetDocumentInfoPropertyPage()->HasPageWindow());
     SheetDriver again(*world.sheet);
     EXPECT_FALSE(world.sheet->GetDocumentInfoPropertyPage()->HasPageWindow());
+}
+
+// Fault guarded: the sheet grew wider when the Image Layout page was first
+// opened. Opened at its own size, it keeps its width on every page.
+TEST(CPDFSettingsPropertySheetTest, TheSheetKeepsItsWidthWhenEachPageIsFirstOpened)
+{
+    SheetWorld world(0);
+    SheetDriver run(*world.sheet);
+    run.dialog().show();
+    QApplication::processEvents();
+    const int width = run.dialog().width();
+    auto* captions = run.dialog().findChild<QListWidget*>(QStringLiteral("pageList"));
+    for (int row = 0; row < captions->count(); ++row) {
+        QTest::mouseClick(captions->viewport(), Qt::LeftButton, {},
+                          captions->visualItemRect(captions->item(row)).center());
+        QApplication::processEvents();
+        ASSERT_EQ(run.dialog().GetActiveIndex(), row);
+        EXPECT_EQ(run.dialog().width(), width) << captions->item(row)->text().toStdString();
+    }
+    run.cancel();
+}
+
+// Fault guarded: the header and footer "Content" and "Web Link" fields
+// showed a few letters of a line. Each shows a typical line of 40 characters.
+TEST(CPDFSettingsPropertySheetTest, HeaderAndFooterFieldsShowAWholeTypicalLine)
+{
+    SheetWorld world(0);
+    SheetDriver run(*world.sheet);
+    run.dialog().show();
+    ASSERT_TRUE(run.open(QStringLiteral("Page Header & Footer")));
+    QApplication::processEvents();
+    const QString line = QStringLiteral("Quarterly report of the Velmora dept. 12");
+    ASSERT_EQ(line.size(), 40);
+    for (const char* name : {"PageHeaderContent", "PageFooterContent", "PageHeaderWebLink", "PageFooterWebLink"}) {
+        QComboBox* field = run.combo(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr) << name;
+        field->setEditText(line);
+        QLineEdit* edit = field->lineEdit();
+        EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(line)) << name;
+    }
+    run.cancel();
 }
 
 TEST(CPDFSettingsPropertySheetTest, AFirstStartThenSaveWritesEveryValue)

@@ -73,6 +73,30 @@ TEST_P(SettingsScreenshots, EveryPageAtTheSheetsDefaultSize)
     run.cancel();
 }
 
+// The header and footer page with a typical 40-character line in its
+// fields, at the sheet's own size and on a screen of 800 by 600.
+TEST(SettingsScreenshotsHeaderFooter, FortyCharacterContent)
+{
+    Screenshots::requireFolder();
+    TempProfile profile;
+    CPDFSettingsPropertySheet sheet;
+    sheet.LoadPDFSettings();
+    SheetDriver run(sheet);
+    run.dialog().show();
+    ASSERT_TRUE(run.open(QStringLiteral("Page Header & Footer")));
+    const QString line = QStringLiteral("Quarterly report of the Velmora dept. 12");
+    for (const char* name : {"PageHeaderContent", "PageFooterContent"})
+        run.combo(QString::fromLatin1(name))->setEditText(line);
+    for (const char* name : {"PageHeaderWebLink", "PageFooterWebLink"})
+        run.combo(QString::fromLatin1(name))->setEditText(QStringLiteral("https://www.example.com/reports/2026/q4"));
+    QApplication::processEvents();
+    Screenshots::save(&run.dialog(), QStringLiteral("settings-header-footer-40-characters"));
+    run.dialog().resize(run.dialog().size().boundedTo(QSize(800, 600)));
+    QApplication::processEvents();
+    Screenshots::save(&run.dialog(), QStringLiteral("settings-header-footer-40-characters-800x600"));
+    run.cancel();
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, SettingsScreenshots,
                          ::testing::Values(LocaleCase{"en", QLocale::English, QLocale::UnitedStates},
                                            LocaleCase{"de_DE", QLocale::German, QLocale::Germany}),

@@ -74,6 +74,23 @@ TEST_F(ToolsScreenshots, PagesAndOptions)
     Screenshots::save(sheet.get(), QStringLiteral("tools-finder-empty"));
 }
 
+// The window as the Tools menu first opens it, then on a screen of 800 by 600.
+TEST_F(ToolsScreenshots, OpeningSizeOnEveryPage)
+{
+    CPDFToolsPropertySheet opened;
+    const char* names[] = {"merger", "splitter", "extractor", "remover", "finder"};
+    for (int which = Page::MergerPage; which <= Page::DocInfoFinderPage; ++which) {
+        opened.ShowPage(Page(which));
+        Screenshots::save(&opened, QStringLiteral("tools-opening-%1").arg(QLatin1String(names[which])));
+    }
+    opened.resize(opened.size().boundedTo(QSize(800, 600)));
+    for (int which = Page::MergerPage; which <= Page::DocInfoFinderPage; ++which) {
+        opened.ShowPage(Page(which));
+        Screenshots::save(&opened, QStringLiteral("tools-800x600-%1").arg(QLatin1String(names[which])));
+    }
+    opened.hide();
+}
+
 TEST_F(ToolsScreenshots, ProgressAndPasswordQuestion)
 {
     CPDFToolPage& merger = page(Page::MergerPage);

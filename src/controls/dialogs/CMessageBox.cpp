@@ -2,6 +2,7 @@
 
 #include "CCheckMessageBox.h"
 
+#include <QLabel>
 #include <QMessageBox>
 
 namespace {
@@ -67,6 +68,19 @@ MessageResult escapeResult(MessageButtons buttons)
     return MessageResult::Cancel;
 }
 
+// A short text under a long caption: the box keeps the caption whole. The
+// text's room is made as wide as the caption and four lines more, which
+// with the icon's column leaves room for the title bar's icon and buttons.
+void keepCaptionWhole(QMessageBox& box)
+{
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label)
+        return;
+    const QFontMetrics metrics(box.font());
+    const int captionRoom = metrics.horizontalAdvance(box.windowTitle()) + 4 * metrics.height();
+    label->setMinimumWidth(qMax(label->minimumWidth(), captionRoom));
+}
+
 } // namespace
 
 MessageReply CMessageBox::Show(QWidget* owner, const MessageRequest& request)
@@ -81,6 +95,7 @@ MessageReply CMessageBox::Show(QWidget* owner, const MessageRequest& request)
     MessageReply reply;
     if (request.checkBoxText.isEmpty()) {
         QMessageBox box(toQt(request.icon), request.caption, request.text, toQt(request.buttons), owner);
+        keepCaptionWhole(box);
         reply.result = fromQt(static_cast<QMessageBox::StandardButton>(box.exec()));
         return reply;
     }

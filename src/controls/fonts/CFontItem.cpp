@@ -1,10 +1,14 @@
 #include "CFontItem.h"
 
 #include <QFile>
+#include <QHash>
 #include <QGlyphRun>
 #include <QPainter>
 
 #include <cmath>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 CFontItem::CFontItem(const QString& faceName, quint32 typeFlags, const QString& file, int faceIndex)
     : m_faceName(faceName)
@@ -59,6 +63,63 @@ qreal CFontItem::TextWidth(const QRawFont& font, const QString& text)
     for (const QPointF& advance : font.advancesForGlyphIndexes(glyphs))
         width += advance.x();
     return width;
+}
+
+namespace {
+
+// A face has the character, and, where its glyphs are named, the glyph is
+// the letter or digit itself: a symbol face may map "S" to its "Sigma".
+bool showsCharacter(FT_Face face, uint character)
+{
+    const FT_UInt glyph = FT_Get_Char_Index(face, character);
+    if (glyph == 0)
+        return false;
+    if (!FT_HAS_GLYPH_NAMES(face) || character > 0x7f)
+        return true;
+    static const char* const digits[] = {"zero", "one", "two", "three", "four",
+                                         "five", "six", "seven", "eight", "nine"};
+    char name[64] = {};
+    if (FT_Get_Glyph_Name(face, glyph, name, sizeof(name)) != 0 || name[0] == 0)
+        return true;
+    const QByteArray expected = character >= '0' && character <= '9' ? QByteArray(digits[character - '0'])
+                                                                     : QByteArray(1, char(character));
+    const QByteArray named(name);
+    return named == expected || named.startsWith(expected + '.')
+           || named == QByteArray("uni") + QByteArray::number(character, 16).toUpper().rightJustified(4, '0');
+}
+
+} // namespace
+
+bool CFontItem::ShowsText(const QString& file, int faceIndex, const QString& text)
+{
+    static QHash<QString, bool> answers;
+    const QString key = file + QChar(0x1F) + QString::number(faceIndex) + QChar(0x1F) + text;
+    if (const auto known = answers.constFind(key); known != answers.constEnd())
+        return *known;
+    // A symbol face maps letters to pictures through its own character
+    // map; only the Unicode map tells which letters a face has.
+    static FT_Library library = [] {
+        FT_Library made = nullptr;
+        return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+    }();
+    bool shows = false;
+    FT_Face face = nullptr;
+    if (library && !file.isEmpty()
+        && FT_New_Face(library, QFile::encodeName(file).constData(), faceIndex, &face) == 0) {
+        shows = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+        for (const uint character : text.toUcs4()) {
+            if (shows && QChar::isLetterOrNumber(character))
+                shows = showsCharacter(face, character);
+        }
+        FT_Done_Face(face);
+    }
+    answers.insert(key, shows);
+    return shows;
+}
+
+const QRawFont* CFontItem::GetFontShowing(int height, const QString& text)
+{
+    return ShowsText(m_file, m_faceIndex, text) ? GetFont(height) : nullptr;
 }
 
 void CFontItem::DrawText(QPainter* painter, const QRawFont& font, const QPointF& baseline, const QString& text)

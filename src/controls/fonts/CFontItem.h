@@ -51,6 +51,13 @@ public:
     // Width of a text drawn in a preview font, and drawing it with its
     // baseline at `baseline`. Characters the face lacks take its fallback glyph.
     static qreal TextWidth(const QRawFont& font, const QString& text);
+    // Whether the face in the file shows the text's letters and digits as
+    // such: false for a symbol face (its letters are pictures) and for one
+    // that lacks them, whose name is then drawn in the list's own font.
+    // Asked of the file once for each text in a run.
+    static bool ShowsText(const QString& file, int faceIndex, const QString& text);
+    // The preview font when the face shows the text, else null.
+    const QRawFont* GetFontShowing(int height, const QString& text);
     static void DrawText(QPainter* painter, const QRawFont& font, const QPointF& baseline, const QString& text);
 
 private:

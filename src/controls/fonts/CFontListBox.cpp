@@ -653,7 +653,7 @@ void CFontListBox::DrawItemText(QPainter* painter, const QRect& textRect, const 
 {
     if (m_style & DrawInOwnFace) {
         CFontItem* face = GetFontListManager().FindFont(text);
-        if (const QRawFont* font = face ? face->GetFont(GetItemFontHeight()) : nullptr) {
+        if (const QRawFont* font = face ? face->GetFontShowing(GetItemFontHeight(), text) : nullptr) {
             const qreal top = textRect.top() + (textRect.height() - font->ascent() - font->descent()) / 2;
             CFontItem::DrawText(painter, *font, QPointF(textRect.left(), top + font->ascent()), text);
             return;

@@ -118,7 +118,7 @@ void CSelectedFontsPopup::LayoutLines()
 QSizeF CSelectedFontsPopup::measure(const Line& line)
 {
     if (line.face) {
-        if (const QRawFont* font = line.face->GetFont(0))
+        if (const QRawFont* font = line.face->GetFontShowing(0, line.text))
             return {CFontItem::TextWidth(*font, line.text), font->ascent() + font->descent()};
     }
     const QFontMetricsF metrics(textFont());
@@ -128,7 +128,7 @@ QSizeF CSelectedFontsPopup::measure(const Line& line)
 void CSelectedFontsPopup::drawLine(QPainter& painter, const Line& line, const QRectF& box)
 {
     if (line.face) {
-        if (const QRawFont* font = line.face->GetFont(0)) {
+        if (const QRawFont* font = line.face->GetFontShowing(0, line.text)) {
             const qreal top = box.top() + (box.height() - font->ascent() - font->descent()) / 2;
             CFontItem::DrawText(&painter, *font, QPointF(box.left(), top + font->ascent()), line.text);
             return;

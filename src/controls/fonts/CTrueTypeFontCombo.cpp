@@ -99,29 +99,39 @@ const QRawFont* CTrueTypeFontCombo::faceFont(const QString& faceName) const
     return it->get();
 }
 
-qreal CTrueTypeFontCombo::faceTextWidth(const QString& faceName, const QString& text) const
+qreal CTrueTypeFontCombo::faceTextWidth(const QString& faceName, const QString& text, bool asLetters) const
 {
     // Loading a face reads its whole file: a width measured once serves
-    // every combo for the rest of the run. -1 marks a face that cannot load.
+    // every combo for the rest of the run. -1 marks a face that cannot
+    // load, -2 one that shows no letters where `asLetters` asks for them.
     static QHash<QString, qreal> widths;
-    const QString key = m_files.value(faceName) + QChar(0x1F) + text;
+    const QString key = m_files.value(faceName) + QChar(0x1F) + text + (asLetters ? QStringLiteral("\x1F") : QString());
     auto it = widths.constFind(key);
     if (it == widths.constEnd()) {
         const QRawFont* font = faceFont(faceName);
-        it = widths.insert(key, font ? CFontItem::TextWidth(*font, text) : -1);
+        qreal width = font ? CFontItem::TextWidth(*font, text) : -1;
+        if (font && asLetters && !CFontItem::ShowsText(m_files.value(faceName), 0, text))
+            width = -2;
+        it = widths.insert(key, width);
     }
     return *it;
 }
 
 void CTrueTypeFontCombo::measure(const QString& faceName) const
 {
-    const qreal inFace = faceTextWidth(faceName, m_layout == NameInFace ? faceName : m_sampleText);
-    if (inFace < 0)
+    if (m_layout == NameInFace) {
+        const qreal inFace = faceTextWidth(faceName, faceName, true);
+        if (inFace == -1)
+            return;
+        const int name = inFace >= 0 ? int(std::ceil(inFace)) : fontMetrics().horizontalAdvance(faceName);
+        m_widestName = std::max(m_widestName, name);
         return;
-    const int name = m_layout == NameInFace ? int(std::ceil(inFace)) : fontMetrics().horizontalAdvance(faceName);
-    m_widestName = std::max(m_widestName, name);
-    if (m_layout != NameInFace)
-        m_widestSample = std::max(m_widestSample, int(std::ceil(inFace)));
+    }
+    const qreal sample = faceTextWidth(faceName, m_sampleText, false);
+    if (sample < 0)
+        return;
+    m_widestName = std::max(m_widestName, fontMetrics().horizontalAdvance(faceName));
+    m_widestSample = std::max(m_widestSample, int(std::ceil(sample)));
 }
 
 void CTrueTypeFontCombo::measurePending() const
@@ -166,7 +176,8 @@ void CTrueTypeFontCombo::PaintItem(QPainter* painter, const QRect& rect, int ind
     const int textLeft = rect.left() + kIconColumn + kGap;
     const qreal faceTop = rect.top() + (rect.height() - face->ascent() - face->descent()) / 2;
     painter->setPen(text);
-    if (m_layout == NameInFace) {
+    const bool nameInFace = m_layout == NameInFace && CFontItem::ShowsText(m_files.value(name), 0, name);
+    if (nameInFace) {
         CFontItem::DrawText(painter, *face, QPointF(textLeft, faceTop + face->ascent()), name);
         painter->restore();
         return;
@@ -174,6 +185,10 @@ void CTrueTypeFontCombo::PaintItem(QPainter* painter, const QRect& rect, int ind
     painter->setFont(font());
     painter->drawText(QRect(textLeft, rect.top(), rect.right() - textLeft, rect.height()),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    if (m_layout == NameInFace) {
+        painter->restore();
+        return;
+    }
     const int offset = selectionField ? fontMetrics().horizontalAdvance(name) : GetWidestName();
     painter->setPen(selected ? text : m_sampleColor);
     CFontItem::DrawText(painter, *face, QPointF(textLeft + offset + kGap, faceTop + face->ascent()), m_sampleText);

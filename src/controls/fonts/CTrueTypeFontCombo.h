@@ -65,7 +65,7 @@ private:
     const QRawFont* faceFont(const QString& faceName) const;
     void measure(const QString& faceName) const;
     void measurePending() const;
-    qreal faceTextWidth(const QString& faceName, const QString& text) const;
+    qreal faceTextWidth(const QString& faceName, const QString& text, bool asLetters) const;
     int insertSorted(const QString& faceName);
 
     QString m_sampleText;

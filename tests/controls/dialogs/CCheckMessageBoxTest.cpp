@@ -15,7 +15,7 @@
 namespace {
 
 // Runs `act` on the message box once it is open.
-void whenBoxOpens(std::function<void(QMessageBox*)> act)
+void whenBoxOpens(const std::function<void(QMessageBox*)>& act)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
@@ -143,4 +143,25 @@ TEST(CMessageBoxTest, ScriptedRepliesAnswerInOrderAndAreRecorded)
     EXPECT_TRUE(first.checked);
     EXPECT_EQ(second.result, MessageResult::Yes);
     EXPECT_EQ(prompts.texts(), (QStringList{QStringLiteral("one"), QStringLiteral("two")}));
+}
+
+// Fault guarded: a short message under a long caption ("Searching PDF
+// Files Ok!" under "PDF Document Info Finder") made a box so narrow that
+// the title bar, with its icon and buttons, cut the caption short.
+TEST(CMessageBoxTest, ShortTextKeepsALongCaptionWhole)
+{
+    MessageRequest request = plainRequest(QStringLiteral("Searching PDF Files Ok!"));
+    request.caption = QStringLiteral("PDF Document Info Finder");
+    request.icon = MessageIcon::Information;
+    int width = 0;
+    int needed = 0;
+    whenBoxOpens([&](QMessageBox* box) {
+        const QFontMetrics metrics(box->font());
+        // The caption, and about six lines' room for the title bar's icon and buttons.
+        needed = metrics.horizontalAdvance(request.caption) + 6 * metrics.height();
+        width = box->width();
+        box->accept();
+    });
+    CMessageBox::Show(nullptr, request);
+    EXPECT_GE(width, needed);
 }

@@ -128,3 +128,57 @@ TEST(CTrueTypeFontComboTest, DisplayModeZeroDrawsTheNameInItsFaceWithoutASample)
     EXPECT_EQ(pixelsNear(combo, 0, false, QColor(60, 0, 0), 0), 0);
     EXPECT_GT(pixelsNear(combo, 0, false, combo.palette().color(QPalette::Text), 25), 3);
 }
+
+// Fault guarded: a symbol face's name was drawn in the face itself, so the
+// font lists showed pictures where "Standard Symbols PS" and "D050000L"
+// stood. Such a name is drawn, and measured, in the list's own font.
+TEST(CTrueTypeFontComboTest, SymbolFacesShowTheirNamesInTheListsFont)
+{
+    struct Face {
+        QString file;
+        QString name;
+        bool readable;
+    };
+    const Face faces[] = {
+        {FixedFontSet::urwOpenTypeFolder() + QStringLiteral("/StandardSymbolsPS.otf"),
+         QStringLiteral("Standard Symbols PS"), false},
+        {FixedFontSet::urwOpenTypeFolder() + QStringLiteral("/D050000L.otf"), QStringLiteral("D050000L"), false},
+        {FixedFontSet::urwType1Folder() + QStringLiteral("/StandardSymbolsPS.t1"), QStringLiteral("Standard Symbols PS"),
+         false},
+        {FixedFontSet::urwType1Folder() + QStringLiteral("/D050000L.t1"), QStringLiteral("D050000L"), false},
+        {FixedFontSet::urwOpenTypeFolder() + QStringLiteral("/NimbusSans-Regular.otf"), QStringLiteral("Nimbus Sans"),
+         true},
+        {FixedFontSet::dejaVuFolder() + QStringLiteral("/DejaVuSans.ttf"), QStringLiteral("DejaVu Sans"), true},
+    };
+    for (const Face& face : faces) {
+        SCOPED_TRACE(face.file.toStdString());
+        ASSERT_TRUE(QRawFont(face.file, 16).isValid());
+        EXPECT_EQ(CFontItem::ShowsText(face.file, 0, face.name), face.readable);
+    }
+
+    CTrueTypeFontCombo combo;
+    combo.SetDisplayMode(CTrueTypeFontCombo::NameInFace);
+    combo.FillFontList(0);
+    const int symbols = combo.findText(QStringLiteral("Standard Symbols PS"));
+    ASSERT_GE(symbols, 0);
+    // The entry right of the type icon is the name as the combo's font draws it.
+    QImage image(combo.GetDroppedWidth(), CTrueTypeFontCombo::kItemHeight, QImage::Format_RGB32);
+    QImage expected(image.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&image);
+        combo.PaintItem(&painter, image.rect(), symbols, false, false);
+    }
+    {
+        QPainter painter(&expected);
+        const int textLeft = CTrueTypeFontCombo::kIconColumn + CTrueTypeFontCombo::kGap;
+        painter.fillRect(expected.rect(), combo.palette().color(QPalette::Base));
+        painter.setPen(combo.palette().color(QPalette::Text));
+        painter.setFont(combo.font());
+        painter.drawText(QRect(textLeft, 0, expected.width() - 1 - textLeft, expected.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, combo.itemText(symbols));
+    }
+    const QRect text(CTrueTypeFontCombo::kIconColumn + 2, 0, image.width() - CTrueTypeFontCombo::kIconColumn - 2,
+                     image.height());
+    EXPECT_EQ(image.copy(text), expected.copy(text));
+    EXPECT_GE(combo.GetWidestName(), combo.fontMetrics().horizontalAdvance(combo.itemText(symbols)));
+}
