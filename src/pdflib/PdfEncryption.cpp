@@ -119,6 +119,11 @@ std::string PdfEncryption::encrypt(int number, std::string_view plain) const
     return out;
 }
 
+std::string PdfEncryption::stringToken(int number, std::string_view plain) const
+{
+    return hexString(encrypt(number, plain));
+}
+
 PdfEncryption::Cipher::Cipher(std::string key, bool aes, bool staticIv)
     : m_crypto(QPDFCryptoProvider::getImpl())
     , m_key(std::move(key))

@@ -70,6 +70,9 @@ public:
     std::unique_ptr<Cipher> cipher(int number) const;
     // `plain`, a string or stream of object `number`, encrypted whole.
     std::string encrypt(int number, std::string_view plain) const;
+    // A string of object `number` as written: encrypted, in hexadecimal
+    // ("<...>").
+    std::string stringToken(int number, std::string_view plain) const;
 
 private:
     PdfEncryption() = default;

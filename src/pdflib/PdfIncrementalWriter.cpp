@@ -497,15 +497,7 @@ std::function<void(const std::string&, std::string&)> PdfIncrementalWriter::stri
 
 void PdfIncrementalWriter::writeString(const std::string& value, std::string& text) const
 {
-    static const char digits[] = "0123456789abcdef";
-    const std::string bytes = m_encryption->encrypt(m_current, value);
-    text += '<';
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    text += '>';
+    text += m_encryption->stringToken(m_current, value);
 }
 
 void PdfIncrementalWriter::writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth,

@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <functional>
 
@@ -297,6 +301,51 @@ TEST_P(PdfTextUnembeddedTest, EmbeddedStampsShowWithoutAnyFont)
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 700), 50);
         EXPECT_GT(inkOnLine(page, 600), 50);
+        EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
+    }
+}
+
+// A Type 1 face (here the only kind of the family the fonts offer) is
+// written by name in WinAnsiEncoding whether it is to be embedded or not:
+// its program is not embedded, and what WinAnsiEncoding lacks shows as "?".
+// The document is written in a child process whose fontconfig knows only
+// the Type 1 fonts.
+TEST(PdfTextTest, Type1FaceIsWrittenByName)
+{
+    TempDir dir;
+    const QString type1 = QStringLiteral("/usr/share/fonts/type1/urw-base35");
+    if (!QFileInfo::exists(type1))
+        GTEST_SKIP() << "no Type 1 fonts in " << type1.toStdString();
+    const QByteArray config = QFile::encodeName(fontConfig(dir, "type1.conf", {type1}));
+    for (const char* embedding : {"embedding false", "embedding true"}) {
+        SCOPED_TRACE(embedding);
+        const QString path = dir.filePath(QStringLiteral("text.pdf"));
+        QFile::remove(path);
+        const pid_t child = fork();
+        if (child == 0) {
+            FcConfig* only = FcConfigCreate();
+            const bool loaded = FcConfigParseAndLoad(only, reinterpret_cast<const FcChar8*>(config.constData()), FcTrue)
+                                && FcConfigBuildFonts(only) && FcConfigSetCurrent(only);
+            int status = 1;
+            if (loaded) {
+                try {
+                    writeStamps(dir, "Nimbus Sans", embedding);
+                    status = 0;
+                } catch (...) {
+                }
+            }
+            _exit(status);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+        ASSERT_EQ(fonts.size(), 1);
+        EXPECT_EQ(fonts[0].name, QStringLiteral("NimbusSans-Regular"));
+        EXPECT_EQ(fonts[0].type, QStringLiteral("Type 1"));
+        EXPECT_EQ(fonts[0].encoding, QStringLiteral("WinAnsi"));
+        EXPECT_FALSE(fonts[0].embedded);
+        EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, QStringLiteral("?????? 1")}));
         EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
     }
 }
