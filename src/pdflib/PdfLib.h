@@ -363,9 +363,16 @@ int PDF_open_pdi_document(PDF* p, const char* filename, int len, const char* opt
 // or -1 (with "pdiwarning" "false"). `optlist` must be empty. The page keeps
 // its rotation (/Rotate taken modulo 360, so -90 and 450 turn it as 270 and
 // 90 do); its crop box is what is placed, else its media box, else a Letter
-// page (612 x 792) when it has neither. What its printable annotations show
-// (appearance streams: filled form fields, stamps) is drawn into the page;
-// the annotations themselves (form fields, links) are not imported. Errors: 3202 (no such page),
+// page (612 x 792) when it has neither. What its printable annotations
+// other than form fields show (appearance streams: stamps, notes) is drawn
+// into the page; those annotations and links are not imported. Its form
+// fields come along as fields where the page becomes an output page as it
+// is (placed whole, unturned, scale 1, on a blank page that grows to it, as
+// the tools do; once a document): their widgets with their appearances go
+// on the page, their fields into the document's form (a top-level field
+// whose name a field of another source has taken is renamed "Name_2", ...;
+// NeedAppearances of any source holds for the document). Placed any other
+// way, what its visible fields show is drawn into the page. Errors: 3202 (no such page),
 // 3206 (information-mode document), 2152 (the file's PDF version is above the
 // compatibility level), 3200 (a page whose objects or content go past
 // PdfLimits). The page's streams are copied as stored, read from the source

@@ -106,9 +106,8 @@ const HostileCase kHostileCases[] = {
     {"nested-filters", "pdf", [] { return HostileFiles::nestedFilters(20); }, 0},
     // Memory: gigabytes allocated from an image header alone.
     {"tiff-header-100000-square", "image", [] { return HostileFiles::tiffHeader(100000, 100000); },
-     PdfErrImageUnsupported},
-    {"png-header-100000-square", "image", [] { return HostileFiles::pngHeader(100000, 100000); },
-     PdfErrImageUnsupported},
+     PdfErrImageTooLarge},
+    {"png-header-100000-square", "image", [] { return HostileFiles::pngHeader(100000, 100000); }, PdfErrImageTooLarge},
 };
 
 class PdfHostileTableTest : public ::testing::TestWithParam<HostileCase>

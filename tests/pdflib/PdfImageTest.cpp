@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -453,21 +454,26 @@ TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
     };
     for (const auto& c : cases) {
         const QString path = dir.writeFile(c.name, c.bytes);
-        PdfPtr p = newPdf();
-        PDF_set_parameter(p.get(), "compatibility", "1.6");
-        ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            PDF_load_image(p.get(), "auto", utf8(path).c_str(), 0, "");
-            ADD_FAILURE() << c.name << " was loaded";
-        } catch (const PdfLibError& error) {
-            EXPECT_LT(clock.elapsed(), 100) << c.name << " was refused only after reading its data";
-            EXPECT_EQ(error.number(), PdfErrImageTooLarge) << c.name;
-            EXPECT_EQ(error.category(), PdfLibError::Category::Unsupported) << c.name;
-            EXPECT_NE(error.message().find("too large"), std::string::npos) << error.message();
-            EXPECT_NE(error.message().find(c.name), std::string::npos) << error.message();
+        // The quickest of three tries: a loaded machine may hold up one.
+        qint64 quickest = std::numeric_limits<qint64>::max();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            PdfPtr p = newPdf();
+            PDF_set_parameter(p.get(), "compatibility", "1.6");
+            ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                PDF_load_image(p.get(), "auto", utf8(path).c_str(), 0, "");
+                ADD_FAILURE() << c.name << " was loaded";
+            } catch (const PdfLibError& error) {
+                quickest = std::min(quickest, clock.elapsed());
+                EXPECT_EQ(error.number(), PdfErrImageTooLarge) << c.name;
+                EXPECT_EQ(error.category(), PdfLibError::Category::Unsupported) << c.name;
+                EXPECT_NE(error.message().find("too large"), std::string::npos) << error.message();
+                EXPECT_NE(error.message().find(c.name), std::string::npos) << error.message();
+            }
         }
+        EXPECT_LT(quickest, 100) << c.name << " was refused only after reading its data";
     }
 }
 

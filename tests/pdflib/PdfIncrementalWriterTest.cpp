@@ -160,6 +160,34 @@ TEST(PdfIncrementalWriterTest, PagesWrittenInBatchesKeepWhatTheyShare)
     EXPECT_LE(PdfCheck::differingPixelShare(half, PdfCheck::renderPage(source, 1, 36), 8), 0.01) << "the form";
 }
 
+namespace {
+
+// Merges `sources` copies of the `pages` pages of `source` into `out`,
+// each opened anew (no source cache: every open parses the file, as a
+// merge of different files does). Returns how much the heap grew from the
+// source `measuredFrom` on, or 0 when it shrank.
+std::size_t mergeGrowth(const QString& source, const QString& out, int sources, int pages, int measuredFrom)
+{
+    std::size_t before = 0;
+    std::size_t after = 0;
+    PdfPtr p = newPdf();
+    EXPECT_EQ(beginDocument(p.get(), out), 1);
+    for (int i = 0; i < sources; ++i) {
+        if (i == measuredFrom)
+            before = heapInUse();
+        const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
+        EXPECT_GE(doc, 0);
+        for (int n = 1; n <= pages; ++n)
+            EXPECT_TRUE(placeImportedPage(p.get(), doc, n));
+        PDF_close_pdi(p.get(), doc);
+    }
+    after = heapInUse();
+    PDF_close(p.get());
+    return after > before ? after - before : 0;
+}
+
+} // namespace
+
 // Fault guarded: every source stayed parsed in memory, with the output's
 // copies of its pages, until the document was written at its close: a
 // merge of thousands of files took hundreds of megabytes. Sources closed
@@ -171,29 +199,9 @@ TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsSourcesComeAndGo)
     ASSERT_TRUE(ImageFixtures::writePdf(source, QList<QSizeF>(5, QSizeF(300, 200)), QStringLiteral("Merged")));
     const QString out = dir.filePath("merged.pdf");
     const int sources = 400;
-    const int measuredFrom = 100;
-    std::size_t before = 0;
-    std::size_t after = 0;
-    {
-        PdfPtr p = newPdf();
-        ASSERT_EQ(beginDocument(p.get(), out), 1);
-        for (int i = 0; i < sources; ++i) {
-            if (i == measuredFrom)
-                before = heapInUse();
-            // No source cache: every open parses the file anew, as a merge
-            // of different files does.
-            const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
-            ASSERT_GE(doc, 0);
-            for (int n = 1; n <= 5; ++n)
-                ASSERT_TRUE(placeImportedPage(p.get(), doc, n));
-            PDF_close_pdi(p.get(), doc);
-        }
-        after = heapInUse();
-        PDF_close(p.get());
-    }
-    const std::size_t pages = std::size_t(sources - measuredFrom) * 5;
-    EXPECT_LT(after > before ? after - before : 0, pages * 4096)
-        << "growth of " << (after - before) / pages << " bytes a page";
+    const std::size_t growth = mergeGrowth(source, out, sources, 5, 100);
+    const std::size_t pages = std::size_t(sources - 100) * 5;
+    EXPECT_LT(growth, pages * 4096) << "growth of " << growth / pages << " bytes a page";
     QString report;
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
     ASSERT_EQ(PdfCheck::pageCount(out), sources * 5);
@@ -211,26 +219,8 @@ TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsFormsAreMerged)
     ASSERT_TRUE(FormPdf::write(source));
     const QString out = dir.filePath("forms.pdf");
     const int sources = 400;
-    const int measuredFrom = 100;
-    std::size_t before = 0;
-    std::size_t after = 0;
-    {
-        PdfPtr p = newPdf();
-        ASSERT_EQ(beginDocument(p.get(), out), 1);
-        for (int i = 0; i < sources; ++i) {
-            if (i == measuredFrom)
-                before = heapInUse();
-            const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
-            ASSERT_GE(doc, 0);
-            ASSERT_TRUE(placeImportedPage(p.get(), doc, 1));
-            PDF_close_pdi(p.get(), doc);
-        }
-        after = heapInUse();
-        PDF_close(p.get());
-    }
-    const std::size_t measured = std::size_t(sources - measuredFrom);
-    EXPECT_LT(after > before ? after - before : 0, measured * 8192)
-        << "growth of " << (after - before) / measured << " bytes a form";
+    const std::size_t growth = mergeGrowth(source, out, sources, 1, 100);
+    EXPECT_LT(growth, std::size_t(sources - 100) * 8192) << "growth of " << growth / (sources - 100) << " bytes a form";
     QString report;
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
     const QMap<QString, QString> fields = PdfCheck::formFields(out);
