@@ -5,8 +5,8 @@
 // top-down rows. The planes count is not checked: readers ignore it.
 
 #include "PdfImageSource_p.h"
-#include "PdfCancel_p.h"
 
+#include "PdfCancel_p.h"
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
 

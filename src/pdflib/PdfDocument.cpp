@@ -247,8 +247,8 @@ void PdfDocument::close()
 void PdfDocument::writeWhole(const std::function<void()>& sourcesRead)
 {
     try {
-        pdfWriteDocument(*m_output, *m_file, m_parameters, m_linearize, m_import->highestPlacedVersion(),
-                         sourcesRead, m_writeProgress);
+        pdfWriteDocument(*m_output, *m_file, m_parameters, m_linearize, m_import->highestPlacedVersion(), sourcesRead,
+                         m_writeProgress);
     } catch (const PdfLibError& error) {
         // A cancelled write leaves no file; the document cannot be written again.
         if (error.category() == PdfLibError::Category::Cancelled)

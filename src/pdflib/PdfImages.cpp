@@ -1,6 +1,6 @@
 #include "PdfImages_p.h"
-#include "PdfCancel_p.h"
 
+#include "PdfCancel_p.h"
 #include "PdfDocument_p.h"
 #include "PdfImageSource_p.h"
 #include "PdfInputFile_p.h"

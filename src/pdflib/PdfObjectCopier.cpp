@@ -1,6 +1,6 @@
 #include "PdfObjectCopier_p.h"
-#include "PdfCancel_p.h"
 
+#include "PdfCancel_p.h"
 #include "PdfDocument_p.h"
 #include "PdfIncrementalWriter_p.h"
 #include "PdfSourceFile_p.h"

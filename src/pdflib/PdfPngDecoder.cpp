@@ -4,8 +4,8 @@
 // No gamma is applied, as viewers show PNG files.
 
 #include "PdfImageSource_p.h"
-#include "PdfCancel_p.h"
 
+#include "PdfCancel_p.h"
 #include <png.h>
 
 #include <QImage>

@@ -4,8 +4,8 @@
 // colour key, several transparent palette entries) is decoded by Qt's reader.
 
 #include "PdfImageSource_p.h"
-#include "PdfCancel_p.h"
 
+#include "PdfCancel_p.h"
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
 

@@ -5,8 +5,8 @@
 // colour and mask, and again when the PDF is written.
 
 #include "PdfImageSource_p.h"
-#include "PdfCancel_p.h"
 
+#include "PdfCancel_p.h"
 #include "PdfDocument_p.h"
 #include "PdfInputFile_p.h"
 

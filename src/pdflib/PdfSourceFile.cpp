@@ -1,6 +1,6 @@
 #include "PdfSourceFile_p.h"
-#include "PdfCancel_p.h"
 
+#include "PdfCancel_p.h"
 #include "PdfFileStamp_p.h"
 
 #include <algorithm>

@@ -82,8 +82,7 @@ TEST(QuitDuringBuildTest, SigtermMidBuildEndsTheProgramWithoutTemporaryFiles)
     EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral("Album.pdf")}) << left.join(u' ').toStdString();
     if (left.contains(QStringLiteral("Album.pdf"))) {
         QString report;
-        EXPECT_TRUE(PdfCheck::qpdfCheck(photos.filePath(QStringLiteral("Album.pdf")), &report))
-            << report.toStdString();
+        EXPECT_TRUE(PdfCheck::qpdfCheck(photos.filePath(QStringLiteral("Album.pdf")), &report)) << report.toStdString();
     }
     EXPECT_TRUE(QDir(run.DataHome()).entryList(QDir::Files).isEmpty());
 }

@@ -54,13 +54,12 @@ QByteArray pdfWithLargeImage(int bytes)
     for (int y = 0; y < height; ++y)
         data.append(reinterpret_cast<const char*>(pixels.constScanLine(y)), 3 * width);
     const QByteArray content = "q 595 0 0 842 0 0 cm /Im1 Do Q";
-    return handMadePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
-                        "/Resources << /XObject << /Im1 5 0 R >> >> >>",
-                        streamObject(content),
-                        streamObject(data, "/Type /XObject /Subtype /Image /Width " + QByteArray::number(width)
-                                               + " /Height " + QByteArray::number(height)
-                                               + " /ColorSpace /DeviceRGB /BitsPerComponent 8")});
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                            "/Resources << /XObject << /Im1 5 0 R >> >> >>";
+    return handMadePdf(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>", page, streamObject(content),
+         streamObject(data, "/Type /XObject /Subtype /Image /Width " + QByteArray::number(width) + " /Height "
+                                + QByteArray::number(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8")});
 }
 
 struct LongPage {
@@ -122,8 +121,8 @@ class PdfCancelLongPageTest : public ::testing::TestWithParam<LongPage>
 TEST_P(PdfCancelLongPageTest, GivesUpThatPageAndKeepsTheDocument)
 {
     TempDir dir;
-    ASSERT_TRUE(ImageFixtures::writeImage(dir.filePath(QStringLiteral("small.jpg")),
-                                          ImageFixtures::pattern(120, 80, 1), "JPEG"));
+    ASSERT_TRUE(ImageFixtures::writeImage(dir.filePath(QStringLiteral("small.jpg")), ImageFixtures::pattern(120, 80, 1),
+                                          "JPEG"));
     const QString out = dir.filePath(QStringLiteral("out.pdf"));
     PdfPtr p = newPdf();
     CancelSwitch cancel;
@@ -160,8 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Sources, PdfCancelLongPageTest, ::testing::ValuesIn(kLo
 TEST(PdfCancelTest, CloseAfterACancelWritesThePagesPlaced)
 {
     TempDir dir;
-    ASSERT_TRUE(ImageFixtures::writeImage(dir.filePath(QStringLiteral("small.png")),
-                                          ImageFixtures::pattern(120, 80, 2), "PNG"));
+    ASSERT_TRUE(ImageFixtures::writeImage(dir.filePath(QStringLiteral("small.png")), ImageFixtures::pattern(120, 80, 2),
+                                          "PNG"));
     const QString out = dir.filePath(QStringLiteral("out.pdf"));
     PdfPtr p = newPdf();
     bool cancelled = false;

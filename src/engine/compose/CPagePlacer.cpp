@@ -105,8 +105,7 @@ bool CPagePlacer::BuildPdfFilePages(int pdiDocument, const std::vector<int>& pag
             host.ShowPageProgress(j + 1, total);
         } catch (const PdfLibError& error) {
             if (error.category() != PdfLibError::Category::Cancelled)
-                messages.ReportLibraryError(m_document.Pdf(), m_document.DestinationName(),
-                                            QStringLiteral("Building"));
+                messages.ReportLibraryError(m_document.Pdf(), m_document.DestinationName(), QStringLiteral("Building"));
             break;
         }
     }

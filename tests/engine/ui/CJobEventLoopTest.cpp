@@ -9,11 +9,11 @@
 #include "PdfCheck.h"
 
 #include <QAction>
-#include <QMainWindow>
-#include <QTest>
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -225,9 +225,7 @@ TEST_P(BuildDialogQuitTest, MidBuildCancelsAndTheProgramEndsAfterTheWorker)
         switch (GetParam()) {
         case QuitRequest::Quit: QCoreApplication::quit(); break;
         case QuitRequest::Sigterm: ::raise(SIGTERM); break;
-        case QuitRequest::MainWindowClose:
-            mainWindow.close();
-            break;
+        case QuitRequest::MainWindowClose: mainWindow.close(); break;
         }
         return true;
     });
