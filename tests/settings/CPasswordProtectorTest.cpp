@@ -165,14 +165,30 @@ TEST_F(PasswordTest, ABusThatIsNotThereMeansTheKeyFile)
     EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
 }
 
+namespace {
+
+// A keyring of the test's own as the session's, and no key file yet.
+struct SessionKeyring {
+    explicit SessionKeyring(PrivateKeyring::Kind kind)
+        : keyring(kind)
+        , bus("DBUS_SESSION_BUS_ADDRESS", keyring.address())
+    {
+        QFile::remove(CSettingsKeyStore::KeyFilePath());
+    }
+    static bool CanStart() { return !QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty(); }
+
+    PrivateKeyring keyring;
+    const ScopedEnv bus;
+};
+
+} // namespace
+
 TEST_F(PasswordTest, TheKeyLivesInARunningSecretService)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    if (!SessionKeyring::CanStart())
         GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
-    QFile::remove(CSettingsKeyStore::KeyFilePath());
-    PrivateKeyring keyring(PrivateKeyring::Kind::UnlockedLogin);
-    ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
-    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+    SessionKeyring session(PrivateKeyring::Kind::UnlockedLogin);
+    ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
     QByteArray stored;
     {
         CPasswordProtector desktop;
@@ -202,6 +218,8 @@ QByteArray storedUnderAnotherKey()
 // A bus that takes the connection and never answers: it is asked once in
 // the run, waited for briefly, and the key file serves as when no keyring
 // runs. What could not be read says so.
+// (The bus library keeps the first session bus a process connected to:
+// like every test here, it runs in a process of its own under ctest.)
 TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
 {
     SilentBus silent;
@@ -238,12 +256,10 @@ TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
 // is made, and nobody waits.
 TEST_F(PasswordTest, AKeyringWithoutADefaultIsNeverAskedToMakeOne)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+    if (!SessionKeyring::CanStart())
         GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
-    QFile::remove(CSettingsKeyStore::KeyFilePath());
-    PrivateKeyring keyring(PrivateKeyring::Kind::NoDefaultKeyring);
-    ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
-    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+    SessionKeyring session(PrivateKeyring::Kind::NoDefaultKeyring);
+    ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
     QElapsedTimer clock;
     clock.start();
     QByteArray stored;
@@ -255,6 +271,6 @@ TEST_F(PasswordTest, AKeyringWithoutADefaultIsNeverAskedToMakeOne)
     EXPECT_LT(elapsed, 3000);
     std::cout << "[ timing ] keyring without a default keyring: new key in " << elapsed << " ms\n";
     EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
-    EXPECT_EQ(keyring.defaultKeyring(), QStringLiteral("/"));
+    EXPECT_EQ(session.keyring.defaultKeyring(), QStringLiteral("/"));
     EXPECT_EQ(CPasswordProtector().Unprotect(stored), QStringLiteral("x"));
 }
