@@ -122,7 +122,10 @@ CFileBrowser::CFileBrowser(QObject* parent)
     });
     connect(&m_watcher, &CFolderWatcher::folderChanged, this, [this](const QString& path) {
         m_changed.insert(path);
-        m_mergeTimer.start();
+        // Not restarted by each change: a folder that keeps filling is merged
+        // while it fills, not only once it has stopped.
+        if (!m_mergeTimer.isActive())
+            m_mergeTimer.start();
     });
     m_mergeTimer.setSingleShot(true);
     m_mergeTimer.setInterval(150);
