@@ -196,7 +196,12 @@ TEST(CRecursiveFileWalker, ReadsATenThousandLevelTreeQuicklyAndNamesWhatItCannot
                                        EXPECT_GE(folder.size() + name.size(), PATH_MAX); // the names are ASCII
                                        tooLong << name;
                                    });
-    EXPECT_LT(clock.elapsed(), 2000); // a generous bound: it was 136 s
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kBoundMs = 6000; // the sanitizers slow every call several times over
+#else
+    constexpr qint64 kBoundMs = 2000;
+#endif
+    EXPECT_LT(clock.elapsed(), kBoundMs); // a generous bound: it was 136 s
     std::vector<bool> seen(kDepth, false);
     QString expectedPath = root + u'/';
     for (const DragDropFileItem& item : found) {
