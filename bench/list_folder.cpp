@@ -31,7 +31,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <unistd.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -154,6 +159,51 @@ int runDrop(const QString& folder, const std::string& out)
     return list.Model()->rowCount() > 0 ? 0 : 1;
 }
 
+// A shown empty folder fills with `count` files, made by a thread as fast as
+// it can: the longest gap of the GUI thread from the first file until every
+// row is shown (or QFileSystemModel has them all), and when that was.
+int runGrow(const QString& folder, int count, bool ours, const std::string& out)
+{
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    std::unique_ptr<CFileBrowser> browser;
+    std::unique_ptr<QFileSystemModel> model;
+    std::function<int()> rows;
+    QElapsedTimer clock;
+    clock.start();
+    if (ours) {
+        browser = std::make_unique<CFileBrowser>();
+        browser->List()->resize(900, 600);
+        browser->List()->show();
+        browser->Navigate(folder);
+        rows = [&] { return browser->Listing()->CurrentFolder() == folder ? browser->Listing()->rowCount() - 1 : 0; };
+    } else {
+        model = std::make_unique<QFileSystemModel>();
+        const QModelIndex root = model->setRootPath(folder);
+        rows = [&, root] { return model->rowCount(root); };
+    }
+    while (clock.elapsed() < 1000) // shown and watched
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    Times times;
+    GapWatch gaps;
+    clock.restart();
+    std::thread maker([&] {
+        const QByteArray base = QFile::encodeName(folder);
+        for (int i = 0; i < count; ++i)
+            ::close(::open(base + "/f" + QByteArray::number(i) + ".jpg", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    });
+    while (rows() < count && clock.elapsed() < 600000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (times.firstRows < 0 && rows() > 0)
+            times.firstRows = clock.nsecsElapsed() / 1e6;
+    }
+    maker.join();
+    times.allRows = clock.nsecsElapsed() / 1e6;
+    times.longestGap = gaps.longestUntilNow();
+    writeTimes(out, times);
+    return rows() == count ? 0 : 1;
+}
+
 // `count` files, every `pdfEvery`-th a two-page PDF, the others empty ".jpg" files.
 void makeFolder(const QString& folder, int count, int pdfEvery = 100)
 {
@@ -240,12 +290,15 @@ int main(int argc, char** argv)
         const std::string out = option("--out", "").toStdString();
         if (peer == "drop")
             return runDrop(folder, out);
+        if (peer == "grow-ours" || peer == "grow-qfsm")
+            return runGrow(folder, option("--count", "200000").toInt(), peer == "grow-ours", out);
         return peer == "ours" ? runOurs(folder, out) : runFileSystemModel(folder, out);
     }
     const QString work = option("--work", QDir::tempPath() + "/velmora-list-bench");
     const int runs = option("--runs", "3").toInt();
     const QStringList counts = option("--counts", "10000,100000").split(',', Qt::SkipEmptyParts);
     const int dropCount = option("--drop", "10000").toInt();
+    const int growCount = option("--grow", "200000").toInt();
     const std::string self = bench::selfPath();
     int status = 0;
     for (const QString& countText : counts) {
@@ -325,6 +378,32 @@ int main(int argc, char** argv)
         std::fflush(stdout);
         if (t.firstRows >= 200 || t.longestGap > 50)
             status = 2;
+    }
+    if (growCount > 0) {
+        const std::string dir = QStringLiteral("%1/grow-%2").arg(work).arg(growCount).toStdString();
+        const std::string out = (work + "/times.txt").toStdString();
+        const std::string count = std::to_string(growCount);
+        std::map<std::string, std::vector<std::pair<bench::Run, Times>>> results;
+        for (int run = 0; run < runs; ++run) {
+            for (const char* peer : {"grow-ours", "grow-qfsm"}) {
+                results[peer].push_back({bench::measure(peer, {self, "--peer", peer, "--dir", dir, "--count", count,
+                                                               "--out", out}),
+                                         readTimes(out)});
+            }
+        }
+        std::printf("\na shown folder filling with %d files, median of %d interleaved runs\n", growCount, runs);
+        std::printf("%-18s %9s %11s %11s %9s %9s\n", "peer", "wall s", "first ms", "all ms", "gap ms", "peak MB");
+        for (auto& [name, list] : results) {
+            std::sort(list.begin(), list.end(),
+                      [](const auto& a, const auto& b) { return a.second.longestGap < b.second.longestGap; });
+            const auto& [r, t] = list[list.size() / 2];
+            std::printf("%-18s %9.3f %11.1f %11.1f %9.1f %9.1f%s\n", name.c_str(), r.seconds, t.firstRows, t.allRows,
+                        t.longestGap, r.peakMB, r.ok ? "" : "  (failed)");
+            if (name == "grow-ours" && (t.longestGap > 50 || !r.ok))
+                status = 2;
+        }
+        std::printf("longest gap target <= 50 ms\n");
+        std::fflush(stdout);
     }
     return status;
 }

@@ -1,6 +1,7 @@
 #include "CRecursiveBuildingDialog.h"
 
 #include "CRecursiveFileWalker.h"
+#include "LocalFileName.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -14,6 +15,19 @@ namespace {
 
 // The fields change at most this often, however fast files are found.
 constexpr qint64 kFieldIntervalMs = 40;
+// The message names this many of what could not be read, then counts the rest.
+constexpr int kNotReadShown = 20;
+// A path longer than this is shown with its middle left out.
+constexpr int kShownPathLength = 240;
+
+QString shownPath(const QString& path)
+{
+    const QString text = LocalFileName::Display(path);
+    if (text.size() <= kShownPathLength)
+        return text;
+    const int tail = kShownPathLength * 2 / 3;
+    return text.left(kShownPathLength - tail) + QStringLiteral("...") + text.right(tail);
+}
 
 } // namespace
 
@@ -66,6 +80,8 @@ std::vector<DragDropFileItem> CRecursiveBuildingDialog::Run(const std::vector<Dr
     m_cancel = false;
     m_records.clear();
     m_walking = true;
+    m_notReadShown.clear();
+    m_notReadCount = 0;
     SetTotalFiles(0);
     m_worker = std::thread([this, roots] {
         QElapsedTimer shown;
@@ -82,7 +98,12 @@ std::vector<DragDropFileItem> CRecursiveBuildingDialog::Run(const std::vector<Dr
                 },
                 Qt::QueuedConnection);
         };
-        std::vector<DragDropFileItem> found = CRecursiveFileWalker::Walk(roots, m_cancel, progress);
+        // The GUI thread reads the list only after the walk has ended.
+        auto notRead = [this](const QString& folder, const QString& name, const QString& reason) {
+            if (m_notReadCount++ < kNotReadShown)
+                m_notReadShown << QStringLiteral("%1: %2").arg(shownPath(folder + name), reason);
+        };
+        std::vector<DragDropFileItem> found = CRecursiveFileWalker::Walk(roots, m_cancel, progress, notRead);
         QMetaObject::invokeMethod(
             this,
             [this, found = std::move(found)]() mutable {
@@ -95,6 +116,18 @@ std::vector<DragDropFileItem> CRecursiveBuildingDialog::Run(const std::vector<Dr
     if (m_worker.joinable())
         m_worker.join();
     return std::move(m_records);
+}
+
+QString CRecursiveBuildingDialog::NotReadReport() const
+{
+    if (m_notReadCount == 0)
+        return {};
+    QString text = QStringLiteral("Some files or folders could not be read and are not built:");
+    for (const QString& line : m_notReadShown)
+        text += QLatin1Char('\n') + line;
+    if (m_notReadCount > m_notReadShown.size())
+        text += QStringLiteral("\nand %1 more.").arg(m_notReadCount - m_notReadShown.size());
+    return text;
 }
 
 void CRecursiveBuildingDialog::finishWalk()

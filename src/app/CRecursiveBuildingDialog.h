@@ -3,6 +3,7 @@
 #include "DragDropFileItem.h"
 
 #include <QDialog>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -26,6 +27,13 @@ public:
     // Walks `roots` (a snapshot taken on the GUI thread) and returns the
     // files found, all of them or those found until Cancel.
     std::vector<DragDropFileItem> Run(const std::vector<DragDropFileItem>& roots);
+
+    // What the last walk could not read, for the build's message: the
+    // first few as "path: reason", and how many there were.
+    const QStringList& NotReadShown() const { return m_notReadShown; }
+    int NotReadCount() const { return m_notReadCount; }
+    // The message naming them; empty when the walk read everything.
+    QString NotReadReport() const;
 
     bool IsCancelled() const { return m_cancel.load(); }
     QLabel* CurrentFileField() const { return m_currentFile; }
@@ -51,4 +59,6 @@ private:
     std::thread m_worker;
     std::vector<DragDropFileItem> m_records;
     bool m_walking = false;
+    QStringList m_notReadShown; // written by the worker while it walks
+    int m_notReadCount = 0;
 };

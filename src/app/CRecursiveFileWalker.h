@@ -9,19 +9,35 @@
 #include <vector>
 
 // The recursive walk of a build's sources: every file of a folder and of
-// the folders below it, depth first in the order the disk lists them
-// (each folder's files before its subfolders), dot names left out. A
-// folder is never entered twice, so links that loop end. Touches no
-// widget: it runs on a worker over a snapshot taken on the GUI thread.
+// the folders below it, depth first in name order
+// (each folder's files before its subfolders), dot names left out. Touches
+// no widget: it runs on a worker over a snapshot taken on the GUI thread.
+//
+// Each folder is opened from its parent's descriptor and the path is built
+// as the walk descends, so the work grows with the number of entries, not
+// with their depth. Links are followed, but a folder (device, inode) is
+// entered at most once per walk, so link loops end; the depth is bounded.
+// Only regular files are taken (a FIFO or device is never a source). What
+// cannot be read is reported, never dropped: a folder that cannot be
+// opened, a folder nested too deeply, and a file whose path is longer than
+// the system lets a program open by its path.
 class CRecursiveFileWalker
 {
 public:
+    static constexpr int kMaxDepth = 32768;
+
     // Called for every file taken, with the number taken so far.
     using Progress = std::function<void(const QString& path, int total)>;
+    // Called for every file or folder that could not be taken, and why: a
+    // file as its folder's path (with its "/") and its name, a folder as
+    // its path and an empty name. The folder's path is the walk's own: a
+    // deep tree's files are named without a copy of it each.
+    using NotRead = std::function<void(const QString& folder, const QString& name, const QString& reason)>;
 
     // Folder records among `roots` are walked; file records are taken as
     // they are (rotation kept). Stops at the next file once `cancel` is
     // set; what was taken until then is returned.
     static std::vector<DragDropFileItem> Walk(const std::vector<DragDropFileItem>& roots,
-                                              const std::atomic<bool>& cancel, const Progress& progress = {});
+                                              const std::atomic<bool>& cancel, const Progress& progress = {},
+                                              const NotRead& notRead = {});
 };

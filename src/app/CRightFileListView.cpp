@@ -265,6 +265,14 @@ bool CRightFileListView::RunRecursiveReading(bool allItems, QWidget* owner)
     }
     CRecursiveBuildingDialog dialog(owner);
     SetRecursiveItems(dialog.Run(roots));
+    if (const QString report = dialog.NotReadReport(); !report.isEmpty()) {
+        // The files that were read are still built.
+        MessageRequest request;
+        request.text = report;
+        request.caption = QStringLiteral("Recursive Building");
+        request.icon = MessageIcon::Warning;
+        CMessageBox::Show(owner, request);
+    }
     return true;
 }
 

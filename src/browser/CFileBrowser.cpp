@@ -76,6 +76,9 @@ CFileBrowser::CFileBrowser(QObject* parent)
     });
     connect(m_listing, &CFolderListingModel::loaded, this, &CFileBrowser::listingLoaded);
     connect(m_listing, &CFolderListingModel::renameRequested, this, &CFileBrowser::RenameRow);
+    // Told while the shell model removes rows: navigated once that is over.
+    connect(m_listing, &CFolderListingModel::folderGone, this, &CFileBrowser::showNearestExisting,
+            Qt::QueuedConnection);
     // Rows come and go in many ranges at once (a merge): the counts, which
     // go over every row, are taken once after them.
     m_countsTimer.setSingleShot(true);
@@ -119,7 +122,10 @@ CFileBrowser::CFileBrowser(QObject* parent)
     });
     connect(&m_watcher, &CFolderWatcher::folderChanged, this, [this](const QString& path) {
         m_changed.insert(path);
-        m_mergeTimer.start();
+        // Not restarted by each change: a folder that keeps filling is merged
+        // while it fills, not only once it has stopped.
+        if (!m_mergeTimer.isActive())
+            m_mergeTimer.start();
     });
     m_mergeTimer.setSingleShot(true);
     m_mergeTimer.setInterval(150);
@@ -235,7 +241,8 @@ void CFileBrowser::RefreshAll()
         Navigate(QString());
         return;
     }
-    const QString current = m_listing->CurrentFolder();
+    // A folder that has gone is left for its nearest existing parent.
+    const QString current = m_listing->LastFolder();
     const int focused = m_list->FocusedSelectedRow();
     if (m_listing->rowCount() > 0)
         m_selectAfterLoad = m_listing->Item(focused >= 0 ? focused : 0).FileName;
@@ -247,7 +254,7 @@ void CFileBrowser::RefreshAll()
             m_keepSelected.second << m_listing->Item(row).FileName;
     }
     const QString existing = nearestExistingFolder(current);
-    if (existing == current) {
+    if (existing == current && m_listing->CurrentFolder() == current) {
         m_model->ReloadFolder(m_listing->SourceFolder());
     } else {
         const QModelIndex parent = loadedIndexOfPath(existing);
@@ -473,12 +480,26 @@ void CFileBrowser::mergeChangedFolders()
 {
     const QSet<QString> changed = std::exchange(m_changed, {});
     for (const QString& path : changed) {
-        if (path == m_listing->CurrentFolder())
+        if (path == m_listing->CurrentFolder() && !LocalFileName::IsFolder(path))
+            showNearestExisting(path);
+        else if (path == m_listing->CurrentFolder())
             m_model->MergeFolder(m_listing->SourceFolder());
         const QModelIndex index = loadedIndexOfPath(path);
         if (index.isValid() && index != m_listing->SourceFolder())
             m_model->MergeFolder(index);
     }
+}
+
+void CFileBrowser::showNearestExisting(const QString& gone)
+{
+    const QString existing = nearestExistingFolder(gone);
+    if (m_pending == existing || (m_listing->CurrentFolder() == existing && !existing.isEmpty()))
+        return; // on its way there, or there already
+    const QModelIndex parent = loadedIndexOfPath(existing);
+    if (parent.isValid() && !existing.isEmpty())
+        m_model->MergeFolder(parent); // the tree drops what has gone
+    m_selectAfterLoad.clear();
+    Navigate(existing);
 }
 
 void CFileBrowser::CopySelection(bool cut)

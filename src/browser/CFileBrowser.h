@@ -117,6 +117,9 @@ private:
     void listingLoaded();
     void watch(const QString& folder);
     void mergeChangedFolders();
+    // The shown folder has gone from the disk: its nearest existing parent
+    // is shown instead (Computer when none is).
+    void showNearestExisting(const QString& gone);
     QModelIndex loadedIndexOfPath(const QString& path) const;
     void showError(const QString& text, const QString& caption = QStringLiteral("Error"));
     void copyFilterFromDialog();

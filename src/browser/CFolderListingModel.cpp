@@ -264,6 +264,7 @@ void CFolderListingModel::SetFolder(const QModelIndex& sourceFolder)
 {
     m_folder = m_source->Node(sourceFolder);
     m_computer = m_folder->IsComputer();
+    m_lastFolder = m_computer ? QString() : m_folder->Item.FullPath;
     m_parentItem.FullPath = m_computer ? QString() : QFileInfo(m_folder->Item.FullPath).path();
     rebuild();
     if (m_source->canFetchMore(sourceFolder))
@@ -632,6 +633,7 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
             m_folder = nullptr;
             rowsChanged();
             endResetModel();
+            emit folderGone(m_lastFolder);
             return;
         }
     }

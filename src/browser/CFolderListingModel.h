@@ -52,8 +52,10 @@ public:
     // reads its PDF information in the background.
     void SetFolder(const QModelIndex& sourceFolder);
     QModelIndex SourceFolder() const;
-    // The folder shown; empty for Computer.
+    // The folder shown; empty for Computer, and once it has gone.
     QString CurrentFolder() const;
+    // The folder shown last, kept after it has gone; empty for Computer.
+    QString LastFolder() const { return m_lastFolder; }
     bool IsComputer() const { return m_computer; }
     // The folder has arrived whole and its rows are in the active column's order.
     bool IsLoaded() const;
@@ -108,6 +110,8 @@ signals:
     void renameRequested(int row, const QString& newName);
     // Every PDF file of the folder has its information.
     void pdfInfoFinished();
+    // The shown folder (or one above it) has left the shell model: the list is empty.
+    void folderGone(const QString& path);
 
 private:
     struct SortJob;
@@ -147,6 +151,7 @@ private:
     CShellItemModel* m_source;
     const ShellNode* m_folder = nullptr;
     bool m_computer = false;
+    QString m_lastFolder;
     std::vector<const ShellNode*> m_rows; // nullptr stands for ".."
     DragDropFileItem m_parentItem;
     mutable std::vector<int> m_rowOfSource;

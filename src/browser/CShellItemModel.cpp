@@ -204,10 +204,17 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
         node->State = ShellNode::FetchState::Running;
     const ShellItemIdList idList = node->IdList;
     const ShellVolume::Kind kind = node->VolumeKind;
-    m_workers.start([this, serial, cancel, idList, kind, merge] {
+    // A merge compares with the last listing on the worker: the GUI thread
+    // then links in only what arrived, in batches, and touches only what
+    // changed or went, however large the folder.
+    const std::shared_ptr<const ListedEntries> previous = merge ? m_listed.value(serial) : nullptr;
+    m_workers.start([this, serial, cancel, idList, kind, merge, previous] {
         CFinderWorker::LowerThisThreadsPriorityOnce();
+        auto result = std::make_shared<ListingResult>();
+        result->compared = previous != nullptr;
+        auto listed = std::make_shared<ListedEntries>();
         auto pending = std::make_shared<std::vector<ShellChild>>();
-        int limit = merge ? INT_MAX : kFirstBatch;
+        int limit = merge ? (previous ? kLaterBatch : INT_MAX) : kFirstBatch;
         auto post = [&] {
             // The nodes are made here, so that the GUI thread only links them in.
             auto nodes = std::make_shared<NodeBatch>();
@@ -224,19 +231,39 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
             pending->clear();
             limit = kLaterBatch;
         };
-        const bool ok = ShellNamespace::ListChildren(
+        const auto take = [&](ShellChild& child) {
+            const ListedEntry entry{child.Size, child.LastWriteTime, child.Attributes};
+            listed->insert(child.DisplayName, entry);
+            const auto before = previous ? previous->constFind(child.DisplayName) : ListedEntries::const_iterator();
+            if (!previous || before == previous->constEnd())
+                pending->push_back(std::move(child));
+            else if (before->Size != entry.Size || before->LastWriteTime != entry.LastWriteTime
+                     || before->Attributes != entry.Attributes)
+                result->changed.push_back(std::move(child));
+        };
+        result->ok = ShellNamespace::ListChildren(
             idList, true,
             [&](std::vector<ShellChild>&& batch) {
-                std::move(batch.begin(), batch.end(), std::back_inserter(*pending));
+                for (ShellChild& child : batch)
+                    take(child);
                 if (static_cast<int>(pending->size()) >= limit)
                     post();
             },
             cancel.get(), 512);
-        ChildBatch rest = merge ? pending : std::make_shared<std::vector<ShellChild>>();
-        if (!merge && !pending->empty())
+        if (merge && !previous) {
+            result->all = std::move(*pending);
+        } else if (!pending->empty()) {
             post();
+        }
+        if (previous) {
+            for (auto it = previous->constBegin(); it != previous->constEnd(); ++it) {
+                if (!listed->contains(it.key()))
+                    result->gone << it.key();
+            }
+        }
+        result->listed = std::move(listed);
         QMetaObject::invokeMethod(
-            this, [this, serial, ok, rest, merge] { finishListing(serial, ok, *rest, merge); }, Qt::QueuedConnection);
+            this, [this, serial, result, merge] { finishListing(serial, result, merge); }, Qt::QueuedConnection);
     });
 }
 
@@ -262,20 +289,25 @@ void CShellItemModel::receiveBatch(quint64 serial, NodeBatch children, const QSt
         m_pdfPool->Add(pdfPaths);
 }
 
-void CShellItemModel::finishListing(quint64 serial, bool ok, const std::vector<ShellChild>& merged, bool merge)
+void CShellItemModel::finishListing(quint64 serial, const std::shared_ptr<ListingResult>& result, bool merge)
 {
     ShellNode* node = m_listing.take(serial);
     m_cancel.remove(serial);
     if (!node)
         return;
-    if (merge)
-        applyMerge(node, merged);
+    m_listed.insert(serial, result->listed);
+    if (merge && result->compared)
+        applyChanges(node, *result);
+    else if (merge)
+        applyMerge(node, result->all);
     node->State = ShellNode::FetchState::Done;
-    node->Unreadable = !ok;
+    node->Unreadable = !result->ok;
     if (merge && node == m_pdfFolder)
         ReadPdfInfo(IndexOf(node));
     probeSubfolders(node);
     emit folderLoaded(IndexOf(node));
+    if (m_mergeAgain.remove(serial))
+        MergeFolder(IndexOf(node));
 }
 
 void CShellItemModel::probeSubfolders(ShellNode* node)
@@ -331,7 +363,6 @@ void CShellItemModel::applyMerge(ShellNode* node, const std::vector<ShellChild>&
     QHash<QString, const ShellChild*> now;
     for (const ShellChild& child : children)
         now.insert(child.DisplayName, &child);
-    const QModelIndex parentIndex = IndexOf(node);
     // Gone entries, removed in contiguous ranges from the end so the rows
     // before stay valid.
     const auto gone = [&](int row) { return !now.contains(node->Children[static_cast<size_t>(row)]->Item.FileName); };
@@ -341,17 +372,7 @@ void CShellItemModel::applyMerge(ShellNode* node, const std::vector<ShellChild>&
         int first = last;
         while (first > 0 && gone(first - 1))
             --first;
-        beginRemoveRows(parentIndex, first, last);
-        const auto begin = node->Children.begin() + first;
-        const auto end = node->Children.begin() + last + 1;
-        for (auto child = begin; child != end; ++child) {
-            forget(child->get());
-            node->ByName.remove((*child)->Item.FileName);
-        }
-        node->Children.erase(begin, end);
-        for (size_t i = static_cast<size_t>(first); i < node->Children.size(); ++i)
-            node->Children[i]->Row = static_cast<int>(i);
-        endRemoveRows();
+        removeRange(node, first, last);
         last = first;
     }
     NodeBatch added;
@@ -362,13 +383,8 @@ void CShellItemModel::applyMerge(ShellNode* node, const std::vector<ShellChild>&
             added.push_back(prepareNode(node->IdList, node->VolumeKind, child));
             if (isPdfFile(added.back()->Item))
                 pdfPaths << child.Path;
-        } else if (!sameEntry(existing->Item, child)) {
-            existing->Item.Size = child.Size;
-            existing->Item.LastWriteTime = child.LastWriteTime;
-            existing->Item.Attributes = child.Attributes;
-            existing->InfoRead = false;
-            const QModelIndex changed = IndexOf(existing);
-            emit dataChanged(changed, changed);
+        } else {
+            updateEntry(existing, child);
         }
     }
     m_listing.insert(node->Serial, node);
@@ -376,11 +392,61 @@ void CShellItemModel::applyMerge(ShellNode* node, const std::vector<ShellChild>&
     m_listing.remove(node->Serial);
 }
 
+void CShellItemModel::applyChanges(ShellNode* node, const ListingResult& result)
+{
+    std::vector<int> rows;
+    for (const QString& name : result.gone) {
+        if (const ShellNode* child = node->ByName.value(name))
+            rows.push_back(child->Row);
+    }
+    std::sort(rows.begin(), rows.end());
+    for (size_t end = rows.size(); end > 0;) {
+        size_t begin = end - 1;
+        while (begin > 0 && rows[begin - 1] == rows[begin] - 1)
+            --begin;
+        removeRange(node, rows[begin], rows[end - 1]);
+        end = begin;
+    }
+    for (const ShellChild& child : result.changed) {
+        if (ShellNode* existing = node->ByName.value(child.DisplayName))
+            updateEntry(existing, child);
+    }
+}
+
+void CShellItemModel::removeRange(ShellNode* node, int first, int last)
+{
+    beginRemoveRows(IndexOf(node), first, last);
+    const auto begin = node->Children.begin() + first;
+    const auto end = node->Children.begin() + last + 1;
+    for (auto child = begin; child != end; ++child) {
+        forget(child->get());
+        node->ByName.remove((*child)->Item.FileName);
+    }
+    node->Children.erase(begin, end);
+    for (size_t i = static_cast<size_t>(first); i < node->Children.size(); ++i)
+        node->Children[i]->Row = static_cast<int>(i);
+    endRemoveRows();
+}
+
+void CShellItemModel::updateEntry(ShellNode* existing, const ShellChild& child)
+{
+    if (sameEntry(existing->Item, child))
+        return;
+    existing->Item.Size = child.Size;
+    existing->Item.LastWriteTime = child.LastWriteTime;
+    existing->Item.Attributes = child.Attributes;
+    existing->InfoRead = false;
+    const QModelIndex changed = IndexOf(existing);
+    emit dataChanged(changed, changed);
+}
+
 void CShellItemModel::forget(ShellNode* node)
 {
     if (auto cancel = m_cancel.take(node->Serial))
         *cancel = true;
     m_listing.remove(node->Serial);
+    m_listed.remove(node->Serial);
+    m_mergeAgain.remove(node->Serial);
     m_probing.remove(node->Serial);
     if (auto cancel = m_probeCancel.take(node->Serial))
         *cancel = true;
@@ -407,6 +473,8 @@ void CShellItemModel::removeChildren(ShellNode* node)
 void CShellItemModel::MergeFolder(const QModelIndex& folder)
 {
     ShellNode* node = Node(folder);
+    if (node->State == ShellNode::FetchState::Done && m_listing.contains(node->Serial))
+        m_mergeAgain.insert(node->Serial); // what changes now may be after its listing
     if (node->State != ShellNode::FetchState::Done || m_listing.contains(node->Serial))
         return;
     startListing(node, true);
@@ -420,6 +488,8 @@ void CShellItemModel::ReloadFolder(const QModelIndex& folder)
     if (auto cancel = m_cancel.take(node->Serial))
         *cancel = true;
     m_listing.remove(node->Serial);
+    m_listed.remove(node->Serial);
+    m_mergeAgain.remove(node->Serial);
     const bool readingPdf = node == m_pdfFolder;
     removeChildren(node);
     node->State = ShellNode::FetchState::None;

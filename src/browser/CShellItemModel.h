@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QSet>
 #include <QThreadPool>
 
 #include <atomic>
@@ -65,6 +66,22 @@ signals:
 
 private:
     struct Fetch;
+    // An entry as the last listing of its folder found it.
+    struct ListedEntry {
+        quint64 Size = 0;
+        QDateTime LastWriteTime;
+        quint32 Attributes = 0;
+    };
+    using ListedEntries = QHash<QString, ListedEntry>;
+    // What a listing found besides the children it hands over in batches.
+    struct ListingResult {
+        bool ok = false;
+        std::shared_ptr<const ListedEntries> listed; // every entry, by name
+        bool compared = false; // a merge compared with the last listing's entries:
+        std::vector<ShellChild> changed; // entries whose size, time or kind changed
+        QStringList gone; // names no longer there
+        std::vector<ShellChild> all; // a merge without that comparison: every entry
+    };
     void startListing(ShellNode* node, bool merge);
     using NodeBatch = std::vector<std::unique_ptr<ShellNode>>;
     // A node of a listed child, made on a worker; its parent and serial are
@@ -73,8 +90,12 @@ private:
                                                   const ShellChild& child);
     // Links a batch of listed children in; `pdfPaths`: those of its files named as PDF files.
     void receiveBatch(quint64 serial, NodeBatch children, const QStringList& pdfPaths);
-    void finishListing(quint64 serial, bool ok, const std::vector<ShellChild>& merged, bool merge);
+    void finishListing(quint64 serial, const std::shared_ptr<ListingResult>& result, bool merge);
     void applyMerge(ShellNode* node, const std::vector<ShellChild>& children);
+    // A merge's result where the worker compared: only what changed is touched.
+    void applyChanges(ShellNode* node, const ListingResult& result);
+    void removeRange(ShellNode* node, int first, int last);
+    void updateEntry(ShellNode* existing, const ShellChild& child);
     void removeChildren(ShellNode* node);
     // Asks, on a worker, whether each local child folder of `node` that is
     // not listed yet holds a folder.
@@ -86,6 +107,8 @@ private:
     std::unique_ptr<ShellNode> m_root;
     QHash<quint64, ShellNode*> m_listing; // folders being listed, by serial
     QHash<quint64, std::shared_ptr<std::atomic<bool>>> m_cancel;
+    QHash<quint64, std::shared_ptr<const ListedEntries>> m_listed; // the last listing's entries, by serial
+    QSet<quint64> m_mergeAgain; // folders that changed again while being merged
     QHash<quint64, ShellNode*> m_probing; // folders whose children are probed, by serial
     QHash<quint64, std::shared_ptr<std::atomic<bool>>> m_probeCancel;
     quint64 m_nextSerial = 1;

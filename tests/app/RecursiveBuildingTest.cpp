@@ -25,7 +25,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +127,143 @@ TEST(CRecursiveFileWalker, KeepsNamesThatAreNotUtf8)
     paths.sort();
     expected.sort();
     EXPECT_EQ(paths, expected);
+}
+
+// A chain of folders "d" under `root`, `depth` deep, with the file "f<level>"
+// of 1 + level % 7 bytes in each. Its paths pass PATH_MAX, so it is made
+// and removed one name at a time from a folder's descriptor.
+class DeepTree
+{
+public:
+    DeepTree(const QString& root, int depth)
+        : m_root(LocalFileName::Encode(root))
+    {
+        int fd = ::open(m_root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; fd >= 0 && level < depth; ++level) {
+            const QByteArray name = "f" + QByteArray::number(level);
+            const int file = ::openat(fd, name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+            const QByteArray bytes(1 + level % 7, 'x');
+            made += file >= 0 && ::write(file, bytes.constData(), size_t(bytes.size())) == bytes.size();
+            ::close(file);
+            const int below = ::mkdirat(fd, "d", 0700) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+            ::close(fd);
+            fd = below;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    // Lifts the second level up, one step at a time, and removes the first.
+    ~DeepTree()
+    {
+        const int root = ::open(m_root.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; root >= 0; ++level) {
+            const int top = ::openat(root, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (top < 0)
+                break;
+            const bool deeper = ::renameat(top, "d", root, "next") == 0;
+            ::unlinkat(top, ("f" + QByteArray::number(level + 1)).constData(), 0);
+            ::close(top);
+            ::unlinkat(root, "d", AT_REMOVEDIR);
+            if (!deeper || ::renameat(root, "next", root, "d") != 0)
+                break;
+        }
+        ::close(root);
+    }
+    int made = 0;
+
+private:
+    QByteArray m_root;
+};
+
+// Fault guarded: the walk took a canonical path of every folder on an ever
+// longer path (136 s for 10,000 levels) and dropped, without a word, the
+// files whose paths passed PATH_MAX.
+TEST(CRecursiveFileWalker, ReadsATenThousandLevelTreeQuicklyAndNamesWhatItCannotTake)
+{
+    TempDir dir;
+    const QString root = dir.makeDir("deep");
+    constexpr int kDepth = 10000;
+    DeepTree tree(root, kDepth);
+    ASSERT_EQ(tree.made, kDepth);
+    std::atomic<bool> cancel{false};
+    QStringList tooLong;
+    QElapsedTimer clock;
+    clock.start();
+    const std::vector<DragDropFileItem> found =
+        CRecursiveFileWalker::Walk({folderRecord(root)}, cancel, {},
+                                   [&](const QString& folder, const QString& name, const QString& reason) {
+                                       EXPECT_TRUE(reason.contains("longer than")) << reason.toStdString();
+                                       EXPECT_GE(folder.size() + name.size(), PATH_MAX); // the names are ASCII
+                                       tooLong << name;
+                                   });
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kBoundMs = 6000; // the sanitizers slow every call several times over
+#else
+    constexpr qint64 kBoundMs = 2000;
+#endif
+    EXPECT_LT(clock.elapsed(), kBoundMs); // a generous bound: it was 136 s
+    std::vector<bool> seen(kDepth, false);
+    QString expectedPath = root + u'/';
+    for (const DragDropFileItem& item : found) {
+        const int level = item.FileName.mid(1).toInt();
+        ASSERT_EQ(item.FullPath, expectedPath + item.FileName);
+        EXPECT_EQ(item.Size, quint64(1 + level % 7));
+        seen[size_t(level)] = true;
+        expectedPath += QStringLiteral("d/");
+    }
+    EXPECT_TRUE(LocalFileName::IsFile(found.back().FullPath));
+    for (const QString& name : std::as_const(tooLong))
+        seen[size_t(name.mid(1).toInt())] = true;
+    EXPECT_GT(found.size(), 1000u);
+    EXPECT_EQ(found.size() + size_t(tooLong.size()), size_t(kDepth));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), kDepth);
+}
+
+// Fault guarded: a folder whose subfolders wait keeps its descriptor; a deep
+// tree that branches at every level must not run out of descriptors.
+TEST(CRecursiveFileWalker, BranchingDeepTreeIsReadWhole)
+{
+    TempDir dir;
+    constexpr int kDepth = 400;
+    QString folder = dir.makeDir("branch");
+    const QString root = folder;
+    for (int level = 0; level < kDepth; ++level) {
+        ASSERT_TRUE(QDir(folder).mkpath("b"));
+        QFile leaf(folder + "/b/leaf" + QString::number(level));
+        ASSERT_TRUE(leaf.open(QIODevice::WriteOnly));
+        leaf.write("x");
+        folder += "/a";
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    std::atomic<bool> cancel{false};
+    QStringList notRead;
+    const std::vector<DragDropFileItem> found = CRecursiveFileWalker::Walk(
+        {folderRecord(root)}, cancel, {},
+        [&](const QString& folder, const QString& name, const QString&) { notRead << folder + name; });
+    EXPECT_TRUE(notRead.isEmpty()) << notRead.first().toStdString();
+    ASSERT_EQ(found.size(), size_t(kDepth));
+    // Depth first: the deepest leaf comes first, the top one last.
+    EXPECT_EQ(found.front().FileName, "leaf" + QString::number(kDepth - 1));
+    EXPECT_EQ(found.back().FullPath, root + "/b/leaf0");
+    for (const DragDropFileItem& item : found)
+        EXPECT_TRUE(LocalFileName::IsFile(item.FullPath)) << item.FullPath.toStdString();
+}
+
+// The build's message names what the walk could not take; the rest is built.
+TEST(CRecursiveBuildingDialog, ReportsWhatTheWalkCouldNotRead)
+{
+    TempDir dir;
+    const QString root = dir.makeDir("deep");
+    DeepTree tree(root, 2100);
+    CRecursiveBuildingDialog dialog;
+    const std::vector<DragDropFileItem> found = dialog.Run({folderRecord(root)});
+    EXPECT_EQ(found.size() + size_t(dialog.NotReadCount()), 2100u);
+    const QString report = dialog.NotReadReport();
+    EXPECT_TRUE(report.startsWith("Some files or folders could not be read and are not built:\n"))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains("its path is longer than 4095 bytes")) << report.toStdString();
+    EXPECT_TRUE(report.endsWith(QStringLiteral("and %1 more.").arg(dialog.NotReadCount() - 20)))
+        << report.toStdString();
 }
 
 TEST(CRecursiveBuildingDialog, CloseBoxActsAsCancelAndTheDialogEndsWithTheWalk)

@@ -16,12 +16,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <deque>
 
@@ -306,6 +312,74 @@ TEST_F(BrowserTest, OutsideChangesMergeInKeepingTheUsersOrder)
     for (int row = 0; row < listing()->rowCount(); ++row)
         after << listing()->Item(row).FileName;
     EXPECT_EQ(after, before);
+}
+
+// Fault guarded: the shown folder deleted from outside left an empty list
+// with no word, and Refresh then went to Computer.
+TEST_F(BrowserTest, TheShownFolderDeletedOutsideGivesWayToItsNearestExistingParent)
+{
+    CAddressBar* bar = browser->AddressBar();
+    const auto treeShows = [&](const QString& path) {
+        return browser->Model()->Node(browser->Tree()->CurrentSourceIndex())->Item.FullPath == path;
+    };
+    const QString deeper = fixture.dir().makeDir("gone/deeper");
+    for (const char* folder : {"again0/inner", "again400/inner"})
+        fixture.dir().makeDir(folder);
+    go(deeper);
+    ASSERT_TRUE(QDir(fixture.filePath("gone")).removeRecursively());
+    ASSERT_TRUE(shows(fixture.path(), 3000)) << listing()->CurrentFolder().toStdString();
+    EXPECT_EQ(bar->GetHistoryCombo()->currentText(), fixture.path());
+    EXPECT_TRUE(treeShows(fixture.path()));
+    EXPECT_TRUE(waitUntil(
+        [&] { return !browser->Model()->ChildNamed(browser->Tree()->CurrentSourceIndex(), "gone").isValid(); }));
+    EXPECT_GE(listing()->RowOfName("sub"), 0);
+
+    // Refresh (F5) once the folder has gone, before or after the list has heard of it.
+    for (int wait : {0, 400}) {
+        const QString again = fixture.filePath(QStringLiteral("again%1").arg(wait));
+        go(again + "/inner");
+        ASSERT_TRUE(QDir(again).removeRecursively());
+        QTest::qWait(wait);
+        key(Qt::Key_F5);
+        ASSERT_TRUE(shows(fixture.path(), 3000)) << wait;
+        EXPECT_EQ(bar->GetHistoryCombo()->currentText(), fixture.path());
+        EXPECT_TRUE(treeShows(fixture.path()));
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// Fault guarded: a folder that filled with many files while shown came to
+// the view in one step, after the GUI thread had compared every entry.
+TEST_F(BrowserTest, ArrivalsInAFillingFolderComeInBatches)
+{
+    const QString folder = fixture.dir().makeDir("filling");
+    go(folder);
+    int largest = 0;
+    QObject::connect(listing(), &QAbstractItemModel::rowsInserted, listing(),
+            [&](const QModelIndex&, int first, int last) { largest = std::max(largest, last - first + 1); });
+    // Made while the window waits: the watcher then reports them all at once.
+    constexpr int kFiles = 12000;
+    const QByteArray base = QFile::encodeName(folder);
+    for (int i = 0; i < kFiles; ++i)
+        ::close(::open(base + "/f" + QByteArray::number(i) + ".jpg", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    qint64 longest = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start(10);
+    ASSERT_TRUE(waitUntil([&] { return listing()->rowCount() == kFiles + 1; }, 20000)) << listing()->rowCount();
+    EXPECT_LE(largest, 2048);
+    EXPECT_LT(longest, 1000) << "a generous bound under the sanitizers; the bench measures the real gaps";
+    // Every name once, after "..".
+    QSet<QString> names;
+    for (int row = 1; row < listing()->rowCount(); ++row)
+        names.insert(listing()->Item(row).FileName);
+    EXPECT_EQ(names.size(), kFiles);
 }
 
 TEST_F(BrowserTest, FilterViewModeAndHistorySurviveARestart)
