@@ -9,17 +9,26 @@
 // time; the exit status is 2 when one is missed. `--files 0` or
 // `--split-pages 0` leaves that half out. BENCH_BEFORE names another build
 // of this program, run as one more peer ("before") to compare two builds.
+// The row "window" runs the same job through the tools' progress dialog
+// (its worker, its progress and its closing message, offscreen, as the
+// window tests drive it); its target is at most 1.1 times the job's time.
 //
 //   merge_split [--files N] [--pages N] [--split-pages N] [--runs N] [--work DIR]
 //   merge_split --merge OUT.pdf SOURCE...     (ours alone, used by the above)
 //   merge_split --split OUTDIR SOURCE.pdf     (ours alone)
+//   merge_split --window-merge OUT.pdf SOURCE...  (ours through the dialog)
+//   merge_split --window-split OUTDIR SOURCE.pdf
 
 #include "BenchProcess.h"
 #include "CCreatingDestinationPDFFileDlg.h"
+#include "CMessageBox.h"
+#include "CPDFToolProgressDialog.h"
 #include "IPDFToolPage.h"
 #include "IToolProgressDialog.h"
 #include "PdfLib.h"
 #include "ToolJobState.h"
+
+#include <QApplication>
 
 #include <algorithm>
 #include <cstdio>
@@ -102,8 +111,7 @@ public:
     bool AskOwnerPassword(OwnerPasswordQuestion&) override { return false; }
 };
 
-// Ours: a tool job through the job object, as the tools window runs it.
-int runTool(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources)
+BenchPage benchPage(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources)
 {
     BenchPage page;
     page.kind = kind;
@@ -117,6 +125,18 @@ int runTool(PDFToolKind kind, const std::string& destination, const std::vector<
     page.options.DestinationLocation = QString::fromStdString(destination);
     page.options.SplitByPartCount = false;
     page.options.SplitPagesPerPart = 1;
+    return page;
+}
+
+bool allConverted(const ToolJobResult& result, const std::vector<std::string>& sources)
+{
+    return result.ConvertedCount == static_cast<int>(sources.size()) && result.ErrorCount == 0;
+}
+
+// Ours: a tool job through the job object alone.
+int runTool(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources)
+{
+    const BenchPage page = benchPage(kind, destination, sources);
     QuietDialog dialog(kind);
     NoPassword password;
     CCreatingDestinationPDFFileDlg job(nullptr, nullptr, false);
@@ -124,7 +144,21 @@ int runTool(PDFToolKind kind, const std::string& destination, const std::vector<
     job.SetSourceSelection(1);
     const ToolJobResult result = kind == PDFToolKind::Merge ? (job.SetupMergeJob(page), job.MergePdfFiles(dialog))
                                                             : (job.SetupSplitJob(page), job.SplitPdfFiles(dialog));
-    return result.ConvertedCount == static_cast<int>(sources.size()) && result.ErrorCount == 0 ? 0 : 1;
+    return allConverted(result, sources) ? 0 : 1;
+}
+
+// Ours: the same job through the tools' progress dialog, offscreen; the
+// closing message is answered as the window tests answer it.
+int runInWindow(int argc, char** argv, PDFToolKind kind, const std::string& destination,
+                const std::vector<std::string>& sources)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CMessageBox::SetResponderForTesting([](const MessageRequest&) { return MessageReply{MessageResult::Ok, false}; });
+    CPDFToolProgressDialog dialog(kind, nullptr);
+    const ToolJobResult result = dialog.RunJob(benchPage(kind, destination, sources), true);
+    CMessageBox::SetResponderForTesting(nullptr);
+    return allConverted(result, sources) ? 0 : 1;
 }
 
 // Splits a PDF file into one file a page with mutool's script runner:
@@ -227,12 +261,15 @@ bool meetsTargets(const char* title, const bench::Rounds& rounds, bool againstMu
     const bool small = ours.ok && (!qpdf.ok || double(ours.outputBytes) <= 1.05 * double(qpdf.outputBytes));
     const bool lean = ours.ok && ours.peakMB <= 64;
     const bool nearMutool = !againstMutool || (ours.ok && (!mutool.ok || ours.seconds <= 2 * mutool.seconds));
+    const bench::Run& window = rounds.median[4];
+    const bool windowNearJob = ours.ok && window.ok && window.seconds <= 1.1 * ours.seconds;
     std::printf("targets, %s: time <= qpdf's %s; size <= 1.05x qpdf's %s; peak <= 64 MB %s", title, fast ? "yes" : "NO",
                 small ? "yes" : "NO", lean ? "yes" : "NO");
     if (againstMutool)
         std::printf("; time <= 2x mutool's %s", nearMutool ? "yes" : "NO");
-    std::printf("\n");
-    return fast && small && lean && nearMutool;
+    std::printf("; window <= 1.1x the job's time %s (%.2fx)\n", windowNearJob ? "yes" : "NO",
+                ours.ok && window.ok ? window.seconds / ours.seconds : 0.0);
+    return fast && small && lean && nearMutool && windowNearJob;
 }
 
 bench::Rounds runMerge(const fs::path& work, const std::vector<std::string>& sources, long long pages, int times)
@@ -254,6 +291,9 @@ bench::Rounds runMerge(const fs::path& work, const std::vector<std::string>& sou
                                    {"qpdf", qpdf, prepare, check},
                                    {"pdftk", pdftk, prepare, check},
                                    {"mutool", mutool, prepare, check}};
+    std::vector<std::string> window = ours;
+    window[1] = "--window-merge";
+    tools.push_back({"window", window, prepare, check});
     if (const std::string before = bench::envOr("BENCH_BEFORE", ""); !before.empty()) {
         ours.front() = before;
         tools.push_back({"before", ours, prepare, check});
@@ -282,7 +322,8 @@ bench::Rounds runSplit(const fs::path& work, const fs::path& big, long long page
         {"mutool",
          {bench::envOr("BENCH_MUTOOL", "/usr/bin/mutool"), "run", script.string(), big.string(), parts.string()},
          prepare,
-         check}};
+         check},
+        {"window", {bench::selfPath(), "--window-split", parts.string(), big.string()}, prepare, check}};
     if (const std::string before = bench::envOr("BENCH_BEFORE", ""); !before.empty())
         tools.push_back({"before", {before, "--split", parts.string(), big.string()}, prepare, check});
     return bench::interleave(tools, times);
@@ -296,6 +337,10 @@ int main(int argc, char** argv)
         return runTool(PDFToolKind::Merge, argv[2], std::vector<std::string>(argv + 3, argv + argc));
     if (argc == 4 && std::strcmp(argv[1], "--split") == 0)
         return runTool(PDFToolKind::Split, argv[2], {argv[3]});
+    if (argc >= 3 && std::strcmp(argv[1], "--window-merge") == 0)
+        return runInWindow(argc, argv, PDFToolKind::Merge, argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    if (argc == 4 && std::strcmp(argv[1], "--window-split") == 0)
+        return runInWindow(argc, argv, PDFToolKind::Split, argv[2], {argv[3]});
 
     int files = 50;
     int pages = 20;

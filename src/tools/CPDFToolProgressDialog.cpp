@@ -6,6 +6,7 @@
 #include "CJobEventLoop.h"
 #include "CMessageBox.h"
 #include "COwnerPasswordPrompt.h"
+#include "CProgressCoalescer.h"
 #include "CProgressGroup.h"
 #include "IPDFToolPage.h"
 #include "PDFToolTexts.h"
@@ -54,6 +55,7 @@ CPDFToolProgressDialog::CPDFToolProgressDialog(PDFToolKind tool, QWidget* parent
     , m_tool(tool)
     , m_codes(ToolJobStateCodes::For(tool))
     , m_state(m_codes.Run, m_codes.Pause)
+    , m_progress(new CProgressCoalescer(this))
 {
     setWindowTitle(PDFToolPageCaption(tool));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -133,6 +135,7 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
 
 void CPDFToolProgressDialog::Finish()
 {
+    m_progress->Flush();
     m_finishing = true;
     accept();
     if (m_loop)
@@ -175,33 +178,31 @@ void CPDFToolProgressDialog::reject()
 
 void CPDFToolProgressDialog::SetFileRange(int maximum)
 {
-    QMetaObject::invokeMethod(
-        this, [this, maximum] { m_files->SetMaximum(maximum); }, Qt::QueuedConnection);
+    m_progress->Post(FileRangeKey, [this, maximum] { m_files->SetMaximum(maximum); });
 }
 
 void CPDFToolProgressDialog::ShowFiles(const ProgressLine& line)
 {
-    QMetaObject::invokeMethod(
-        this, [this, line] { m_files->Show(line.position, line.name, line.count, line.percent); },
-        Qt::QueuedConnection);
+    m_progress->Post(FilesKey, [this, line] { m_files->Show(line.position, line.name, line.count, line.percent); });
 }
 
 void CPDFToolProgressDialog::SetPageRange(int maximum)
 {
-    QMetaObject::invokeMethod(
-        this, [this, maximum] { m_pages->SetMaximum(maximum); }, Qt::QueuedConnection);
+    m_progress->Post(PageRangeKey, [this, maximum] { m_pages->SetMaximum(maximum); });
 }
 
 void CPDFToolProgressDialog::ShowPages(const ProgressLine& line)
 {
-    QMetaObject::invokeMethod(
-        this, [this, line] { m_pages->Show(line.position, line.name, line.count, line.percent); },
-        Qt::QueuedConnection);
+    m_progress->Post(PagesKey, [this, line] { m_pages->Show(line.position, line.name, line.count, line.percent); });
 }
 
 MessageReply CPDFToolProgressDialog::Ask(const MessageRequest& request)
 {
     MessageReply reply;
-    CallOnGuiThread([&] { reply = CMessageBox::Show(this, request); });
+    CallOnGuiThread([&] {
+        // The box shows over the job's latest state.
+        m_progress->Flush();
+        reply = CMessageBox::Show(this, request);
+    });
     return reply;
 }

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+class CProgressCoalescer;
 class CProgressGroup;
 class IPDFToolPage;
 class CJobEventLoop;
@@ -66,6 +67,9 @@ private:
     CJobState m_state;
     CJobEventLoop* m_loop = nullptr;
     bool m_finishing = false;
+    // The worker's progress, shown at a calm pace; the latest state at the end.
+    enum ProgressKey { FileRangeKey, FilesKey, PageRangeKey, PagesKey };
+    CProgressCoalescer* m_progress;
 
     CProgressGroup* m_files = nullptr;
     CProgressGroup* m_pages = nullptr;

@@ -1,4 +1,5 @@
 #include "CPDFToolProgressDialog.h"
+#include "CMessageBox.h"
 #include "COwnerPasswordDialog.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"
@@ -119,6 +120,24 @@ INSTANTIATE_TEST_SUITE_P(
                                      dialog.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
                                  }}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The closing message shows over the job's last state, however calm the
+// pace at which the progress is shown.
+TEST_F(ProgressDialogTest, ClosingMessageShowsOverTheLastState)
+{
+    arrangeMerge();
+    answerPasswordQuestions(QStringLiteral("secret"));
+    QStringList shownAtMessage;
+    CMessageBox::SetResponderForTesting([&](const MessageRequest& request) {
+        const QString files =
+            progress->findChild<QWidget*>(QStringLiteral("files"))->findChildren<QLabel*>().at(1)->text();
+        shownAtMessage = {request.text, files, pageCounter()};
+        return MessageReply{MessageResult::Ok, false};
+    });
+    click(&page(Page::MergerPage), "startAll");
+    EXPECT_EQ(shownAtMessage, (QStringList{QStringLiteral("Merging source PDF files successful!"), QStringLiteral("2/2"),
+                                           QStringLiteral("3/3")}));
+}
 
 TEST_F(ProgressDialogTest, EachJobHasAFreshDialogAndWorker)
 {

@@ -286,6 +286,7 @@ void CDocInfoFinderSearch::end()
     stopTimer();
     m_phase = FinderPhase::Stop;
     stopThreads();
+    m_progress.ShowLatest();
     emit finished(m_command == FinderCommandState::Cancel);
 }
 

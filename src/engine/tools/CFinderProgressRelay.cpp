@@ -10,30 +10,25 @@ CFinderProgressRelay::CFinderProgressRelay(QObject* parent)
 template <typename Change>
 void CFinderProgressRelay::update(Change change)
 {
-    std::lock_guard lock(m_mutex);
-    change(m_latest);
-    if (m_posted)
-        return;
-    m_posted = true;
-    QMetaObject::invokeMethod(
-        this, [this] { deliver(); }, Qt::QueuedConnection);
+    {
+        std::lock_guard lock(m_mutex);
+        change(m_latest);
+    }
+    m_pace.Post(0, [this] { deliver(); });
 }
 
-// The GUI thread never waits for a worker that holds the values (it may
-// have been preempted holding them): it tries again from the queue.
 void CFinderProgressRelay::deliver()
 {
     {
-        const std::unique_lock lock(m_mutex, std::try_to_lock);
-        if (!lock.owns_lock()) {
-            QMetaObject::invokeMethod(
-                this, [this] { deliver(); }, Qt::QueuedConnection);
-            return;
-        }
-        m_posted = false;
+        std::lock_guard lock(m_mutex);
         m_delivered = m_latest;
     }
     emit textsChanged(m_delivered);
+}
+
+void CFinderProgressRelay::ShowLatest()
+{
+    m_pace.Flush();
 }
 
 void CFinderProgressRelay::Reset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CProgressCoalescer.h"
 #include "IDocInfoFinderProgress.h"
 
 #include <QObject>
@@ -21,9 +22,10 @@ struct FinderProgressTexts {
 
 // Carries a search's progress from its worker threads to the GUI thread.
 // Texts and counters are coalesced: however often the workers write them,
-// at most one update waits in the GUI thread's queue and it carries the
-// latest values. Result calls are queued one for one, in order. Never
-// waits for the GUI thread, and the GUI thread never waits for a worker.
+// the GUI thread is told the latest values at most every
+// CProgressCoalescer::kIntervalMs. Result calls are queued one for one, in
+// order. Never waits for the GUI thread; the GUI thread waits for a worker
+// only while it copies the values.
 class CFinderProgressRelay : public QObject, public IDocInfoFinderProgress
 {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     const FinderProgressTexts& Texts() const { return m_delivered; }
     // GUI thread, between searches: every value back to its start.
     void Reset();
+    // GUI thread: delivers the latest values at once (the search's end).
+    void ShowLatest() override;
 
 signals:
     void textsChanged(const FinderProgressTexts& texts);
@@ -56,6 +60,6 @@ private:
 
     std::mutex m_mutex;
     FinderProgressTexts m_latest;
-    bool m_posted = false;
     FinderProgressTexts m_delivered;
+    CProgressCoalescer m_pace;
 };

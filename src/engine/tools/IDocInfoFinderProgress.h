@@ -26,4 +26,7 @@ public:
     // for each turn that found files, in found order.
     virtual void ClearResults() = 0;
     virtual void AppendResults(const QList<DragDropFileItem>& results) = 0;
+    // GUI thread, once the workers have ended: what is shown less often
+    // than it changes is shown as it stands now.
+    virtual void ShowLatest() { }
 };

@@ -4,6 +4,7 @@
 #include "CGuiThreadCall.h"
 #include "CJobEventLoop.h"
 #include "CMessageBox.h"
+#include "CProgressCoalescer.h"
 #include "CProgressGroup.h"
 #include "CSleepWatcher.h"
 #include "IBuildFileList.h"
@@ -32,6 +33,7 @@ CCreatingDestinationPDFFileView::CCreatingDestinationPDFFileView(CCreatingDestin
     , m_job(job)
     , m_fileList(fileList)
     , m_mainWindow(mainWindow)
+    , m_progress(new CProgressCoalescer(this))
 {
     setWindowTitle(QStringLiteral("Creating Destination PDF File"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -216,34 +218,38 @@ void CCreatingDestinationPDFFileView::RunOnGui(std::function<void()> call)
 
 void CCreatingDestinationPDFFileView::SetFileRange(int maximum)
 {
-    RunOnGui([this, maximum] { m_files->SetMaximum(maximum); });
+    m_progress->Post(FileRangeKey, [this, maximum] { m_files->SetMaximum(maximum); });
 }
 
 void CCreatingDestinationPDFFileView::ShowFiles(const ProgressLine& line)
 {
-    RunOnGui([this, line] { m_files->Show(line.position, line.name, line.count, line.percent); });
+    m_progress->Post(FilesKey, [this, line] { m_files->Show(line.position, line.name, line.count, line.percent); });
 }
 
 void CCreatingDestinationPDFFileView::SetPageRange(int maximum)
 {
-    RunOnGui([this, maximum] { m_pages->SetMaximum(maximum); });
+    m_progress->Post(PageRangeKey, [this, maximum] { m_pages->SetMaximum(maximum); });
 }
 
 void CCreatingDestinationPDFFileView::ShowPages(const ProgressLine& line)
 {
-    RunOnGui([this, line] { m_pages->Show(line.position, line.name, line.count, line.percent); });
+    m_progress->Post(PagesKey, [this, line] { m_pages->Show(line.position, line.name, line.count, line.percent); });
 }
 
 void CCreatingDestinationPDFFileView::SetTrayTip(const QString& tip)
 {
-    RunOnGui([this, tip] { m_tray.SetTooltipText(tip); });
+    m_progress->Post(TrayTipKey, [this, tip] { m_tray.SetTooltipText(tip); });
 }
 
 MessageReply CCreatingDestinationPDFFileView::Ask(const MessageRequest& request)
 {
     // The checks ask before the dialog is shown: their boxes belong to the main window.
     MessageReply reply;
-    CallOnGuiThread([&] { reply = CMessageBox::Show(isVisible() ? this : m_mainWindow.data(), request); });
+    CallOnGuiThread([&] {
+        // The box shows over the job's latest state.
+        m_progress->Flush();
+        reply = CMessageBox::Show(isVisible() ? this : m_mainWindow.data(), request);
+    });
     return reply;
 }
 
@@ -285,6 +291,7 @@ void CCreatingDestinationPDFFileView::ShowMainWindowIfHidden()
 void CCreatingDestinationPDFFileView::Finish()
 {
     RunOnGui([this] {
+        m_progress->Flush();
         m_finishing = true;
         accept();
         if (m_loop)

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class CCreatingDestinationPDFFileDlg;
+class CProgressCoalescer;
 class CProgressGroup;
 class CJobEventLoop;
 class CSleepWatcher;
@@ -20,7 +21,7 @@ class QPushButton;
 
 // "Creating Destination PDF File": the modal dialog of a build, a thin view
 // over its job. It serves the job's worker: progress arrives as queued
-// calls, questions wait (blocking) for the user's answer on the GUI thread.
+// calls, coalesced to a calm pace, questions wait (blocking) for the user's answer on the GUI thread.
 // The dialog ends only by Finish(); closing it, Escape and the session's end
 // act as Cancel, so the job outlives its worker's last call.
 class CCreatingDestinationPDFFileView : public QDialog, public IBuildProgress, public IJobPrompts, public IBuildView
@@ -91,6 +92,9 @@ private:
     bool m_finishing = false;
     CJobEventLoop* m_loop = nullptr;
 
+    // The worker's progress, shown at a calm pace; the latest state at the end.
+    enum ProgressKey { FileRangeKey, FilesKey, PageRangeKey, PagesKey, TrayTipKey };
+    CProgressCoalescer* m_progress;
     CProgressGroup* m_files = nullptr;
     CProgressGroup* m_pages = nullptr;
 

@@ -2,12 +2,14 @@
 
 #include "BuildJobFakes.h"
 #include "CCreatingDestinationPDFFileDlg.h"
+#include "CElidedPathLabel.h"
 #include "FakeTrayArea.h"
 #include "MidBuildProgress.h"
 #include "ScriptedPrompts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -174,6 +176,67 @@ TEST_F(ViewTest, WorkerCallsAreServedOnTheGuiThread)
     EXPECT_TRUE(texts.contains(QStringLiteral("2/4")));
     EXPECT_TRUE(texts.contains(QStringLiteral("50%")));
     EXPECT_EQ(view.findChildren<QProgressBar*>().first()->value(), 2);
+}
+
+namespace {
+
+// Counts the paths a label was given (each sets its tool tip).
+class PathChanges : public QObject
+{
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTipChange)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QString pagePath(int page)
+{
+    return QStringLiteral("/scans/page %1.pdf").arg(page);
+}
+
+} // namespace
+
+// A worker's burst of page updates is shown a few times, not once each;
+// when the job ends the dialog shows its last state at once, without
+// waiting for the next turn of the pace.
+TEST_F(ViewTest, BurstOfUpdatesIsShownCalmlyAndTheLastStateAtTheEnd)
+{
+    CCreatingDestinationPDFFileView view(&job, &list, nullptr);
+    view.show();
+    settle();
+    auto* pages = view.findChildren<QGroupBox*>().at(1);
+    auto* name = pages->findChild<CElidedPathLabel*>();
+    PathChanges changes;
+    name->installEventFilter(&changes);
+    constexpr int kPages = 5000;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        view.SetPageRange(kPages);
+        for (int k = 1; k <= kPages; ++k)
+            view.ShowPages(progressLine(k, pagePath(k), QStringLiteral("%1/%2").arg(k).arg(kPages),
+                                        QStringLiteral("%1%").arg(k * 100 / kPages)));
+        view.Finish();
+        done.store(true);
+    });
+    while (!done.load() || view.isVisible())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker.join();
+    // The closing call was the last one served: nothing more is needed.
+    EXPECT_EQ(name->Path(), pagePath(kPages));
+    EXPECT_EQ(pages->findChild<QProgressBar*>()->value(), kPages);
+    QStringList texts;
+    for (QLabel* label : pages->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("%1/%1").arg(kPages)));
+    EXPECT_TRUE(texts.contains(QStringLiteral("100%")));
+    EXPECT_GE(changes.count, 1);
+    EXPECT_LT(changes.count, kPages / 50) << "an update is not shown on its own";
 }
 
 // The dialog in the middle of a build, both groups busy, can be pictured.
