@@ -6,14 +6,14 @@
 //
 //   cancel_latency [--work DIR] [--only KIND]
 
-#include "CBuildDialogRunner.h"
-#include "CCreatingDestinationPDFFileDlg.h"
 #include "CMessageBox.h"
 #include "CPDFToolProgressDialog.h"
-#include "IBuildFileList.h"
-#include "IDestinationExistsPrompt.h"
-#include "IPDFSettingsSheet.h"
-#include "IPDFToolPage.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/job/IBuildFileList.h"
+#include "engine/job/IPDFSettingsSheet.h"
+#include "engine/naming/IDestinationExistsPrompt.h"
+#include "engine/tools/IPDFToolPage.h"
+#include "engine/ui/CBuildDialogRunner.h"
 #include "IPowerService.h"
 #include "PdfLib.h"
 

@@ -11,13 +11,13 @@
 #include "EventClock.h"
 #include "GapWatch.h"
 
-#include "CDocInfoFinderSearch.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
 #include "CFileListModel.h"
 #include "CMessageBox.h"
 #include "CPDFDocInfoFinderProgressDialog.h"
 #include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
+#include "engine/tools/CDocInfoFinderSearch.h"
 #include "MiniPdf.h"
 
 #include <QApplication>

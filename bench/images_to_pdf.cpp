@@ -14,10 +14,10 @@
 //   images_to_pdf --convert-aes OUT.pdf DIR  (the same with AES security)
 
 #include "BenchProcess.h"
-#include "CCreatingDestinationPDFFileDlg.h"
-#include "IBuildFileList.h"
-#include "IDestinationExistsPrompt.h"
-#include "IPDFSettingsSheet.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/job/IBuildFileList.h"
+#include "engine/job/IPDFSettingsSheet.h"
+#include "engine/naming/IDestinationExistsPrompt.h"
 #include "IPowerService.h"
 #include "PdfLib.h"
 

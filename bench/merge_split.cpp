@@ -20,13 +20,13 @@
 //   merge_split --window-split OUTDIR SOURCE.pdf
 
 #include "BenchProcess.h"
-#include "CCreatingDestinationPDFFileDlg.h"
 #include "CMessageBox.h"
 #include "CPDFToolProgressDialog.h"
-#include "IPDFToolPage.h"
-#include "IToolProgressDialog.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/tools/IPDFToolPage.h"
+#include "engine/tools/IToolProgressDialog.h"
+#include "engine/tools/ToolJobState.h"
 #include "PdfLib.h"
-#include "ToolJobState.h"
 
 #include <QApplication>
 

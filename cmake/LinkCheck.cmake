@@ -60,17 +60,36 @@ function(velmora_forbid_links target)
 endfunction()
 
 # velmora_forbid_includes(FILES file... HEADERS header...): stops the
-# configuration when one of the files includes one of the headers (by name).
+# configuration when one of the files includes one of the headers (by name,
+# bare or with a path). The headers are matched as one pattern, so a check
+# over a whole folder of files against a hundred names stays quick.
 function(velmora_forbid_includes)
   cmake_parse_arguments(ARG "" "" "FILES;HEADERS" ${ARGN})
+  if(NOT ARG_HEADERS)
+    return()
+  endif()
+  list(JOIN ARG_HEADERS "|" any)
+  string(REPLACE "." "\\." any "${any}")
   foreach(file IN LISTS ARG_FILES)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
-    foreach(header IN LISTS ARG_HEADERS)
-      foreach(line IN LISTS includes)
-        if(line MATCHES "[\"</]${header}[\">]")
-          message(FATAL_ERROR "${file} must not include ${header}")
-        endif()
-      endforeach()
+    foreach(line IN LISTS includes)
+      if(line MATCHES "[\"</](${any})[\">]")
+        message(FATAL_ERROR "${file} must not include ${CMAKE_MATCH_1}")
+      endif()
     endforeach()
   endforeach()
+endfunction()
+
+# velmora_header_names(out folder...): the file names of the headers below
+# the folders, for velmora_forbid_includes.
+function(velmora_header_names out)
+  set(names "")
+  foreach(folder IN LISTS ARGN)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${folder}/*.h)
+    foreach(header IN LISTS headers)
+      get_filename_component(name ${header} NAME)
+      list(APPEND names ${name})
+    endforeach()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
 endfunction()

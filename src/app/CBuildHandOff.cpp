@@ -1,12 +1,12 @@
 #include "CBuildHandOff.h"
 
-#include "CBuildDialogRunner.h"
 #include "CCommandTable.h"
-#include "CCreatingDestinationPDFFileDlg.h"
 #include "CDragDropFileListView.h"
 #include "CommandIds.h"
 #include "CRightFileListView.h"
 #include "CShellInvokeBuildingDialog.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/ui/CBuildDialogRunner.h"
 #include "ISettingsSheetHost.h"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IPDFSettingsSheet.h"
+#include "engine/job/IPDFSettingsSheet.h"
 #include "ISettingsSheetHost.h"
 
 // The settings the main window uses while no settings sheet is set: the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CPaneView.h"
-#include "DragDropFileItem.h"
+#include "engine/sources/DragDropFileItem.h"
 
 #include <vector>
 

@@ -6,13 +6,13 @@
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
 #include "CFolderListingSearchSource.h"
-#include "CJobSources.h"
 #include "CMessageBox.h"
 #include "CommandIds.h"
 #include "CPDFDocInfoSearchDialog.h"
 #include "CRecursiveBuildingDialog.h"
+#include "engine/sources/CJobSources.h"
+#include "engine/sources/SourceFileType.h"
 #include "ShellNamespace.h"
-#include "SourceFileType.h"
 
 #include <QAbstractItemView>
 

@@ -3,7 +3,7 @@
 #include "CDragDropFileListView.h"
 #include "CPaneView.h"
 #include "CShellInvokeBuildingDialog.h"
-#include "IBuildFileList.h"
+#include "engine/job/IBuildFileList.h"
 
 #include <QPointer>
 

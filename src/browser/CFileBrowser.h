@@ -2,7 +2,7 @@
 
 #include "CFileListContextMenu.h"
 #include "CFolderWatcher.h"
-#include "IBuildFileList.h"
+#include "engine/job/IBuildFileList.h"
 
 #include <QObject>
 #include <QSet>

@@ -9,9 +9,9 @@
 
 #include "CFileListCells.h"
 #include "CFileListComparer.h"
-#include "CFinderWorker.h"
 #include "CShellIcons.h"
 #include "CShellItemModel.h"
+#include "engine/tools/CFinderWorker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

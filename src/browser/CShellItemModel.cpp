@@ -1,9 +1,9 @@
 #include "CShellItemModel.h"
 
 #include "CFileTypeFilter.h"
-#include "CFinderWorker.h"
 #include "CPdfInfoPool.h"
 #include "CShellIcons.h"
+#include "engine/tools/CFinderWorker.h"
 #include "LocalFileName.h"
 
 #include <QDirIterator>

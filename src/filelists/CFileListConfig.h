@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CFileTypeFilter.h"
-#include "DragDropFileItem.h"
+#include "engine/sources/DragDropFileItem.h"
 #include "FileListColumn.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DragDropFileItem.h"
+#include "engine/sources/DragDropFileItem.h"
 
 #include <QByteArray>
 #include <QObject>

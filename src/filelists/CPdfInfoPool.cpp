@@ -1,7 +1,7 @@
 #include "CPdfInfoPool.h"
 
-#include "CFinderWorker.h"
-#include "CPdfFileInfoReader.h"
+#include "engine/sources/CPdfFileInfoReader.h"
+#include "engine/tools/CFinderWorker.h"
 #include "LocalFileName.h"
 
 #include <QFileInfo>

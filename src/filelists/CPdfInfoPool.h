@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DragDropFileItem.h"
-#include "PdfFileInfo.h"
+#include "engine/sources/DragDropFileItem.h"
+#include "engine/sources/PdfFileInfo.h"
 
 #include <QObject>
 #include <QString>

@@ -1,11 +1,11 @@
 #include "CPDFSettingsMultipageTIFFImagePropertyPage.h"
 
 #include "CPageNumberEdit.h"
-#include "CPageNumberListParser.h"
 #include "CPDFSettingsControls.h"
 #include "CPDFSettingsExchange.h"
 #include "CPDFSettingsGeneralPropertyPage.h"
 #include "CSpinArrows.h"
+#include "engine/settings/CPageNumberListParser.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CPDFSettingsPropertyPage.h"
-#include "PageRangeRecord.h"
+#include "engine/settings/PageRangeRecord.h"
 
 #include <QList>
 

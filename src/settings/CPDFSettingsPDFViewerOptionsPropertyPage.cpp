@@ -1,8 +1,8 @@
 #include "CPDFSettingsPDFViewerOptionsPropertyPage.h"
 
-#include "CJobSettingsLoader.h"
 #include "CPDFSettingsControls.h"
 #include "CPDFSettingsExchange.h"
+#include "engine/compose/CJobSettingsLoader.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

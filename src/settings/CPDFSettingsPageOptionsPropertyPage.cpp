@@ -1,10 +1,10 @@
 #include "CPDFSettingsPageOptionsPropertyPage.h"
 
-#include "CCellLayout.h"
 #include "CLocaleNumbers.h"
-#include "CPageGeometry.h"
 #include "CPDFSettingsExchange.h"
 #include "CSpinArrows.h"
+#include "engine/compose/CCellLayout.h"
+#include "engine/compose/CPageGeometry.h"
 
 #include <QComboBox>
 #include <QFormLayout>

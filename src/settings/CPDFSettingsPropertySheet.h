@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CPDFSettingsTable.h"
-#include "IPDFSettingsSheet.h"
+#include "engine/job/IPDFSettingsSheet.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFSettingsSnapshot.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDocInfoSearchTerms.h"
+#include "engine/tools/CDocInfoSearchTerms.h"
 
 #include <QGroupBox>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CDocInfoFinderSearch.h"
-#include "CFinderProgressRelay.h"
+#include "engine/tools/CDocInfoFinderSearch.h"
+#include "engine/tools/CFinderProgressRelay.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "CPDFToolJobChecks.h"
 
-#include "CDestinationExistsPolicy.h"
-#include "CJobSources.h"
+#include "engine/naming/CDestinationExistsPolicy.h"
+#include "engine/sources/CJobSources.h"
 #include "LocalFileName.h"
 
 #include <QFileInfo>

@@ -3,14 +3,14 @@
 #include "CFolderDialog.h"
 #include "CMessageBox.h"
 #include "CPageChoicesOptionsDialog.h"
-#include "CPageNumberListParser.h"
 #include "CPDFFileMergerOptionsDialog.h"
 #include "CPDFFileSplitterOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
+#include "engine/settings/CPageNumberListParser.h"
+#include "engine/tools/ToolJobResult.h"
 #include "IToolSourceList.h"
 #include "LocalFileName.h"
 #include "PDFToolTexts.h"
-#include "ToolJobResult.h"
 
 #include <QComboBox>
 #include <QDropEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CPDFToolJobChecks.h"
-#include "IPDFToolPage.h"
-#include "ToolJobOptions.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/tools/IPDFToolPage.h"
 
 #include <QWidget>
 

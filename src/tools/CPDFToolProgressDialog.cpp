@@ -1,14 +1,14 @@
 #include "CPDFToolProgressDialog.h"
 
-#include "CCreatingDestinationPDFFileDlg.h"
-#include "CDestinationExistsPrompt.h"
-#include "CGuiThreadCall.h"
-#include "CJobEventLoop.h"
 #include "CMessageBox.h"
-#include "COwnerPasswordPrompt.h"
-#include "CProgressCoalescer.h"
 #include "CProgressGroup.h"
-#include "IPDFToolPage.h"
+#include "engine/base/CGuiThreadCall.h"
+#include "engine/base/CProgressCoalescer.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/tools/IPDFToolPage.h"
+#include "engine/ui/CDestinationExistsPrompt.h"
+#include "engine/ui/CJobEventLoop.h"
+#include "engine/ui/COwnerPasswordPrompt.h"
 #include "PDFToolTexts.h"
 
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CJobState.h"
-#include "IToolProgressDialog.h"
-#include "ToolJobOptions.h"
-#include "ToolJobResult.h"
-#include "ToolJobState.h"
+#include "engine/base/CJobState.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/tools/IToolProgressDialog.h"
+#include "engine/tools/ToolJobResult.h"
+#include "engine/tools/ToolJobState.h"
 
 #include <functional>
 

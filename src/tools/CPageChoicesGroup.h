@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolJobOptions.h"
+#include "engine/base/ToolJobOptions.h"
 
 #include <QGroupBox>
 

@@ -2,9 +2,9 @@
 #include "BrowsedFrame.h"
 #include "BrowserFixture.h"
 #include "CDragDropFileListView.h"
-#include "CJobSources.h"
 #include "CMainFrame.h"
 #include "CRightFileListView.h"
+#include "engine/sources/CJobSources.h"
 #include "ShellFormat.h"
 #include "TempProfile.h"
 

@@ -7,7 +7,7 @@
 #include "CPDFSettingsPropertySheet.h"
 #include "CPDFSettingsSheetDialog.h"
 #include "CSettingsSheetHost.h"
-#include "IPDFSettingsSheet.h"
+#include "engine/job/IPDFSettingsSheet.h"
 #include "ISettingsSheetHost.h"
 #include "ScriptedPrompts.h"
 #include "TempDir.h"

@@ -5,16 +5,16 @@
 // service, and a composer wrapper that injects faults. Each records what
 // it was asked in one event log, so tests can check order.
 
-#include "CBuildComposer.h"
-#include "CCreatingDestinationPDFFileDlg.h"
 #include "CMessageBox.h"
-#include "IBuildFileList.h"
-#include "IBuildProgress.h"
-#include "IBuildView.h"
-#include "IJobPrompts.h"
+#include "engine/base/IBuildProgress.h"
+#include "engine/base/IJobPrompts.h"
+#include "engine/compose/CBuildComposer.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/job/IBuildFileList.h"
+#include "engine/job/IBuildView.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
 #include "IPowerService.h"
 #include "PdfLib.h"
-#include "PDFSettingsSnapshot.h"
 
 #include <QFileInfo>
 #include <QList>

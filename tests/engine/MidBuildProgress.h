@@ -3,7 +3,7 @@
 // Puts a build dialog into the middle of a build: both groups busy, long
 // paths elided.
 
-#include "CCreatingDestinationPDFFileView.h"
+#include "engine/ui/CCreatingDestinationPDFFileView.h"
 
 inline ProgressLine progressLine(int position, const QString& name, const QString& count, const QString& percent)
 {

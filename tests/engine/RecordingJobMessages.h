@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IJobMessages.h"
+#include "engine/base/IJobMessages.h"
 #include "PdfLib.h"
 
 #include <QString>

@@ -3,12 +3,12 @@
 // Plain implementations of what a tool job talks to: the tool page, its
 // progress dialog, and scripted password and existing-file questions.
 
-#include "CDestinationExistsPolicy.h"
-#include "CSourcePdfOpener.h"
-#include "IPDFToolPage.h"
-#include "IToolProgressDialog.h"
-#include "ToolJobOptions.h"
-#include "ToolJobState.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/naming/CDestinationExistsPolicy.h"
+#include "engine/sources/CSourcePdfOpener.h"
+#include "engine/tools/IPDFToolPage.h"
+#include "engine/tools/IToolProgressDialog.h"
+#include "engine/tools/ToolJobState.h"
 
 #include <QFileInfo>
 #include <QStringList>

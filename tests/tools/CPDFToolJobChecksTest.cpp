@@ -1,6 +1,6 @@
 #include "CPDFToolJobChecks.h"
 
-#include "CJobSources.h"
+#include "engine/sources/CJobSources.h"
 #include "TempDir.h"
 
 #include <QDir>

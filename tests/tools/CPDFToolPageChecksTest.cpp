@@ -1,6 +1,6 @@
-#include "CJobSources.h"
 #include "CPDFToolOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
+#include "engine/sources/CJobSources.h"
 #include "ToolPageFixture.h"
 
 #include <QComboBox>

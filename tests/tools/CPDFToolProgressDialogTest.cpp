@@ -1,6 +1,6 @@
 #include "CPDFToolProgressDialog.h"
 #include "CMessageBox.h"
-#include "COwnerPasswordDialog.h"
+#include "engine/ui/COwnerPasswordDialog.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"
 

@@ -1,11 +1,11 @@
 #include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 
-#include "CDocInfoFinderSearch.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
 #include "CFileListModel.h"
 #include "CPDFDocInfoFinderProgressDialog.h"
 #include "CPDFToolsPropertySheet.h"
+#include "engine/tools/CDocInfoFinderSearch.h"
 #include "FinderTree.h"
 #include "ImageFixtures.h"
 #include "ScriptedPrompts.h"

@@ -1,13 +1,13 @@
 // Pictures of the document-information finder's page, its progress dialog
 // paused during a search, and the Search PDF dialog with results.
 
-#include "CDocInfoFinderSearch.h"
 #include "CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "CPDFDocInfoFinderProgressDialog.h"
 #include "CPDFDocInfoSearchDialog.h"
 #include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 #include "CPDFToolsPropertySheet.h"
+#include "engine/tools/CDocInfoFinderSearch.h"
 #include "FinderTree.h"
 #include "IDocInfoSearchListing.h"
 #include "Screenshots.h"

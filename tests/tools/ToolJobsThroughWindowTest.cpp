@@ -1,8 +1,8 @@
-#include "CDestinationExistsDialog.h"
-#include "COwnerPasswordDialog.h"
 #include "CPDFToolOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
 #include "CProgressGroup.h"
+#include "engine/ui/CDestinationExistsDialog.h"
+#include "engine/ui/COwnerPasswordDialog.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"
 

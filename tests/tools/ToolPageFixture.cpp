@@ -1,8 +1,8 @@
 #include "ToolPageFixture.h"
 
 #include "CFileListModel.h"
-#include "COwnerPasswordDialog.h"
 #include "CPDFToolSourceList.h"
+#include "engine/ui/COwnerPasswordDialog.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -3,10 +3,10 @@
 // password question.
 
 #include "CFileListModel.h"
-#include "COwnerPasswordDialog.h"
 #include "CPDFToolOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
 #include "CPDFToolSourceList.h"
+#include "engine/ui/COwnerPasswordDialog.h"
 #include "Screenshots.h"
 #include "ToolPageFixture.h"
 

@@ -1,13 +1,13 @@
-#include "CBuildComposer.h"
+#include "engine/compose/CBuildComposer.h"
 
-#include "CDestinationDocument.h"
-#include "CDestinationExistsPolicy.h"
-#include "CPageList.h"
-#include "CPagePlacer.h"
-#include "CPdfFileInfoReader.h"
-#include "IBuildHost.h"
-#include "IPageLoopHost.h"
-#include "PDFBuildSettings.h"
+#include "engine/compose/CDestinationDocument.h"
+#include "engine/compose/CPageList.h"
+#include "engine/compose/CPagePlacer.h"
+#include "engine/compose/IBuildHost.h"
+#include "engine/compose/IPageLoopHost.h"
+#include "engine/naming/CDestinationExistsPolicy.h"
+#include "engine/settings/PDFBuildSettings.h"
+#include "engine/sources/CPdfFileInfoReader.h"
 #include "PdfLib.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CPageList.h"
-#include "CPageStamper.h"
-#include "CTemporaryFiles.h"
-#include "CTiffConverter.h"
-#include "IBuildComposer.h"
+#include "engine/base/CTemporaryFiles.h"
+#include "engine/compose/CPageList.h"
+#include "engine/compose/CPageStamper.h"
+#include "engine/compose/CTiffConverter.h"
+#include "engine/compose/IBuildComposer.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "CCellLayout.h"
+#include "engine/compose/CCellLayout.h"
 
-#include "PDFBuildSettings.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 #include <array>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "CDestinationDocument.h"
+#include "engine/compose/CDestinationDocument.h"
 
-#include "IJobMessages.h"
+#include "engine/base/IJobMessages.h"
+#include "engine/settings/PDFBuildSettings.h"
 #include "LocalFileName.h"
-#include "PDFBuildSettings.h"
 #include "PdfLib.h"
 
 #include <QDateTime>

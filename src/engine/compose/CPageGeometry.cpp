@@ -1,9 +1,9 @@
-#include "CPageGeometry.h"
+#include "engine/compose/CPageGeometry.h"
 
-#include "BoundedText.h"
-#include "CCellLayout.h"
-#include "PDFBuildSettings.h"
-#include "PDFSettingsSnapshot.h"
+#include "engine/base/BoundedText.h"
+#include "engine/compose/CCellLayout.h"
+#include "engine/settings/PDFBuildSettings.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
 
 #include <array>
 

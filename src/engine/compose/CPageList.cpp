@@ -1,6 +1,6 @@
-#include "CPageList.h"
+#include "engine/compose/CPageList.h"
 
-#include "PDFBuildSettings.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 #include <algorithm>
 

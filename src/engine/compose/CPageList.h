@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageRangeRecord.h"
+#include "engine/settings/PageRangeRecord.h"
 
 #include <vector>
 

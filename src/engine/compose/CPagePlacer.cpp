@@ -1,12 +1,12 @@
-#include "CPagePlacer.h"
+#include "engine/compose/CPagePlacer.h"
 
-#include "CDestinationDocument.h"
-#include "CPageGeometry.h"
-#include "CSourceFileTypes.h"
-#include "IJobMessages.h"
-#include "IPageLoopHost.h"
-#include "IPageStamper.h"
-#include "PDFBuildSettings.h"
+#include "engine/base/IJobMessages.h"
+#include "engine/compose/CDestinationDocument.h"
+#include "engine/compose/CPageGeometry.h"
+#include "engine/compose/IPageLoopHost.h"
+#include "engine/compose/IPageStamper.h"
+#include "engine/settings/PDFBuildSettings.h"
+#include "engine/sources/CSourceFileTypes.h"
 #include "PdfLib.h"
 
 #include <exception>

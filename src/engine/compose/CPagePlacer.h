@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SourceFileType.h"
+#include "engine/sources/SourceFileType.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "CPageStamper.h"
+#include "engine/compose/CPageStamper.h"
 
-#include "CPageGeometry.h"
-#include "CStampOptions.h"
-#include "CStampTemplate.h"
-#include "CWatermarkGeometry.h"
+#include "engine/compose/CPageGeometry.h"
+#include "engine/compose/CStampOptions.h"
+#include "engine/compose/CStampTemplate.h"
+#include "engine/compose/CWatermarkGeometry.h"
 #include "PdfLib.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IPageStamper.h"
-#include "PDFBuildSettings.h"
+#include "engine/compose/IPageStamper.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 #include <QDateTime>
 #include <QString>

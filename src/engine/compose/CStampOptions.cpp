@@ -1,8 +1,8 @@
-#include "CStampOptions.h"
+#include "engine/compose/CStampOptions.h"
 
-#include "CStampTemplate.h"
-#include "CWatermarkGeometry.h"
-#include "PDFBuildSettings.h"
+#include "engine/compose/CStampTemplate.h"
+#include "engine/compose/CWatermarkGeometry.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CStampTemplate.h"
+#include "engine/compose/CStampTemplate.h"
 
 #include <algorithm>
 #include <string_view>

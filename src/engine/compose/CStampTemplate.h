@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BoundedText.h"
-#include "PDFBuildSettings.h"
+#include "engine/base/BoundedText.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 #include <QString>
 

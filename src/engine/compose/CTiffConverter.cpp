@@ -1,4 +1,4 @@
-#include "CTiffConverter.h"
+#include "engine/compose/CTiffConverter.h"
 
 #include "LocalFileName.h"
 

@@ -1,7 +1,7 @@
-#include "CWatermarkGeometry.h"
+#include "engine/compose/CWatermarkGeometry.h"
 
-#include "CCellLayout.h"
-#include "PDFBuildSettings.h"
+#include "engine/compose/CCellLayout.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CDestinationExistsPolicy.h"
-#include "CJobState.h"
-#include "IJobMessages.h"
+#include "engine/base/CJobState.h"
+#include "engine/base/IJobMessages.h"
+#include "engine/naming/CDestinationExistsPolicy.h"
 
 #include <QString>
 

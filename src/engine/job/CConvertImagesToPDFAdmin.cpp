@@ -1,4 +1,4 @@
-#include "CConvertImagesToPDFAdmin.h"
+#include "engine/job/CConvertImagesToPDFAdmin.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "CSourcePdfOpener.h"
-#include "DragDropFileItem.h"
-#include "IBuildHost.h"
-#include "IBuildProgress.h"
-#include "IBuildView.h"
-#include "IJobPrompts.h"
-#include "IPDFSettingsSheet.h"
-#include "IPDFToolPage.h"
-#include "PDFSettingsSnapshot.h"
-#include "ToolJobOptions.h"
-#include "ToolJobResult.h"
+#include "engine/base/IBuildProgress.h"
+#include "engine/base/IJobPrompts.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/compose/IBuildHost.h"
+#include "engine/job/IBuildView.h"
+#include "engine/job/IPDFSettingsSheet.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
+#include "engine/sources/CSourcePdfOpener.h"
+#include "engine/sources/DragDropFileItem.h"
+#include "engine/tools/IPDFToolPage.h"
+#include "engine/tools/ToolJobResult.h"
 
 #include <QString>
 #include <QStringList>

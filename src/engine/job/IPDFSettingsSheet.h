@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFSettingsSnapshot.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
 
 // What the settings sheet offers a job. Called on the GUI thread only.
 class IPDFSettingsSheet

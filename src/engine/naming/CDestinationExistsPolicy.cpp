@@ -1,6 +1,6 @@
-#include "CDestinationExistsPolicy.h"
+#include "engine/naming/CDestinationExistsPolicy.h"
 
-#include "CDestinationNames.h"
+#include "engine/naming/CDestinationNames.h"
 #include "LocalFileName.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IDestinationExistsPrompt.h"
+#include "engine/naming/IDestinationExistsPrompt.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "CDestinationNames.h"
+#include "engine/naming/CDestinationNames.h"
 
-#include "DragDropFileItem.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
+#include "engine/sources/DragDropFileItem.h"
 #include "LocalFileName.h"
-#include "PDFSettingsSnapshot.h"
-#include "ToolJobOptions.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>

@@ -1,4 +1,4 @@
-#include "CJobSettingsDefaults.h"
+#include "engine/settings/CJobSettingsDefaults.h"
 
 #include <memory>
 

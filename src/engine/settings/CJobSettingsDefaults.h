@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFBuildSettings.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 // The default routines: each writes every field but the document option
 // lists and the token lists.

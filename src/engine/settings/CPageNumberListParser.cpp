@@ -1,4 +1,4 @@
-#include "CPageNumberListParser.h"
+#include "engine/settings/CPageNumberListParser.h"
 
 #include <QStringList>
 

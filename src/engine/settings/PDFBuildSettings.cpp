@@ -1,4 +1,4 @@
-#include "PDFBuildSettings.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 PDFBuildSettings::PDFBuildSettings()
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BoundedText.h"
-#include "PageRangeRecord.h"
-#include "PDFSettingsSnapshot.h"
+#include "engine/base/BoundedText.h"
+#include "engine/settings/PageRangeRecord.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "PageRangeRecord.h"
+#include "engine/settings/PageRangeRecord.h"
 
 int PageRangeRecord::ReadValue(const QString& text)
 {

@@ -1,6 +1,6 @@
-#include "CJobSources.h"
+#include "engine/sources/CJobSources.h"
 
-#include "CSourceFileTypes.h"
+#include "engine/sources/CSourceFileTypes.h"
 #include "LocalFileName.h"
 #include "ShellFormat.h"
 

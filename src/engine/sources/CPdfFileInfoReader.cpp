@@ -1,8 +1,8 @@
-#include "CPdfFileInfoReader.h"
+#include "engine/sources/CPdfFileInfoReader.h"
 
-#include "BoundedText.h"
-#include "CSourcePdfOpener.h"
-#include "IJobMessages.h"
+#include "engine/base/BoundedText.h"
+#include "engine/base/IJobMessages.h"
+#include "engine/sources/CSourcePdfOpener.h"
 #include "PdfLib.h"
 
 namespace {

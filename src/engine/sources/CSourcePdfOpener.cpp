@@ -1,7 +1,7 @@
-#include "CSourcePdfOpener.h"
+#include "engine/sources/CSourcePdfOpener.h"
 
-#include "BoundedText.h"
-#include "IJobPrompts.h"
+#include "engine/base/BoundedText.h"
+#include "engine/base/IJobPrompts.h"
 #include "PdfLib.h"
 
 namespace {

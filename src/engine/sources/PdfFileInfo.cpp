@@ -1,4 +1,4 @@
-#include "PdfFileInfo.h"
+#include "engine/sources/PdfFileInfo.h"
 
 namespace {
 

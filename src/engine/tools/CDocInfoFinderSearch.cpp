@@ -1,7 +1,7 @@
-#include "CDocInfoFinderSearch.h"
+#include "engine/tools/CDocInfoFinderSearch.h"
 
-#include "CFinderFolderWalk.h"
-#include "IDocInfoFinderProgress.h"
+#include "engine/tools/CFinderFolderWalk.h"
+#include "engine/tools/IDocInfoFinderProgress.h"
 #include "LocalFileName.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CDocInfoSearchTerms.h"
-#include "CFinderInfoReaders.h"
-#include "CFinderWorker.h"
-#include "FinderCommandState.h"
-#include "IFinderWalkHost.h"
+#include "engine/tools/CDocInfoSearchTerms.h"
+#include "engine/tools/CFinderInfoReaders.h"
+#include "engine/tools/CFinderWorker.h"
+#include "engine/tools/FinderCommandState.h"
+#include "engine/tools/IFinderWalkHost.h"
 
 #include <QObject>
 #include <QStringList>

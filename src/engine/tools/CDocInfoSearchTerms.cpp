@@ -1,6 +1,6 @@
-#include "CDocInfoSearchTerms.h"
+#include "engine/tools/CDocInfoSearchTerms.h"
 
-#include "DragDropFileItem.h"
+#include "engine/sources/DragDropFileItem.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "CFinderFolderWalk.h"
+#include "engine/tools/CFinderFolderWalk.h"
 
-#include "CDocInfoSearchTerms.h"
-#include "CFinderInfoReaders.h"
-#include "IFinderWalkHost.h"
+#include "engine/tools/CDocInfoSearchTerms.h"
+#include "engine/tools/CFinderInfoReaders.h"
+#include "engine/tools/IFinderWalkHost.h"
 #include "LocalFileName.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "CFinderInfoReaders.h"
+#include "engine/tools/CFinderInfoReaders.h"
 
-#include "CFinderWorker.h"
-#include "CPdfFileInfoReader.h"
-#include "DragDropFileItem.h"
+#include "engine/sources/CPdfFileInfoReader.h"
+#include "engine/sources/DragDropFileItem.h"
+#include "engine/tools/CFinderWorker.h"
 
 #include <algorithm>
 

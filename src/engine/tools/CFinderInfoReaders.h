@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PdfFileInfo.h"
+#include "engine/sources/PdfFileInfo.h"
 
 #include <QString>
 

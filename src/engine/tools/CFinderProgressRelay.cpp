@@ -1,4 +1,4 @@
-#include "CFinderProgressRelay.h"
+#include "engine/tools/CFinderProgressRelay.h"
 
 #include <QMetaObject>
 

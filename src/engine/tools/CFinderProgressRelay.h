@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CProgressCoalescer.h"
-#include "IDocInfoFinderProgress.h"
+#include "engine/base/CProgressCoalescer.h"
+#include "engine/tools/IDocInfoFinderProgress.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "CFinderWorker.h"
+#include "engine/tools/CFinderWorker.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CDestinationExistsPolicy.h"
-#include "CPageList.h"
-#include "DragDropFileItem.h"
-#include "IJobMessages.h"
-#include "ToolJobOptions.h"
-#include "ToolJobResult.h"
+#include "engine/base/IJobMessages.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/compose/CPageList.h"
+#include "engine/naming/CDestinationExistsPolicy.h"
+#include "engine/sources/DragDropFileItem.h"
+#include "engine/tools/ToolJobResult.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DragDropFileItem.h"
-#include "ToolJobOptions.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/sources/DragDropFileItem.h"
 
 #include <vector>
 

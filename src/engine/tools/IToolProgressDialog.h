@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CJobState.h"
-#include "IBuildProgress.h"
-#include "IJobPrompts.h"
+#include "engine/base/CJobState.h"
+#include "engine/base/IBuildProgress.h"
+#include "engine/base/IJobPrompts.h"
 
 // What a tool driver needs of its tool's progress dialog: the job state it
 // polls before each source and page (made with the tool's Run and Pause

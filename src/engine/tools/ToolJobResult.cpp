@@ -1,4 +1,4 @@
-#include "ToolJobResult.h"
+#include "engine/tools/ToolJobResult.h"
 
 namespace {
 

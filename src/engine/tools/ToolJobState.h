@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ToolJobOptions.h"
+#include "engine/base/ToolJobOptions.h"
 
 // The job state of each PDF tool's progress dialog. Every tool has codes of
 // its own; the tool drivers end their loops on their tool's Cancel code.

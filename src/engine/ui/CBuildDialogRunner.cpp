@@ -1,10 +1,10 @@
-#include "CBuildDialogRunner.h"
+#include "engine/ui/CBuildDialogRunner.h"
 
-#include "CCreatingDestinationPDFFileDlg.h"
-#include "CCreatingDestinationPDFFileView.h"
-#include "CDestinationExistsPrompt.h"
-#include "CJobEventLoop.h"
-#include "COwnerPasswordPrompt.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/ui/CCreatingDestinationPDFFileView.h"
+#include "engine/ui/CDestinationExistsPrompt.h"
+#include "engine/ui/CJobEventLoop.h"
+#include "engine/ui/COwnerPasswordPrompt.h"
 
 #include <optional>
 

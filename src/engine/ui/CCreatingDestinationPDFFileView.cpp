@@ -1,13 +1,13 @@
-#include "CCreatingDestinationPDFFileView.h"
+#include "engine/ui/CCreatingDestinationPDFFileView.h"
 
-#include "CCreatingDestinationPDFFileDlg.h"
-#include "CGuiThreadCall.h"
-#include "CJobEventLoop.h"
 #include "CMessageBox.h"
-#include "CProgressCoalescer.h"
 #include "CProgressGroup.h"
 #include "CSleepWatcher.h"
-#include "IBuildFileList.h"
+#include "engine/base/CGuiThreadCall.h"
+#include "engine/base/CProgressCoalescer.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/job/IBuildFileList.h"
+#include "engine/ui/CJobEventLoop.h"
 #include "LocalFileName.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "CSystemTray.h"
-#include "IBuildProgress.h"
-#include "IBuildView.h"
-#include "IJobPrompts.h"
+#include "engine/base/IBuildProgress.h"
+#include "engine/base/IJobPrompts.h"
+#include "engine/job/IBuildView.h"
 
 #include <QDialog>
 #include <QPointer>

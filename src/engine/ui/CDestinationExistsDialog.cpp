@@ -1,4 +1,4 @@
-#include "CDestinationExistsDialog.h"
+#include "engine/ui/CDestinationExistsDialog.h"
 
 #include "CMessageBox.h"
 

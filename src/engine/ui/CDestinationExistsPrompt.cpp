@@ -1,7 +1,7 @@
-#include "CDestinationExistsPrompt.h"
+#include "engine/ui/CDestinationExistsPrompt.h"
 
-#include "CDestinationExistsDialog.h"
-#include "CGuiThreadCall.h"
+#include "engine/base/CGuiThreadCall.h"
+#include "engine/ui/CDestinationExistsDialog.h"
 
 CDestinationExistsPrompt::CDestinationExistsPrompt(QWidget* parent)
     : m_parent(parent)

@@ -1,4 +1,4 @@
-#include "CJobEventLoop.h"
+#include "engine/ui/CJobEventLoop.h"
 
 #include "CMessageBox.h"
 

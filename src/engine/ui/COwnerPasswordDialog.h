@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSourcePdfOpener.h"
+#include "engine/sources/CSourcePdfOpener.h"
 
 #include <QDialog>
 

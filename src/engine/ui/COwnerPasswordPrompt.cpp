@@ -1,7 +1,7 @@
-#include "COwnerPasswordPrompt.h"
+#include "engine/ui/COwnerPasswordPrompt.h"
 
-#include "CGuiThreadCall.h"
-#include "COwnerPasswordDialog.h"
+#include "engine/base/CGuiThreadCall.h"
+#include "engine/ui/COwnerPasswordDialog.h"
 
 COwnerPasswordPrompt::COwnerPasswordPrompt(QWidget* parent)
     : m_parent(parent)

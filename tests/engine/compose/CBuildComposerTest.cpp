@@ -1,4 +1,4 @@
-#include "CBuildComposer.h"
+#include "engine/compose/CBuildComposer.h"
 
 #include "BlockImages.h"
 #include "BuildRun.h"

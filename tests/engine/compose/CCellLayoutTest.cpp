@@ -1,5 +1,5 @@
-#include "CCellLayout.h"
-#include "PDFBuildSettings.h"
+#include "engine/compose/CCellLayout.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "CPageGeometry.h"
-#include "CJobSettingsDefaults.h"
-#include "CJobSettingsLoader.h"
-#include "PDFBuildSettings.h"
-#include "PDFSettingsSnapshot.h"
+#include "engine/compose/CPageGeometry.h"
+#include "engine/compose/CJobSettingsLoader.h"
+#include "engine/settings/CJobSettingsDefaults.h"
+#include "engine/settings/PDFBuildSettings.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
 
 #include <QLocale>
 

@@ -1,6 +1,6 @@
-#include "CPageList.h"
-#include "CPageNumberListParser.h"
-#include "PDFBuildSettings.h"
+#include "engine/compose/CPageList.h"
+#include "engine/settings/CPageNumberListParser.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 #include <memory>
 

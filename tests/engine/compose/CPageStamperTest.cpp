@@ -1,4 +1,4 @@
-#include "CPageStamper.h"
+#include "engine/compose/CPageStamper.h"
 
 #include "BuildRun.h"
 #include "ImageFixtures.h"

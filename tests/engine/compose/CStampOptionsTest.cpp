@@ -1,7 +1,7 @@
-#include "CStampOptions.h"
+#include "engine/compose/CStampOptions.h"
 
-#include "CWatermarkGeometry.h"
-#include "PDFBuildSettings.h"
+#include "engine/compose/CWatermarkGeometry.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CTiffConverter.h"
+#include "engine/compose/CTiffConverter.h"
 
 #include "BlockImages.h"
 #include "ImageFixtures.h"

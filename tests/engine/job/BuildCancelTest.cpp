@@ -2,8 +2,8 @@
 // and while a fast-web-view document is written at its close.
 
 #include "BuildRun.h"
-#include "CCreatingDestinationPDFFileDlg.h"
-#include "IDestinationExistsPrompt.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/naming/IDestinationExistsPrompt.h"
 #include "PdfCheck.h"
 #include "PdfTestImages.h"
 

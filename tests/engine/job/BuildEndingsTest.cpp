@@ -3,7 +3,7 @@
 
 #include "BlockImages.h"
 #include "BuildRun.h"
-#include "CTiffConverter.h"
+#include "engine/compose/CTiffConverter.h"
 #include "ImageFixtures.h"
 #include "OldJpegTiff.h"
 #include "PdfCheck.h"

@@ -1,4 +1,4 @@
-#include "CDestinationExistsPolicy.h"
+#include "engine/naming/CDestinationExistsPolicy.h"
 #include "TempDir.h"
 
 #include <QFile>

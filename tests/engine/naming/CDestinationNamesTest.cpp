@@ -1,8 +1,8 @@
-#include "CDestinationNames.h"
-#include "DragDropFileItem.h"
-#include "PDFSettingsSnapshot.h"
+#include "engine/naming/CDestinationNames.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
+#include "engine/sources/DragDropFileItem.h"
 #include "TempDir.h"
-#include "ToolJobOptions.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "CJobSources.h"
-#include "IBuildFileList.h"
-#include "SourceFileType.h"
+#include "engine/sources/CJobSources.h"
+#include "engine/job/IBuildFileList.h"
+#include "engine/sources/SourceFileType.h"
 
 #include <gtest/gtest.h>
 

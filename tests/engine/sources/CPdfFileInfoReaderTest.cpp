@@ -1,6 +1,6 @@
-#include "CPdfFileInfoReader.h"
+#include "engine/sources/CPdfFileInfoReader.h"
 
-#include "CSourcePdfOpener.h"
+#include "engine/sources/CSourcePdfOpener.h"
 #include "ImageFixtures.h"
 #include "PdfLib.h"
 #include "RecordingJobMessages.h"

@@ -1,4 +1,4 @@
-#include "CSourceFileTypes.h"
+#include "engine/sources/CSourceFileTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CSourcePdfOpener.h"
+#include "engine/sources/CSourcePdfOpener.h"
 
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

@@ -1,7 +1,7 @@
-#include "CDocInfoFinderSearch.h"
+#include "engine/tools/CDocInfoFinderSearch.h"
 
-#include "CFinderProgressRelay.h"
-#include "CPdfFileInfoReader.h"
+#include "engine/sources/CPdfFileInfoReader.h"
+#include "engine/tools/CFinderProgressRelay.h"
 #include "FinderTree.h"
 #include "ImageFixtures.h"
 

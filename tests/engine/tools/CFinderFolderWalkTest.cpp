@@ -1,8 +1,8 @@
-#include "CFinderFolderWalk.h"
+#include "engine/tools/CFinderFolderWalk.h"
 
-#include "CFinderInfoReaders.h"
+#include "engine/tools/CFinderInfoReaders.h"
+#include "engine/tools/IFinderWalkHost.h"
 #include "FinderTree.h"
-#include "IFinderWalkHost.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
-#include "CToolJobDriver.h"
+#include "engine/tools/CToolJobDriver.h"
 
-#include "CCreatingDestinationPDFFileDlg.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "FormPdf.h"
 #include "HostileFiles.h"
 #include "ImageFixtures.h"

@@ -1,8 +1,8 @@
-#include "CCreatingDestinationPDFFileView.h"
+#include "engine/ui/CCreatingDestinationPDFFileView.h"
 
 #include "BuildJobFakes.h"
-#include "CCreatingDestinationPDFFileDlg.h"
 #include "CElidedPathLabel.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "FakeTrayArea.h"
 #include "MidBuildProgress.h"
 #include "ScriptedPrompts.h"

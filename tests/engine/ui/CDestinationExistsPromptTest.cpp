@@ -1,5 +1,5 @@
-#include "CDestinationExistsPrompt.h"
-#include "CDestinationExistsDialog.h"
+#include "engine/ui/CDestinationExistsPrompt.h"
+#include "engine/ui/CDestinationExistsDialog.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "CJobEventLoop.h"
+#include "engine/ui/CJobEventLoop.h"
 
 #include "BuildRun.h"
-#include "CBuildDialogRunner.h"
-#include "CCreatingDestinationPDFFileView.h"
 #include "CTerminationSignal.h"
+#include "engine/ui/CBuildDialogRunner.h"
+#include "engine/ui/CCreatingDestinationPDFFileView.h"
 #include "FakeTrayArea.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

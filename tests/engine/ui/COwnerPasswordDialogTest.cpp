@@ -1,4 +1,4 @@
-#include "COwnerPasswordDialog.h"
+#include "engine/ui/COwnerPasswordDialog.h"
 
 #include "ScriptedPrompts.h"
 

@@ -3,10 +3,10 @@
 // dialog mid-build and its two questions.
 
 #include "BuildJobFakes.h"
-#include "CCreatingDestinationPDFFileDlg.h"
-#include "CCreatingDestinationPDFFileView.h"
-#include "CDestinationExistsDialog.h"
-#include "COwnerPasswordDialog.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
+#include "engine/ui/CCreatingDestinationPDFFileView.h"
+#include "engine/ui/CDestinationExistsDialog.h"
+#include "engine/ui/COwnerPasswordDialog.h"
 #include "MidBuildProgress.h"
 #include "Screenshots.h"
 

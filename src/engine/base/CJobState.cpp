@@ -1,4 +1,4 @@
-#include "CJobState.h"
+#include "engine/base/CJobState.h"
 
 CJobState::CJobState(int initial, int pausedCode)
     : m_state(initial)

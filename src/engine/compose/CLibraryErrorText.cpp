@@ -1,7 +1,7 @@
-#include "CLibraryErrorText.h"
+#include "engine/compose/CLibraryErrorText.h"
 
-#include "BoundedText.h"
-#include "CDestinationDocument.h"
+#include "engine/base/BoundedText.h"
+#include "engine/compose/CDestinationDocument.h"
 
 QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QString& path)
 {

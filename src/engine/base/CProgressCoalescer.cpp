@@ -1,4 +1,4 @@
-#include "CProgressCoalescer.h"
+#include "engine/base/CProgressCoalescer.h"
 
 #include <QMetaObject>
 

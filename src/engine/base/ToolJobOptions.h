@@ -1,10 +1,6 @@
 #pragma once
 
-#include "DragDropFileItem.h"
-
 #include <QString>
-
-#include <vector>
 
 enum class PDFToolKind { Merge, Split, Extract, Remove };
 

@@ -1,6 +1,6 @@
-#include "CLibraryErrorText.h"
+#include "engine/compose/CLibraryErrorText.h"
 
-#include "CDestinationDocument.h"
+#include "engine/compose/CDestinationDocument.h"
 #include "TempDir.h"
 
 #include <QByteArray>

@@ -1,11 +1,11 @@
-#include "CJobSettingsLoader.h"
-#include "CJobSettingsDefaults.h"
-#include "CPageList.h"
-#include "IPDFSettingsSheet.h"
-#include "IPDFToolPage.h"
-#include "PDFBuildSettings.h"
-#include "PDFSettingsSnapshot.h"
-#include "ToolJobOptions.h"
+#include "engine/compose/CJobSettingsLoader.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/compose/CPageList.h"
+#include "engine/job/IPDFSettingsSheet.h"
+#include "engine/settings/CJobSettingsDefaults.h"
+#include "engine/settings/PDFBuildSettings.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
+#include "engine/tools/IPDFToolPage.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "ToolJobOptions.h"
+#include "engine/base/ToolJobOptions.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PDFBuildSettings.h"
+#include "engine/settings/PDFBuildSettings.h"
 
 #include <QString>
 

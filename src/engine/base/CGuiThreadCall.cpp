@@ -1,4 +1,4 @@
-#include "CGuiThreadCall.h"
+#include "engine/base/CGuiThreadCall.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "CJobState.h"
+#include "engine/base/CJobState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CProgressText.h"
+#include "engine/base/CProgressText.h"
 
 namespace CProgressText {
 

@@ -1,12 +1,12 @@
-#include "CJobSettingsLoader.h"
+#include "engine/compose/CJobSettingsLoader.h"
 
-#include "CCellLayout.h"
-#include "CPageGeometry.h"
-#include "CPageNumberListParser.h"
-#include "CStampOptions.h"
-#include "PDFBuildSettings.h"
-#include "PDFSettingsSnapshot.h"
-#include "ToolJobOptions.h"
+#include "engine/base/ToolJobOptions.h"
+#include "engine/compose/CCellLayout.h"
+#include "engine/compose/CPageGeometry.h"
+#include "engine/compose/CStampOptions.h"
+#include "engine/settings/CPageNumberListParser.h"
+#include "engine/settings/PDFBuildSettings.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
 
 #include <array>
 
