@@ -136,7 +136,9 @@ void readCod(PdfInputFile& file, std::uint64_t at, Info& info)
         if (head.size() < 4 || std::uint8_t(head[0]) != 0xFF || std::uint8_t(head[1]) == 0x90)
             return; // the first tile begins: the main header has no COD
         if (std::uint8_t(head[1]) == 0x52) {
-            info.colourTransform = head.size() == 10 && head[9] != 0;
+            // Lcod, Scod, then SGcod: progression order, two bytes of layers,
+            // and the transform flag.
+            info.colourTransform = head.size() >= 9 && head[8] != 0;
             return;
         }
         pos += 2 + be(head, 2, 2);

@@ -177,6 +177,33 @@ TEST(PdfImageTest, Jpeg2000IsEmbeddedAsItIs)
     }
 }
 
+// A bare four-component codestream is RGB with opacity only when its COD
+// marker turns the multiple component transform on; without it the four
+// components are CMYK, kept as they are.
+TEST(PdfImageTest, FourComponentCodestreamIsCmykUnlessItsComponentsAreTransformed)
+{
+    TempDir dir;
+    const QString source = dir.filePath("four.j2k");
+    ASSERT_TRUE(PdfTestImages::writeJpeg2000(source, ImageFixtures::pattern(48, 36, 8), false, false, true));
+    QByteArray bytes = readFileBytes(source);
+    const qsizetype cod = bytes.indexOf(QByteArray("\xFF\x52", 2));
+    ASSERT_GT(cod, 0);
+    ASSERT_EQ(bytes[cod + 8], 1) << "the encoder transforms three or more components";
+    ASSERT_NE(bytes[cod + 9], 0) << "decomposition levels follow the transform flag";
+    bytes[cod + 8] = 0;
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+
+    const QString out = placeOne(dir, source, "jpeg2000");
+    const auto images = PdfCheck::images(out);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].encoding, "jpx");
+    EXPECT_EQ(images[0].color, "cmyk");
+    EXPECT_EQ(PdfCheck::imageStreams(out).value(0), bytes);
+}
+
 TEST(PdfImageTest, Jpeg2000NeedsPdf15)
 {
     TempDir dir;
