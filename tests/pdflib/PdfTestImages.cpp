@@ -62,6 +62,8 @@ bool writeJpeg2000(const QString& path, const QImage& source, bool jp2, bool gra
     }
     opj_cparameters_t settings;
     opj_set_default_encoder_parameters(&settings);
+    // As encoders do by default: colour components go through the transform.
+    settings.tcp_mct = colours == 3 ? 1 : 0;
     opj_codec_t* codec = opj_create_compress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     bool ok = codec && opj_setup_encoder(codec, &settings, raw);
     opj_stream_t* stream = ok ? opj_stream_create_default_file_stream(path.toUtf8().constData(), OPJ_FALSE) : nullptr;
