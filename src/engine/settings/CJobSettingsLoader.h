@@ -43,7 +43,8 @@ private:
     static void LoadDocumentInfo(PDFBuildSettings& s);
     // The UTF-8 forms of the texts the PDF layer takes.
     static void LoadLibraryTexts(PDFBuildSettings& s);
-    static void LoadPageStamp(const PDFBuildSettings::PageStampFields& fields, const PDFBuildSettings& s);
+    static void LoadPageStamp(PDFBuildSettings::PageStampRecord& stamp, const PageStampValues& v,
+                              const PDFBuildSettings& s);
     static void LoadWatermarkOptions(PDFBuildSettings& s);
     static void LoadTiffPageRanges(PDFBuildSettings& s);
 
