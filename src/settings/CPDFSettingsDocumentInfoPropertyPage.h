@@ -15,12 +15,6 @@ public:
 
     CPDFSettingsDocumentInfoPropertyPage();
 
-    QString GetTitle() const { return m_committed.Title; }
-    QString GetAuthor() const { return m_committed.Author; }
-    QString GetSubject() const { return m_committed.Subject; }
-    QString GetKeywords() const { return m_committed.Keywords; }
-    QString GetBaseLink() const { return m_committed.BaseLink; }
-
 protected:
     void BuildControls(QWidget* window) override;
     void DoDataExchange(CPDFSettingsExchange& exchange) override;
