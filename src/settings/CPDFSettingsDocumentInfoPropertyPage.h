@@ -11,8 +11,6 @@ class CPDFSettingsDocumentInfoPropertyPage
     : public TPDFSettingsPropertyPage<DocumentInfoValues, &PDFSettingsSnapshot::DocumentInfo>
 {
 public:
-    static constexpr const char* kCreator = "Velmora PDF Manager Lite 4.0";
-
     CPDFSettingsDocumentInfoPropertyPage();
 
 protected:

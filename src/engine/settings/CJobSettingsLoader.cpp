@@ -101,7 +101,7 @@ void CJobSettingsLoader::LoadDocumentInfo(PDFBuildSettings& s)
     s.Subject = info.Subject;
     s.Keywords = info.Keywords;
     s.BaseLink = info.BaseLink;
-    s.Creator = kCreator;
+    s.Creator = DocumentInfoValues::kCreator;
 }
 
 void CJobSettingsLoader::LoadLibraryTexts(PDFBuildSettings& s)

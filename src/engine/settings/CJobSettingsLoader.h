@@ -13,7 +13,6 @@ struct ToolJobOptions;
 class CJobSettingsLoader
 {
 public:
-    static constexpr const char* kCreator = "Velmora PDF Manager Lite 4.0";
     // The viewer's transition names, indexed by the effect choice; the
     // last, "Random", is never handed to the PDF layer.
     static const char* const kPDFPageTransitionEffectNames[13];

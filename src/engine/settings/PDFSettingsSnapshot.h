@@ -48,6 +48,9 @@ struct PageOptionsValues {
 };
 
 struct DocumentInfoValues {
+    // The Creator every build writes; the page shows it, not editable.
+    static constexpr const char* kCreator = "Velmora PDF Manager Lite 4.0";
+
     QString Title;
     QString Author;
     QString Subject;
