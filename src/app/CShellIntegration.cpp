@@ -1,6 +1,7 @@
 #include "CShellIntegration.h"
 
 #include "CAtomicFileWriter.h"
+#include "SourceFileType.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,15 @@ const ScriptEntry kScripts[] = {
     {"Build a PDF from each selected file", "one-to-one"},
     {"PDF settings", "settings"},
 };
+
+// The MIME types of the files a build accepts, as a desktop entry lists them.
+QString acceptedMimeTypes()
+{
+    QString types;
+    for (const SourceTypeEntry& entry : kSourceTypes)
+        types += QLatin1String(entry.MimeType) + u';';
+    return types;
+}
 
 QString dataHome()
 {
@@ -114,7 +124,7 @@ QString CShellIntegration::ServiceMenuText() const
     const QString program = QuoteExecArgument(m_listProgram);
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Service\n"
-                          "MimeType=image/jpeg;image/jp2;image/tiff;image/bmp;image/png;image/gif;application/pdf;\n"
+                          "MimeType=%2\n"
                           "Actions=velmoraAllToOne;velmoraOneToOne;velmoraSettings;\n"
                           "X-KDE-Submenu=Velmora PDF Manager\n"
                           "\n"
@@ -129,7 +139,7 @@ QString CShellIntegration::ServiceMenuText() const
                           "[Desktop Action velmoraSettings]\n"
                           "Name=PDF settings\n"
                           "Exec=%1 settings\n")
-        .arg(program);
+        .arg(program, acceptedMimeTypes());
 }
 
 QString CShellIntegration::ScriptText(const QString& mode) const

@@ -18,11 +18,12 @@ const char* const kValueFormats[] = {"%1_FileFiltType", "%1_ShowJPGFile", "%1_Sh
                                      "%1_ShowTIFFile",  "%1_ShowBMPFile", "%1_ShowPNGFile",
                                      "%1_ShowGIFFile",  "%1_ShowPDFFile", "%1_FiltFileAutomatically"};
 
-const char* const kTypeTexts[] = {"Show *.jpg", "Show *.jp2/jpf", "Show *.tif", "Show *.bmp",
-                                  "Show *.png", "Show *.gif",     "Show *.pdf"};
+// In the order of CFileTypeFilter::Type.
+const char* const kTypeTexts[CFileTypeFilter::kTypeCount] = {"Show *.jpg", "Show *.jp2/jpf", "Show *.tif", "Show *.bmp",
+                                                             "Show *.png", "Show *.gif",     "Show *.pdf"};
 
 // Where each type's box stands in the group: row, column.
-const int kTypePlaces[7][2] = {{2, 1}, {2, 2}, {2, 0}, {1, 0}, {1, 1}, {1, 2}, {0, 0}};
+const int kTypePlaces[CFileTypeFilter::kTypeCount][2] = {{2, 1}, {2, 2}, {2, 0}, {1, 0}, {1, 1}, {1, 2}, {0, 0}};
 
 } // namespace
 
@@ -45,7 +46,7 @@ void CFileFilterDialog::buildControls()
     radios->addButton(m_applyButton, 1);
     auto* types = new QGridLayout;
     types->setContentsMargins(20, 0, 0, 0);
-    for (int type = 0; type < 7; ++type) {
+    for (int type = 0; type < CFileTypeFilter::kTypeCount; ++type) {
         m_typeBoxes[type] = new QCheckBox(QString::fromLatin1(kTypeTexts[type]), group);
         types->addWidget(m_typeBoxes[type], kTypePlaces[type][0], kTypePlaces[type][1]);
     }
@@ -88,7 +89,7 @@ void CFileFilterDialog::showEvent(QShowEvent* event)
     // The controls start from the values each time the dialog opens.
     m_showAllButton->setChecked(m_filterType == 0);
     m_applyButton->setChecked(m_filterType != 0);
-    for (int type = 0; type < 7; ++type)
+    for (int type = 0; type < CFileTypeFilter::kTypeCount; ++type)
         m_typeBoxes[type]->setChecked(m_show[type] != 0);
     setTypeBoxesEnabled(m_filterType != 0);
     m_automaticBox->setChecked(m_filterAutomatically != 0);
@@ -99,7 +100,7 @@ void CFileFilterDialog::showEvent(QShowEvent* event)
 void CFileFilterDialog::accept()
 {
     m_filterType = m_applyButton->isChecked() ? 1 : 0;
-    for (int type = 0; type < 7; ++type)
+    for (int type = 0; type < CFileTypeFilter::kTypeCount; ++type)
         m_show[type] = m_typeBoxes[type]->isChecked() ? 1 : 0;
     m_filterAutomatically = m_automaticBox->isChecked() ? 1 : 0;
     QDialog::accept();
@@ -116,7 +117,7 @@ void CFileFilterDialog::LoadSettings(const QString& section, const QString& pref
         return store.GetProfileInt(section, QString::fromLatin1(kValueFormats[index]).arg(prefix), defaultValue);
     };
     m_filterType = read(0, 0);
-    for (int type = 0; type < 7; ++type)
+    for (int type = 0; type < CFileTypeFilter::kTypeCount; ++type)
         m_show[type] = read(type + 1, 0);
     m_filterAutomatically = read(8, 1);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CFileTypeFilter.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -42,6 +44,7 @@ public:
     void SetShowPNG(int value) { m_show[4] = value; }
     void SetShowGIF(int value) { m_show[5] = value; }
     void SetShowPDF(int value) { m_show[6] = value; }
+    void SetTypeFlag(CFileTypeFilter::Type type, int value) { m_show[type] = value; }
     void SetFilterAutomatically(int value) { m_filterAutomatically = value; }
     void SetAutoFilterOptionEnabled(int enabled) { m_autoOptionEnabled = enabled; }
 
@@ -50,8 +53,8 @@ public:
     void LoadSettings(const QString& section, const QString& prefix);
     void SaveSettings() const;
 
-    // The type flags in the order JPG, JPEG 2000, TIFF, BMP, PNG, GIF, PDF.
-    const std::array<int, 7>& TypeFlags() const { return m_show; }
+    // The type flags in the order of CFileTypeFilter::Type.
+    const std::array<int, CFileTypeFilter::kTypeCount>& TypeFlags() const { return m_show; }
 
     // The controls, for the dialog's own use and for tests.
     QRadioButton* ShowAllButton() const { return m_showAllButton; }
@@ -73,11 +76,11 @@ private:
     QString m_prefix;
     int m_autoOptionEnabled = 1;
     int m_filterType = 0;
-    std::array<int, 7> m_show{};
+    std::array<int, CFileTypeFilter::kTypeCount> m_show{};
     int m_filterAutomatically = 1;
 
     QRadioButton* m_showAllButton = nullptr;
     QRadioButton* m_applyButton = nullptr;
-    std::array<QCheckBox*, 7> m_typeBoxes{};
+    std::array<QCheckBox*, CFileTypeFilter::kTypeCount> m_typeBoxes{};
     QCheckBox* m_automaticBox = nullptr;
 };

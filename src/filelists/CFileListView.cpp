@@ -427,14 +427,9 @@ void CFileListView::runFilterDialog()
         m_filterDialog->SetAutoFilterOptionEnabled(0);
     }
     const CFileTypeFilter& filter = m_model->Filter();
-    using Setter = void (CFileFilterDialog::*)(int);
-    static constexpr std::array<Setter, CFileTypeFilter::kTypeCount> setters{
-        &CFileFilterDialog::SetShowJPG, &CFileFilterDialog::SetShowJP2, &CFileFilterDialog::SetShowTIF,
-        &CFileFilterDialog::SetShowBMP, &CFileFilterDialog::SetShowPNG, &CFileFilterDialog::SetShowGIF,
-        &CFileFilterDialog::SetShowPDF};
     m_filterDialog->SetFilterType(filter.ShowAll() ? 0 : 1);
     for (int type = 0; type < CFileTypeFilter::kTypeCount; ++type)
-        (m_filterDialog->*setters[size_t(type)])(filter.ShowsType(CFileTypeFilter::Type(type)) ? 1 : 0);
+        m_filterDialog->SetTypeFlag(CFileTypeFilter::Type(type), filter.ShowsType(CFileTypeFilter::Type(type)) ? 1 : 0);
     if (m_filterDialog->DoModal() != QDialog::Accepted)
         return;
     CFileTypeFilter& target = m_model->Filter();

@@ -1,22 +1,32 @@
 #include "CFileTypeFilter.h"
 
 #include "ShellNamespace.h"
+#include "SourceFileType.h"
+
+// The filter's types are the accepted source types, in the same order.
+static_assert(kSourceTypes.size() == CFileTypeFilter::kTypeCount);
+static_assert(kSourceTypes[CFileTypeFilter::JPG].Type == SourceTypeJpeg
+              && kSourceTypes[CFileTypeFilter::JP2].Type == SourceTypeJpeg2000
+              && kSourceTypes[CFileTypeFilter::TIF].Type == SourceTypeTiff
+              && kSourceTypes[CFileTypeFilter::BMP].Type == SourceTypeBmp
+              && kSourceTypes[CFileTypeFilter::PNG].Type == SourceTypePng
+              && kSourceTypes[CFileTypeFilter::GIF].Type == SourceTypeGif
+              && kSourceTypes[CFileTypeFilter::PDF].Type == SourceTypePdf);
 
 const std::array<QString, CFileTypeFilter::kTypeCount>& CFileTypeFilter::Groups()
 {
-    static const std::array<QString, kTypeCount> groups{QStringLiteral(".jpg .jpeg "), QStringLiteral(".jp2 .jpf "),
-                                                        QStringLiteral(".tif .tiff "), QStringLiteral(".bmp "),
-                                                        QStringLiteral(".png "),       QStringLiteral(".gif "),
-                                                        QStringLiteral(".pdf ")};
+    static const std::array<QString, kTypeCount> groups = [] {
+        std::array<QString, kTypeCount> texts;
+        for (int type = 0; type < kTypeCount; ++type)
+            texts[type] = QString::fromLatin1(kSourceTypes[type].Extensions);
+        return texts;
+    }();
     return groups;
 }
 
 QString CFileTypeFilter::AllTypes()
 {
-    QString all;
-    for (const QString& group : Groups())
-        all += group;
-    return all;
+    return QString::fromLatin1(ExtensionLists::kAllTypes);
 }
 
 QString CFileTypeFilter::MakeExtensionKey(const QString& fileName)

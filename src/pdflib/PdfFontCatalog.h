@@ -2,10 +2,11 @@
 
 // The installed outline fonts (TrueType and OpenType) as the settings name
 // them, found with fontconfig, for the PDF layer's font loading. The font
-// lists of the settings find the fonts on their own (the controls do not
-// link the PDF layer) with the same naming; a test checks that every name
-// they offer is one this catalogue resolves, so a name the user picks is a
-// name the PDF layer can load.
+// lists of the settings find the fonts on their own (FontFaces in
+// CFontListManager_p.h): the controls do not link the PDF layer, and this
+// layer links no Widgets. Both use the same naming; CFontListManagerPdfTest
+// checks that every name the lists offer is one this catalogue resolves, so
+// a name the user picks is a name the PDF layer can load.
 //
 // Naming. A face name is the face's family as older desktop programs show it
 // (the font's own "family" name, name ID 1; fontconfig lists it last among a

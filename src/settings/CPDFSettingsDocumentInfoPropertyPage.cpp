@@ -55,6 +55,6 @@ void CPDFSettingsDocumentInfoPropertyPage::DoDataExchange(CPDFSettingsExchange& 
 
 void CPDFSettingsDocumentInfoPropertyPage::OnInitDialog()
 {
-    m_creator->setText(QLatin1String(kCreator));
+    m_creator->setText(QLatin1String(DocumentInfoValues::kCreator));
     m_creator->setEnabled(false);
 }

@@ -11,15 +11,7 @@ class CPDFSettingsDocumentInfoPropertyPage
     : public TPDFSettingsPropertyPage<DocumentInfoValues, &PDFSettingsSnapshot::DocumentInfo>
 {
 public:
-    static constexpr const char* kCreator = "Velmora PDF Manager Lite 4.0";
-
     CPDFSettingsDocumentInfoPropertyPage();
-
-    QString GetTitle() const { return m_committed.Title; }
-    QString GetAuthor() const { return m_committed.Author; }
-    QString GetSubject() const { return m_committed.Subject; }
-    QString GetKeywords() const { return m_committed.Keywords; }
-    QString GetBaseLink() const { return m_committed.BaseLink; }
 
 protected:
     void BuildControls(QWidget* window) override;

@@ -20,11 +20,6 @@ class CPDFSettingsFontOptionsPropertyPage
 public:
     CPDFSettingsFontOptionsPropertyPage();
 
-    int GetEnableFontEmbedStatus() const { return m_committed.EnableFontEmbedStatus; }
-    int GetFontEmbedIntoPDFDocMode() const { return m_committed.FontEmbedIntoPDFDocMode; }
-    int GetEnableFontSubsettingStatus() const { return m_committed.EnableFontSubsettingStatus; }
-    const QStringList& GetSelectedFontMru() const { return m_committed.SelectedFontMru; }
-
 protected:
     void BuildControls(QWidget* window) override;
     void DoDataExchange(CPDFSettingsExchange& exchange) override;

@@ -30,16 +30,8 @@ public:
     // without a main frame).
     int GetLastActiveFileList() const;
 
-    int GetBuildMode() const { return m_committed.BuildMode; }
-    int GetDestinationPDFFileNameOptions() const { return m_committed.DestinationPDFFileNameOptions; }
-    QString GetDestinationPDFFileNameString() const { return m_committed.DestinationPDFFileNameString; }
     int GetDestinationPDFFilePathOptionsForActiveFileList() const;
     QString GetDestinationPDFFilePathStringForActiveFileList() const;
-    int GetWhenDestinationPDFFileExistedOptions() const { return m_committed.WhenDestinationPDFFileExistedOptions; }
-    int GetHideMainWindowWhenMinimized() const { return m_committed.HideMainWindowWhenMinimized; }
-    int GetSkipUnsupportedFile() const { return m_committed.SkipUnsupportedFile; }
-    int GetOpenPDFFileAutomatically() const { return m_committed.OpenPDFFileAutomatically; }
-    int GetTurnPCOffAutomatically() const { return m_committed.TurnPCOffAutomatically; }
 
     // The main frame's overrides around a list-file build: the committed
     // copy only, so the sheet still shows the user's own values.

@@ -20,26 +20,6 @@ public:
 
     CPDFSettingsImageLayoutPropertyPage();
 
-    int GetImageRotationOptions() const { return m_committed.ImageRotationOptions; }
-    int GetRotationDegreeForAllImage_ComboIndex() const { return m_committed.RotationDegreeForAllImage_ComboIndex; }
-    int GetImagePositionHorizontal_ComboIndex() const { return m_committed.ImagePositionHorizontal_ComboIndex; }
-    int GetImagePositionVertical_ComboIndex() const { return m_committed.ImagePositionVertical_ComboIndex; }
-    int GetImageFitIntoPDFPageOptions() const { return m_committed.ImageFitIntoPDFPageOptions; }
-    int GetImageFitIntoPDFPage_ScalingAuto_ComboIndex() const
-    {
-        return m_committed.ImageFitIntoPDFPage_ScalingAuto_ComboIndex;
-    }
-    int GetImageFitIntoPDFPage_WithoutScaling_ComboIndex() const
-    {
-        return m_committed.ImageFitIntoPDFPage_WithoutScaling_ComboIndex;
-    }
-    int GetImageFitIntoPDFPage_ScalingFactors() const { return m_committed.ImageFitIntoPDFPage_ScalingFactors; }
-    int GetImageFitIntoPDFPage_DPISettings_ComboIndex() const
-    {
-        return m_committed.ImageFitIntoPDFPage_DPISettings_ComboIndex;
-    }
-    int GetImageFitIntoPDFPage_DPISettings_Custom() const { return m_committed.ImageFitIntoPDFPage_DPISettings_Custom; }
-
 protected:
     void BuildControls(QWidget* window) override;
     void DoDataExchange(CPDFSettingsExchange& exchange) override;

@@ -26,12 +26,6 @@ public:
     // it lives as long as this page.
     explicit CPDFSettingsMultipageTIFFImagePropertyPage(CPDFSettingsGeneralPropertyPage* general);
 
-    int GetTIFFConvertModeOptions() const { return m_committed.TIFFConvertModeOptions; }
-    int GetTIFFConvertRangeOptions() const { return m_committed.TIFFConvertRangeOptions; }
-    int GetTIFFImageConvert_PageFrom_StartPage() const { return m_committed.TIFFImageConvert_PageFrom_StartPage; }
-    int GetTIFFImageConvert_PageFrom_EndPage() const { return m_committed.TIFFImageConvert_PageFrom_EndPage; }
-    int GetTIFFImageConvert_PageRange_ComboIndex() const { return m_committed.TIFFImageConvert_PageRange_ComboIndex; }
-    QString GetTIFFImageConvert_PageNumber() const { return m_committed.TIFFImageConvert_PageNumber; }
     // The records of the committed text, whatever was last checked: after
     // a restart, a refused OK or a Cancel they still describe what a job
     // converts.

@@ -12,8 +12,6 @@ class CPDFSettingsPDFOptimizeOptionsPropertyPage
 public:
     CPDFSettingsPDFOptimizeOptionsPropertyPage();
 
-    int GetOptimizePDFForFastWebViewEnabled() const { return m_committed.OptimizePDFForFastWebViewEnabled; }
-
 protected:
     void BuildControls(QWidget* window) override;
     void DoDataExchange(CPDFSettingsExchange& exchange) override;

@@ -30,14 +30,6 @@ public:
 
     const PageStampValues& GetHeader() const { return m_committed.Header; }
     const PageStampValues& GetFooter() const { return m_committed.Footer; }
-    int GetPageHeaderType() const { return m_committed.Header.Type; }
-    QString GetPageTextHeaderContent() const { return m_committed.Header.TextContent; }
-    QString GetPageImageHeaderContent() const { return m_committed.Header.ImageContent; }
-    QString GetTextPageHeaderFontName() const { return m_committed.Header.TextFontName; }
-    int GetPageFooterType() const { return m_committed.Footer.Type; }
-    QString GetPageTextFooterContent() const { return m_committed.Footer.TextContent; }
-    QString GetPageImageFooterContent() const { return m_committed.Footer.ImageContent; }
-    QString GetTextPageFooterFontName() const { return m_committed.Footer.TextFontName; }
 
     // The "&Text Content" menu of a side while it is open, else null.
     QMenu* GetTextContentMenu(Side side) const;

@@ -23,23 +23,6 @@ class CPDFSettingsPDFSecurityPropertyPage
 public:
     CPDFSettingsPDFSecurityPropertyPage();
 
-    int GetSecurityLevel() const { return m_committed.SecurityLevel; }
-    int GetUserPasswordEnabled() const { return m_committed.UserPasswordEnabled; }
-    QString GetUserPassword() const { return m_committed.UserPassword; }
-    QString GetUserPasswordConfirm() const { return m_committed.UserPasswordConfirm; }
-    int GetOwnerPasswordEnabled() const { return m_committed.OwnerPasswordEnabled; }
-    QString GetOwnerPassword() const { return m_committed.OwnerPassword; }
-    QString GetOwnerPasswordConfirm() const { return m_committed.OwnerPasswordConfirm; }
-    int GetShowPassword() const { return m_committed.ShowPassword; }
-    int GetDisablePrintPermission() const { return m_committed.DisablePrintPermission; }
-    int GetDisableModifyPermission() const { return m_committed.DisableModifyPermission; }
-    int GetDisableCopyAndExtractPermission() const { return m_committed.DisableCopyAndExtractPermission; }
-    int GetDisableCommentPermission() const { return m_committed.DisableCommentPermission; }
-    int GetDisableAssemblePermission() const { return m_committed.DisableAssemblePermission; }
-    int GetDisableAccessPermission() const { return m_committed.DisableAccessPermission; }
-    int GetDisableFormFieldFillingPermission() const { return m_committed.DisableFormFieldFillingPermission; }
-    int GetDisableHRPrintPermission() const { return m_committed.DisableHRPrintPermission; }
-
     // The first character of `password` a PDF password cannot hold (it
     // must fit PDFDocEncoding), or a null character when all fit.
     static QChar FirstUnencodableCharacter(const QString& password);

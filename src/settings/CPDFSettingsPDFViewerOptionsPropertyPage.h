@@ -21,16 +21,6 @@ public:
 
     CPDFSettingsPDFViewerOptionsPropertyPage();
 
-    int GetHideToolBarEnabled() const { return m_committed.HideToolBarEnabled; }
-    int GetHideMenuBarEnabled() const { return m_committed.HideMenuBarEnabled; }
-    int GetHideWindowControlsEnabled() const { return m_committed.HideWindowControlsEnabled; }
-    int GetDisplayPDFFileTitleEnabled() const { return m_committed.DisplayPDFFileTitleEnabled; }
-    int GetPDFPageFitOptions() const { return m_committed.PDFPageFitOptions; }
-    int GetOpenPDFDocumentPageMode_ComboIndex() const { return m_committed.OpenPDFDocumentPageMode_ComboIndex; }
-    int GetOpenPDFDocumentPageLayout_ComboIndex() const { return m_committed.OpenPDFDocumentPageLayout_ComboIndex; }
-    int GetPDFPageTransitionEffect_ComboIndex() const { return m_committed.PDFPageTransitionEffect_ComboIndex; }
-    int GetPDFPageTransitionDuration_ComboIndex() const { return m_committed.PDFPageTransitionDuration_ComboIndex; }
-    int GetPDFPageTransitionCustomDurationSeconds() const { return m_committed.PDFPageTransitionCustomDurationSeconds; }
     // The 13 transition keywords in the order of the effect list; the
     // engine's own table, alive for the whole run.
     static const char* const* GetPDFPageTransitionEffectNames();

@@ -25,13 +25,6 @@ public:
 
     CPDFSettingsPDFWatermarksPropertyPage();
 
-    int GetWatermarkType() const { return m_committed.WatermarkType; }
-    QString GetTextWatermarkContent() const { return m_committed.TextWatermarkContent; }
-    QString GetImageWatermarkContent() const { return m_committed.ImageWatermarkContent; }
-    QString GetTextWatermarkFontName() const { return m_committed.TextWatermarkFontName; }
-    int GetTextWatermarkRotationDegree() const { return m_committed.TextWatermarkRotationDegree; }
-    int GetImageWatermarkRotationDegree() const { return m_committed.ImageWatermarkRotationDegree; }
-
 protected:
     void BuildControls(QWidget* window) override;
     void DoDataExchange(CPDFSettingsExchange& exchange) override;

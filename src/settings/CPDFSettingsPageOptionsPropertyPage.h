@@ -23,23 +23,6 @@ class CPDFSettingsPageOptionsPropertyPage
 public:
     CPDFSettingsPageOptionsPropertyPage();
 
-    int GetPageSizeOptions() const { return m_committed.PageSizeOptions; }
-    int GetPageSizeStandard_ComboIndex() const { return m_committed.PageSizeStandard_ComboIndex; }
-    float GetPageSizeCustomWidth() const { return m_committed.PageSizeCustomWidth; }
-    float GetPageSizeCustomHeight() const { return m_committed.PageSizeCustomHeight; }
-    int GetPageSizeUnits_ComboIndex() const { return m_committed.PageSizeUnits_ComboIndex; }
-    float GetPageSizeMarginTop() const { return m_committed.PageSizeMarginTop; }
-    float GetPageSizeMarginLeft() const { return m_committed.PageSizeMarginLeft; }
-    float GetPageSizeMarginBottom() const { return m_committed.PageSizeMarginBottom; }
-    float GetPageSizeMarginRight() const { return m_committed.PageSizeMarginRight; }
-    int GetImagesPerPageImages_ComboIndex() const { return m_committed.ImagesPerPageImages_ComboIndex; }
-    int GetImagesPerPageOrders_ComboIndex() const { return m_committed.ImagesPerPageOrders_ComboIndex; }
-    int GetPageCropMode() const { return m_committed.PageCropMode; }
-    float GetPageCropBoxTop() const { return m_committed.PageCropBoxTop; }
-    float GetPageCropBoxLeft() const { return m_committed.PageCropBoxLeft; }
-    float GetPageCropBoxBottom() const { return m_committed.PageCropBoxBottom; }
-    float GetPageCropBoxRight() const { return m_committed.PageCropBoxRight; }
-
     // A standard size in `unit` (0 x 0 for "Auto Size") and its preview text.
     static QString GetStandardPageSize(int index, int unit, float& width, float& height);
     // Multiplies each value by the factor from one unit to the other.

@@ -13,10 +13,11 @@ class QLineEdit;
 class QWidget;
 
 // The pattern every settings page follows. A page lives as long as the
-// sheet and keeps two copies of its values: the committed one, which the
-// getters, saving and jobs read, and the working one, bound to its
-// controls while the sheet shows them. Its window is made the first time
-// the page is shown in a run of the sheet and goes when the sheet closes.
+// sheet and keeps two copies of its values: the committed one, which
+// saving and jobs read (Committed, StoreCommitted), and the working one,
+// bound to its controls while the sheet shows them. Its window is made the
+// first time the page is shown in a run of the sheet and goes when the
+// sheet closes.
 //
 // A page is its controls (BuildControls), their binding (DoDataExchange),
 // its rules (OnInitDialog and handlers) and its checks (CheckValues);

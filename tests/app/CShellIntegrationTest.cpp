@@ -133,6 +133,9 @@ TEST_F(CShellIntegrationTest, DolphinServiceMenuBuildsOnePdfFromTheSelection)
     EXPECT_TRUE(CShellIntegration::IsInstalled());
     const QString menu = CShellIntegration::ServiceMenuPath();
     EXPECT_TRUE(QFileInfo(menu).isExecutable());
+    // The menu is offered on every type a build accepts, and only on those.
+    EXPECT_EQ(desktopValue(menu, QStringLiteral("Desktop Entry"), QStringLiteral("MimeType")),
+              QStringLiteral("image/jpeg;image/jp2;image/tiff;image/bmp;image/png;image/gif;application/pdf;"));
 
     TempDir photos;
     QStringList files;

@@ -257,7 +257,7 @@ TEST_F(MainWindowJourney, SettingsPageChangedAndOK)
     ASSERT_TRUE(settings);
     UserInput::click(settings);
     ASSERT_TRUE(UserInput::waitFor([&] { return answered && !QApplication::activeModalWidget(); }));
-    EXPECT_EQ(sheet().GetDocumentInfoPropertyPage()->GetTitle(), QStringLiteral("Harbour journey"));
+    EXPECT_EQ(sheet().GetDocumentInfoPropertyPage()->Committed().Title, QStringLiteral("Harbour journey"));
 }
 
 // Photos picked with clicks and Ctrl+clicks, built all to one as the

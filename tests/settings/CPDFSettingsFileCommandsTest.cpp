@@ -170,7 +170,7 @@ TEST_P(BadProjectFileTable, LeavesTheProfileByteIdentical)
     EXPECT_TRUE(lastMessage().text.contains(QString::fromUtf8(GetParam().reason))) << lastMessage().text.toStdString();
     EXPECT_EQ(lastMessage().icon, MessageIcon::Warning);
     EXPECT_EQ(profileBytes(), before);
-    EXPECT_EQ(sheet.GetGeneralPropertyPage()->GetBuildMode(), OneToOne);
+    EXPECT_EQ(sheet.GetGeneralPropertyPage()->Committed().BuildMode, OneToOne);
 }
 
 INSTANTIATE_TEST_SUITE_P(

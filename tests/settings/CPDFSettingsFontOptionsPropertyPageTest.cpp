@@ -113,7 +113,7 @@ TEST_F(FontEmbeddingTest, FacesAddedTwiceAppearOnceAlphabetically)
     EXPECT_EQ(selected()->GetFaceNames(),
               (QStringList{QStringLiteral("C059"), QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif")}));
     ASSERT_TRUE(run->ok());
-    EXPECT_EQ(page()->GetSelectedFontMru().size(), 3);
+    EXPECT_EQ(page()->Committed().SelectedFontMru.size(), 3);
 }
 
 TEST_F(FontEmbeddingTest, DoubleClicksAddAndRemove)
@@ -127,7 +127,7 @@ TEST_F(FontEmbeddingTest, DoubleClicksAddAndRemove)
     emit selected()->itemDoubleClicked(selected()->item(0));
     EXPECT_EQ(selected()->count(), 0);
     ASSERT_TRUE(run->ok());
-    EXPECT_TRUE(page()->GetSelectedFontMru().isEmpty());
+    EXPECT_TRUE(page()->Committed().SelectedFontMru.isEmpty());
 }
 
 TEST_F(FontEmbeddingTest, EveryValueSurvivesOkSaveAndANewSheet)
@@ -161,7 +161,7 @@ TEST_F(FontEmbeddingTest, CancelBringsBackTheSwitchesAndTheList)
     reopen();
     EXPECT_TRUE(run->button(kEmbed)->isChecked());
     EXPECT_EQ(selected()->GetFaceNames(), QStringList{QStringLiteral("DejaVu Serif")});
-    EXPECT_EQ(page()->GetSelectedFontMru(), QStringList{QStringLiteral("DejaVu Serif")});
+    EXPECT_EQ(page()->Committed().SelectedFontMru, QStringList{QStringLiteral("DejaVu Serif")});
 }
 
 TEST_F(FontEmbeddingTest, LoadingTwiceAddsNoDuplicates)
@@ -170,7 +170,7 @@ TEST_F(FontEmbeddingTest, LoadingTwiceAddsNoDuplicates)
     sheet.LoadPDFSettings();
     reopen();
     EXPECT_EQ(selected()->GetFaceNames(), QStringList{QStringLiteral("DejaVu Sans")});
-    EXPECT_EQ(page()->GetSelectedFontMru(), QStringList{QStringLiteral("DejaVu Sans")});
+    EXPECT_EQ(page()->Committed().SelectedFontMru, QStringList{QStringLiteral("DejaVu Sans")});
 }
 
 TEST_F(FontEmbeddingTest, AFaceNoLongerInstalledStaysSelectedUnshown)

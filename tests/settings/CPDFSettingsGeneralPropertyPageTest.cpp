@@ -57,7 +57,7 @@ class GeneralCheckTable : public GeneralPageTest, public ::testing::WithParamInt
 TEST_P(GeneralCheckTable, RefusesWithItsMessageAndSelectsTheField)
 {
     const GeneralCheckCase& c = GetParam();
-    const int before = general().GetBuildMode();
+    const int before = general().Committed().BuildMode;
     {
         SheetDriver run(sheet);
         c.input(run, dir);
@@ -72,7 +72,7 @@ TEST_P(GeneralCheckTable, RefusesWithItsMessageAndSelectsTheField)
         EXPECT_EQ(field->selectedText(), field->text());
         EXPECT_EQ(run.dialog().GetActivePage(), &general());
     }
-    EXPECT_EQ(general().GetBuildMode(), before); // nothing of the page committed
+    EXPECT_EQ(general().Committed().BuildMode, before); // nothing of the page committed
 }
 
 INSTANTIATE_TEST_SUITE_P(

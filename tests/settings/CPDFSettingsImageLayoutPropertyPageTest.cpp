@@ -81,7 +81,7 @@ struct ImageLayoutPage {
     static Values FarEnds() { return farEnds(); }
     static void ExpectLoaded(const CPDFSettingsPropertySheet& sheet)
     {
-        EXPECT_EQ(sheet.GetImageLayoutPropertyPage()->GetImageFitIntoPDFPage_ScalingFactors(), 6400);
+        EXPECT_EQ(sheet.GetImageLayoutPropertyPage()->Committed().ImageFitIntoPDFPage_ScalingFactors, 6400);
     }
 };
 
@@ -156,7 +156,7 @@ TEST_F(ImageLayoutTest, TheSpinStopsAtOneButPassesTheTopWhichOkRefuses)
     EXPECT_FALSE(run->ok());
     ASSERT_EQ(prompts.texts(), QStringList{QStringLiteral("Please enter an integer between 1 and 6400.")});
     EXPECT_EQ(prompts.requests().first().icon, MessageIcon::Warning);
-    EXPECT_EQ(sheet.GetImageLayoutPropertyPage()->GetImageFitIntoPDFPage_ScalingFactors(), 100);
+    EXPECT_EQ(sheet.GetImageLayoutPropertyPage()->Committed().ImageFitIntoPDFPage_ScalingFactors, 100);
 }
 
 TEST_F(ImageLayoutTest, ASpinOverAFieldOutOfRangeSaysSoAndStillSteps)

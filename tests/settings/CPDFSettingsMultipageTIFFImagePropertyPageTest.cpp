@@ -137,7 +137,7 @@ TEST_F(TIFFOptionsTest, AllToOneForcesAllPagesIntoOneFileAndTheChoiceStaysAfterO
     EXPECT_TRUE(run->button(kOnePagePerFile)->isEnabled());
     EXPECT_TRUE(run->button(kAllPagesInOne)->isChecked());
     ASSERT_TRUE(run->ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(page()->GetTIFFConvertModeOptions(), 1);
+    EXPECT_EQ(page()->Committed().TIFFConvertModeOptions, 1);
 }
 
 struct TypedListCase {
@@ -166,10 +166,10 @@ TEST_P(TIFFTypedList, IsCheckedOnlyWhileChosen)
         EXPECT_EQ(prompts.requests().first().caption, QStringLiteral("TIFF Image Options"));
         EXPECT_EQ(prompts.requests().first().icon, MessageIcon::Warning);
         EXPECT_EQ(run->dialog().GetActivePage()->Caption(), kCaption);
-        EXPECT_EQ(page()->GetTIFFImageConvert_PageNumber(), QString());
+        EXPECT_EQ(page()->Committed().TIFFImageConvert_PageNumber, QString());
     } else {
         EXPECT_TRUE(prompts.requests().isEmpty());
-        EXPECT_EQ(page()->GetTIFFImageConvert_PageNumber(), QLatin1String(c.text));
+        EXPECT_EQ(page()->Committed().TIFFImageConvert_PageNumber, QLatin1String(c.text));
     }
     EXPECT_EQ(page()->GetParsedTIFFPageNumberCount(), c.count);
 }

@@ -25,12 +25,12 @@ TEST_F(OptimizeTest, TheSwitchCommitsOnOkOnlyAndSurvivesASave)
     EXPECT_FALSE(run->button(box)->isChecked());
     run->check(box, true);
     run->cancel();
-    EXPECT_EQ(page()->GetOptimizePDFForFastWebViewEnabled(), 0);
+    EXPECT_EQ(page()->Committed().OptimizePDFForFastWebViewEnabled, 0);
     reopen();
     EXPECT_FALSE(run->button(box)->isChecked());
     run->check(box, true);
     ASSERT_TRUE(run->ok());
-    EXPECT_EQ(page()->GetOptimizePDFForFastWebViewEnabled(), 1);
+    EXPECT_EQ(page()->Committed().OptimizePDFForFastWebViewEnabled, 1);
     sheet.SavePDFSettings();
     CPDFSettingsPropertySheet next;
     next.LoadPDFSettings();

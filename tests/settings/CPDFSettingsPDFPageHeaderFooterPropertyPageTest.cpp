@@ -150,7 +150,7 @@ TEST_F(HeaderFooterTest, EveryValueSurvivesOkSaveAndANewSheetAndTheHistoriesAPro
     const SheetDriver& again = *next->driver;
     expectShown(again, Side::Header, textHeader());
     expectShown(again, Side::Footer, imageFooter());
-    EXPECT_EQ(next->sheet.GetPDFPageHeaderFooterPropertyPage()->GetTextPageHeaderFontName(),
+    EXPECT_EQ(next->sheet.GetPDFPageHeaderFooterPropertyPage()->GetHeader().TextFontName,
               QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(again.combo(QStringLiteral("PageHeaderContent"))->itemText(0), textHeader().TextContent);
     EXPECT_EQ(again.combo(QStringLiteral("PageFooterContent"))->itemText(0), picture);
@@ -228,7 +228,7 @@ TEST_P(HeaderFooterImageChecks, OnlyAReadableFilePasses)
     const bool closed = run->ok();
     EXPECT_EQ(closed, *c.message == 0);
     if (*c.message == 0) {
-        EXPECT_EQ(page()->GetPageHeaderType(), c.headerType);
+        EXPECT_EQ(page()->GetHeader().Type, c.headerType);
         return;
     }
     ASSERT_EQ(prompts.requests().size(), 1);
@@ -236,8 +236,8 @@ TEST_P(HeaderFooterImageChecks, OnlyAReadableFilePasses)
     EXPECT_EQ(prompts.requests().first().caption, QStringLiteral("PDF Page Header & Footer"));
     EXPECT_EQ(prompts.requests().first().icon, MessageIcon::Warning);
     EXPECT_EQ(run->dialog().GetActivePage()->Caption(), kCaption);
-    EXPECT_EQ(page()->GetPageHeaderType(), 0) << "nothing of the header is committed";
-    EXPECT_EQ(page()->GetPageImageHeaderContent(), QString());
+    EXPECT_EQ(page()->GetHeader().Type, 0) << "nothing of the header is committed";
+    EXPECT_EQ(page()->GetHeader().ImageContent, QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -276,7 +276,7 @@ TEST_F(HeaderFooterTest, APlaceholderIsAppendedToWhatTheFieldShows)
     page()->GetTextContentMenu(Side::Footer)->actions().at(3)->trigger();
     EXPECT_EQ(content(Side::Footer)->currentText(), QStringLiteral("#[BuildTime]#[BuildTime]"));
     ASSERT_TRUE(run->ok());
-    EXPECT_EQ(page()->GetPageTextHeaderContent(), QStringLiteral("Page #[PageNumber]"));
+    EXPECT_EQ(page()->GetHeader().TextContent, QStringLiteral("Page #[PageNumber]"));
 }
 
 TEST_F(HeaderFooterTest, TheTextContentMenuOpensRightAlignedUnderTheButton)
@@ -304,7 +304,7 @@ TEST_F(HeaderFooterTest, TheImageChooserFillsTheFieldAndACancelKeepsIt)
     run->page()->findChild<QPushButton*>(QStringLiteral("PageHeaderBrowse"))->click();
     EXPECT_EQ(content(Side::Header)->currentText(), picture);
     ASSERT_TRUE(run->ok());
-    EXPECT_EQ(page()->GetPageImageHeaderContent(), picture);
+    EXPECT_EQ(page()->GetHeader().ImageContent, picture);
 }
 
 struct FontCase {
@@ -336,7 +336,7 @@ TEST_P(HeaderFooterFonts, TheCommittedFaceIsKeptByName)
     reopen();
     EXPECT_EQ(run->combo(QStringLiteral("TextPageHeaderFont"))->currentText(), QLatin1String(c.shownName));
     ASSERT_TRUE(run->ok());
-    EXPECT_EQ(page()->GetTextPageHeaderFontName(), QLatin1String(c.shownName));
+    EXPECT_EQ(page()->GetHeader().TextFontName, QLatin1String(c.shownName));
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, HeaderFooterFonts,

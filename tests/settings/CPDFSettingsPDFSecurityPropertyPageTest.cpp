@@ -103,7 +103,7 @@ TEST_P(SecurityCheckTable, ChecksInOrder)
     run->choose(kLevel, c.level); // switches left on below level 1 are still checked
     ExpectOkOutcome(*run, prompts, c.message, QStringLiteral("PDF Security"), QStringLiteral("PDF Security"));
     if (!std::string(c.message).empty()) {
-        EXPECT_EQ(sheet.GetPDFSecurityPropertyPage()->GetSecurityLevel(), 0);
+        EXPECT_EQ(sheet.GetPDFSecurityPropertyPage()->Committed().SecurityLevel, 0);
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(SecurityPageTest, CancelBringsBackTheLastAppliedValues)
     reopen();
     EXPECT_EQ(run->combo(kLevel)->currentIndex(), 3);
     EXPECT_EQ(run->edit(QStringLiteral("OwnerPassword"))->text(), QStringLiteral("o"));
-    EXPECT_EQ(sheet.GetPDFSecurityPropertyPage()->GetOwnerPassword(), QStringLiteral("o"));
+    EXPECT_EQ(sheet.GetPDFSecurityPropertyPage()->Committed().OwnerPassword, QStringLiteral("o"));
 }
 
 TEST(CPDFSettingsDocumentInfoPropertyPageTest, ShowsTheCreatorAndCommitsOnOkOnly)
@@ -172,6 +172,6 @@ TEST(CPDFSettingsDocumentInfoPropertyPageTest, ShowsTheCreatorAndCommitsOnOkOnly
         EXPECT_TRUE(run.ok());
     }
     const CPDFSettingsDocumentInfoPropertyPage& page = *sheet.GetDocumentInfoPropertyPage();
-    EXPECT_EQ(page.GetAuthor(), QStringLiteral("Ἀριστοτέλης"));
-    EXPECT_EQ(page.GetKeywords(), QStringLiteral("a, b; \"c\""));
+    EXPECT_EQ(page.Committed().Author, QStringLiteral("Ἀριστοτέλης"));
+    EXPECT_EQ(page.Committed().Keywords, QStringLiteral("a, b; \"c\""));
 }

@@ -74,7 +74,7 @@ struct ViewerOptionsPage {
     static Values FarEnds() { return farEnds(); }
     static void ExpectLoaded(const CPDFSettingsPropertySheet& sheet)
     {
-        EXPECT_EQ(sheet.GetPDFViewerOptionsPropertyPage()->GetPDFPageTransitionCustomDurationSeconds(), 500);
+        EXPECT_EQ(sheet.GetPDFViewerOptionsPropertyPage()->Committed().PDFPageTransitionCustomDurationSeconds, 500);
     }
 };
 
@@ -142,7 +142,7 @@ TEST_P(ViewerSecondsCheck, HoldsWhateverThePageMode)
     ASSERT_FALSE(run->edit(kSeconds)->isEnabled());
     EXPECT_FALSE(run->ok());
     EXPECT_EQ(prompts.texts(), QStringList{QLatin1String(GetParam().message)});
-    EXPECT_EQ(sheet.GetPDFViewerOptionsPropertyPage()->GetOpenPDFDocumentPageMode_ComboIndex(), 0);
+    EXPECT_EQ(sheet.GetPDFViewerOptionsPropertyPage()->Committed().OpenPDFDocumentPageMode_ComboIndex, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, ViewerSecondsCheck,

@@ -127,7 +127,8 @@ TEST_F(WatermarksTest, EveryValueSurvivesOkSaveAndANewSheetAndTheHistoriesAProje
     ASSERT_TRUE(next);
     const SheetDriver& again = *next->driver;
     expectShown(again, farEnds());
-    EXPECT_EQ(next->sheet.GetPDFWatermarksPropertyPage()->GetTextWatermarkContent(), farEnds().TextWatermarkContent);
+    EXPECT_EQ(next->sheet.GetPDFWatermarksPropertyPage()->Committed().TextWatermarkContent,
+              farEnds().TextWatermarkContent);
     QComboBox* history = again.combo(kContent);
     ASSERT_EQ(history->count(), 2);
     EXPECT_EQ(history->itemText(0), picture); // alphabetical: "/" before "E"
@@ -142,7 +143,7 @@ TEST_F(WatermarksTest, CancelBringsBackEveryValue)
     WatermarkValues expected;
     expected.TextWatermarkFontName = shown(*run).TextWatermarkFontName;
     expectShown(*run, expected);
-    EXPECT_EQ(page()->GetWatermarkType(), 0);
+    EXPECT_EQ(page()->Committed().WatermarkType, 0);
 }
 
 TEST_F(WatermarksTest, ReadHistoriesAreAlphabeticalAndANewEntryGoesOnTop)
@@ -218,7 +219,7 @@ TEST_P(WatermarkImageCheck, OnlyAReadableFilePasses)
     ASSERT_TRUE(run->open(QStringLiteral("General")));
     EXPECT_EQ(run->ok(), GetParam().passes);
     if (GetParam().passes) {
-        EXPECT_EQ(page()->GetImageWatermarkContent(), path);
+        EXPECT_EQ(page()->Committed().ImageWatermarkContent, path);
         return;
     }
     ASSERT_EQ(prompts.requests().size(), 1);
@@ -226,7 +227,7 @@ TEST_P(WatermarkImageCheck, OnlyAReadableFilePasses)
     EXPECT_EQ(prompts.requests().first().caption, QStringLiteral("Watermarks"));
     EXPECT_EQ(prompts.requests().first().icon, MessageIcon::Warning);
     EXPECT_EQ(run->dialog().GetActivePage()->Caption(), kCaption);
-    EXPECT_EQ(page()->GetWatermarkType(), 0);
+    EXPECT_EQ(page()->Committed().WatermarkType, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, WatermarkImageCheck,
@@ -265,5 +266,5 @@ TEST_F(WatermarksTest, TheImageChooserFillsTheField)
     run->page()->findChild<QPushButton*>(QStringLiteral("WatermarkBrowse"))->click();
     EXPECT_EQ(run->combo(kContent)->currentText(), picture);
     ASSERT_TRUE(run->ok());
-    EXPECT_EQ(page()->GetImageWatermarkContent(), picture);
+    EXPECT_EQ(page()->Committed().ImageWatermarkContent, picture);
 }

@@ -95,7 +95,7 @@ TEST_F(PageOptionsTest, UnderAGermanLocaleFieldsAndPreviewUseTheDecimalComma)
     EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Please enter a number.")});
     run->type(kHeight, QStringLiteral("20"));
     EXPECT_TRUE(run->ok());
-    EXPECT_FLOAT_EQ(sheet.GetPageOptionsPropertyPage()->GetPageSizeCustomWidth(), 12.5f);
+    EXPECT_FLOAT_EQ(sheet.GetPageOptionsPropertyPage()->Committed().PageSizeCustomWidth, 12.5f);
 }
 
 TEST_F(PageOptionsTest, TheSpinsStepAsTheFieldAllows)

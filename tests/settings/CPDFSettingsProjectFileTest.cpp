@@ -168,7 +168,7 @@ TEST_F(ProjectFileContentTest, FullDiskKeepsTheOldProjectFileAndSaysWhy)
         ASSERT_EQ(old.size() > 16 * 1024, titleLength > 0);
 
         fs.fill();
-        sheet.GetGeneralPropertyPage()->SetBuildMode(1 - sheet.GetGeneralPropertyPage()->GetBuildMode());
+        sheet.GetGeneralPropertyPage()->SetBuildMode(1 - sheet.GetGeneralPropertyPage()->Committed().BuildMode);
         commands.SaveSettings(path);
         EXPECT_TRUE(lastText().startsWith(QStringLiteral("Can't save PDF settings.\n")));
         EXPECT_TRUE(lastText().contains(QStringLiteral("No space left on device"))) << lastText().toStdString();
@@ -194,7 +194,7 @@ TEST_F(ProjectFileContentTest, LoadIsReportedAsItWasWhateverTheProfileFileDoes)
 
     commands.LoadSettings(project());
     EXPECT_EQ(lastText(), QStringLiteral("PDF settings load from file successful."));
-    EXPECT_EQ(sheet.GetGeneralPropertyPage()->GetBuildMode(), 1);
+    EXPECT_EQ(sheet.GetGeneralPropertyPage()->Committed().BuildMode, 1);
     EXPECT_FALSE(profile.store().Flush());
 }
 

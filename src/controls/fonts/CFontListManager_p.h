@@ -8,6 +8,12 @@
 // "DejaVu Sans", "DejaVu Sans Condensed" and "DejaVu Sans Light" are three
 // names, and the PDF layer resolves exactly these names. Each name stands
 // for the family's regular face, or the face nearest to it.
+//
+// The PDF layer's PdfFontCatalog walks fontconfig too, and this walk stays
+// apart from it on purpose: the controls do not link the PDF layer, and the
+// lists need what the PDF layer has no use for (Type 1 and bitmap faces, the
+// embedding licence, a configuration file of their own for tests). The two
+// name faces the same way; CFontListManagerPdfTest holds them to it.
 
 #include <QList>
 #include <QString>

@@ -302,9 +302,9 @@ void CDestinationDocument::LoadEmbeddedFonts()
     if (s.FontOptions.FontEmbedIntoPDFDocMode != 0)
         return; // every stamp font is embedded as it is first loaded
     const std::pair<const LibraryText*, const QString*> stamps[] = {
-        {&s.HeaderFontName, &s.HeaderFooter.Header.TextFontName},
-        {&s.FooterFontName, &s.HeaderFooter.Footer.TextFontName},
-        {&s.WatermarkFontName, &s.Watermarks.TextWatermarkFontName}};
+        {&s.HeaderStamp.FontName, &s.HeaderFooter.Header.TextFontName},
+        {&s.FooterStamp.FontName, &s.HeaderFooter.Footer.TextFontName},
+        {&s.WatermarkStamp.FontName, &s.Watermarks.TextWatermarkFontName}};
     for (const auto& [name, wideName] : stamps) {
         // The PDF layer keeps the font embedded for the document; the stamp
         // code's later load of the same font gets the embedded one.
@@ -340,12 +340,10 @@ void CDestinationDocument::SetCropBox()
 void CDestinationDocument::CloseStampResources()
 {
     PDFBuildSettings& s = m_settings;
-    closeImage(m_pdf, s.HeaderImageHandle);
-    closeImage(m_pdf, s.FooterImageHandle);
-    forgetFont(s.HeaderFontHandle);
-    forgetFont(s.FooterFontHandle);
-    closeImage(m_pdf, s.WatermarkImageHandle);
-    forgetFont(s.WatermarkFontHandle);
+    for (PDFBuildSettings::PageStampRecord* stamp : {&s.HeaderStamp, &s.FooterStamp, &s.WatermarkStamp}) {
+        closeImage(m_pdf, stamp->ImageHandle);
+        forgetFont(stamp->FontHandle);
+    }
 }
 
 bool CDestinationDocument::Finish(int convertedCount, int sourceResult, int buildMode)
@@ -404,10 +402,11 @@ void CDestinationDocument::EndPage()
 void CDestinationDocument::GiveUp()
 {
     // Handles belong to the document; the next one loads its own.
-    for (int* handle :
-         {&m_settings.HeaderImageHandle, &m_settings.FooterImageHandle, &m_settings.HeaderFontHandle,
-          &m_settings.FooterFontHandle, &m_settings.WatermarkImageHandle, &m_settings.WatermarkFontHandle})
-        forgetFont(*handle);
+    for (PDFBuildSettings::PageStampRecord* stamp :
+         {&m_settings.HeaderStamp, &m_settings.FooterStamp, &m_settings.WatermarkStamp}) {
+        forgetFont(stamp->ImageHandle);
+        forgetFont(stamp->FontHandle);
+    }
     if (m_pdf) {
         PDF_delete(m_pdf); // an unfinished document leaves no file
         m_pdf = nullptr;

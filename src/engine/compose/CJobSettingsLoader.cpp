@@ -69,8 +69,8 @@ void CJobSettingsLoader::LoadBuildSettings(PDFBuildSettings& s, const PDFSetting
     s.PDFPageTransitionEffectNames = kPDFPageTransitionEffectNames;
     s.ImageFitOptionList = CPageGeometry::ComposeImageFitOptionList(s);
     ComposeDocumentOptionList(s);
-    LoadPageStamp(s.HeaderStamp(), s);
-    LoadPageStamp(s.FooterStamp(), s);
+    LoadPageStamp(s.HeaderStamp, s.HeaderFooter.Header, s);
+    LoadPageStamp(s.FooterStamp, s.HeaderFooter.Footer, s);
     LoadWatermarkOptions(s);
     if (s.FontOptions.EnableFontEmbedStatus)
         s.StampFontOption = s.FontOptions.FontEmbedIntoPDFDocMode == 1 ? "embedding true" : "embedding false";
@@ -101,37 +101,37 @@ void CJobSettingsLoader::LoadDocumentInfo(PDFBuildSettings& s)
     s.Subject = info.Subject;
     s.Keywords = info.Keywords;
     s.BaseLink = info.BaseLink;
-    s.Creator = kCreator;
+    s.Creator = DocumentInfoValues::kCreator;
 }
 
 void CJobSettingsLoader::LoadLibraryTexts(PDFBuildSettings& s)
 {
     s.UserPassword = s.Security.UserPassword;
     s.OwnerPassword = s.Security.OwnerPassword;
-    s.WatermarkText = s.Watermarks.TextWatermarkContent;
-    s.WatermarkImageFile = s.Watermarks.ImageWatermarkContent;
-    s.WatermarkTextWebLink = s.Watermarks.TextWatermarkWebLink;
-    s.WatermarkImageWebLink = s.Watermarks.ImageWatermarkWebLink;
+    s.WatermarkStamp.Text = s.Watermarks.TextWatermarkContent;
+    s.WatermarkStamp.ImageFile = s.Watermarks.ImageWatermarkContent;
+    s.WatermarkStamp.WebLink = s.Watermarks.TextWatermarkWebLink;
+    s.WatermarkStamp.ImageWebLink = s.Watermarks.ImageWatermarkWebLink;
     s.TIFFPageNumberText = s.MultipageTIFF.TIFFImageConvert_PageNumber;
 }
 
-void CJobSettingsLoader::LoadPageStamp(const PDFBuildSettings::PageStampFields& f, const PDFBuildSettings& s)
+void CJobSettingsLoader::LoadPageStamp(PDFBuildSettings::PageStampRecord& stamp, const PageStampValues& v,
+                                       const PDFBuildSettings& s)
 {
-    const PageStampValues& v = f.Values;
-    f.Text = v.TextContent;
-    f.ImageFile = v.ImageContent;
-    f.WebLinkText = v.WebLink;
-    setStampFontName(f.FontName, v.TextFontName, s);
-    f.FontSize = FontSizeFromIndex(v.TextSize);
-    f.TextColor = PackColor(v.ColorR, v.ColorG, v.ColorB);
+    stamp.Text = v.TextContent;
+    stamp.ImageFile = v.ImageContent;
+    stamp.WebLink = v.WebLink;
+    setStampFontName(stamp.FontName, v.TextFontName, s);
+    stamp.FontSize = FontSizeFromIndex(v.TextSize);
+    stamp.TextColor = PackColor(v.ColorR, v.ColorG, v.ColorB);
 }
 
 void CJobSettingsLoader::LoadWatermarkOptions(PDFBuildSettings& s)
 {
     const WatermarkValues& w = s.Watermarks;
-    setStampFontName(s.WatermarkFontName, w.TextWatermarkFontName, s);
-    s.WatermarkFontSize = FontSizeFromIndex(0);
-    s.TextWatermarkColor = PackColor(w.TextWatermarkColor_R, w.TextWatermarkColor_G, w.TextWatermarkColor_B);
+    setStampFontName(s.WatermarkStamp.FontName, w.TextWatermarkFontName, s);
+    s.WatermarkStamp.FontSize = FontSizeFromIndex(0);
+    s.WatermarkStamp.TextColor = PackColor(w.TextWatermarkColor_R, w.TextWatermarkColor_G, w.TextWatermarkColor_B);
 }
 
 void CJobSettingsLoader::LoadTiffPageRanges(PDFBuildSettings& s)
@@ -174,9 +174,8 @@ void CJobSettingsLoader::LoadToolCommon(PDFBuildSettings& s, int buildMode)
     ComposeDocumentOptionList(s);
 
     // Tool jobs stamp nothing and embed no fonts.
-    s.HeaderFontName = s.DefaultStampFontName.str();
-    s.FooterFontName = s.DefaultStampFontName.str();
-    s.WatermarkFontName = s.DefaultStampFontName.str();
+    for (PDFBuildSettings::PageStampRecord* stamp : {&s.HeaderStamp, &s.FooterStamp, &s.WatermarkStamp})
+        stamp->FontName = s.DefaultStampFontName.str();
     s.StampFontOption = "embedding false";
 }
 

@@ -13,7 +13,6 @@ struct ToolJobOptions;
 class CJobSettingsLoader
 {
 public:
-    static constexpr const char* kCreator = "Velmora PDF Manager Lite 4.0";
     // The viewer's transition names, indexed by the effect choice; the
     // last, "Random", is never handed to the PDF layer.
     static const char* const kPDFPageTransitionEffectNames[13];
@@ -43,7 +42,8 @@ private:
     static void LoadDocumentInfo(PDFBuildSettings& s);
     // The UTF-8 forms of the texts the PDF layer takes.
     static void LoadLibraryTexts(PDFBuildSettings& s);
-    static void LoadPageStamp(const PDFBuildSettings::PageStampFields& fields, const PDFBuildSettings& s);
+    static void LoadPageStamp(PDFBuildSettings::PageStampRecord& stamp, const PageStampValues& v,
+                              const PDFBuildSettings& s);
     static void LoadWatermarkOptions(PDFBuildSettings& s);
     static void LoadTiffPageRanges(PDFBuildSettings& s);
 

@@ -98,23 +98,23 @@ void CPageStamper::StampPage(PDF* pdf, PDFBuildSettings& s, int cellIndex, int, 
 
 void CPageStamper::ComputeHeaderBoxes(PDF* pdf, PDFBuildSettings& s)
 {
-    ComputePageStampBoxes(pdf, s, s.HeaderStamp());
+    ComputePageStampBoxes(pdf, s, s.HeaderStamp);
 }
 
 void CPageStamper::ComputeFooterBoxes(PDF* pdf, PDFBuildSettings& s)
 {
-    ComputePageStampBoxes(pdf, s, s.FooterStamp());
+    ComputePageStampBoxes(pdf, s, s.FooterStamp);
 }
 
-void CPageStamper::ComputePageStampBoxes(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f)
+void CPageStamper::ComputePageStampBoxes(PDF* pdf, PDFBuildSettings& s, PDFBuildSettings::PageStampRecord& stamp)
 {
     if (s.HasFixedPageSize())
         return;
     readStampPage(pdf, s);
     const double w = s.StampPageWidth;
     const double h = s.StampPageHeight;
-    f.TextFitOptions = withBox(0.98 * w, 0.045 * h, f.TextFitOptionsBase);
-    f.ImageFitOptions = withBox(w, 0.1 * h, f.ImageFitOptionsBase);
+    stamp.TextFitOptions = withBox(0.98 * w, 0.045 * h, stamp.TextFitOptionsBase);
+    stamp.ImageFitOptions = withBox(w, 0.1 * h, stamp.ImageFitOptionsBase);
 }
 
 void CPageStamper::ComputeWatermarkBoxes(PDF* pdf, PDFBuildSettings& s)
@@ -124,11 +124,11 @@ void CPageStamper::ComputeWatermarkBoxes(PDF* pdf, PDFBuildSettings& s)
     readStampPage(pdf, s);
     CWatermarkGeometry::ComputeRotatedBoxPosition(s.Watermarks.TextWatermarkRotationDegree, s.WatermarkTextOriginX,
                                                   s.WatermarkTextOriginY, false, s, s.WatermarkPositionCode);
-    s.WatermarkTextFitOptions =
-        withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight / 3.0, s.WatermarkTextFitOptionsBase);
+    PDFBuildSettings::PageStampRecord& stamp = s.WatermarkStamp;
+    stamp.TextFitOptions = withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight / 3.0, stamp.TextFitOptionsBase);
     CWatermarkGeometry::ComputeRotatedBoxPosition(s.Watermarks.ImageWatermarkRotationDegree, s.WatermarkImageOriginX,
                                                   s.WatermarkImageOriginY, true, s, s.WatermarkPositionCode);
-    s.WatermarkImageFitOptions = withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight, s.WatermarkImageFitOptionsBase);
+    stamp.ImageFitOptions = withBox(s.WatermarkAreaWidth, s.WatermarkAreaHeight, stamp.ImageFitOptionsBase);
 }
 
 // ---------------------------------------------------------------------------
@@ -136,31 +136,27 @@ void CPageStamper::ComputeWatermarkBoxes(PDF* pdf, PDFBuildSettings& s)
 
 void CPageStamper::LoadHeaderResources(PDF* pdf, PDFBuildSettings& s)
 {
-    LoadPageStampResources(pdf, s, s.HeaderStamp());
+    LoadStampResources(pdf, s, s.HeaderStamp, s.HeaderFooter.Header.Type == 1);
 }
 
 void CPageStamper::LoadFooterResources(PDF* pdf, PDFBuildSettings& s)
 {
-    LoadPageStampResources(pdf, s, s.FooterStamp());
-}
-
-void CPageStamper::LoadPageStampResources(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f)
-{
-    if (f.Values.Type == 1) {
-        if (f.ImageHandle == PDFBuildSettings::kNoHandle && !f.ImageFile.empty())
-            f.ImageHandle = loadImage(pdf, f.ImageFile);
-    } else if (f.FontHandle == PDFBuildSettings::kNoHandle && !f.Text.empty()) {
-        f.FontHandle = loadFont(pdf, s, f.FontName);
-    }
+    LoadStampResources(pdf, s, s.FooterStamp, s.HeaderFooter.Footer.Type == 1);
 }
 
 void CPageStamper::LoadWatermarkResources(PDF* pdf, PDFBuildSettings& s)
 {
-    if (s.Watermarks.WatermarkType == 1) {
-        if (s.WatermarkImageHandle == PDFBuildSettings::kNoHandle && !s.WatermarkImageFile.empty())
-            s.WatermarkImageHandle = loadImage(pdf, s.WatermarkImageFile);
-    } else if (s.WatermarkFontHandle == PDFBuildSettings::kNoHandle && !s.WatermarkText.empty()) {
-        s.WatermarkFontHandle = loadFont(pdf, s, s.WatermarkFontName);
+    LoadStampResources(pdf, s, s.WatermarkStamp, s.Watermarks.WatermarkType == 1);
+}
+
+void CPageStamper::LoadStampResources(PDF* pdf, PDFBuildSettings& s, PDFBuildSettings::PageStampRecord& stamp,
+                                      bool isImage)
+{
+    if (isImage) {
+        if (stamp.ImageHandle == PDFBuildSettings::kNoHandle && !stamp.ImageFile.empty())
+            stamp.ImageHandle = loadImage(pdf, stamp.ImageFile);
+    } else if (stamp.FontHandle == PDFBuildSettings::kNoHandle && !stamp.Text.empty()) {
+        stamp.FontHandle = loadFont(pdf, s, stamp.FontName);
     }
 }
 
@@ -190,23 +186,24 @@ CPageStamper::Placement CPageStamper::GetStampPlacement(const PDFBuildSettings& 
 
 void CPageStamper::DrawHeader(PDF* pdf, PDFBuildSettings& s, int cellIndex, int pageNumber)
 {
-    DrawPageStamp(pdf, s, s.HeaderStamp(), true, cellIndex, pageNumber);
+    DrawPageStamp(pdf, s, true, cellIndex, pageNumber);
 }
 
 void CPageStamper::DrawFooter(PDF* pdf, PDFBuildSettings& s, int cellIndex, int pageNumber)
 {
-    DrawPageStamp(pdf, s, s.FooterStamp(), false, cellIndex, pageNumber);
+    DrawPageStamp(pdf, s, false, cellIndex, pageNumber);
 }
 
-void CPageStamper::DrawPageStamp(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f,
-                                 bool isHeader, int cellIndex, int pageNumber)
+void CPageStamper::DrawPageStamp(PDF* pdf, PDFBuildSettings& s, bool isHeader, int cellIndex, int pageNumber)
 {
-    const bool isImage = f.Values.Type == 1;
+    const PageStampValues& v = isHeader ? s.HeaderFooter.Header : s.HeaderFooter.Footer;
+    const PDFBuildSettings::PageStampRecord& f = isHeader ? s.HeaderStamp : s.FooterStamp;
+    const bool isImage = v.Type == 1;
     const Placement p = GetStampPlacement(s, isHeader, isImage, cellIndex);
     if (isImage) {
         if (f.ImageHandle >= 0)
             PDF_fit_image(pdf, f.ImageHandle, p.X, p.Y, f.ImageFitOptions.c_str());
-    } else if (!f.Values.TextContent.isEmpty() && f.FontHandle >= 0) {
+    } else if (!v.TextContent.isEmpty() && f.FontHandle >= 0) {
         // Without a font there is nothing to set the text in: it is left out.
         PDF_setfont(pdf, f.FontHandle, f.FontSize);
         setFillColor(pdf, f.TextColor);
@@ -216,8 +213,8 @@ void CPageStamper::DrawPageStamp(PDF* pdf, PDFBuildSettings& s, const PDFBuildSe
         CStampTemplate::ExpandHeaderTokens(f.Segments, f.Tokens, f.SegmentCount, text, f.Text.str(), values);
         PDF_fit_textline(pdf, text.c_str(), 0, p.X, p.Y, f.TextFitOptions.c_str());
     }
-    if (!f.WebLinkText.empty())
-        addLink(pdf, p.Llx, p.Lly, p.Urx, p.Ury, f.WebLinkText);
+    if (!f.WebLink.empty())
+        addLink(pdf, p.Llx, p.Lly, p.Urx, p.Ury, f.WebLink);
 }
 
 // ---------------------------------------------------------------------------
@@ -227,29 +224,30 @@ void CPageStamper::DrawWatermark(PDF* pdf, PDFBuildSettings& s)
 {
     const double aw = s.WatermarkAreaWidth;
     const double ah = s.WatermarkAreaHeight;
+    const PDFBuildSettings::PageStampRecord& stamp = s.WatermarkStamp;
     if (s.Watermarks.WatermarkType == 1) {
         // A page without a watermark keeps its content as it was.
-        if (s.WatermarkImageHandle < 0 && s.WatermarkImageWebLink.empty())
+        if (stamp.ImageHandle < 0 && stamp.ImageWebLink.empty())
             return;
         beginRotatedStamp(pdf, s.WatermarkImageOriginX, s.WatermarkImageOriginY,
                           s.Watermarks.ImageWatermarkRotationDegree);
-        if (s.WatermarkImageHandle >= 0)
-            PDF_fit_image(pdf, s.WatermarkImageHandle, 0, 0, s.WatermarkImageFitOptions.c_str());
-        if (!s.WatermarkImageWebLink.empty())
-            addLink(pdf, 0, 0, aw, ah, s.WatermarkImageWebLink);
+        if (stamp.ImageHandle >= 0)
+            PDF_fit_image(pdf, stamp.ImageHandle, 0, 0, stamp.ImageFitOptions.c_str());
+        if (!stamp.ImageWebLink.empty())
+            addLink(pdf, 0, 0, aw, ah, stamp.ImageWebLink);
     } else {
-        const bool drawsText = !s.Watermarks.TextWatermarkContent.isEmpty() && s.WatermarkFontHandle >= 0;
-        if (!drawsText && s.WatermarkTextWebLink.empty())
+        const bool drawsText = !s.Watermarks.TextWatermarkContent.isEmpty() && stamp.FontHandle >= 0;
+        if (!drawsText && stamp.WebLink.empty())
             return;
         beginRotatedStamp(pdf, s.WatermarkTextOriginX, s.WatermarkTextOriginY,
                           s.Watermarks.TextWatermarkRotationDegree);
         if (drawsText) {
-            PDF_setfont(pdf, s.WatermarkFontHandle, s.WatermarkFontSize);
-            setFillColor(pdf, s.TextWatermarkColor);
-            PDF_fit_textline(pdf, s.WatermarkText.c_str(), 0, 0, 0, s.WatermarkTextFitOptions.c_str());
+            PDF_setfont(pdf, stamp.FontHandle, stamp.FontSize);
+            setFillColor(pdf, stamp.TextColor);
+            PDF_fit_textline(pdf, stamp.Text.c_str(), 0, 0, 0, stamp.TextFitOptions.c_str());
         }
-        if (!s.WatermarkTextWebLink.empty())
-            addLink(pdf, 0, 0, aw, ah / 3.0, s.WatermarkTextWebLink);
+        if (!stamp.WebLink.empty())
+            addLink(pdf, 0, 0, aw, ah / 3.0, stamp.WebLink);
     }
     PDF_restore(pdf);
 }

@@ -66,10 +66,11 @@ public:
     static QString FormatBuildTime(const QDateTime& when);
 
 private:
-    void DrawPageStamp(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f, bool isHeader,
-                       int cellIndex, int pageNumber);
-    static void ComputePageStampBoxes(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f);
-    static void LoadPageStampResources(PDF* pdf, PDFBuildSettings& s, const PDFBuildSettings::PageStampFields& f);
+    void DrawPageStamp(PDF* pdf, PDFBuildSettings& s, bool isHeader, int cellIndex, int pageNumber);
+    static void ComputePageStampBoxes(PDF* pdf, PDFBuildSettings& s, PDFBuildSettings::PageStampRecord& stamp);
+    // The stamp's image, or its font when it shows text, unless loaded.
+    static void LoadStampResources(PDF* pdf, PDFBuildSettings& s, PDFBuildSettings::PageStampRecord& stamp,
+                                   bool isImage);
 
     Clock m_clock;
     QString m_sourceName;

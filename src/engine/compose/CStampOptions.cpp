@@ -21,10 +21,10 @@ void useConfiguredPage(PDFBuildSettings& s)
 const QString kAutoSizeBox = QStringLiteral(" ");
 
 // Each list's copy before any page's box is put in front of it.
-void keepBaseCopies(const PDFBuildSettings::PageStampFields& f)
+void keepBaseCopies(PDFBuildSettings::PageStampRecord& stamp)
 {
-    f.TextFitOptionsBase = f.TextFitOptions.str();
-    f.ImageFitOptionsBase = f.ImageFitOptions.str();
+    stamp.TextFitOptionsBase = stamp.TextFitOptions.str();
+    stamp.ImageFitOptionsBase = stamp.ImageFitOptions.str();
 }
 
 } // namespace
@@ -42,26 +42,23 @@ void CStampOptions::PrepareStamps(PDFBuildSettings& s)
 
 void CStampOptions::ComposeHeaderOptionLists(PDFBuildSettings& s)
 {
-    const PDFBuildSettings::PageStampFields f = s.HeaderStamp();
-    f.TextFitOptions = ComposeTextFitOptions(s);
-    f.ImageFitOptions = ComposeImageStampFitOptions(s);
-    keepBaseCopies(f);
+    s.HeaderStamp.TextFitOptions = ComposeTextFitOptions(s);
+    s.HeaderStamp.ImageFitOptions = ComposeImageStampFitOptions(s);
+    keepBaseCopies(s.HeaderStamp);
 }
 
 void CStampOptions::ComposeFooterOptionLists(PDFBuildSettings& s)
 {
-    const PDFBuildSettings::PageStampFields f = s.FooterStamp();
-    f.TextFitOptions = ComposeFooterTextFitOptions(s);
-    f.ImageFitOptions = ComposeFooterImageFitOptions(s);
-    keepBaseCopies(f);
+    s.FooterStamp.TextFitOptions = ComposeFooterTextFitOptions(s);
+    s.FooterStamp.ImageFitOptions = ComposeFooterImageFitOptions(s);
+    keepBaseCopies(s.FooterStamp);
 }
 
 void CStampOptions::ComposeWatermarkOptionLists(PDFBuildSettings& s)
 {
-    s.WatermarkTextFitOptions = ComposeWatermarkTextFitOptions(s);
-    s.WatermarkImageFitOptions = ComposeWatermarkImageFitOptions(s);
-    s.WatermarkTextFitOptionsBase = s.WatermarkTextFitOptions.str();
-    s.WatermarkImageFitOptionsBase = s.WatermarkImageFitOptions.str();
+    s.WatermarkStamp.TextFitOptions = ComposeWatermarkTextFitOptions(s);
+    s.WatermarkStamp.ImageFitOptions = ComposeWatermarkImageFitOptions(s);
+    keepBaseCopies(s.WatermarkStamp);
 }
 
 QString CStampOptions::ComposeTextFitOptions(PDFBuildSettings& s)
@@ -86,17 +83,17 @@ QString CStampOptions::ComposeFooterImageFitOptions(PDFBuildSettings& s)
 
 QString CStampOptions::ComposePageStampTextFitOptions(PDFBuildSettings& s, Stamp stamp)
 {
-    const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
-    return ComposeHeaderFooterTextBoxSize(s, stamp) + ComposeStampTextPosition(f.Values.Position)
-           + GetTextEffectOption(f.Values.TextEffect) + ComposeStampTextFitMethod(f.Values.TextSize)
-           + ComposeTextRenderingOption(f.Values.TextRenderMode);
+    const PageStampValues& v = stamp == Stamp::Header ? s.HeaderFooter.Header : s.HeaderFooter.Footer;
+    return ComposeHeaderFooterTextBoxSize(s, stamp) + ComposeStampTextPosition(v.Position)
+           + GetTextEffectOption(v.TextEffect) + ComposeStampTextFitMethod(v.TextSize)
+           + ComposeTextRenderingOption(v.TextRenderMode);
 }
 
 QString CStampOptions::ComposePageStampImageFitOptions(PDFBuildSettings& s, Stamp stamp)
 {
-    const PDFBuildSettings::PageStampFields f = stamp == Stamp::Header ? s.HeaderStamp() : s.FooterStamp();
-    return ComposeHeaderFooterImageBoxSize(s, stamp) + ComposeStampImagePosition(f.Values.Position)
-           + ComposeImageFitMethod(f.Values.ImageFitOptions);
+    const PageStampValues& v = stamp == Stamp::Header ? s.HeaderFooter.Header : s.HeaderFooter.Footer;
+    return ComposeHeaderFooterImageBoxSize(s, stamp) + ComposeStampImagePosition(v.Position)
+           + ComposeImageFitMethod(v.ImageFitOptions);
 }
 
 QString CStampOptions::ComposeWatermarkTextFitOptions(PDFBuildSettings& s)

@@ -87,18 +87,18 @@ int CStampTemplate::TokenOfName(std::string_view name)
 
 void CStampTemplate::PrepareHeaderText(PDFBuildSettings& s)
 {
-    PrepareStampText(s.HeaderStamp());
+    PrepareStampText(s.HeaderStamp);
 }
 
 void CStampTemplate::PrepareFooterText(PDFBuildSettings& s)
 {
-    PrepareStampText(s.FooterStamp());
+    PrepareStampText(s.FooterStamp);
 }
 
-void CStampTemplate::PrepareStampText(const PDFBuildSettings::PageStampFields& f)
+void CStampTemplate::PrepareStampText(PDFBuildSettings::PageStampRecord& stamp)
 {
-    ParseHeaderTemplate(f.Text.str(), f.Template, f.Tokens);
-    f.SegmentCount = SplitHeaderTemplate(f.Template, f.Tokens, f.Segments);
+    ParseHeaderTemplate(stamp.Text.str(), stamp.Template, stamp.Tokens);
+    stamp.SegmentCount = SplitHeaderTemplate(stamp.Template, stamp.Tokens, stamp.Segments);
 }
 
 void CStampTemplate::ParseHeaderTemplate(const std::string& text, SegmentText& templateText, Tokens& tokens)

@@ -60,5 +60,5 @@ public:
     static std::string FormatSegment(std::string_view segment, const TokenValues& values, int token);
 
 private:
-    static void PrepareStampText(const PDFBuildSettings::PageStampFields& f);
+    static void PrepareStampText(PDFBuildSettings::PageStampRecord& stamp);
 };

@@ -31,6 +31,31 @@ struct PDFBuildSettings : PDFSettingsSnapshot {
     static constexpr int kNoHandle = -2;
     static constexpr int kMaxSegments = 512;
 
+    // One stamp as the PDF layer takes it: the page header, the page footer
+    // or the watermark. WebLink is the link over a header or footer and over
+    // the watermark's text; ImageWebLink is the watermark image's own. The
+    // text template (Template, Segments, Tokens) is the header's and the
+    // footer's: the watermark's text is drawn as it stands.
+    struct PageStampRecord {
+        LibraryText FontName;
+        LibraryText Text;
+        LibraryText ImageFile;
+        LibraryText WebLink;
+        LibraryText ImageWebLink;
+        int FontSize = 58;
+        quint32 TextColor = 255; // red | green << 8 | blue << 16
+        int FontHandle = kNoHandle;
+        LibraryText TextFitOptions;
+        LibraryText TextFitOptionsBase;
+        int ImageHandle = kNoHandle;
+        LibraryText ImageFitOptions;
+        LibraryText ImageFitOptionsBase;
+        std::array<SegmentText, kMaxSegments> Segments;
+        std::array<int, kMaxSegments> Tokens{};
+        int SegmentCount = 0;
+        SegmentText Template;
+    };
+
     // Option lists
     LibraryText ImageFitOptionList;
     LibraryText PageLayoutOption;
@@ -76,42 +101,6 @@ struct PDFBuildSettings : PDFSettingsSnapshot {
     LibraryText DefaultStampFontName{"Helvetica-Bold"};
     LibraryText StampFontEncoding{"host"};
 
-    // Header, PDF-layer side
-    LibraryText HeaderFontName;
-    LibraryText HeaderText;
-    LibraryText HeaderImageFile;
-    LibraryText HeaderWebLink;
-    int HeaderFontSize = 58;
-    quint32 TextPageHeaderColor = 255; // red | green << 8 | blue << 16
-    int HeaderFontHandle = kNoHandle;
-    LibraryText HeaderTextFitOptions;
-    LibraryText HeaderTextFitOptionsBase;
-    int HeaderImageHandle = kNoHandle;
-    LibraryText HeaderImageFitOptions;
-    LibraryText HeaderImageFitOptionsBase;
-    std::array<SegmentText, kMaxSegments> HeaderSegments;
-    std::array<int, kMaxSegments> HeaderTokens{};
-    int HeaderSegmentCount = 0;
-    SegmentText HeaderTemplate;
-
-    // Footer, PDF-layer side
-    LibraryText FooterFontName;
-    LibraryText FooterText;
-    LibraryText FooterImageFile;
-    LibraryText FooterWebLink;
-    int FooterFontSize = 58;
-    quint32 TextPageFooterColor = 255;
-    int FooterFontHandle = kNoHandle;
-    LibraryText FooterTextFitOptions;
-    LibraryText FooterTextFitOptionsBase;
-    int FooterImageHandle = kNoHandle;
-    LibraryText FooterImageFitOptions;
-    LibraryText FooterImageFitOptionsBase;
-    std::array<SegmentText, kMaxSegments> FooterSegments;
-    std::array<int, kMaxSegments> FooterTokens{};
-    int FooterSegmentCount = 0;
-    SegmentText FooterTemplate;
-
     // Watermark geometry
     float WatermarkAreaWidth = 0;
     float WatermarkAreaHeight = 0;
@@ -121,20 +110,10 @@ struct PDFBuildSettings : PDFSettingsSnapshot {
     float WatermarkImageOriginY = 0;
     int WatermarkPositionCode = 0;
 
-    // Watermark, PDF-layer side
-    LibraryText WatermarkFontName;
-    LibraryText WatermarkText;
-    LibraryText WatermarkImageFile;
-    LibraryText WatermarkTextWebLink;
-    LibraryText WatermarkImageWebLink;
-    int WatermarkFontSize = 58;
-    quint32 TextWatermarkColor = 255;
-    int WatermarkFontHandle = kNoHandle;
-    LibraryText WatermarkTextFitOptions;
-    LibraryText WatermarkTextFitOptionsBase;
-    int WatermarkImageHandle = kNoHandle;
-    LibraryText WatermarkImageFitOptions;
-    LibraryText WatermarkImageFitOptionsBase;
+    // The stamps, PDF-layer side
+    PageStampRecord HeaderStamp;
+    PageStampRecord FooterStamp;
+    PageStampRecord WatermarkStamp;
 
     // Fonts
     LibraryText StampFontOption{"embedding false"};
@@ -156,30 +135,6 @@ struct PDFBuildSettings : PDFSettingsSnapshot {
     LibraryText PageNumberText;
     std::vector<PageRangeRecord> PageRanges; // parsed from the typed text by the loader
     int PageRangeCount = 0;
-
-    // The fields of the page header or the page footer by their role, so
-    // that one routine serves both.
-    struct PageStampFields {
-        const PageStampValues& Values;
-        quint32& TextColor;
-        LibraryText& FontName;
-        LibraryText& Text;
-        LibraryText& ImageFile;
-        LibraryText& WebLinkText;
-        int& FontSize;
-        int& FontHandle;
-        LibraryText& TextFitOptions;
-        LibraryText& TextFitOptionsBase;
-        int& ImageHandle;
-        LibraryText& ImageFitOptions;
-        LibraryText& ImageFitOptionsBase;
-        std::array<SegmentText, kMaxSegments>& Segments;
-        std::array<int, kMaxSegments>& Tokens;
-        int& SegmentCount;
-        SegmentText& Template;
-    };
-    PageStampFields HeaderStamp();
-    PageStampFields FooterStamp();
 
     // A fixed page size: a custom size, or any standard size but "Auto Size".
     bool HasFixedPageSize() const

@@ -5,7 +5,7 @@
 
 // The committed values of the PDF settings pages, copied on the GUI thread
 // when a job starts. A job reads only this copy, never the pages, so the
-// pages may change while it runs. Field names follow the pages' getters.
+// pages may change while it runs.
 //
 // The initialisers are the values a fresh profile gives: the settings
 // table reads its defaults from a default-constructed struct.
@@ -48,6 +48,9 @@ struct PageOptionsValues {
 };
 
 struct DocumentInfoValues {
+    // The Creator every build writes; the page shows it, not editable.
+    static constexpr const char* kCreator = "Velmora PDF Manager Lite 4.0";
+
     QString Title;
     QString Author;
     QString Subject;

@@ -18,34 +18,20 @@ bool CSourceFileTypes::ListContainsKey(const QString& extensionList, const QStri
 
 SourceFileType CSourceFileTypes::GetSourceFileType(const QString& extensionKey)
 {
-    struct Entry {
-        const char* list;
-        SourceFileType type;
-    };
-    static constexpr Entry order[] = {
-        {ExtensionLists::kJpeg, SourceTypeJpeg}, {ExtensionLists::kJpeg2000, SourceTypeJpeg2000},
-        {ExtensionLists::kTiff, SourceTypeTiff}, {ExtensionLists::kBmp, SourceTypeBmp},
-        {ExtensionLists::kPng, SourceTypePng},   {ExtensionLists::kGif, SourceTypeGif},
-        {ExtensionLists::kPdf, SourceTypePdf},
-    };
-    for (const Entry& entry : order) {
-        if (ListContainsKey(QLatin1String(entry.list), extensionKey))
-            return entry.type;
+    for (const SourceTypeEntry& entry : kSourceTypes) {
+        if (ListContainsKey(QLatin1String(entry.Extensions), extensionKey))
+            return entry.Type;
     }
     return SourceTypeOther;
 }
 
 const char* CSourceFileTypes::GetImageTypeName(SourceFileType type)
 {
-    switch (type) {
-    case SourceTypeJpeg: return "jpeg";
-    case SourceTypeJpeg2000: return "jpeg2000";
-    case SourceTypeBmp: return "bmp";
-    case SourceTypeGif: return "gif";
-    case SourceTypePng: return "png";
-    case SourceTypeTiff: return "tiff";
-    default: return "auto";
+    for (const SourceTypeEntry& entry : kSourceTypes) {
+        if (entry.Type == type)
+            return entry.ImageTypeName;
     }
+    return "auto";
 }
 
 bool CSourceFileTypes::FilterHasPdfSources(const QString& typeFilter)

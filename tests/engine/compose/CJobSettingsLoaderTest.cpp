@@ -25,13 +25,13 @@ TEST(CJobSettingsLoaderTest, DefaultsDifferPerOperation)
 {
     auto s = std::make_unique<PDFBuildSettings>();
     s->General.BuildMode = 7;
-    s->HeaderFontHandle = 3;
+    s->HeaderStamp.FontHandle = 3;
     CJobSettingsDefaults::SetDefaultMergeSettings(*s);
     EXPECT_EQ(s->General.BuildMode, 1);
     EXPECT_EQ(s->PageOptions.PageSizeStandard_ComboIndex, 0);
     EXPECT_EQ(s->ImageLayout.ImageRotationOptions, 1);
     EXPECT_EQ(s->AllPagesToOneFile, 1);
-    EXPECT_EQ(s->HeaderFontHandle, PDFBuildSettings::kNoHandle);
+    EXPECT_EQ(s->HeaderStamp.FontHandle, PDFBuildSettings::kNoHandle);
     CJobSettingsDefaults::SetDefaultRemoveSettings(*s);
     EXPECT_EQ(s->General.BuildMode, 0);
     EXPECT_EQ(s->AllPagesToOneFile, 1);
@@ -42,12 +42,12 @@ TEST(CJobSettingsLoaderTest, DefaultsDifferPerOperation)
     EXPECT_EQ(s->DefaultStampFontName.str(), "Helvetica-Bold");
     EXPECT_EQ(s->StampFontEncoding.str(), "host");
     EXPECT_EQ(s->StampFontOption.str(), "embedding false");
-    for (int handle : {s->HeaderFontHandle, s->HeaderImageHandle, s->FooterFontHandle, s->FooterImageHandle,
-                       s->WatermarkFontHandle, s->WatermarkImageHandle})
+    for (int handle : {s->HeaderStamp.FontHandle, s->HeaderStamp.ImageHandle, s->FooterStamp.FontHandle,
+                       s->FooterStamp.ImageHandle, s->WatermarkStamp.FontHandle, s->WatermarkStamp.ImageHandle})
         EXPECT_EQ(handle, PDFBuildSettings::kNoHandle);
-    for (quint32 colour : {s->TextPageHeaderColor, s->TextPageFooterColor, s->TextWatermarkColor})
+    for (quint32 colour : {s->HeaderStamp.TextColor, s->FooterStamp.TextColor, s->WatermarkStamp.TextColor})
         EXPECT_EQ(colour, 255u);
-    for (int size : {s->HeaderFontSize, s->FooterFontSize, s->WatermarkFontSize})
+    for (int size : {s->HeaderStamp.FontSize, s->FooterStamp.FontSize, s->WatermarkStamp.FontSize})
         EXPECT_EQ(size, 58);
     EXPECT_TRUE(s->HeaderFooter.Header.TextContent.isEmpty());
 }
@@ -64,13 +64,13 @@ TEST(CJobSettingsLoaderTest, BuildLoaderConvertsChoices)
     snapshot.Watermarks.TextWatermarkColor_R = 0x1FF; // cut to 8 bits
     auto s = build(snapshot);
     EXPECT_EQ(s->ImagesPerPage, 10);
-    EXPECT_EQ(s->HeaderFontSize, 36);
-    EXPECT_EQ(s->FooterFontSize, 58);
-    EXPECT_EQ(s->TextPageHeaderColor, 0x0080FFu);
-    EXPECT_EQ(s->TextWatermarkColor, 0xFFu);
-    EXPECT_EQ(s->HeaderFontName.str(), "Helvetica-Bold");
-    EXPECT_EQ(s->FooterFontName.str(), "DejaVu Sans");
-    EXPECT_EQ(s->WatermarkFontName.str(), "Helvetica-Bold");
+    EXPECT_EQ(s->HeaderStamp.FontSize, 36);
+    EXPECT_EQ(s->FooterStamp.FontSize, 58);
+    EXPECT_EQ(s->HeaderStamp.TextColor, 0x0080FFu);
+    EXPECT_EQ(s->WatermarkStamp.TextColor, 0xFFu);
+    EXPECT_EQ(s->HeaderStamp.FontName.str(), "Helvetica-Bold");
+    EXPECT_EQ(s->FooterStamp.FontName.str(), "DejaVu Sans");
+    EXPECT_EQ(s->WatermarkStamp.FontName.str(), "Helvetica-Bold");
     EXPECT_EQ(s->Creator.str(), "Velmora PDF Manager Lite 4.0");
     EXPECT_NE(s->PDFPageTransitionEffectNames, nullptr);
     EXPECT_STREQ(s->PDFPageTransitionEffectNames[12], "Random");
@@ -161,7 +161,7 @@ TEST(CJobSettingsLoaderTest, ToolLoadersUseFixedValues)
     EXPECT_EQ(s->PageHeight, 842);
     EXPECT_EQ(s->Security.SecurityLevel, 0);
     EXPECT_EQ(s->Creator.str(), "Velmora PDF Manager Lite 4.0");
-    EXPECT_EQ(s->HeaderFontName.str(), "Helvetica-Bold");
+    EXPECT_EQ(s->HeaderStamp.FontName.str(), "Helvetica-Bold");
 
     CJobSettingsDefaults::SetDefaultMergeSettings(*s);
     CJobSettingsLoader::LoadMergeSettings(*s);

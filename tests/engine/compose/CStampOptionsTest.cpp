@@ -84,11 +84,11 @@ TEST(StampOptionsTest, PreparedListsKeepTheirBaseCopies)
     s->Watermarks.TextWatermarkRenderMode = 1;
     CStampOptions::PrepareStamps(*s);
     EXPECT_EQ(s->WatermarkPositionCode, 4);
-    EXPECT_EQ(s->WatermarkTextFitOptions.str(),
+    EXPECT_EQ(s->WatermarkStamp.TextFitOptions.str(),
               " boxsize {182.5 71.1}  position {50 50}  underline false overline false strikeout false "
               " fitmethod meet  textrendering 1 ");
-    EXPECT_EQ(s->WatermarkTextFitOptionsBase.str(), s->WatermarkTextFitOptions.str());
-    EXPECT_EQ(s->HeaderImageFitOptionsBase.str(), s->HeaderImageFitOptions.str());
+    EXPECT_EQ(s->WatermarkStamp.TextFitOptionsBase.str(), s->WatermarkStamp.TextFitOptions.str());
+    EXPECT_EQ(s->HeaderStamp.ImageFitOptionsBase.str(), s->HeaderStamp.ImageFitOptions.str());
 }
 
 TEST(WatermarkGeometryTest, PositionCodesRunFromTopLeftToBottomRight)

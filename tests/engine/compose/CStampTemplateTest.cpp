@@ -140,14 +140,14 @@ TEST(StampTemplateTest, HeaderAndFooterKeepTheirOwnCounts)
 {
     auto record = std::make_unique<PDFBuildSettings>();
     PDFBuildSettings& s = *record;
-    s.HeaderText = "Page #[PageNumber]";
-    s.FooterText = "#[FileName] #[BuildDate] #[BuildTime]";
+    s.HeaderStamp.Text = "Page #[PageNumber]";
+    s.FooterStamp.Text = "#[FileName] #[BuildDate] #[BuildTime]";
     CStampTemplate::PrepareHeaderText(s);
     CStampTemplate::PrepareFooterText(s);
-    EXPECT_EQ(s.HeaderSegmentCount, 1);
-    EXPECT_EQ(s.FooterSegmentCount, 3);
-    EXPECT_EQ(s.HeaderTemplate.str(), "Page %s");
-    EXPECT_EQ(s.FooterSegments[2].str(), " %s");
+    EXPECT_EQ(s.HeaderStamp.SegmentCount, 1);
+    EXPECT_EQ(s.FooterStamp.SegmentCount, 3);
+    EXPECT_EQ(s.HeaderStamp.Template.str(), "Page %s");
+    EXPECT_EQ(s.FooterStamp.Segments[2].str(), " %s");
 }
 
 } // namespace

@@ -39,6 +39,12 @@ INSTANTIATE_TEST_SUITE_P(Files, SourceTypeTable,
                                            TypeCase{"README", "", SourceTypeOther, "auto"},
                                            TypeCase{"/dir.jpg/README", "", SourceTypeOther, "auto"}));
 
+TEST(CSourceFileTypesTest, TheAcceptedTypesJoinInTheOrderTheListsShowThem)
+{
+    EXPECT_STREQ(ExtensionLists::kAllTypes, ".jpg .jpeg .jp2 .jpf .tif .tiff .bmp .png .gif .pdf ");
+    EXPECT_STREQ(ExtensionLists::kPdf, ".pdf ");
+}
+
 TEST(CSourceFileTypesTest, PdfSourcesAreSeenInTheTypeFilter)
 {
     EXPECT_TRUE(CSourceFileTypes::FilterHasPdfSources(QLatin1String(ExtensionLists::kAllTypes)));
