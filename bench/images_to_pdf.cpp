@@ -286,6 +286,24 @@ int main(int argc, char** argv)
          // qpdf decrypts a block at a time: the whole check, minutes at 1,000
          // images, runs in the first round only.
          [oursAes, pages](bench::Run& run, bool first) { checkPdf(run, oursAes, pages, kUserPassword, first); }}};
+    // The program as the file manager starts it: velmora-list writes the
+    // list file and runs the program, offscreen, with a profile of its own,
+    // the whole process timed, start included. It builds images/images.pdf.
+    const std::string listOut = (images / "images.pdf").string();
+    const fs::path listHome = work / "list-home";
+    fs::create_directories(listHome / "runtime");
+    fs::permissions(listHome / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> listMode{"env",
+                                      "QT_QPA_PLATFORM=offscreen",
+                                      "VELMORA_MESSAGES_TO_STDERR=1",
+                                      "XDG_CONFIG_HOME=" + (listHome / "config").string(),
+                                      "XDG_DATA_HOME=" + (listHome / "data").string(),
+                                      "XDG_RUNTIME_DIR=" + (listHome / "runtime").string(),
+                                      VELMORA_LIST_PROGRAM,
+                                      "all-to-one",
+                                      "--"};
+    listMode.insert(listMode.end(), files.begin(), files.end());
+    tools.push_back({"list", listMode, removing(listOut), checking(listOut)});
     if (withConvert) {
         std::vector<std::string> magick{bench::envOr("BENCH_CONVERT", "/usr/bin/convert")};
         magick.insert(magick.end(), files.begin(), files.end());
@@ -313,7 +331,7 @@ int main(int argc, char** argv)
     const bench::Run& v = runs[0];
     std::printf("\n");
     for (size_t i = 1; i < runs.size(); ++i) {
-        if (runs[i].ok && v.ok && runs[i].name != "aes")
+        if (runs[i].ok && v.ok && runs[i].name != "aes" && runs[i].name != "list")
             std::printf("velmora vs %-8s time %.2fx, peak memory %.2fx\n", runs[i].name.c_str(),
                         v.seconds / runs[i].seconds, v.peakMB / runs[i].peakMB);
     }
@@ -328,12 +346,15 @@ int main(int argc, char** argv)
     const bench::Run& aes = runs[3];
     const bool aesLean = aes.ok && aes.peakMB <= v.peakMB + 5;
     const bool aesFast = aes.ok && aes.seconds <= 1.3 * v.seconds;
+    const bench::Run& list = runs[4];
+    const bool listNearCat = list.ok && (!floor.ok || list.seconds <= 1.5 * floor.seconds);
     if (aes.ok)
         std::printf("aes vs velmora: time %.2fx, peak memory %+.1f MB\n", aes.seconds / v.seconds,
                     aes.peakMB - v.peakMB);
     std::printf("\ntargets: within 1.5x of cat %s; faster than img2pdf %s; output within 1%% + 2 KB a page %s; "
-                "peak memory under 40 MB %s; AES within 5 MB of its peak %s and 1.3x of its time %s\n",
+                "peak memory under 40 MB %s; AES within 5 MB of its peak %s and 1.3x of its time %s; "
+                "list mode, start included, within 1.5x of cat %s\n",
                 nearCat ? "yes" : "NO", faster ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO",
-                aesLean ? "yes" : "NO", aesFast ? "yes" : "NO");
-    return nearCat && faster && small && lean && aesLean && aesFast ? 0 : 2;
+                aesLean ? "yes" : "NO", aesFast ? "yes" : "NO", listNearCat ? "yes" : "NO");
+    return nearCat && faster && small && lean && aesLean && aesFast && listNearCat ? 0 : 2;
 }
