@@ -127,6 +127,29 @@ TEST(StartModesTest, OneToOneBuildsAPdfBesideEachSourceAndEnds)
     expectUserValuesAndNoWindowState(run);
 }
 
+// Fault guarded: a list build made the whole hidden main window, whose
+// browser listed the home folder and put it into the address bar's
+// history, and saved the state of the windows it never showed. Only the
+// PDF settings are kept now.
+TEST(StartModesTest, AListBuildKeepsOnlyThePdfSettings)
+{
+    ProgramRun run;
+    writeUserValues(run);
+    TempDir photos;
+    const QStringList names = writeImages(photos);
+    const QString list = writeList(photos, photos.path(), names, "Album.pdf");
+
+    const PdfCheck::ToolResult result = run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    expectJpegPdf(photos.filePath(QStringLiteral("Album.pdf")), 3);
+    CProfileStore store(run.ProfilePath());
+    for (const char* section : {"Main Frame", "Address Bar", "File Filter", "Folders Tool Bar", "PDFBuildToolBarState",
+                                "FolderToolBarState", "GoToolBarState", "PDFTools\\General"})
+        EXPECT_EQ(store.Entries(QString::fromLatin1(section)), QStringList()) << section;
+    EXPECT_FALSE(store.Entries(QStringLiteral("Settings\\PDFPageOptions")).isEmpty());
+    expectUserValuesAndNoWindowState(run);
+}
+
 // Fault guarded: a missing list file ended the program with exit code 0
 // and no word.
 TEST(StartModesTest, MissingListFileEndsWithAMessageWithoutWritingWindowState)

@@ -5,6 +5,7 @@
 #include "CDestinationExistsPrompt.h"
 #include "CJobEventLoop.h"
 #include "COwnerPasswordPrompt.h"
+#include "CStartTimes.h"
 
 #include <optional>
 
@@ -27,7 +28,9 @@ bool CBuildDialogRunner::DoModal(CCreatingDestinationPDFFileDlg& job, QWidget* p
         loop.SetJobWindow(&dialog);
         dialog.setModal(false);
         dialog.show();
+        CStartTimes::Mark("build dialog shown");
         job.StartConvertThread();
+        CStartTimes::Mark("build worker started");
         // Served until the worker's last call, however the dialog is hidden.
         loop.Run();
         // The worker has made its last call; it only unwinds now.
