@@ -1,6 +1,5 @@
 #include "CVelmoraApp.h"
 
-#include "CBuildHandOff.h"
 #include "CDefaultSettingsHost.h"
 #include "CFolderToolBar.h"
 #include "CFontListManager.h"
