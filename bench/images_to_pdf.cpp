@@ -9,7 +9,7 @@
 // owner passwords), which must stay within 5 MB of the plain build's peak
 // memory and 1.3 times its time.
 //
-//   images_to_pdf [--count N] [--runs N] [--with-convert] [--work DIR]
+//   images_to_pdf [--count N] [--runs N] [--with-convert] [--work DIR] [--pages-only]
 //   images_to_pdf --convert OUT.pdf DIR      (ours alone, used by the above)
 //   images_to_pdf --convert-aes OUT.pdf DIR  (the same with AES security)
 
@@ -201,12 +201,16 @@ int convert(const std::string& out, const fs::path& dir, bool aes)
     return complete ? 0 : 1;
 }
 
+// --pages-only: no output gets qpdf's whole check, which takes minutes a
+// file of hundreds of images on a loaded machine; pages are still counted.
+bool pagesOnly = false;
+
 // A PDF output: qpdf's check (with `fully` false only that it opens), its
 // pages and size.
 void checkPdf(bench::Run& run, const std::string& output, long long pages, const std::string& password = {},
               bool fully = true)
 {
-    if (!fs::exists(output) || (fully && !bench::qpdfChecks(output, password))) {
+    if (!fs::exists(output) || (fully && !pagesOnly && !bench::qpdfChecks(output, password))) {
         run.ok = false;
         run.problem = "qpdf --check fails on its output";
         return;
@@ -239,6 +243,8 @@ int main(int argc, char** argv)
             count = std::max(1, std::atoi(argv[++i]));
         else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0)
             times = std::max(1, std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--pages-only") == 0)
+            pagesOnly = true;
         else if (i + 1 < argc && std::strcmp(argv[i], "--work") == 0)
             work = argv[++i];
     }
@@ -286,6 +292,36 @@ int main(int argc, char** argv)
          // qpdf decrypts a block at a time: the whole check, minutes at 1,000
          // images, runs in the first round only.
          [oursAes, pages](bench::Run& run, bool first) { checkPdf(run, oursAes, pages, kUserPassword, first); }}};
+    // The program as the file manager starts it: velmora-list writes the
+    // list file and runs the program, offscreen, with a profile of its own,
+    // the whole process timed, start included. It builds images/images.pdf.
+    // BENCH_LIST_BEFORE names another build's velmora-list (which runs the
+    // velmora beside it): it runs in the same rounds as one more row,
+    // "before", to compare two builds.
+    const std::string listOut = (images / "images.pdf").string();
+    const fs::path listHome = work / "list-home";
+    fs::create_directories(listHome / "runtime");
+    fs::permissions(listHome / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    std::vector<std::string> listMode{"env",
+                                      "QT_QPA_PLATFORM=offscreen",
+                                      "VELMORA_MESSAGES_TO_STDERR=1",
+                                      "XDG_CONFIG_HOME=" + (listHome / "config").string(),
+                                      "XDG_DATA_HOME=" + (listHome / "data").string(),
+                                      "XDG_RUNTIME_DIR=" + (listHome / "runtime").string(),
+                                      VELMORA_LIST_PROGRAM,
+                                      "all-to-one",
+                                      "--"};
+    listMode.insert(listMode.end(), files.begin(), files.end());
+    // Its output is the same build's as "velmora" (on Letter pages, the
+    // default): checked fully in the first round, its pages counted later.
+    const auto checkingList = [listOut, pages](bench::Run& run, bool first) {
+        checkPdf(run, listOut, pages, {}, first);
+    };
+    tools.push_back({"list", listMode, removing(listOut), checkingList});
+    if (const std::string before = bench::envOr("BENCH_LIST_BEFORE", ""); !before.empty()) {
+        std::replace(listMode.begin(), listMode.end(), std::string(VELMORA_LIST_PROGRAM), before);
+        tools.push_back({"before", listMode, removing(listOut), checkingList});
+    }
     if (withConvert) {
         std::vector<std::string> magick{bench::envOr("BENCH_CONVERT", "/usr/bin/convert")};
         magick.insert(magick.end(), files.begin(), files.end());
@@ -313,7 +349,8 @@ int main(int argc, char** argv)
     const bench::Run& v = runs[0];
     std::printf("\n");
     for (size_t i = 1; i < runs.size(); ++i) {
-        if (runs[i].ok && v.ok && runs[i].name != "aes")
+        if (runs[i].ok && v.ok && runs[i].name != "aes" && runs[i].name != "list"
+            && runs[i].name != "before")
             std::printf("velmora vs %-8s time %.2fx, peak memory %.2fx\n", runs[i].name.c_str(),
                         v.seconds / runs[i].seconds, v.peakMB / runs[i].peakMB);
     }
@@ -328,12 +365,18 @@ int main(int argc, char** argv)
     const bench::Run& aes = runs[3];
     const bool aesLean = aes.ok && aes.peakMB <= v.peakMB + 5;
     const bool aesFast = aes.ok && aes.seconds <= 1.3 * v.seconds;
+    const bench::Run& list = runs[4];
+    const bool listNearCat = list.ok && (!floor.ok || list.seconds <= 1.5 * floor.seconds);
+    if (runs.size() > 5 && runs[5].name == "before" && runs[5].ok && list.ok)
+        std::printf("list vs before: time %.2fx, peak memory %+.1f MB\n", list.seconds / runs[5].seconds,
+                    list.peakMB - runs[5].peakMB);
     if (aes.ok)
         std::printf("aes vs velmora: time %.2fx, peak memory %+.1f MB\n", aes.seconds / v.seconds,
                     aes.peakMB - v.peakMB);
     std::printf("\ntargets: within 1.5x of cat %s; faster than img2pdf %s; output within 1%% + 2 KB a page %s; "
-                "peak memory under 40 MB %s; AES within 5 MB of its peak %s and 1.3x of its time %s\n",
+                "peak memory under 40 MB %s; AES within 5 MB of its peak %s and 1.3x of its time %s; "
+                "list mode, start included, within 1.5x of cat %s\n",
                 nearCat ? "yes" : "NO", faster ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO",
-                aesLean ? "yes" : "NO", aesFast ? "yes" : "NO");
-    return nearCat && faster && small && lean && aesLean && aesFast ? 0 : 2;
+                aesLean ? "yes" : "NO", aesFast ? "yes" : "NO", listNearCat ? "yes" : "NO");
+    return nearCat && faster && small && lean && aesLean && aesFast && listNearCat ? 0 : 2;
 }

@@ -472,18 +472,24 @@ void CMainFrame::OnClose()
         ReportProfileNotWritten();
 }
 
-void CMainFrame::ReportProfileNotWritten()
+MessageRequest CMainFrame::ProfileNotWrittenRequest()
 {
-    // Once a run: a second close finds the same fault.
-    if (m_profileFailureShown)
-        return;
-    m_profileFailureShown = true;
     const CProfileStore& store = CProfileStore::current();
     MessageRequest request;
     request.text = QStringLiteral("The settings could not be saved to \"%1\": %2. The file keeps the settings it had.")
                        .arg(store.filePath(), store.LastWriteError());
     request.caption = CProfileStore::ApplicationName();
     request.icon = MessageIcon::Warning;
+    return request;
+}
+
+void CMainFrame::ReportProfileNotWritten()
+{
+    // Once a run: a second close finds the same fault.
+    if (m_profileFailureShown)
+        return;
+    m_profileFailureShown = true;
+    const MessageRequest request = ProfileNotWrittenRequest();
     if (m_quietClose)
         qWarning("%s", qPrintable(request.text));
     else

@@ -3,6 +3,7 @@
 #include "AppStartMode.h"
 #include "CVolumeService.h"
 #include "IPDFSettingsMainFrame.h"
+#include "MessageRequest.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -125,6 +126,8 @@ public:
     // A close that must not wait for the user (the session is ending): a
     // profile that cannot be written is then reported on the error output.
     void SetQuietClose(bool quiet) { m_quietClose = quiet; }
+    // The warning that the profile could not be written at the end of a run.
+    static MessageRequest ProfileNotWrittenRequest();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -1,7 +1,7 @@
 #include "CShellIntegration.h"
 
 #include "CAtomicFileWriter.h"
-#include "SourceFileType.h"
+#include "engine/sources/SourceFileType.h"
 
 #include <QDir>
 #include <QFile>

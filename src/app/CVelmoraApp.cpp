@@ -1,6 +1,6 @@
 #include "CVelmoraApp.h"
 
-#include "CBuildHandOff.h"
+#include "CDefaultSettingsHost.h"
 #include "CFolderToolBar.h"
 #include "CFontListManager.h"
 #include "CMainFrame.h"
@@ -8,10 +8,12 @@
 #include "CommandIds.h"
 #include "CProfileStore.h"
 #include "CRightFileListView.h"
+#include "CShellListBuild.h"
+#include "CStartTimes.h"
 #include "CTerminationSignal.h"
+#include "ISettingsSheetHost.h"
 
-#include <QFileInfo>
-#include <QThread>
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -27,14 +29,7 @@ CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     SetTrueTypeFontsOnly(true);
 }
 
-CVelmoraApp::~CVelmoraApp()
-{
-    // The reading is bounded: a regular file of at most the format's limit.
-    if (m_listReader) {
-        m_listReader->wait();
-        delete m_listReader;
-    }
-}
+CVelmoraApp::~CVelmoraApp() = default;
 
 CVelmoraApp* CVelmoraApp::instance()
 {
@@ -48,9 +43,13 @@ bool CVelmoraApp::InitInstance()
     if (qEnvironmentVariableIsSet("VELMORA_MESSAGES_TO_STDERR"))
         InstallMessagesToStandardError();
 
-    m_mainFrame = std::make_unique<CMainFrame>(m_start.mode, m_settings);
-    m_mainFrame->CenterOnScreen();
-    connect(&m_mainFrame->HandOff(), &CBuildHandOff::ListBuildFinished, this, &CVelmoraApp::CloseAndQuit);
+    if (IsListMode(m_start.mode)) {
+        CreateListBuild();
+    } else {
+        m_mainFrame = std::make_unique<CMainFrame>(m_start.mode, m_settings);
+        m_mainFrame->CenterOnScreen();
+    }
+    CStartTimes::Mark("application set up");
     // The start sequence runs from the event loop, so a build or the
     // sheet runs with the loop already serving events.
     QTimer::singleShot(0, this, &CVelmoraApp::StartByMode);
@@ -74,10 +73,7 @@ void CVelmoraApp::StartByMode()
     switch (m_start.mode) {
     case AppStartMode::Normal: RestoreMainWindow(*m_mainFrame); break;
     case AppStartMode::ListOneToOne:
-    case AppStartMode::ListAllToOne:
-        RestoreHiddenMainWindow(*m_mainFrame);
-        StartShellListBuild();
-        break;
+    case AppStartMode::ListAllToOne: m_listBuild->Start(); break;
     case AppStartMode::SettingsOnly:
         RestoreHiddenMainWindow(*m_mainFrame);
         m_mainFrame->RunCommand(Cmd::Settings);
@@ -101,35 +97,27 @@ void CVelmoraApp::ReportProfileProblem()
     CMessageBox::Show(m_mainFrame && m_mainFrame->isVisible() ? m_mainFrame.get() : nullptr, request);
 }
 
-void CVelmoraApp::StartShellListBuild()
+void CVelmoraApp::CreateListBuild()
 {
-    // The list file may be large, slow or hostile: it is read off the GUI
-    // thread, and the build starts when it has been read.
-    const QString path = m_start.listFilePath;
-    auto contents = std::make_shared<CShellInvokeBuildingDialog::Contents>();
-    m_listReader = QThread::create([path, contents] { *contents = CShellInvokeBuildingDialog::Read(path); });
-    connect(m_listReader, &QThread::finished, this, [this, contents] { FinishShellListBuild(std::move(*contents)); });
-    m_listReader->start();
+    if (!m_settings) {
+        m_defaultSettings = std::make_unique<CDefaultSettingsHost>();
+        m_settings = m_defaultSettings.get();
+    }
+    // The build's dialog and its messages are the run's only windows.
+    setWindowIcon(QIcon(QStringLiteral(":/tray/building.svg")));
+    m_listBuild = std::make_unique<CShellListBuild>(m_start.mode, m_start.listFilePath, m_settings);
+    connect(m_listBuild.get(), &CShellListBuild::Finished, this, &CVelmoraApp::EndListBuild);
 }
 
-void CVelmoraApp::FinishShellListBuild(CShellInvokeBuildingDialog::Contents contents)
+void CVelmoraApp::EndListBuild(int exitCode)
 {
-    CRightFileListView* list = m_mainFrame->GetRightFileListView();
-    if (!list->ShellInvokeBuild(m_start.listFilePath, std::move(contents))) {
-        const QString text = list->ShellInvokeList().GetErrorText();
-        std::fprintf(stderr, "velmora: %s\n", text.toLocal8Bit().constData());
-        MessageRequest request;
-        request.text = text;
-        request.caption = QStringLiteral("Building...");
-        request.icon = MessageIcon::Error;
-        CMessageBox::Show(nullptr, request);
-        if (m_mainFrame)
-            m_mainFrame->close();
-        exit(1);
-        return;
-    }
-    m_mainFrame->HandOff().ApplyShellInvokeSettings(list->ShellInvokeList(), m_start.mode);
-    m_mainFrame->RunCommand(Cmd::BuildButton);
+    // What the main window keeps at its close, the run keeps: the PDF
+    // settings, the list's values put back. It showed no other window.
+    m_settings->SavePDFSettings();
+    if (!CProfileStore::current().Flush())
+        CMessageBox::Show(nullptr, CMainFrame::ProfileNotWrittenRequest());
+    CStartTimes::Mark("list build ended");
+    exit(exitCode);
 }
 
 void CVelmoraApp::InstallMessagesToStandardError()

@@ -1,18 +1,20 @@
 #pragma once
 
 #include "AppStartMode.h"
-#include "CShellInvokeBuildingDialog.h"
 
 #include <QApplication>
 
 #include <memory>
 
+class CDefaultSettingsHost;
 class CMainFrame;
-class QThread;
+class CShellListBuild;
 class ISettingsSheetHost;
 
 // The application object: reads the start mode, sets up the profile and
-// creates the main window, then runs the start sequence of the mode.
+// creates the main window, then runs the start sequence of the mode. A
+// build from a list file makes no main window: its dialog is the run's
+// only window.
 class CVelmoraApp : public QApplication
 {
     Q_OBJECT
@@ -28,6 +30,7 @@ public:
 
     AppStartMode GetStartMode() const { return m_start.mode; }
     QString GetListFilePath() const { return m_start.listFilePath; }
+    // None in the list-file modes.
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
     // The settings sheet the main window uses (not owned); set before
     // InitInstance. None: the pages' defaults.
@@ -46,14 +49,15 @@ private:
     static void ApplyStoredFolderToolBar(CMainFrame& frame);
     void StartByMode();
     void ReportProfileProblem();
-    void StartShellListBuild();
-    void FinishShellListBuild(CShellInvokeBuildingDialog::Contents contents);
+    void CreateListBuild();
+    void EndListBuild(int exitCode);
     void CloseAndQuit();
     void InstallMessagesToStandardError();
     void InstallTerminationHandler();
 
     StartCommand m_start;
     ISettingsSheetHost* m_settings = nullptr;
+    std::unique_ptr<CDefaultSettingsHost> m_defaultSettings;
     std::unique_ptr<CMainFrame> m_mainFrame;
-    QThread* m_listReader = nullptr;
+    std::unique_ptr<CShellListBuild> m_listBuild;
 };

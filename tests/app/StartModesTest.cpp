@@ -93,6 +93,19 @@ void expectUserValuesAndNoWindowState(const ProgramRun& run)
     expectNoWindowState(run);
 }
 
+// Fault guarded: a list build made the whole hidden main window, whose
+// browser listed the home folder and put it into the address bar's
+// history, and saved the state of the windows it never showed. Only the
+// PDF settings are kept.
+void expectOnlyPdfSettings(const ProgramRun& run)
+{
+    CProfileStore store(run.ProfilePath());
+    for (const char* section : {"Main Frame", "Address Bar", "File Filter", "Folders Tool Bar", "PDFBuildToolBarState",
+                                "FolderToolBarState", "GoToolBarState", "PDFTools\\General"})
+        EXPECT_EQ(store.Entries(QString::fromLatin1(section)), QStringList()) << section;
+    EXPECT_FALSE(store.Entries(QStringLiteral("Settings\\PDFPageOptions")).isEmpty());
+}
+
 } // namespace
 
 TEST(StartModesTest, AllToOneBuildsOnePdfFromTheListAndEnds)
@@ -107,6 +120,7 @@ TEST(StartModesTest, AllToOneBuildsOnePdfFromTheListAndEnds)
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     expectJpegPdf(photos.filePath(QStringLiteral("Album.pdf")), 3);
     expectUserValuesAndNoWindowState(run);
+    expectOnlyPdfSettings(run);
 }
 
 TEST(StartModesTest, OneToOneBuildsAPdfBesideEachSourceAndEnds)
@@ -125,6 +139,7 @@ TEST(StartModesTest, OneToOneBuildsAPdfBesideEachSourceAndEnds)
     expectJpegPdf(photos.filePath(kNonAscii + QStringLiteral(".pdf")), 1);
     EXPECT_FALSE(QFile::exists(photos.filePath(QStringLiteral("ignored.pdf"))));
     expectUserValuesAndNoWindowState(run);
+    expectOnlyPdfSettings(run);
 }
 
 // Fault guarded: a missing list file ended the program with exit code 0

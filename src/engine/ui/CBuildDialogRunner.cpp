@@ -1,5 +1,6 @@
 #include "engine/ui/CBuildDialogRunner.h"
 
+#include "CStartTimes.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/ui/CCreatingDestinationPDFFileView.h"
 #include "engine/ui/CDestinationExistsPrompt.h"
@@ -27,7 +28,9 @@ bool CBuildDialogRunner::DoModal(CCreatingDestinationPDFFileDlg& job, QWidget* p
         loop.SetJobWindow(&dialog);
         dialog.setModal(false);
         dialog.show();
+        CStartTimes::Mark("build dialog shown");
         job.StartConvertThread();
+        CStartTimes::Mark("build worker started");
         // Served until the worker's last call, however the dialog is hidden.
         loop.Run();
         // The worker has made its last call; it only unwinds now.

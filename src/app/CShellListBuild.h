@@ -1,0 +1,58 @@
+#pragma once
+
+#include "AppStartMode.h"
+#include "CShellInvokeBuildingDialog.h"
+#include "engine/job/IBuildFileList.h"
+
+#include <QObject>
+#include <QString>
+
+class CBuildHandOff;
+class ISettingsSheetHost;
+class QThread;
+
+// A build the file manager started with a list file: the list is read off
+// the GUI thread, then the build runs with its dialog alone, as the main
+// window would run it (the list's General values set for the one build and
+// put back after), without the main window, its browser or the tools
+// window. The job takes its sources from here.
+class CShellListBuild : public QObject, public IBuildFileList
+{
+    Q_OBJECT
+
+public:
+    // `settings` must outlive the build.
+    CShellListBuild(AppStartMode mode, QString listFilePath, ISettingsSheetHost* settings, QObject* parent = nullptr);
+    // Waits for the reading, which is bounded (a regular file of at most
+    // the list format's limit).
+    ~CShellListBuild() override;
+
+    // Starts reading the list file; the build follows from the event loop.
+    void Start();
+
+    // IBuildFileList: the list file's entries.
+    QString GetFileFilter() const override;
+    std::vector<int> GetAllItemIndexes() const override { return m_list.GetItemIndexes(); }
+    std::vector<int> GetSelectedItemIndexes() const override { return m_list.GetItemIndexes(); }
+    std::vector<int> GetShellInvokeItemIndexes() const override { return m_list.GetItemIndexes(); }
+    QString GetListReadingReport() const override { return m_list.GetReadingReport(); }
+    DragDropFileItem GetBuildItem(int position) const override { return m_list.GetItem(position); }
+    QString GetCurrentFolder() const override { return m_list.GetCurrentFolder(); }
+    void Refresh() override { }
+
+signals:
+    // The build has ended (0), or the list could not be used (1: the user
+    // was told why).
+    void Finished(int exitCode);
+
+private:
+    void Build(CShellInvokeBuildingDialog::Contents contents);
+    void ReportUnusableList();
+
+    AppStartMode m_mode;
+    ISettingsSheetHost* m_settings;
+    QString m_listFilePath;
+    CShellInvokeBuildingDialog m_list;
+    CBuildHandOff* m_handOff;
+    QThread* m_reader = nullptr;
+};
