@@ -6,6 +6,7 @@
 //
 //   cancel_latency [--work DIR] [--only KIND]
 
+#include "BenchStandIns.h"
 #include "CBuildDialogRunner.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "CMessageBox.h"
@@ -118,84 +119,10 @@ bool writeHugePdf(const fs::path& path, std::uint64_t bytes)
     return bool(file);
 }
 
-bool writeTextPdf(const fs::path& path, int pages)
-{
-    PDF* p = PDF_new();
-    try {
-        PDF_begin_document(p, path.c_str(), 0, "");
-        for (int page = 1; page <= pages; ++page) {
-            PDF_begin_page(p, 595, 842);
-            PDF_setfont(p, PDF_load_font(p, "Helvetica", 0, "winansi", ""), 10);
-            const std::string text = "Page " + std::to_string(page) + ": the quick brown fox jumps over the lazy dog";
-            PDF_fit_textline(p, text.c_str(), 0, 50, 800, "");
-            PDF_end_page(p);
-        }
-        PDF_close(p);
-    } catch (const PdfLibError& error) {
-        std::fprintf(stderr, "%s\n", error.message().c_str());
-        PDF_delete(p);
-        return false;
-    }
-    PDF_delete(p);
-    return true;
-}
-
-DragDropFileItem itemOf(const fs::path& file)
-{
-    DragDropFileItem item;
-    item.FullPath = QString::fromStdString(file.string());
-    item.FileName = QString::fromStdString(file.filename().string());
-    item.Size = static_cast<quint64>(fs::file_size(file));
-    return item;
-}
-
-class BenchSheet : public IPDFSettingsSheet
-{
-public:
-    PDFSettingsSnapshot snapshot;
-    PDFSettingsSnapshot GetCommittedSettings() const override { return snapshot; }
-};
-
-class BenchFileList : public IBuildFileList
-{
-public:
-    QList<DragDropFileItem> items;
-    QString folder;
-
-    QString GetFileFilter() const override
-    {
-        return QStringLiteral(".jpg .jpeg .jp2 .jpf .tif .tiff .bmp .png .gif .pdf ");
-    }
-    std::vector<int> GetAllItemIndexes() const override
-    {
-        std::vector<int> all(static_cast<size_t>(items.size()));
-        for (size_t i = 0; i < all.size(); ++i)
-            all[i] = static_cast<int>(i);
-        return all;
-    }
-    std::vector<int> GetSelectedItemIndexes() const override { return {}; }
-    std::vector<int> GetShellInvokeItemIndexes() const override { return GetAllItemIndexes(); }
-    DragDropFileItem GetBuildItem(int position) const override { return items.at(position); }
-    QString GetCurrentFolder() const override { return folder; }
-    void Refresh() override { }
-};
-
-class NoPower : public IPowerService
-{
-public:
-    bool PowerOff(QString* = nullptr) override { return false; }
-};
-
-class BenchPage : public IPDFToolPage
-{
-public:
-    PDFToolKind kind = PDFToolKind::Merge;
-    ToolJobOptions options;
-    std::vector<DragDropFileItem> items;
-    PDFToolKind GetToolKind() const override { return kind; }
-    std::vector<DragDropFileItem> GetSourceItems(bool) const override { return items; }
-    ToolJobOptions GetToolJobOptions() const override { return options; }
-};
+using bench::BenchFileList;
+using bench::BenchSheet;
+using bench::itemOf;
+using bench::NoPower;
 
 QPushButton* buttonOf(QWidget* dialog, const QString& text, const QString& name)
 {
@@ -324,14 +251,10 @@ void runTool(PDFToolKind kind, const fs::path& out, const std::vector<fs::path>&
 {
     fs::remove_all(out);
     fs::create_directories(out);
-    BenchPage page;
-    page.kind = kind;
+    std::vector<std::string> paths;
     for (const fs::path& source : sources)
-        page.items.push_back(itemOf(source));
-    page.options.DestinationPDFFilePath = QString::fromStdString(out.string());
-    page.options.DestinationLocation = QString::fromStdString(out.string());
-    page.options.SplitByPartCount = false;
-    page.options.SplitPagesPerPart = 1;
+        paths.push_back(source.string());
+    const bench::BenchPage page = bench::benchPage(kind, out.string(), paths);
     CPDFToolProgressDialog dialog(kind, nullptr);
     presser.start();
     dialog.RunJob(page, true);
@@ -382,9 +305,9 @@ int main(int argc, char** argv)
     const fs::path huge = src / "huge.pdf";
     writeHugePdf(huge, std::uint64_t(2200) << 20);
     const fs::path pages5000 = src / "pages5000.pdf";
-    writeTextPdf(pages5000, 5000);
+    bench::writeTextPdf(pages5000, 5000, 0, 1);
     const fs::path small = src / "small.pdf";
-    writeTextPdf(small, 3);
+    bench::writeTextPdf(small, 3, 1, 1);
 
     const std::vector<Point> timed = {{0.2}, {0.7}, {1.5}, {3.0}};
     const std::vector<Point> closing = {{0.2}, {-1}, {-1}, {-1}};

@@ -14,6 +14,7 @@
 //   images_to_pdf --convert-aes OUT.pdf DIR  (the same with AES security)
 
 #include "BenchProcess.h"
+#include "BenchStandIns.h"
 #include "CCreatingDestinationPDFFileDlg.h"
 #include "IBuildFileList.h"
 #include "IDestinationExistsPrompt.h"
@@ -90,33 +91,9 @@ std::vector<std::string> jpegsIn(const fs::path& dir)
     return files;
 }
 
-class BenchSheet : public IPDFSettingsSheet
-{
-public:
-    PDFSettingsSnapshot snapshot;
-    PDFSettingsSnapshot GetCommittedSettings() const override { return snapshot; }
-};
-
-class BenchFileList : public IBuildFileList
-{
-public:
-    QList<DragDropFileItem> items;
-    QString folder;
-
-    QString GetFileFilter() const override { return QStringLiteral(".jpg .jpeg "); }
-    std::vector<int> GetAllItemIndexes() const override
-    {
-        std::vector<int> all(static_cast<size_t>(items.size()));
-        for (size_t i = 0; i < all.size(); ++i)
-            all[i] = static_cast<int>(i);
-        return all;
-    }
-    std::vector<int> GetSelectedItemIndexes() const override { return {}; }
-    std::vector<int> GetShellInvokeItemIndexes() const override { return GetAllItemIndexes(); }
-    DragDropFileItem GetBuildItem(int position) const override { return items.at(position); }
-    QString GetCurrentFolder() const override { return folder; }
-    void Refresh() override { }
-};
+using bench::BenchFileList;
+using bench::BenchSheet;
+using bench::NoPower;
 
 // The window side of the build: silent; a message is printed and answered
 // with its default.
@@ -140,12 +117,6 @@ public:
     void Finish() override { }
 
     QStringList messages;
-};
-
-class NoPower : public IPowerService
-{
-public:
-    bool PowerOff(QString* = nullptr) override { return false; }
 };
 
 // Ours: a build through the job object, as the main window runs it: every
@@ -177,13 +148,9 @@ int convert(const std::string& out, const fs::path& dir, bool aes)
     sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0;
     BenchFileList list;
     list.folder = QString::fromStdString(dir.string());
-    for (const std::string& file : jpegsIn(dir)) {
-        DragDropFileItem item;
-        item.FullPath = QString::fromStdString(file);
-        item.FileName = QString::fromStdString(fs::path(file).filename().string());
-        item.Size = static_cast<quint64>(fs::file_size(file));
-        list.items.append(item);
-    }
+    list.filter = QStringLiteral(".jpg .jpeg ");
+    for (const std::string& file : jpegsIn(dir))
+        list.items.append(bench::itemOf(file));
     QuietView view;
     NoPower power;
     CCreatingDestinationPDFFileDlg job(&sheet, &list, false);
