@@ -9,7 +9,7 @@
 // owner passwords), which must stay within 5 MB of the plain build's peak
 // memory and 1.3 times its time.
 //
-//   images_to_pdf [--count N] [--runs N] [--with-convert] [--work DIR]
+//   images_to_pdf [--count N] [--runs N] [--with-convert] [--work DIR] [--check-first-round-only]
 //   images_to_pdf --convert OUT.pdf DIR      (ours alone, used by the above)
 //   images_to_pdf --convert-aes OUT.pdf DIR  (the same with AES security)
 
@@ -198,10 +198,15 @@ int main(int argc, char** argv)
     int count = 300;
     int times = 3;
     bool withConvert = false;
+    // qpdf's whole check of a file of 900 MB takes minutes on a busy
+    // machine: with this, later rounds only count the pages.
+    bool checkFirstRoundOnly = false;
     fs::path work;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--with-convert") == 0)
             withConvert = true;
+        else if (std::strcmp(argv[i], "--check-first-round-only") == 0)
+            checkFirstRoundOnly = true;
         else if (i + 1 < argc && std::strcmp(argv[i], "--count") == 0)
             count = std::max(1, std::atoi(argv[++i]));
         else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0)
@@ -235,8 +240,10 @@ int main(int argc, char** argv)
     const std::string convertOut = (work / "convert.pdf").string();
     const std::string catOut = (work / "cat.out").string();
     const auto removing = [](const std::string& file) { return [file] { fs::remove(file); }; };
-    const auto checking = [pages](const std::string& file) {
-        return [file, pages](bench::Run& run, bool) { checkPdf(run, file, pages); };
+    const auto checking = [pages, checkFirstRoundOnly](const std::string& file) {
+        return [file, pages, checkFirstRoundOnly](bench::Run& run, bool first) {
+            checkPdf(run, file, pages, {}, first || !checkFirstRoundOnly);
+        };
     };
     std::vector<std::string> img2pdf{bench::envOr("BENCH_PYTHON", "/usr/bin/python3"), "-m", "img2pdf", "-o",
                                      img2pdfOut};
