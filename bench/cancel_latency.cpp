@@ -362,6 +362,16 @@ int main(int argc, char** argv)
             runTool(kind, out, destination, sources, presser, configure);
         };
     };
+    // The extractor's and remover's pages "from" "to"; the extractor writes
+    // one file a page.
+    auto pagesFromTo = [](int from, int to) {
+        return [from, to](ToolJobOptions& o) {
+            o.ExtractMode = 0;
+            o.PageRangeMode = 0;
+            o.FromPage = from;
+            o.ToPage = to;
+        };
+    };
     const std::vector<Kind> kinds = {
         {"build PNG 6000x4000 noise (alpha)", spread, build(pngs)},
         {"build JPEG 6000x4000 noise", spread, build(jpegs)},
@@ -379,21 +389,8 @@ int main(int argc, char** argv)
                })},
         {"split 5,000 pages", spread, tool(PDFToolKind::Split, out, {pages5000})},
         {"merge with a 2.1 GB source PDF", spread, tool(PDFToolKind::Merge, out / "merged.pdf", {small, huge, small})},
-        {"extract 5,000 pages, one a file", spread,
-         tool(PDFToolKind::Extract, out, {pages5000},
-              [](ToolJobOptions& o) {
-                  o.ExtractMode = 0;
-                  o.PageRangeMode = 0;
-                  o.FromPage = 1;
-                  o.ToPage = 5000;
-              })},
-        {"remove a page of 5,000", spread,
-         tool(PDFToolKind::Remove, out, {pages5000},
-              [](ToolJobOptions& o) {
-                  o.PageRangeMode = 0;
-                  o.FromPage = 1;
-                  o.ToPage = 1;
-              })},
+        {"extract 5,000 pages, one a file", spread, tool(PDFToolKind::Extract, out, {pages5000}, pagesFromTo(1, 5000))},
+        {"remove a page of 5,000", spread, tool(PDFToolKind::Remove, out, {pages5000}, pagesFromTo(1, 1))},
         {"find in a tree of 150,000 files", spread, [&tree](CancelPresser& presser) { runFinder(tree, presser); }},
     };
 
@@ -402,9 +399,14 @@ int main(int argc, char** argv)
     for (const Kind& kind : kinds) {
         if (!only.empty() && kind.name.find(only) == std::string::npos)
             continue;
-        CancelPresser alone(Point{std::numeric_limits<double>::infinity()}, jobDialog);
-        kind.run(alone);
-        const double took = std::chrono::duration<double>(Clock::now() - alone.startedAt()).count();
+        // A short job runs alone twice: its first run, from cold caches, may
+        // take twice as long as the later ones.
+        double took = std::numeric_limits<double>::infinity();
+        for (int run = 0; run < 2 && (run == 0 || took < 10); ++run) {
+            CancelPresser alone(Point{std::numeric_limits<double>::infinity()}, jobDialog);
+            kind.run(alone);
+            took = std::min(took, std::chrono::duration<double>(Clock::now() - alone.startedAt()).count());
+        }
         std::printf("%-34s %-9s %9.3f s\n", kind.name.c_str(), "(alone)", took);
         std::vector<double> latencies;
         for (const double share : kind.shares) {
