@@ -6,8 +6,11 @@
 //
 //   cancel_latency [--work DIR] [--only KIND]
 
+#include "BenchStandIns.h"
+#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "CMessageBox.h"
 #include "CPDFToolProgressDialog.h"
+#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/job/IBuildFileList.h"
 #include "engine/job/IPDFSettingsSheet.h"
@@ -16,10 +19,15 @@
 #include "engine/ui/CBuildDialogRunner.h"
 #include "IPowerService.h"
 #include "PdfLib.h"
+#include "SparsePdf.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -32,6 +40,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -77,125 +86,10 @@ bool writeTiff(const fs::path& path, int pages, int width, int height)
     return true;
 }
 
-// A PDF file of one page that draws an uncompressed image stream of
-// `bytes` bytes; the stream's data is a hole in the file (sparse), so the
-// file costs no disk and no time to make.
-bool writeHugePdf(const fs::path& path, std::uint64_t bytes)
-{
-    const std::uint64_t width = 16384;
-    const std::uint64_t height = bytes / (3 * width);
-    const std::uint64_t length = width * height * 3;
-    std::vector<std::uint64_t> offsets;
-    std::string head = "%PDF-1.4\n";
-    auto object = [&](const std::string& body) {
-        offsets.push_back(head.size());
-        head += std::to_string(offsets.size()) + " 0 obj\n" + body + "\nendobj\n";
-    };
-    object("<< /Type /Catalog /Pages 2 0 R >>");
-    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R /Resources << /XObject << /Im1 5 0 "
-           "R >> >> >>");
-    const std::string content = "q 595 0 0 842 0 0 cm /Im1 Do Q";
-    object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
-    offsets.push_back(head.size());
-    head += "5 0 obj\n<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height "
-            + std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " + std::to_string(length)
-            + " >>\nstream\n";
-    const std::uint64_t dataStart = head.size();
-    std::string tail = "\nendstream\nendobj\n";
-    const std::uint64_t xref = dataStart + length + tail.size();
-    tail += "xref\n0 6\n0000000000 65535 f \n";
-    char line[32];
-    for (const std::uint64_t offset : offsets) {
-        std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
-        tail += line;
-    }
-    tail += "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << head;
-    file.seekp(std::streamoff(dataStart + length));
-    file << tail;
-    return bool(file);
-}
-
-bool writeTextPdf(const fs::path& path, int pages)
-{
-    PDF* p = PDF_new();
-    try {
-        PDF_begin_document(p, path.c_str(), 0, "");
-        for (int page = 1; page <= pages; ++page) {
-            PDF_begin_page(p, 595, 842);
-            PDF_setfont(p, PDF_load_font(p, "Helvetica", 0, "winansi", ""), 10);
-            const std::string text = "Page " + std::to_string(page) + ": the quick brown fox jumps over the lazy dog";
-            PDF_fit_textline(p, text.c_str(), 0, 50, 800, "");
-            PDF_end_page(p);
-        }
-        PDF_close(p);
-    } catch (const PdfLibError& error) {
-        std::fprintf(stderr, "%s\n", error.message().c_str());
-        PDF_delete(p);
-        return false;
-    }
-    PDF_delete(p);
-    return true;
-}
-
-DragDropFileItem itemOf(const fs::path& file)
-{
-    DragDropFileItem item;
-    item.FullPath = QString::fromStdString(file.string());
-    item.FileName = QString::fromStdString(file.filename().string());
-    item.Size = static_cast<quint64>(fs::file_size(file));
-    return item;
-}
-
-class BenchSheet : public IPDFSettingsSheet
-{
-public:
-    PDFSettingsSnapshot snapshot;
-    PDFSettingsSnapshot GetCommittedSettings() const override { return snapshot; }
-};
-
-class BenchFileList : public IBuildFileList
-{
-public:
-    QList<DragDropFileItem> items;
-    QString folder;
-
-    QString GetFileFilter() const override
-    {
-        return QStringLiteral(".jpg .jpeg .jp2 .jpf .tif .tiff .bmp .png .gif .pdf ");
-    }
-    std::vector<int> GetAllItemIndexes() const override
-    {
-        std::vector<int> all(static_cast<size_t>(items.size()));
-        for (size_t i = 0; i < all.size(); ++i)
-            all[i] = static_cast<int>(i);
-        return all;
-    }
-    std::vector<int> GetSelectedItemIndexes() const override { return {}; }
-    std::vector<int> GetShellInvokeItemIndexes() const override { return GetAllItemIndexes(); }
-    DragDropFileItem GetBuildItem(int position) const override { return items.at(position); }
-    QString GetCurrentFolder() const override { return folder; }
-    void Refresh() override { }
-};
-
-class NoPower : public IPowerService
-{
-public:
-    bool PowerOff(QString* = nullptr) override { return false; }
-};
-
-class BenchPage : public IPDFToolPage
-{
-public:
-    PDFToolKind kind = PDFToolKind::Merge;
-    ToolJobOptions options;
-    std::vector<DragDropFileItem> items;
-    PDFToolKind GetToolKind() const override { return kind; }
-    std::vector<DragDropFileItem> GetSourceItems(bool) const override { return items; }
-    ToolJobOptions GetToolJobOptions() const override { return options; }
-};
+using bench::BenchFileList;
+using bench::BenchSheet;
+using bench::itemOf;
+using bench::NoPower;
 
 QPushButton* buttonOf(QWidget* dialog, const QString& text, const QString& name)
 {
@@ -216,7 +110,8 @@ bool showsWriting(QWidget* dialog)
 }
 
 // When Cancel is pressed: after `delay` seconds, or (delay < 0) once the
-// dialog shows the writing of the document at its close.
+// dialog shows the writing of the document at its close; never, when
+// `delay` is infinite.
 struct Point {
     double delay;
     std::string name() const
@@ -224,7 +119,7 @@ struct Point {
         if (delay < 0)
             return "at close";
         char text[32];
-        std::snprintf(text, sizeof text, "%.1f s", delay);
+        std::snprintf(text, sizeof text, "%.2f s", delay);
         return text;
     }
 };
@@ -245,6 +140,7 @@ public:
         m_timer.start(2);
     }
     bool pressed() const { return m_pressed; }
+    Clock::time_point startedAt() const { return m_started; }
     Clock::time_point pressedAt() const { return m_pressedAt; }
 
 private:
@@ -282,9 +178,12 @@ QWidget* buildDialog()
     return nullptr;
 }
 
+// A kind of job. Its presses come at shares of the time the job takes
+// alone, measured first, so that each lands while it runs (a share below 0:
+// once the dialog shows the writing at the close).
 struct Kind {
     std::string name;
-    std::vector<Point> points;
+    std::vector<double> shares;
     // Runs the job once with `presser` started; returns when it has ended.
     std::function<void(CancelPresser& presser)> run;
 };
@@ -319,22 +218,70 @@ void runBuild(const fs::path& out, const std::vector<fs::path>& sources, CancelP
     CBuildDialogRunner::DoModal(job, nullptr);
 }
 
-// A tool job through the tools' progress dialog.
-void runTool(PDFToolKind kind, const fs::path& out, const std::vector<fs::path>& sources, CancelPresser& presser)
+// A tool job through the tools' progress dialog, writing to `destination`
+// (a merge's file, the other tools' folder) in a fresh folder `out`.
+void runTool(PDFToolKind kind, const fs::path& out, const fs::path& destination, const std::vector<fs::path>& sources,
+             CancelPresser& presser, const std::function<void(ToolJobOptions&)>& configure = {})
 {
     fs::remove_all(out);
     fs::create_directories(out);
-    BenchPage page;
-    page.kind = kind;
+    std::vector<std::string> paths;
     for (const fs::path& source : sources)
-        page.items.push_back(itemOf(source));
-    page.options.DestinationPDFFilePath = QString::fromStdString(out.string());
-    page.options.DestinationLocation = QString::fromStdString(out.string());
-    page.options.SplitByPartCount = false;
-    page.options.SplitPagesPerPart = 1;
+        paths.push_back(source.string());
+    bench::BenchPage page = bench::benchPage(kind, destination.string(), paths);
+    if (configure)
+        configure(page.options);
     CPDFToolProgressDialog dialog(kind, nullptr);
     presser.start();
     dialog.RunJob(page, true);
+}
+
+// A tree of `files` files in folders five levels deep, a fifth of them
+// copies of `pdf`, the rest small text files; made once.
+void makeTree(const fs::path& root, int files, const fs::path& pdf)
+{
+    if (fs::exists(root / ".done"))
+        return;
+    for (int i = 0; i < files; ++i) {
+        const fs::path folder = root / ("l1-" + std::to_string(i % 5)) / ("l2-" + std::to_string(i / 5 % 5))
+                                / ("l3-" + std::to_string(i / 25 % 5)) / ("l4-" + std::to_string(i / 125 % 8));
+        fs::create_directories(folder);
+        const std::string name = "f" + std::to_string(i);
+        if (i % 5 == 0)
+            fs::copy_file(pdf, folder / (name + ".pdf"), fs::copy_options::overwrite_existing);
+        else
+            std::ofstream(folder / (name + ".txt")) << "some text\n";
+    }
+    std::ofstream(root / ".done") << "";
+}
+
+// The document-information finder's page: Find, with subfolders, of a
+// title word in `root`, through its progress dialog.
+void runFinder(const fs::path& root, CancelPresser& presser)
+{
+    CPDFToolsPDFDocInfoFinderAdvancedPropertyPage page;
+    page.resize(760, 640);
+    page.show();
+    page.GetFolderListView()->AddFolderIfNew(QString::fromStdString(root.string()));
+    page.findChild<QComboBox*>(QStringLiteral("FieldType"))->setCurrentIndex(1);
+    page.findChild<QLineEdit*>(QStringLiteral("FindWhat"))->setText(QStringLiteral("saffron"));
+    page.findChild<QCheckBox*>(QStringLiteral("LookInSubfolders"))->setChecked(true);
+    QApplication::processEvents();
+    presser.start();
+    page.findChild<QPushButton*>(QStringLiteral("Find"))->click();
+}
+
+// The dialog of the job that runs: a build's, a tool's or the finder's.
+QWidget* jobDialog()
+{
+    if (QWidget* dialog = buildDialog())
+        return dialog;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if ((top->inherits("CPDFToolProgressDialog") || top->inherits("CPDFDocInfoFinderProgressDialog"))
+            && top->isVisible())
+            return top;
+    }
+    return nullptr;
 }
 
 double median(std::vector<double> values)
@@ -350,7 +297,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    fs::path work = fs::temp_directory_path() / ("cancel_latency." + std::to_string(::getpid()));
+    fs::path work;
     std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string key = argv[i];
@@ -359,7 +306,14 @@ int main(int argc, char** argv)
         else if (key == "--only")
             only = argv[i + 1];
     }
+    // A folder of its own is removed at the end; a named one keeps the
+    // sources for the next run.
+    const bool ownWork = work.empty();
+    if (ownWork)
+        work = fs::temp_directory_path() / ("cancel_latency." + std::to_string(::getpid()));
     QApplication app(argc, argv);
+    // The offscreen platform's notes would break the lines.
+    QLoggingCategory::setFilterRules(QStringLiteral("default.warning=false"));
     // The closing message is answered at once: its box is not the job's time.
     CMessageBox::SetResponderForTesting([](const MessageRequest&) { return MessageReply{MessageResult::Ok, false}; });
     const fs::path src = work / "src";
@@ -367,38 +321,65 @@ int main(int argc, char** argv)
     fs::create_directories(src);
     std::printf("making the sources in %s ...\n", work.c_str());
     std::fflush(stdout);
+    auto made = [](const fs::path& path) { return fs::exists(path) && fs::file_size(path) > 0; };
 
     std::vector<fs::path> pngs, jpegs;
     for (int k = 0; k < 2; ++k) {
         pngs.push_back(src / ("noise" + std::to_string(k) + ".png"));
-        noise(6000, 4000, true, quint32(k + 1)).save(QString::fromStdString(pngs.back().string()), "PNG", 90);
+        if (!made(pngs.back()))
+            noise(6000, 4000, true, quint32(k + 1)).save(QString::fromStdString(pngs.back().string()), "PNG", 90);
     }
-    for (int k = 0; k < 4; ++k) {
+    // Copied as they stand, JPEG files go fast: 24 of them (500 MB) make a
+    // job long enough for the early presses.
+    for (int k = 0; k < 24; ++k) {
         jpegs.push_back(src / ("noise" + std::to_string(k) + ".jpg"));
-        noise(6000, 4000, false, quint32(k + 11)).save(QString::fromStdString(jpegs.back().string()), "JPEG", 90);
+        if (!made(jpegs.back()))
+            noise(6000, 4000, false, quint32(k + 11)).save(QString::fromStdString(jpegs.back().string()), "JPEG", 90);
     }
     const fs::path tiff = src / "pages.tif";
-    writeTiff(tiff, 8, 3000, 2000);
+    if (!made(tiff))
+        writeTiff(tiff, 8, 3000, 2000);
     const fs::path huge = src / "huge.pdf";
-    writeHugePdf(huge, std::uint64_t(2200) << 20);
+    if (!made(huge))
+        SparsePdf::write(huge.string(), std::uint64_t(2200) << 20);
     const fs::path pages5000 = src / "pages5000.pdf";
-    writeTextPdf(pages5000, 5000);
+    if (!made(pages5000))
+        bench::writeTextPdf(pages5000, 5000, 0, 1);
     const fs::path small = src / "small.pdf";
-    writeTextPdf(small, 3);
+    if (!made(small))
+        bench::writeTextPdf(small, 3, 1, 1);
+    const fs::path tree = work / "tree";
+    makeTree(tree, 150000, small);
 
-    const std::vector<Point> timed = {{0.2}, {0.7}, {1.5}, {3.0}};
-    const std::vector<Point> closing = {{0.2}, {-1}, {-1}, {-1}};
+    const std::vector<double> spread = {0.1, 0.3, 0.5, 0.7};
+    const std::vector<double> closing = {0.1, -1, -1, -1};
     auto build = [&](std::vector<fs::path> sources, std::function<void(PDFSettingsSnapshot&)> configure = {}) {
         return [&out, sources, configure](CancelPresser& presser) { runBuild(out, sources, presser, configure); };
     };
+    auto tool = [&](PDFToolKind kind, fs::path destination, std::vector<fs::path> sources,
+                    std::function<void(ToolJobOptions&)> configure = {}) {
+        return [&out, kind, destination, sources, configure](CancelPresser& presser) {
+            runTool(kind, out, destination, sources, presser, configure);
+        };
+    };
+    // The extractor's and remover's pages "from" "to"; the extractor writes
+    // one file a page.
+    auto pagesFromTo = [](int from, int to) {
+        return [from, to](ToolJobOptions& o) {
+            o.ExtractMode = 0;
+            o.PageRangeMode = 0;
+            o.FromPage = from;
+            o.ToPage = to;
+        };
+    };
     const std::vector<Kind> kinds = {
-        {"build PNG 6000x4000 noise (alpha)", timed, build(pngs)},
-        {"build JPEG 6000x4000 noise", timed, build(jpegs)},
-        {"build multi-page TIFF", timed, build({tiff})},
-        {"build with a 2.1 GB source PDF", timed, build({small, huge, small})},
+        {"build PNG 6000x4000 noise (alpha)", spread, build(pngs)},
+        {"build JPEG 6000x4000 noise", spread, build(jpegs)},
+        {"build multi-page TIFF", spread, build({tiff})},
+        {"build with a 2.1 GB source PDF", spread, build({small, huge, small})},
         {"build fast web view", closing,
          build(jpegs, [](PDFSettingsSnapshot& s) { s.OptimizeOptions.OptimizePDFForFastWebViewEnabled = 1; })},
-        {"build AES-128", closing,
+        {"build AES-128", spread,
          build(jpegs,
                [](PDFSettingsSnapshot& s) {
                    s.Security.SecurityLevel = 4;
@@ -406,30 +387,31 @@ int main(int argc, char** argv)
                    s.Security.UserPassword = QStringLiteral("secret");
                    s.Security.UserPasswordConfirm = QStringLiteral("secret");
                })},
-        {"split 5,000 pages", timed,
-         [&](CancelPresser& presser) { runTool(PDFToolKind::Split, out, {pages5000}, presser); }},
-        {"merge with a 2.1 GB source PDF", timed,
-         [&](CancelPresser& presser) {
-             runTool(PDFToolKind::Merge, out, {small, huge, small}, presser);
-         }},
+        {"split 5,000 pages", spread, tool(PDFToolKind::Split, out, {pages5000})},
+        {"merge with a 2.1 GB source PDF", spread, tool(PDFToolKind::Merge, out / "merged.pdf", {small, huge, small})},
+        {"extract 5,000 pages, one a file", spread, tool(PDFToolKind::Extract, out, {pages5000}, pagesFromTo(1, 5000))},
+        {"remove a page of 5,000", spread, tool(PDFToolKind::Remove, out, {pages5000}, pagesFromTo(1, 1))},
+        {"find in a tree of 150,000 files", spread, [&tree](CancelPresser& presser) { runFinder(tree, presser); }},
     };
 
-    bool over = false;
+    bool missed = false;
     std::printf("%-34s %-9s %10s\n", "kind", "pressed", "to end");
     for (const Kind& kind : kinds) {
         if (!only.empty() && kind.name.find(only) == std::string::npos)
             continue;
+        // A short job runs alone twice: its first run, from cold caches, may
+        // take twice as long as the later ones.
+        double took = std::numeric_limits<double>::infinity();
+        for (int run = 0; run < 2 && (run == 0 || took < 10); ++run) {
+            CancelPresser alone(Point{std::numeric_limits<double>::infinity()}, jobDialog);
+            kind.run(alone);
+            took = std::min(took, std::chrono::duration<double>(Clock::now() - alone.startedAt()).count());
+        }
+        std::printf("%-34s %-9s %9.3f s\n", kind.name.c_str(), "(alone)", took);
         std::vector<double> latencies;
-        for (const Point& point : kind.points) {
-            CancelPresser presser(point, [] {
-                if (QWidget* dialog = buildDialog())
-                    return dialog;
-                for (QWidget* top : QApplication::topLevelWidgets()) {
-                    if (top->inherits("CPDFToolProgressDialog") && top->isVisible())
-                        return top;
-                }
-                return static_cast<QWidget*>(nullptr);
-            });
+        for (const double share : kind.shares) {
+            const Point point{share < 0 ? -1 : share * took};
+            CancelPresser presser(point, jobDialog);
             kind.run(presser);
             const Clock::time_point ended = Clock::now();
             if (!presser.pressed()) {
@@ -441,15 +423,20 @@ int main(int argc, char** argv)
             std::printf("%-34s %-9s %9.3f s\n", kind.name.c_str(), point.name().c_str(), seconds);
             std::fflush(stdout);
         }
-        if (latencies.empty())
+        if (latencies.empty()) {
+            missed = true;
+            std::printf("%-34s no press came while the job ran\n", kind.name.c_str());
             continue;
+        }
         const double worst = *std::max_element(latencies.begin(), latencies.end());
-        over = over || worst > 1.0;
+        missed = missed || worst > 1.0;
         std::printf("%-34s median %.3f s, max %.3f s%s\n", kind.name.c_str(), median(latencies), worst,
                     worst > 1.0 ? "  (above 1 s)" : "");
         std::fflush(stdout);
     }
     CMessageBox::SetResponderForTesting(nullptr);
-    fs::remove_all(work);
-    return over ? 2 : 0;
+    fs::remove_all(out);
+    if (ownWork)
+        fs::remove_all(work);
+    return missed ? 2 : 0;
 }

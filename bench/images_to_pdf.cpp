@@ -10,10 +10,12 @@
 // memory and 1.3 times its time.
 //
 //   images_to_pdf [--count N] [--runs N] [--with-convert] [--work DIR] [--pages-only]
+//                 [--check-first-round-only]
 //   images_to_pdf --convert OUT.pdf DIR      (ours alone, used by the above)
 //   images_to_pdf --convert-aes OUT.pdf DIR  (the same with AES security)
 
 #include "BenchProcess.h"
+#include "BenchStandIns.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/job/IBuildFileList.h"
 #include "engine/job/IPDFSettingsSheet.h"
@@ -90,33 +92,9 @@ std::vector<std::string> jpegsIn(const fs::path& dir)
     return files;
 }
 
-class BenchSheet : public IPDFSettingsSheet
-{
-public:
-    PDFSettingsSnapshot snapshot;
-    PDFSettingsSnapshot GetCommittedSettings() const override { return snapshot; }
-};
-
-class BenchFileList : public IBuildFileList
-{
-public:
-    QList<DragDropFileItem> items;
-    QString folder;
-
-    QString GetFileFilter() const override { return QStringLiteral(".jpg .jpeg "); }
-    std::vector<int> GetAllItemIndexes() const override
-    {
-        std::vector<int> all(static_cast<size_t>(items.size()));
-        for (size_t i = 0; i < all.size(); ++i)
-            all[i] = static_cast<int>(i);
-        return all;
-    }
-    std::vector<int> GetSelectedItemIndexes() const override { return {}; }
-    std::vector<int> GetShellInvokeItemIndexes() const override { return GetAllItemIndexes(); }
-    DragDropFileItem GetBuildItem(int position) const override { return items.at(position); }
-    QString GetCurrentFolder() const override { return folder; }
-    void Refresh() override { }
-};
+using bench::BenchFileList;
+using bench::BenchSheet;
+using bench::NoPower;
 
 // The window side of the build: silent; a message is printed and answered
 // with its default.
@@ -140,12 +118,6 @@ public:
     void Finish() override { }
 
     QStringList messages;
-};
-
-class NoPower : public IPowerService
-{
-public:
-    bool PowerOff(QString* = nullptr) override { return false; }
 };
 
 // Ours: a build through the job object, as the main window runs it: every
@@ -177,13 +149,9 @@ int convert(const std::string& out, const fs::path& dir, bool aes)
     sheet.snapshot.PageOptions.PageSizeStandard_ComboIndex = 0;
     BenchFileList list;
     list.folder = QString::fromStdString(dir.string());
-    for (const std::string& file : jpegsIn(dir)) {
-        DragDropFileItem item;
-        item.FullPath = QString::fromStdString(file);
-        item.FileName = QString::fromStdString(fs::path(file).filename().string());
-        item.Size = static_cast<quint64>(fs::file_size(file));
-        list.items.append(item);
-    }
+    list.filter = QStringLiteral(".jpg .jpeg ");
+    for (const std::string& file : jpegsIn(dir))
+        list.items.append(bench::itemOf(file));
     QuietView view;
     NoPower power;
     CCreatingDestinationPDFFileDlg job(&sheet, &list, false);
@@ -235,10 +203,15 @@ int main(int argc, char** argv)
     int count = 300;
     int times = 3;
     bool withConvert = false;
+    // qpdf's whole check of a file of 900 MB takes minutes on a busy
+    // machine: with this, later rounds only count the pages.
+    bool checkFirstRoundOnly = false;
     fs::path work;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--with-convert") == 0)
             withConvert = true;
+        else if (std::strcmp(argv[i], "--check-first-round-only") == 0)
+            checkFirstRoundOnly = true;
         else if (i + 1 < argc && std::strcmp(argv[i], "--count") == 0)
             count = std::max(1, std::atoi(argv[++i]));
         else if (i + 1 < argc && std::strcmp(argv[i], "--runs") == 0)
@@ -274,8 +247,10 @@ int main(int argc, char** argv)
     const std::string convertOut = (work / "convert.pdf").string();
     const std::string catOut = (work / "cat.out").string();
     const auto removing = [](const std::string& file) { return [file] { fs::remove(file); }; };
-    const auto checking = [pages](const std::string& file) {
-        return [file, pages](bench::Run& run, bool) { checkPdf(run, file, pages); };
+    const auto checking = [pages, checkFirstRoundOnly](const std::string& file) {
+        return [file, pages, checkFirstRoundOnly](bench::Run& run, bool first) {
+            checkPdf(run, file, pages, {}, first || !checkFirstRoundOnly);
+        };
     };
     std::vector<std::string> img2pdf{bench::envOr("BENCH_PYTHON", "/usr/bin/python3"), "-m", "img2pdf", "-o",
                                      img2pdfOut};

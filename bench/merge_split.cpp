@@ -20,6 +20,7 @@
 //   merge_split --window-split OUTDIR SOURCE.pdf
 
 #include "BenchProcess.h"
+#include "BenchStandIns.h"
 #include "CMessageBox.h"
 #include "CPDFToolProgressDialog.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
@@ -42,45 +43,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A page of running text, so that pages carry content streams and a font
-// as documents do.
-bool writeTextPdf(const fs::path& path, int pages, int seed)
-{
-    PDF* p = PDF_new();
-    try {
-        PDF_begin_document(p, path.c_str(), 0, "");
-        for (int page = 1; page <= pages; ++page) {
-            PDF_begin_page(p, 595, 842);
-            PDF_setfont(p, PDF_load_font(p, "Helvetica", 0, "winansi", ""), 10);
-            for (int line = 0; line < 60; ++line) {
-                const std::string text = "File " + std::to_string(seed) + ", page " + std::to_string(page) + ", line "
-                                         + std::to_string(line)
-                                         + ": the quick brown fox jumps over the lazy dog 0123456789";
-                PDF_fit_textline(p, text.c_str(), 0, 50, 800 - 12.5 * line, "");
-            }
-            PDF_end_page(p);
-        }
-        PDF_close(p);
-    } catch (const PdfLibError& error) {
-        std::fprintf(stderr, "%s\n", error.message().c_str());
-        PDF_delete(p);
-        return false;
-    }
-    PDF_delete(p);
-    return true;
-}
-
-class BenchPage : public IPDFToolPage
-{
-public:
-    PDFToolKind kind = PDFToolKind::Merge;
-    ToolJobOptions options;
-    std::vector<DragDropFileItem> items;
-
-    PDFToolKind GetToolKind() const override { return kind; }
-    std::vector<DragDropFileItem> GetSourceItems(bool) const override { return items; }
-    ToolJobOptions GetToolJobOptions() const override { return options; }
-};
+using bench::BenchPage;
+using bench::benchPage;
+using bench::writeTextPdf;
 
 class QuietDialog : public IToolProgressDialog
 {
@@ -110,23 +75,6 @@ class NoPassword : public IOwnerPasswordPrompt
 public:
     bool AskOwnerPassword(OwnerPasswordQuestion&) override { return false; }
 };
-
-BenchPage benchPage(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources)
-{
-    BenchPage page;
-    page.kind = kind;
-    for (const std::string& source : sources) {
-        DragDropFileItem item;
-        item.FullPath = QString::fromStdString(source);
-        item.FileName = QString::fromStdString(fs::path(source).filename().string());
-        page.items.push_back(item);
-    }
-    page.options.DestinationPDFFilePath = QString::fromStdString(destination);
-    page.options.DestinationLocation = QString::fromStdString(destination);
-    page.options.SplitByPartCount = false;
-    page.options.SplitPagesPerPart = 1;
-    return page;
-}
 
 bool allConverted(const ToolJobResult& result, const std::vector<std::string>& sources)
 {

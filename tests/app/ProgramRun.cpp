@@ -2,7 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <algorithm>
+
+#include <sys/stat.h>
 
 ProgramRun::ProgramRun()
     : m_env(QProcessEnvironment::systemEnvironment())
@@ -47,4 +52,35 @@ PdfCheck::ToolResult ProgramRun::Run(const QString& program, const QStringList& 
 PdfCheck::ToolResult ProgramRun::Velmora(const QStringList& arguments) const
 {
     return Run(QStringLiteral(VELMORA_BINARY), arguments);
+}
+
+qint64 ProgramRun::WrittenInto(qint64 pid, const QString& folder, const QStringList& sources)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+        if (!target.startsWith(folder + u'/') || sources.contains(target.mid(folder.size() + 1)))
+            continue;
+        struct stat status{};
+        if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &status) == 0)
+            return qint64(status.st_size);
+    }
+    return -1;
+}
+
+bool ProgramRun::EndsWithin(QProcess& process, int ms)
+{
+    if (process.waitForFinished(ms))
+        return true;
+    process.kill();
+    process.waitForFinished();
+    return false;
+}
+
+bool ProgramRun::HoldsOpen(qint64 pid, const QString& path)
+{
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QStringList entries = fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System);
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const QString& fd) { return QFileInfo(fds.filePath(fd)).symLinkTarget() == path; });
 }

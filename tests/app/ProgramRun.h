@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 // Runs the real program (or velmora-list) offscreen with its own config,
 // data and runtime folders, as a user's session would give them.
 class ProgramRun
@@ -27,6 +29,15 @@ public:
     PdfCheck::ToolResult Run(const QString& program, const QStringList& arguments, const QString& workingDir = {},
                              int seconds = 120) const;
     PdfCheck::ToolResult Velmora(const QStringList& arguments) const;
+
+    // The size of a file process `pid` holds open in `folder` that is none
+    // of `sources` (a destination being written, named or not yet), or -1
+    // when it holds none.
+    static qint64 WrittenInto(qint64 pid, const QString& folder, const QStringList& sources);
+    // Whether process `pid` holds the file `path` open.
+    static bool HoldsOpen(qint64 pid, const QString& path);
+    // Whether `process` ends within `ms`; one still running then is killed.
+    static bool EndsWithin(QProcess& process, int ms);
 
 private:
     TempDir m_home;

@@ -5,6 +5,7 @@
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
+#include "SparsePdf.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -17,39 +18,23 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Whether process `pid` holds a file open in `folder` that has no name yet
-// (the destination being written).
-bool writesInto(qint64 pid, const QString& folder)
-{
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
-        const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
-        if (target.startsWith(folder + u'/') && !target.endsWith(QStringLiteral(".png")))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
+// The signal comes while the worker makes the second source's page, which
+// draws an image stream of 1 GB: the page is given up, the document keeps
+// the page before it, and the program ends at once.
+// Fault guarded: the worker saw the cancel only between pages, so the
+// program went through the whole gigabyte first (minutes for a larger
+// source) and the document held the page the user had stopped.
 TEST(QuitDuringBuildTest, SigtermMidBuildEndsTheProgramWithoutTemporaryFiles)
 {
     ProgramRun run;
     TempDir photos;
-    QStringList names;
-    for (int k = 0; k < 6; ++k) {
-        // Transparency makes the PDF layer decode and compress each image:
-        // seconds of work for the whole list.
-        QImage image = ImageFixtures::pattern(2600, 2600, k).convertToFormat(QImage::Format_ARGB32);
-        image.setPixelColor(0, 0, QColor(1, 2, 3, 100));
-        names.append(QStringLiteral("p%1.png").arg(k));
-        ASSERT_TRUE(image.save(photos.filePath(names.last()), "PNG", 100));
-    }
+    const QStringList sources{QStringLiteral("a.png"), QStringLiteral("huge.pdf"), QStringLiteral("c.png")};
+    ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(photos.filePath(sources[0]), "PNG"));
+    ASSERT_TRUE(SparsePdf::write(photos.filePath(sources[1]).toStdString(), std::uint64_t(1) << 30));
+    ASSERT_TRUE(ImageFixtures::pattern(64, 48, 2).save(photos.filePath(sources[2]), "PNG"));
     QByteArray list = "<Current Folder>\r\n" + QFile::encodeName(photos.path())
                       + "\r\n<Destination PDF File>\r\nAlbum.pdf\r\n<Current Selected Files>\r\n";
-    for (const QString& name : names)
+    for (const QString& name : sources)
         list += QFile::encodeName(name) + "\r\n";
     TempDir listDir;
     const QString listFile = listDir.writeFile(QStringLiteral("list.txt"), list);
@@ -58,31 +43,33 @@ TEST(QuitDuringBuildTest, SigtermMidBuildEndsTheProgramWithoutTemporaryFiles)
     process.setProcessEnvironment(run.Environment());
     process.start(QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), listFile});
     ASSERT_TRUE(process.waitForStarted());
+    // The worker holds the large source open: it has begun its page, which
+    // takes it tens of seconds (a gigabyte read and compressed). A moment
+    // later it is well inside it.
+    const qint64 pid = process.processId();
+    const QString huge = QFileInfo(photos.filePath(sources[1])).canonicalFilePath();
     QElapsedTimer waited;
     waited.start();
-    while (!writesInto(process.processId(), photos.path()) && process.state() == QProcess::Running
-           && waited.elapsed() < 60000)
-        QThread::msleep(10);
+    while (!(ProgramRun::HoldsOpen(pid, huge) && ProgramRun::WrittenInto(pid, photos.path(), sources) >= 0)
+           && process.state() == QProcess::Running && waited.elapsed() < 120000)
+        QThread::msleep(5);
+    ASSERT_TRUE(ProgramRun::HoldsOpen(pid, huge)) << "the large page was not begun";
+    QThread::msleep(1000);
     ASSERT_EQ(process.state(), QProcess::Running) << "the build ended before it could be stopped";
-    ASSERT_TRUE(writesInto(process.processId(), photos.path())) << "the build did not begin";
 
     process.terminate(); // SIGTERM
-    const bool ended = process.waitForFinished(30000); // generous: the bound is a second or two
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
-    ASSERT_TRUE(ended) << "the program kept running (waiting for a box?)";
+    const bool ended = ProgramRun::EndsWithin(process, 30000); // generous: the bound is a second or two
+    ASSERT_TRUE(ended) << "the program kept running (waiting for a box, or for the page)";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
 
+    // The document holds the page placed before the cancel; nothing else is left.
     QStringList left = photos.fileNames();
-    for (const QString& name : names)
+    for (const QString& name : sources)
         left.removeAll(name);
-    // The pages placed before the cancel may have been written; nothing else.
-    EXPECT_TRUE(left.isEmpty() || left == QStringList{QStringLiteral("Album.pdf")}) << left.join(u' ').toStdString();
-    if (left.contains(QStringLiteral("Album.pdf"))) {
-        QString report;
-        EXPECT_TRUE(PdfCheck::qpdfCheck(photos.filePath(QStringLiteral("Album.pdf")), &report)) << report.toStdString();
-    }
+    EXPECT_EQ(left, QStringList{QStringLiteral("Album.pdf")});
+    const QString album = photos.filePath(QStringLiteral("Album.pdf"));
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(album, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(album), 1) << "the page being made when the signal came was kept";
     EXPECT_TRUE(QDir(run.DataHome()).entryList(QDir::Files).isEmpty());
 }
