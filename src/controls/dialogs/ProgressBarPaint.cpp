@@ -4,7 +4,8 @@
 
 namespace {
 
-template <typename Change> void changeWithoutPaint(QProgressBar& bar, Change change)
+template <typename Change>
+void changeWithoutPaint(QProgressBar& bar, Change change)
 {
     // A widget whose updates are off ignores repaint(); turning them on again
     // schedules the paint (or leaves it to a parent whose updates are off).
