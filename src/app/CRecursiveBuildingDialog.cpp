@@ -1,11 +1,11 @@
 #include "CRecursiveBuildingDialog.h"
 
+#include "CProgressCoalescer.h"
 #include "CRecursiveFileWalker.h"
 #include "LocalFileName.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -13,8 +13,8 @@
 
 namespace {
 
-// The fields change at most this often, however fast files are found.
-constexpr qint64 kFieldIntervalMs = 40;
+// The coalescer's key of the two fields, which change together.
+constexpr int kFieldsKey = 0;
 // The message names this many of what could not be read, then counts the rest.
 constexpr int kNotReadShown = 20;
 // A path longer than this is shown with its middle left out.
@@ -36,6 +36,7 @@ CRecursiveBuildingDialog::CRecursiveBuildingDialog(QWidget* parent)
     , m_currentFile(new QLabel(this))
     , m_totalFiles(new QLabel(this))
     , m_cancelButton(new QPushButton(QStringLiteral("&Cancel"), this))
+    , m_progress(new CProgressCoalescer(this))
 {
     setObjectName(QStringLiteral("RecursiveBuildingDialog"));
     setWindowTitle(QStringLiteral("Recursive Building"));
@@ -84,19 +85,12 @@ std::vector<DragDropFileItem> CRecursiveBuildingDialog::Run(const std::vector<Dr
     m_notReadCount = 0;
     SetTotalFiles(0);
     m_worker = std::thread([this, roots] {
-        QElapsedTimer shown;
-        shown.start();
-        auto progress = [&](const QString& path, int total) {
-            if (shown.elapsed() < kFieldIntervalMs)
-                return;
-            shown.restart();
-            QMetaObject::invokeMethod(
-                this,
-                [this, path, total] {
-                    SetCurrentFile(path);
-                    SetTotalFiles(total);
-                },
-                Qt::QueuedConnection);
+        // The fields show the latest file found, at the coalescer's pace.
+        auto progress = [this](const QString& path, int total) {
+            m_progress->Post(kFieldsKey, [this, path, total] {
+                SetCurrentFile(path);
+                SetTotalFiles(total);
+            });
         };
         // The GUI thread reads the list only after the walk has ended.
         auto notRead = [this](const QString& folder, const QString& name, const QString& reason) {
@@ -133,6 +127,7 @@ QString CRecursiveBuildingDialog::NotReadReport() const
 void CRecursiveBuildingDialog::finishWalk()
 {
     m_walking = false;
+    m_progress->Flush(); // nothing older comes after the final counts
     SetTotalFiles(int(m_records.size()));
     if (!m_records.empty())
         SetCurrentFile(m_records.back().FullPath);

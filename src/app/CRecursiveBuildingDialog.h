@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+class CProgressCoalescer;
 class QLabel;
 class QPushButton;
 
@@ -55,6 +56,7 @@ private:
     QLabel* m_currentFile;
     QLabel* m_totalFiles;
     QPushButton* m_cancelButton;
+    CProgressCoalescer* m_progress;
     std::atomic<bool> m_cancel{false};
     std::thread m_worker;
     std::vector<DragDropFileItem> m_records;

@@ -2,6 +2,7 @@
 
 #include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
 #include "CMessageBox.h"
+#include "ProgressBarPaint.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -58,8 +59,8 @@ private:
 
 void setBar(QProgressBar* bar, int done, int count)
 {
-    bar->setRange(0, std::max(count, 0));
-    bar->setValue(std::clamp(done, 0, std::max(count, 0)));
+    SetProgressRange(*bar, 0, std::max(count, 0));
+    SetProgressValue(*bar, std::clamp(done, 0, std::max(count, 0)));
 }
 
 } // namespace

@@ -60,7 +60,6 @@ CPDFToolProgressDialog::CPDFToolProgressDialog(PDFToolKind tool, QWidget* parent
     setWindowTitle(PDFToolPageCaption(tool));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    BuildLayout();
 }
 
 CPDFToolProgressDialog::~CPDFToolProgressDialog() = default;
@@ -116,8 +115,10 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
     CJobEventLoop loop([this] { OnCancel(); });
     m_loop = &loop;
     loop.SetJobWindow(this);
-    show();
     ToolJobResult result;
+    // The job starts first: the window is built and shown while it runs.
+    // What the worker shows, and its questions, wait in the GUI thread's
+    // queue until the loop below serves them.
     std::thread worker([&] {
         result = runDriver(job, m_tool, *this);
         if (result.End != ToolJobResult::Ending::Cancelled)
@@ -125,6 +126,9 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
         QMetaObject::invokeMethod(
             this, [this] { Finish(); }, Qt::QueuedConnection);
     });
+    if (!m_files)
+        BuildLayout();
+    show();
     if (startedHook())
         startedHook()(*this);
     loop.Run();

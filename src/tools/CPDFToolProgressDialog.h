@@ -19,7 +19,8 @@ class CJobEventLoop;
 // ...): one design for the four tools, configured by the tool. RunJob
 // takes the page's snapshot on the GUI thread, runs the tool's driver on a
 // fresh worker thread behind the modal dialog and returns when the worker
-// has ended and been joined.
+// has ended and been joined. The dialog's widgets are made by the first
+// RunJob, once its worker has started.
 //
 // Pause holds the worker at its next check of the job state; Continue
 // lets it go on; Cancel (also the close box and Escape) ends it before the

@@ -88,13 +88,14 @@ protected:
 
     CPDFToolsPropertySheet* sheet() const { return frame->GetPDFToolsSheet(); }
 
-    // Opens the tools window on a page as the Tools menu does, beside the main window.
+    // Opens the tools window on a page as the Tools menu does, beside the
+    // main window. The window takes the keyboard by itself as it opens.
     void openTools(int command)
     {
         ASSERT_TRUE(frame->RunCommand(command));
         if (sheet()->pos().x() < 720)
             sheet()->move(730, 40);
-        ASSERT_TRUE(UserInput::activate(sheet()));
+        ASSERT_TRUE(UserInput::waitForActive(sheet())) << "the tools window did not take the keyboard";
     }
 
     QList<CPDFToolPage*> toolPages() const
@@ -149,10 +150,12 @@ TEST_F(ToolsJourney, TabGoesRoundEveryToolPage)
         openTools(kToolCommands[tab]);
         CPDFToolPage* page = toolPages()[tab];
         CFileListView* list = sourceList(page);
-        // Known gap: since the tools window became owned by the main window,
-        // the merger's and splitter's lists no longer take the focus as the
-        // window opens (it stays in the main window); only the click below
-        // gives it to them.
+        if (tab < 2) {
+            // The window opened has the keyboard, in its list: a Tab goes on from there.
+            ASSERT_EQ(focusWidget(), list->ListCtrl()) << "the page's list has the focus";
+            pressKey(Qt::Key_Tab);
+            EXPECT_EQ(focusWidget()->objectName(), QStringLiteral("addFiles"));
+        }
         clickInto(list);
         ASSERT_EQ(focusWidget(), list->ListCtrl());
 

@@ -77,6 +77,13 @@ bool activate(QWidget* window)
     return QTest::qWaitForWindowActive(window);
 }
 
+bool waitForActive(QWidget* window, int timeoutMs)
+{
+    QWidget* top = window->window();
+    return waitFor([top] { return top->windowHandle() && QGuiApplication::focusWindow() == top->windowHandle(); },
+                   timeoutMs);
+}
+
 QWidget* focusWidget()
 {
     return QApplication::focusWidget();

@@ -25,6 +25,11 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
 // as a user's click on its title would make it.
 bool activate(QWidget* window);
 
+// Waits until the window is the one the keys go to (the focus window).
+// Qt calls a window owned by the active one active too, before it has the
+// keyboard: that is not enough here.
+bool waitForActive(QWidget* window, int timeoutMs = 5000);
+
 // The widget the next key goes to (QApplication::focusWidget()).
 QWidget* focusWidget();
 

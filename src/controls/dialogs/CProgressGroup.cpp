@@ -1,6 +1,7 @@
 #include "CProgressGroup.h"
 
 #include "CElidedPathLabel.h"
+#include "ProgressBarPaint.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -26,12 +27,12 @@ CProgressGroup::CProgressGroup(const QString& title, QWidget* parent)
 
 void CProgressGroup::SetMaximum(int maximum)
 {
-    m_bar->setRange(0, qMax(maximum, 1));
+    SetProgressRange(*m_bar, 0, qMax(maximum, 1));
 }
 
 void CProgressGroup::Show(int position, const QString& path, const QString& count, const QString& percent)
 {
-    m_bar->setValue(qBound(m_bar->minimum(), position, m_bar->maximum()));
+    SetProgressValue(*m_bar, qBound(m_bar->minimum(), position, m_bar->maximum()));
     m_name->SetPath(path);
     m_count->setText(count);
     m_percent->setText(percent);
