@@ -1,7 +1,7 @@
 #include "CRecursiveBuildingDialog.h"
 
-#include "CProgressCoalescer.h"
 #include "CRecursiveFileWalker.h"
+#include "engine/base/CProgressCoalescer.h"
 #include "LocalFileName.h"
 
 #include <QCloseEvent>
