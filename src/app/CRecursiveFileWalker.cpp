@@ -1,5 +1,6 @@
 #include "CRecursiveFileWalker.h"
 
+#include "FileRecord.h"
 #include "LocalFileName.h"
 #include "ShellNamespace.h"
 
@@ -26,12 +27,6 @@ constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QDateTime lastWriteTime(const struct stat& info)
-{
-    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000,
-                                          Qt::UTC);
 }
 
 struct Entry {
@@ -188,18 +183,12 @@ private:
         }
         if (!S_ISREG(info.st_mode))
             return; // a FIFO, socket or device is no source
-        DragDropFileItem item;
-        item.FileName = LocalFileName::Decode(entry.name);
         if (level.pathBytes + size_t(entry.name.size()) >= size_t(PATH_MAX)) {
             static const QString tooLong = QStringLiteral("its path is longer than %1 bytes").arg(PATH_MAX - 1);
-            report(m_path, item.FileName, tooLong);
+            report(m_path, LocalFileName::Decode(entry.name), tooLong);
             return;
         }
-        item.FullPath = m_path + item.FileName;
-        item.Attributes = entry.type == DT_LNK ? ShellAttributes::kLink : 0;
-        item.Size = quint64(info.st_size);
-        item.LastWriteTime = lastWriteTime(info);
-        take(std::move(item));
+        take(FileRecord::FromStat(m_path, entry.name, info, entry.type == DT_LNK));
     }
 
     // The descriptor of level `at`, opened again when it was closed for room.

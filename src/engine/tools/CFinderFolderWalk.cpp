@@ -2,6 +2,7 @@
 
 #include "CDocInfoSearchTerms.h"
 #include "CFinderInfoReaders.h"
+#include "FileRecord.h"
 #include "IFinderWalkHost.h"
 #include "LocalFileName.h"
 
@@ -126,9 +127,7 @@ void CFinderFolderWalk::walkFolder(const QString& path, std::vector<QString>& su
 void CFinderFolderWalk::record(const QString& folder, const std::string& name)
 {
     assert(m_batch.size() < m_batch.capacity());
-    DragDropFileItem& item = m_batch.emplace_back();
-    item.FileName = LocalFileName::Decode(name.c_str());
-    item.FullPath = folder + item.FileName;
+    DragDropFileItem& item = m_batch.emplace_back(FileRecord::FromName(folder, QByteArray(name.c_str())));
     if (CDocInfoSearchTerms::IsPdfFileName(item.FileName))
         m_readers.Submit(&item);
     m_host.FileFound(item.FileName, ++m_total);
