@@ -520,7 +520,7 @@ void CShellItemModel::pdfInfoRead(quint64 batch, const QString& path, const PdfF
     ShellNode* node = m_pdfFolder->ByName.value(QFileInfo(path).fileName());
     if (!node)
         return;
-    CPdfInfoPool::CopyToItem(info, node->Item);
+    info.CopyTo(node->Item);
     node->InfoRead = true;
     const QModelIndex changed = IndexOf(node);
     emit dataChanged(changed, changed);
