@@ -1,292 +1,37 @@
 #include "CRecursiveFileWalker.h"
 
-#include "LocalFileName.h"
+#include "CFolderWalker.h"
+#include "engine/sources/FileRecord.h"
 #include "ShellNamespace.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
-
-namespace {
-
-// Folders whose subfolders still wait keep their descriptor open, up to
-// this many; a folder whose descriptor was closed for room is opened again
-// from its nearest open ancestor, one name at a time.
-constexpr int kKeptDescriptors = 128;
-
-constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
-
-QString systemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-QDateTime lastWriteTime(const struct stat& info)
-{
-    return QDateTime::fromMSecsSinceEpoch(qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000,
-                                          Qt::UTC);
-}
-
-struct Entry {
-    QByteArray name;
-    unsigned char type;
-};
-
-// One folder on the way down from the root.
-struct Level {
-    int fd = -1; // -1 when closed
-    QByteArray name; // its name in its parent (the root's is empty)
-    std::vector<QByteArray> waiting; // subfolders still to walk, the next one last
-    qsizetype pathLength = 0; // of the path up to its "/"
-    size_t pathBytes = 0; // the same path's length in bytes
-};
-
-class Walk
-{
-public:
-    Walk(const std::atomic<bool>& cancel, const CRecursiveFileWalker::Progress& progress,
-         const CRecursiveFileWalker::NotRead& notRead)
-        : m_cancel(cancel)
-        , m_progress(progress)
-        , m_notRead(notRead)
-    {
-    }
-
-    ~Walk() { closeAll(); }
-
-    bool cancelled() const { return m_cancel.load(); }
-
-    void take(DragDropFileItem item)
-    {
-        item.IconIndex = -1;
-        records.push_back(std::move(item));
-        if (m_progress)
-            m_progress(records.back().FullPath, int(records.size()));
-    }
-
-    // Depth first with a stack of our own: a deep tree needs no deep recursion.
-    void folder(const QString& root)
-    {
-        m_root = LocalFileName::Encode(root);
-        const int fd = ::open(m_root.constData(), kOpenFolder);
-        if (fd < 0) {
-            report(root, {}, systemReason(errno));
-            return;
-        }
-        m_path = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-        enter(fd, {}, size_t(LocalFileName::Encode(m_path).size()));
-        while (!m_levels.empty() && !cancelled())
-            step();
-        closeAll();
-    }
-
-    std::vector<DragDropFileItem> records;
-
-private:
-    // Walks into the next waiting subfolder of the deepest level, or leaves
-    // that level when none waits.
-    void step()
-    {
-        Level& top = m_levels.back();
-        if (top.waiting.empty()) {
-            close(top);
-            m_levels.pop_back();
-            return;
-        }
-        const QByteArray name = std::move(top.waiting.back());
-        top.waiting.pop_back();
-        const size_t bytes = top.pathBytes + size_t(name.size()) + 1;
-        m_path.truncate(top.pathLength);
-        m_path += LocalFileName::Decode(name);
-        if (m_levels.size() >= size_t(CRecursiveFileWalker::kMaxDepth)) {
-            report(m_path, {}, QStringLiteral("it lies more than %1 folders deep").arg(CRecursiveFileWalker::kMaxDepth));
-            return;
-        }
-        const int parent = descriptor(m_levels.size() - 1);
-        const int fd = parent < 0 ? -1 : ::openat(parent, name.constData(), kOpenFolder);
-        const int error = errno;
-        if (m_levels.back().waiting.empty())
-            close(m_levels.back()); // no other subfolder needs it
-        if (fd < 0) {
-            report(m_path, {}, systemReason(parent < 0 ? m_reopenError : error));
-            return;
-        }
-        m_path += QLatin1Char('/');
-        enter(fd, name, bytes);
-    }
-
-    // Lists a folder just opened: takes its files, and keeps it as the
-    // deepest level while its subfolders wait. A folder entered before (a
-    // link to it, or named twice) is not walked again.
-    void enter(int fd, const QByteArray& name, size_t pathBytes)
-    {
-        struct stat info {
-        };
-        if (::fstat(fd, &info) != 0 || !m_entered.insert({info.st_dev, info.st_ino}).second) {
-            ::close(fd);
-            return;
-        }
-        Level level{fd, name, {}, m_path.size(), pathBytes};
-        list(level);
-        if (level.waiting.empty()) {
-            ::close(fd);
-            return;
-        }
-        std::reverse(level.waiting.begin(), level.waiting.end());
-        m_levels.push_back(std::move(level));
-        ++m_open;
-        keepDescriptorsBounded();
-    }
-
-    void list(Level& level)
-    {
-        DIR* dir = nullptr;
-        const int listing = ::fcntl(level.fd, F_DUPFD_CLOEXEC, 0);
-        if (listing < 0 || !(dir = ::fdopendir(listing))) {
-            if (listing >= 0)
-                ::close(listing);
-            report(m_path, {}, systemReason(errno));
-            return;
-        }
-        std::vector<Entry> entries;
-        while (const dirent* entry = ::readdir(dir)) {
-            if (entry->d_name[0] != '.')
-                entries.push_back({QByteArray(entry->d_name), entry->d_type});
-        }
-        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-        for (const Entry& entry : entries) {
-            if (cancelled())
-                break;
-            if (entry.type == DT_DIR)
-                level.waiting.push_back(entry.name);
-            else
-                file(::dirfd(dir), level, entry);
-        }
-        ::closedir(dir);
-    }
-
-    // An entry that the listing does not call a folder: its kind asked of
-    // the file system (through a link).
-    void file(int folder, Level& level, const Entry& entry)
-    {
-        struct stat info {
-        };
-        if (::fstatat(folder, entry.name.constData(), &info, 0) != 0) {
-            report(m_path, LocalFileName::Decode(entry.name), systemReason(errno));
-            return;
-        }
-        if (S_ISDIR(info.st_mode)) {
-            level.waiting.push_back(entry.name);
-            return;
-        }
-        if (!S_ISREG(info.st_mode))
-            return; // a FIFO, socket or device is no source
-        DragDropFileItem item;
-        item.FileName = LocalFileName::Decode(entry.name);
-        if (level.pathBytes + size_t(entry.name.size()) >= size_t(PATH_MAX)) {
-            static const QString tooLong = QStringLiteral("its path is longer than %1 bytes").arg(PATH_MAX - 1);
-            report(m_path, item.FileName, tooLong);
-            return;
-        }
-        item.FullPath = m_path + item.FileName;
-        item.Attributes = entry.type == DT_LNK ? ShellAttributes::kLink : 0;
-        item.Size = quint64(info.st_size);
-        item.LastWriteTime = lastWriteTime(info);
-        take(std::move(item));
-    }
-
-    // The descriptor of level `at`, opened again when it was closed for room.
-    int descriptor(size_t at)
-    {
-        if (m_levels[at].fd >= 0)
-            return m_levels[at].fd;
-        m_reopenError = 0;
-        size_t from = at;
-        while (from > 0 && m_levels[from].fd < 0)
-            --from;
-        int fd = m_levels[from].fd >= 0 ? ::fcntl(m_levels[from].fd, F_DUPFD_CLOEXEC, 0)
-                                         : ::open(m_root.constData(), kOpenFolder);
-        for (size_t next = from + 1; fd >= 0 && next <= at; ++next) {
-            const int below = ::openat(fd, m_levels[next].name.constData(), kOpenFolder);
-            m_reopenError = errno;
-            ::close(fd);
-            fd = below;
-        }
-        if (fd < 0) {
-            m_reopenError = m_reopenError ? m_reopenError : errno;
-            return -1;
-        }
-        m_levels[at].fd = fd;
-        ++m_open;
-        m_trimFrom = std::min(m_trimFrom, at);
-        keepDescriptorsBounded();
-        return fd;
-    }
-
-    // Closes the shallowest descriptors first: their folders are the last
-    // to be needed again.
-    void keepDescriptorsBounded()
-    {
-        m_trimFrom = std::min(m_trimFrom, m_levels.size());
-        while (m_open > kKeptDescriptors && m_trimFrom + 1 < m_levels.size())
-            close(m_levels[m_trimFrom++]);
-    }
-
-    void close(Level& level)
-    {
-        if (level.fd < 0)
-            return;
-        ::close(level.fd);
-        level.fd = -1;
-        --m_open;
-    }
-
-    void closeAll()
-    {
-        for (Level& level : m_levels)
-            close(level);
-        m_levels.clear();
-    }
-
-    void report(const QString& folder, const QString& name, const QString& reason)
-    {
-        if (m_notRead)
-            m_notRead(folder, name, reason);
-    }
-
-    const std::atomic<bool>& m_cancel;
-    const CRecursiveFileWalker::Progress& m_progress;
-    const CRecursiveFileWalker::NotRead& m_notRead;
-    QByteArray m_root;
-    QString m_path; // the deepest level's path with its "/"
-    std::vector<Level> m_levels;
-    int m_open = 0;
-    size_t m_trimFrom = 0; // no level above it holds a descriptor
-    int m_reopenError = 0;
-    std::set<std::pair<dev_t, ino_t>> m_entered;
-};
-
-} // namespace
 
 std::vector<DragDropFileItem> CRecursiveFileWalker::Walk(const std::vector<DragDropFileItem>& roots,
                                                          const std::atomic<bool>& cancel, const Progress& progress,
                                                          const NotRead& notRead)
 {
-    ::Walk walk(cancel, progress, notRead);
+    std::vector<DragDropFileItem> records;
+    const auto take = [&](DragDropFileItem item) {
+        item.IconIndex = -1;
+        records.push_back(std::move(item));
+        if (progress)
+            progress(records.back().FullPath, int(records.size()));
+    };
+    CFolderWalker::Options options;
+    options.statEveryFile = true; // a record holds the size and time
+    CFolderWalker walker(options, {[&cancel] { return cancel.load(); },
+                                   {},
+                                   [&](const CFolderWalker::File& file) {
+                                       take(FileRecord::FromStat(file.folder, file.name, *file.info, file.link));
+                                   },
+                                   notRead});
     for (const DragDropFileItem& root : roots) {
-        if (walk.cancelled())
+        if (cancel.load())
             break;
         if (root.Attributes & ShellAttributes::kFolder)
-            walk.folder(root.FullPath);
+            walker.Walk(root.FullPath);
         else
-            walk.take(root);
+            take(root);
     }
-    return std::move(walk.records);
+    return records;
 }

@@ -8,24 +8,15 @@
 #include <functional>
 #include <vector>
 
-// The recursive walk of a build's sources: every file of a folder and of
-// the folders below it, depth first in name order
-// (each folder's files before its subfolders), dot names left out. Touches
-// no widget: it runs on a worker over a snapshot taken on the GUI thread.
-//
-// Each folder is opened from its parent's descriptor and the path is built
-// as the walk descends, so the work grows with the number of entries, not
-// with their depth. Links are followed, but a folder (device, inode) is
-// entered at most once per walk, so link loops end; the depth is bounded.
-// Only regular files are taken (a FIFO or device is never a source). What
-// cannot be read is reported, never dropped: a folder that cannot be
-// opened, a folder nested too deeply, and a file whose path is longer than
-// the system lets a program open by its path.
+// The recursive walk of a build's sources: every regular file of a folder
+// and of the folders below it, as CFolderWalker finds them (depth first in
+// name order, each folder's files before its subfolders, dot names left
+// out, each folder entered once, the depth bounded). Touches no widget: it
+// runs on a worker over a snapshot taken on the GUI thread. What cannot be
+// read is reported, never dropped.
 class CRecursiveFileWalker
 {
 public:
-    static constexpr int kMaxDepth = 32768;
-
     // Called for every file taken, with the number taken so far.
     using Progress = std::function<void(const QString& path, int total)>;
     // Called for every file or folder that could not be taken, and why: a

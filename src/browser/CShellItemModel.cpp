@@ -3,6 +3,7 @@
 #include "CFileTypeFilter.h"
 #include "CPdfInfoPool.h"
 #include "CShellIcons.h"
+#include "engine/sources/FileRecord.h"
 #include "engine/tools/CFinderWorker.h"
 #include "LocalFileName.h"
 
@@ -183,11 +184,7 @@ std::unique_ptr<ShellNode> CShellItemModel::prepareNode(const ShellItemIdList& p
 {
     auto node = std::make_unique<ShellNode>();
     node->IdList = parentIdList.Child(child.Id);
-    node->Item.FileName = child.DisplayName;
-    node->Item.FullPath = child.Path;
-    node->Item.Attributes = child.Attributes;
-    node->Item.Size = child.Size;
-    node->Item.LastWriteTime = child.LastWriteTime;
+    node->Item = FileRecord::FromEntry(child);
     if (node->IsFolder())
         node->Item.RotationText.clear();
     node->VolumeKind = child.Id.kind == ShellItemId::Kind::Volume ? child.VolumeKind : parentKind;
@@ -432,9 +429,7 @@ void CShellItemModel::updateEntry(ShellNode* existing, const ShellChild& child)
 {
     if (sameEntry(existing->Item, child))
         return;
-    existing->Item.Size = child.Size;
-    existing->Item.LastWriteTime = child.LastWriteTime;
-    existing->Item.Attributes = child.Attributes;
+    FileRecord::Update(existing->Item, child);
     existing->InfoRead = false;
     const QModelIndex changed = IndexOf(existing);
     emit dataChanged(changed, changed);
@@ -525,7 +520,7 @@ void CShellItemModel::pdfInfoRead(quint64 batch, const QString& path, const PdfF
     ShellNode* node = m_pdfFolder->ByName.value(QFileInfo(path).fileName());
     if (!node)
         return;
-    CPdfInfoPool::CopyToItem(info, node->Item);
+    info.CopyTo(node->Item);
     node->InfoRead = true;
     const QModelIndex changed = IndexOf(node);
     emit dataChanged(changed, changed);

@@ -280,7 +280,7 @@ void CFileListModel::pdfInfoRead(quint64 batch, const QString& path, const PdfFi
     if (batch != m_pdfBatch)
         return;
     for (DragDropFileItem* record : m_pdfPending.take(path))
-        CPdfInfoPool::CopyToItem(info, *record);
+        info.CopyTo(*record);
     if (!m_pdfRepaint->isActive())
         m_pdfRepaint->start();
 }

@@ -2,6 +2,7 @@
 
 #include "CFileDragDrop.h"
 #include "CFileRecordStore.h"
+#include "engine/sources/FileRecord.h"
 #include "LocalFileName.h"
 
 #include <QElapsedTimer>
@@ -97,9 +98,8 @@ private:
 
     void readFile(const QString& path)
     {
-        auto item = std::make_unique<DragDropFileItem>();
-        if (CFileRecordStore::MakeRecord(path, *item))
-            take(std::move(item));
+        if (std::optional<DragDropFileItem> record = FileRecord::FromPath(path))
+            take(std::make_unique<DragDropFileItem>(std::move(*record)));
     }
 
     void readFolder(const QString& folder)
@@ -112,12 +112,13 @@ private:
 
     void readFolderEntry(const QString& path)
     {
-        auto item = std::make_unique<DragDropFileItem>();
-        if (CFileDragDrop::DroppedKind(path) != CFileRecordStore::kDroppedFolder
-            || !CFileRecordStore::MakeRecord(path, *item))
+        if (CFileDragDrop::DroppedKind(path) != CFileRecordStore::kDroppedFolder)
+            return;
+        std::optional<DragDropFileItem> record = FileRecord::FromPath(path);
+        if (!record)
             return;
         m_batch.FolderKeys << CFileRecordIntake::FolderKey(path);
-        take(std::move(item));
+        take(std::make_unique<DragDropFileItem>(std::move(*record)));
     }
 
     Generation m_current;

@@ -1,56 +1,13 @@
 #include "CFileRecordStore.h"
 
 #include "CFileRecordIntake.h"
-#include "LocalFileName.h"
+#include "engine/sources/FileRecord.h"
 #include "ShellNamespace.h"
 
 #include <algorithm>
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFileInfo>
-
 CFileRecordStore::CFileRecordStore() = default;
 CFileRecordStore::~CFileRecordStore() = default;
-
-namespace {
-
-// The entry of a path as its folder lists it; a path that names no entry
-// of a folder (the root, or a path ending in "/") is read through the
-// entry it stands for.
-bool readEntry(const QString& path, ShellChild& entry)
-{
-    const QString clean = QDir::cleanPath(path);
-    if (clean != QStringLiteral("/"))
-        return ShellNamespace::ReadEntry(clean, entry);
-    const QFileInfo root(clean);
-    if (!root.isDir())
-        return false;
-    entry.DisplayName = clean;
-    entry.Attributes = ShellAttributes::kFolder;
-    entry.LastWriteTime = root.lastModified();
-    return true;
-}
-
-} // namespace
-
-bool CFileRecordStore::MakeRecord(const QString& path, DragDropFileItem& item)
-{
-    ShellChild entry;
-    if (path.isEmpty() || !readEntry(path, entry))
-        return false;
-    const bool folder = entry.Attributes & ShellAttributes::kFolder;
-    if (!folder && !LocalFileName::IsFile(path))
-        return false;
-    item = DragDropFileItem();
-    item.FullPath = path;
-    item.FileName = entry.DisplayName;
-    item.Attributes = entry.Attributes;
-    item.Size = folder ? 0 : entry.Size;
-    item.LastWriteTime = entry.LastWriteTime;
-    item.RotationText = QStringLiteral("0");
-    return true;
-}
 
 void CFileRecordStore::BeginAddBatch()
 {
@@ -68,18 +25,14 @@ void CFileRecordStore::add(std::unique_ptr<DragDropFileItem> item)
 
 bool CFileRecordStore::AddFile(const QString& path)
 {
-    auto item = std::make_unique<DragDropFileItem>();
-    if (!MakeRecord(path, *item))
-        return false;
-    add(std::move(item));
-    return true;
+    std::optional<DragDropFileItem> record = FileRecord::FromPath(path);
+    if (record)
+        add(std::make_unique<DragDropFileItem>(std::move(*record)));
+    return record.has_value();
 }
 
 void CFileRecordStore::ReadFolder(const QString& folder, const RecordSink& take)
 {
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
     // Hidden entries are listed so that only dot names are left out; special
     // files and broken links are not listed at all.
     // The entries are read by their bytes: Qt's own listing loses names
@@ -91,13 +44,7 @@ void CFileRecordStore::ReadFolder(const QString& folder, const RecordSink& take)
             for (ShellChild& child : children) {
                 if (stop || child.DisplayName.startsWith(QLatin1Char('.')) || !child.RegularFile)
                     continue;
-                auto item = std::make_unique<DragDropFileItem>();
-                item->FullPath = base + child.DisplayName;
-                item->FileName = child.DisplayName;
-                item->Attributes = child.Attributes & ShellAttributes::kLink;
-                item->Size = child.Size;
-                item->LastWriteTime = child.LastWriteTime;
-                if (!take(std::move(item)))
+                if (!take(std::make_unique<DragDropFileItem>(FileRecord::FromEntry(child))))
                     stop = true;
             }
         },
@@ -139,8 +86,10 @@ bool CFileRecordStore::AddFolderEntryRecord(std::unique_ptr<DragDropFileItem> it
 
 bool CFileRecordStore::AddFolderEntry(const QString& folder)
 {
-    auto item = std::make_unique<DragDropFileItem>();
-    return MakeRecord(folder, *item) && AddFolderEntryRecord(std::move(item), CFileRecordIntake::FolderKey(folder));
+    std::optional<DragDropFileItem> record = FileRecord::FromPath(folder);
+    return record
+           && AddFolderEntryRecord(std::make_unique<DragDropFileItem>(std::move(*record)),
+                                   CFileRecordIntake::FolderKey(folder));
 }
 
 void CFileRecordStore::AddCopy(const DragDropFileItem& item)

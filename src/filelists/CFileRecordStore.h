@@ -31,7 +31,7 @@ public:
 
     void BeginAddBatch();
     // A record of the file (or folder) at the path, taken whole; false when
-    // nothing that can be a source is there (MakeRecord).
+    // nothing that can be a source is there (FileRecord::FromPath).
     bool AddFile(const QString& path);
     // Records of the files directly in the folder (no subfolders, no dot
     // names) in the order the folder lists them; returns how many. A folder
@@ -72,11 +72,6 @@ public:
     std::vector<DragDropFileItem*>& Display() { return m_display; }
     const std::vector<DragDropFileItem*>& Display() const { return m_display; }
 
-    // The record of a file system entry as the lists make it: name, size,
-    // attributes and time of the entry, rotation "0", PDF texts empty.
-    // Only a regular file, a folder or a link to one makes a record: a
-    // FIFO, socket, device or broken link is no source. Any thread.
-    static bool MakeRecord(const QString& path, DragDropFileItem& item);
     // The records of the files directly in the folder (no subfolders, no
     // dot names, regular files and links to them only) in the order the
     // folder lists them, each handed to `take`, which returns false to

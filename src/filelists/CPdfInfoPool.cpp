@@ -66,13 +66,3 @@ void CPdfInfoPool::report(quint64 generation, quint64 batch, const QString& path
     if (--m_pending == 0)
         emit finished(batch);
 }
-
-void CPdfInfoPool::CopyToItem(const PdfFileInfo& info, DragDropFileItem& item)
-{
-    item.PageCountText = info.PageCountText;
-    item.SecurityText = info.SecurityText;
-    item.Title = info.InfoTitle;
-    item.Author = info.InfoAuthor;
-    item.Subject = info.InfoSubject;
-    item.Keywords = info.InfoKeywords;
-}

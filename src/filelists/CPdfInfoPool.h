@@ -29,9 +29,6 @@ public:
     // Reads of the current batch still to report.
     int Pending() const { return m_pending; }
 
-    // The page count, security text and four information texts of a read.
-    static void CopyToItem(const PdfFileInfo& info, DragDropFileItem& item);
-
 signals:
     void infoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
     // The current batch has reported every file.

@@ -74,25 +74,19 @@ bool statEntry(int dirFd, const QByteArray& name, ShellChild& child)
     };
     if (fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    child.Attributes = 0;
-    if (S_ISLNK(st.st_mode)) {
-        child.Attributes |= ShellAttributes::kLink;
+    const bool link = S_ISLNK(st.st_mode);
+    bool broken = false;
+    if (link) {
         struct stat target {
         };
         if (fstatat(dirFd, name.constData(), &target, 0) == 0)
             st = target;
         else
-            child.Attributes |= ShellAttributes::kBrokenLink;
+            broken = true;
     }
-    if (S_ISDIR(st.st_mode))
-        child.Attributes |= ShellAttributes::kFolder;
-    child.RegularFile = S_ISREG(st.st_mode);
-    if (name.startsWith('.'))
-        child.Attributes |= ShellAttributes::kHidden;
-    if (!(st.st_mode & S_IWUSR))
-        child.Attributes |= ShellAttributes::kReadOnly;
-    child.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<quint64>(st.st_size);
-    child.LastWriteTime = timeOf(st);
+    ShellNamespace::DescribeEntry(name, st, link, child);
+    if (broken)
+        child.Attributes |= ShellAttributes::kBrokenLink;
     return true;
 }
 
@@ -298,6 +292,20 @@ bool ShellNamespace::ListChildren(const ShellItemIdList& idList, bool includeFil
         return true;
     }
     return listFolder(PathOf(idList), includeFiles, sink, cancel, std::max(1, batchSize));
+}
+
+void ShellNamespace::DescribeEntry(const QByteArray& name, const struct stat& info, bool link, ShellChild& child)
+{
+    child.Attributes = link ? ShellAttributes::kLink : 0;
+    if (S_ISDIR(info.st_mode))
+        child.Attributes |= ShellAttributes::kFolder;
+    child.RegularFile = S_ISREG(info.st_mode);
+    if (name.startsWith('.'))
+        child.Attributes |= ShellAttributes::kHidden;
+    if (!(info.st_mode & S_IWUSR))
+        child.Attributes |= ShellAttributes::kReadOnly;
+    child.Size = S_ISDIR(info.st_mode) ? 0 : static_cast<quint64>(info.st_size);
+    child.LastWriteTime = timeOf(info);
 }
 
 bool ShellNamespace::ReadEntry(const QString& path, ShellChild& child)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+struct stat;
+
 // Attribute bits of a namespace item, with the values the file records use.
 namespace ShellAttributes {
 constexpr quint32 kReadOnly = 0x1;
@@ -88,6 +90,11 @@ public:
     // The entries of a file-system folder, as ListChildren gives them.
     static bool ListFolder(const QString& folder, bool includeFiles, const ChildSink& sink,
                            const std::atomic<bool>* cancel = nullptr, int batchSize = 2000);
+
+    // The attributes, size (0 for a folder) and time of the entry `name`
+    // (its bytes) from what stat says of it: of its target when `link`
+    // says the folder holds a link that leads somewhere.
+    static void DescribeEntry(const QByteArray& name, const struct stat& info, bool link, ShellChild& child);
 
     // One entry of a folder as the listing gives it; false when it does not exist.
     static bool ReadEntry(const QString& path, ShellChild& child);

@@ -1,5 +1,7 @@
 #include "engine/sources/PdfFileInfo.h"
 
+#include "engine/sources/DragDropFileItem.h"
+
 namespace {
 
 void setAll(PdfFileInfo& info, int pageCount, int isProtected, const QString& countText, const QString& security,
@@ -48,4 +50,14 @@ void PdfFileInfo::SetInfoRead(int pageCount, const QString& title, const QString
     InfoAuthor = Cut(author, kInfoTextLength);
     InfoSubject = Cut(subject, kInfoTextLength);
     InfoKeywords = Cut(keywords, kKeywordsLength);
+}
+
+void PdfFileInfo::CopyTo(DragDropFileItem& item) const
+{
+    item.PageCountText = PageCountText;
+    item.SecurityText = SecurityText;
+    item.Title = InfoTitle;
+    item.Author = InfoAuthor;
+    item.Subject = InfoSubject;
+    item.Keywords = InfoKeywords;
 }

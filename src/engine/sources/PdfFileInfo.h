@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct DragDropFileItem;
+
 // What the PDF information reader gives for one file. Every text is held
 // within its field: a longer value is cut on a character boundary.
 struct PdfFileInfo {
@@ -25,6 +27,9 @@ struct PdfFileInfo {
     // A file read: its count, "Unprotected" and its four texts, each cut to its field.
     void SetInfoRead(int pageCount, const QString& title, const QString& author, const QString& subject,
                      const QString& keywords);
+
+    // Sets the record's page count, security text and four information texts.
+    void CopyTo(DragDropFileItem& item) const;
 
     // `text` cut to at most `length` UTF-16 units, never inside a surrogate pair.
     static QString Cut(const QString& text, int length);

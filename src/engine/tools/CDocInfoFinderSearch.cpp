@@ -1,13 +1,13 @@
 #include "engine/tools/CDocInfoFinderSearch.h"
 
+#include "engine/sources/FileRecord.h"
 #include "engine/tools/CFinderFolderWalk.h"
 #include "engine/tools/IDocInfoFinderProgress.h"
 #include "LocalFileName.h"
+#include "ShellNamespace.h"
 
 #include <QFile>
 #include <QThread>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -15,14 +15,7 @@ namespace {
 // that has gone, or is no regular file any more, gives no result.
 bool refreshFromDisk(DragDropFileItem& item)
 {
-    struct stat info {
-    };
-    if (::stat(LocalFileName::Encode(item.FullPath).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    item.Size = static_cast<quint64>(info.st_size);
-    item.LastWriteTime = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(info.st_mtim.tv_sec) * 1000
-                                                        + info.st_mtim.tv_nsec / 1000000);
-    return true;
+    return FileRecord::Refresh(item) && !(item.Attributes & ShellAttributes::kFolder);
 }
 
 } // namespace

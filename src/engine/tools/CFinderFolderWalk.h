@@ -2,13 +2,10 @@
 
 #include "engine/sources/DragDropFileItem.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
-#include <set>
-#include <string>
-#include <sys/types.h>
-#include <utility>
 #include <vector>
 
 class CFinderInfoReaders;
@@ -19,12 +16,12 @@ class IFinderWalkHost;
 // in found order (the information of each PDF file read by the readers),
 // and hands each batch of at most the batch limit to its host.
 //
-// Names that start with a dot are passed over, and so is everything that
-// is neither a regular file nor a folder: a FIFO, socket or device is never
-// opened. A link is followed, but each folder (device, inode) is entered at
-// most once per walk, so link loops end and a linked folder gives its files
-// once. A folder that cannot be listed is passed over without a word. No
-// recursion: subfolders wait on a stack of their own.
+// The folders are walked by CFolderWalker: names that start with a dot
+// are passed over, and so is everything that is neither a regular file nor
+// a folder (a FIFO, socket or device is never opened); a link is followed,
+// but each folder is entered at most once per walk, so link loops end and
+// a linked folder gives its files once; the depth is bounded. A folder
+// that cannot be listed is passed over without a word.
 class CFinderFolderWalk
 {
 public:
@@ -37,17 +34,7 @@ public:
     void Run(const QStringList& folders);
 
 private:
-    struct Entry {
-        std::string name;
-        unsigned char type;
-    };
-
-    void walkTree(const QString& root);
-    // Lists one folder: records its files and puts its subfolders into
-    // `subfolders` in listing order.
-    void walkFolder(const QString& path, std::vector<QString>& subfolders);
-    bool enterOnce(int fd);
-    void record(const QString& folder, const std::string& name);
+    void record(const QString& folder, const QByteArray& name);
     void handOver();
 
     IFinderWalkHost& m_host;
@@ -55,6 +42,5 @@ private:
     const bool m_recursive;
     const int m_batchLimit;
     std::vector<DragDropFileItem> m_batch;
-    std::set<std::pair<dev_t, ino_t>> m_entered;
     unsigned m_total = 0;
 };

@@ -75,10 +75,5 @@ void CFinderInfoReaders::read(DragDropFileItem& record)
 {
     PdfFileInfo info;
     m_read(record.FullPath, info);
-    record.PageCountText = info.PageCountText;
-    record.SecurityText = info.SecurityText;
-    record.Title = info.InfoTitle;
-    record.Author = info.InfoAuthor;
-    record.Subject = info.InfoSubject;
-    record.Keywords = info.InfoKeywords;
+    info.CopyTo(record);
 }

@@ -513,7 +513,13 @@ INSTANTIATE_TEST_SUITE_P(
         EndToEndCase{"MatchCaseOff", "report", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
         EndToEndCase{"WholeWordRefusesPartOfAWord", "port", 1, false, true, true, {}},
         EndToEndCase{"PartOfAWordWithoutWholeWord", "port", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
-        EndToEndCase{"WholeWordPhrase", "beta report", 1, false, true, true, {"sub/b.pdf"}}),
+        EndToEndCase{"WholeWordPhrase", "beta report", 1, false, true, true, {"sub/b.pdf"}},
+        EndToEndCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
+        EndToEndCase{"SubjectAsStored", "finance", 2, false, false, true, {"REPORT.PDF"}},
+        EndToEndCase{
+            "SeveralWordsInFoundOrder", "gamma  quarterly", 1, false, false, true, {"REPORT.PDF", "sub/deep/c.pdf"}},
+        EndToEndCase{"MatchCaseOnCapital", "Report", 1, true, false, true, {"REPORT.PDF"}},
+        EndToEndCase{"MatchCaseOffCapitals", "REPORT", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FinderSearchTest, DamagedAndLockedFilesMatchNothing)
