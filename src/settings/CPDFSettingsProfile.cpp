@@ -91,13 +91,15 @@ QStringList CPDFSettingsProfile::LoadNames(const CProfileStore& store, const QSt
 {
     // The count is only a bound: the list ends at the first name missing,
     // so a damaged count cannot make the load run on.
-    const int count = store.GetProfileInt(section, name + QLatin1String("Count"), 0);
+    const int count = std::min(store.GetProfileInt(section, name + QLatin1String("Count"), 0), kMaxNames);
     QStringList names;
     for (int i = 0; i < count; ++i) {
         const QString entry = name + QString::number(i);
         if (!store.HasEntry(section, entry))
             break;
-        names.append(store.GetProfileString(section, entry));
+        const QString text = store.GetProfileString(section, entry);
+        if (text.size() <= kMaxNameLength)
+            names.append(text);
     }
     return names;
 }
@@ -108,6 +110,10 @@ void CPDFSettingsProfile::SaveNames(CProfileStore& store, const QString& section
     for (int i = 0; i < names.size(); ++i)
         store.WriteProfileString(section, name + QString::number(i), names.at(i));
     store.WriteProfileInt(section, name + QLatin1String("Count"), int(names.size()));
+    // Names after the list (a longer list before, or more than were read)
+    // would stay in every later profile.
+    for (int i = int(names.size()); store.HasEntry(section, name + QString::number(i)); ++i)
+        store.RemoveEntry(section, name + QString::number(i));
 }
 
 QString CPDFSettingsProfile::FormatLength(float value)
