@@ -74,13 +74,14 @@ void CPDFSettingsProfile::SaveRow(CProfileStore& store, const PDFSettingRow& row
         // until a new one is typed: its key may be back in the next session.
         if (row.text(values)->isEmpty() && values.Security.UnreadablePasswords.contains(QLatin1String(row.name)))
             break;
-        // A typed one without a key: the old value goes, since a password
-        // is never kept in the clear and a stale one must not come back.
+        // A typed one that can't be stored now (no key can be kept
+        // anywhere) leaves the stored one as it is: the user was told when
+        // the page took it, and it is never kept in the clear.
         QByteArray stored;
-        if (protector && protector->Protect(*row.text(values), stored))
-            store.WriteProfileBinary(section, name, stored);
-        else
+        if (!protector)
             store.RemoveEntry(section, name);
+        else if (protector->Protect(*row.text(values), stored))
+            store.WriteProfileBinary(section, name, stored);
         break;
     }
     case PDFSettingKind::NameList: SaveNames(store, section, name, *row.names(values)); break;
