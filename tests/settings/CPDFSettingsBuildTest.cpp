@@ -93,6 +93,14 @@ protected:
         ASSERT_TRUE(run.ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
     }
 
+    // Every value set in the controls, passwords included, into the profile.
+    void saveFromControls()
+    {
+        auto sheet = makeSheet();
+        setInControls(*sheet);
+        sheet->SavePDFSettings();
+    }
+
     QString album() const { return out + QStringLiteral("/album.pdf"); }
 
     const ScopedEnv deterministic{"VELMORA_PDF_DETERMINISTIC", "1"};
@@ -247,11 +255,7 @@ QList<QByteArray> storedPasswords(CProfileStore& store)
 TEST_F(SheetBuildTest, PasswordsWhoseKeyIsAwayAreKeptForTheNextSession)
 {
     const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmora-bus");
-    {
-        auto sheet = makeSheet();
-        setInControls(*sheet);
-        sheet->SavePDFSettings();
-    }
+    saveFromControls();
     const QList<QByteArray> stored = storedPasswords(profile.store());
     ASSERT_FALSE(stored.contains(QByteArray()));
     const QString key = CSettingsKeyStore::KeyFilePath();
@@ -320,11 +324,7 @@ TEST_F(SheetBuildTest, PasswordsWhoseKeyIsAwayAreKeptForTheNextSession)
 TEST_F(SheetBuildTest, ANewPasswordThatCannotBeStoredKeepsTheStoredOne)
 {
     const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmora-bus");
-    {
-        auto sheet = makeSheet();
-        setInControls(*sheet);
-        sheet->SavePDFSettings();
-    }
+    saveFromControls();
     const QList<QByteArray> stored = storedPasswords(profile.store());
     ASSERT_FALSE(stored.contains(QByteArray()));
     // The key's folder away, and a file in its place: no key can be made
