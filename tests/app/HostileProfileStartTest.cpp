@@ -188,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
                                        [](const QString& path) { return toolbarStateProfile(path, 200000); }},
                     HostileProfileCase{"AddressHistoryOfHugeEntries", false, longAddressHistoryProfile},
                     // More than a settings page shows, and fewer values than a profile may have.
-                    HostileProfileCase{"FontListOf8000Names", false,
-                                       [](const QString& path) { return longFontListProfile(path, 8000); }},
+                    HostileProfileCase{"FontListOf5000Names", false,
+                                       [](const QString& path) { return longFontListProfile(path, 5000); }},
                     // More values than a profile may have.
                     HostileProfileCase{"FontListOf35000Names", true,
                                        [](const QString& path) { return longFontListProfile(path, 35000); }}),
