@@ -83,6 +83,21 @@ bool writeScratch(const QString& path, const QByteArray& bytes)
     return file.flush() && written && file.error() == QFileDevice::NoError;
 }
 
+// How many lines of an INI text set a value.
+qsizetype valueLines(const QByteArray& text)
+{
+    qsizetype count = 0;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        if (QByteArrayView(text).sliced(start, end - start).contains('='))
+            ++count;
+        start = end + 1;
+    }
+    return count;
+}
+
 QMap<QString, QVariant> valuesOf(QSettings& file)
 {
     QMap<QString, QVariant> values;
@@ -147,6 +162,10 @@ CProfileStore::ReadResult CProfileStore::ReadIniFile(const QString& path, qint64
     const ReadResult result = readBounded(path, maxSize, bytes, reason);
     if (result != ReadResult::Read)
         return result;
+    if (valueLines(bytes) > kMaxValues) {
+        reason = QStringLiteral("it holds more than %1 values").arg(kMaxValues);
+        return ReadResult::Refused;
+    }
     if (raw)
         *raw = bytes;
     QTemporaryDir scratch;

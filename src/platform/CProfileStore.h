@@ -17,8 +17,8 @@
 //
 // The values live in memory: the file is read once, when the store is
 // made, and written by Flush() through the checked file writer. A file
-// that is no regular file or larger than kMaxFileSize is not read: it is
-// set aside under a new name (LoadProblem() says so) and the defaults
+// that is no regular file, larger than kMaxFileSize or of more than
+// kMaxValues values is not read: it is set aside under a new name (LoadProblem() says so) and the defaults
 // apply. Flush() writes only what this process changed, over what the file
 // holds at that moment, so a second copy of the program keeps its changes.
 //
@@ -90,13 +90,18 @@ public:
     // aside as ..."): for a message to the user.
     QString LoadProblem() const;
 
-    // The largest profile or project file read.
+    // The largest profile or project file read, and the most values it may
+    // set: the program itself keeps a few thousand at most (a few hundred
+    // settings, the histories, a list of faces of at most 4,096 names), and
+    // every value costs time at each start and save.
     static constexpr qint64 kMaxFileSize = 2 * 1024 * 1024;
+    static constexpr qsizetype kMaxValues = 8192;
 
     enum class ReadResult { Missing, Read, Refused };
     // Reads an INI file of at most `maxSize` bytes without blocking on a
     // FIFO or device: Refused (with `reason`) for anything but a regular
-    // file of that size in the INI format, Missing when there is none.
+    // file of that size, of at most kMaxValues values, in the INI format;
+    // Missing when there is none.
     // `raw`, when given, gets the file's bytes.
     static ReadResult ReadIniFile(const QString& path, qint64 maxSize, QMap<QString, QVariant>& values,
                                   QString& reason, QByteArray* raw = nullptr);

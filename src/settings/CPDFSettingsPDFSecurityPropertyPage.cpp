@@ -1,6 +1,8 @@
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 
+#include "CMessageBox.h"
 #include "CPDFSettingsExchange.h"
+#include "IPasswordProtector.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -243,7 +245,27 @@ void CPDFSettingsPDFSecurityPropertyPage::CommitWorking()
     }
     if (w.UnreadablePasswords.isEmpty())
         w.UnreadableReason.clear();
+    TellWhenNotStorable();
     TPDFSettingsPropertyPage::CommitWorking();
+}
+
+void CPDFSettingsPDFSecurityPropertyPage::TellWhenNotStorable() const
+{
+    const SecurityValues& w = m_working;
+    const SecurityValues& c = m_committed;
+    const bool typed = (!w.UserPassword.isEmpty() && w.UserPassword != c.UserPassword)
+                       || (!w.OwnerPassword.isEmpty() && w.OwnerPassword != c.OwnerPassword);
+    QString reason;
+    if (!typed || !PasswordProtector() || PasswordProtector()->CanStore(reason))
+        return;
+    MessageRequest request;
+    request.text = QStringLiteral("The new passwords can't be stored now: %1.\n"
+                                  "They are used until the program closes. The passwords stored before are kept "
+                                  "as they are, and are the ones used after that.")
+                       .arg(reason);
+    request.caption = kCaption;
+    request.icon = MessageIcon::Warning;
+    CMessageBox::Show(GetPageWindow(), request);
 }
 
 void CPDFSettingsPDFSecurityPropertyPage::OnLevelChanged()

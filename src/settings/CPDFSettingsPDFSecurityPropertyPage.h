@@ -50,6 +50,9 @@ private:
     // A password and its confirmation left empty while their stored values
     // can't be read: they stay stored as they are.
     bool IsKept(const char* name, const QString& password, const QString& confirm) const;
+    // Tells the user when passwords typed anew can't be stored now (no key
+    // can be kept anywhere): they serve this run, and the stored ones stay.
+    void TellWhenNotStorable() const;
 
     QComboBox* m_level = nullptr;
     QCheckBox* m_userEnabled = nullptr;

@@ -74,13 +74,14 @@ void CPDFSettingsProfile::SaveRow(CProfileStore& store, const PDFSettingRow& row
         // until a new one is typed: its key may be back in the next session.
         if (row.text(values)->isEmpty() && values.Security.UnreadablePasswords.contains(QLatin1String(row.name)))
             break;
-        // A typed one without a key: the old value goes, since a password
-        // is never kept in the clear and a stale one must not come back.
+        // A typed one that can't be stored now (no key can be kept
+        // anywhere) leaves the stored one as it is: the user was told when
+        // the page took it, and it is never kept in the clear.
         QByteArray stored;
-        if (protector && protector->Protect(*row.text(values), stored))
-            store.WriteProfileBinary(section, name, stored);
-        else
+        if (!protector)
             store.RemoveEntry(section, name);
+        else if (protector->Protect(*row.text(values), stored))
+            store.WriteProfileBinary(section, name, stored);
         break;
     }
     case PDFSettingKind::NameList: SaveNames(store, section, name, *row.names(values)); break;
@@ -91,13 +92,15 @@ QStringList CPDFSettingsProfile::LoadNames(const CProfileStore& store, const QSt
 {
     // The count is only a bound: the list ends at the first name missing,
     // so a damaged count cannot make the load run on.
-    const int count = store.GetProfileInt(section, name + QLatin1String("Count"), 0);
+    const int count = std::min(store.GetProfileInt(section, name + QLatin1String("Count"), 0), kMaxNames);
     QStringList names;
     for (int i = 0; i < count; ++i) {
         const QString entry = name + QString::number(i);
         if (!store.HasEntry(section, entry))
             break;
-        names.append(store.GetProfileString(section, entry));
+        const QString text = store.GetProfileString(section, entry);
+        if (text.size() <= kMaxNameLength)
+            names.append(text);
     }
     return names;
 }
@@ -108,6 +111,10 @@ void CPDFSettingsProfile::SaveNames(CProfileStore& store, const QString& section
     for (int i = 0; i < names.size(); ++i)
         store.WriteProfileString(section, name + QString::number(i), names.at(i));
     store.WriteProfileInt(section, name + QLatin1String("Count"), int(names.size()));
+    // Names after the list (a longer list before, or more than were read)
+    // would stay in every later profile.
+    for (int i = int(names.size()); store.HasEntry(section, name + QString::number(i)); ++i)
+        store.RemoveEntry(section, name + QString::number(i));
 }
 
 QString CPDFSettingsProfile::FormatLength(float value)

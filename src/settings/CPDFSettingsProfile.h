@@ -16,6 +16,12 @@ public:
     static void Save(CProfileStore& store, PDFSettingsPage page, const QString& section, const QString& prefix,
                      IPasswordProtector* protector, const PDFSettingsSnapshot& values);
 
+    // A name list (the faces chosen for embedding) is read only as far as
+    // a settings page can show it: its first kMaxNames names, each of at
+    // most kMaxNameLength characters (longer ones are skipped).
+    static constexpr int kMaxNames = 4096;
+    static constexpr int kMaxNameLength = 1024;
+
     // A length as the profile keeps it: three decimals and a point.
     static QString FormatLength(float value);
     // The leading decimal number of a text written with a point; false

@@ -79,6 +79,7 @@ protected:
     // or one down but not below `minimum`, and back into the controls.
     void SpinStep(int& value, int step, int minimum);
     CPDFSettingsSheetDialog* Sheet() const { return m_sheet; }
+    IPasswordProtector* PasswordProtector() const { return m_protector; }
 
 private:
     PDFSettingsPage m_id;

@@ -41,11 +41,7 @@ bool CPasswordProtector::Protect(const QString& password, QByteArray& stored)
         stored.clear();
         return true;
     }
-    if (sodium_init() < 0)
-        return false;
-    if (m_storeKey.isEmpty())
-        m_storeKey = m_keys.FindOrCreateKey();
-    if (m_storeKey.size() != crypto_secretbox_KEYBYTES)
+    if (!HasStoreKey())
         return false;
     QByteArray text = password.toUtf8();
     stored.resize(kHeader + crypto_secretbox_MACBYTES + text.size());
@@ -57,6 +53,24 @@ bool CPasswordProtector::Protect(const QString& password, QByteArray& stored)
                           reinterpret_cast<const unsigned char*>(m_storeKey.constData()));
     sodium_memzero(text.data(), size_t(text.size()));
     return true;
+}
+
+bool CPasswordProtector::HasStoreKey()
+{
+    if (sodium_init() < 0)
+        return false;
+    if (m_storeKey.isEmpty())
+        m_storeKey = m_keys.FindOrCreateKey();
+    return m_storeKey.size() == crypto_secretbox_KEYBYTES;
+}
+
+bool CPasswordProtector::CanStore(QString& reason)
+{
+    reason.clear();
+    if (HasStoreKey())
+        return true;
+    reason = m_keys.DescribeNoKeyKept();
+    return false;
 }
 
 bool CPasswordProtector::Unprotect(const QByteArray& stored, QString& password)

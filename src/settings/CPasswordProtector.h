@@ -23,6 +23,7 @@ public:
     bool Protect(const QString& password, QByteArray& stored) override;
     bool Unprotect(const QByteArray& stored, QString& password) override;
     QString UnreadableReason() const override { return m_reason; }
+    bool CanStore(QString& reason) override;
 
     // Whether stored bytes have the protected form (they may still not
     // decrypt).
@@ -30,6 +31,7 @@ public:
 
 private:
     static bool Open(const QByteArray& stored, const QByteArray& key, QString& password);
+    bool HasStoreKey();
 
     CSettingsKeyStore m_keys;
     QByteArray m_storeKey; // new values go under it

@@ -396,17 +396,40 @@ QString CSettingsKeyStore::DescribeMissingKey() const
     case FileState::Damaged: parts << QStringLiteral("the key file \"%1\" is damaged").arg(file); break;
     case FileState::Found: parts << QStringLiteral("the key in \"%1\" is another one").arg(file); break;
     }
-    switch (m_serviceState) {
-    case ServiceState::NotAsked: break;
-    case ServiceState::NoBus:
-    case ServiceState::NotRunning: parts << QStringLiteral("no desktop keyring runs in this session"); break;
-    case ServiceState::Silent: parts << QStringLiteral("the desktop keyring does not answer"); break;
-    case ServiceState::Locked: parts << QStringLiteral("the desktop keyring is locked"); break;
-    case ServiceState::NoDefaultKeyring: parts << QStringLiteral("the desktop keyring has no default keyring"); break;
-    case ServiceState::NoKey: parts << QStringLiteral("the desktop keyring holds no key of this program"); break;
-    case ServiceState::Found: parts << QStringLiteral("the key in the desktop keyring is another one"); break;
-    }
+    if (const QString service = DescribeService(); !service.isEmpty())
+        parts << service;
     return parts.join(QStringLiteral(" and "));
+}
+
+QString CSettingsKeyStore::DescribeNoKeyKept() const
+{
+    const QString file = QDir::toNativeSeparators(KeyFilePath());
+    QStringList parts;
+    if (m_fileState == FileState::Unreadable)
+        parts << QStringLiteral("the key file \"%1\" can't be read, and may hold the key of passwords stored before")
+                     .arg(file);
+    else
+        parts << QStringLiteral("the key file \"%1\" can't be written: %2").arg(file, m_writeError);
+    if (m_serviceState == ServiceState::NoKey)
+        parts << QStringLiteral("the desktop keyring did not take a key");
+    else if (const QString service = DescribeService(); !service.isEmpty())
+        parts << service;
+    return parts.join(QStringLiteral(" and "));
+}
+
+QString CSettingsKeyStore::DescribeService() const
+{
+    switch (m_serviceState) {
+    case ServiceState::NotAsked: return {};
+    case ServiceState::NoBus:
+    case ServiceState::NotRunning: return QStringLiteral("no desktop keyring runs in this session");
+    case ServiceState::Silent: return QStringLiteral("the desktop keyring does not answer");
+    case ServiceState::Locked: return QStringLiteral("the desktop keyring is locked");
+    case ServiceState::NoDefaultKeyring: return QStringLiteral("the desktop keyring has no default keyring");
+    case ServiceState::NoKey: return QStringLiteral("the desktop keyring holds no key of this program");
+    case ServiceState::Found: return QStringLiteral("the key in the desktop keyring is another one");
+    }
+    return {};
 }
 
 QByteArray CSettingsKeyStore::ReadKeyFile(FileState& state)
@@ -440,10 +463,13 @@ QByteArray CSettingsKeyStore::ReadKeyFile(FileState& state)
 bool CSettingsKeyStore::WriteKeyFile(const QByteArray& key)
 {
     const QFileInfo info(KeyFilePath());
+    m_writeError = QStringLiteral("its folder can't be made");
     if (!QDir().mkpath(info.path()))
         return false;
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    m_writeError = QStringLiteral("its folder can't be made private");
     if (!QFile::setPermissions(info.path(), owner | QFileDevice::ExeOwner))
         return false;
-    return CAtomicFileWriter::writeWhole(info.filePath(), key, nullptr, owner);
+    m_writeError.clear();
+    return CAtomicFileWriter::writeWhole(info.filePath(), key, &m_writeError, owner);
 }

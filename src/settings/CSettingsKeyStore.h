@@ -60,6 +60,10 @@ public:
     // places found, in the user's words ("the key file ... is missing and
     // the desktop keyring is locked").
     QString DescribeMissingKey() const;
+    // Why FindOrCreateKey gave no key, in the user's words ("the key file
+    // ... can't be written: ... and no desktop keyring runs in this
+    // session").
+    QString DescribeNoKeyKept() const;
     FileState GetFileState() const { return m_fileState; }
     ServiceState GetServiceState() const { return m_serviceState; }
 
@@ -68,9 +72,11 @@ public:
 
 private:
     static QByteArray ReadKeyFile(FileState& state);
-    static bool WriteKeyFile(const QByteArray& key);
+    bool WriteKeyFile(const QByteArray& key);
+    QString DescribeService() const;
 
     Places m_places;
     FileState m_fileState = FileState::Missing;
     ServiceState m_serviceState = ServiceState::NotAsked;
+    QString m_writeError; // why the key file could not be written
 };

@@ -18,6 +18,10 @@ public:
     virtual bool Unprotect(const QByteArray& stored, QString& password) = 0;
     // Why the last Unprotect that returned false did, in the user's words.
     virtual QString UnreadableReason() const = 0;
+    // Whether a new password can be stored now: a key is found or made,
+    // as Protect would. False, with the reason in the user's words, when
+    // no key can be kept anywhere.
+    virtual bool CanStore(QString& reason) = 0;
 
     // The password, or an empty text for a value that does not decrypt.
     QString Unprotect(const QByteArray& stored)

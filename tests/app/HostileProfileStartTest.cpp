@@ -90,16 +90,51 @@ class HostileProfileStartTest : public testing::TestWithParam<HostileProfileCase
 {
 };
 
-QByteArray toolbarStateProfile(int separators)
+// Writes `values` as the profile at `path`, which must stay within the
+// size a profile may have (else it would be set aside whole).
+bool writeProfile(const QString& path, const QMap<QString, QVariant>& values)
 {
-    QMap<QString, QVariant> values;
-    QByteArray state = QByteArray::fromHex("02000000FFFFFFFF");
-    state.append(QByteArray(separators * 4, '\0'));
-    values.insert(QStringLiteral("PDFBuildToolBarState/ToolbarStateInfo"), state);
     QByteArray text;
     QString reason;
-    EXPECT_TRUE(CProfileStore::FormatIniFile(values, text, reason));
-    return text;
+    QFile file(path);
+    const bool made = CProfileStore::FormatIniFile(values, text, reason);
+    EXPECT_TRUE(made) << reason.toStdString();
+    EXPECT_LE(text.size(), CProfileStore::kMaxFileSize);
+    return made && text.size() <= CProfileStore::kMaxFileSize && file.open(QIODevice::WriteOnly)
+           && file.write(text) == text.size();
+}
+
+bool toolbarStateProfile(const QString& path, int separators)
+{
+    QByteArray state = QByteArray::fromHex("02000000FFFFFFFF");
+    state.append(QByteArray(separators * 4, '\0'));
+    return writeProfile(path, {{QStringLiteral("PDFBuildToolBarState/ToolbarStateInfo"), state}});
+}
+
+// The address bar's history: every entry, and the current text, near
+// 90,000 characters long.
+bool longAddressHistoryProfile(const QString& path)
+{
+    QMap<QString, QVariant> values;
+    for (int n = 0; n <= 20; ++n)
+        values.insert(QStringLiteral("Address Bar/MRU List") + (n < 20 ? QString::number(n) : QString()),
+                      QStringLiteral("/%1/").arg(n) + QString(90000, u'd'));
+    return writeProfile(path, values);
+}
+
+// A list of faces chosen for embedding, of `count` names, written line by
+// line: what the test makes stays small, since the measured program starts
+// as a copy of it.
+bool longFontListProfile(const QString& path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray name = "FontEmbedding\\FontEmbedding_SelectedFontMru";
+    file.write("[Settings]\n" + name + "Count=" + QByteArray::number(count) + "\n");
+    for (int i = 0; i < count; ++i)
+        file.write(name + QByteArray::number(i) + "=F" + QByteArray::number(i) + "\n");
+    return file.size() <= CProfileStore::kMaxFileSize;
 }
 
 } // namespace
@@ -150,11 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
                                            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
                                        }},
                     HostileProfileCase{"ToolbarStateOf200000Separators", false,
-                                       [](const QString& path) {
-                                           QFile file(path);
-                                           return file.open(QIODevice::WriteOnly)
-                                                  && file.write(toolbarStateProfile(200000)) > 0;
-                                       }}),
+                                       [](const QString& path) { return toolbarStateProfile(path, 200000); }},
+                    HostileProfileCase{"AddressHistoryOfHugeEntries", false, longAddressHistoryProfile},
+                    // More than a settings page shows, and fewer values than a profile may have.
+                    HostileProfileCase{"FontListOf5000Names", false,
+                                       [](const QString& path) { return longFontListProfile(path, 5000); }},
+                    // More values than a profile may have.
+                    HostileProfileCase{"FontListOf35000Names", true,
+                                       [](const QString& path) { return longFontListProfile(path, 35000); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fault guarded: every failed profile write at close was silent, and on a

@@ -177,6 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                                                written += file.write(line);
                                            return true;
                                        }},
+                    RefusedProfileCase{"MoreValuesThanAProfileHas",
+                                       [](TempDir&, const QString& path) {
+                                           QFile file(path);
+                                           if (!file.open(QIODevice::WriteOnly))
+                                               return false;
+                                           file.write("[Junk]\n");
+                                           for (qsizetype i = 0; i <= CProfileStore::kMaxValues; ++i)
+                                               file.write("k" + QByteArray::number(i) + "=1\n");
+                                           return file.size() < CProfileStore::kMaxFileSize;
+                                       }},
                     RefusedProfileCase{"Fifo", [](TempDir&, const QString& path) { return makeFifo(path); }},
                     RefusedProfileCase{"LinkToFifo",
                                        [](TempDir& dir, const QString& path) { return linkTo(dir, path, makeFifo); }},

@@ -15,7 +15,9 @@
 #include "TempDir.h"
 #include "TempProfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QImage>
 
@@ -89,6 +91,14 @@ protected:
         run.check(QStringLiteral("Disable printing"), true);
         run.check(QStringLiteral("Disable copying && extracting"), true);
         ASSERT_TRUE(run.ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // Every value set in the controls, passwords included, into the profile.
+    void saveFromControls()
+    {
+        auto sheet = makeSheet();
+        setInControls(*sheet);
+        sheet->SavePDFSettings();
     }
 
     QString album() const { return out + QStringLiteral("/album.pdf"); }
@@ -245,11 +255,7 @@ QList<QByteArray> storedPasswords(CProfileStore& store)
 TEST_F(SheetBuildTest, PasswordsWhoseKeyIsAwayAreKeptForTheNextSession)
 {
     const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmora-bus");
-    {
-        auto sheet = makeSheet();
-        setInControls(*sheet);
-        sheet->SavePDFSettings();
-    }
+    saveFromControls();
     const QList<QByteArray> stored = storedPasswords(profile.store());
     ASSERT_FALSE(stored.contains(QByteArray()));
     const QString key = CSettingsKeyStore::KeyFilePath();
@@ -309,4 +315,54 @@ TEST_F(SheetBuildTest, PasswordsWhoseKeyIsAwayAreKeptForTheNextSession)
                   QStringLiteral("Changed while away"));
         QFile::remove(pdf);
     }
+}
+
+// Fault guarded: a password typed while no key could be kept anywhere (the
+// key file's folder can't be made, no keyring) removed the stored one. It
+// stays as stored, the page says why the new one can't be stored, and the
+// new one serves until the program closes.
+TEST_F(SheetBuildTest, ANewPasswordThatCannotBeStoredKeepsTheStoredOne)
+{
+    const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmora-bus");
+    saveFromControls();
+    const QList<QByteArray> stored = storedPasswords(profile.store());
+    ASSERT_FALSE(stored.contains(QByteArray()));
+    // The key's folder away, and a file in its place: no key can be made
+    // there, even by an account that may write anywhere.
+    const QString folder = QFileInfo(CSettingsKeyStore::KeyFilePath()).path();
+    ASSERT_TRUE(QDir().rename(folder, folder + QStringLiteral(".away")));
+    dir.writeFile(QStringLiteral("in-the-way"), "not a folder");
+    ASSERT_TRUE(QFile::copy(dir.filePath(QStringLiteral("in-the-way")), folder));
+    {
+        profile.reopen();
+        auto sheet = makeSheet();
+        {
+            SheetDriver run(*sheet);
+            ASSERT_TRUE(run.open(QStringLiteral("PDF Security")));
+            for (const char* name : {"UserPassword", "UserPasswordConfirm"})
+                run.type(QLatin1String(name), QStringLiteral("New-user-1"));
+            for (const char* name : {"OwnerPassword", "OwnerPasswordConfirm"})
+                run.type(QLatin1String(name), QStringLiteral("New-owner-2"));
+            const qsizetype before = prompts.requests().size();
+            ASSERT_TRUE(run.ok());
+            ASSERT_EQ(prompts.requests().size(), before + 1) << "the user was not told";
+            const QString said = prompts.texts().last();
+            EXPECT_TRUE(said.startsWith(QStringLiteral("The new passwords can't be stored now: the key file")))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("can't be written: its folder can't be made")))
+                << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("no desktop keyring runs in this session"))) << said.toStdString();
+            EXPECT_EQ(prompts.requests().last().icon, MessageIcon::Warning);
+        }
+        EXPECT_EQ(sheet->GetCommittedSettings().Security.UserPassword, QStringLiteral("New-user-1"));
+        sheet->SavePDFSettings();
+    }
+    profile.reopen();
+    EXPECT_EQ(storedPasswords(profile.store()), stored);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral(".away"), folder));
+    auto sheet = makeSheet();
+    EXPECT_EQ(sheet->GetCommittedSettings().Security.UserPassword, kUserPassword);
+    EXPECT_EQ(sheet->GetCommittedSettings().Security.OwnerPassword, kOwnerPassword);
 }

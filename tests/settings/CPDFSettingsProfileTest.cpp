@@ -173,6 +173,31 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Fault guarded: a huge stored count made the load read on for ever.
+// Fault guarded: a list of names was read as far as the profile went, a
+// million names if it held them. The list stops where a page can show it.
+TEST(CPDFSettingsProfileTest, AFontListIsReadOnlyAsFarAsThePageShowsIt)
+{
+    TempProfile profile;
+    const QString section = QStringLiteral("Settings\\FontEmbedding");
+    const QString name = QStringLiteral("FontEmbedding_SelectedFontMru");
+    const int stored = CPDFSettingsProfile::kMaxNames + 500;
+    profile.store().WriteProfileInt(section, name + QStringLiteral("Count"), stored);
+    for (int i = 0; i < stored; ++i)
+        profile.store().WriteProfileString(section, name + QString::number(i),
+                                           i == 1 ? QString(CPDFSettingsProfile::kMaxNameLength + 1, u'F')
+                                                  : QStringLiteral("Face %1").arg(i));
+    const QStringList names = LoadEveryPage(profile.store(), nullptr).FontOptions.SelectedFontMru;
+    ASSERT_EQ(names.size(), CPDFSettingsProfile::kMaxNames - 1);
+    EXPECT_EQ(names.at(1), QStringLiteral("Face 2"));
+    EXPECT_EQ(names.last(), QStringLiteral("Face %1").arg(CPDFSettingsProfile::kMaxNames - 1));
+
+    // Saved, the list is what was read, and no name after it stays behind.
+    SaveEveryPage(profile.store(), LoadEveryPage(profile.store(), nullptr), nullptr);
+    EXPECT_EQ(profile.store().GetProfileInt(section, name + QStringLiteral("Count"), 0), names.size());
+    EXPECT_FALSE(profile.store().HasEntry(section, name + QString::number(names.size())));
+    EXPECT_FALSE(profile.store().HasEntry(section, name + QString::number(stored - 1)));
+}
+
 TEST(CPDFSettingsProfileTest, AFontCountStopsAtTheNamesStored)
 {
     TempProfile profile;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -218,37 +219,48 @@ QByteArray storedUnderAnotherKey()
 // A bus that takes the connection and never answers: it is asked once in
 // the run, waited for briefly, and the key file serves as when no keyring
 // runs. What could not be read says so.
-// (The bus library keeps the first session bus a process connected to:
-// like every test here, it runs in a process of its own under ctest.)
+// The bus library keeps the first session bus a process reached, so the
+// lookups run in a child process of their own (the test program started
+// afresh for this test), whatever ran before in this one.
 TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
 {
-    SilentBus silent;
-    ASSERT_FALSE(silent.address().isEmpty());
-    const QByteArray theirs = storedUnderAnotherKey();
-    const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", silent.address());
-    QElapsedTimer clock;
-    clock.start();
-    {
-        CPasswordProtector desktop;
-        QString password;
-        EXPECT_FALSE(desktop.Unprotect(theirs, password));
-        EXPECT_EQ(password, QString());
-        EXPECT_TRUE(desktop.UnreadableReason().contains(QStringLiteral("is missing and the desktop keyring does not answer")))
-            << desktop.UnreadableReason().toStdString();
-    }
-    CPasswordProtector later; // a second look in the same run asks no more
-    EXPECT_EQ(later.Unprotect(theirs), QString());
-    QByteArray stored;
-    ASSERT_TRUE(later.Protect(QStringLiteral("new"), stored));
-    EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
-    EXPECT_EQ(CPasswordProtector(CSettingsKeyStore::Places::FileOnly).Unprotect(stored), QStringLiteral("new"));
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_LT(elapsed, 3000) << "a silent bus held the caller";
-    std::cout << "[ timing ] silent bus: two lookups and a new key in " << elapsed << " ms\n";
-    QDeadlineTimer deadline(2000);
-    while (silent.connections() == 0 && !deadline.hasExpired())
-        QThread::msleep(20);
-    EXPECT_EQ(silent.connections(), 1);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto lookups = [] {
+        SilentBus silent;
+        ASSERT_FALSE(silent.address().isEmpty());
+        const QByteArray theirs = storedUnderAnotherKey();
+        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", silent.address());
+        QElapsedTimer clock;
+        clock.start();
+        {
+            CPasswordProtector desktop;
+            QString password;
+            EXPECT_FALSE(desktop.Unprotect(theirs, password));
+            EXPECT_EQ(password, QString());
+            EXPECT_TRUE(desktop.UnreadableReason().contains(
+                QStringLiteral("is missing and the desktop keyring does not answer")))
+                << desktop.UnreadableReason().toStdString();
+        }
+        CPasswordProtector later; // a second look in the same run asks no more
+        EXPECT_EQ(later.Unprotect(theirs), QString());
+        QByteArray stored;
+        ASSERT_TRUE(later.Protect(QStringLiteral("new"), stored));
+        EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
+        EXPECT_EQ(CPasswordProtector(CSettingsKeyStore::Places::FileOnly).Unprotect(stored), QStringLiteral("new"));
+        const qint64 elapsed = clock.elapsed();
+        EXPECT_LT(elapsed, 3000) << "a silent bus held the caller";
+        std::cerr << "[ timing ] silent bus: two lookups and a new key in " << elapsed << " ms\n";
+        QDeadlineTimer deadline(2000);
+        while (silent.connections() == 0 && !deadline.hasExpired())
+            QThread::msleep(20);
+        EXPECT_EQ(silent.connections(), 1);
+    };
+    EXPECT_EXIT(
+        {
+            lookups();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A keyring daemon with no default keyring would ask the user for a

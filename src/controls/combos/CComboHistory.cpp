@@ -97,22 +97,39 @@ QString CComboHistory::LoadHistory(const QString& section, const QString& prefix
     m_prefix = prefix;
     m_currentItemName = currentItemName;
     m_restoreCurrent = restoreCurrent;
-    const CProfileStore& profile = CProfileStore::current();
+    CProfileStore& profile = CProfileStore::current();
     QString value;
     for (int n = 0; n < m_maximum; ++n) {
-        value = profile.GetProfileString(section, prefix + QString::number(n));
+        const QString name = prefix + QString::number(n);
+        value = profile.GetProfileString(section, name);
         if (value.isEmpty())
             break;
-        m_combo->addItem(value);
+        // What no field can show was never written here: it is dropped, so
+        // that it is not carried into every later profile either.
+        if (fitsTheField(value))
+            m_combo->addItem(value);
+        else
+            profile.RemoveEntry(section, name);
     }
     // Entries read are listed, not chosen.
     m_combo->setCurrentIndex(-1);
     if (m_restoreCurrent) {
         value = profile.GetProfileString(section, currentValueName());
-        if (!value.isEmpty())
-            restoreCurrentText(value);
+        if (fitsTheField(value)) {
+            if (!value.isEmpty())
+                restoreCurrentText(value);
+        } else {
+            profile.RemoveEntry(section, currentValueName());
+            value.clear();
+        }
     }
     return value;
+}
+
+bool CComboHistory::fitsTheField(const QString& text) const
+{
+    const QLineEdit* edit = m_combo->lineEdit();
+    return text.size() <= std::min(kMaxEntryLength, edit ? edit->maxLength() : kMaxEntryLength);
 }
 
 void CComboHistory::deleteValuesFrom(int first)

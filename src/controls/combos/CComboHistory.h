@@ -21,11 +21,17 @@ class QLineEdit;
 // Entries compare exactly or without regard to case, as set: combos that
 // hold paths compare case included, since two paths differing in case are
 // two files here.
+//
+// What a profile holds is read only as far as the combo can show it: at
+// most the maximum of entries, and none longer than the combo's field
+// takes or kMaxEntryLength (the longest path a folder can have); such an
+// entry is removed from the profile when the history is loaded.
 class CComboHistory : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kDefaultMaximum = 20;
+    static constexpr int kMaxEntryLength = 4096;
 
     CComboHistory(QComboBox* combo, Qt::CaseSensitivity caseSensitivity);
     ~CComboHistory() override;
@@ -79,6 +85,7 @@ private:
     void onTextEdited(const QString& text);
     int findExact(const QString& text, int after = -1) const;
     QString currentValueName() const;
+    bool fitsTheField(const QString& text) const;
     void restoreCurrentText(const QString& text);
     void deleteValuesFrom(int first);
     // Writes the entries `keep` accepts as the numbered values, in order,

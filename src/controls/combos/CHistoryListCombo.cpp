@@ -1,5 +1,6 @@
 #include "CHistoryListCombo.h"
 
+#include "CComboHistory.h"
 #include "CProfileStore.h"
 
 CHistoryListCombo::CHistoryListCombo(QWidget* parent)
@@ -65,7 +66,7 @@ void CHistoryListCombo::ReadList()
         return;
     for (int n = 1; n <= m_maximum; ++n) {
         const QString entry = CProfileStore::current().GetProfileString(m_section, valueName(n));
-        if (!entry.isEmpty())
+        if (!entry.isEmpty() && entry.size() <= CComboHistory::kMaxEntryLength)
             m_entries.append(entry);
     }
 }

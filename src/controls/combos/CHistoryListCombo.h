@@ -7,7 +7,8 @@
 // most a maximum (10), each text once, kept in a profile section under
 // value names made from a format holding "%d" (numbered from 1, as
 // "File%d" gives "File1", "File2", ...). Offered for windows that want
-// such a list; the program's own history combos are CHistoryCombo.
+// such a list; the program's own history combos are CHistoryCombo. An
+// entry longer than CComboHistory::kMaxEntryLength is not read.
 class CHistoryListCombo : public QComboBox
 {
     Q_OBJECT

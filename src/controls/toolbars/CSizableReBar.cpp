@@ -20,6 +20,7 @@ constexpr int kGripperWidth = 10; // gripper and the gap after it
 constexpr int kBandGap = 4; // between two bands of a row
 constexpr int kRowGap = 2; // the etched line between rows
 constexpr int kBandPad = 2; // above and below a band's child
+constexpr int kMaxStateLinesPerBand = 4; // lines of the band state read, per band
 constexpr int kChevronWidth = 14;
 constexpr int kTextGap = 6;
 
@@ -711,15 +712,16 @@ bool CSizableReBar::LoadState(const QString& section)
     CProfileStore& store = CProfileStore::current();
     if (store.GetProfileInt(section, QStringLiteral("Version"), 0) != 1)
         return false;
-    const QStringList lines =
-        store.GetProfileString(section, QStringLiteral("BandStateInfo")).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString text = store.GetProfileString(section, QStringLiteral("BandStateInfo"));
     size_t place = 0;
-    for (const QString& line : lines) {
-        // Each band is placed once: what follows the last is no state this bar wrote.
-        if (place >= m_bands.size())
+    int linesRead = 0;
+    for (const QStringView line : QStringTokenizer(text, u'\n', Qt::SkipEmptyParts)) {
+        // Each band is placed once: what follows the last is no state this
+        // bar wrote, nor are lines beyond a few per band.
+        if (place >= m_bands.size() || ++linesRead > kMaxStateLinesPerBand * int(m_bands.size()))
             break;
         bool okId = false, okCx = false, okStyle = false;
-        const QStringList fields = line.split(QLatin1Char(','));
+        const QList<QStringView> fields = line.split(u',');
         if (fields.size() != 3 || !fields[0].startsWith(QLatin1String("wID="))
             || !fields[1].startsWith(QLatin1String("cx=")) || !fields[2].startsWith(QLatin1String("fStyle=")))
             continue;

@@ -91,6 +91,28 @@ TEST_P(HistoryComboTest, LoadingStopsAtTheFirstMissingValueAndAtTheMaximum)
     EXPECT_EQ(combo->count(), 20);
 }
 
+// Fault guarded: a profile could hold entries of a megabyte each, which
+// every start put into the combo. What the field cannot take is not read.
+TEST_P(HistoryComboTest, EntriesLongerThanTheFieldTakesAreNotRead)
+{
+    const QString huge(CComboHistory::kMaxEntryLength + 1, u'x');
+    CProfileStore& store = CProfileStore::current();
+    store.WriteProfileString(kSection, kPrefix + QStringLiteral("0"), QStringLiteral("short"));
+    store.WriteProfileString(kSection, kPrefix + QStringLiteral("1"), huge);
+    store.WriteProfileString(kSection, kPrefix + QStringLiteral("2"), QStringLiteral("after the long one"));
+    store.WriteProfileString(kSection, kPrefix, huge);
+    history().LoadHistory(kSection, kPrefix, true);
+    EXPECT_EQ(entries(*combo), (QStringList{QStringLiteral("short"), QStringLiteral("after the long one")}));
+    EXPECT_EQ(combo->currentText(), QString());
+    EXPECT_FALSE(store.HasEntry(kSection, kPrefix + QStringLiteral("1"))) << "kept for every later profile";
+    EXPECT_FALSE(store.HasEntry(kSection, kPrefix));
+
+    // A field that holds fewer characters reads still less.
+    combo->lineEdit()->setMaxLength(6);
+    history().LoadHistory(kSection, kPrefix, true);
+    EXPECT_EQ(entries(*combo), QStringList{QStringLiteral("short")});
+}
+
 TEST_P(HistoryComboTest, SavingFiveOverTwelveWritesFiveAndDeletesTheRest)
 {
     writeValues(12);

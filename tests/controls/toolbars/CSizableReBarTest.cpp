@@ -359,4 +359,26 @@ TEST(CSizableReBar, BandLayoutGoesToTheProfileAndBack)
     EXPECT_FALSE(bands.rebar->LoadState(QStringLiteral("ReBarState")));
 }
 
+// Fault guarded: the band state was split into lines whole, a million of
+// them for a profile that held so many. Only a few lines per band are read.
+TEST(CSizableReBar, ABandStateOfManyLinesIsReadOnlyAsFarAsTheBandsGo)
+{
+    TempProfile profile;
+    {
+        MainBands bands;
+        bands.rebar->ShowBand(1, false);
+        bands.rebar->SaveState(QStringLiteral("ReBarState"));
+    }
+    const QString saved =
+        profile.store().GetProfileString(QStringLiteral("ReBarState"), QStringLiteral("BandStateInfo"));
+    QString junk;
+    for (int i = 0; i < 200000; ++i)
+        junk += QStringLiteral("wID=FFFF,cx=1,fStyle=00000008\n");
+    profile.store().WriteProfileString(QStringLiteral("ReBarState"), QStringLiteral("BandStateInfo"), junk + saved);
+
+    MainBands bands;
+    ASSERT_TRUE(bands.rebar->LoadState(QStringLiteral("ReBarState")));
+    EXPECT_FALSE(bands.folder->isHidden()) << "a line beyond those read was applied";
+}
+
 } // namespace
