@@ -14,8 +14,6 @@ class CPDFToolSourceList : public CFileListView, public IToolSourceList
 public:
     CPDFToolSourceList(PDFToolKind tool, QWidget* parent);
 
-    // The object name of the tool's list ("CDragDropFileListViewForPDFMerger", ...).
-    static QString ListName(PDFToolKind tool);
     // The sort state each kind of list shares for the run.
     static FileListSortState& SortStateOf(PDFToolKind tool);
 

@@ -41,7 +41,4 @@ public:
     virtual bool TakeDrop(QDropEvent* event) = 0;
     // The list's commands StartAll and StartSelected call `start` with 1 or 0.
     virtual void SetStartJobHandler(std::function<void(int allSources)> start) = 0;
-
-    // The source list of a tool's page (CPDFToolSourceList).
-    static std::unique_ptr<IToolSourceList> Make(PDFToolKind tool, QWidget* parent);
 };
