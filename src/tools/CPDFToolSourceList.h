@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFileListView.h"
+#include "engine/base/ToolJobOptions.h"
 #include "IToolSourceList.h"
 
 // The source list of a PDF tool's page: the list design in the PDF tools'
