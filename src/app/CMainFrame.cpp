@@ -423,7 +423,7 @@ void CMainFrame::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         const bool dragDrop = !m_fileList->HasFocusFlag() && m_dragDropList->HasFocusFlag();
-        m_lastActiveFileList = dragDrop ? DragDropFileList : ExplorerFileList;
+        m_lastActiveFileList = dragDrop ? ActiveFileListDragDrop : ActiveFileListExplorer;
     }
     if (event->type() != QEvent::WindowStateChange)
         return;

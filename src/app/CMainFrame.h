@@ -2,6 +2,7 @@
 
 #include "AppStartMode.h"
 #include "CVolumeService.h"
+#include "engine/settings/PDFSettingsSnapshot.h"
 #include "IPDFSettingsMainFrame.h"
 #include "MessageRequest.h"
 
@@ -90,9 +91,9 @@ public:
     CPDFToolsPropertySheet* GetPDFToolsSheet() const { return m_toolsSheet.get(); }
     bool IsRecursiveBuildingOn() const;
 
-    // Which list had the focus when the window was last deactivated: the
-    // General settings page shows that list's destination folder.
-    enum ActiveFileList { ExplorerFileList = 1536, DragDropFileList = 1538 };
+    // Which list had the focus when the window was last deactivated
+    // (ActiveFileList): the General settings page shows that list's
+    // destination folder.
     int GetLastActiveFileList() const override { return m_lastActiveFileList; }
     QString GetFileListFolder() const override;
 
@@ -175,7 +176,7 @@ private:
     std::unique_ptr<CPDFToolsPropertySheet> m_toolsSheet;
     CFrameActions* m_actions = nullptr;
 
-    int m_lastActiveFileList = ExplorerFileList;
+    int m_lastActiveFileList = ActiveFileListExplorer;
     QList<VolumeInfo> m_drives;
     QString m_placementSection;
     QString m_placementPrefix;

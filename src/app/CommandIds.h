@@ -1,16 +1,19 @@
 #pragma once
 
+#include "ListCommandIds.h"
+
 // Command identifiers of the main window's menus, toolbars, drop-down menus
 // and notification-area menu. A toolbar button's identifier is also the
 // string-table entry of its status text and label ("Status\nLabel").
+// Commands the window passes on to a list are the list's own (ListCmd).
 namespace Cmd {
 
 // File
 inline constexpr int UpOneFolder = 1090;
 inline constexpr int UpOneLevel = 1008;
-inline constexpr int Open = 1122;
-inline constexpr int SelectAll = 32784;
-inline constexpr int Refresh = 32785;
+inline constexpr int Open = ListCmd::OpenFile;
+inline constexpr int SelectAll = ListCmd::SelectAll;
+inline constexpr int Refresh = ListCmd::Restore; // F5
 inline constexpr int MenuMoveUp = 1094;
 inline constexpr int MenuMoveDown = 1096;
 inline constexpr int MenuRemove = 1098;
@@ -23,17 +26,17 @@ inline constexpr int ListRemove = 2026;
 inline constexpr int ListApplyFilter = 2027;
 inline constexpr int DeleteFiles = 32802;
 inline constexpr int RenameFile = 32804;
-inline constexpr int SortByName = 32806;
-inline constexpr int SortBySize = 32808;
-inline constexpr int SortByType = 32810;
-inline constexpr int SortByModified = 32812;
-inline constexpr int SortByRotation = 32814;
-inline constexpr int SortByPages = 32813;
-inline constexpr int SortBySecurity = 32815;
-inline constexpr int SortByTitle = 32915;
-inline constexpr int SortByAuthor = 32918;
-inline constexpr int SortBySubject = 32921;
-inline constexpr int SortByKeywords = 32925;
+inline constexpr int SortByName = ListCmd::SortByName;
+inline constexpr int SortBySize = ListCmd::SortBySize;
+inline constexpr int SortByType = ListCmd::SortByType;
+inline constexpr int SortByModified = ListCmd::SortByModified;
+inline constexpr int SortByRotation = ListCmd::SortByRotation;
+inline constexpr int SortByPages = ListCmd::SortByPages;
+inline constexpr int SortBySecurity = ListCmd::SortBySecurity;
+inline constexpr int SortByTitle = ListCmd::SortByTitle;
+inline constexpr int SortByAuthor = ListCmd::SortByAuthor;
+inline constexpr int SortBySubject = ListCmd::SortBySubject;
+inline constexpr int SortByKeywords = ListCmd::SortByKeywords;
 inline constexpr int FilterOptions = 1092;
 inline constexpr int Exit = 57665;
 
@@ -60,12 +63,12 @@ inline constexpr int ViewDetails = 32830;
 inline constexpr int BuildAll = 1110;
 inline constexpr int BuildSelected = 1112;
 inline constexpr int BuildButton = 1042;
-inline constexpr int ChooseAllFiles = 32786;
-inline constexpr int ChooseSelectedFiles = 32788;
+inline constexpr int ChooseAllFiles = ListCmd::BuildAll;
+inline constexpr int ChooseSelectedFiles = ListCmd::BuildSelected;
 inline constexpr int RecursiveBuilding = 33786;
 
 // Options
-inline constexpr int SettingsMenu = 1114;
+inline constexpr int SettingsMenu = ListCmd::PdfSettings;
 inline constexpr int Settings = 1044;
 inline constexpr int LoadSettingsMenu = 1116;
 inline constexpr int LoadSettings = 3030;

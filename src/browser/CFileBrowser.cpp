@@ -21,6 +21,7 @@
 #include "CMessageBox.h"
 #include "CProfileStore.h"
 #include "CShellItemModel.h"
+#include "ListCommandIds.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -660,7 +661,10 @@ bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool f
 
 bool CFileBrowser::RunCommand(int id)
 {
-    static const int sortCommands[] = {32806, 32808, 32810, 32812, 32814, 32813, 32815, 32915, 32918, 32921, 32925};
+    static const int sortCommands[] = {ListCmd::SortByName,     ListCmd::SortBySize,     ListCmd::SortByType,
+                                       ListCmd::SortByModified, ListCmd::SortByRotation, ListCmd::SortByPages,
+                                       ListCmd::SortBySecurity, ListCmd::SortByTitle,    ListCmd::SortByAuthor,
+                                       ListCmd::SortBySubject,  ListCmd::SortByKeywords};
     for (int column = 0; column < 11; ++column) {
         if (sortCommands[column] == id) {
             m_list->SortByColumn(column);
@@ -675,10 +679,10 @@ bool CFileBrowser::RunCommand(int id)
         id = action->Id;
     const int focused = m_list->FocusedSelectedRow();
     switch (id) {
-    case 1122: OpenRow(focused); return true;
-    case 32784: m_list->SelectAll(); return true;
+    case ListCmd::OpenFile: OpenRow(focused); return true;
+    case ListCmd::SelectAll: m_list->SelectAll(); return true;
     case 1092: RunFilterOptions(); return true;
-    case 32785: RefreshAll(); return true;
+    case ListCmd::Restore: RefreshAll(); return true;
     case 32802: TrashSelection(); return true;
     case 32804: m_list->EditRow(focused); return true;
     case 1094:
@@ -687,13 +691,15 @@ bool CFileBrowser::RunCommand(int id)
     case 2025: m_list->MoveSelection(false); return true;
     case 1098:
     case 2026: m_list->RemoveSelection(); return true;
-    case 32792:
-    case 32794:
-    case 32796:
-    case 32798: m_listing->SetRotation(m_list->SelectedRows(), QString::number((id - 32792) / 2 * 90)); return true;
-    case 1114:
-    case 32786:
-    case 32788:
+    case ListCmd::Rotate0:
+    case ListCmd::Rotate90:
+    case ListCmd::Rotate180:
+    case ListCmd::Rotate270:
+        m_listing->SetRotation(m_list->SelectedRows(), QString::number((id - ListCmd::Rotate0) / 2 * 90));
+        return true;
+    case ListCmd::PdfSettings:
+    case ListCmd::BuildAll:
+    case ListCmd::BuildSelected:
     case 32789: emit mainFrameCommand(id); return true;
     default: break;
     }

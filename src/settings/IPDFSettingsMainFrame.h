@@ -8,7 +8,7 @@ class IPDFSettingsMainFrame
 {
 public:
     virtual ~IPDFSettingsMainFrame() = default;
-    // ActiveFileList: the list that had the focus when the main window was
+    // ActiveFileList (PDFSettingsSnapshot.h): the list that had the focus when the main window was
     // last deactivated.
     virtual int GetLastActiveFileList() const = 0;
     // The folder the main window's folder listing shows.

@@ -3,6 +3,7 @@
 #include "CMessageBox.h"
 #include "CPDFSettingsExchange.h"
 #include "CSpinArrows.h"
+#include "engine/tools/PDFToolDescriptor.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,26 +16,10 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-namespace {
-
-// What a tool does to a secured source, as its loading choices say it.
-QString securedActivity(PDFToolKind tool)
-{
-    switch (tool) {
-    case PDFToolKind::Merge: return QStringLiteral("merging secured PDF files");
-    case PDFToolKind::Split: return QStringLiteral("splitting secured PDF files");
-    case PDFToolKind::Extract: return QStringLiteral("extracting secured PDF files");
-    case PDFToolKind::Remove: break;
-    }
-    return QStringLiteral("removing pages from secured PDF files");
-}
-
-} // namespace
-
 CPDFToolOptionsDialog::CPDFToolOptionsDialog(PDFToolKind tool, QWidget* page)
     : QDialog(page)
 {
-    setWindowTitle(Caption(tool));
+    setWindowTitle(PDFToolDescriptor::For(tool).OptionsCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::WindowModal);
@@ -61,22 +46,11 @@ CPDFToolOptionsDialog::CPDFToolOptionsDialog(PDFToolKind tool, QWidget* page)
 
 CPDFToolOptionsDialog::~CPDFToolOptionsDialog() = default;
 
-QString CPDFToolOptionsDialog::Caption(PDFToolKind tool)
-{
-    switch (tool) {
-    case PDFToolKind::Merge: return QStringLiteral("PDF Merger Options");
-    case PDFToolKind::Split: return QStringLiteral("PDF Splitter Options");
-    case PDFToolKind::Extract: return QStringLiteral("PDF Page Extractor Options");
-    case PDFToolKind::Remove: break;
-    }
-    return QStringLiteral("PDF Page Remover Options");
-}
-
 QWidget* CPDFToolOptionsDialog::MakePasswordGroup(PDFToolKind tool)
 {
     auto* group = new QGroupBox(QStringLiteral("Secured PDF Loading Mode"), this);
     auto* grid = new QGridLayout(group);
-    const QString activity = securedActivity(tool);
+    const QString activity = PDFToolDescriptor::For(tool).SecuredActivity;
     m_askEach = new QRadioButton(QStringLiteral("Enter owner password individually when ") + activity, group);
     m_applyGiven = new QRadioButton(QStringLiteral("Apply following owner password when ") + activity, group);
     m_askEach->setObjectName(QStringLiteral("askEachPassword"));

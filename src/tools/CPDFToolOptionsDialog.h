@@ -38,7 +38,6 @@ public:
     int GetOwnerPasswordMode() const { return m_committed.OwnerPasswordMode; }
     QString GetOwnerPassword() const { return m_committed.OwnerPassword; }
 
-    static QString Caption(PDFToolKind tool);
     // A right-aligned field of digits with its arrows beside it; `step`
     // receives +1 (up) or -1 (down).
     static QWidget* MakeNumberField(QLineEdit*& edit, std::function<void(int step)> step, QWidget* parent);

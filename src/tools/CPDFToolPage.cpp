@@ -2,15 +2,11 @@
 
 #include "CFolderDialog.h"
 #include "CMessageBox.h"
-#include "CPageChoicesOptionsDialog.h"
-#include "CPDFFileMergerOptionsDialog.h"
-#include "CPDFFileSplitterOptionsDialog.h"
+#include "CPDFToolOptionsDialog.h"
 #include "CPDFToolProgressDialog.h"
 #include "engine/settings/CPageNumberListParser.h"
-#include "engine/tools/ToolJobResult.h"
-#include "IToolSourceList.h"
+#include "engine/tools/PDFToolDescriptor.h"
 #include "LocalFileName.h"
-#include "PDFToolTexts.h"
 
 #include <QComboBox>
 #include <QDropEvent>
@@ -27,33 +23,6 @@
 
 namespace {
 
-struct StartTexts {
-    const char* all;
-    const char* selected;
-};
-
-StartTexts startTexts(PDFToolKind tool)
-{
-    switch (tool) {
-    case PDFToolKind::Merge: return {"&Merge all PDF", "Merge &selected PDF"};
-    case PDFToolKind::Split: return {"&Split all PDF", "Split &selected PDF"};
-    case PDFToolKind::Extract: return {"&Extract all PDF", "Extract &selected PDF"};
-    case PDFToolKind::Remove: break;
-    }
-    return {"&Remove PDF pages from all PDF files", "Remove PDF pages from &selected PDF files"};
-}
-
-CPDFToolOptionsDialog* makeOptionsDialog(PDFToolKind tool, QWidget* page)
-{
-    switch (tool) {
-    case PDFToolKind::Merge: return new CPDFFileMergerOptionsDialog(page);
-    case PDFToolKind::Split: return new CPDFFileSplitterOptionsDialog(page);
-    case PDFToolKind::Extract: return new CPDFPageExtractorOptionsDialog(page);
-    case PDFToolKind::Remove: break;
-    }
-    return new CPDFPageRemoverOptionsDialog(page);
-}
-
 QPushButton* makeButton(const QString& text, const char* name, QWidget* parent)
 {
     auto* button = new QPushButton(text, parent);
@@ -65,13 +34,13 @@ QPushButton* makeButton(const QString& text, const char* name, QWidget* parent)
 
 } // namespace
 
-CPDFToolPage::CPDFToolPage(PDFToolKind tool, QWidget* parent)
+CPDFToolPage::CPDFToolPage(PDFToolKind tool, Parts parts, QWidget* parent)
     : QWidget(parent)
-    , m_tool(tool)
-    , m_list(IToolSourceList::Make(tool, this))
-    , m_options(makeOptionsDialog(tool, this))
+    , m_tool(PDFToolDescriptor::For(tool))
+    , m_list(parts.MakeList(this))
+    , m_options(parts.MakeOptions(this))
 {
-    setObjectName(PDFToolPageCaption(tool));
+    setObjectName(m_tool.PageCaption);
     BuildLayout();
     connect(m_options, &CPDFToolOptionsDialog::Opened, this, [this] { emit ToolsWindowBusy(true); });
     connect(m_options, &CPDFToolOptionsDialog::Closed, this, [this] { emit ToolsWindowBusy(false); });
@@ -80,6 +49,11 @@ CPDFToolPage::CPDFToolPage(PDFToolKind tool, QWidget* parent)
 }
 
 CPDFToolPage::~CPDFToolPage() = default;
+
+PDFToolKind CPDFToolPage::GetToolKind() const
+{
+    return m_tool.Kind;
+}
 
 void CPDFToolPage::BuildLayout()
 {
@@ -121,7 +95,7 @@ QWidget* CPDFToolPage::MakeDestinationGroup()
     grid->addWidget(new QLabel(QStringLiteral("File Name:"), group), 0, 0);
     m_name = new QLineEdit(group);
     m_name->setObjectName(QStringLiteral("name"));
-    if (m_tool == PDFToolKind::Merge) {
+    if (m_tool.MergesSources) {
         grid->addWidget(m_name, 0, 1);
     } else {
         m_naming = new QComboBox(group);
@@ -149,18 +123,16 @@ QWidget* CPDFToolPage::MakeDestinationGroup()
 
 QLayout* CPDFToolPage::MakeStartRow()
 {
-    const StartTexts texts = startTexts(m_tool);
     QPushButton* options = makeButton(QStringLiteral("&Options"), "options", this);
-    QPushButton* all = makeButton(QString::fromLatin1(texts.all), "startAll", this);
-    QPushButton* selected = makeButton(QString::fromLatin1(texts.selected), "startSelected", this);
+    QPushButton* all = makeButton(m_tool.StartAll, "startAll", this);
+    QPushButton* selected = makeButton(m_tool.StartSelected, "startSelected", this);
     connect(options, &QPushButton::clicked, this, &CPDFToolPage::OnOptions);
     connect(all, &QPushButton::clicked, this, [this] { StartJob(1); });
     connect(selected, &QPushButton::clicked, this, [this] { StartJob(0); });
     auto* row = new QHBoxLayout;
     row->addWidget(options, 0, Qt::AlignBottom);
     row->addStretch();
-    if (m_tool == PDFToolKind::Remove) {
-        // The remover's long texts stand one above the other.
+    if (m_tool.StacksStartButtons) {
         auto* column = new QVBoxLayout;
         column->addWidget(selected);
         column->addWidget(all);
@@ -223,8 +195,8 @@ bool CPDFToolPage::Fail(const QString& text, const QString& caption)
 
 bool CPDFToolPage::ValidateJob()
 {
-    const QString caption = ToolJobResult::ToolCaption(m_tool);
-    const bool merging = m_tool == PDFToolKind::Merge;
+    const QString caption = m_tool.JobCaption;
+    const bool merging = m_tool.MergesSources;
     // The copy is taken first, also when a later check fails.
     if (!merging)
         m_copy = m_options->Committed();
@@ -239,7 +211,7 @@ bool CPDFToolPage::ValidateJob()
         return Fail(text, caption);
     text = CPDFToolJobChecks::CheckFreeSpace(m_destination.Location, sources);
     if (!text.isEmpty())
-        return Fail(text, PDFToolPageCaption(m_tool));
+        return Fail(text, m_tool.PageCaption);
     text = CPDFToolJobChecks::CheckSourcesExist(sources);
     if (text.isEmpty())
         text = CheckPageNumberList();
@@ -248,17 +220,17 @@ bool CPDFToolPage::ValidateJob()
 
 QString CPDFToolPage::CheckPageNumberList() const
 {
-    const bool choosesPages = m_tool == PDFToolKind::Extract || m_tool == PDFToolKind::Remove;
-    if (!choosesPages || m_copy.PageRangeMode != 2 || !CPageNumberListParser::Parse(m_copy.PageNumberList).empty())
+    if (!m_tool.ChoosesPages || m_copy.PageRangeMode != 2
+        || !CPageNumberListParser::Parse(m_copy.PageNumberList).empty())
         return QString();
-    return CPDFToolJobChecks::InvalidPageListText(m_tool == PDFToolKind::Remove);
+    return CPDFToolJobChecks::InvalidPageListText(m_tool.Kind == PDFToolKind::Remove);
 }
 
 void CPDFToolPage::RunProgressDialog()
 {
     emit ToolsWindowBusy(true);
     {
-        CPDFToolProgressDialog dialog(m_tool, window());
+        CPDFToolProgressDialog dialog(m_tool.Kind, window());
         dialog.RunJob(*this, m_allSources);
     }
     emit ToolsWindowBusy(false);
@@ -283,8 +255,7 @@ void CPDFToolPage::OnBrowseDestinationLocation()
 
 void CPDFToolPage::OnSetActive()
 {
-    const bool focusList = m_tool == PDFToolKind::Merge || m_tool == PDFToolKind::Split;
-    if (focusList)
+    if (m_tool.FocusesListWhenShown)
         m_list->Widget()->setFocus(Qt::OtherFocusReason);
 }
 

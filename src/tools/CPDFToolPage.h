@@ -3,21 +3,24 @@
 #include "CPDFToolJobChecks.h"
 #include "engine/base/ToolJobOptions.h"
 #include "engine/tools/IPDFToolPage.h"
+#include "IToolSourceList.h"
 
 #include <QWidget>
 
 #include <memory>
 
 class CPDFToolOptionsDialog;
-class IToolSourceList;
 class QComboBox;
 class QLineEdit;
+struct PDFToolDescriptor;
 
 // One page of the PDF tools window: the frame the merger, the splitter,
 // the page extractor and the page remover share. The page collects its
 // sources in its list, keeps the destination fields and its options
 // dialog, checks a job before it starts and runs it behind its progress
-// dialog. What differs between the tools is taken from the tool's kind.
+// dialog. What differs between the tools is read from the tool's
+// descriptor (PDFToolDescriptor), but for the kinds of its source list and
+// options dialog, which each tool's page class names (Parts).
 //
 // The job reads the page through IPDFToolPage: its chosen sources, and
 // options filled from the last passed check (the destination), the options
@@ -28,11 +31,24 @@ class CPDFToolPage : public QWidget, public IPDFToolPage
     Q_OBJECT
 
 public:
-    CPDFToolPage(PDFToolKind tool, QWidget* parent = nullptr);
+    // The classes of a tool's source list and options dialog, made with
+    // the page as their parent.
+    struct Parts {
+        std::unique_ptr<IToolSourceList> (*MakeList)(QWidget* page);
+        CPDFToolOptionsDialog* (*MakeOptions)(QWidget* page);
+    };
+    template <class List, class Options>
+    static Parts PartsOf()
+    {
+        return {[](QWidget* page) -> std::unique_ptr<IToolSourceList> { return std::make_unique<List>(page); },
+                [](QWidget* page) -> CPDFToolOptionsDialog* { return new Options(page); }};
+    }
+
+    CPDFToolPage(PDFToolKind tool, Parts parts, QWidget* parent = nullptr);
     ~CPDFToolPage() override;
 
     // IPDFToolPage
-    PDFToolKind GetToolKind() const override { return m_tool; }
+    PDFToolKind GetToolKind() const override;
     std::vector<DragDropFileItem> GetSourceItems(bool allItems) const override;
     ToolJobOptions GetToolJobOptions() const override;
 
@@ -77,7 +93,7 @@ private:
     QString CheckPageNumberList() const;
     void RunProgressDialog();
 
-    const PDFToolKind m_tool;
+    const PDFToolDescriptor& m_tool;
     std::unique_ptr<IToolSourceList> m_list;
     CPDFToolOptionsDialog* m_options = nullptr;
     bool m_allSources = true;

@@ -6,10 +6,10 @@
 #include "engine/base/CProgressCoalescer.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/tools/IPDFToolPage.h"
+#include "engine/tools/PDFToolDescriptor.h"
 #include "engine/ui/CDestinationExistsPrompt.h"
 #include "engine/ui/CJobEventLoop.h"
 #include "engine/ui/COwnerPasswordPrompt.h"
-#include "PDFToolTexts.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -26,38 +26,15 @@ std::function<void(CPDFToolProgressDialog&)>& startedHook()
     return hook;
 }
 
-ToolJobResult runDriver(CCreatingDestinationPDFFileDlg& job, PDFToolKind tool, IToolProgressDialog& dialog)
-{
-    switch (tool) {
-    case PDFToolKind::Merge: return job.MergePdfFiles(dialog);
-    case PDFToolKind::Split: return job.SplitPdfFiles(dialog);
-    case PDFToolKind::Extract: return job.ExtractPdfPages(dialog);
-    case PDFToolKind::Remove: break;
-    }
-    return job.RemovePdfPages(dialog);
-}
-
-void setupJob(CCreatingDestinationPDFFileDlg& job, const IPDFToolPage& page)
-{
-    switch (page.GetToolKind()) {
-    case PDFToolKind::Merge: job.SetupMergeJob(page); return;
-    case PDFToolKind::Split: job.SetupSplitJob(page); return;
-    case PDFToolKind::Extract: job.SetupExtractJob(page); return;
-    case PDFToolKind::Remove: break;
-    }
-    job.SetupRemoveJob(page);
-}
-
 } // namespace
 
 CPDFToolProgressDialog::CPDFToolProgressDialog(PDFToolKind tool, QWidget* parent)
     : QDialog(parent)
-    , m_tool(tool)
     , m_codes(ToolJobStateCodes::For(tool))
     , m_state(m_codes.Run, m_codes.Pause)
     , m_progress(new CProgressCoalescer(this))
 {
-    setWindowTitle(PDFToolPageCaption(tool));
+    setWindowTitle(PDFToolDescriptor::For(tool).PageCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
 }
@@ -110,7 +87,7 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
     job.SetOwnerPasswordPrompt(&passwordPrompt);
     job.SetDestinationExistsPrompt(&existsPrompt);
     job.SetSourceSelection(allSources ? 1 : 0);
-    setupJob(job, page);
+    job.SetupToolJob(page);
 
     CJobEventLoop loop([this] { OnCancel(); });
     m_loop = &loop;
@@ -120,7 +97,7 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
     // What the worker shows, and its questions, wait in the GUI thread's
     // queue until the loop below serves them.
     std::thread worker([&] {
-        result = runDriver(job, m_tool, *this);
+        result = job.RunToolJob(*this);
         if (result.End != ToolJobResult::Ending::Cancelled)
             Ask(result.ClosingMessage());
         QMetaObject::invokeMethod(

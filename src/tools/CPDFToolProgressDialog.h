@@ -63,7 +63,6 @@ private:
     void BuildLayout();
     void Finish();
 
-    const PDFToolKind m_tool;
     const ToolJobStateCodes m_codes;
     CJobState m_state;
     CJobEventLoop* m_loop = nullptr;

@@ -1,25 +1,15 @@
 #include "CPDFToolSourceList.h"
 
 #include "CFileListModel.h"
+#include "engine/tools/PDFToolDescriptor.h"
 
 CPDFToolSourceList::CPDFToolSourceList(PDFToolKind tool, QWidget* parent)
-    : CFileListView(CFileListConfig::PdfToolList(ListName(tool), SortStateOf(tool)), parent)
+    : CFileListView(CFileListConfig::PdfToolList(PDFToolDescriptor::For(tool).ListName, SortStateOf(tool)), parent)
 {
     connect(this, &CFileListView::buildRequested, this, [this](bool allItems) {
         if (m_start)
             m_start(allItems ? 1 : 0);
     });
-}
-
-QString CPDFToolSourceList::ListName(PDFToolKind tool)
-{
-    switch (tool) {
-    case PDFToolKind::Merge: return QStringLiteral("CDragDropFileListViewForPDFMerger");
-    case PDFToolKind::Split: return QStringLiteral("CDragDropFileListViewForPDFSplitter");
-    case PDFToolKind::Extract: return QStringLiteral("CDragDropFileListViewForPDFPageExtractor");
-    case PDFToolKind::Remove: break;
-    }
-    return QStringLiteral("CDragDropFileListViewForPDFPageRemover");
 }
 
 FileListSortState& CPDFToolSourceList::SortStateOf(PDFToolKind tool)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFileListView.h"
+#include "engine/base/ToolJobOptions.h"
 #include "IToolSourceList.h"
 
 // The source list of a PDF tool's page: the list design in the PDF tools'
@@ -14,8 +15,6 @@ class CPDFToolSourceList : public CFileListView, public IToolSourceList
 public:
     CPDFToolSourceList(PDFToolKind tool, QWidget* parent);
 
-    // The object name of the tool's list ("CDragDropFileListViewForPDFMerger", ...).
-    static QString ListName(PDFToolKind tool);
     // The sort state each kind of list shares for the run.
     static FileListSortState& SortStateOf(PDFToolKind tool);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CPDFFileMergerOptionsDialog.h"
 #include "CPDFToolPage.h"
+#include "CPDFToolSourceList.h"
 
 // The merger's page, "PDF Merger": joins the chosen sources into one file,
 // in list order.
@@ -8,7 +10,8 @@ class CPDFToolsPDFFileMergerPropertyPage : public CPDFToolPage
 {
 public:
     explicit CPDFToolsPDFFileMergerPropertyPage(QWidget* parent = nullptr)
-        : CPDFToolPage(PDFToolKind::Merge, parent)
+        : CPDFToolPage(PDFToolKind::Merge, PartsOf<CDragDropFileListViewForPDFMerger, CPDFFileMergerOptionsDialog>(),
+                       parent)
     {
     }
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CPDFFileSplitterOptionsDialog.h"
 #include "CPDFToolPage.h"
+#include "CPDFToolSourceList.h"
 
 // The splitter's page, "PDF Splitter": cuts every chosen source into
 // numbered parts.
@@ -8,7 +10,8 @@ class CPDFToolsPDFFileSplitterPropertyPage : public CPDFToolPage
 {
 public:
     explicit CPDFToolsPDFFileSplitterPropertyPage(QWidget* parent = nullptr)
-        : CPDFToolPage(PDFToolKind::Split, parent)
+        : CPDFToolPage(PDFToolKind::Split,
+                       PartsOf<CDragDropFileListViewForPDFSplitter, CPDFFileSplitterOptionsDialog>(), parent)
     {
     }
 };

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "CPageChoicesOptionsDialog.h"
 #include "CPDFToolPage.h"
+#include "CPDFToolSourceList.h"
 
 // The page remover's page, "PDF Page Remover": writes every source again
 // without the chosen pages.
@@ -8,7 +10,8 @@ class CPDFToolsPDFPageRemoverPropertyPage : public CPDFToolPage
 {
 public:
     explicit CPDFToolsPDFPageRemoverPropertyPage(QWidget* parent = nullptr)
-        : CPDFToolPage(PDFToolKind::Remove, parent)
+        : CPDFToolPage(PDFToolKind::Remove,
+                       PartsOf<CDragDropFileListViewForPDFPageRemover, CPDFPageRemoverOptionsDialog>(), parent)
     {
     }
 };

@@ -6,7 +6,7 @@
 #include "CPDFToolsPDFPageExtractorPropertyPage.h"
 #include "CPDFToolsPDFPageRemoverPropertyPage.h"
 #include "CProfileStore.h"
-#include "PDFToolTexts.h"
+#include "engine/tools/PDFToolDescriptor.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -66,7 +66,7 @@ CPDFToolsPropertySheet::~CPDFToolsPropertySheet() = default;
 
 void CPDFToolsPropertySheet::AddToolPage(CPDFToolPage* page)
 {
-    m_tabs->addTab(page, PDFToolPageCaption(page->GetToolKind()));
+    m_tabs->addTab(page, PDFToolDescriptor::For(page->GetToolKind()).PageCaption);
     connect(page, &CPDFToolPage::ToolsWindowBusy, this, [this](bool busy) { SetToolsEnabled(!busy); });
 }
 

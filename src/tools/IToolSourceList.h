@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/base/ToolJobOptions.h"
 #include "engine/sources/DragDropFileItem.h"
+#include "ListCommandIds.h"
 
 #include <functional>
 #include <memory>
@@ -19,13 +19,13 @@ class IToolSourceList
 public:
     // The list commands the page's buttons send.
     enum Command {
-        AddFiles = 1266,
-        AddFolders = 1268,
-        MoveUp = 1262,
-        MoveDown = 1264,
-        Remove = 1258,
-        StartAll = 32786,
-        StartSelected = 32788,
+        AddFiles = ListCmd::AddFiles,
+        AddFolders = ListCmd::AddFolders,
+        MoveUp = ListCmd::MoveUp,
+        MoveDown = ListCmd::MoveDown,
+        Remove = ListCmd::Remove,
+        StartAll = ListCmd::BuildAll,
+        StartSelected = ListCmd::BuildSelected,
     };
 
     virtual ~IToolSourceList() = default;
@@ -41,7 +41,4 @@ public:
     virtual bool TakeDrop(QDropEvent* event) = 0;
     // The list's commands StartAll and StartSelected call `start` with 1 or 0.
     virtual void SetStartJobHandler(std::function<void(int allSources)> start) = 0;
-
-    // The source list of a tool's page (CPDFToolSourceList).
-    static std::unique_ptr<IToolSourceList> Make(PDFToolKind tool, QWidget* parent);
 };

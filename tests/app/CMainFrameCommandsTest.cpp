@@ -280,8 +280,8 @@ TEST_F(CMainFrameCommandsTest, DeactivationRemembersTheListThatHadTheFocus)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     for (const auto& [list, expected] :
-         {std::pair{static_cast<CPaneView*>(frame.GetDragDropFileListView()), int(CMainFrame::DragDropFileList)},
-          std::pair{static_cast<CPaneView*>(frame.GetRightFileListView()), int(CMainFrame::ExplorerFileList)}}) {
+         {std::pair{static_cast<CPaneView*>(frame.GetDragDropFileListView()), int(ActiveFileListDragDrop)},
+          std::pair{static_cast<CPaneView*>(frame.GetRightFileListView()), int(ActiveFileListExplorer)}}) {
         QApplication::setActiveWindow(&frame);
         list->ListControl()->setFocus();
         QApplication::setActiveWindow(&other);

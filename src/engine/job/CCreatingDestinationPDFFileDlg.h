@@ -132,7 +132,10 @@ public:
     // chosen sources (all or the selected, by SetSourceSelection) and its
     // options; false when none is chosen. The driver then runs the whole
     // job on the tool's worker thread, reaching the user through `dialog`,
-    // and says how it ended for the closing message.
+    // and says how it ended for the closing message. The tool is the page's;
+    // the named forms are the same calls.
+    bool SetupToolJob(const IPDFToolPage& page);
+    ToolJobResult RunToolJob(IToolProgressDialog& dialog);
     bool SetupMergeJob(const IPDFToolPage& page) { return SetupToolJob(page); }
     bool SetupSplitJob(const IPDFToolPage& page) { return SetupToolJob(page); }
     bool SetupExtractJob(const IPDFToolPage& page) { return SetupToolJob(page); }
@@ -165,9 +168,6 @@ private:
     // A closing message, with the names the job could not take added.
     void ShowClosingMessage(const QString& text, MessageIcon icon);
     void LeaveOutMissingListSources();
-
-    bool SetupToolJob(const IPDFToolPage& page);
-    ToolJobResult RunToolJob(IToolProgressDialog& dialog);
 
     enum class OpenStep { Opened, Skipped, Stop };
     void BuildSources(PDFBuildSettings& settings, QString& destinationName);

@@ -2,17 +2,15 @@
 
 #include "engine/base/CProgressText.h"
 #include "engine/compose/CDestinationDocument.h"
-#include "engine/compose/CJobSettingsLoader.h"
 #include "engine/compose/CLibraryErrorText.h"
 #include "engine/compose/CPagePlacer.h"
 #include "engine/naming/CDestinationNames.h"
-#include "engine/settings/CJobSettingsDefaults.h"
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/sources/CJobSources.h"
 #include "engine/sources/CPdfFileInfoReader.h"
 #include "engine/sources/CSourcePdfOpener.h"
 #include "engine/tools/IToolProgressDialog.h"
-#include "engine/tools/ToolJobState.h"
+#include "engine/tools/PDFToolDescriptor.h"
 #include "LocalFileName.h"
 #include "PdfLib.h"
 
@@ -20,22 +18,18 @@
 
 #include <algorithm>
 
-namespace {
-
-} // namespace
-
 CToolJobDriver::CToolJobDriver(PDFToolKind tool, const ToolJobOptions& options,
                                const std::vector<DragDropFileItem>& sources, IToolProgressDialog& dialog,
                                CSourcePdfOpener& opener, IDestinationExistsPrompt* existsPrompt)
-    : m_tool(tool)
+    : m_tool(PDFToolDescriptor::For(tool))
     , m_options(options)
     , m_sources(sources)
     , m_dialog(dialog)
     , m_opener(opener)
     , m_policy(CDestinationExistsPolicy::ToolJob, ExistsAskNewName, CJobSources::SourcePaths(sources), true,
                existsPrompt)
-    , m_cancelCode(ToolJobStateCodes::For(tool).Cancel)
-    , m_caption(ToolJobResult::ToolCaption(tool))
+    , m_cancelCode(m_tool.Codes.Cancel)
+    , m_caption(m_tool.JobCaption)
 {
     m_result.Tool = tool;
     m_result.SourceCount = static_cast<int>(sources.size());
@@ -45,13 +39,11 @@ CToolJobDriver::~CToolJobDriver() = default;
 
 ToolJobResult CToolJobDriver::Run()
 {
-    m_opener.Reset(m_options.OwnerPassword, m_options.OwnerPasswordMode == 1,
-                   m_tool == PDFToolKind::Merge ? CSourcePdfOpener::RetryRule::WhenPasswordForAll
-                                                : CSourcePdfOpener::RetryRule::WhenRemembered);
+    m_opener.Reset(m_options.OwnerPassword, m_options.OwnerPasswordMode == 1, m_tool.PasswordRetry);
     m_policy.ResetRememberedExistsChoice();
     m_dialog.SetFileRange(m_result.SourceCount);
     LoadSettings();
-    if (m_tool == PDFToolKind::Merge) {
+    if (m_tool.MergesSources) {
         MergeSources();
     } else {
         for (int i = 0;
@@ -72,25 +64,7 @@ ToolJobResult CToolJobDriver::Run()
 void CToolJobDriver::LoadSettings()
 {
     m_settings = std::make_unique<PDFBuildSettings>();
-    PDFBuildSettings& s = *m_settings;
-    switch (m_tool) {
-    case PDFToolKind::Merge:
-        CJobSettingsDefaults::SetDefaultMergeSettings(s);
-        CJobSettingsLoader::LoadMergeSettings(s);
-        break;
-    case PDFToolKind::Split:
-        CJobSettingsDefaults::SetDefaultSplitSettings(s);
-        CJobSettingsLoader::LoadSplitSettings(s);
-        break;
-    case PDFToolKind::Extract:
-        CJobSettingsDefaults::SetDefaultExtractSettings(s);
-        CJobSettingsLoader::LoadExtractSettings(s, m_options);
-        break;
-    case PDFToolKind::Remove:
-        CJobSettingsDefaults::SetDefaultRemoveSettings(s);
-        CJobSettingsLoader::LoadRemoveSettings(s, m_options);
-        break;
-    }
+    m_tool.LoadSettings(*m_settings, m_options);
 }
 
 bool CToolJobDriver::IsCancelled()
@@ -100,33 +74,24 @@ bool CToolJobDriver::IsCancelled()
 
 bool CToolJobDriver::OnePartPerPage() const
 {
-    return m_tool == PDFToolKind::Split || (m_tool == PDFToolKind::Extract && m_settings->AllPagesToOneFile == 0);
+    return m_tool.CutsIntoParts(*m_settings);
 }
 
 CPageList::Pages CToolJobDriver::BuildPageList(int pageCount)
 {
-    PDFBuildSettings& s = *m_settings;
-    switch (m_tool) {
-    case PDFToolKind::Merge: return CPageList::BuildPageListForMerge(s, pageCount);
-    case PDFToolKind::Split: return CPageList::BuildPageListForSplit(s, pageCount);
-    case PDFToolKind::Extract: return CPageList::BuildPageListForExtract(s, pageCount);
-    case PDFToolKind::Remove: break;
-    }
-    return CPageList::BuildPageListForRemove(s, pageCount);
+    return m_tool.BuildPageList(*m_settings, pageCount);
 }
 
 QString CToolJobDriver::ReduceDestinationName(int i) const
 {
     const DragDropFileItem& item = m_sources.at(static_cast<size_t>(i));
-    return m_tool == PDFToolKind::Remove ? CDestinationNames::MakeRemoveDestinationName(m_options, item)
-                                         : CDestinationNames::MakeExtractDestinationName(m_options, item);
+    return m_tool.DestinationName(m_options, item);
 }
 
 QString CToolJobDriver::PartDestinationName(int i, int part) const
 {
     const DragDropFileItem& item = m_sources.at(static_cast<size_t>(i));
-    return m_tool == PDFToolKind::Split ? CDestinationNames::MakeSplitDestinationName(m_options, item, part)
-                                        : CDestinationNames::MakeExtractPartDestinationName(m_options, item, part);
+    return m_tool.PartDestinationName(m_options, item, part);
 }
 
 // ---------------------------------------------------------------------------
@@ -172,11 +137,10 @@ bool CToolJobDriver::SplitSource(int i)
     // passed over before any destination is begun for it.
     if (!CPdfFileInfoReader::GetPdfPageCount(path, pageCount, m_opener, *this))
         return false;
-    if (m_tool == PDFToolKind::Split)
-        CJobSettingsLoader::LoadSplitRange(*m_settings, m_options, pageCount);
+    if (m_tool.LoadSourceRange)
+        m_tool.LoadSourceRange(*m_settings, m_options, pageCount);
     const CPageList::Pages list = BuildPageList(pageCount);
-    const size_t perPart =
-        m_tool == PDFToolKind::Split ? static_cast<size_t>(std::max(m_options.GetPagesPerPart(pageCount), 1)) : 1;
+    const size_t perPart = m_tool.PagesPerPart ? static_cast<size_t>(m_tool.PagesPerPart(m_options, pageCount)) : 1;
     m_dialog.SetPageRange(static_cast<int>(list.size()));
     ShowPageProgress(0, list.size());
     int written = 0;

@@ -15,6 +15,7 @@ class CSourcePdfOpener;
 class PdfLibError;
 class IToolProgressDialog;
 struct PDFBuildSettings;
+struct PDFToolDescriptor;
 
 // Runs one job of a PDF tool on the caller's (worker) thread: merge all
 // sources into one file, split each into parts, extract pages (all into one
@@ -79,7 +80,7 @@ private:
     // nothing for a cancel.
     void ReportError(const PdfLibError& error, const QString& path);
 
-    const PDFToolKind m_tool;
+    const PDFToolDescriptor& m_tool;
     const ToolJobOptions m_options;
     const std::vector<DragDropFileItem> m_sources;
     IToolProgressDialog& m_dialog;

@@ -1,38 +1,16 @@
 #include "engine/tools/ToolJobResult.h"
 
-namespace {
-
-struct ToolTexts {
-    const char* caption;
-    const char* activity; // what the job does, as the start of a sentence
-    const char* success;
-};
-
-ToolTexts textsFor(PDFToolKind tool)
-{
-    switch (tool) {
-    case PDFToolKind::Merge:
-        return {"PDF File Merger", "Merging source PDF files", "Merging source PDF files successful!"};
-    case PDFToolKind::Split:
-        return {"PDF File Splitter", "Splitting source PDF files", "Splitting source PDF files successful!"};
-    case PDFToolKind::Extract:
-        return {"PDF Page Extractor", "Extracting source PDF pages", "Extracting source PDF pages successful!"};
-    case PDFToolKind::Remove: break;
-    }
-    return {"PDF Page Remover", "Removing PDF pages", "Removing PDF pages successful!"};
-}
-
-} // namespace
+#include "engine/tools/PDFToolDescriptor.h"
 
 QString ToolJobResult::ToolCaption(PDFToolKind tool)
 {
-    return QString::fromLatin1(textsFor(tool).caption);
+    return PDFToolDescriptor::For(tool).JobCaption;
 }
 
 MessageRequest ToolJobResult::ClosingMessage() const
 {
-    const ToolTexts texts = textsFor(Tool);
-    const QString activity = QString::fromLatin1(texts.activity);
+    const PDFToolDescriptor& tool = PDFToolDescriptor::For(Tool);
+    const QString activity = tool.Activity;
     const QString processed =
         QStringLiteral("\n%1 of %2 source PDF files have been processed.").arg(ConvertedCount).arg(SourceCount);
     MessageRequest request;
@@ -47,7 +25,7 @@ MessageRequest ToolJobResult::ClosingMessage() const
     else if (ConvertedCount == 0)
         request.text = QStringLiteral("No destination PDF file has been written.") + processed;
     else {
-        request.text = QString::fromLatin1(texts.success);
+        request.text = tool.Success;
         request.icon = MessageIcon::Information;
     }
     return request;

@@ -25,14 +25,6 @@ struct ToolJobStateCodes {
     int Run;
     int Pause;
 
-    static constexpr ToolJobStateCodes For(PDFToolKind tool)
-    {
-        switch (tool) {
-        case PDFToolKind::Merge: return {MergerCancel, MergerRun, MergerPause};
-        case PDFToolKind::Split: return {SplitterCancel, SplitterRun, SplitterPause};
-        case PDFToolKind::Extract: return {ExtractorCancel, ExtractorRun, ExtractorPause};
-        case PDFToolKind::Remove: break;
-        }
-        return {RemoverCancel, RemoverRun, RemoverPause};
-    }
+    // The tool's codes, as its descriptor (PDFToolDescriptor) gives them.
+    static ToolJobStateCodes For(PDFToolKind tool);
 };
