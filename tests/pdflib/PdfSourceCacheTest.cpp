@@ -98,7 +98,7 @@ TEST(PdfSourceCacheTest, PartsOfALongSourceGetTheirPagesAcrossNewParses)
     TempDir dir;
     const QString source = dir.filePath("long.pdf");
     const int pages = 1050;
-    const auto sizeOf = [](int page) { return QSizeF(100 + page % 100, 100 + page / 100); };
+    const auto sizeOf = [](int page) { return QSizeF(100 + page % 100, 100 + int(page / 100)); };
     QList<QSizeF> sizes;
     for (int page = 1; page <= pages; ++page)
         sizes.append(sizeOf(page));
