@@ -5,15 +5,19 @@
 // median wall time, peak memory and output size of each tool and the
 // ratios to qpdf. Each tool runs as a child process under /usr/bin/time.
 // Targets: time at or below qpdf's, output at most 1.05 times qpdf's, peak
-// memory at most 64 MB, and at the default sizes within 2 times mutool's
-// time; the exit status is 2 when one is missed. `--files 0` or
-// `--split-pages 0` leaves that half out. BENCH_BEFORE names another build
+// memory at most 64 MB (the job and the window), and at most mutool's time
+// from 10,000 pages up (1.25 times it below); the exit status is 2 when one
+// is missed. `--files` and `--split-pages` take a list of sizes (50,500);
+// `--all-sizes` runs merges of 50, 100, 500 and 1,000 files and splits of 1,000
+// and 10,000 pages; `--files 0` or `--split-pages 0` leaves that half out.
+// Each peak is also printed against the same row's at a tenth of the size,
+// when that size ran too. BENCH_BEFORE names another build
 // of this program, run as one more peer ("before") to compare two builds.
 // The row "window" runs the same job through the tools' progress dialog
 // (its worker, its progress and its closing message, offscreen, as the
 // window tests drive it); its target is at most 1.1 times the job's time.
 //
-//   merge_split [--files N] [--pages N] [--split-pages N] [--runs N] [--work DIR]
+//   merge_split [--files N,...] [--pages N] [--split-pages N,...] [--all-sizes] [--runs N] [--work DIR]
 //   merge_split --merge OUT.pdf SOURCE...     (ours alone, used by the above)
 //   merge_split --split OUTDIR SOURCE.pdf     (ours alone)
 //   merge_split --window-merge OUT.pdf SOURCE...  (ours through the dialog)
@@ -33,9 +37,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -198,26 +204,71 @@ void printRuns(const char* title, const bench::Rounds& rounds)
 }
 
 // The targets: at or below qpdf's time, output at most 1.05 times qpdf's,
-// peak memory at most 64 MB, and (`againstMutool`) within 2 times mutool's
-// time. Prints each and gives whether all are met.
-bool meetsTargets(const char* title, const bench::Rounds& rounds, bool againstMutool)
+// peak memory at most 64 MB (the job and the window), at most `mutoolFactor`
+// times mutool's time (the job and the window) and the window at most 1.1
+// times the job's time. Prints each and gives whether all are met.
+bool meetsTargets(const char* title, const bench::Rounds& rounds, double mutoolFactor)
 {
     const bench::Run& ours = rounds.median[0];
     const bench::Run& qpdf = rounds.median[1];
     const bench::Run& mutool = rounds.median[3];
+    const bench::Run& window = rounds.median[4];
     const bool fast = ours.ok && (!qpdf.ok || ours.seconds <= qpdf.seconds);
     const bool small = ours.ok && (!qpdf.ok || double(ours.outputBytes) <= 1.05 * double(qpdf.outputBytes));
-    const bool lean = ours.ok && ours.peakMB <= 64;
-    const bool nearMutool = !againstMutool || (ours.ok && (!mutool.ok || ours.seconds <= 2 * mutool.seconds));
-    const bench::Run& window = rounds.median[4];
+    const bool lean = ours.ok && window.ok && ours.peakMB <= 64 && window.peakMB <= 64;
+    const auto nearMutool = [&](const bench::Run& run) {
+        return run.ok && (!mutool.ok || run.seconds <= mutoolFactor * mutool.seconds);
+    };
     const bool windowNearJob = ours.ok && window.ok && window.seconds <= 1.1 * ours.seconds;
-    std::printf("targets, %s: time <= qpdf's %s; size <= 1.05x qpdf's %s; peak <= 64 MB %s", title, fast ? "yes" : "NO",
-                small ? "yes" : "NO", lean ? "yes" : "NO");
-    if (againstMutool)
-        std::printf("; time <= 2x mutool's %s", nearMutool ? "yes" : "NO");
+    std::printf("targets, %s: time <= qpdf's %s; size <= 1.05x qpdf's %s; peak <= 64 MB %s (job %.1f, window %.1f)",
+                title, fast ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO", ours.peakMB, window.peakMB);
+    std::printf("; time <= %.2fx mutool's: job %s, window %s", mutoolFactor, nearMutool(ours) ? "yes" : "NO",
+                nearMutool(window) ? "yes" : "NO");
     std::printf("; window <= 1.1x the job's time %s (%.2fx)\n", windowNearJob ? "yes" : "NO",
                 ours.ok && window.ok ? window.seconds / ours.seconds : 0.0);
-    return fast && small && lean && nearMutool && windowNearJob;
+    return fast && small && lean && nearMutool(ours) && nearMutool(window) && windowNearJob;
+}
+
+// From 10,000 pages up ours takes at most mutool's time; below, where
+// loading the libraries is most of the run, 1.25 times it.
+double mutoolFactor(long long pages)
+{
+    return pages >= 10000 ? 1.0 : 1.25;
+}
+
+// Peaks of the job and the window by size, printed against the same rows
+// at a tenth of the size.
+struct Peaks {
+    std::map<long long, std::pair<double, double>> bySize;
+
+    void add(const char* title, long long size, const bench::Rounds& rounds)
+    {
+        const double job = rounds.median[0].peakMB;
+        const double window = rounds.median[4].peakMB;
+        bySize[size] = {job, window};
+        if (size % 10 != 0)
+            return;
+        const auto tenth = bySize.find(size / 10);
+        if (tenth == bySize.end())
+            return;
+        std::printf("peak memory, %s against a tenth of its size: job %.1f MB (%+.1f), window %.1f MB (%+.1f)\n",
+                    title, job, job - tenth->second.first, window, window - tenth->second.second);
+    }
+};
+
+std::vector<int> sizeList(const char* text)
+{
+    std::vector<int> sizes;
+    for (const char* item = text; *item;) {
+        char* end = nullptr;
+        const long value = std::strtol(item, &end, 10);
+        if (end == item)
+            break;
+        if (value > 0)
+            sizes.push_back(int(value));
+        item = *end == ',' ? end + 1 : end;
+    }
+    return sizes;
 }
 
 bench::Rounds runMerge(const fs::path& work, const std::vector<std::string>& sources, long long pages, int times)
@@ -290,23 +341,31 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "--window-split") == 0)
         return runInWindow(argc, argv, PDFToolKind::Split, argv[2], {argv[3]});
 
-    int files = 50;
+    std::vector<int> fileCounts{50};
     int pages = 20;
-    int splitPages = 1000;
+    std::vector<int> splitSizes{1000};
     int times = 3;
     fs::path work;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--all-sizes") == 0) {
+            fileCounts = {50, 100, 500, 1000};
+            splitSizes = {1000, 10000};
+            continue;
+        }
+        if (i + 1 == argc)
+            break;
         if (std::strcmp(argv[i], "--files") == 0)
-            files = std::max(0, std::atoi(argv[i + 1]));
+            fileCounts = sizeList(argv[++i]);
         else if (std::strcmp(argv[i], "--pages") == 0)
-            pages = std::max(1, std::atoi(argv[i + 1]));
+            pages = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--split-pages") == 0)
-            splitPages = std::max(0, std::atoi(argv[i + 1]));
+            splitSizes = sizeList(argv[++i]);
         else if (std::strcmp(argv[i], "--work") == 0)
-            work = argv[i + 1];
+            work = argv[++i];
         else if (std::strcmp(argv[i], "--runs") == 0)
-            times = std::max(1, std::atoi(argv[i + 1]));
+            times = std::max(1, std::atoi(argv[++i]));
     }
+    const int files = fileCounts.empty() ? 0 : *std::max_element(fileCounts.begin(), fileCounts.end());
     const bool ownWork = work.empty();
     if (ownWork) {
         char pattern[] = "/tmp/merge_split-XXXXXX";
@@ -321,21 +380,32 @@ int main(int argc, char** argv)
             return 1;
         sources.push_back(path.string());
     }
-    const fs::path big = work / ("big" + std::to_string(splitPages) + ".pdf");
-    if (splitPages > 0 && !fs::exists(big) && !writeTextPdf(big, splitPages, 0))
-        return 1;
-    std::printf("merge: %d files of %d pages; split: one file of %d pages (%.1f MB); in %s; %d interleaved rounds\n\n",
-                files, pages, splitPages, splitPages > 0 ? double(fs::file_size(big)) / 1e6 : 0.0, work.c_str(), times);
     bool ok = true;
-    if (files > 0) {
-        const bench::Rounds merge = runMerge(work, sources, static_cast<long long>(files) * pages, times);
-        printRuns("merge", merge);
-        ok = meetsTargets("merge", merge, files == 50 && pages == 20) && ok;
+    Peaks mergePeaks;
+    for (const int count : fileCounts) {
+        const std::vector<std::string> merged(sources.begin(), sources.begin() + count);
+        const long long total = static_cast<long long>(count) * pages;
+        std::printf("merge: %d files of %d pages; in %s; %d interleaved rounds\n\n", count, pages, work.c_str(), times);
+        const bench::Rounds merge = runMerge(work, merged, total, times);
+        const std::string title = "merge " + std::to_string(count) + " x " + std::to_string(pages);
+        printRuns(title.c_str(), merge);
+        ok = meetsTargets(title.c_str(), merge, mutoolFactor(total)) && ok;
+        mergePeaks.add(title.c_str(), count, merge);
+        std::printf("\n");
     }
-    if (splitPages > 0) {
+    Peaks splitPeaks;
+    for (const int splitPages : splitSizes) {
+        const fs::path big = work / ("big" + std::to_string(splitPages) + ".pdf");
+        if (!fs::exists(big) && !writeTextPdf(big, splitPages, 0))
+            return 1;
+        std::printf("split: one file of %d pages (%.1f MB); in %s; %d interleaved rounds\n\n", splitPages,
+                    double(fs::file_size(big)) / 1e6, work.c_str(), times);
         const bench::Rounds split = runSplit(work, big, splitPages, times);
-        printRuns("split into single pages", split);
-        ok = meetsTargets("split", split, splitPages == 1000) && ok;
+        const std::string title = "split " + std::to_string(splitPages) + " into single pages";
+        printRuns(title.c_str(), split);
+        ok = meetsTargets(title.c_str(), split, mutoolFactor(splitPages)) && ok;
+        splitPeaks.add(title.c_str(), splitPages, split);
+        std::printf("\n");
     }
     if (ownWork)
         fs::remove_all(work);

@@ -112,16 +112,52 @@ std::vector<std::string> passwordForms(const std::string& password)
     return forms;
 }
 
+std::unique_ptr<QPDF> parsedFile(const std::shared_ptr<PdfSourceFile>& file, const std::string& password)
+{
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setLogger(pdfSilentLogger());
+    pdf->setSuppressWarnings(true);
+    pdf->setAttemptRecovery(true);
+    pdf->processInputSource(file, password.c_str());
+    return pdf;
+}
+
 std::unique_ptr<PdfParsedSource> parse(const std::string& path, const std::string& password)
 {
     auto source = std::make_unique<PdfParsedSource>();
     source->file = std::make_shared<PdfSourceFile>(path);
-    source->pdf = std::make_unique<QPDF>();
-    source->pdf->setLogger(pdfSilentLogger());
-    source->pdf->setSuppressWarnings(true);
-    source->pdf->setAttemptRecovery(true);
-    source->pdf->processInputSource(source->file, password.c_str());
+    source->pdf = parsedFile(source->file, password);
+    source->passwordForm = password;
     return source;
+}
+
+// A source whose pages were read this many times since it was parsed is
+// parsed again before the next document takes it.
+constexpr std::size_t kPagesReadBeforeRenewal = 1000;
+
+// qpdf keeps every object it has read as long as the parse lives: a source
+// whose pages go to one document after another (a split) would hold all of
+// them by its last part, and its page tree holds every page once walked.
+// Parsed again from the same open file, it holds its cross-reference table
+// and its pages as references not yet read. A page written inside its
+// parent's /Kids has no number to find it by: such a source is kept.
+void renew(PdfParsedSource& parsed)
+{
+    std::vector<QPDFObjGen> pages;
+    pages.reserve(parsed.pages.size());
+    for (const QPDFObjectHandle& page : parsed.pages) {
+        if (!page.isIndirect())
+            return;
+        pages.push_back(page.getObjGen());
+    }
+    // The pages refer to the parse; they go first.
+    parsed.pages.clear();
+    parsed.pdf.reset();
+    parsed.pdf = parsedFile(parsed.file, parsed.passwordForm);
+    parsed.pages.reserve(pages.size());
+    for (const QPDFObjGen& page : pages)
+        parsed.pages.push_back(parsed.pdf->getObject(page));
+    parsed.pagesRead = 0;
 }
 
 std::unique_ptr<PdfParsedSource> openWithPassword(const std::string& path, const std::string& password)
@@ -495,6 +531,8 @@ int PdfImport::open(const std::string& filename, const char* optlist)
     try {
         if (!source->parsed)
             source->parsed = parseSource(filename, password, stamp);
+        else if (source->parsed->pagesRead >= kPagesReadBeforeRenewal)
+            renew(*source->parsed);
         source->parsed->file->setPool(&m_openFiles);
         QPDF& pdf = *source->parsed->pdf;
         // Pages of a protected file are imported with the owner password, or
@@ -524,9 +562,16 @@ std::unique_ptr<PdfParsedSource> PdfImport::parseSource(const std::string& filen
     parsed->path = filename;
     parsed->password = password;
     parsed->stamp = stamp;
-    PdfPageTree tree = pdfReadPageTree(*parsed->pdf, filename);
+    PdfParsedSource& source = *parsed;
+    const auto parseAgain = [&source]() -> QPDF& {
+        source.pdf.reset();
+        source.pdf = parsedFile(source.file, source.passwordForm);
+        return *source.pdf;
+    };
+    PdfPageTree tree = pdfReadPageTree(*parsed->pdf, filename, parseAgain, kPagesReadBeforeRenewal);
     parsed->pages = std::move(tree.pages);
     parsed->pageTree = std::move(tree.nodes);
+    parsed->pagesRead = tree.pagesRead;
     parsed->version = parsed->pdf->getPDFVersion();
     return parsed;
 }
@@ -599,6 +644,7 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
         if (found == s.pages.end()) {
             if (!s.copier)
                 s.copier = makeCopier(s);
+            ++s.parsed->pagesRead;
             found = s.pages
                         .emplace(pageNumber, copyPage(m_document, *s.copier, pages[size_t(pageNumber - 1)],
                                                       s.usedContents, s.path, pageNumber))

@@ -29,6 +29,7 @@ struct PdfParsedSource {
 
     std::string path;
     std::string password; // as given to PDF_open_pdi
+    std::string passwordForm; // the form of it that opened the file
     std::string stamp; // PdfInputFile::stampOf when it was parsed
     std::shared_ptr<PdfSourceFile> file;
     std::unique_ptr<QPDF> pdf;
@@ -36,6 +37,9 @@ struct PdfParsedSource {
     std::set<QPDFObjGen> pageTree; // the nodes of its page tree
     std::string version;
     PdfObjectTexts texts; // of objects copied from it
+    // Pages whose objects qpdf has read since the file was parsed: it keeps
+    // every object it reads until the parse goes.
+    std::size_t pagesRead = 0;
 };
 
 class PdfSourceCache

@@ -90,6 +90,35 @@ TEST(PdfSourceCacheTest, DocumentsSharingASourceEachGetTheirPage)
     }
 }
 
+// A long source split part by part is parsed again as its pages are read
+// (its page tree walk too), so that memory stays flat: each part must still
+// get its own page, before, across and after each new parse.
+TEST(PdfSourceCacheTest, PartsOfALongSourceGetTheirPagesAcrossNewParses)
+{
+    TempDir dir;
+    const QString source = dir.filePath("long.pdf");
+    const int pages = 1050;
+    const auto sizeOf = [](int page) { return QSizeF(100 + page % 100, 100 + int(page / 100)); };
+    QList<QSizeF> sizes;
+    for (int page = 1; page <= pages; ++page)
+        sizes.append(sizeOf(page));
+    ASSERT_TRUE(ImageFixtures::writePdf(source, sizes));
+    const auto cache = PDF_new_source_cache(2);
+    const QList<int> checked{1, 999, 1000, 1001, 1002, pages};
+    for (int page = 1; page <= pages; ++page) {
+        const QString out = dir.filePath(checked.contains(page) ? QStringLiteral("part-%1.pdf").arg(page)
+                                                                : QStringLiteral("part.pdf"));
+        ASSERT_EQ(importOnePage(cache, source, page, out), 1) << page;
+    }
+    for (const int page : checked) {
+        const QString out = dir.filePath(QStringLiteral("part-%1.pdf").arg(page));
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+        EXPECT_EQ(PdfCheck::pageSizes(out), QList<QSizeF>{sizeOf(page)}) << page;
+        EXPECT_TRUE(PdfCheck::text(out).contains(QStringLiteral("Page %1").arg(page))) << page;
+    }
+}
+
 // Guards against a stale parse: a source replaced between two documents is
 // read again, even when its size stays the same.
 TEST(PdfSourceCacheTest, ChangedSourceIsReadAgain)
