@@ -333,19 +333,21 @@ TEST_P(PdfIncrementalWriterCopyTest, StreamCopiedFromPiecesOfAFileIsThePiecesJoi
 INSTANTIATE_TEST_SUITE_P(Encryption, PdfIncrementalWriterCopyTest, ::testing::Values("", "1.4", "1.6"));
 
 // Images placed on pages of their own, as a build places a folder of
-// scans, leave less than 1 KB each in memory (the output's record of the
-// objects written), so that a build of thousands of images stays flat;
-// encrypted too (fault guarded: an encrypted document was held whole until
-// its close).
+// scans, leave about 1 KB each in memory (the output's record of the
+// objects written; the allocator's own bookkeeping takes it just past 1 KB
+// in an optimised build), so that a build of thousands of images stays
+// flat; encrypted too (fault guarded: an encrypted document was held whole
+// until its close, which kept each image's many kilobytes).
 TEST_P(PdfIncrementalWriterCopyTest, MemoryStaysFlatAsImagesArePlaced)
 {
     const std::string level = GetParam();
     TempDir dir;
     const QString jpeg = dir.filePath("photo.jpg");
     const QString png = dir.filePath("drawing.png");
-    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, ImageFixtures::pattern(64, 48), "JPEG"));
+    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, ImageFixtures::pattern(256, 192), "JPEG"));
     ASSERT_TRUE(
-        ImageFixtures::writeImage(png, ImageFixtures::pattern(48, 64).convertToFormat(QImage::Format_RGB888), "PNG"));
+        ImageFixtures::writeImage(png, ImageFixtures::pattern(192, 256).convertToFormat(QImage::Format_RGB888), "PNG"));
+    ASSERT_GT(QFileInfo(jpeg).size() + QFileInfo(png).size(), 2 * 4096) << "an image held whole must stand out";
     const QString out = dir.filePath("images.pdf");
     // From one image to the other, the same number of pages waits to be written.
     const int measuredFrom = 300;
@@ -371,7 +373,7 @@ TEST_P(PdfIncrementalWriterCopyTest, MemoryStaysFlatAsImagesArePlaced)
         return std::max(perImage, 0LL);
     });
     ASSERT_GE(growth, 0) << "the build failed";
-    EXPECT_LT(growth, 1024) << "bytes kept for each image placed";
+    EXPECT_LT(growth, 1536) << "bytes kept for each image placed";
     const QString password = level.empty() ? QString() : QStringLiteral("user");
     QString report;
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, password)) << report.toStdString();
