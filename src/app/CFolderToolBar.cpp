@@ -32,7 +32,7 @@ int CFolderToolBar::Load(StoredCheck& stored, const QString& section, const QStr
         return 0;
     stored.section = section;
     stored.name = name;
-    stored.value = CProfileStore::current().GetProfileInt(section, name, defaultValue);
+    stored.value = CProfileStore::Current().GetProfileInt(section, name, defaultValue);
     return stored.value;
 }
 
@@ -41,7 +41,7 @@ void CFolderToolBar::Save(StoredCheck& stored, int command)
     if (stored.section.isEmpty())
         return;
     stored.value = IsChecked(command) ? 1 : 0;
-    CProfileStore::current().WriteProfileInt(stored.section, stored.name, stored.value);
+    CProfileStore::Current().WriteProfileInt(stored.section, stored.name, stored.value);
 }
 
 int CFolderToolBar::LoadShowFoldersTree(const QString& section, const QString& name)

@@ -353,14 +353,14 @@ void CMainFrame::LoadShellIntegrateFlags(const QString& section, const QString& 
         return;
     m_shellIntegrateSection = section;
     m_shellIntegrateEnabled =
-        CProfileStore::current().GetProfileInt(section, prefix + QStringLiteral("_Enabled"), 1) != 0;
+        CProfileStore::Current().GetProfileInt(section, prefix + QStringLiteral("_Enabled"), 1) != 0;
 }
 
 void CMainFrame::SaveShellIntegrateFlags(const QString& prefix)
 {
     if (m_shellIntegrateSection.isEmpty())
         return;
-    CProfileStore& store = CProfileStore::current();
+    CProfileStore& store = CProfileStore::Current();
     store.WriteProfileInt(m_shellIntegrateSection, prefix + QStringLiteral("_Enabled"),
                           m_shellIntegrateEnabled ? 1 : 0);
     store.WriteProfileInt(m_shellIntegrateSection, prefix + QStringLiteral("_Disabled"),
@@ -468,16 +468,16 @@ void CMainFrame::OnClose()
     m_toolsSheet->hide();
     hide();
     SaveWindowPlacement(QStringLiteral("Position"));
-    if (!CProfileStore::current().Flush())
+    if (!CProfileStore::Current().Flush())
         ReportProfileNotWritten();
 }
 
 MessageRequest CMainFrame::ProfileNotWrittenRequest()
 {
-    const CProfileStore& store = CProfileStore::current();
+    const CProfileStore& store = CProfileStore::Current();
     MessageRequest request;
     request.text = QStringLiteral("The settings could not be saved to \"%1\": %2. The file keeps the settings it had.")
-                       .arg(store.filePath(), store.LastWriteError());
+                       .arg(store.FilePath(), store.LastWriteError());
     request.caption = CProfileStore::ApplicationName();
     request.icon = MessageIcon::Warning;
     return request;

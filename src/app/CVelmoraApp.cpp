@@ -87,7 +87,7 @@ void CVelmoraApp::StartByMode()
 // set aside and the defaults apply: the user is told once, over the window.
 void CVelmoraApp::ReportProfileProblem()
 {
-    const QString problem = CProfileStore::current().LoadProblem();
+    const QString problem = CProfileStore::Current().LoadProblem();
     if (problem.isEmpty())
         return;
     MessageRequest request;
@@ -114,7 +114,7 @@ void CVelmoraApp::EndListBuild(int exitCode)
     // What the main window keeps at its close, the run keeps: the PDF
     // settings, the list's values put back. It showed no other window.
     m_settings->SavePDFSettings();
-    if (!CProfileStore::current().Flush())
+    if (!CProfileStore::Current().Flush())
         CMessageBox::Show(nullptr, CMainFrame::ProfileNotWrittenRequest());
     CStartTimes::Mark("list build ended");
     exit(exitCode);
@@ -170,7 +170,7 @@ void CVelmoraApp::RestoreMainWindow(CMainFrame& frame)
 void CVelmoraApp::RestoreFileListViewMode(CMainFrame& frame)
 {
     // The stored view code; anything but the four views gives details.
-    const int stored = CProfileStore::current().GetProfileInt(QStringLiteral("Main Frame"),
+    const int stored = CProfileStore::Current().GetProfileInt(QStringLiteral("Main Frame"),
                                                               QStringLiteral("ViewMode_FileListViewMode"), 0);
     const unsigned index = (unsigned(stored) - 32816u) / 2u;
     frame.GetRightFileListView()->SetViewCode(index < 3 ? int(32816 + 2 * index) : 32822);

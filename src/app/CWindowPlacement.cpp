@@ -38,7 +38,7 @@ bool titleBarOn(const QRect& rect, const QRect& screen)
 
 WindowPlacement WindowPlacement::Load(const QString& section, const QString& prefix)
 {
-    const CProfileStore& store = CProfileStore::current();
+    const CProfileStore& store = CProfileStore::Current();
     auto read = [&](const char* value, int defaultValue) {
         return store.GetProfileInt(section, name(prefix, value), defaultValue);
     };
@@ -59,7 +59,7 @@ WindowPlacement WindowPlacement::Load(const QString& section, const QString& pre
 
 void WindowPlacement::Save(const QString& section, const QString& prefix) const
 {
-    CProfileStore& store = CProfileStore::current();
+    CProfileStore& store = CProfileStore::Current();
     auto write = [&](const char* value, int number) { store.WriteProfileInt(section, name(prefix, value), number); };
     write("showCmd", showCmd);
     write("ptMinPosition.x", minPosition.x());

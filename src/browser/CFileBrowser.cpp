@@ -397,7 +397,7 @@ void CFileBrowser::LoadState()
 {
     m_filterDialog->LoadSettings(QStringLiteral("File Filter"), QStringLiteral("Criteria"));
     copyFilterFromDialog();
-    const int command = CProfileStore::current().GetProfileInt(kViewSection, kViewValue, 0);
+    const int command = CProfileStore::Current().GetProfileInt(kViewSection, kViewValue, 0);
     m_list->SetViewMode(CExplorerListView::ViewModeFromCommand(command));
     m_address->LoadHistory();
 }
@@ -405,7 +405,7 @@ void CFileBrowser::LoadState()
 void CFileBrowser::SaveState() const
 {
     m_filterDialog->SaveSettings();
-    CProfileStore::current().WriteProfileInt(kViewSection, kViewValue, m_list->GetViewModeCommand());
+    CProfileStore::Current().WriteProfileInt(kViewSection, kViewValue, m_list->GetViewModeCommand());
     m_address->SaveExistingHistory();
 }
 

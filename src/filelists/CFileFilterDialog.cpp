@@ -112,7 +112,7 @@ void CFileFilterDialog::LoadSettings(const QString& section, const QString& pref
         return;
     m_section = section;
     m_prefix = prefix;
-    const CProfileStore& store = CProfileStore::current();
+    const CProfileStore& store = CProfileStore::Current();
     auto read = [&](int index, int defaultValue) {
         return store.GetProfileInt(section, QString::fromLatin1(kValueFormats[index]).arg(prefix), defaultValue);
     };
@@ -126,7 +126,7 @@ void CFileFilterDialog::SaveSettings() const
 {
     if (m_section.isEmpty())
         return;
-    CProfileStore& store = CProfileStore::current();
+    CProfileStore& store = CProfileStore::Current();
     const int values[] = {m_filterType, m_show[0], m_show[1],
                           m_show[2],    m_show[3], m_show[4],
                           m_show[5],    m_show[6], m_filterAutomatically};

@@ -23,7 +23,7 @@ std::atomic<CProfileStore*> g_current{nullptr};
 
 CProfileStore& defaultStore()
 {
-    static CProfileStore store(CProfileStore::defaultFilePath());
+    static CProfileStore store(CProfileStore::DefaultFilePath());
     return store;
 }
 
@@ -221,25 +221,25 @@ QString CProfileStore::ApplicationName()
     return QStringLiteral("Velmora PDF Manager (Lite Edition)");
 }
 
-QString CProfileStore::defaultFilePath()
+QString CProfileStore::DefaultFilePath()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return config + QLatin1Char('/') + OrganisationName() + QLatin1Char('/') + ApplicationName()
            + QLatin1String(".conf");
 }
 
-CProfileStore& CProfileStore::current()
+CProfileStore& CProfileStore::Current()
 {
     CProfileStore* store = g_current.load();
     return store ? *store : defaultStore();
 }
 
-void CProfileStore::setCurrent(CProfileStore* store)
+void CProfileStore::SetCurrent(CProfileStore* store)
 {
     g_current.store(store);
 }
 
-QString CProfileStore::filePath() const
+QString CProfileStore::FilePath() const
 {
     return m_path;
 }

@@ -22,7 +22,7 @@
 // apply. Flush() writes only what this process changed, over what the file
 // holds at that moment, so a second copy of the program keeps its changes.
 //
-// One store is current for the process (see current()); tests install a
+// One store is current for the process (see Current()); tests install a
 // store over a temporary file so the real profile is never touched.
 // Calls are serialised, so a store may be read from a worker thread,
 // although jobs normally read a snapshot taken on the GUI thread.
@@ -42,16 +42,16 @@ public:
     static QString ApplicationName();
 
     // The file under $XDG_CONFIG_HOME that holds the user's profile.
-    static QString defaultFilePath();
+    static QString DefaultFilePath();
 
-    // The process-wide store. Until setCurrent() is called it is a store
-    // over defaultFilePath(), created on first use.
-    static CProfileStore& current();
+    // The process-wide store. Until SetCurrent() is called it is a store
+    // over DefaultFilePath(), created on first use.
+    static CProfileStore& Current();
     // Makes `store` current; nullptr goes back to the default store.
     // The caller keeps ownership and must outlive its use as current.
-    static void setCurrent(CProfileStore* store);
+    static void SetCurrent(CProfileStore* store);
 
-    QString filePath() const;
+    QString FilePath() const;
 
     int GetProfileInt(const QString& section, const QString& entry, int defaultValue) const;
     bool WriteProfileInt(const QString& section, const QString& entry, int value);

@@ -24,7 +24,7 @@ void CPDFSettingsPropertyPage::LoadFromProfile(const QString& section, const QSt
     m_section = section;
     m_prefix = prefix;
     PDFSettingsSnapshot values;
-    CPDFSettingsProfile::Load(CProfileStore::current(), m_id, section, prefix, m_protector, values);
+    CPDFSettingsProfile::Load(CProfileStore::Current(), m_id, section, prefix, m_protector, values);
     LoadValues(values);
 }
 
@@ -34,7 +34,7 @@ void CPDFSettingsPropertyPage::SaveToProfile()
         return;
     PDFSettingsSnapshot values;
     StoreCommitted(values);
-    CPDFSettingsProfile::Save(CProfileStore::current(), m_id, m_section, m_prefix, m_protector, values);
+    CPDFSettingsProfile::Save(CProfileStore::Current(), m_id, m_section, m_prefix, m_protector, values);
 }
 
 QWidget* CPDFSettingsPropertyPage::CreatePageWindow(CPDFSettingsSheetDialog* sheet)

@@ -124,19 +124,19 @@ void CPDFSettingsPropertySheet::SavePDFSettings()
 {
     for (const auto& page : m_pages)
         page->SaveToProfile();
-    CProfileStore::current().Flush();
+    CProfileStore::Current().Flush();
 }
 
 int CPDFSettingsPropertySheet::SaveSettingsToFile(const QString& path)
 {
     m_lastFileError.clear();
-    return CPDFSettingsProjectFile::Save(CProfileStore::current(), path, &m_lastFileError) ? 1 : 0;
+    return CPDFSettingsProjectFile::Save(CProfileStore::Current(), path, &m_lastFileError) ? 1 : 0;
 }
 
 int CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
 {
     m_lastFileError.clear();
-    return CPDFSettingsProjectFile::Load(CProfileStore::current(), path, &m_lastFileError) ? 1 : 0;
+    return CPDFSettingsProjectFile::Load(CProfileStore::Current(), path, &m_lastFileError) ? 1 : 0;
 }
 
 std::unique_ptr<CPDFSettingsSheetDialog> CPDFSettingsPropertySheet::CreateSheetDialog(QWidget* parent)

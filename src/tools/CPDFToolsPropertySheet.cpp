@@ -86,7 +86,7 @@ void CPDFToolsPropertySheet::LoadSettings(const QString& section, const QString&
         return;
     m_section = section;
     m_prefix = prefix;
-    const int stored = CProfileStore::current().GetProfileInt(section, prefix + QStringLiteral("_AlwaysOnTop"), 0);
+    const int stored = CProfileStore::Current().GetProfileInt(section, prefix + QStringLiteral("_AlwaysOnTop"), 0);
     m_alwaysOnTop = stored == 1;
     m_onTop->setChecked(m_alwaysOnTop);
     ApplyAlwaysOnTop();
@@ -96,7 +96,7 @@ void CPDFToolsPropertySheet::SaveSettings()
 {
     if (m_section.isEmpty())
         return;
-    CProfileStore::current().WriteProfileInt(m_section, m_prefix + QStringLiteral("_AlwaysOnTop"),
+    CProfileStore::Current().WriteProfileInt(m_section, m_prefix + QStringLiteral("_AlwaysOnTop"),
                                              m_alwaysOnTop ? 1 : 0);
 }
 

@@ -210,7 +210,7 @@ TEST(ProfileAtCloseTest, AProfileThatCannotBeWrittenIsToldOnceAndKept)
     }
     const QByteArray before = readFileBytes(path);
     CProfileStore store(path);
-    CProfileStore::setCurrent(&store);
+    CProfileStore::SetCurrent(&store);
     ScriptedPrompts prompts;
     {
         CDefaultSettingsHost settings;
@@ -220,7 +220,7 @@ TEST(ProfileAtCloseTest, AProfileThatCannotBeWrittenIsToldOnceAndKept)
         frame.close();
         frame.close();
     }
-    CProfileStore::setCurrent(nullptr);
+    CProfileStore::SetCurrent(nullptr);
     ASSERT_EQ(prompts.texts().size(), 1) << prompts.texts().join(u'\n').toStdString();
     EXPECT_TRUE(prompts.texts().first().contains(QStringLiteral("could not be saved")));
     EXPECT_TRUE(prompts.texts().first().contains(QStringLiteral("No space left on device")));

@@ -28,7 +28,7 @@ const QString kMainFrame = QStringLiteral("Main Frame");
 
 int profileInt(const char* section, const char* name)
 {
-    return CProfileStore::current().GetProfileInt(QString::fromLatin1(section), QString::fromLatin1(name), -999);
+    return CProfileStore::Current().GetProfileInt(QString::fromLatin1(section), QString::fromLatin1(name), -999);
 }
 
 void startNormally(CMainFrame& frame)
@@ -74,7 +74,7 @@ TEST(PlacementRoundTripTest, NormalPlacementToolbarAndBarStatesComeBack)
     EXPECT_EQ(profileInt("Folders Tool Bar", "Show Folders Tree"), 0);
     EXPECT_EQ(profileInt("Folders Tool Bar", "Show PDF Files"), 1);
     QByteArray layout;
-    EXPECT_TRUE(CProfileStore::current().GetProfileBinary(QStringLiteral("PDFBuildToolBarState"),
+    EXPECT_TRUE(CProfileStore::Current().GetProfileBinary(QStringLiteral("PDFBuildToolBarState"),
                                                           QStringLiteral("ToolbarStateInfo"), layout));
 
     profile.reopen();
@@ -117,7 +117,7 @@ TEST(PlacementRoundTripTest, MaximisedComesBackMaximisedWithItsNormalRectangle)
 TEST(PlacementRoundTripTest, MinimisedComesBackNormal)
 {
     TempProfile profile;
-    CProfileStore& store = CProfileStore::current();
+    CProfileStore& store = CProfileStore::Current();
     const QRect area = screenArea();
     store.WriteProfileInt(kMainFrame, QStringLiteral("Position_showCmd"), 2);
     store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.left"), area.left() + 5);
@@ -133,7 +133,7 @@ TEST(PlacementRoundTripTest, MinimisedComesBackNormal)
 TEST(PlacementRoundTripTest, RectangleOffEveryScreenIsPulledBack)
 {
     TempProfile profile;
-    CProfileStore& store = CProfileStore::current();
+    CProfileStore& store = CProfileStore::Current();
     const QRect area = screenArea();
     const int left = area.right() + 3000;
     store.WriteProfileInt(kMainFrame, QStringLiteral("Position_showCmd"), 1);
@@ -197,7 +197,7 @@ TEST(PlacementRoundTripTest, ExtremeStoredValuesGiveTheDefaultPlacement)
     };
     for (const auto& values : extremes) {
         TempProfile profile;
-        CProfileStore& store = CProfileStore::current();
+        CProfileStore& store = CProfileStore::Current();
         const char* names[] = {"left", "top", "right", "bottom"};
         for (int i = 0; i < 4; ++i)
             store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.") + QLatin1String(names[i]),

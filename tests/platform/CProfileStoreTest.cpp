@@ -92,11 +92,11 @@ TEST(CProfileStoreTest, TestsNeverUseTheUsersProfile)
     // scripts/test points XDG_CONFIG_HOME at a temporary folder; a test
     // profile is current while one exists and lies outside the default.
     TempProfile profile;
-    EXPECT_EQ(&CProfileStore::current(), &profile.store());
-    EXPECT_NE(profile.filePath(), CProfileStore::defaultFilePath());
+    EXPECT_EQ(&CProfileStore::Current(), &profile.store());
+    EXPECT_NE(profile.filePath(), CProfileStore::DefaultFilePath());
     const QString home = QString::fromLocal8Bit(qgetenv("HOME"));
     if (qEnvironmentVariableIsSet("XDG_CONFIG_HOME") && !home.isEmpty()) {
-        EXPECT_FALSE(CProfileStore::defaultFilePath().startsWith(home + QStringLiteral("/.config/")));
+        EXPECT_FALSE(CProfileStore::DefaultFilePath().startsWith(home + QStringLiteral("/.config/")));
     }
 }
 

@@ -45,7 +45,7 @@ protected:
         PDFSettingsSnapshot values;
         values.FontOptions.EnableFontEmbedStatus = 1;
         values.FontOptions.SelectedFontMru = faces;
-        SaveEveryPage(CProfileStore::current(), values, nullptr);
+        SaveEveryPage(CProfileStore::Current(), values, nullptr);
         sheet.LoadPDFSettings();
     }
 };

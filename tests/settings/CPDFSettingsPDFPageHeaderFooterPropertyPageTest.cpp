@@ -331,7 +331,7 @@ TEST_P(HeaderFooterFonts, TheCommittedFaceIsKeptByName)
     PDFSettingsSnapshot values;
     values.HeaderFooter.Header.TextFontName = QLatin1String(c.committedName);
     values.HeaderFooter.Header.TextFontIndex = index;
-    SaveEveryPage(CProfileStore::current(), values, nullptr);
+    SaveEveryPage(CProfileStore::Current(), values, nullptr);
     sheet.LoadPDFSettings();
     reopen();
     EXPECT_EQ(run->combo(QStringLiteral("TextPageHeaderFont"))->currentText(), QLatin1String(c.shownName));

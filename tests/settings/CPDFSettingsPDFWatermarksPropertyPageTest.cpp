@@ -162,9 +162,9 @@ TEST_F(WatermarksTest, ReadHistoriesAreAlphabeticalAndANewEntryGoesOnTop)
     history->setEditText(QStringLiteral("zeta"));
     ASSERT_TRUE(run->ok());
     const QString section = QLatin1String(CPDFSettingsPDFWatermarksPropertyPage::kHistorySection);
-    EXPECT_EQ(CProfileStore::current().GetProfileString(section, QStringLiteral("Watermarks_WatermarkContentMRU0")),
+    EXPECT_EQ(CProfileStore::Current().GetProfileString(section, QStringLiteral("Watermarks_WatermarkContentMRU0")),
               QStringLiteral("zeta"));
-    EXPECT_EQ(CProfileStore::current().GetProfileString(section, QStringLiteral("Watermarks_WatermarkContentMRU1")),
+    EXPECT_EQ(CProfileStore::Current().GetProfileString(section, QStringLiteral("Watermarks_WatermarkContentMRU1")),
               QStringLiteral("Alpha"));
 }
 

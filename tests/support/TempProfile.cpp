@@ -3,19 +3,19 @@
 TempProfile::TempProfile()
     : m_store(std::make_unique<CProfileStore>(m_dir.filePath(QStringLiteral("profile.conf"))))
 {
-    CProfileStore::setCurrent(m_store.get());
+    CProfileStore::SetCurrent(m_store.get());
 }
 
 TempProfile::~TempProfile()
 {
-    CProfileStore::setCurrent(nullptr);
+    CProfileStore::SetCurrent(nullptr);
 }
 
 void TempProfile::reopen()
 {
-    const QString path = m_store->filePath();
-    CProfileStore::setCurrent(nullptr);
+    const QString path = m_store->FilePath();
+    CProfileStore::SetCurrent(nullptr);
     m_store.reset();
     m_store = std::make_unique<CProfileStore>(path);
-    CProfileStore::setCurrent(m_store.get());
+    CProfileStore::SetCurrent(m_store.get());
 }

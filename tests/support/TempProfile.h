@@ -14,7 +14,7 @@ public:
     ~TempProfile();
 
     CProfileStore& store() { return *m_store; }
-    QString filePath() const { return m_store->filePath(); }
+    QString filePath() const { return m_store->FilePath(); }
     // Drops the store and opens the same file again, as a restart would.
     void reopen();
 

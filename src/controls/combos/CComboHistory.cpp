@@ -97,7 +97,7 @@ QString CComboHistory::LoadHistory(const QString& section, const QString& prefix
     m_prefix = prefix;
     m_currentItemName = currentItemName;
     m_restoreCurrent = restoreCurrent;
-    CProfileStore& profile = CProfileStore::current();
+    CProfileStore& profile = CProfileStore::Current();
     QString value;
     for (int n = 0; n < m_maximum; ++n) {
         const QString name = prefix + QString::number(n);
@@ -134,7 +134,7 @@ bool CComboHistory::fitsTheField(const QString& text) const
 
 void CComboHistory::deleteValuesFrom(int first)
 {
-    CProfileStore& profile = CProfileStore::current();
+    CProfileStore& profile = CProfileStore::Current();
     for (int n = first; n <= kLastValueNumber; ++n) {
         const QString name = m_prefix + QString::number(n);
         if (profile.GetProfileString(m_section, name).isEmpty())
@@ -145,7 +145,7 @@ void CComboHistory::deleteValuesFrom(int first)
 
 QStringList CComboHistory::writeValues(const std::function<bool(const QString&)>& keep)
 {
-    CProfileStore& profile = CProfileStore::current();
+    CProfileStore& profile = CProfileStore::Current();
     const int k = std::min(m_combo->count(), m_maximum + 1);
     QStringList written;
     for (int n = 0; n < k; ++n) {
@@ -167,7 +167,7 @@ void CComboHistory::SaveHistory(bool addCurrentText)
         AddWindowText(true);
     writeValues([](const QString&) { return true; });
     if (m_restoreCurrent)
-        CProfileStore::current().WriteProfileString(m_section, currentValueName(), m_combo->currentText());
+        CProfileStore::Current().WriteProfileString(m_section, currentValueName(), m_combo->currentText());
 }
 
 void CComboHistory::SaveHistoryOfExistingPaths(const std::function<bool(const QString&)>& keep)
@@ -176,7 +176,7 @@ void CComboHistory::SaveHistoryOfExistingPaths(const std::function<bool(const QS
         return;
     const QStringList kept = writeValues(keep);
     if (m_restoreCurrent)
-        CProfileStore::current().WriteProfileString(m_section, currentValueName(), kept.value(0));
+        CProfileStore::Current().WriteProfileString(m_section, currentValueName(), kept.value(0));
 }
 
 QString CComboHistory::FillFromList(const QStringList& texts, bool selectFirst)
@@ -217,7 +217,7 @@ void CComboHistory::EraseHistory(bool deleteFromProfile)
     if (!deleteFromProfile || m_section.isEmpty())
         return;
     deleteValuesFrom(0);
-    CProfileStore::current().RemoveEntry(m_section, currentValueName());
+    CProfileStore::Current().RemoveEntry(m_section, currentValueName());
 }
 
 void CComboHistory::SetItemLimit(int count)

@@ -65,7 +65,7 @@ void CHistoryListCombo::ReadList()
     if (m_section.isEmpty())
         return;
     for (int n = 1; n <= m_maximum; ++n) {
-        const QString entry = CProfileStore::current().GetProfileString(m_section, valueName(n));
+        const QString entry = CProfileStore::Current().GetProfileString(m_section, valueName(n));
         if (!entry.isEmpty() && entry.size() <= CComboHistory::kMaxEntryLength)
             m_entries.append(entry);
     }
@@ -75,7 +75,7 @@ void CHistoryListCombo::WriteList() const
 {
     if (m_section.isEmpty())
         return;
-    CProfileStore& profile = CProfileStore::current();
+    CProfileStore& profile = CProfileStore::Current();
     for (int n = 1; n <= m_maximum; ++n) {
         if (n <= m_entries.size())
             profile.WriteProfileString(m_section, valueName(n), m_entries.at(n - 1));

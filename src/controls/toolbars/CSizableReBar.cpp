@@ -697,7 +697,7 @@ void CSizableReBar::contextMenuEvent(QContextMenuEvent* event)
 
 void CSizableReBar::SaveState(const QString& section) const
 {
-    CProfileStore& store = CProfileStore::current();
+    CProfileStore& store = CProfileStore::Current();
     QStringList lines;
     for (const auto& band : m_bands)
         lines << QString::asprintf("wID=%04X,cx=%d,fStyle=%08X", unsigned(band->id),
@@ -709,7 +709,7 @@ void CSizableReBar::SaveState(const QString& section) const
 
 bool CSizableReBar::LoadState(const QString& section)
 {
-    CProfileStore& store = CProfileStore::current();
+    CProfileStore& store = CProfileStore::Current();
     if (store.GetProfileInt(section, QStringLiteral("Version"), 0) != 1)
         return false;
     const QString text = store.GetProfileString(section, QStringLiteral("BandStateInfo"));

@@ -339,7 +339,7 @@ void CToolBarEx::SaveState(const QString& section) const
     appendInt32(value, m_iconOption);
     for (const ToolBarButtonInfo& button : m_buttons)
         appendInt32(value, button.IsSeparator() ? 0 : button.command);
-    CProfileStore::current().WriteProfileBinary(section, QString::fromLatin1(kStateValue), value);
+    CProfileStore::Current().WriteProfileBinary(section, QString::fromLatin1(kStateValue), value);
 }
 
 bool CToolBarEx::ParseState(const QByteArray& value, ToolBarTextOptions& text, ToolBarIconOptions& icon,
@@ -380,7 +380,7 @@ bool CToolBarEx::ParseState(const QByteArray& value, ToolBarTextOptions& text, T
 bool CToolBarEx::RestoreState(const QString& section)
 {
     QByteArray value;
-    if (!CProfileStore::current().GetProfileBinary(section, QString::fromLatin1(kStateValue), value))
+    if (!CProfileStore::Current().GetProfileBinary(section, QString::fromLatin1(kStateValue), value))
         return false;
     ToolBarTextOptions text = toNone;
     ToolBarIconOptions icon = ioNone;

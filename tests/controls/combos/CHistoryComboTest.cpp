@@ -27,13 +27,13 @@ QStringList entries(const QComboBox& combo)
 
 QString value(int n)
 {
-    return CProfileStore::current().GetProfileString(kSection, kPrefix + QString::number(n));
+    return CProfileStore::Current().GetProfileString(kSection, kPrefix + QString::number(n));
 }
 
 void writeValues(int count)
 {
     for (int n = 0; n < count; ++n)
-        CProfileStore::current().WriteProfileString(kSection, kPrefix + QString::number(n),
+        CProfileStore::Current().WriteProfileString(kSection, kPrefix + QString::number(n),
                                                     QStringLiteral("entry %1").arg(n));
 }
 
@@ -79,7 +79,7 @@ TEST_P(HistoryComboTest, AddStringTrimsBlanksPutsTheNewestFirstAndKeepsTwenty)
 TEST_P(HistoryComboTest, LoadingStopsAtTheFirstMissingValueAndAtTheMaximum)
 {
     writeValues(3);
-    CProfileStore::current().WriteProfileString(kSection, kPrefix + QStringLiteral("4"), QStringLiteral("after a gap"));
+    CProfileStore::Current().WriteProfileString(kSection, kPrefix + QStringLiteral("4"), QStringLiteral("after a gap"));
     history().LoadHistory(kSection, kPrefix, true);
     EXPECT_EQ(entries(*combo),
               (QStringList{QStringLiteral("entry 0"), QStringLiteral("entry 1"), QStringLiteral("entry 2")}));
@@ -96,7 +96,7 @@ TEST_P(HistoryComboTest, LoadingStopsAtTheFirstMissingValueAndAtTheMaximum)
 TEST_P(HistoryComboTest, EntriesLongerThanTheFieldTakesAreNotRead)
 {
     const QString huge(CComboHistory::kMaxEntryLength + 1, u'x');
-    CProfileStore& store = CProfileStore::current();
+    CProfileStore& store = CProfileStore::Current();
     store.WriteProfileString(kSection, kPrefix + QStringLiteral("0"), QStringLiteral("short"));
     store.WriteProfileString(kSection, kPrefix + QStringLiteral("1"), huge);
     store.WriteProfileString(kSection, kPrefix + QStringLiteral("2"), QStringLiteral("after the long one"));
@@ -124,8 +124,8 @@ TEST_P(HistoryComboTest, SavingFiveOverTwelveWritesFiveAndDeletesTheRest)
     for (int n = 0; n < 5; ++n)
         EXPECT_EQ(value(n), QString(QChar(u'a' + n)));
     for (int n = 5; n < 12; ++n)
-        EXPECT_FALSE(CProfileStore::current().HasEntry(kSection, kPrefix + QString::number(n))) << n;
-    EXPECT_EQ(CProfileStore::current().GetProfileString(kSection, kPrefix), QStringLiteral("a"));
+        EXPECT_FALSE(CProfileStore::Current().HasEntry(kSection, kPrefix + QString::number(n))) << n;
+    EXPECT_EQ(CProfileStore::Current().GetProfileString(kSection, kPrefix), QStringLiteral("a"));
 }
 
 TEST_P(HistoryComboTest, TheHistoryAndTheCurrentTextSurviveARestart)
@@ -209,11 +209,11 @@ TEST_P(HistoryComboTest, TextListsJoinSplitAndLimit)
 TEST_P(HistoryComboTest, EraseHistoryDeletesTheLoadedValues)
 {
     writeValues(4);
-    CProfileStore::current().WriteProfileString(kSection, kPrefix, QStringLiteral("entry 1"));
+    CProfileStore::Current().WriteProfileString(kSection, kPrefix, QStringLiteral("entry 1"));
     history().LoadHistory(kSection, kPrefix, true);
     history().EraseHistory(true);
     EXPECT_EQ(combo->count(), 0);
-    EXPECT_TRUE(CProfileStore::current().Entries(kSection).isEmpty());
+    EXPECT_TRUE(CProfileStore::Current().Entries(kSection).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, HistoryComboTest, ::testing::Bool(),
@@ -259,13 +259,13 @@ TEST(CHistoryComboTest, TheAddressBarSaveKeepsOnlyPathsThatExist)
     const QString section = QStringLiteral("Address Bar");
     const QString prefix = QStringLiteral("MRU List");
     for (int n = 0; n < 6; ++n)
-        CProfileStore::current().WriteProfileString(section, prefix + QString::number(n), QStringLiteral("old"));
+        CProfileStore::Current().WriteProfileString(section, prefix + QString::number(n), QStringLiteral("old"));
 
     CHistoryCombo combo;
     combo.LoadHistory(section, prefix, true);
     combo.FillFromList({kept, gone, CHistoryCombo::GetMyComputerCaption()}, true);
     combo.SaveHistoryOfExistingPaths();
-    CProfileStore& store = CProfileStore::current();
+    CProfileStore& store = CProfileStore::Current();
     EXPECT_EQ(store.GetProfileString(section, prefix + QStringLiteral("0")), kept);
     EXPECT_EQ(store.GetProfileString(section, prefix + QStringLiteral("1")), CHistoryCombo::GetMyComputerCaption());
     EXPECT_FALSE(store.HasEntry(section, prefix + QStringLiteral("2")));
@@ -280,7 +280,7 @@ TEST(CHistoryComboTest, SavingBeforeAnyLoadWritesNothing)
     combo.AddString(QStringLiteral("x"));
     combo.SaveHistory(true);
     combo.SaveHistoryOfExistingPaths();
-    EXPECT_TRUE(CProfileStore::current().Subsections(QString()).isEmpty());
+    EXPECT_TRUE(CProfileStore::Current().Subsections(QString()).isEmpty());
     EXPECT_EQ(combo.GetEditCtrl(), combo.lineEdit());
 }
 
@@ -294,8 +294,8 @@ TEST(CHistoryComboWithToolTipTest, ItsSaveOfExistingPathsKeepsFilesOnly)
     combo.FillFromList({CHistoryCombo::GetMyComputerCaption(), image, dir.filePath(QStringLiteral("gone.png"))}, true);
     combo.SaveHistoryOfExistingPaths();
     EXPECT_EQ(value(0), image);
-    EXPECT_FALSE(CProfileStore::current().HasEntry(kSection, kPrefix + QStringLiteral("1")));
-    EXPECT_EQ(CProfileStore::current().GetProfileString(kSection, kPrefix), image);
+    EXPECT_FALSE(CProfileStore::Current().HasEntry(kSection, kPrefix + QStringLiteral("1")));
+    EXPECT_EQ(CProfileStore::Current().GetProfileString(kSection, kPrefix), image);
 }
 
 TEST(CHistoryComboTest, TheComputerCaptionIsRecognisedInAnyCase)

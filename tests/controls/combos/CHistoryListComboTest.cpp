@@ -22,7 +22,7 @@ TEST(CHistoryListComboTest, KeepsRecentTextsInTheProfile)
         EXPECT_EQ(combo.count(), 3);
     }
     // Saved when destroyed, numbered from 1.
-    EXPECT_EQ(CProfileStore::current().GetProfileString(section, QStringLiteral("Folder1")), QStringLiteral("/d"));
+    EXPECT_EQ(CProfileStore::Current().GetProfileString(section, QStringLiteral("Folder1")), QStringLiteral("/d"));
     CHistoryListCombo again;
     again.SetSection(section);
     again.SetValueFormat(QStringLiteral("Folder%d"));
