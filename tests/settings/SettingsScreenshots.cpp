@@ -4,6 +4,8 @@
 
 #include "CPDFSettingsPropertySheet.h"
 #include "CPDFSettingsSheetDialog.h"
+#include "CSettingsKeyStore.h"
+#include "ScopedEnv.h"
 #include "Screenshots.h"
 #include "ScriptedPrompts.h"
 #include "SheetDriver.h"
@@ -12,9 +14,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +132,50 @@ TEST(SettingsScreenshotsSecurity, StoredPasswordsThatCantBeReadNow)
     QApplication::processEvents();
     Screenshots::save(&run.dialog(), QStringLiteral("settings-PDF-Security-unreadable-800x600"));
     run.cancel();
+}
+
+// The warning at OK when new passwords can't be stored: no keyring in the
+// session and a file where the key's folder should be.
+TEST(SettingsScreenshotsSecurity, NewPasswordsThatCantBeStored)
+{
+    Screenshots::requireFolder();
+    TempProfile profile;
+    TempDir dir;
+    const ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/velmora-bus");
+    const QString folder = QFileInfo(CSettingsKeyStore::KeyFilePath()).path();
+    const QString away = folder + QStringLiteral(".away");
+    const bool hadFolder = QFileInfo::exists(folder);
+    if (hadFolder) {
+        ASSERT_TRUE(QDir().rename(folder, away));
+    }
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(folder).path()));
+    ASSERT_TRUE(QFile::copy(dir.writeFile(QStringLiteral("in-the-way"), "not a folder"), folder));
+    {
+        CPDFSettingsPropertySheet sheet;
+        sheet.LoadPDFSettings();
+        SheetDriver run(sheet);
+        run.dialog().show();
+        ASSERT_TRUE(run.open(QStringLiteral("PDF Security")));
+        run.choose(QStringLiteral("SecurityLevel"), 4);
+        run.check(QStringLiteral("User Password (required to open the PDF document)"), true);
+        for (const char* name : {"UserPassword", "UserPasswordConfirm"})
+            run.type(QLatin1String(name), QStringLiteral("New-user-1"));
+        for (const char* name : {"OwnerPassword", "OwnerPasswordConfirm"})
+            run.type(QLatin1String(name), QStringLiteral("New-owner-2"));
+        bool seen = false;
+        // Once the box has laid itself out.
+        QTimer::singleShot(200, &run.dialog(), [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box && box != &run.dialog()) {
+                seen = true;
+                Screenshots::save(box, QStringLiteral("settings-PDF-Security-cant-be-stored"));
+                box->close();
+            }
+        });
+        run.ok();
+        EXPECT_TRUE(seen) << "no message box came";
+    }
+    QFile::remove(folder);
+    if (hadFolder)
+        QDir().rename(away, folder);
 }

@@ -71,6 +71,8 @@ MessageResult escapeResult(MessageButtons buttons)
 // A short text under a long caption: the box keeps the caption whole. The
 // text's room is made as wide as the caption and four lines more, which
 // with the icon's column leaves room for the title bar's icon and buttons.
+// A text wider than that is left alone: a minimum width would stand for
+// the text's own, and the box would be made that narrow, cutting it off.
 void keepCaptionWhole(QMessageBox& box)
 {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
@@ -78,7 +80,8 @@ void keepCaptionWhole(QMessageBox& box)
         return;
     const QFontMetrics metrics(box.font());
     const int captionRoom = metrics.horizontalAdvance(box.windowTitle()) + 4 * metrics.height();
-    label->setMinimumWidth(qMax(label->minimumWidth(), captionRoom));
+    if (label->sizeHint().width() < captionRoom)
+        label->setMinimumWidth(captionRoom);
 }
 
 } // namespace

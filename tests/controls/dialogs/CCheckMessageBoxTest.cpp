@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -164,4 +165,30 @@ TEST(CMessageBoxTest, ShortTextKeepsALongCaptionWhole)
     });
     CMessageBox::Show(nullptr, request);
     EXPECT_GE(width, needed);
+}
+
+// Fault guarded: with the caption's room set as the text's minimum width,
+// a text longer than that made a box of the caption's width showing the
+// first words of each line and nothing more.
+TEST(CMessageBoxTest, LongTextIsShownWhole)
+{
+    MessageRequest request = plainRequest(
+        QStringLiteral("The new passwords can't be stored now: the key file \"/home/someone/.local/share/Velmora/"
+                       "settings.key\" can't be written: its folder can't be made, and no desktop keyring runs "
+                       "in this session.\nThey are used until the program closes. The passwords stored before "
+                       "are kept as they are, and are the ones used after that."));
+    request.caption = QStringLiteral("PDF Settings");
+    request.icon = MessageIcon::Warning;
+    QSize shown;
+    QSize needed;
+    whenBoxOpens([&](QMessageBox* box) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        shown = label->size();
+        needed = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width())) : label->sizeHint();
+        box->accept();
+    });
+    CMessageBox::Show(nullptr, request);
+    EXPECT_GE(shown.width(), needed.width());
+    EXPECT_GE(shown.height(), needed.height());
 }
