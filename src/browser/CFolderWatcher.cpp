@@ -21,8 +21,12 @@ CFolderWatcher::~CFolderWatcher()
 
 void CFolderWatcher::Watch(const QString& folder)
 {
-    if (folder.isEmpty() || m_watched.contains(folder))
+    if (folder.isEmpty())
         return;
-    m_watched.insert(folder);
-    QMetaObject::invokeMethod(m_watcher, [watcher = m_watcher, folder] { watcher->addPath(folder); });
+    // The watcher drops a folder that is removed; one made again under its
+    // name is watched anew.
+    QMetaObject::invokeMethod(m_watcher, [watcher = m_watcher, folder] {
+        if (!watcher->directories().contains(folder))
+            watcher->addPath(folder);
+    });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QThread>
 
@@ -17,7 +16,7 @@ public:
     explicit CFolderWatcher(QObject* parent = nullptr);
     ~CFolderWatcher() override;
 
-    // Starts watching a folder, once; returns at once.
+    // Starts watching a folder unless it is watched already; returns at once.
     void Watch(const QString& folder);
 
 signals:
@@ -26,5 +25,4 @@ signals:
 private:
     QThread m_thread;
     QFileSystemWatcher* m_watcher; // lives on m_thread, deleted when it ends
-    QSet<QString> m_watched;
 };

@@ -382,6 +382,22 @@ TEST_F(BrowserTest, ArrivalsInAFillingFolderComeInBatches)
     EXPECT_EQ(names.size(), kFiles);
 }
 
+// Fault guarded: a folder removed and made again under its name was never
+// watched again, so files that came into it later stayed out of the view.
+TEST_F(BrowserTest, AFolderMadeAgainIsWatchedAgain)
+{
+    const QString folder = fixture.dir().makeDir("again");
+    go(folder);
+    go(fixture.path());
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(waitUntil([&] { return listing()->RowOfName(QStringLiteral("again")) < 0; }, 5000));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    go(folder);
+    ASSERT_EQ(listing()->rowCount(), 1);
+    fixture.dir().writeFile(QStringLiteral("again/arrived.jpg"), "x");
+    EXPECT_TRUE(waitUntil([&] { return listing()->rowCount() == 2; }, 5000)) << listing()->rowCount();
+}
+
 TEST_F(BrowserTest, FilterViewModeAndHistorySurviveARestart)
 {
     TempProfile profile;
