@@ -55,7 +55,8 @@ bool hasAnyTag(const QByteArray& head)
 
 QByteArray unescaped(const QByteArray& line)
 {
-    return QByteArray::fromStdString(Format::UnescapeLine(std::string_view(line.constData(), std::size_t(line.size()))));
+    const std::string_view text(line.constData(), std::size_t(line.size()));
+    return QByteArray::fromStdString(Format::UnescapeLine(text));
 }
 
 QString lineText(int line)

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -78,7 +79,8 @@ std::string workingFolder()
 std::string listFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat status{};
+    struct stat status {
+    };
     if (runtime && runtime[0] == '/' && ::stat(runtime, &status) == 0 && S_ISDIR(status.st_mode)
         && status.st_uid == ::getuid() && (status.st_mode & 077) == 0)
         return runtime;
@@ -91,8 +93,16 @@ int buildFromList(CShellInvokeListWriter::Mode mode, const std::vector<std::stri
     std::vector<std::string> paths;
     paths.reserve(names.size());
     const std::string here = workingFolder();
-    for (const std::string& name : names)
-        paths.push_back(name.starts_with('/') ? name : here + '/' + name);
+    for (const std::string& name : names) {
+        if (name.starts_with('/')) {
+            paths.push_back(name);
+            continue;
+        }
+        std::string path = here;
+        path += '/';
+        path += name;
+        paths.push_back(std::move(path));
+    }
     const std::string contents = CShellInvokeListWriter::Compose(mode, paths);
 
     const std::string folder = listFolder();
