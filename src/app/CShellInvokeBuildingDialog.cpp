@@ -53,6 +53,12 @@ bool hasAnyTag(const QByteArray& head)
     return false;
 }
 
+QByteArray unescaped(const QByteArray& line)
+{
+    const std::string_view text(line.constData(), std::size_t(line.size()));
+    return QByteArray::fromStdString(Format::UnescapeLine(text));
+}
+
 QString lineText(int line)
 {
     return QStringLiteral("line %1").arg(line);
@@ -106,7 +112,7 @@ void parseSecondVersion(const QByteArray& text, CShellInvokeBuildingDialog::Cont
         if (line.endsWith('\r'))
             line.chop(1);
         if (inNames) {
-            const QByteArray name = Format::UnescapeLine(line);
+            const QByteArray name = unescaped(line);
             if (name.contains('\0')) {
                 contents.notRead.append(QStringLiteral("%1: a name holding a zero byte").arg(lineText(int(i) + 1)));
                 continue;
@@ -127,7 +133,7 @@ void parseSecondVersion(const QByteArray& text, CShellInvokeBuildingDialog::Cont
         QByteArray next = lines[++i];
         if (next.endsWith('\r'))
             next.chop(1);
-        const QString value = LocalFileName::Decode(Format::UnescapeLine(next));
+        const QString value = LocalFileName::Decode(unescaped(next));
         if (line == Format::kBuildingModeTag)
             contents.buildingMode = value;
         else if (line == Format::kCurrentFolderTag)

@@ -1,15 +1,15 @@
 #include "ShellInvokeListFormat.h"
 
-#include "LocalFileName.h"
-
-#include <QString>
+#include "Utf8Sequence.h"
 
 namespace {
 
-void appendHex(QByteArray& out, unsigned byte)
+void appendHex(std::string& out, unsigned char byte)
 {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     out += "\\x";
-    out += QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0x0F];
 }
 
 int hexValue(char c)
@@ -25,47 +25,57 @@ int hexValue(char c)
 
 } // namespace
 
-QByteArray ShellInvokeListFormat::EscapeLine(const QByteArray& bytes)
+std::string ShellInvokeListFormat::EscapeLine(std::string_view bytes)
 {
-    // The name's decoded form tells the bytes that are not UTF-8 apart.
-    const QString name = LocalFileName::Decode(bytes);
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t unit = name.at(i).unicode();
-        if (unit == u'\\')
+    // Valid UTF-8 stands as it is; each byte outside it is written in hex.
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    std::string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char byte = text[i];
+        if (byte >= 0x80) {
+            char32_t codePoint = 0;
+            const int length = ValidUtf8Sequence(text, i, size, codePoint);
+            if (length == 0) {
+                appendHex(out, byte);
+                ++i;
+            } else {
+                out.append(bytes.substr(i, std::size_t(length)));
+                i += std::size_t(length);
+            }
+            continue;
+        }
+        if (byte == '\\')
             out += "\\\\";
-        else if (unit == u'\r')
+        else if (byte == '\r')
             out += "\\r";
-        else if (unit == u'\n')
+        else if (byte == '\n')
             out += "\\n";
-        else if (unit < 0x20 || unit == 0x7F || (unit == u'<' && i == 0))
-            appendHex(out, unit);
-        else if (QChar::isHighSurrogate(unit) && i + 1 < name.size())
-            out += LocalFileName::Encode(name.mid(i++, 2));
-        else if (LocalFileName::HoldsRawBytes(QString(QChar(unit))))
-            appendHex(out, unit - 0xDC00u);
+        else if (byte < 0x20 || byte == 0x7F || (byte == '<' && i == 0))
+            appendHex(out, byte);
         else
-            out += LocalFileName::Encode(QString(QChar(unit)));
+            out += char(byte);
+        ++i;
     }
     return out;
 }
 
-QByteArray ShellInvokeListFormat::UnescapeLine(const QByteArray& line)
+std::string ShellInvokeListFormat::UnescapeLine(std::string_view line)
 {
-    QByteArray out;
+    std::string out;
     out.reserve(line.size());
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const char c = line.at(i);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
         if (c == '\\' && i + 1 < line.size()) {
-            const char next = line.at(i + 1);
+            const char next = line[i + 1];
             if (next == '\\' || next == 'r' || next == 'n') {
                 out += next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
                 ++i;
                 continue;
             }
-            if (next == 'x' && i + 3 < line.size() && hexValue(line.at(i + 2)) >= 0 && hexValue(line.at(i + 3)) >= 0) {
-                out += char(hexValue(line.at(i + 2)) * 16 + hexValue(line.at(i + 3)));
+            if (next == 'x' && i + 3 < line.size() && hexValue(line[i + 2]) >= 0 && hexValue(line[i + 3]) >= 0) {
+                out += char(hexValue(line[i + 2]) * 16 + hexValue(line[i + 3]));
                 i += 3;
                 continue;
             }

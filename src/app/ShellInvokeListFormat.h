@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include <string>
+#include <string_view>
 
 // The list file that the file-manager menus hand the program. Every line
 // ends with CR LF. Three tag lines, each followed by its value line, may
@@ -27,13 +28,14 @@ inline constexpr int kChunkSize = 102400;
 inline constexpr int kBufferSize = 102464;
 
 // The most a list file may hold; what lies beyond is not read.
-inline constexpr qint64 kMaxFileSize = qint64(256) << 20;
+inline constexpr long long kMaxFileSize = 256LL << 20;
 
 inline constexpr char kOneToOneValue[] = "One to One";
 inline constexpr char kAllToOneValue[] = "All to One";
 
-// A value or name of a second-version file, and back.
-QByteArray EscapeLine(const QByteArray& bytes);
-QByteArray UnescapeLine(const QByteArray& line);
+// A value or name of a second-version file, and back. Plain C++:
+// velmora-list, which writes the file, links no Qt.
+std::string EscapeLine(std::string_view bytes);
+std::string UnescapeLine(std::string_view line);
 
 } // namespace ShellInvokeListFormat

@@ -5,25 +5,29 @@
 //   velmora-list one-to-one|all-to-one [--] FILE...
 //   velmora-list settings
 //
-// The names are taken from the command line as its bytes, before Qt sees
-// it: Qt would take names such as "-qmljsdebugger=..." as its own options,
-// and would turn bytes that are not UTF-8 into U+FFFD.
+// The names are taken from the command line as its bytes and written as
+// they are. It links no Qt: it starts before every build from the file
+// manager, and loading Qt's libraries would cost more than all it does.
 
 #include "CShellInvokeListWriter.h"
-#include "LocalFileName.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -33,54 +37,85 @@ int usage()
     return 2;
 }
 
-QString programPath()
+// The program beside this one (links resolved, as the system ran it).
+std::string programPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora"));
+    std::string self(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
+    self.resize(length > 0 ? std::size_t(length) : 0);
+    const std::size_t slash = self.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/velmora";
 }
 
-int runProgram(const QStringList& arguments)
+int runProgram(const std::vector<std::string>& arguments)
 {
-    QProcess program;
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(programPath(), arguments);
-    if (!program.waitForStarted(-1)) {
-        std::fprintf(stderr, "velmora-list: cannot start %s: %s\n", qPrintable(programPath()),
-                     qPrintable(program.errorString()));
+    const std::string path = programPath();
+    std::vector<char*> argv{const_cast<char*>(path.c_str())};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int error = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (error != 0) {
+        std::fprintf(stderr, "velmora-list: cannot start %s: %s\n", path.c_str(), std::strerror(error));
         return 1;
     }
-    program.waitForFinished(-1);
-    return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : 1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return 1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
-QString workingFolder()
+std::string workingFolder()
 {
     const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
-    return folder ? LocalFileName::Decode(folder.get()) : QString();
+    return folder ? std::string(folder.get()) : std::string();
 }
 
-int buildFromList(CShellInvokeListWriter::Mode mode, const QStringList& names)
+// Where the list file goes: the user's runtime folder when it is one only
+// the user can enter, else the temporary folder.
+std::string listFolder()
 {
-    QStringList paths;
-    const QString here = workingFolder();
-    for (const QString& name : names)
-        paths.append(name.startsWith(u'/') ? name : here + u'/' + name);
-    const QByteArray contents = CShellInvokeListWriter::Compose(mode, paths);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat status {
+    };
+    if (runtime && runtime[0] == '/' && ::stat(runtime, &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::getuid() && (status.st_mode & 077) == 0)
+        return runtime;
+    const char* temporary = std::getenv("TMPDIR");
+    return temporary && temporary[0] ? std::string(temporary) : std::string("/tmp");
+}
 
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    QString error;
-    const QString listFile = CShellInvokeListWriter::WriteTemporary(folder, contents, error);
-    if (listFile.isEmpty()) {
-        std::fprintf(stderr, "velmora-list: cannot write the list file in %s: %s\n", qPrintable(folder),
-                     qPrintable(error));
+int buildFromList(CShellInvokeListWriter::Mode mode, const std::vector<std::string>& names)
+{
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    const std::string here = workingFolder();
+    for (const std::string& name : names) {
+        if (name.starts_with('/')) {
+            paths.push_back(name);
+            continue;
+        }
+        std::string path = here;
+        path += '/';
+        path += name;
+        paths.push_back(std::move(path));
+    }
+    const std::string contents = CShellInvokeListWriter::Compose(mode, paths);
+
+    const std::string folder = listFolder();
+    std::string error;
+    const std::string listFile = CShellInvokeListWriter::WriteTemporary(folder, contents, error);
+    if (listFile.empty()) {
+        std::fprintf(stderr, "velmora-list: cannot write the list file in %s: %s\n", folder.c_str(), error.c_str());
         return 1;
     }
-    const QString modeSwitch = mode == CShellInvokeListWriter::Mode::AllToOne
-                                   ? QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne")
-                                   : QStringLiteral("VelmoraExt_ShlInvoke_FileList_OneToOne");
+    const char* modeSwitch = mode == CShellInvokeListWriter::Mode::AllToOne ? "VelmoraExt_ShlInvoke_FileList_AllToOne"
+                                                                            : "VelmoraExt_ShlInvoke_FileList_OneToOne";
     const int code = runProgram({modeSwitch, listFile});
-    QFile::remove(listFile);
+    ::unlink(listFile.c_str());
     return code;
 }
 
@@ -88,23 +123,20 @@ int buildFromList(CShellInvokeListWriter::Mode mode, const QStringList& names)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(LocalFileName::Decode(argv[i]));
-    int qtArgc = 1;
-    QCoreApplication app(qtArgc, argv);
-    if (arguments.isEmpty())
+    std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (arguments.empty())
         return usage();
-    const QString mode = arguments.takeFirst();
-    if (mode == QStringLiteral("settings"))
-        return runProgram({QStringLiteral("VelmoraExt_ShlInvoke_PDFSettings")});
-    if (!arguments.isEmpty() && arguments.first() == QStringLiteral("--"))
-        arguments.removeFirst();
-    if (arguments.isEmpty())
+    const std::string mode = arguments.front();
+    arguments.erase(arguments.begin());
+    if (mode == "settings")
+        return runProgram({"VelmoraExt_ShlInvoke_PDFSettings"});
+    if (!arguments.empty() && arguments.front() == "--")
+        arguments.erase(arguments.begin());
+    if (arguments.empty())
         return usage();
-    if (mode == QStringLiteral("one-to-one"))
+    if (mode == "one-to-one")
         return buildFromList(CShellInvokeListWriter::Mode::OneToOne, arguments);
-    if (mode == QStringLiteral("all-to-one"))
+    if (mode == "all-to-one")
         return buildFromList(CShellInvokeListWriter::Mode::AllToOne, arguments);
     return usage();
 }

@@ -1,5 +1,7 @@
 #include "LocalFileName.h"
 
+#include "Utf8Sequence.h"
+
 #include <sys/stat.h>
 
 #include <climits>
@@ -9,45 +11,6 @@
 namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
-
-bool isContinuation(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// The length of the valid UTF-8 sequence at `at` (strict: no overlong
-// forms, no surrogates, nothing above U+10FFFF), 0 when there is none.
-int validSequence(const unsigned char* text, qsizetype at, qsizetype size, char32_t& codePoint)
-{
-    const unsigned char lead = text[at];
-    int length = 0;
-    char32_t min = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        min = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        min = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (at + length > size)
-        return 0;
-    for (int i = 1; i < length; ++i) {
-        if (!isContinuation(text[at + i]))
-            return 0;
-        codePoint = (codePoint << 6) | (text[at + i] & 0x3F);
-    }
-    if (codePoint < min || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
-        return 0;
-    return length;
-}
 
 // A lone low surrogate of this range; the low half of a pair is a character.
 bool isEscape(char16_t unit)
@@ -98,7 +61,7 @@ QString LocalFileName::Decode(const QByteArray& bytes)
             continue;
         }
         char32_t codePoint = 0;
-        const int length = validSequence(text, at, size, codePoint);
+        const int length = ValidUtf8Sequence(text, std::size_t(at), std::size_t(size), codePoint);
         if (length == 0) {
             name += QChar(char16_t(kEscapeBase + text[at++]));
             continue;

@@ -15,6 +15,14 @@
 
 namespace {
 
+std::vector<std::string> bytesOf(const QStringList& paths)
+{
+    std::vector<std::string> bytes;
+    for (const QString& path : paths)
+        bytes.push_back(LocalFileName::Encode(path).toStdString());
+    return bytes;
+}
+
 const QByteArray kHead = "<Building Mode>\r\nAll to One\r\n<Current Folder>\r\n/photos\r\n"
                          "<Destination PDF File>\r\nphotos.pdf\r\n<Current Selected Files>\r\n";
 
@@ -135,6 +143,31 @@ TEST(CShellInvokeBuildingDialogTest, ATagLineInALaterChunkIsAName)
     EXPECT_TRUE(read.notRead.isEmpty());
 }
 
+// What each kind of byte becomes: valid UTF-8 (up to U+10FFFF) as it is,
+// every byte outside it, controls and a leading "<" in hex.
+TEST(CShellInvokeListWriterTest, EscapesExactlyTheBytesThatNeedIt)
+{
+    const struct {
+        std::string bytes;
+        std::string line;
+    } cases[] = {
+        {"a\\b", "a\\\\b"},
+        {"<x<", "\\x3Cx<"},
+        {"\x01t\x7F\x1F", "\\x01t\\x7F\\x1F"},
+        {"a\r\nb", "a\\r\\nb"},
+        {"\xC3\xA9t\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80", "\xC3\xA9t\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80"},
+        {"\xC2\x85", "\xC2\x85"}, // a C1 control is a character
+        {"\xC0\xAF", "\\xC0\\xAF"}, // an overlong form
+        {"\xED\xA0\x80", "\\xED\\xA0\\x80"}, // a surrogate
+        {"\xF4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"}, // above U+10FFFF
+        {"a\xE2\x82", "a\\xE2\\x82"}, // cut short
+        {"\xFFz\xC3\xA9", "\\xFFz\xC3\xA9"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ShellInvokeListFormat::EscapeLine(c.bytes), c.line)
+            << QByteArray::fromStdString(c.bytes).toHex().constData();
+}
+
 // Every byte string written by the writer reads back as it was.
 TEST(CShellInvokeListWriterTest, EscapesRoundTripEveryByteString)
 {
@@ -143,9 +176,10 @@ TEST(CShellInvokeListWriterTest, EscapesRoundTripEveryByteString)
         QByteArray bytes(int(random() % 10), '\0');
         for (char& byte : bytes)
             byte = char(random() % 255 + 1);
-        const QByteArray line = ShellInvokeListFormat::EscapeLine(bytes);
-        ASSERT_FALSE(line.contains('\n') || line.contains('\r') || line.startsWith('<')) << line.toHex().constData();
-        ASSERT_EQ(ShellInvokeListFormat::UnescapeLine(line), bytes) << bytes.toHex().constData();
+        const std::string line = ShellInvokeListFormat::EscapeLine(bytes.toStdString());
+        ASSERT_FALSE(line.find_first_of("\r\n") != std::string::npos || line.starts_with('<'))
+            << QByteArray::fromStdString(line).toHex().constData();
+        ASSERT_EQ(ShellInvokeListFormat::UnescapeLine(line), bytes.toStdString()) << bytes.toHex().constData();
     }
 }
 
@@ -245,11 +279,15 @@ TEST(CShellInvokeListWriterTest, WrittenListReadsBackWithNamesRelativeToTheFirst
     const QString folder = dir.makeDir(QStringLiteral("Trip 2024"));
     const QStringList paths{folder + QStringLiteral("/b one.jpg"), folder + QStringLiteral("/sub/\u00e9t\u00e9.png"),
                             folder + QStringLiteral("/a.pdf")};
-    const QByteArray contents = CShellInvokeListWriter::Compose(CShellInvokeListWriter::Mode::AllToOne, paths);
-    EXPECT_TRUE(contents.contains("\r\nb one.jpg\r\n"));
-    QString error;
-    const QString listFile = CShellInvokeListWriter::WriteTemporary(dir.path(), contents, error);
-    ASSERT_FALSE(listFile.isEmpty()) << error.toStdString();
+    const std::string contents =
+        CShellInvokeListWriter::Compose(CShellInvokeListWriter::Mode::AllToOne, bytesOf(paths));
+    EXPECT_NE(contents.find("\r\nb one.jpg\r\n"), std::string::npos);
+    std::string error;
+    const QString listFile =
+        LocalFileName::Decode(CShellInvokeListWriter::WriteTemporary(LocalFileName::Encode(dir.path()).toStdString(),
+                                                                     contents, error)
+                                  .c_str());
+    ASSERT_FALSE(listFile.isEmpty()) << error;
     EXPECT_EQ(QFile::permissions(listFile)
                   & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
@@ -273,8 +311,10 @@ TEST(CShellInvokeListWriterTest, AnyNameReadsBackAsItWas)
                             "/p/<Current Selected Files>",
                             "/p/back\\x41.jpg",
                             "/other/d.jpg"};
-    const QByteArray contents = CShellInvokeListWriter::Compose(CShellInvokeListWriter::Mode::OneToOne, paths);
-    const CShellInvokeBuildingDialog::Contents read = CShellInvokeBuildingDialog::ParseListText(contents);
+    const std::string contents =
+        CShellInvokeListWriter::Compose(CShellInvokeListWriter::Mode::OneToOne, bytesOf(paths));
+    const CShellInvokeBuildingDialog::Contents read =
+        CShellInvokeBuildingDialog::ParseListText(QByteArray::fromStdString(contents));
     EXPECT_TRUE(read.error.isEmpty());
     EXPECT_TRUE(read.notRead.isEmpty());
     EXPECT_EQ(read.selectedPaths, paths);

@@ -27,10 +27,13 @@ bool CBuildDialogRunner::DoModal(CCreatingDestinationPDFFileDlg& job, QWidget* p
         // the desktop's close requests from the main window.
         loop.SetJobWindow(&dialog);
         dialog.setModal(false);
-        dialog.show();
-        CStartTimes::Mark("build dialog shown");
+        // The worker starts first: what the dialog's first showing costs
+        // (its fonts, its layout) then runs beside the build, not before
+        // it. What the worker reports reaches the dialog through the loop.
         job.StartConvertThread();
         CStartTimes::Mark("build worker started");
+        dialog.show();
+        CStartTimes::Mark("build dialog shown");
         // Served until the worker's last call, however the dialog is hidden.
         loop.Run();
         // The worker has made its last call; it only unwinds now.
