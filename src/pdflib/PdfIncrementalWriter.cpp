@@ -9,7 +9,6 @@
 #include "PdfWriter_p.h"
 
 #include <qpdf/Pl_Flate.hh>
-#include <qpdf/Pl_String.hh>
 #include <qpdf/QPDF.hh>
 
 #include <algorithm>
@@ -101,6 +100,49 @@ std::string documentId(bool deterministic)
         byte = static_cast<char>(random());
     return id;
 }
+
+// Stream data held in pieces: a stream of gigabytes grows without being
+// copied to ever larger buffers, and its memory goes back at once when the
+// page is given up.
+class StreamPieces : public Pipeline
+{
+public:
+    StreamPieces()
+        : Pipeline("stream data", nullptr)
+    {
+    }
+    void write(unsigned char const* data, size_t length) override
+    {
+        m_size += length;
+        while (length > 0) {
+            if (pieces.empty() || pieces.back().size() >= kPiece) {
+                pieces.emplace_back();
+                pieces.back().reserve(std::min<std::size_t>(std::max<std::size_t>(length, 4096), kPiece));
+            }
+            std::string& last = pieces.back();
+            const std::size_t taken = std::min(length, kPiece - last.size());
+            last.append(reinterpret_cast<const char*>(data), taken);
+            data += taken;
+            length -= taken;
+        }
+    }
+    void finish() override { }
+    std::uint64_t size() const { return m_size; }
+    std::string joined() const
+    {
+        std::string all;
+        all.reserve(std::size_t(m_size));
+        for (const std::string& piece : pieces)
+            all += piece;
+        return all;
+    }
+
+    std::vector<std::string> pieces;
+
+private:
+    static constexpr std::size_t kPiece = std::size_t(4) << 20;
+    std::uint64_t m_size = 0;
+};
 
 [[noreturn]] void unwritable(const std::string& what)
 {
@@ -296,6 +338,8 @@ void PdfIncrementalWriter::writeQueued()
 
 void PdfIncrementalWriter::rollBack(const Mark& mark)
 {
+    // Copies still being encrypted into the file would write past the cut.
+    m_copiesAside.reset();
     const std::uint64_t inFile = m_offset - m_buffer.size();
     if (mark.offset >= inFile) {
         m_buffer.resize(std::size_t(mark.offset - inFile));
@@ -370,30 +414,32 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
     // Metadata stays readable, as other writers leave it.
     const bool metadata = dict.getKey("/Type").isNameAndEquals("/Metadata");
     const bool compress = stream.getFilterOnWrite() && !filtered && !metadata;
-    std::string data;
+    StreamPieces data;
     {
-        // Decoding an image may take long: the bytes ask for a cancel.
-        Pl_String sink("stream data", nullptr, data);
-        PdfCancelPipeline checked(&sink);
+        // Decoding an image or compressing a large stream may take long:
+        // the bytes ask for a cancel as they come.
+        Pl_Flate flate("compress", &data, Pl_Flate::a_deflate);
+        PdfCancelPipeline checked(compress ? static_cast<Pipeline*>(&flate) : &data);
         if (!stream.pipeStreamData(&checked, nullptr, 0, qpdf_dl_none)) {
             pdfCheckCancelled(0);
             pdfFail(PdfErrPdiDamaged, PdfLibError::Category::Damaged,
                     "The data of an object of the output cannot be read", m_destination);
         }
     }
-    if (compress) {
-        std::string packed;
-        Pl_String sink("compressed", nullptr, packed);
-        Pl_Flate flate("compress", &sink, Pl_Flate::a_deflate);
-        PdfCancelPipeline checked(&flate, std::size_t(4) << 20);
-        checked.write(reinterpret_cast<const unsigned char*>(data.data()), data.size());
-        checked.finish();
-        data.swap(packed);
+    if (m_encryption) {
+        const std::string encrypted = m_encryption->encrypt(m_current, data.joined());
+        writeStreamHead(dict, text, compress, encrypted.size());
+        emit(encrypted);
+    } else {
+        writeStreamHead(dict, text, compress, data.size());
+        // A large stream goes to a slow disk for long: a cancel is asked
+        // between its pieces.
+        for (std::string& piece : data.pieces) {
+            pdfCheckCancelled(piece.size());
+            emit(piece);
+            std::string().swap(piece);
+        }
     }
-    if (m_encryption)
-        data = m_encryption->encrypt(m_current, data);
-    writeStreamHead(dict, text, compress, data.size());
-    emit(data);
     emit("\nendstream\nendobj\n");
 }
 
@@ -438,8 +484,9 @@ void PdfIncrementalWriter::emitCopy(const PdfFilePieces& data)
             continue;
         }
         spill();
-        // In pieces, each a fraction of a second, asking for a cancel between them.
-        constexpr std::uint64_t kCopyPiece = std::uint64_t(16) << 20;
+        // In pieces, each a fraction of a second even on a busy disk, asking
+        // for a cancel between them.
+        constexpr std::uint64_t kCopyPiece = std::uint64_t(4) << 20;
         for (std::uint64_t done = 0; done < length;) {
             const std::uint64_t piece = std::min(length - done, kCopyPiece);
             pdfCheckCancelled(done == 0 ? 0 : kCopyPiece);

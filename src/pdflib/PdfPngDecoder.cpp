@@ -43,6 +43,11 @@ void onWarning(png_structp, png_const_charp)
 {
 }
 
+// Pixels with alpha as blue, green, red, alpha bytes are ARGB32 on a
+// little-endian machine.
+constexpr QImage::Format kDirectFormat =
+    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? QImage::Format_ARGB32 : QImage::Format_RGBA8888;
+
 // The steps that may end in libpng's long jump hold no C++ objects.
 bool readHeader(Reader& r, bool& indexed)
 {
@@ -58,6 +63,10 @@ bool readHeader(Reader& r, bool& indexed)
         png_set_scale_16(r.png);
         png_set_gray_to_rgb(r.png);
         png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
+        // Straight into the layout the layer works on (kDirectFormat): a
+        // large image is not converted again, a long step a cancel cannot stop.
+        if (kDirectFormat == QImage::Format_ARGB32)
+            png_set_bgr(r.png);
     }
     png_set_interlace_handling(r.png);
     png_read_update_info(r.png, r.info);
@@ -121,7 +130,7 @@ QImage pdfDecodePng(const std::string& path, std::string& error)
     }
     const int width = int(png_get_image_width(r.png, r.info)), height = int(png_get_image_height(r.png, r.info));
     pdfRequirePixelBudget("PNG file", path, width, height);
-    QImage image(width, height, indexed ? QImage::Format_Indexed8 : QImage::Format_RGBA8888);
+    QImage image(width, height, indexed ? QImage::Format_Indexed8 : kDirectFormat);
     if (image.isNull()) {
         error = "it is too large to decode";
         return {};

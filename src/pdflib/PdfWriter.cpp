@@ -22,6 +22,8 @@
 #include <random>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -78,7 +80,7 @@ int createTemporaryFile(const std::string& target, mode_t mode, std::string& tem
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = temporaryName(target);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -97,7 +99,7 @@ int createUnnamedFile(const std::string& folder, mode_t mode)
         errno = EOPNOTSUPP;
         return -1;
     }
-    return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
 }
 
 // The longest name `folder` takes. A split writes every part into one
@@ -132,6 +134,28 @@ int nameUnnamedFile(int fd, const std::string& target, std::string& temporary)
     }
     temporary.clear();
     return -1;
+}
+
+// A file that holds this much or more is let go on a thread of its own.
+constexpr std::uint64_t kLargeFile = std::uint64_t(64) << 20;
+
+// Closes `fd`. The last close of a large unnamed or removed file frees its
+// blocks, which on a busy disk (and where the file system discards freed
+// blocks at once) takes seconds: a large one is closed on a thread of its
+// own, so that the job that gave it up need not wait.
+void letGo(int fd)
+{
+    struct stat info {
+    };
+    if (::fstat(fd, &info) == 0 && std::uint64_t(info.st_blocks) * 512 >= kLargeFile) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: closed here.
+        }
+    }
+    ::close(fd);
 }
 
 } // namespace
@@ -208,10 +232,10 @@ void PdfOutputFile::checkTrialFile(int unnamedError) const
 
 PdfOutputFile::~PdfOutputFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
     if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
+    if (m_fd >= 0)
+        letGo(m_fd);
 }
 
 void PdfOutputFile::write(unsigned char const* data, size_t length)
@@ -272,8 +296,55 @@ void PdfOutputFile::truncate(std::uint64_t size)
 {
     flush();
     const int fd = openFile();
+    // Cutting gigabytes off waits for the disk to take back every block; a
+    // small part kept is copied into a new file instead, and the old one is
+    // let go on the side.
+    struct stat info {
+    };
+    if (size <= StartOverKept && ::fstat(fd, &info) == 0
+        && std::uint64_t(info.st_blocks) * 512 >= size + kLargeFile && startOver(size))
+        return;
     if (::ftruncate(fd, off_t(size)) != 0 || ::lseek(fd, off_t(size), SEEK_SET) != off_t(size))
         cannotWrite(m_destination, errno);
+}
+
+bool PdfOutputFile::startOver(std::uint64_t size)
+{
+    const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
+    const mode_t mode = m_replacing ? m_mode & 0777 : 0666;
+    std::string temporary;
+    const int fd = m_temporary.empty() ? createUnnamedFile(folder, mode) : createTemporaryFile(m_target, mode, temporary);
+    if (fd < 0)
+        return false;
+    std::uint64_t done = 0;
+    std::string buffer;
+    while (done < size) {
+        off_t from = off_t(done);
+        ssize_t copied = ::copy_file_range(m_fd, &from, fd, nullptr, std::size_t(size - done), 0);
+        if (copied < 0 && errno != EINTR) {
+            // Copied through memory where the system cannot copy.
+            buffer.resize(std::size_t(std::min<std::uint64_t>(size - done, CopyBufferSize)));
+            copied = ::pread(m_fd, buffer.data(), buffer.size(), off_t(done));
+            if (copied > 0 && ::write(fd, buffer.data(), std::size_t(copied)) != copied)
+                copied = -1;
+        }
+        if (copied == 0 || (copied < 0 && errno != EINTR))
+            break;
+        if (copied > 0)
+            done += std::uint64_t(copied);
+    }
+    if (done != size) {
+        ::close(fd);
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
+        return false;
+    }
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+    letGo(m_fd);
+    m_fd = fd;
+    m_temporary = temporary;
+    return true;
 }
 
 void PdfOutputFile::patch(std::uint64_t offset, std::string_view bytes)

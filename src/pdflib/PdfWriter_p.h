@@ -47,6 +47,8 @@ public:
     // cannot be read first. Throws 1014 when the output cannot be written.
     std::uint64_t copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
     // Cuts what was written back to its first `size` bytes; throws 1014.
+    // Where little is kept of a large file, the kept bytes go into a new
+    // temporary file and the old one is freed on the side.
     void truncate(std::uint64_t size);
     // Writes `bytes` over what was written at `offset`; throws 1014.
     void patch(std::uint64_t offset, std::string_view bytes);
@@ -67,6 +69,8 @@ public:
 private:
     static constexpr size_t BufferSize = 64 * 1024;
     static constexpr size_t CopyBufferSize = 1024 * 1024;
+    // The most a cut keeps by copying it into a new file.
+    static constexpr std::uint64_t StartOverKept = std::uint64_t(16) << 20;
 
     void checkFolder(const std::string& folder) const;
     void checkTarget(const struct stat& target, const std::string& folder) const;
@@ -78,6 +82,9 @@ private:
     // end, -1 to try again (interrupted, or the system cannot copy these
     // files this way: the next way is taken, the buffer last).
     ssize_t copyBySystem(int fd, std::uint64_t offset, std::uint64_t length);
+    // Puts the first `size` bytes into a new temporary file, which takes the
+    // old one's place; false (nothing changed) when that cannot be done.
+    bool startOver(std::uint64_t size);
 
     std::string m_destination;
     std::string m_target;

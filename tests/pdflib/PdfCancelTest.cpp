@@ -6,10 +6,13 @@
 #include "PdfCheck.h"
 #include "PdfTestImages.h"
 #include "PdfTestUtil.h"
+#include "SparsePdf.h"
 #include "TempDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -66,7 +69,17 @@ struct LongPage {
     const char* name;
     // Writes the source into `dir` and places it on a page of `p`.
     std::function<void(PDF* p, const TempDir& dir)> place;
+    // Questions the cancel lets pass before it stops the page.
+    int allowed = 1;
 };
+
+void placeFirstPageOf(PDF* p, const QString& file)
+{
+    const int doc = PDF_open_pdi_document(p, utf8(file).c_str(), 0, "");
+    ASSERT_GE(doc, 0);
+    ASSERT_TRUE(placeImportedPage(p, doc, 1));
+    PDF_close_pdi(p, doc);
+}
 
 void placeFromFile(PDF* p, const TempDir& dir, const char* name, const char* type)
 {
@@ -101,12 +114,17 @@ const LongPage kLongPages[] = {
      }},
     {"ImportedPageWithALargeImageStream",
      [](PDF* p, const TempDir& dir) {
-         const QString file = dir.writeFile(QStringLiteral("big.pdf"), pdfWithLargeImage(40 << 20));
-         const int doc = PDF_open_pdi_document(p, utf8(file).c_str(), 0, "");
-         ASSERT_GE(doc, 0);
-         ASSERT_TRUE(placeImportedPage(p, doc, 1));
-         PDF_close_pdi(p, doc);
+         placeFirstPageOf(p, dir.writeFile(QStringLiteral("big.pdf"), pdfWithLargeImage(40 << 20)));
      }},
+    // A stream of 2 GB copied from file to file, stopped once a good part of
+    // it is in the output: the part written is taken back out.
+    {"ImportedPageOfATwoGigabyteSource",
+     [](PDF* p, const TempDir& dir) {
+         const QString file = dir.filePath(QStringLiteral("huge.pdf"));
+         ASSERT_TRUE(SparsePdf::write(utf8(file), std::uint64_t(2100) << 20));
+         placeFirstPageOf(p, file);
+     },
+     30},
 };
 
 class PdfCancelLongPageTest : public ::testing::TestWithParam<LongPage>
@@ -126,7 +144,7 @@ TEST_P(PdfCancelLongPageTest, GivesUpThatPageAndKeepsTheDocument)
     const QString out = dir.filePath(QStringLiteral("out.pdf"));
     PdfPtr p = newPdf();
     CancelSwitch cancel;
-    cancel.allowed = 1;
+    cancel.allowed = GetParam().allowed;
     PDF_set_cancel_check(p.get(), cancel.check());
     ASSERT_EQ(beginDocument(p.get(), out), 1);
     placeImagePage(p.get(), "jpeg", dir.filePath(QStringLiteral("small.jpg")));
@@ -149,6 +167,10 @@ TEST_P(PdfCancelLongPageTest, GivesUpThatPageAndKeepsTheDocument)
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
     EXPECT_EQ(PdfCheck::pageCount(out), 2);
     EXPECT_EQ(PdfCheck::images(out).size(), 2);
+    // Nothing of the page given up stays in the file or beside it.
+    EXPECT_LT(QFileInfo(out).size(), 64 * 1024);
+    const QStringList hidden = dir.fileNames().filter(QRegularExpression(QStringLiteral("^\\.")));
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(u' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, PdfCancelLongPageTest, ::testing::ValuesIn(kLongPages),

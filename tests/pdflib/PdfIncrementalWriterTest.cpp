@@ -11,6 +11,7 @@
 #include "PdfCheck.h"
 #include "PdfTestImages.h"
 #include "PdfTestUtil.h"
+#include "SparsePdf.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -380,3 +381,33 @@ TEST_P(PdfIncrementalWriterCopyTest, MemoryStaysFlatAsImagesArePlaced)
     EXPECT_EQ(PdfCheck::pageCount(out, password), count);
 }
 
+
+// Fault guarded: a stream of an imported page that the output compresses
+// (an image stored uncompressed) was read whole into memory and then
+// compressed: a page of a 2 GB file took 2.7 GB, and a cancel inside it
+// waited for the copies of that buffer. It is compressed as it is read.
+TEST(PdfIncrementalWriterTest, LargeImportedStreamIsCompressedAsItIsRead)
+{
+    TempDir dir;
+    const QString source = dir.filePath("large.pdf");
+    const std::uint64_t bytes = std::uint64_t(512) << 20;
+    ASSERT_TRUE(SparsePdf::write(utf8(source), bytes));
+    const QString out = dir.filePath("out.pdf");
+    resetMemoryPeak();
+    const long long before = memoryPeak();
+    {
+        PdfPtr p = newPdf();
+        ASSERT_EQ(beginDocument(p.get(), out), 1);
+        const int doc = PDF_open_pdi(p.get(), utf8(source).c_str(), "", 0);
+        ASSERT_GE(doc, 0);
+        ASSERT_TRUE(placeImportedPage(p.get(), doc, 1));
+        PDF_close_pdi(p.get(), doc);
+        PDF_close(p.get());
+    }
+    const long long grown = memoryPeak() - before;
+    EXPECT_LT(grown, 128ll << 20) << "held while the page was written, for a stream of " << bytes;
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(out), 1);
+    EXPECT_LT(QFileInfo(out).size(), 8 << 20) << "the zeros of the image compressed";
+}

@@ -291,6 +291,60 @@ TEST(PdfWriteTest, CopiedPiecesAreTheSourceBytesInTheirPlace)
     }
 }
 
+// A page given up is cut back out of the output. Where little is kept of
+// a large file the kept bytes move to a new temporary file: the result is
+// the same to the byte, the destination is untouched until the commit, and
+// no file is left beside it, whichever way the cut was made.
+TEST(PdfWriteTest, CutBackKeepsTheBytesBeforeTheCut)
+{
+    struct Cut {
+        std::uint64_t kept;
+        std::uint64_t written;
+    };
+    const Cut cuts[] = {{100, std::uint64_t(80) << 20}, {std::uint64_t(20) << 20, std::uint64_t(90) << 20},
+                        {5000, 6000}};
+    QTemporaryDir memory(QStringLiteral("/dev/shm/velmora-test-XXXXXX"));
+    for (const Cut& cut : cuts) {
+        for (const bool commit : {true, false}) {
+            SCOPED_TRACE(std::to_string(cut.kept) + " of " + std::to_string(cut.written) + (commit ? "" : ", given up"));
+            const TempDir dir;
+            const QString folder = memory.isValid() ? memory.path() : dir.path();
+            const QString out = folder + "/target.pdf";
+            QFile old(out);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(oldContent) == oldContent.size());
+            old.close();
+            std::string piece(1 << 20, '\0');
+            for (std::size_t i = 0; i < piece.size(); ++i)
+                piece[i] = char((i * 13 + i / 509) & 0xFF);
+            {
+                PdfOutputFile output(utf8(out));
+                for (std::uint64_t done = 0; done < cut.written; done += piece.size()) {
+                    const std::size_t size = std::size_t(std::min<std::uint64_t>(piece.size(), cut.written - done));
+                    output.write(reinterpret_cast<const unsigned char*>(piece.data()), size);
+                }
+                output.truncate(cut.kept);
+                output.write(reinterpret_cast<const unsigned char*>("tail"), 4);
+                EXPECT_EQ(readFileBytes(out), oldContent);
+                if (commit)
+                    output.commit();
+            }
+            const QByteArray bytes = readFileBytes(out);
+            if (commit) {
+                ASSERT_EQ(std::uint64_t(bytes.size()), cut.kept + 4);
+                bool same = true;
+                for (std::uint64_t i = 0; i < cut.kept && same; ++i)
+                    same = bytes[qsizetype(i)] == piece[std::size_t(i % piece.size())];
+                EXPECT_TRUE(same) << "the kept bytes";
+                EXPECT_EQ(bytes.right(4), QByteArray("tail"));
+            } else {
+                EXPECT_EQ(bytes, oldContent);
+            }
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"target.pdf"});
+            QFile::remove(out);
+        }
+    }
+}
+
 TEST(PdfWriteTest, ObjectsWorkOnSeveralThreadsAtOnce)
 {
     TempDir dir;
