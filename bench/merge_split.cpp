@@ -27,6 +27,7 @@
 #include "BenchStandIns.h"
 #include "CMessageBox.h"
 #include "CPDFToolProgressDialog.h"
+#include "CStartTimes.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/tools/IPDFToolPage.h"
 #include "engine/tools/IToolProgressDialog.h"
@@ -90,6 +91,7 @@ bool allConverted(const ToolJobResult& result, const std::vector<std::string>& s
 // Ours: a tool job through the job object alone.
 int runTool(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources)
 {
+    CStartTimes::Mark("main");
     const BenchPage page = benchPage(kind, destination, sources);
     QuietDialog dialog(kind);
     NoPassword password;
@@ -98,6 +100,7 @@ int runTool(PDFToolKind kind, const std::string& destination, const std::vector<
     job.SetSourceSelection(1);
     const ToolJobResult result = kind == PDFToolKind::Merge ? (job.SetupMergeJob(page), job.MergePdfFiles(dialog))
                                                             : (job.SetupSplitJob(page), job.SplitPdfFiles(dialog));
+    CStartTimes::Mark("job ended");
     return allConverted(result, sources) ? 0 : 1;
 }
 
@@ -106,13 +109,21 @@ int runTool(PDFToolKind kind, const std::string& destination, const std::vector<
 int runInWindow(int argc, char** argv, PDFToolKind kind, const std::string& destination,
                 const std::vector<std::string>& sources)
 {
+    CStartTimes::Mark("main");
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    CMessageBox::SetResponderForTesting([](const MessageRequest&) { return MessageReply{MessageResult::Ok, false}; });
-    CPDFToolProgressDialog dialog(kind, nullptr);
-    const ToolJobResult result = dialog.RunJob(benchPage(kind, destination, sources), true);
-    CMessageBox::SetResponderForTesting(nullptr);
-    return allConverted(result, sources) ? 0 : 1;
+    bool converted = false;
+    {
+        QApplication app(argc, argv);
+        CStartTimes::Mark("application object made");
+        CMessageBox::SetResponderForTesting(
+            [](const MessageRequest&) { return MessageReply{MessageResult::Ok, false}; });
+        CPDFToolProgressDialog dialog(kind, nullptr);
+        converted = allConverted(dialog.RunJob(benchPage(kind, destination, sources), true), sources);
+        CStartTimes::Mark("job ended, dialog closed");
+        CMessageBox::SetResponderForTesting(nullptr);
+    }
+    CStartTimes::Mark("application object gone");
+    return converted ? 0 : 1;
 }
 
 // Splits a PDF file into one file a page with mutool's script runner:

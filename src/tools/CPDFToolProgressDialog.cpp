@@ -95,13 +95,13 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
     ToolJobResult result;
     // The job starts first: the window is built and shown while it runs.
     // What the worker shows, and its questions, wait in the GUI thread's
-    // queue until the loop below serves them.
+    // queue until the loop below serves them. The closing message is the
+    // GUI thread's own: one hand-over at the end, not a round trip to a
+    // worker that waits for the answer only to hand back again.
     std::thread worker([&] {
         result = job.RunToolJob(*this);
-        if (result.End != ToolJobResult::Ending::Cancelled)
-            Ask(result.ClosingMessage());
         QMetaObject::invokeMethod(
-            this, [this] { Finish(); }, Qt::QueuedConnection);
+            this, [this, &result] { Finish(result); }, Qt::QueuedConnection);
     });
     if (!m_files)
         BuildLayout();
@@ -114,8 +114,11 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
     return result;
 }
 
-void CPDFToolProgressDialog::Finish()
+void CPDFToolProgressDialog::Finish(const ToolJobResult& result)
 {
+    // The box shows over the job's latest state (Ask flushes it).
+    if (result.End != ToolJobResult::Ending::Cancelled)
+        Ask(result.ClosingMessage());
     m_progress->Flush();
     m_finishing = true;
     accept();

@@ -61,7 +61,7 @@ protected:
 
 private:
     void BuildLayout();
-    void Finish();
+    void Finish(const ToolJobResult& result);
 
     const ToolJobStateCodes m_codes;
     CJobState m_state;
