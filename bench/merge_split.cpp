@@ -18,9 +18,10 @@
 // window tests drive it); its target is at most 1.1 times the job's time.
 //
 //   merge_split [--files N,...] [--pages N] [--split-pages N,...] [--all-sizes] [--runs N] [--work DIR]
-//   merge_split --merge OUT.pdf SOURCE...     (ours alone, used by the above)
+//   merge_split --merge OUT.pdf SOURCE...     (ours alone, used by the above; @FILE: the
+//                                              sources listed in FILE, one a line)
 //   merge_split --split OUTDIR SOURCE.pdf     (ours alone)
-//   merge_split --window-merge OUT.pdf SOURCE...  (ours through the dialog)
+//   merge_split --window-merge OUT.pdf SOURCE...  (ours through the dialog; @FILE as above)
 //   merge_split --window-split OUTDIR SOURCE.pdf
 
 #include "BenchProcess.h"
@@ -341,14 +342,31 @@ bench::Rounds runSplit(const fs::path& work, const fs::path& big, long long page
 
 } // namespace
 
+// The sources named after the destination, or in the file named by "@FILE"
+// (one a line): a profiler's own record of the command line has no room
+// for a thousand paths.
+std::vector<std::string> sourceArguments(int argc, char** argv)
+{
+    if (argc == 4 && argv[3][0] == '@') {
+        std::vector<std::string> sources;
+        std::ifstream list(argv[3] + 1);
+        for (std::string line; std::getline(list, line);) {
+            if (!line.empty())
+                sources.push_back(line);
+        }
+        return sources;
+    }
+    return std::vector<std::string>(argv + 3, argv + argc);
+}
+
 int main(int argc, char** argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "--merge") == 0)
-        return runTool(PDFToolKind::Merge, argv[2], std::vector<std::string>(argv + 3, argv + argc));
+        return runTool(PDFToolKind::Merge, argv[2], sourceArguments(argc, argv));
     if (argc == 4 && std::strcmp(argv[1], "--split") == 0)
         return runTool(PDFToolKind::Split, argv[2], {argv[3]});
     if (argc >= 3 && std::strcmp(argv[1], "--window-merge") == 0)
-        return runInWindow(argc, argv, PDFToolKind::Merge, argv[2], std::vector<std::string>(argv + 3, argv + argc));
+        return runInWindow(argc, argv, PDFToolKind::Merge, argv[2], sourceArguments(argc, argv));
     if (argc == 4 && std::strcmp(argv[1], "--window-split") == 0)
         return runInWindow(argc, argv, PDFToolKind::Split, argv[2], {argv[3]});
 

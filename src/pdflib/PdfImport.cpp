@@ -513,8 +513,10 @@ PdfImport::PdfImport(PdfDocument& document)
 
 PdfImport::~PdfImport()
 {
-    for (auto& source : m_sources)
-        release(*source);
+    for (int doc = m_sources.first(); doc < m_sources.end(); ++doc) {
+        if (Source* source = m_sources.find(doc))
+            release(*source);
+    }
 }
 
 int PdfImport::open(const std::string& filename, const char* optlist)
@@ -546,8 +548,7 @@ int PdfImport::open(const std::string& filename, const char* optlist)
     } catch (const std::exception& error) {
         damaged(filename, error.what());
     }
-    m_sources.push_back(std::move(source));
-    return int(m_sources.size()) - 1;
+    return m_sources.add(std::move(source));
 }
 
 std::unique_ptr<PdfParsedSource> PdfImport::parseSource(const std::string& filename, const std::string& password,
@@ -588,10 +589,11 @@ void PdfImport::release(Source& source)
 
 PdfImport::Source& PdfImport::source(int doc)
 {
-    if (doc < 0 || size_t(doc) >= m_sources.size() || !m_sources[size_t(doc)]->open)
+    Source* found = m_sources.find(doc);
+    if (!found || !found->open)
         pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal,
                 "PDF document handle " + std::to_string(doc) + " is not valid");
-    return *m_sources[size_t(doc)];
+    return *found;
 }
 
 std::unique_ptr<PdfObjectCopier> PdfImport::makeCopier(Source& s)
@@ -609,10 +611,11 @@ std::unique_ptr<PdfObjectCopier> PdfImport::makeCopier(Source& s)
 
 PdfImport::Page& PdfImport::page(int handle)
 {
-    if (handle < 0 || size_t(handle) >= m_pages.size() || !m_pages[size_t(handle)])
+    Page* found = m_pages.find(handle);
+    if (!found)
         pdfFail(PdfErrBadHandle, PdfLibError::Category::Internal,
                 "PDF page handle " + std::to_string(handle) + " is not valid");
-    return *m_pages[size_t(handle)];
+    return *found;
 }
 
 int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
@@ -663,8 +666,7 @@ int PdfImport::openPage(int doc, int pageNumber, const char* optlist)
                 "Page " + std::to_string(pageNumber) + " of PDF file \"" + s.path + "\" has no area", s.path,
                 pageNumber);
     m_highestVersion = std::max(m_highestVersion, version);
-    m_pages.push_back(std::move(page));
-    return int(m_pages.size()) - 1;
+    return m_pages.add(std::move(page));
 }
 
 void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
@@ -678,7 +680,7 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
     const int doc = p.doc;
     const int pageNumber = p.pageNumber;
     auto draw = [this, doc, pageNumber, placement, fit, x, y] {
-        Source& s = *m_sources[size_t(doc)];
+        Source& s = *m_sources.find(doc);
         const QPDFObjectHandle form =
             formForPage(m_document, s.pages.at(pageNumber), s.usedContents, s.path, pageNumber);
         const std::string resource = m_document.addResource("/XObject", form, "Fm");
@@ -688,12 +690,12 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
     // when nothing else is drawn on it: copied, not drawn through a form.
     // Its form fields come along, once: a turned page, or the same page
     // again, has them drawn instead.
-    const CopiedPage& copied = m_sources[size_t(doc)]->pages.at(pageNumber);
+    const CopiedPage& copied = m_sources.find(doc)->pages.at(pageNumber);
     const bool fieldsDrawn = !copied.widgets.empty() && (copied.widgetsPlaced || !copied.matrix.isIdentity());
     if (m_document.pageIsBlank() && placesAsItIs(placement, fit, p.box, x, y) && !fieldsDrawn) {
         m_document.setPageSize(p.box.width(), p.box.height());
         m_document.deferPlacement(draw, [this, doc, pageNumber](const QPDFObjectHandle& target) {
-            Source& s = *m_sources[size_t(doc)];
+            Source& s = *m_sources.find(doc);
             CopiedPage& page = s.pages.at(pageNumber);
             adoptPage(m_document.output(), page, target);
             m_document.part<PdfFormFields>().addWidgets(*s.copier, *s.parsed->pdf, page.widgets, target, s.form);
@@ -706,33 +708,35 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
 
 void PdfImport::closePage(int handle)
 {
-    // The slot stays, so that handles keep their numbers.
-    if (handle >= 0 && size_t(handle) < m_pages.size())
-        m_pages[size_t(handle)].reset();
+    m_pages.reset(handle);
 }
 
 void PdfImport::close(int doc)
 {
-    if (doc < 0 || size_t(doc) >= m_sources.size())
+    Source* found = m_sources.find(doc);
+    if (!found)
         return;
-    Source& s = *m_sources[size_t(doc)];
+    Source& s = *found;
     s.open = false;
     // A file none of whose pages were copied is let go at once; the others
     // are read until their pages are written.
-    if (s.pages.empty())
+    if (s.pages.empty()) {
         release(s);
-    else
+        m_sources.reset(doc);
+    } else {
         ++m_closedHeld;
+    }
 }
 
 void PdfImport::releaseClosedSources()
 {
     if (m_closedHeld == 0)
         return;
-    for (size_t doc = 0; doc < m_sources.size(); ++doc) {
-        Source& s = *m_sources[doc];
-        if (s.open || !s.parsed)
+    for (int doc = m_sources.first(); doc < m_sources.end(); ++doc) {
+        Source* found = m_sources.find(doc);
+        if (!found || found->open || !found->parsed)
             continue;
+        Source& s = *found;
         if (m_readFailure.empty() && !s.parsed->file->failure().empty()) {
             m_readFailure = s.parsed->file->failure();
             m_readFailurePath = s.path;
@@ -742,10 +746,13 @@ void PdfImport::releaseClosedSources()
         s.copier.reset();
         s.form = {};
         release(s);
-        for (auto& page : m_pages) {
-            if (page && page->doc == int(doc))
-                page.reset();
+        for (int handle = m_pages.first(); handle < m_pages.end(); ++handle) {
+            const Page* page = m_pages.find(handle);
+            if (page && page->doc == doc)
+                m_pages.reset(handle);
         }
+        // Nothing refers to a closed source once its pages are written.
+        m_sources.reset(doc);
     }
     m_closedHeld = 0;
 }
@@ -786,8 +793,9 @@ void PdfImport::requireSourcesRead() const
     if (!m_readFailure.empty())
         pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                 "Cannot read \"" + m_readFailurePath + "\": " + m_readFailure, m_readFailurePath);
-    for (const auto& source : m_sources) {
-        if (source->parsed && !source->parsed->file->failure().empty())
+    for (int doc = m_sources.first(); doc < m_sources.end(); ++doc) {
+        const Source* source = m_sources.find(doc);
+        if (source && source->parsed && !source->parsed->file->failure().empty())
             pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                     "Cannot read \"" + source->path + "\": " + source->parsed->file->failure(), source->path);
     }

@@ -2,9 +2,9 @@
 
 // Imported PDF files and their pages (PDF_open_pdi ... PDF_close_pdi).
 
+#include <deque>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "PdfSourceFile_p.h"
 
@@ -14,6 +14,44 @@ class PdfDocument;
 class PdfObjectCopier;
 struct PdfParsedSource;
 class QPDF;
+
+// Objects known by handle numbers that are never reused. Slots let go at
+// the front are dropped: a merge of thousands of files keeps no slot for
+// each source or page it has finished with.
+template <typename T>
+class PdfHandleSlots
+{
+public:
+    int add(std::unique_ptr<T> item)
+    {
+        m_slots.push_back(std::move(item));
+        return m_first + int(m_slots.size()) - 1;
+    }
+    // The object of `handle`; nullptr when it was let go or never given.
+    T* find(int handle) const
+    {
+        const long long index = static_cast<long long>(handle) - m_first;
+        if (index < 0 || index >= static_cast<long long>(m_slots.size()))
+            return nullptr;
+        return m_slots[std::size_t(index)].get();
+    }
+    void reset(int handle)
+    {
+        const long long index = static_cast<long long>(handle) - m_first;
+        if (index >= 0 && index < static_cast<long long>(m_slots.size()))
+            m_slots[std::size_t(index)].reset();
+        while (!m_slots.empty() && !m_slots.front()) {
+            m_slots.pop_front();
+            ++m_first;
+        }
+    }
+    int first() const { return m_first; }
+    int end() const { return m_first + int(m_slots.size()); }
+
+private:
+    std::deque<std::unique_ptr<T>> m_slots;
+    int m_first = 0; // the handle of the first slot
+};
 
 class PdfImport
 {
@@ -55,8 +93,8 @@ private:
 
     PdfDocument& m_document;
     PdfOpenFiles m_openFiles; // before the sources: they leave it first
-    std::vector<std::unique_ptr<Source>> m_sources;
-    std::vector<std::unique_ptr<Page>> m_pages;
+    PdfHandleSlots<Source> m_sources;
+    PdfHandleSlots<Page> m_pages;
     std::string m_text;
     std::string m_highestVersion;
     int m_closedHeld = 0;

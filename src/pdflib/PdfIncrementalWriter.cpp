@@ -310,8 +310,13 @@ void PdfIncrementalWriter::flush()
 {
     std::vector<QPDFObjectHandle> pages;
     pages.swap(m_pendingPages);
-    for (const QPDFObjectHandle& page : pages)
+    for (const QPDFObjectHandle& page : pages) {
         m_pageNumbers.push_back(numberOf(page));
+        const std::size_t id = std::size_t(page.getObjectID());
+        if (id >= m_isOwnPage.size())
+            m_isOwnPage.resize(m_numbers.size());
+        m_isOwnPage[id] = true;
+    }
     pages.clear();
     writeQueued();
     waitForCopies();
@@ -324,12 +329,16 @@ void PdfIncrementalWriter::writeQueued()
         m_queue.pop_front();
         writeObject(object, numberOf(object));
     }
-    // Let go of what was written: the output keeps its number and an empty
-    // dictionary in its place (a null one would drop the entries that refer
-    // to it from the objects made later). Not before the flush is complete,
-    // so that one stopped half-way can be written again.
-    for (const QPDFObjGen& og : m_letGo)
-        m_out.replaceObject(og, QPDFObjectHandle::newDictionary());
+    // Let go of what was written: the output keeps its number and a stand-in
+    // in its place (a null one would drop the entries that refer to it from
+    // the objects made later). A dictionary that later pages may still
+    // look into (shared resources, a form field) stays an empty dictionary;
+    // a page of ours and a stream, which nothing reads once written, take
+    // the smallest value qpdf has, since a merge of thousands of pages keeps
+    // one for each. Not before the flush is complete, so that one stopped
+    // half-way can be written again.
+    for (const auto& [og, unread] : m_letGo)
+        m_out.replaceObject(og, unread ? QPDFObjectHandle::newBool(false) : QPDFObjectHandle::newDictionary());
     m_letGo.clear();
     for (const std::size_t id : m_textsWritten)
         m_texts.erase(id);
@@ -389,7 +398,7 @@ void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
     m_written[id] = true;
     // Once the document is finishing, what was written goes with the document.
     if (!m_isHeld[id] && !m_finishing)
-        m_letGo.push_back(object.getObjGen());
+        m_letGo.emplace_back(object.getObjGen(), object.isStream() || (id < m_isOwnPage.size() && m_isOwnPage[id]));
 }
 
 void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& text)
@@ -587,6 +596,15 @@ void PdfIncrementalWriter::emit(const std::string& bytes)
     m_buffer += bytes;
 }
 
+void PdfIncrementalWriter::emitPiece(std::string& text)
+{
+    constexpr std::size_t kPiece = 16 * 1024;
+    if (text.size() >= kPiece) {
+        emit(text);
+        text.clear();
+    }
+}
+
 void PdfIncrementalWriter::spill()
 {
     m_file->write(reinterpret_cast<const unsigned char*>(m_buffer.data()), m_buffer.size());
@@ -604,15 +622,18 @@ void PdfIncrementalWriter::finish(const std::string& version, const std::functio
     const int infoNumber = info.isIndirect() ? numberOf(info) : 0;
     writeQueued();
 
+    // The page tree and the cross-reference table grow with the document:
+    // they go out a piece at a time, never whole in memory.
     m_offsets[std::size_t(m_pagesNumber - 1)] = m_offset;
-    std::string pages = std::to_string(m_pagesNumber) + " 0 obj\n<</Type/Pages/Kids[";
+    std::string piece = std::to_string(m_pagesNumber) + " 0 obj\n<</Type/Pages/Kids[";
     for (std::size_t i = 0; i < m_pageNumbers.size(); ++i) {
         if (i > 0)
-            pages += ' ';
-        pages += reference(m_pageNumbers[i]);
+            piece += ' ';
+        piece += reference(m_pageNumbers[i]);
+        emitPiece(piece);
     }
-    pages += "]/Count " + std::to_string(m_pageNumbers.size()) + ">>\nendobj\n";
-    emit(pages);
+    piece += "]/Count " + std::to_string(m_pageNumbers.size()) + ">>\nendobj\n";
+    emit(piece);
     std::vector<int>().swap(m_pageNumbers);
 
     const std::uint64_t xref = m_offset;
@@ -622,6 +643,7 @@ void PdfIncrementalWriter::finish(const std::string& version, const std::functio
     for (const std::uint64_t offset : m_offsets) {
         std::snprintf(line, sizeof line, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
         table += line;
+        emitPiece(table);
     }
     table += "trailer\n<</Size " + std::to_string(size) + "/Root " + reference(numberOf(m_out.getRoot()));
     if (infoNumber)

@@ -3,8 +3,8 @@
 // Writes an unlinearised output document while it grows: each
 // finished page, with every object it reaches that is not written yet, goes
 // to the file as a batch is flushed, gets its object number there, and is
-// let go in the output document (an empty dictionary takes its place:
-// nothing may read or change it after). The page tree, the catalogue, the document information and the
+// let go in the output document (a small stand-in takes its place: nothing
+// may read or change it after). The page tree, the catalogue, the document information and the
 // objects held back (fonts, completed when the document closes) are written
 // by finish, followed by the cross-reference table and the trailer. With a
 // password each object's strings and streams are encrypted as the object is
@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class PdfEncryptedCopies;
@@ -115,6 +116,8 @@ private:
     void writeValue(const QPDFObjectHandle& object, std::string& text, int depth);
     void writeDictionary(const QPDFObjectHandle& dictionary, std::string& text, int depth, const std::string& parent);
     void emit(const std::string& bytes);
+    // Emits `text` and empties it once it has grown to a piece worth writing.
+    void emitPiece(std::string& text);
     void spill();
     std::string trailer() const;
 
@@ -124,9 +127,10 @@ private:
     std::unique_ptr<PdfOutputFile> m_file;
     std::string m_buffer; // bytes not yet in the file
     std::uint64_t m_offset = 0; // bytes written so far, the buffer's included
-    std::vector<int> m_numbers; // by object id of the output: its number (0: none yet)
+    // Both grow with the document: in blocks, never copied whole to grow.
+    std::deque<int> m_numbers; // by object id of the output: its number (0: none yet)
     std::vector<bool> m_written; // by object id of the output
-    std::vector<std::uint64_t> m_offsets; // by number - 1
+    std::deque<std::uint64_t> m_offsets; // by number - 1
     std::deque<QPDFObjectHandle> m_queue; // numbered, to be written
     std::vector<QPDFObjectHandle> m_held;
     std::vector<bool> m_isHeld; // by object id of the output
@@ -144,6 +148,8 @@ private:
     int m_current = 0; // the number of the object being written
     // Encrypted copies of files under way; goes before the file it writes.
     std::unique_ptr<PdfEncryptedCopies> m_copiesAside;
-    std::vector<QPDFObjGen> m_letGo; // written, let go once the flush is complete
+    // Written, let go once the flush is complete; true: nothing reads it again.
+    std::vector<std::pair<QPDFObjGen, bool>> m_letGo;
+    std::vector<bool> m_isOwnPage; // by object id of the output: a page added by addPage
     std::vector<std::size_t> m_textsWritten; // ids whose text goes once the flush is complete
 };

@@ -27,6 +27,7 @@
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's runtime: bytes allocated and not yet freed.
@@ -227,6 +228,56 @@ TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsFormsAreMerged)
     const QMap<QString, QString> fields = PdfCheck::formFields(out);
     EXPECT_EQ(fields.size(), sources * 6);
     EXPECT_EQ(fields.value(QStringLiteral("name_400")), QStringLiteral("u:Alice"));
+}
+
+// A merge lets go of what it kept for each source once the source's pages
+// are written. Handles keep their numbers meanwhile: those of the sources
+// let go are refused, never given again, and a source opened before all
+// the others, with a page handle it opened then, still places its pages
+// after hundreds of sources have come and gone.
+TEST(PdfIncrementalWriterTest, HandlesStayTrueAsSourcesAreLetGo)
+{
+    TempDir dir;
+    const QString merged = dir.filePath("merged.pdf");
+    const QString kept = dir.filePath("kept.pdf");
+    ASSERT_TRUE(ImageFixtures::writePdf(merged, QList<QSizeF>(2, QSizeF(300, 200)), QStringLiteral("Merged")));
+    ASSERT_TRUE(ImageFixtures::writePdf(kept, QList<QSizeF>(3, QSizeF(200, 300)), QStringLiteral("Kept")));
+    const QString out = dir.filePath("out.pdf");
+    const int sources = 300;
+    {
+        PdfPtr p = newPdf();
+        ASSERT_EQ(beginDocument(p.get(), out), 1);
+        const int keptDoc = PDF_open_pdi(p.get(), utf8(kept).c_str(), "", 0);
+        ASSERT_GE(keptDoc, 0);
+        const int keptPage = PDF_open_pdi_page(p.get(), keptDoc, 2, "");
+        ASSERT_GE(keptPage, 0);
+        std::vector<int> docs;
+        for (int i = 0; i < sources; ++i) {
+            const int doc = PDF_open_pdi(p.get(), utf8(merged).c_str(), "", 0);
+            ASSERT_GT(doc, docs.empty() ? keptDoc : docs.back()) << "a handle given again";
+            docs.push_back(doc);
+            for (int n = 1; n <= 2; ++n)
+                ASSERT_TRUE(placeImportedPage(p.get(), doc, n)) << i;
+            PDF_close_pdi(p.get(), doc);
+        }
+        for (const int doc : {docs.front(), docs[docs.size() / 2]}) {
+            EXPECT_EQ(PDF_open_pdi_page(p.get(), doc, 1, ""), -1) << "source " << doc << " was closed";
+            EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrBadHandle);
+        }
+        PDF_begin_page(p.get(), 200, 300);
+        PDF_fit_pdi_page(p.get(), keptPage, 0, 0, " adjustpage ");
+        PDF_close_pdi_page(p.get(), keptPage);
+        PDF_end_page(p.get());
+        ASSERT_TRUE(placeImportedPage(p.get(), keptDoc, 3));
+        PDF_close_pdi(p.get(), keptDoc);
+        PDF_close(p.get());
+    }
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    ASSERT_EQ(PdfCheck::pageCount(out), sources * 2 + 2);
+    EXPECT_TRUE(PdfCheck::text(out, 1).contains(QStringLiteral("Merged")));
+    EXPECT_TRUE(PdfCheck::text(out, sources * 2 + 1).contains(QStringLiteral("Kept")));
+    EXPECT_TRUE(PdfCheck::text(out, sources * 2 + 2).contains(QStringLiteral("Kept")));
 }
 
 // Fault guarded: every JPEG was read into memory when the document was

@@ -31,10 +31,13 @@ struct PDFToolDescriptor;
 class CToolJobDriver : public IJobMessages
 {
 public:
-    // `options` and `sources` are the job's snapshot; `dialog`, `opener`
-    // and `existsPrompt` must outlive Run().
+    // `options` is the job's snapshot. `sources` (the job's list, which
+    // may hold thousands of files: not copied), `dialog`, `opener` and
+    // `existsPrompt` must outlive the driver.
     CToolJobDriver(PDFToolKind tool, const ToolJobOptions& options, const std::vector<DragDropFileItem>& sources,
                    IToolProgressDialog& dialog, CSourcePdfOpener& opener, IDestinationExistsPrompt* existsPrompt);
+    CToolJobDriver(PDFToolKind, const ToolJobOptions&, std::vector<DragDropFileItem>&&, IToolProgressDialog&,
+                   CSourcePdfOpener&, IDestinationExistsPrompt*) = delete;
     ~CToolJobDriver() override;
 
     CToolJobDriver(const CToolJobDriver&) = delete;
@@ -82,7 +85,7 @@ private:
 
     const PDFToolDescriptor& m_tool;
     const ToolJobOptions m_options;
-    const std::vector<DragDropFileItem> m_sources;
+    const std::vector<DragDropFileItem>& m_sources;
     IToolProgressDialog& m_dialog;
     CSourcePdfOpener& m_opener;
     CDestinationExistsPolicy m_policy;
