@@ -5,6 +5,7 @@
 #include "PdfTestUtil.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
+#include "Type1Faces.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +14,6 @@
 #include <QRectF>
 
 #include <gtest/gtest.h>
-
-#include <fontconfig/fontconfig.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -305,50 +302,73 @@ TEST_P(PdfTextUnembeddedTest, EmbeddedStampsShowWithoutAnyFont)
     }
 }
 
-// A Type 1 face (here the only kind of the family the fonts offer) is
-// written by name in WinAnsiEncoding whether it is to be embedded or not:
-// its program is not embedded, and what WinAnsiEncoding lacks shows as "?".
-// The document is written in a child process whose fontconfig knows only
-// the Type 1 fonts.
-TEST(PdfTextTest, Type1FaceIsWrittenByName)
+// A Type 1 face in each way its program is stored (the family has no other
+// kind), written with each embedding choice. Not embedded, it is written by
+// name in WinAnsiEncoding; embedded, its whole program goes in (subset or
+// not: a Type 1 program is embedded whole). Either way the Greek, which
+// WinAnsiEncoding lacks, comes from the embedded program under codes of its
+// own. Where the reader has no font at all, every embedded stamp reads back
+// and shows; nobody warns.
+struct Type1Case {
+    ScopedType1Face::Format format;
+    const char* loadOptions;
+    const char* autosubsetting;
+    bool embedded; // the Latin stamp's font
+};
+
+void PrintTo(const Type1Case& c, std::ostream* out)
 {
+    *out << int(c.format) << " / " << c.loadOptions << " / autosubsetting " << c.autosubsetting;
+}
+
+class PdfTextType1Test : public ::testing::TestWithParam<Type1Case>
+{
+};
+
+TEST_P(PdfTextType1Test, Type1FaceIsEmbeddedWholeOrWrittenByName)
+{
+    const Type1Case c = GetParam();
+    const ScopedType1Face face(c.format);
+    if (!face.ok())
+        GTEST_SKIP() << face.reason().toStdString();
     TempDir dir;
-    const QString type1 = QStringLiteral("/usr/share/fonts/type1/urw-base35");
-    if (!QFileInfo::exists(type1))
-        GTEST_SKIP() << "no Type 1 fonts in " << type1.toStdString();
-    const QByteArray config = QFile::encodeName(fontConfig(dir, "type1.conf", {type1}));
-    for (const char* embedding : {"embedding false", "embedding true"}) {
-        SCOPED_TRACE(embedding);
-        const QString path = dir.filePath(QStringLiteral("text.pdf"));
-        QFile::remove(path);
-        const pid_t child = fork();
-        if (child == 0) {
-            FcConfig* only = FcConfigCreate();
-            const bool loaded = FcConfigParseAndLoad(only, reinterpret_cast<const FcChar8*>(config.constData()), FcTrue)
-                                && FcConfigBuildFonts(only) && FcConfigSetCurrent(only);
-            int status = 1;
-            if (loaded) {
-                try {
-                    writeStamps(dir, "Nimbus Sans", embedding);
-                    status = 0;
-                } catch (...) {
-                }
-            }
-            _exit(status);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
-        ASSERT_EQ(fonts.size(), 1);
-        EXPECT_EQ(fonts[0].name, QStringLiteral("NimbusSans-Regular"));
-        EXPECT_EQ(fonts[0].type, QStringLiteral("Type 1"));
-        EXPECT_EQ(fonts[0].encoding, QStringLiteral("WinAnsi"));
-        EXPECT_FALSE(fonts[0].embedded);
-        EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, QStringLiteral("?????? 1")}));
+    const QString path = writeStamps(dir, face.family().toUtf8().constData(), c.loadOptions, c.autosubsetting);
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 2);
+    for (const PdfCheck::FontEntry& font : fonts) {
+        EXPECT_EQ(font.name, face.postScriptName());
+        EXPECT_EQ(font.type, QStringLiteral("Type 1"));
+        EXPECT_FALSE(font.subset);
+    }
+    EXPECT_EQ(fonts[0].encoding, QStringLiteral("WinAnsi"));
+    EXPECT_EQ(fonts[0].embedded, c.embedded);
+    EXPECT_EQ(fonts[1].encoding, QStringLiteral("Custom"));
+    EXPECT_TRUE(fonts[1].embedded && fonts[1].unicode);
+    EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
+
+    const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "empty.conf", {})));
+    EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
+    const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(inkOnLine(page, 600), 50);
+    // The Latin stamp the user chose not to embed needs some font to be
+    // drawn with (and poppler says it found none).
+    if (c.embedded) {
+        EXPECT_GT(inkOnLine(page, 700), 50);
         EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PdfTextType1Test,
+    ::testing::Values(Type1Case{ScopedType1Face::Format::Binary, "embedding false", "true", false},
+                      Type1Case{ScopedType1Face::Format::Binary, "embedding true", "true", true},
+                      Type1Case{ScopedType1Face::Format::Binary, "embedding true", "false", true},
+                      Type1Case{ScopedType1Face::Format::Hex, "embedding true", "true", true},
+                      Type1Case{ScopedType1Face::Format::Segments, "embedding false", "false", false},
+                      Type1Case{ScopedType1Face::Format::Segments, "embedding true", "true", true}));
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PdfTextUnembeddedTest,
                          ::testing::Values(UnembeddedCase{"DejaVu Sans", "TrueType", "CID TrueType"},
