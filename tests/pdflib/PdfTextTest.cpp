@@ -5,7 +5,7 @@
 #include "PdfTestUtil.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
-#include "Type1Faces.h"
+#include "TestFonts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -190,18 +190,6 @@ QString writeStamps(const TempDir& dir, const char* font, const char* loadOption
         autosubsetting);
 }
 
-// A fontconfig configuration with the folders given (none: no font at all).
-QString fontConfig(const TempDir& dir, const QString& name, const QStringList& folders)
-{
-    QString dirs;
-    for (const QString& folder : folders)
-        dirs += QStringLiteral("<dir>%1</dir>").arg(folder);
-    return dir.writeFile(name, QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                             "<fontconfig>%1<cachedir>%2</cachedir></fontconfig>\n")
-                                   .arg(dirs, dir.filePath(QStringLiteral("cache")))
-                                   .toUtf8());
-}
-
 // Dark pixels on the band of the line whose baseline is at `baseline`.
 int inkOnLine(const QImage& page, double baseline)
 {
@@ -254,7 +242,7 @@ TEST_P(PdfTextUnembeddedTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
     const QString path = writeStamps(dir, c.font, "embedding false");
     const QString substitutes = QFileInfo(PdfFontCatalog::standardFontFile(QStringLiteral("Helvetica"))).path();
     {
-        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "substitutes.conf", {substitutes})));
+        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "substitutes.conf", {substitutes})));
         EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 700), 50);
@@ -262,7 +250,7 @@ TEST_P(PdfTextUnembeddedTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
         EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
     }
     {
-        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "empty.conf", {})));
+        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
         EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 600), 50);
@@ -293,7 +281,7 @@ TEST_P(PdfTextUnembeddedTest, EmbeddedStampsShowWithoutAnyFont)
         EXPECT_EQ(fonts[0].type, QString::fromUtf8(c.subsetType));
         EXPECT_TRUE(fonts[0].embedded);
         EXPECT_EQ(fonts[0].subset, std::string(subsetting) == "true");
-        const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "empty.conf", {})));
+        const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
         EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 700), 50);
@@ -349,7 +337,7 @@ TEST_P(PdfTextType1Test, Type1FaceIsEmbeddedWholeOrWrittenByName)
     EXPECT_TRUE(fonts[1].embedded && fonts[1].unicode);
     EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
 
-    const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "empty.conf", {})));
+    const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
     EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
     const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
     EXPECT_GT(inkOnLine(page, 600), 50);

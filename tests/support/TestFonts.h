@@ -3,6 +3,12 @@
 #include "TempDir.h"
 
 #include <QString>
+#include <QStringList>
+
+// A fontconfig configuration written into `dir` under `name` that knows
+// the font folders given and no others (none: no font at all), for a
+// reader started with FONTCONFIG_FILE pointing at it.
+QString writeFontConfig(const TempDir& dir, const QString& name, const QStringList& folders);
 
 // A Type 1 face of the URW base-35 fonts copied under a family name of its
 // own, in one of the three ways a Type 1 program is stored, and offered to

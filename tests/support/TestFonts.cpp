@@ -1,4 +1,4 @@
-#include "Type1Faces.h"
+#include "TestFonts.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -19,6 +19,17 @@ QByteArray segment(int type, const QByteArray& data)
 }
 
 } // namespace
+
+QString writeFontConfig(const TempDir& dir, const QString& name, const QStringList& folders)
+{
+    QString dirs;
+    for (const QString& folder : folders)
+        dirs += QStringLiteral("<dir>%1</dir>").arg(folder);
+    return dir.writeFile(name, QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                             "<fontconfig>%1<cachedir>%2</cachedir></fontconfig>\n")
+                                   .arg(dirs, dir.filePath(QStringLiteral("cache")))
+                                   .toUtf8());
+}
 
 ScopedType1Face::ScopedType1Face(Format format)
 {
