@@ -358,6 +358,34 @@ INSTANTIATE_TEST_SUITE_P(
                       Type1Case{ScopedType1Face::Format::Segments, "embedding false", "false", false},
                       Type1Case{ScopedType1Face::Format::Segments, "embedding true", "true", true}));
 
+// More glyphs beyond WinAnsiEncoding than one byte can number (Latin
+// Extended-A, Greek and Cyrillic: about 300 the face has): those first used
+// keep codes of their own and read back, the rest show as the missing
+// glyph, and the document stays sound for every reader.
+TEST(PdfTextTest, Type1TextBeyondWhatOneByteNumbersStaysSound)
+{
+    const ScopedType1Face face(ScopedType1Face::Format::Binary);
+    if (!face.ok())
+        GTEST_SKIP() << face.reason().toStdString();
+    QString text;
+    for (const auto& [first, end] : {std::pair{0x100, 0x180}, std::pair{0x370, 0x400}, std::pair{0x400, 0x460}})
+        for (int c = first; c < end; ++c)
+            text += QChar(c);
+    TempDir dir;
+    const QString path = writePage(dir, [&](PDF* p) {
+        PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", "embedding true"), 4);
+        PDF_fit_textline(p, text.toUtf8().constData(), 0, 20, 400, "");
+    });
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_EQ(fonts[0].encoding, QStringLiteral("Custom"));
+    EXPECT_TRUE(fonts[0].embedded);
+    EXPECT_TRUE(PdfCheck::text(path).startsWith(text.left(128))) << PdfCheck::text(path).toStdString();
+    EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PdfTextUnembeddedTest,
                          ::testing::Values(UnembeddedCase{"DejaVu Sans", "TrueType", "CID TrueType"},
                                            UnembeddedCase{"DejaVu Serif,Bold", "TrueType", "CID TrueType"},
