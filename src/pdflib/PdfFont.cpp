@@ -284,12 +284,16 @@ std::optional<Type1Parts> type1Parts(const QByteArray& file)
     return parts;
 }
 
-std::string glyphName(FT_Face face, unsigned glyph)
+// The PDF name of a glyph ("/Aacute").
+QPDFObjectHandle glyphName(FT_Face face, unsigned glyph)
 {
     char name[128] = {};
+    std::string pdfName("/");
     if (FT_Get_Glyph_Name(face, glyph, name, sizeof name) != 0 || !name[0])
-        return ".notdef";
-    return name;
+        pdfName.append(".notdef");
+    else
+        pdfName.append(name);
+    return QPDFObjectHandle::newName(pdfName);
 }
 
 } // namespace
@@ -625,7 +629,7 @@ QPDFObjectHandle PdfFont::type1Encoding() const
             continue;
         if (const FT_UInt glyph = FT_Get_Char_Index(m_face, winAnsiToUnicode(code))) {
             differences.appendItem(QPDFObjectHandle::newInteger(code));
-            differences.appendItem(QPDFObjectHandle::newName("/" + glyphName(m_face, glyph)));
+            differences.appendItem(glyphName(m_face, glyph));
         }
     }
     if (differences.getArrayNItems() == 0)
@@ -648,7 +652,7 @@ void PdfFont::finishType1Codes(QPDF& pdf)
     QPDFObjectHandle differences = QPDFObjectHandle::newArray();
     differences.appendItem(QPDFObjectHandle::newInteger(first));
     for (unsigned code = first; code <= last; ++code)
-        differences.appendItem(QPDFObjectHandle::newName("/" + glyphName(m_face, m_codeGlyphs[code])));
+        differences.appendItem(glyphName(m_face, m_codeGlyphs[code]));
     QPDFObjectHandle encoding = QPDFObjectHandle::newDictionary();
     encoding.replaceKey("/Type", QPDFObjectHandle::newName("/Encoding"));
     encoding.replaceKey("/Differences", differences);
