@@ -334,8 +334,8 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
         font->m_kind = hasTable(font->m_face, TTAG_glyf) ? Kind::TrueType : Kind::OpenTypeCff;
     font->m_byName = !font->m_embed;
     font->m_library = library;
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font->m_face, FT_SFNT_OS2));
-    if (font->m_embed && os2 && (os2->fsType & 0x000F) == 0x0002) {
+    // The licence bits of the OS/2 table, or of a Type 1 face's FontInfo.
+    if (font->m_embed && (FT_Get_FSType_Flags(font->m_face) & 0x000F) == FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING) {
         *error = QStringLiteral("The licence of font '%1' does not allow embedding it").arg(name);
         return nullptr;
     }

@@ -670,6 +670,35 @@ TEST(PdfTextTest, MissingFontThrowsOrGivesMinusOneUnderFontwarningFalse)
     }
 }
 
+// A Type 1 face whose licence forbids embedding is refused where it is to
+// be embedded, as other faces are, and is written by name where it is not.
+TEST(PdfTextTest, Type1FaceWhoseLicenceForbidsEmbeddingIsOnlyWrittenByName)
+{
+    const ScopedType1Face face(ScopedType1Face::Format::Binary, true);
+    if (!face.ok())
+        GTEST_SKIP() << face.reason().toStdString();
+    const QByteArray name = face.family().toUtf8();
+    TempDir dir;
+    PdfPtr p = newPdf();
+    const QString path = dir.filePath(QStringLiteral("licence.pdf"));
+    ASSERT_EQ(beginDocument(p.get(), path), 1);
+    PDF_set_parameter(p.get(), "fontwarning", "false");
+    EXPECT_EQ(PDF_load_font(p.get(), name.constData(), 0, "host", "embedding true"), -1);
+    EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrFont);
+    EXPECT_NE(std::string(PDF_get_errmsg(p.get())).find("licence"), std::string::npos) << PDF_get_errmsg(p.get());
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    const int font = PDF_load_font(p.get(), name.constData(), 0, "host", "embedding false");
+    ASSERT_GE(font, 0) << PDF_get_errmsg(p.get());
+    PDF_setfont(p.get(), font, 12);
+    PDF_fit_textline(p.get(), kLatinStamp.toUtf8().constData(), 0, 10, 10, "");
+    PDF_end_page(p.get());
+    PDF_close(p.get());
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_FALSE(fonts[0].embedded);
+    EXPECT_EQ(PdfCheck::text(path).trimmed(), kLatinStamp);
+}
+
 TEST(PdfTextTest, PreloadedEmbeddingHoldsForTheLaterLoad)
 {
     TempDir dir;

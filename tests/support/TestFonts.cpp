@@ -31,7 +31,7 @@ QString writeFontConfig(const TempDir& dir, const QString& name, const QStringLi
                                    .toUtf8());
 }
 
-ScopedType1Face::ScopedType1Face(Format format)
+ScopedType1Face::ScopedType1Face(Format format, bool restricted)
 {
     QFile source(QString::fromLatin1(kSource));
     if (!source.open(QIODevice::ReadOnly)) {
@@ -49,7 +49,7 @@ ScopedType1Face::ScopedType1Face(Format format)
     }
     const qsizetype start = eexec + 6; // "eexec\r"
     static const char* const kNames[] = {"Binary", "Hex", "Segments"};
-    const QByteArray kind = kNames[int(format)];
+    const QByteArray kind = kNames[int(format)] + QByteArray(restricted ? "Restricted" : "");
     m_family = QStringLiteral("Type One Sans ") + QString::fromLatin1(kind);
     m_postScriptName = QStringLiteral("TypeOneSans-") + QString::fromLatin1(kind);
 
@@ -57,6 +57,8 @@ ScopedType1Face::ScopedType1Face(Format format)
     clear.replace("/FullName (Nimbus Sans)", "/FullName (" + m_family.toLatin1() + ")");
     clear.replace("/FamilyName (Nimbus Sans)", "/FamilyName (" + m_family.toLatin1() + ")");
     clear.replace("/FontName /NimbusSans-Regular", "/FontName /" + m_postScriptName.toLatin1());
+    if (restricted)
+        clear.replace("/FontInfo 12 dict dup begin", "/FontInfo 13 dict dup begin\n/FSType 2 def");
     const QByteArray encrypted = data.mid(start, zeros - start);
     const QByteArray trailer = data.mid(zeros);
 

@@ -25,7 +25,8 @@ public:
         Segments, // PFB: binary segments with their lengths
     };
 
-    explicit ScopedType1Face(Format format);
+    // With `restricted`, the face's licence forbids embedding it (FSType 2).
+    explicit ScopedType1Face(Format format, bool restricted = false);
     ~ScopedType1Face();
     ScopedType1Face(const ScopedType1Face&) = delete;
     ScopedType1Face& operator=(const ScopedType1Face&) = delete;
