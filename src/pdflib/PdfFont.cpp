@@ -3,6 +3,7 @@
 #include "PdfFontCatalog.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -10,11 +11,13 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include FT_TYPE1_TABLES_H
 
 #include <hb-subset.h>
 #include <hb.h>
 
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -25,6 +28,30 @@ constexpr char16_t kWinAnsiHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0
                                        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The glyph names WinAnsiEncoding gives the codes from 32 up (empty where
+// it gives none).
+constexpr const char* kWinAnsiNames[224] = {
+    "space", "exclam", "quotedbl", "numbersign", "dollar", "percent", "ampersand", "quotesingle", "parenleft",
+    "parenright", "asterisk", "plus", "comma", "hyphen", "period", "slash", "zero", "one", "two", "three", "four",
+    "five", "six", "seven", "eight", "nine", "colon", "semicolon", "less", "equal", "greater", "question", "at", "A",
+    "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
+    "Y", "Z", "bracketleft", "backslash", "bracketright", "asciicircum", "underscore", "grave", "a", "b", "c", "d",
+    "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z",
+    "braceleft", "bar", "braceright", "asciitilde", "", "Euro", "", "quotesinglbase", "florin", "quotedblbase",
+    "ellipsis", "dagger", "daggerdbl", "circumflex", "perthousand", "Scaron", "guilsinglleft", "OE", "", "Zcaron", "",
+    "", "quoteleft", "quoteright", "quotedblleft", "quotedblright", "bullet", "endash", "emdash", "tilde", "trademark",
+    "scaron", "guilsinglright", "oe", "", "zcaron", "Ydieresis", "space", "exclamdown", "cent", "sterling",
+    "currency", "yen", "brokenbar", "section", "dieresis", "copyright", "ordfeminine", "guillemotleft", "logicalnot",
+    "hyphen", "registered", "macron", "degree", "plusminus", "twosuperior", "threesuperior", "acute", "mu",
+    "paragraph", "periodcentered", "cedilla", "onesuperior", "ordmasculine", "guillemotright", "onequarter",
+    "onehalf", "threequarters", "questiondown", "Agrave", "Aacute", "Acircumflex", "Atilde", "Adieresis", "Aring",
+    "AE", "Ccedilla", "Egrave", "Eacute", "Ecircumflex", "Edieresis", "Igrave", "Iacute", "Icircumflex", "Idieresis",
+    "Eth", "Ntilde", "Ograve", "Oacute", "Ocircumflex", "Otilde", "Odieresis", "multiply", "Oslash", "Ugrave",
+    "Uacute", "Ucircumflex", "Udieresis", "Yacute", "Thorn", "germandbls", "agrave", "aacute", "acircumflex",
+    "atilde", "adieresis", "aring", "ae", "ccedilla", "egrave", "eacute", "ecircumflex", "edieresis", "igrave",
+    "iacute", "icircumflex", "idieresis", "eth", "ntilde", "ograve", "oacute", "ocircumflex", "otilde", "odieresis",
+    "divide", "oslash", "ugrave", "uacute", "ucircumflex", "udieresis", "yacute", "thorn", "ydieresis"};
 
 char32_t winAnsiToUnicode(unsigned code)
 {
@@ -98,21 +125,24 @@ std::string utf16Hex(char32_t c)
     return hex4(0xD800 + unsigned(c >> 10)) + hex4(0xDC00 + unsigned(c & 0x3FF));
 }
 
-std::string toUnicodeCMap(const QMap<unsigned, char32_t>& used)
+// The ToUnicode map of two-byte codes, or of one-byte codes with `oneByte`.
+std::string toUnicodeCMap(const QMap<unsigned, char32_t>& used, bool oneByte = false)
 {
     std::string body;
     auto it = used.cbegin();
     while (it != used.cend()) {
         std::string chunk;
         int n = 0;
-        for (; it != used.cend() && n < 100; ++it, ++n)
-            chunk.append("<").append(hex4(it.key())).append("> <").append(utf16Hex(it.value())).append(">\n");
+        for (; it != used.cend() && n < 100; ++it, ++n) {
+            const std::string code = oneByte ? hex4(it.key()).substr(2) : hex4(it.key());
+            chunk.append("<").append(code).append("> <").append(utf16Hex(it.value())).append(">\n");
+        }
         body += std::to_string(n) + " beginbfchar\n" + chunk + "endbfchar\n";
     }
     return "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-           "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n"
+           "1 begincodespacerange\n" + std::string(oneByte ? "<00> <FF>" : "<0000> <FFFF>") + "\nendcodespacerange\n"
            + body + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
@@ -187,6 +217,85 @@ QByteArray cffTable(const QByteArray& sfnt)
     return result;
 }
 
+bool isPostScriptSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
+}
+
+// The three parts a PDF embeds of a Type 1 font program: the cleartext up
+// to and including "eexec" and the white space after it, the encrypted part
+// in binary, and the trailer (the zeros and "cleartomark"). Taken from the
+// segments of a PFB file, or from the text of a PFA or T1 file, whose
+// encrypted part is in hexadecimal or binary.
+struct Type1Parts {
+    QByteArray clear, encrypted, trailer;
+};
+
+std::optional<Type1Parts> type1Parts(const QByteArray& file)
+{
+    Type1Parts parts;
+    if (file.startsWith('\x80')) {
+        qsizetype at = 0;
+        while (at + 2 <= file.size() && static_cast<unsigned char>(file[at]) == 0x80) {
+            const int type = static_cast<unsigned char>(file[at + 1]);
+            if (type == 3)
+                break;
+            if (at + 6 > file.size())
+                return std::nullopt;
+            const quint32 length = qFromLittleEndian<quint32>(file.constData() + at + 2);
+            if (length > quint64(file.size() - at - 6) || (type != 1 && type != 2))
+                return std::nullopt;
+            const QByteArray segment = file.mid(at + 6, qsizetype(length));
+            if (type == 2)
+                parts.encrypted += segment;
+            else
+                (parts.encrypted.isEmpty() ? parts.clear : parts.trailer) += segment;
+            at += 6 + qsizetype(length);
+        }
+    } else {
+        const qsizetype eexec = file.indexOf("eexec");
+        if (eexec < 0)
+            return std::nullopt;
+        // The encrypted part never starts with white space.
+        qsizetype start = eexec + 5;
+        while (start < file.size() && isPostScriptSpace(file[start]))
+            ++start;
+        // The trailer: 512 zeros, in lines, before "cleartomark".
+        qsizetype end = file.size();
+        if (const qsizetype mark = file.lastIndexOf("cleartomark"); mark > start) {
+            end = mark;
+            int zeros = 0;
+            while (end > start && zeros < 512 && (file[end - 1] == '0' || isPostScriptSpace(file[end - 1]))) {
+                zeros += file[end - 1] == '0' ? 1 : 0;
+                --end;
+            }
+        }
+        parts.clear = file.left(start);
+        parts.encrypted = file.mid(start, end - start);
+        parts.trailer = file.mid(end);
+        const bool hex = parts.encrypted.size() >= 4
+                         && std::all_of(parts.encrypted.cbegin(), parts.encrypted.cbegin() + 4,
+                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+        if (hex)
+            parts.encrypted = QByteArray::fromHex(parts.encrypted);
+    }
+    if (parts.encrypted.size() < 4 || !parts.clear.contains("eexec"))
+        return std::nullopt;
+    return parts;
+}
+
+// The PDF name of a glyph ("/Aacute").
+QPDFObjectHandle glyphName(FT_Face face, unsigned glyph)
+{
+    char name[128] = {};
+    std::string pdfName("/");
+    if (FT_Get_Glyph_Name(face, glyph, name, sizeof name) != 0 || !name[0])
+        pdfName.append(".notdef");
+    else
+        pdfName.append(name);
+    return QPDFObjectHandle::newName(pdfName);
+}
+
 } // namespace
 
 std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& name, bool embed, QString* error)
@@ -210,9 +319,8 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
         *error = QStringLiteral("Font '%1' not found").arg(name);
         return nullptr;
     }
-    // A Type 1 face is always written by name: its program is not embedded.
     const bool type1 = face->kind == PdfFontFace::Kind::Type1;
-    font->m_embed = embed && !type1;
+    font->m_embed = embed;
     font->m_index = face->index;
     if (!font->open(library, face->file, face->index, error))
         return nullptr;
@@ -226,14 +334,23 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
         font->m_kind = hasTable(font->m_face, TTAG_glyf) ? Kind::TrueType : Kind::OpenTypeCff;
     font->m_byName = !font->m_embed;
     font->m_library = library;
-    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(font->m_face, FT_SFNT_OS2));
-    if (font->m_embed && os2 && (os2->fsType & 0x000F) == 0x0002) {
+    // The licence bits of the OS/2 table, or of a Type 1 face's FontInfo.
+    if (font->m_embed && (FT_Get_FSType_Flags(font->m_face) & 0x000F) == FT_FSTYPE_RESTRICTED_LICENSE_EMBEDDING) {
         *error = QStringLiteral("The licence of font '%1' does not allow embedding it").arg(name);
         return nullptr;
     }
     if (FT_Select_Charmap(font->m_face, FT_ENCODING_UNICODE) != 0)
         FT_Select_Charmap(font->m_face, FT_ENCODING_MS_SYMBOL);
-    if (font->m_byName)
+    if (type1 && font->m_embed) {
+        const std::optional<Type1Parts> parts = type1Parts(font->m_data);
+        if (!parts) {
+            *error = QStringLiteral("Font file '%1' holds no Type 1 program that can be embedded").arg(face->file);
+            return nullptr;
+        }
+        font->m_type1Program = parts->clear + parts->encrypted + parts->trailer;
+        font->m_type1Lengths = {parts->clear.size(), parts->encrypted.size(), parts->trailer.size()};
+    }
+    if (font->singleByte())
         font->readStandardWidths();
     return font;
 }
@@ -334,21 +451,23 @@ double PdfFont::advanceOf(unsigned glyph) const
 
 PdfFont* PdfFont::forText(std::string_view utf8)
 {
-    if (!m_byName)
+    if (m_ownCodes || (!m_byName && m_kind != Kind::Type1))
         return this;
     const std::u32string text = codePoints(utf8);
     const bool fits =
         std::all_of(text.begin(), text.end(), [](char32_t c) { return c == '?' || winAnsiCode(c) != '?'; });
     if (fits)
         return this;
-    if (m_kind == Kind::Type1)
-        return this; // no program to embed: what WinAnsiEncoding lacks shows as "?"
     if (!m_twin) {
         // Nothing typed is lost: the characters come from the face itself.
         QString error;
         m_twin = load(m_library, m_name, true, &error);
         if (!m_twin)
             return this;
+        if (m_kind == Kind::Type1) {
+            m_twin->m_ownCodes = true;
+            m_twin->m_owner = m_embed ? this : nullptr; // one copy of the program
+        }
     }
     return m_twin.get();
 }
@@ -357,6 +476,10 @@ QByteArray PdfFont::encode(std::string_view utf8)
 {
     QByteArray codes;
     for (const char32_t c : codePoints(utf8)) {
+        if (m_ownCodes) {
+            codes.append(char(codeOfGlyph(glyphOf(c), c)));
+            continue;
+        }
         if (singleByte()) {
             codes.append(char(m_symbolic ? (c < 0x100 ? c : '?') : winAnsiCode(c)));
             continue;
@@ -370,6 +493,25 @@ QByteArray PdfFont::encode(std::string_view utf8)
     return codes;
 }
 
+// The code of a Type 1 twin's glyph, given on its first use; 0, the
+// missing glyph, once all others are taken.
+unsigned char PdfFont::codeOfGlyph(unsigned glyph, char32_t c)
+{
+    const auto it = m_glyphCodes.constFind(glyph);
+    if (it != m_glyphCodes.cend())
+        return *it;
+    const qsizetype taken = m_glyphCodes.size() - (m_glyphCodes.contains(0) ? 1 : 0);
+    const unsigned char code = glyph != 0 && taken < 255 ? static_cast<unsigned char>(taken + 1) : 0;
+    if (code == 0 && m_glyphCodes.contains(0))
+        return 0;
+    glyph = code == 0 ? 0 : glyph;
+    m_glyphCodes.insert(glyph, code);
+    m_codeGlyphs[code] = glyph;
+    m_widths[code] = advanceOf(glyph);
+    m_used.insert(code, c);
+    return code;
+}
+
 // The glyph of the code at `i`, moving `i` past it.
 unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
 {
@@ -380,6 +522,8 @@ unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
         return glyph;
     }
     const unsigned code = byte(i++);
+    if (m_ownCodes)
+        return m_codeGlyphs[code];
     if (m_symbolic)
         return 0; // measured by code only
     return FT_Get_Char_Index(m_face, winAnsiToUnicode(code));
@@ -443,24 +587,93 @@ QPDFObjectHandle PdfFont::object(QPDF& pdf)
         // substitute of the same kind: TrueType, else a PostScript font.
         const bool trueType = m_byName && m_kind == Kind::TrueType;
         dict.replaceKey("/Subtype", QPDFObjectHandle::newName(trueType ? "/TrueType" : "/Type1"));
-        const std::string baseFont = m_byName ? postScriptName() : m_name.toStdString();
+        const std::string baseFont = m_kind == Kind::Standard ? m_name.toStdString() : postScriptName();
         dict.replaceKey("/BaseFont", QPDFObjectHandle::newName("/" + baseFont));
-        if (m_byName)
+        if (m_kind != Kind::Standard)
             dict.replaceKey("/FontDescriptor", descriptor(pdf, QByteArray(), baseFont));
-        if (!m_symbolic)
+        if (m_ownCodes) {
+            m_object = pdf.makeIndirectObject(dict);
+            return m_object; // encoding and widths once the document's text is known
+        }
+        if (m_kind == Kind::Type1 && m_embed)
+            dict.replaceKey("/Encoding", type1Encoding());
+        else if (!m_symbolic)
             dict.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
-        dict.replaceKey("/FirstChar", QPDFObjectHandle::newInteger(32));
-        dict.replaceKey("/LastChar", QPDFObjectHandle::newInteger(255));
-        QPDFObjectHandle widths = QPDFObjectHandle::newArray();
-        for (unsigned code = 32; code < 256; ++code)
-            widths.appendItem(number(m_widths[code] * 1000));
-        dict.replaceKey("/Widths", widths);
+        setWidths(dict, 32, 255);
     } else {
         dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type0"));
         dict.replaceKey("/Encoding", QPDFObjectHandle::newName("/Identity-H"));
     }
     m_object = pdf.makeIndirectObject(dict);
     return m_object;
+}
+
+void PdfFont::setWidths(QPDFObjectHandle dict, unsigned first, unsigned last) const
+{
+    dict.replaceKey("/FirstChar", QPDFObjectHandle::newInteger(first));
+    dict.replaceKey("/LastChar", QPDFObjectHandle::newInteger(last));
+    QPDFObjectHandle widths = QPDFObjectHandle::newArray();
+    for (unsigned code = first; code <= last; ++code)
+        widths.appendItem(number(m_widths[code] * 1000));
+    dict.replaceKey("/Widths", widths);
+}
+
+// WinAnsiEncoding for an embedded Type 1 program, with the face's own
+// names for the characters it names otherwise.
+QPDFObjectHandle PdfFont::type1Encoding() const
+{
+    QPDFObjectHandle differences = QPDFObjectHandle::newArray();
+    for (unsigned code = 32; code < 256; ++code) {
+        const char* name = kWinAnsiNames[code - 32];
+        if (!*name || FT_Get_Name_Index(m_face, name) != 0)
+            continue;
+        if (const FT_UInt glyph = FT_Get_Char_Index(m_face, winAnsiToUnicode(code))) {
+            differences.appendItem(QPDFObjectHandle::newInteger(code));
+            differences.appendItem(glyphName(m_face, glyph));
+        }
+    }
+    if (differences.getArrayNItems() == 0)
+        return QPDFObjectHandle::newName("/WinAnsiEncoding");
+    QPDFObjectHandle encoding = QPDFObjectHandle::newDictionary();
+    encoding.replaceKey("/Type", QPDFObjectHandle::newName("/Encoding"));
+    encoding.replaceKey("/BaseEncoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
+    encoding.replaceKey("/Differences", differences);
+    return encoding;
+}
+
+// A Type 1 twin's codes, as the document's text gave them: each names its
+// glyph, has its width and its character.
+void PdfFont::finishType1Codes(QPDF& pdf)
+{
+    if (m_glyphCodes.isEmpty())
+        return;
+    const unsigned first = m_glyphCodes.contains(0) ? 0 : 1;
+    const unsigned last = unsigned(m_glyphCodes.size()) - (first == 0 ? 1 : 0);
+    QPDFObjectHandle differences = QPDFObjectHandle::newArray();
+    differences.appendItem(QPDFObjectHandle::newInteger(first));
+    for (unsigned code = first; code <= last; ++code)
+        differences.appendItem(glyphName(m_face, m_codeGlyphs[code]));
+    QPDFObjectHandle encoding = QPDFObjectHandle::newDictionary();
+    encoding.replaceKey("/Type", QPDFObjectHandle::newName("/Encoding"));
+    encoding.replaceKey("/Differences", differences);
+    m_object.replaceKey("/Encoding", encoding);
+    setWidths(m_object, first, last);
+    m_object.replaceKey("/ToUnicode", pdf.newStream(toUnicodeCMap(m_used, true)));
+}
+
+// The stream of an embedded Type 1 program, shared by a face and its twin.
+QPDFObjectHandle PdfFont::type1FontFile(QPDF& pdf)
+{
+    if (m_owner)
+        return m_owner->type1FontFile(pdf);
+    if (!m_type1File.isInitialized()) {
+        m_type1File = pdf.newStream(m_type1Program.toStdString());
+        QPDFObjectHandle dict = m_type1File.getDict();
+        dict.replaceKey("/Length1", QPDFObjectHandle::newInteger(m_type1Lengths[0]));
+        dict.replaceKey("/Length2", QPDFObjectHandle::newInteger(m_type1Lengths[1]));
+        dict.replaceKey("/Length3", QPDFObjectHandle::newInteger(m_type1Lengths[2]));
+    }
+    return m_type1File;
 }
 
 QByteArray PdfFont::fontProgram(bool subset) const
@@ -482,6 +695,8 @@ void PdfFont::finish(QPDF& pdf, bool subset)
 {
     if (m_twin)
         m_twin->finish(pdf, true); // only what the text used
+    if (m_ownCodes && m_object.isInitialized())
+        finishType1Codes(pdf);
     if (!m_object.isInitialized() || singleByte())
         return;
     const bool subsetting = subset && m_embed;
@@ -532,10 +747,16 @@ QPDFObjectHandle PdfFont::descriptor(QPDF& pdf, const QByteArray& program, const
 {
     const double em = m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000;
     const auto* post = static_cast<const TT_Postscript*>(FT_Get_Sfnt_Table(m_face, FT_SFNT_POST));
-    const double italicAngle = post ? post->italicAngle / 65536.0 : 0.0;
-    // Symbolic: the glyphs are addressed by id; a face written by name uses
-    // the standard Latin character set.
-    int flags = m_byName ? 32 : 4;
+    double italicAngle = post ? post->italicAngle / 65536.0 : 0.0;
+    int stemV = (m_face->style_flags & FT_STYLE_FLAG_BOLD) ? 120 : 80;
+    if (PS_FontInfoRec info; m_kind == Kind::Type1 && FT_Get_PS_Font_Info(m_face, &info) == 0)
+        italicAngle = double(info.italic_angle);
+    if (PS_PrivateRec priv; m_kind == Kind::Type1 && FT_Get_PS_Font_Private(m_face, &priv) == 0
+                            && priv.standard_height[0] > 0)
+        stemV = priv.standard_height[0]; // StdVW (FreeType keeps it as the "height")
+    // Symbolic: the glyphs are addressed by id or by a code of their own; a
+    // face in WinAnsiEncoding uses the standard Latin character set.
+    int flags = (m_byName || (m_kind == Kind::Type1 && !m_ownCodes)) ? 32 : 4;
     if (FT_IS_FIXED_WIDTH(m_face))
         flags |= 1;
     if (italicAngle != 0 || (m_face->style_flags & FT_STYLE_FLAG_ITALIC))
@@ -553,7 +774,9 @@ QPDFObjectHandle PdfFont::descriptor(QPDF& pdf, const QByteArray& program, const
     d.replaceKey("/Ascent", number(m_face->ascender * 1000 / em));
     d.replaceKey("/Descent", number(m_face->descender * 1000 / em));
     d.replaceKey("/CapHeight", number(m_metrics.capHeight * 1000));
-    d.replaceKey("/StemV", QPDFObjectHandle::newInteger((m_face->style_flags & FT_STYLE_FLAG_BOLD) ? 120 : 80));
+    d.replaceKey("/StemV", QPDFObjectHandle::newInteger(stemV));
+    if (m_kind == Kind::Type1 && m_embed)
+        d.replaceKey("/FontFile", type1FontFile(pdf));
     if (!program.isEmpty()) {
         QPDFObjectHandle file = pdf.newStream(program.toStdString());
         if (m_kind == Kind::TrueType) {

@@ -13,9 +13,15 @@
 // cannot hold in WinAnsiEncoding is shown by an embedded subset of the face
 // instead (forText()). An embedded face is written as a Type0 font with
 // Identity-H encoding (two-byte glyph ids), a ToUnicode map and its widths,
-// so every character the face has is shown and can be copied back out. A
-// Type 1 face is never embedded: it is always written by name, and what
-// WinAnsiEncoding lacks shows as "?".
+// so every character the face has is shown and can be copied back out.
+//
+// A Type 1 face stays a simple font with one byte per character: embedded,
+// it carries its whole font program (cleartext, encrypted and trailer parts
+// as the file gives them), in WinAnsiEncoding with the face's own names
+// where they differ from the standard ones. Text beyond WinAnsiEncoding is
+// shown by a twin of the same program whose encoding gives each glyph the
+// text uses a code of its own (at most 255 glyphs; more show as the
+// missing glyph), with a ToUnicode map.
 //
 // Not thread-safe: a font belongs to one document and its worker thread.
 
@@ -108,9 +114,14 @@ private:
     QByteArray fontProgram(bool subset) const;
     QPDFObjectHandle descendant(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
     QPDFObjectHandle descriptor(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
+    void setWidths(QPDFObjectHandle dict, unsigned first, unsigned last) const;
+    unsigned char codeOfGlyph(unsigned glyph, char32_t c);
+    QPDFObjectHandle type1FontFile(QPDF& pdf);
+    QPDFObjectHandle type1Encoding() const;
+    void finishType1Codes(QPDF& pdf);
     // One byte per character in WinAnsiEncoding (standard fonts and faces
     // written by name).
-    bool singleByte() const { return m_kind == Kind::Standard || m_byName; }
+    bool singleByte() const { return m_kind == Kind::Standard || m_kind == Kind::Type1 || m_byName; }
     std::string postScriptName() const;
 
     Kind m_kind = Kind::Standard;
@@ -120,12 +131,23 @@ private:
     bool m_byName = false; // a face written as a simple font, not embedded
     FT_LibraryRec_* m_library = nullptr;
     std::unique_ptr<PdfFont> m_twin; // embedded, for text beyond WinAnsiEncoding
+    // A Type 1 twin: codes given to glyphs as the text uses them (0 is the
+    // missing glyph once the codes run out), and the face whose embedded
+    // program it shares.
+    bool m_ownCodes = false;
+    PdfFont* m_owner = nullptr;
+    std::array<unsigned, 256> m_codeGlyphs{};
+    QMap<unsigned, unsigned char> m_glyphCodes;
+    // An embedded Type 1 program and the lengths of its three parts.
+    QByteArray m_type1Program;
+    std::array<qsizetype, 3> m_type1Lengths{};
+    QPDFObjectHandle m_type1File;
     int m_index = 0;
     QByteArray m_data; // the font file, read once
     FT_FaceRec_* m_face = nullptr;
     PdfFontMetrics m_metrics;
     std::array<double, 256> m_widths{}; // standard fonts, by code
-    QMap<unsigned, char32_t> m_used; // glyph id -> first character shown with it
+    QMap<unsigned, char32_t> m_used; // glyph id (a Type 1 twin: code) -> first character shown with it
     mutable QMap<unsigned, double> m_advances;
     mutable QMap<unsigned, Extent> m_outlines;
     QPDFObjectHandle m_object;

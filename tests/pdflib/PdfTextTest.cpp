@@ -5,6 +5,7 @@
 #include "PdfTestUtil.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
+#include "TestFonts.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,10 +14,6 @@
 #include <QRectF>
 
 #include <gtest/gtest.h>
-
-#include <fontconfig/fontconfig.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <functional>
@@ -193,18 +190,6 @@ QString writeStamps(const TempDir& dir, const char* font, const char* loadOption
         autosubsetting);
 }
 
-// A fontconfig configuration with the folders given (none: no font at all).
-QString fontConfig(const TempDir& dir, const QString& name, const QStringList& folders)
-{
-    QString dirs;
-    for (const QString& folder : folders)
-        dirs += QStringLiteral("<dir>%1</dir>").arg(folder);
-    return dir.writeFile(name, QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                             "<fontconfig>%1<cachedir>%2</cachedir></fontconfig>\n")
-                                   .arg(dirs, dir.filePath(QStringLiteral("cache")))
-                                   .toUtf8());
-}
-
 // Dark pixels on the band of the line whose baseline is at `baseline`.
 int inkOnLine(const QImage& page, double baseline)
 {
@@ -257,7 +242,7 @@ TEST_P(PdfTextUnembeddedTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
     const QString path = writeStamps(dir, c.font, "embedding false");
     const QString substitutes = QFileInfo(PdfFontCatalog::standardFontFile(QStringLiteral("Helvetica"))).path();
     {
-        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "substitutes.conf", {substitutes})));
+        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "substitutes.conf", {substitutes})));
         EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 700), 50);
@@ -265,7 +250,7 @@ TEST_P(PdfTextUnembeddedTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
         EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
     }
     {
-        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "empty.conf", {})));
+        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
         EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 600), 50);
@@ -296,7 +281,7 @@ TEST_P(PdfTextUnembeddedTest, EmbeddedStampsShowWithoutAnyFont)
         EXPECT_EQ(fonts[0].type, QString::fromUtf8(c.subsetType));
         EXPECT_TRUE(fonts[0].embedded);
         EXPECT_EQ(fonts[0].subset, std::string(subsetting) == "true");
-        const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(fontConfig(dir, "empty.conf", {})));
+        const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
         EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 700), 50);
@@ -305,49 +290,100 @@ TEST_P(PdfTextUnembeddedTest, EmbeddedStampsShowWithoutAnyFont)
     }
 }
 
-// A Type 1 face (here the only kind of the family the fonts offer) is
-// written by name in WinAnsiEncoding whether it is to be embedded or not:
-// its program is not embedded, and what WinAnsiEncoding lacks shows as "?".
-// The document is written in a child process whose fontconfig knows only
-// the Type 1 fonts.
-TEST(PdfTextTest, Type1FaceIsWrittenByName)
+// A Type 1 face in each way its program is stored (the family has no other
+// kind), written with each embedding choice. Not embedded, it is written by
+// name in WinAnsiEncoding; embedded, its whole program goes in (subset or
+// not: a Type 1 program is embedded whole). Either way the Greek, which
+// WinAnsiEncoding lacks, comes from the embedded program under codes of its
+// own. Where the reader has no font at all, every embedded stamp reads back
+// and shows; nobody warns.
+struct Type1Case {
+    ScopedType1Face::Format format;
+    const char* loadOptions;
+    const char* autosubsetting;
+    bool embedded; // the Latin stamp's font
+};
+
+void PrintTo(const Type1Case& c, std::ostream* out)
 {
+    *out << int(c.format) << " / " << c.loadOptions << " / autosubsetting " << c.autosubsetting;
+}
+
+class PdfTextType1Test : public ::testing::TestWithParam<Type1Case>
+{
+};
+
+TEST_P(PdfTextType1Test, Type1FaceIsEmbeddedWholeOrWrittenByName)
+{
+    const Type1Case c = GetParam();
+    const ScopedType1Face face(c.format);
+    if (!face.ok())
+        GTEST_SKIP() << face.reason().toStdString();
     TempDir dir;
-    const QString type1 = QStringLiteral("/usr/share/fonts/type1/urw-base35");
-    if (!QFileInfo::exists(type1))
-        GTEST_SKIP() << "no Type 1 fonts in " << type1.toStdString();
-    const QByteArray config = QFile::encodeName(fontConfig(dir, "type1.conf", {type1}));
-    for (const char* embedding : {"embedding false", "embedding true"}) {
-        SCOPED_TRACE(embedding);
-        const QString path = dir.filePath(QStringLiteral("text.pdf"));
-        QFile::remove(path);
-        const pid_t child = fork();
-        if (child == 0) {
-            FcConfig* only = FcConfigCreate();
-            const bool loaded = FcConfigParseAndLoad(only, reinterpret_cast<const FcChar8*>(config.constData()), FcTrue)
-                                && FcConfigBuildFonts(only) && FcConfigSetCurrent(only);
-            int status = 1;
-            if (loaded) {
-                try {
-                    writeStamps(dir, "Nimbus Sans", embedding);
-                    status = 0;
-                } catch (...) {
-                }
-            }
-            _exit(status);
-        }
-        int status = -1;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
-        ASSERT_EQ(fonts.size(), 1);
-        EXPECT_EQ(fonts[0].name, QStringLiteral("NimbusSans-Regular"));
-        EXPECT_EQ(fonts[0].type, QStringLiteral("Type 1"));
-        EXPECT_EQ(fonts[0].encoding, QStringLiteral("WinAnsi"));
-        EXPECT_FALSE(fonts[0].embedded);
-        EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, QStringLiteral("?????? 1")}));
+    const QString path = writeStamps(dir, face.family().toUtf8().constData(), c.loadOptions, c.autosubsetting);
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 2);
+    for (const PdfCheck::FontEntry& font : fonts) {
+        EXPECT_EQ(font.name, face.postScriptName());
+        EXPECT_EQ(font.type, QStringLiteral("Type 1"));
+        EXPECT_FALSE(font.subset);
+    }
+    EXPECT_EQ(fonts[0].encoding, QStringLiteral("WinAnsi"));
+    EXPECT_EQ(fonts[0].embedded, c.embedded);
+    EXPECT_EQ(fonts[1].encoding, QStringLiteral("Custom"));
+    EXPECT_TRUE(fonts[1].embedded && fonts[1].unicode);
+    EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
+
+    const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
+    EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
+    const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(inkOnLine(page, 600), 50);
+    // The Latin stamp the user chose not to embed needs some font to be
+    // drawn with (and poppler says it found none).
+    if (c.embedded) {
+        EXPECT_GT(inkOnLine(page, 700), 50);
         EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PdfTextType1Test,
+    ::testing::Values(Type1Case{ScopedType1Face::Format::Binary, "embedding false", "true", false},
+                      Type1Case{ScopedType1Face::Format::Binary, "embedding true", "true", true},
+                      Type1Case{ScopedType1Face::Format::Binary, "embedding true", "false", true},
+                      Type1Case{ScopedType1Face::Format::Hex, "embedding true", "true", true},
+                      Type1Case{ScopedType1Face::Format::Segments, "embedding false", "false", false},
+                      Type1Case{ScopedType1Face::Format::Segments, "embedding true", "true", true}));
+
+// More glyphs beyond WinAnsiEncoding than one byte can number (Latin
+// Extended-A, Greek and Cyrillic: about 300 the face has): those first used
+// keep codes of their own and read back, the rest show as the missing
+// glyph, and the document stays sound for every reader.
+TEST(PdfTextTest, Type1TextBeyondWhatOneByteNumbersStaysSound)
+{
+    const ScopedType1Face face(ScopedType1Face::Format::Binary);
+    if (!face.ok())
+        GTEST_SKIP() << face.reason().toStdString();
+    QString text;
+    for (const auto& [first, end] : {std::pair{0x100, 0x180}, std::pair{0x370, 0x400}, std::pair{0x400, 0x460}})
+        for (int c = first; c < end; ++c)
+            text += QChar(c);
+    TempDir dir;
+    const QString path = writePage(dir, [&](PDF* p) {
+        PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", "embedding true"), 4);
+        PDF_fit_textline(p, text.toUtf8().constData(), 0, 20, 400, "");
+    });
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_EQ(fonts[0].encoding, QStringLiteral("Custom"));
+    EXPECT_TRUE(fonts[0].embedded);
+    EXPECT_TRUE(PdfCheck::text(path).startsWith(text.left(128))) << PdfCheck::text(path).toStdString();
+    EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PdfTextUnembeddedTest,
@@ -632,6 +668,35 @@ TEST(PdfTextTest, MissingFontThrowsOrGivesMinusOneUnderFontwarningFalse)
     } catch (const PdfLibError& error) {
         EXPECT_EQ(error.number(), PdfErrFont);
     }
+}
+
+// A Type 1 face whose licence forbids embedding is refused where it is to
+// be embedded, as other faces are, and is written by name where it is not.
+TEST(PdfTextTest, Type1FaceWhoseLicenceForbidsEmbeddingIsOnlyWrittenByName)
+{
+    const ScopedType1Face face(ScopedType1Face::Format::Binary, true);
+    if (!face.ok())
+        GTEST_SKIP() << face.reason().toStdString();
+    const QByteArray name = face.family().toUtf8();
+    TempDir dir;
+    PdfPtr p = newPdf();
+    const QString path = dir.filePath(QStringLiteral("licence.pdf"));
+    ASSERT_EQ(beginDocument(p.get(), path), 1);
+    PDF_set_parameter(p.get(), "fontwarning", "false");
+    EXPECT_EQ(PDF_load_font(p.get(), name.constData(), 0, "host", "embedding true"), -1);
+    EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrFont);
+    EXPECT_NE(std::string(PDF_get_errmsg(p.get())).find("licence"), std::string::npos) << PDF_get_errmsg(p.get());
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    const int font = PDF_load_font(p.get(), name.constData(), 0, "host", "embedding false");
+    ASSERT_GE(font, 0) << PDF_get_errmsg(p.get());
+    PDF_setfont(p.get(), font, 12);
+    PDF_fit_textline(p.get(), kLatinStamp.toUtf8().constData(), 0, 10, 10, "");
+    PDF_end_page(p.get());
+    PDF_close(p.get());
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_FALSE(fonts[0].embedded);
+    EXPECT_EQ(PdfCheck::text(path).trimmed(), kLatinStamp);
 }
 
 TEST(PdfTextTest, PreloadedEmbeddingHoldsForTheLaterLoad)

@@ -3,12 +3,16 @@
 #include "BuildRun.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "ScopedEnv.h"
+#include "TestFonts.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -314,9 +318,12 @@ struct EmbedModeCase {
 };
 
 struct StampFace {
-    const char* name;
+    const char* name; // empty: a Type 1 face of its own (ScopedType1Face)
     const char* named; // pdffonts' type, written by name
     const char* embedded; // and embedded
+    // An embedded face of this kind still shows the Greek with a second
+    // font (a Type 1 face keeps one byte a character).
+    bool twinWhenEmbedded = false;
 };
 
 class StampFontEmbedTest : public StampBuildTest,
@@ -327,7 +334,13 @@ class StampFontEmbedTest : public StampBuildTest,
 TEST_P(StampFontEmbedTest, PdfFontsShowWhatTheModeEmbeds)
 {
     const auto& [face, c] = GetParam();
-    const QString faceName = QString::fromUtf8(face.name);
+    std::optional<ScopedType1Face> type1;
+    if (!*face.name) {
+        type1.emplace(ScopedType1Face::Format::Segments);
+        if (!type1->ok())
+            GTEST_SKIP() << type1->reason().toStdString();
+    }
+    const QString faceName = type1 ? type1->family() : QString::fromUtf8(face.name);
     addImage(QStringLiteral("page.png"), QSize(120, 80));
     header().TextContent = QStringLiteral("Report page #[PageNumber]");
     header().TextFontName = faceName;
@@ -346,6 +359,8 @@ TEST_P(StampFontEmbedTest, PdfFontsShowWhatTheModeEmbeds)
     QStringList expected{QString::fromUtf8(face.embedded) + QStringLiteral(" embedded")};
     if (!c.embeds)
         expected.prepend(QString::fromUtf8(face.named) + QStringLiteral(" named"));
+    else if (face.twinWhenEmbedded)
+        expected.prepend(expected.first());
     EXPECT_EQ(written, expected);
     const QString text = PdfCheck::text(pdf).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Report page 1"))) << text.toStdString();
@@ -359,19 +374,40 @@ TEST_P(StampFontEmbedTest, PdfFontsShowWhatTheModeEmbeds)
         const auto result = PdfCheck::run(reader.first(), reader.mid(1));
         EXPECT_TRUE(result.ok() && result.err.isEmpty()) << reader.first().toStdString() << ": " << result.err.constData();
     }
+    // Embedded, both stamps read back and show where the reader has no font
+    // at all: dark pixels in the top quarter (header) and bottom quarter.
+    if (c.embeds) {
+        const ScopedEnv noFonts("FONTCONFIG_FILE",
+                                QFile::encodeName(writeFontConfig(dir, QStringLiteral("empty.conf"), {})));
+        const QString bare = PdfCheck::text(pdf).simplified();
+        EXPECT_TRUE(bare.contains(QStringLiteral("Report page 1")) && bare.contains(footer().TextContent))
+            << bare.toStdString();
+        const QImage page = PdfCheck::renderPage(pdf, 1, 72).convertToFormat(QImage::Format_RGB32);
+        const auto darkIn = [&page](int top, int bottom) {
+            int dark = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    dark += qGray(page.pixel(x, y)) < 128 ? 1 : 0;
+            return dark;
+        };
+        EXPECT_GT(darkIn(0, page.height() / 4), 20);
+        EXPECT_GT(darkIn(page.height() * 3 / 4, page.height()), 20);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, StampFontEmbedTest,
     ::testing::Combine(::testing::Values(StampFace{"DejaVu Sans", "TrueType", "CID TrueType"},
-                                         StampFace{"Nimbus Sans", "Type 1", "CID Type 0C"}),
+                                         StampFace{"Nimbus Sans", "Type 1", "CID Type 0C"},
+                                         StampFace{"", "Type 1", "Type 1", true}),
                        ::testing::Values(EmbedModeCase{"EmbeddingOff", 0, 0, false, false},
                                          EmbedModeCase{"SelectedFontsWithTheFace", 1, 0, true, true},
                                          EmbedModeCase{"SelectedFontsWithoutTheFace", 1, 0, false, false},
                                          EmbedModeCase{"AllFonts", 1, 1, false, true},
                                          EmbedModeCase{"NoFonts", 1, 2, false, false})),
     [](const auto& info) {
-        std::string name = std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+        const char* face = std::get<0>(info.param).name;
+        std::string name = std::string(*face ? face : "Type1Face") + std::get<1>(info.param).name;
         name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
         return name;
     });

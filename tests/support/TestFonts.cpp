@@ -1,0 +1,97 @@
+#include "TestFonts.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <fontconfig/fontconfig.h>
+
+namespace {
+
+const char* const kSource = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1";
+
+QByteArray segment(int type, const QByteArray& data)
+{
+    QByteArray header(6, '\0');
+    header[0] = char(0x80);
+    header[1] = char(type);
+    qToLittleEndian<quint32>(quint32(data.size()), header.data() + 2);
+    return header + data;
+}
+
+} // namespace
+
+QString writeFontConfig(const TempDir& dir, const QString& name, const QStringList& folders)
+{
+    QString dirs;
+    for (const QString& folder : folders)
+        dirs += QStringLiteral("<dir>%1</dir>").arg(folder);
+    return dir.writeFile(name, QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                                             "<fontconfig>%1<cachedir>%2</cachedir></fontconfig>\n")
+                                   .arg(dirs, dir.filePath(QStringLiteral("cache")))
+                                   .toUtf8());
+}
+
+ScopedType1Face::ScopedType1Face(Format format, bool restricted)
+{
+    QFile source(QString::fromLatin1(kSource));
+    if (!source.open(QIODevice::ReadOnly)) {
+        m_reason = QStringLiteral("no Type 1 face at %1").arg(QString::fromLatin1(kSource));
+        return;
+    }
+    const QByteArray data = source.readAll();
+    // The source is a T1 file: cleartext up to "eexec" and a line end, the
+    // encrypted part in binary, then lines of zeros and "cleartomark".
+    const qsizetype eexec = data.indexOf("eexec");
+    const qsizetype zeros = data.indexOf(QByteArray(64, '0'), eexec);
+    if (eexec < 0 || zeros < 0) {
+        m_reason = QStringLiteral("%1 is not a T1 file").arg(QString::fromLatin1(kSource));
+        return;
+    }
+    const qsizetype start = eexec + 6; // "eexec\r"
+    static const char* const kNames[] = {"Binary", "Hex", "Segments"};
+    const QByteArray kind = kNames[int(format)] + QByteArray(restricted ? "Restricted" : "");
+    m_family = QStringLiteral("Type One Sans ") + QString::fromLatin1(kind);
+    m_postScriptName = QStringLiteral("TypeOneSans-") + QString::fromLatin1(kind);
+
+    QByteArray clear = data.left(start);
+    clear.replace("/FullName (Nimbus Sans)", "/FullName (" + m_family.toLatin1() + ")");
+    clear.replace("/FamilyName (Nimbus Sans)", "/FamilyName (" + m_family.toLatin1() + ")");
+    clear.replace("/FontName /NimbusSans-Regular", "/FontName /" + m_postScriptName.toLatin1());
+    if (restricted)
+        clear.replace("/FontInfo 12 dict dup begin", "/FontInfo 13 dict dup begin\n/FSType 2 def");
+    const QByteArray encrypted = data.mid(start, zeros - start);
+    const QByteArray trailer = data.mid(zeros);
+
+    QByteArray file;
+    const char* suffix = ".t1";
+    switch (format) {
+    case Format::Binary:
+        file = clear + encrypted + trailer;
+        break;
+    case Format::Hex: {
+        suffix = ".pfa";
+        file = clear;
+        const QByteArray hex = encrypted.toHex();
+        for (qsizetype at = 0; at < hex.size(); at += 64)
+            file += hex.mid(at, 64) + '\n';
+        file += trailer;
+        break;
+    }
+    case Format::Segments:
+        suffix = ".pfb";
+        file = segment(1, clear) + segment(2, encrypted) + segment(1, trailer) + QByteArray("\x80\x03", 2);
+        break;
+    }
+    m_file = m_dir.writeFile(m_postScriptName + QLatin1String(suffix), file);
+    if (!FcInit()
+        || !FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(QFile::encodeName(m_file).constData()))) {
+        m_reason = QStringLiteral("fontconfig refused %1").arg(m_file);
+        m_family.clear();
+    }
+}
+
+ScopedType1Face::~ScopedType1Face()
+{
+    if (ok())
+        FcConfigAppFontClear(nullptr);
+}
