@@ -13,6 +13,7 @@
 //
 //   bus_start [rounds]     (default 5; the program is the build's velmora)
 
+#include "CMessageBox.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsProfile.h"
 #include "CPDFSettingsPropertySheet.h"
@@ -83,6 +84,11 @@ int runMoments(int argc, char** argv)
 {
     CSessionBusProbe::Check();
     QApplication app(argc, argv);
+    // A message would wait for a click: it is printed and answered.
+    CMessageBox::SetResponderForTesting([](const MessageRequest& request) {
+        std::fprintf(stderr, "bus_start: message: %s\n", request.text.toLocal8Bit().constData());
+        return MessageReply{MessageResult::Ok, request.checked};
+    });
     CPDFSettingsPropertySheet sheet;
     std::printf("read %.1f\n", timed([&] { sheet.LoadPDFSettings(); }));
     std::unique_ptr<CPDFSettingsSheetDialog> dialog;
@@ -99,7 +105,9 @@ int runMoments(int argc, char** argv)
             box->click();
     }
     for (const char* name : {"UserPassword", "UserPasswordConfirm", "OwnerPassword", "OwnerPasswordConfirm"})
-        page->findChild<QLineEdit*>(QLatin1String(name))->setText(QStringLiteral("Typed-4"));
+        page->findChild<QLineEdit*>(QLatin1String(name))
+            ->setText(QLatin1String(name).startsWith(QLatin1String("User")) ? QStringLiteral("Typed-4")
+                                                                              : QStringLiteral("Typed-5"));
     std::printf("ok %.1f\n", timed([&] {
                     dialog->accept();
                     QApplication::processEvents();
@@ -211,6 +219,7 @@ std::map<QString, double> moments(const char* self, const QByteArray& profile, c
         child.waitForFinished();
         return times;
     }
+    std::fputs(child.readAllStandardError().constData(), stderr);
     for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2)

@@ -21,38 +21,21 @@ const char* const kRefusingBus = "unix:path=/nonexistent/velmora-silent-session-
 
 std::atomic<bool> g_silent = false;
 
-// The session bus connection of the run, from the probe on. Kept for the
-// whole run: the keyring's lookups use it (GLib hands it to every
-// g_bus_get), so they reach the bus even when the probe gave up on it and
-// it answered later.
-std::atomic<GDBusConnection*> g_bus = nullptr;
-
-void keep(GDBusConnection* bus)
-{
-    // A session bus that goes away must not end the program.
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
-    GDBusConnection* none = nullptr;
-    if (!g_bus.compare_exchange_strong(none, bus))
-        g_object_unref(bus);
-}
-
-void keepStarted(GObject*, GAsyncResult* result, gpointer)
-{
-    if (GDBusConnection* bus = g_bus_get_finish(result, nullptr))
-        keep(bus);
-}
-
-// Connects, authenticates and says hello, as every client of the bus
-// does, on the connection the run's session bus is already being made on.
-bool greet()
+// Connects, authenticates and says hello, as every client of the bus does.
+bool greet(const QByteArray& address)
 {
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address.constData(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
+                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
     if (error)
         g_error_free(error);
     if (!bus)
         return false;
-    keep(bus);
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
     return true;
 }
 
@@ -63,11 +46,7 @@ bool CSessionBusProbe::Check()
     const QByteArray address = qgetenv(kBusVariable);
     if (address.isEmpty())
         return true;
-    // The run's session bus connection is made here, on this thread, which
-    // reads its address now, before any other thread runs; it greets the
-    // bus on GLib's own worker thread.
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, keepStarted, nullptr);
-    std::packaged_task<bool()> task(greet);
+    std::packaged_task<bool()> task([address] { return greet(address); });
     std::future<bool> greeted = task.get_future();
     // Never joined: a silent bus keeps it waiting, not the program.
     std::thread(std::move(task)).detach();
@@ -81,9 +60,4 @@ bool CSessionBusProbe::Check()
 bool CSessionBusProbe::WasSilent()
 {
     return g_silent;
-}
-
-bool CSessionBusProbe::HasAnswered()
-{
-    return g_bus.load() != nullptr;
 }

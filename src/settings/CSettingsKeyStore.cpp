@@ -321,16 +321,15 @@ std::shared_ptr<ServiceQuestion> lookupFor(const QString& address, bool askAgain
 
 ServiceAnswer askLookup(Waits waits, const std::function<bool()>& cancelled)
 {
+    if (CSessionBusProbe::WasSilent())
+        return {State::Silent, {}};
     const QString address = busAddress();
     if (address.isEmpty())
         return {State::NoBus, {}};
     if (waits == Waits::Briefly) {
         const std::shared_ptr<ServiceQuestion> question = lookupFor(address, false);
-        // A bus that has not even greeted us has no answer either.
-        const int waitMs = CSessionBusProbe::WasSilent() && !CSessionBusProbe::HasAnswered()
-                               ? 0
-                               : CSettingsKeyStore::kBriefLookupWaitMs;
-        return question->WaitUntil(question->Asked() + std::chrono::milliseconds(waitMs), {}, State::NotYet);
+        return question->WaitUntil(
+            question->Asked() + std::chrono::milliseconds(CSettingsKeyStore::kBriefLookupWaitMs), {}, State::NotYet);
     }
     return lookupFor(address, true)->WaitUntil(Clock::now() + std::chrono::milliseconds(CSettingsKeyStore::kLongWaitMs),
                                               cancelled, State::Silent);

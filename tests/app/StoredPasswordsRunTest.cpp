@@ -264,9 +264,9 @@ TEST(StoredPasswordsRunTest, ALockedKeyringIsNotUnlockedAndLosesNothing)
 }
 
 // Passwords under the keyring's key, and a keyring that answers, but only
-// after seconds (each message held on the way, as on a heavily loaded
-// machine; the start takes the bus for silent): the build waits for it off
-// the GUI thread and uses the stored passwords instead of taking them for
+// after seconds (each request held on the way, as on a heavily loaded
+// machine): the start does not wait for it, the build waits for it off the
+// GUI thread and uses the stored passwords instead of taking them for
 // missing, and they stay stored as they were.
 TEST(StoredPasswordsRunTest, ASlowKeyringStillGivesTheBuildItsPasswords)
 {
@@ -282,7 +282,7 @@ TEST(StoredPasswordsRunTest, ASlowKeyringStillGivesTheBuildItsPasswords)
     ASSERT_FALSE(QFile::exists(keyFile(run))) << "the key went to the keyring";
     const QList<QByteArray> stored = storedPasswords(run);
 
-    SlowBus slow(keyring.address(), 100);
+    SlowBus slow(keyring.address(), 300);
     ASSERT_FALSE(slow.address().isEmpty());
     run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(slow.address()));
     TempDir photos;

@@ -282,12 +282,13 @@ TEST_F(PasswordTest, ASlowKeyringLeavesPasswordsWaitingNeverLost)
         GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto slowLookups = [this] {
-        PrivateKeyring keyring(PrivateKeyring::Kind::UnlockedLogin);
-        ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
-        QFile::remove(CSettingsKeyStore::KeyFilePath());
+        SessionKeyring session(PrivateKeyring::Kind::UnlockedLogin);
+        ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
+        SlowBus slow(session.keyring.address(), 300);
+        ASSERT_FALSE(slow.address().isEmpty());
         QByteArray stored;
         {
-            const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+            const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", slow.address());
             ASSERT_TRUE(CPasswordProtector(CSettingsKeyStore::Places::SecretServiceOrFile,
                                            CSettingsKeyStore::Waits::AsLongAsNeeded)
                             .Protect(QStringLiteral("kept"), stored));
@@ -297,9 +298,11 @@ TEST_F(PasswordTest, ASlowKeyringLeavesPasswordsWaitingNeverLost)
         const QString name = CPDFSettingsTable::Prefix(PDFSettingsPage::Security) + QStringLiteral("_UserPassword");
         profile.store().WriteProfileBinary(section, name, stored);
 
-        SlowBus slow(keyring.address(), 100);
-        ASSERT_FALSE(slow.address().isEmpty());
-        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", slow.address());
+        // The bus library keeps the first session bus this process reached
+        // (the slow one), and the key store keeps a run's answers by bus
+        // address: under a second name the same bus is asked afresh, as in
+        // the next run.
+        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", slow.address() + ",velmora-next-run=1");
         CPDFSettingsPropertySheet sheet;
         sheet.LoadPDFSettings();
         const SecurityValues loaded = sheet.GetCommittedSettings().Security;

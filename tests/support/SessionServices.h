@@ -76,10 +76,11 @@ private:
     std::vector<int> m_accepted;
 };
 
-// A bus that answers, slowly: a unix socket in front of another bus that
-// holds every chunk of bytes, either way, for `delayMs` before passing it
-// on, as a keyring on a heavily loaded machine answers. Its address is
-// what a program is given as DBUS_SESSION_BUS_ADDRESS.
+// A bus whose keyring answers slowly: a unix socket in front of another
+// bus that holds every request to the Secret Service for `delayMs` before
+// passing it on, as a keyring on a heavily loaded machine answers; the bus
+// itself answers at once. Its address is what a program is given as
+// DBUS_SESSION_BUS_ADDRESS.
 class SlowBus
 {
 public:
@@ -144,7 +145,7 @@ private:
             m_relays.emplace_back([this, client, server] { Relay(client, server); });
         }
     }
-    // Both ways on one thread, each chunk held for the delay.
+    // Both ways on one thread; a request to the keyring is held.
     void Relay(int client, int server)
     {
         pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
@@ -161,7 +162,8 @@ private:
                     open = false;
                     break;
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+                if (i == 0 && QByteArray::fromRawData(buffer, got).contains("org.freedesktop.secrets"))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
                 for (ssize_t sent = 0; open && sent < got;) {
                     const ssize_t put = ::write(ends[1 - i].fd, buffer + sent, size_t(got - sent));
                     open = put > 0;
