@@ -13,11 +13,54 @@
 #include "CTerminationSignal.h"
 #include "ISettingsSheetHost.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+// With VELMORA_START_TIMES set: marks the first paint of the main window;
+// with VELMORA_QUIT_WHEN_PAINTED too, closes it then, as a user would, so
+// that a measurement sees the start and the close of every run.
+class FirstPaintWatch : public QObject
+{
+public:
+    FirstPaintWatch(CVelmoraApp* app, QWidget* frame)
+        : QObject(app)
+        , m_app(app)
+        , m_frame(frame)
+    {
+        app->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()
+            || static_cast<QWidget*>(watched)->window() != m_frame)
+            return false;
+        m_app->removeEventFilter(this);
+        CStartTimes::Mark("main window painted");
+        if (qEnvironmentVariableIsSet("VELMORA_QUIT_WHEN_PAINTED")) {
+            QTimer::singleShot(0, m_app, [frame = m_frame, app = m_app] {
+                CStartTimes::Mark("close asked");
+                frame->close();
+                app->quit();
+            });
+        }
+        deleteLater();
+        return false;
+    }
+
+private:
+    CVelmoraApp* m_app;
+    QWidget* m_frame;
+};
+
+} // namespace
 
 CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -71,7 +114,11 @@ int CVelmoraApp::Run()
 void CVelmoraApp::StartByMode()
 {
     switch (m_start.mode) {
-    case AppStartMode::Normal: RestoreMainWindow(*m_mainFrame); break;
+    case AppStartMode::Normal:
+        if (CStartTimes::IsOn())
+            new FirstPaintWatch(this, m_mainFrame.get());
+        RestoreMainWindow(*m_mainFrame);
+        break;
     case AppStartMode::ListOneToOne:
     case AppStartMode::ListAllToOne: m_listBuild->Start(); break;
     case AppStartMode::SettingsOnly:

@@ -21,5 +21,7 @@ int main(int argc, char** argv)
     if (!app.InitInstance())
         return 1;
     sheet.SetMainFrame(app.MainFrame());
-    return app.Run();
+    const int exitCode = app.Run();
+    CStartTimes::Mark("event loop ended");
+    return exitCode;
 }

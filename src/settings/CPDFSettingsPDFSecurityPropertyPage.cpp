@@ -2,6 +2,7 @@
 
 #include "CMessageBox.h"
 #include "CPDFSettingsExchange.h"
+#include "CProfileStore.h"
 #include "IPasswordProtector.h"
 
 #include <QCheckBox>
@@ -221,6 +222,47 @@ void CPDFSettingsPDFSecurityPropertyPage::ShowUnreadable()
         QStringLiteral("The stored passwords can't be read now: %1. They are kept as they are stored and can be "
                        "used again once their key is back; a password typed here replaces its stored one.")
             .arg(m_working.UnreadableReason));
+}
+
+QMap<QString, QByteArray> CPDFSettingsPDFSecurityPropertyPage::UnreadableStored() const
+{
+    QMap<QString, QByteArray> stored;
+    if (ProfileSection().isEmpty())
+        return stored;
+    const CProfileStore& store = CProfileStore::current();
+    for (const QString& name : m_committed.UnreadablePasswords) {
+        QByteArray value;
+        if (store.GetProfileBinary(ProfileSection(), ProfilePrefix() + QLatin1Char('_') + name, value))
+            stored.insert(name, value);
+    }
+    return stored;
+}
+
+void CPDFSettingsPDFSecurityPropertyPage::ReopenUnreadable()
+{
+    SecurityValues& c = m_committed;
+    if (c.UnreadablePasswords.isEmpty() || !PasswordProtector())
+        return;
+    const QMap<QString, QByteArray> stored = UnreadableStored();
+    const std::array<std::pair<const char*, QString*>, 4> values = {{
+        {"UserPassword", &c.UserPassword},
+        {"UserPasswordConfirm", &c.UserPasswordConfirm},
+        {"OwnerPassword", &c.OwnerPassword},
+        {"OwnerPasswordConfirm", &c.OwnerPasswordConfirm},
+    }};
+    for (const auto& [name, text] : values) {
+        const QString key = QLatin1String(name);
+        if (!c.UnreadablePasswords.contains(key) || !text->isEmpty() || !stored.contains(key))
+            continue;
+        if (PasswordProtector()->Unprotect(stored.value(key), *text)) {
+            c.UnreadablePasswords.removeAll(key);
+        } else {
+            c.UnreadableReason = PasswordProtector()->UnreadableReason();
+        }
+    }
+    if (c.UnreadablePasswords.isEmpty())
+        c.UnreadableReason.clear();
+    m_working = m_committed;
 }
 
 bool CPDFSettingsPDFSecurityPropertyPage::IsKept(const char* name, const QString& password,

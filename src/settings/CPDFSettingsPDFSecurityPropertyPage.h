@@ -2,7 +2,9 @@
 
 #include "CPDFSettingsPropertyPage.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QMap>
 
 class QCheckBox;
 class QComboBox;
@@ -26,6 +28,14 @@ public:
     // The first character of `password` a PDF password cannot hold (it
     // must fit PDFDocEncoding), or a null character when all fit.
     static QChar FirstUnencodableCharacter(const QString& password);
+
+    // Opens again the stored passwords that could not be opened when read
+    // (a keyring that had not answered yet may have answered since), into
+    // both copies; waits for nothing. Before the page's window is made.
+    void ReopenUnreadable();
+    // The stored forms of the committed passwords that could not be read,
+    // by value name, as the profile holds them now.
+    QMap<QString, QByteArray> UnreadableStored() const;
 
 protected:
     void BuildControls(QWidget* window) override;

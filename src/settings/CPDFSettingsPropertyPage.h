@@ -80,6 +80,9 @@ protected:
     void SpinStep(int& value, int step, int minimum);
     CPDFSettingsSheetDialog* Sheet() const { return m_sheet; }
     IPasswordProtector* PasswordProtector() const { return m_protector; }
+    // Where LoadFromProfile read the page; empty before.
+    const QString& ProfileSection() const { return m_section; }
+    const QString& ProfilePrefix() const { return m_prefix; }
 
 private:
     PDFSettingsPage m_id;

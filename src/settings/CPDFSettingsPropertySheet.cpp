@@ -17,6 +17,7 @@
 #include "CPDFSettingsSheetDialog.h"
 #include "CProfileStore.h"
 #include "IPDFSettingsMainFrame.h"
+#include "IPasswordProtector.h"
 
 CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
     : m_protector(std::make_unique<CPasswordProtector>())
@@ -50,6 +51,7 @@ void CPDFSettingsPropertySheet::SetMainFrame(IPDFSettingsMainFrame* mainFrame)
 
 void CPDFSettingsPropertySheet::SetPasswordProtector(IPasswordProtector* protector)
 {
+    m_currentProtector = protector;
     for (const auto& page : m_pages)
         page->SetPasswordProtector(protector);
 }
@@ -144,6 +146,11 @@ std::unique_ptr<CPDFSettingsSheetDialog> CPDFSettingsPropertySheet::CreateSheetD
     // The font pages list the installed faces: read them while the user is
     // still on the first page.
     CFontFaceCatalogue::Prefetch(true, FontFaces::configFile());
+    // Passwords whose keyring had not answered when they were read may
+    // open now; this waits for nothing.
+    GetPDFSecurityPropertyPage()->ReopenUnreadable();
+    if (m_currentProtector)
+        m_currentProtector->LookAhead();
     std::vector<CPDFSettingsPropertyPage*> shown;
     for (const auto& page : m_pages)
         shown.push_back(page.get());
@@ -165,4 +172,10 @@ PDFSettingsSnapshot CPDFSettingsPropertySheet::GetCommittedSettings() const
         page->StoreCommitted(values);
     values.ActiveFileList = GetGeneralPropertyPage()->GetLastActiveFileList();
     return values;
+}
+
+std::shared_ptr<IStoredPasswordOpener> CPDFSettingsPropertySheet::GetStoredPasswordOpener() const
+{
+    const QMap<QString, QByteArray> stored = GetPDFSecurityPropertyPage()->UnreadableStored();
+    return m_currentProtector && !stored.isEmpty() ? m_currentProtector->Opener(stored) : nullptr;
 }

@@ -76,10 +76,12 @@ public:
     std::unique_ptr<CPDFSettingsSheetDialog> CreateSheetDialog(QWidget* parent);
 
     PDFSettingsSnapshot GetCommittedSettings() const override;
+    std::shared_ptr<IStoredPasswordOpener> GetStoredPasswordOpener() const override;
 
 private:
     std::array<std::unique_ptr<CPDFSettingsPropertyPage>, kPDFSettingsPageCount> m_pages;
     std::unique_ptr<IPasswordProtector> m_protector;
+    IPasswordProtector* m_currentProtector = nullptr;
     int m_startPage;
     QString m_lastFileError;
     IPDFSettingsMainFrame* m_mainFrame = nullptr;

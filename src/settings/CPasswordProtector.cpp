@@ -1,5 +1,7 @@
 #include "CPasswordProtector.h"
 
+#include "engine/settings/IStoredPasswordOpener.h"
+
 #include <sodium.h>
 
 namespace {
@@ -14,11 +16,46 @@ void forget(QByteArray& key)
     key.clear();
 }
 
+// A protector of its own for each value: the waits of one job never hold
+// another's.
+class StoredPasswordOpener : public IStoredPasswordOpener
+{
+public:
+    StoredPasswordOpener(CSettingsKeyStore::Places places, const QMap<QString, QByteArray>& stored)
+        : m_places(places)
+        , m_stored(stored)
+    {
+    }
+    bool OpenStored(const QString& name, QString& password, QString& reason,
+                    const std::function<bool()>& cancelled) override
+    {
+        password.clear();
+        if (!m_stored.contains(name))
+            return false;
+        CPasswordProtector protector(m_places, CSettingsKeyStore::Waits::AsLongAsNeeded);
+        protector.SetCancelCheck(cancelled);
+        if (protector.Unprotect(m_stored.value(name), password))
+            return true;
+        reason = protector.UnreadableReason();
+        return false;
+    }
+
+private:
+    const CSettingsKeyStore::Places m_places;
+    const QMap<QString, QByteArray> m_stored;
+};
+
 } // namespace
 
-CPasswordProtector::CPasswordProtector(CSettingsKeyStore::Places places)
-    : m_keys(places)
+CPasswordProtector::CPasswordProtector(CSettingsKeyStore::Places places, CSettingsKeyStore::Waits waits)
+    : m_places(places)
+    , m_keys(places, waits)
 {
+}
+
+std::shared_ptr<IStoredPasswordOpener> CPasswordProtector::Opener(const QMap<QString, QByteArray>& stored) const
+{
+    return std::make_shared<StoredPasswordOpener>(m_places, stored);
 }
 
 CPasswordProtector::~CPasswordProtector()

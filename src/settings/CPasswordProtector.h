@@ -13,7 +13,8 @@
 class CPasswordProtector : public IPasswordProtector
 {
 public:
-    explicit CPasswordProtector(CSettingsKeyStore::Places places = CSettingsKeyStore::Places::SecretServiceOrFile);
+    explicit CPasswordProtector(CSettingsKeyStore::Places places = CSettingsKeyStore::Places::SecretServiceOrFile,
+                                CSettingsKeyStore::Waits waits = CSettingsKeyStore::Waits::Briefly);
     ~CPasswordProtector() override;
 
     CPasswordProtector(const CPasswordProtector&) = delete;
@@ -24,6 +25,10 @@ public:
     bool Unprotect(const QByteArray& stored, QString& password) override;
     QString UnreadableReason() const override { return m_reason; }
     bool CanStore(QString& reason) override;
+    void LookAhead() override { m_keys.AskServiceAhead(); }
+    std::shared_ptr<IStoredPasswordOpener> Opener(const QMap<QString, QByteArray>& stored) const override;
+    // Asked while waiting AsLongAsNeeded; true ends the wait.
+    void SetCancelCheck(std::function<bool()> cancelled) { m_keys.SetCancelCheck(std::move(cancelled)); }
 
     // Whether stored bytes have the protected form (they may still not
     // decrypt).
@@ -33,6 +38,7 @@ private:
     static bool Open(const QByteArray& stored, const QByteArray& key, QString& password);
     bool HasStoreKey();
 
+    CSettingsKeyStore::Places m_places;
     CSettingsKeyStore m_keys;
     QByteArray m_storeKey; // new values go under it
     QByteArray m_fileKey;

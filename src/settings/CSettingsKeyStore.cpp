@@ -17,8 +17,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -69,12 +71,30 @@ public:
         m_done = true;
         m_answered.notify_all();
     }
-    // The answer, or "silent" when none came by `waitMs` after asking.
-    ServiceAnswer Wait(int waitMs)
+    // The answer, or `late` when none came by `deadline` or `cancelled`
+    // (asked every 50 ms, when given) said so.
+    ServiceAnswer WaitUntil(Clock::time_point deadline, const std::function<bool()>& cancelled, State late)
     {
         std::unique_lock lock(m_mutex);
-        m_answered.wait_until(lock, m_asked + std::chrono::milliseconds(waitMs), [this] { return m_done; });
-        return m_done ? m_answer : ServiceAnswer();
+        for (;;) {
+            const Clock::time_point step =
+                cancelled ? std::min(deadline, Clock::now() + std::chrono::milliseconds(50)) : deadline;
+            if (m_answered.wait_until(lock, step, [this] { return m_done; }) || Clock::now() >= deadline)
+                break;
+            lock.unlock();
+            const bool stop = cancelled();
+            lock.lock();
+            if (stop)
+                break;
+        }
+        return m_done ? m_answer : ServiceAnswer{late, {}};
+    }
+    Clock::time_point Asked() const { return m_asked; }
+    // Whether it was answered, and the keyring failed or did not answer.
+    bool Failed()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_done && m_answer.state == State::Silent;
     }
 
 private:
@@ -281,29 +301,41 @@ QString busAddress()
     return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
 }
 
-ServiceAnswer askLookup()
+using Waits = CSettingsKeyStore::Waits;
+
+// The run's question for the bus at `address`, asked now when there is
+// none. `askAgain`: a question the keyring failed or timed out on is asked
+// once more (a loaded machine may have slowed it past a bus call's bound).
+std::shared_ptr<ServiceQuestion> lookupFor(const QString& address, bool askAgain)
+{
+    const std::lock_guard lock(lookupsMutex());
+    std::shared_ptr<ServiceQuestion>& slot = lookups()[address];
+    if (!slot || (askAgain && slot->Failed())) {
+        slot = std::make_shared<ServiceQuestion>();
+        // Never joined: a bus that does not answer keeps it waiting,
+        // not the program, which may end meanwhile.
+        std::thread([question = slot] { question->Answer(lookUpKey()); }).detach();
+    }
+    return slot;
+}
+
+ServiceAnswer askLookup(Waits waits, const std::function<bool()>& cancelled)
 {
     if (CSessionBusProbe::WasSilent())
         return {State::Silent, {}};
     const QString address = busAddress();
     if (address.isEmpty())
         return {State::NoBus, {}};
-    std::shared_ptr<ServiceQuestion> question;
-    {
-        const std::lock_guard lock(lookupsMutex());
-        std::shared_ptr<ServiceQuestion>& slot = lookups()[address];
-        if (!slot) {
-            slot = std::make_shared<ServiceQuestion>();
-            // Never joined: a bus that does not answer keeps it waiting,
-            // not the program, which may end meanwhile.
-            std::thread([question = slot] { question->Answer(lookUpKey()); }).detach();
-        }
-        question = slot;
+    if (waits == Waits::Briefly) {
+        const std::shared_ptr<ServiceQuestion> question = lookupFor(address, false);
+        return question->WaitUntil(
+            question->Asked() + std::chrono::milliseconds(CSettingsKeyStore::kBriefLookupWaitMs), {}, State::NotYet);
     }
-    return question->Wait(CSettingsKeyStore::kServiceWaitMs);
+    return lookupFor(address, true)->WaitUntil(Clock::now() + std::chrono::milliseconds(CSettingsKeyStore::kLongWaitMs),
+                                              cancelled, State::Silent);
 }
 
-bool askStore(const QByteArray& key)
+bool askStore(const QByteArray& key, Waits waits, const std::function<bool()>& cancelled)
 {
     const QString address = busAddress();
     if (address.isEmpty())
@@ -315,7 +347,11 @@ bool askStore(const QByteArray& key)
         question->Answer(storeKey(key, cancel));
         g_object_unref(cancel);
     }).detach();
-    const ServiceAnswer answer = question->Wait(CSettingsKeyStore::kServiceWaitMs);
+    const int waitMs =
+        waits == Waits::Briefly ? CSettingsKeyStore::kBriefStoreWaitMs : CSettingsKeyStore::kLongWaitMs;
+    const ServiceAnswer answer = question->WaitUntil(Clock::now() + std::chrono::milliseconds(waitMs),
+                                                     waits == Waits::Briefly ? std::function<bool()>() : cancelled,
+                                                     State::Silent);
     if (answer.state != State::Found)
         g_cancellable_cancel(cancel); // too late: the key file takes it
     g_object_unref(cancel);
@@ -331,8 +367,9 @@ bool askStore(const QByteArray& key)
 
 } // namespace
 
-CSettingsKeyStore::CSettingsKeyStore(Places places)
+CSettingsKeyStore::CSettingsKeyStore(Places places, Waits waits)
     : m_places(places)
+    , m_waits(waits)
 {
 }
 
@@ -352,9 +389,16 @@ QByteArray CSettingsKeyStore::ServiceKey()
 {
     if (m_places != Places::SecretServiceOrFile)
         return {};
-    const ServiceAnswer answer = askLookup();
+    const ServiceAnswer answer = askLookup(m_waits, m_cancelled);
     m_serviceState = answer.state;
     return answer.key;
+}
+
+void CSettingsKeyStore::AskServiceAhead()
+{
+    // A key file serves first: the keyring is not needed then.
+    if (m_places == Places::SecretServiceOrFile && !busAddress().isEmpty() && !QFileInfo::exists(KeyFilePath()))
+        lookupFor(busAddress(), false);
 }
 
 QByteArray CSettingsKeyStore::FindOrCreateKey()
@@ -372,7 +416,7 @@ QByteArray CSettingsKeyStore::FindOrCreateKey()
         return {};
     key.resize(kKeySize);
     randombytes_buf(key.data(), size_t(key.size()));
-    if (m_serviceState == ServiceState::NoKey && askStore(key)) {
+    if (m_serviceState == ServiceState::NoKey && askStore(key, m_waits, m_cancelled)) {
         m_serviceState = ServiceState::Found;
         return key;
     }
@@ -423,6 +467,7 @@ QString CSettingsKeyStore::DescribeService() const
     case ServiceState::NotAsked: return {};
     case ServiceState::NoBus:
     case ServiceState::NotRunning: return QStringLiteral("no desktop keyring runs in this session");
+    case ServiceState::NotYet: return QStringLiteral("the desktop keyring has not answered yet");
     case ServiceState::Silent: return QStringLiteral("the desktop keyring does not answer");
     case ServiceState::Locked: return QStringLiteral("the desktop keyring is locked");
     case ServiceState::NoDefaultKeyring: return QStringLiteral("the desktop keyring has no default keyring");

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
+
+#include <memory>
+
+class IStoredPasswordOpener;
 
 // Turns a password into the bytes the profile keeps, and back. The bytes
 // never hold the password in the clear.
@@ -22,6 +27,17 @@ public:
     // as Protect would. False, with the reason in the user's words, when
     // no key can be kept anywhere.
     virtual bool CanStore(QString& reason) = 0;
+    // Starts looking for the key a new password would go under, waiting
+    // for nothing, so that it is there when one is typed.
+    virtual void LookAhead() {}
+    // What opens `stored` (by value name), the values Unprotect could not
+    // open now, on a job's thread: it waits for a slow keyring as the GUI
+    // thread never does. Null when waiting would find nothing more.
+    virtual std::shared_ptr<IStoredPasswordOpener> Opener(const QMap<QString, QByteArray>& stored) const
+    {
+        Q_UNUSED(stored);
+        return nullptr;
+    }
 
     // The password, or an empty text for a value that does not decrypt.
     QString Unprotect(const QByteArray& stored)

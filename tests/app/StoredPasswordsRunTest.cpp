@@ -47,11 +47,12 @@ QString keyFile(const ProgramRun& run)
 }
 
 // AES with both passwords, stored as the program stores them, under the
-// key file of `run`'s data folder (or the keyring's key, given `places`).
+// key file of `run`'s data folder (or the keyring's key, given `places`:
+// waited for as long as a loaded machine needs).
 void storePasswords(const ProgramRun& run, CSettingsKeyStore::Places places = CSettingsKeyStore::Places::FileOnly)
 {
     const ScopedEnv data("XDG_DATA_HOME", QFile::encodeName(run.DataHome()));
-    CPasswordProtector protector(places);
+    CPasswordProtector protector(places, CSettingsKeyStore::Waits::AsLongAsNeeded);
     CProfileStore store(run.ProfilePath());
     PDFSettingsSnapshot values = CPDFSettingsTable::Defaults();
     values.Security.SecurityLevel = Aes_128;
@@ -111,6 +112,19 @@ QString buildFromList(const ProgramRun& run, const TempDir& photos, int count)
     return QFile::exists(pdf) ? pdf : QString();
 }
 
+// The build made `pdf` (a path, empty when it made none) under both stored
+// passwords, as qpdf reads it.
+void expectProtectedWithTheStoredPasswords(const QString& pdf)
+{
+    ASSERT_FALSE(pdf.isEmpty());
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report, kOwnerPassword)) << report.toStdString();
+    const PdfCheck::Encryption encryption = PdfCheck::encryption(pdf, kUserPassword);
+    EXPECT_TRUE(encryption.encrypted);
+    EXPECT_EQ(encryption.streamMethod, QStringLiteral("AESv2"));
+    EXPECT_EQ(PdfCheck::pageCount(pdf), -1) << "opened without a password";
+}
+
 } // namespace
 
 TEST(StoredPasswordsRunTest, ASessionWithoutTheKeyLeavesThePasswordsForTheNextBuild)
@@ -130,13 +144,7 @@ TEST(StoredPasswordsRunTest, ASessionWithoutTheKeyLeavesThePasswordsForTheNextBu
     ASSERT_TRUE(QFile::rename(key + QStringLiteral(".away"), key));
     TempDir photos;
     const QString pdf = buildFromList(run, photos, 2);
-    ASSERT_FALSE(pdf.isEmpty());
-    QString report;
-    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report, kOwnerPassword)) << report.toStdString();
-    const PdfCheck::Encryption encryption = PdfCheck::encryption(pdf, kUserPassword);
-    EXPECT_TRUE(encryption.encrypted);
-    EXPECT_EQ(encryption.streamMethod, QStringLiteral("AESv2"));
-    EXPECT_EQ(PdfCheck::pageCount(pdf), -1) << "opened without a password";
+    expectProtectedWithTheStoredPasswords(pdf);
 }
 
 namespace {
@@ -253,6 +261,35 @@ TEST(StoredPasswordsRunTest, ALockedKeyringIsNotUnlockedAndLosesNothing)
     QString report;
     EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report, kOwnerPassword)) << report.toStdString();
     EXPECT_TRUE(PdfCheck::encryption(pdf, kUserPassword).encrypted);
+}
+
+// Passwords under the keyring's key, and a keyring that answers, but only
+// after seconds (each request held on the way, as on a heavily loaded
+// machine): the start does not wait for it, the build waits for it off the
+// GUI thread and uses the stored passwords instead of taking them for
+// missing, and they stay stored as they were.
+TEST(StoredPasswordsRunTest, ASlowKeyringStillGivesTheBuildItsPasswords)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
+    ProgramRun run;
+    PrivateKeyring keyring(PrivateKeyring::Kind::UnlockedLogin);
+    ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
+    {
+        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+        storePasswords(run, CSettingsKeyStore::Places::SecretServiceOrFile);
+    }
+    ASSERT_FALSE(QFile::exists(keyFile(run))) << "the key went to the keyring";
+    const QList<QByteArray> stored = storedPasswords(run);
+
+    SlowBus slow(keyring.address(), 300);
+    ASSERT_FALSE(slow.address().isEmpty());
+    run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(slow.address()));
+    TempDir photos;
+    const QString pdf = buildFromList(run, photos, 1);
+    expectProtectedWithTheStoredPasswords(pdf);
+    EXPECT_EQ(storedPasswords(run), stored);
+    EXPECT_FALSE(QFile::exists(keyFile(run)));
 }
 
 // On an X server the toolkit's accessibility bridge greets the session bus

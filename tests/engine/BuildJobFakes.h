@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <ostream>
 
@@ -54,7 +55,9 @@ class FakeSheet : public IPDFSettingsSheet
 {
 public:
     PDFSettingsSnapshot snapshot;
+    std::shared_ptr<IStoredPasswordOpener> opener;
     PDFSettingsSnapshot GetCommittedSettings() const override { return snapshot; }
+    std::shared_ptr<IStoredPasswordOpener> GetStoredPasswordOpener() const override { return opener; }
 };
 
 inline DragDropFileItem itemFor(const QString& path)

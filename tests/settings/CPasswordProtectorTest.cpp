@@ -2,6 +2,8 @@
 
 #include "CPDFSettingsFileCommands.h"
 #include "CPDFSettingsPropertySheet.h"
+#include "CPDFSettingsSheetDialog.h"
+#include "CPDFSettingsTable.h"
 #include "CProfileStore.h"
 #include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
@@ -22,6 +24,8 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -192,11 +196,15 @@ TEST_F(PasswordTest, TheKeyLivesInARunningSecretService)
     ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
     QByteArray stored;
     {
-        CPasswordProtector desktop;
+        // As a job's thread asks: a keyring slowed by a loaded machine is
+        // waited for (the GUI thread's brief wait would give the key to a
+        // key file instead).
+        CPasswordProtector desktop(CSettingsKeyStore::Places::SecretServiceOrFile,
+                                   CSettingsKeyStore::Waits::AsLongAsNeeded);
         ASSERT_TRUE(desktop.Protect(QStringLiteral("in the keyring"), stored));
     }
     EXPECT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
-    CPasswordProtector later;
+    CPasswordProtector later; // the answer is known: no wait
     EXPECT_EQ(later.Unprotect(stored), QStringLiteral("in the keyring"));
     CPasswordProtector fileOnly(CSettingsKeyStore::Places::FileOnly);
     EXPECT_EQ(fileOnly.Unprotect(stored), QString()); // no key of its own to use
@@ -238,7 +246,7 @@ TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
             EXPECT_FALSE(desktop.Unprotect(theirs, password));
             EXPECT_EQ(password, QString());
             EXPECT_TRUE(desktop.UnreadableReason().contains(
-                QStringLiteral("is missing and the desktop keyring does not answer")))
+                QStringLiteral("is missing and the desktop keyring has not answered yet")))
                 << desktop.UnreadableReason().toStdString();
         }
         CPasswordProtector later; // a second look in the same run asks no more
@@ -258,6 +266,78 @@ TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
     EXPECT_EXIT(
         {
             lookups();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A keyring that answers, but slower than the GUI thread waits (each
+// message held on the way, as on a heavily loaded machine): the stored
+// password reads as not answered yet and is kept; a job's thread that is
+// cancelled stops waiting, one that is not gets it, and once the answer is
+// there the sheet shows it when opened. In a child process, as above.
+TEST_F(PasswordTest, ASlowKeyringLeavesPasswordsWaitingNeverLost)
+{
+    if (!SessionKeyring::CanStart())
+        GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto slowLookups = [this] {
+        SessionKeyring session(PrivateKeyring::Kind::UnlockedLogin);
+        ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
+        SlowBus slow(session.keyring.address(), 300);
+        ASSERT_FALSE(slow.address().isEmpty());
+        QByteArray stored;
+        {
+            const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", slow.address());
+            ASSERT_TRUE(CPasswordProtector(CSettingsKeyStore::Places::SecretServiceOrFile,
+                                           CSettingsKeyStore::Waits::AsLongAsNeeded)
+                            .Protect(QStringLiteral("kept"), stored));
+        }
+        ASSERT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
+        const QString section = CPDFSettingsTable::Section(PDFSettingsPage::Security);
+        const QString name = CPDFSettingsTable::Prefix(PDFSettingsPage::Security) + QStringLiteral("_UserPassword");
+        profile.store().WriteProfileBinary(section, name, stored);
+
+        // The bus library keeps the first session bus this process reached
+        // (the slow one), and the key store keeps a run's answers by bus
+        // address: under a second name the same bus is asked afresh, as in
+        // the next run.
+        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", slow.address() + ",velmora-next-run=1");
+        CPDFSettingsPropertySheet sheet;
+        sheet.LoadPDFSettings();
+        const SecurityValues loaded = sheet.GetCommittedSettings().Security;
+        EXPECT_EQ(loaded.UserPassword, QString());
+        EXPECT_EQ(loaded.UnreadablePasswords, QStringList{QStringLiteral("UserPassword")});
+        EXPECT_TRUE(loaded.UnreadableReason.contains(QStringLiteral("has not answered yet")))
+            << loaded.UnreadableReason.toStdString();
+
+        const std::shared_ptr<IStoredPasswordOpener> opener = sheet.GetStoredPasswordOpener();
+        ASSERT_TRUE(opener);
+        const auto open = [&opener](bool cancelled, QString& password) {
+            bool opened = false;
+            std::thread job([&] {
+                QString reason;
+                opened = opener->OpenStored(QStringLiteral("UserPassword"), password, reason,
+                                            [cancelled] { return cancelled; });
+            });
+            job.join();
+            return opened;
+        };
+        QString password;
+        EXPECT_FALSE(open(true, password));
+        EXPECT_EQ(password, QString());
+        EXPECT_TRUE(open(false, password));
+        EXPECT_EQ(password, QStringLiteral("kept"));
+
+        const std::unique_ptr<CPDFSettingsSheetDialog> dialog = sheet.CreateSheetDialog(nullptr);
+        const SecurityValues reopened = sheet.GetCommittedSettings().Security;
+        EXPECT_EQ(reopened.UserPassword, QStringLiteral("kept"));
+        EXPECT_TRUE(reopened.UnreadablePasswords.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
+    };
+    EXPECT_EXIT(
+        {
+            slowLookups();
             std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -14,9 +14,13 @@
 #include <QProcess>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 #include <cstring>
@@ -70,6 +74,115 @@ private:
     int m_listener = -1;
     QByteArray m_address;
     std::vector<int> m_accepted;
+};
+
+// A bus whose keyring answers slowly: a unix socket in front of another
+// bus that holds every request to the Secret Service for `delayMs` before
+// passing it on, as a keyring on a heavily loaded machine answers; the bus
+// itself answers at once. Its address is what a program is given as
+// DBUS_SESSION_BUS_ADDRESS.
+class SlowBus
+{
+public:
+    SlowBus(const QByteArray& upstream, int delayMs)
+        : m_delayMs(delayMs)
+    {
+        const QByteArray prefix = "unix:path=";
+        const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("bus")));
+        m_upstream = upstream.startsWith(prefix) ? upstream.mid(prefix.size()).split(',').first() : QByteArray();
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = socketAddress(path);
+        if (m_upstream.isEmpty() || m_listener < 0 || address.sun_family != AF_UNIX
+            || ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0
+            || ::listen(m_listener, 64) != 0)
+            return;
+        m_address = prefix + path;
+        m_acceptor = std::thread([this] { Accept(); });
+    }
+    ~SlowBus()
+    {
+        m_stop = true;
+        if (m_acceptor.joinable())
+            m_acceptor.join();
+        for (std::thread& thread : m_relays)
+            thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+    }
+    SlowBus(const SlowBus&) = delete;
+    SlowBus& operator=(const SlowBus&) = delete;
+
+    // Empty when the socket could not be made (or the upstream is no unix path).
+    QByteArray address() const { return m_address; }
+
+private:
+    static sockaddr_un socketAddress(const QByteArray& path)
+    {
+        sockaddr_un address{};
+        if (size_t(path.size()) >= sizeof(address.sun_path))
+            return address;
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        return address;
+    }
+    void Accept()
+    {
+        while (!m_stop) {
+            pollfd waiting{m_listener, POLLIN, 0};
+            if (::poll(&waiting, 1, 100) <= 0)
+                continue;
+            const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                continue;
+            const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const sockaddr_un address = socketAddress(m_upstream);
+            if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+                ::close(client);
+                if (server >= 0)
+                    ::close(server);
+                continue;
+            }
+            m_relays.emplace_back([this, client, server] { Relay(client, server); });
+        }
+    }
+    // Both ways on one thread; a request to the keyring is held.
+    void Relay(int client, int server)
+    {
+        pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        char buffer[65536];
+        bool open = true;
+        while (open && !m_stop) {
+            if (::poll(ends, 2, 100) <= 0)
+                continue;
+            for (int i = 0; i < 2 && open; ++i) {
+                if (!(ends[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                const ssize_t got = ::read(ends[i].fd, buffer, sizeof(buffer));
+                if (got <= 0) {
+                    open = false;
+                    break;
+                }
+                if (i == 0 && QByteArray::fromRawData(buffer, got).contains("org.freedesktop.secrets"))
+                    std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs));
+                for (ssize_t sent = 0; open && sent < got;) {
+                    const ssize_t put = ::write(ends[1 - i].fd, buffer + sent, size_t(got - sent));
+                    open = put > 0;
+                    sent += put > 0 ? put : 0;
+                }
+            }
+        }
+        ::close(client);
+        ::close(server);
+    }
+
+    TempDir m_dir;
+    const int m_delayMs;
+    QByteArray m_upstream;
+    QByteArray m_address;
+    int m_listener = -1;
+    std::atomic<bool> m_stop = false;
+    std::thread m_acceptor;
+    std::vector<std::thread> m_relays; // only the acceptor adds to them
 };
 
 // A session bus with a Secret Service on it, each with folders of its own.

@@ -25,6 +25,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
+#include <tuple>
+
 namespace {
 
 // The line a question about an image refused as too large adds: the limit.
@@ -90,8 +93,10 @@ bool CCreatingDestinationPDFFileDlg::OnInitDialog()
 
 void CCreatingDestinationPDFFileDlg::TakeSnapshot()
 {
-    if (m_sheet)
+    if (m_sheet) {
         m_settings = m_sheet->GetCommittedSettings();
+        m_passwordOpener = m_sheet->GetStoredPasswordOpener();
+    }
     m_typeFilter = QString::fromLatin1(ExtensionLists::kAllTypes);
     if (m_fileList) {
         if (!m_listMode)
@@ -325,6 +330,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     auto settings = std::make_unique<PDFBuildSettings>();
     CJobSettingsDefaults::SetDefaultBuildSettings(*settings);
     CJobSettingsLoader::LoadBuildSettings(*settings, m_settings);
+    OpenKeptPasswords(*settings);
     m_background.store(false);
     m_finished.store(false);
 
@@ -346,6 +352,32 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
         m_view->Finish();
     // Finish was the last call: the dialog may be gone from here on.
     SetView(nullptr, nullptr, nullptr);
+}
+
+void CCreatingDestinationPDFFileDlg::OpenKeptPasswords(PDFBuildSettings& settings)
+{
+    SecurityValues& security = settings.Security;
+    if (!m_passwordOpener || security.SecurityLevel == 0)
+        return;
+    const std::array<std::tuple<const char*, int, QString*, LibraryText*>, 2> needed = {{
+        {"UserPassword", security.UserPasswordEnabled, &security.UserPassword, &settings.UserPassword},
+        {"OwnerPassword", security.OwnerPasswordEnabled, &security.OwnerPassword, &settings.OwnerPassword},
+    }};
+    for (const auto& [name, enabled, text, libraryText] : needed) {
+        const QString key = QLatin1String(name);
+        if (!enabled || !text->isEmpty() || !security.UnreadablePasswords.contains(key))
+            continue;
+        QString password;
+        QString reason;
+        if (m_passwordOpener->OpenStored(key, password, reason,
+                                         [this] { return m_state.Get() == BuildCancelled; })) {
+            *text = password;
+            *libraryText = password;
+            security.UnreadablePasswords.removeAll(key);
+        } else if (!reason.isEmpty()) {
+            security.UnreadableReason = reason;
+        }
+    }
 }
 
 void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QString& destinationName)

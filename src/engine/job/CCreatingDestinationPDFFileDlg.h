@@ -189,6 +189,9 @@ private:
     void ReportBuildLibraryError(const PdfLibError& error, const QString& path, const QString& caption);
     MessageReply Ask(const MessageRequest& request);
 
+    // The stored passwords the build needs that the snapshot could not
+    // open, opened now on the worker (the keyring may have been slow).
+    void OpenKeptPasswords(PDFBuildSettings& settings);
     void RunPostBuildActions(const QString& destinationName);
     void RefreshListIfShowingDestination();
     void PowerOffComputer();
@@ -202,6 +205,7 @@ private:
     bool m_allItems = true;
 
     PDFSettingsSnapshot m_settings;
+    std::shared_ptr<IStoredPasswordOpener> m_passwordOpener;
     QString m_typeFilter;
     QString m_listFolder;
     // What the job's closing message adds: names it could not build.

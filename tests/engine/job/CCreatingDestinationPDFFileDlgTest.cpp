@@ -13,15 +13,19 @@
 #include "TempDir.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -299,6 +303,80 @@ TEST_F(BuildRunTest, AllToOneGivesOneFileWithEveryPage)
     EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(QStringLiteral("all.pdf"))));
     EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("all.pdf"))), 5);
 }
+
+// The stored passwords the settings could not open when read (their
+// keyring had not answered yet): the job opens them on its own thread and
+// builds with them; a keyring that still can't give them stops the build
+// with its reason, writing nothing weaker.
+class KeyringForTheJob : public IStoredPasswordOpener
+{
+public:
+    explicit KeyringForTheJob(bool answers)
+        : m_answers(answers)
+    {
+    }
+    bool OpenStored(const QString& name, QString& password, QString& reason,
+                    const std::function<bool()>& cancelled) override
+    {
+        asked.fetch_add(1);
+        if (QThread::currentThread() == QCoreApplication::instance()->thread() || cancelled())
+            askedWrongly.store(true);
+        if (!m_answers) {
+            reason = QStringLiteral("the desktop keyring does not answer");
+            return false;
+        }
+        password = name == QLatin1String("UserPassword") ? QStringLiteral("user-1") : QStringLiteral("owner-2");
+        return true;
+    }
+    std::atomic<int> asked{0};
+    std::atomic<bool> askedWrongly{false};
+
+private:
+    const bool m_answers;
+};
+
+class StoredPasswordJobTest : public BuildRunTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(StoredPasswordJobTest, PasswordsNotYetOpenedAreOpenedOnTheJobsThread)
+{
+    const bool answers = GetParam();
+    addImage(QStringLiteral("a.png"), "PNG");
+    SecurityValues& security = sheet.snapshot.Security;
+    security.SecurityLevel = 4; // AES 128
+    security.UserPasswordEnabled = 1;
+    security.OwnerPasswordEnabled = 1;
+    security.UnreadablePasswords = {QStringLiteral("UserPassword"), QStringLiteral("OwnerPassword")};
+    security.UnreadableReason = QStringLiteral("the desktop keyring has not answered yet");
+    auto keyring = std::make_shared<KeyringForTheJob>(answers);
+    sheet.opener = keyring;
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameOptions = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("kept");
+    auto job = makeJob();
+    CBuildDialogRunner::DoModal(*job, nullptr);
+    EXPECT_EQ(keyring->asked.load(), 2);
+    EXPECT_FALSE(keyring->askedWrongly.load());
+    ASSERT_FALSE(prompts.texts().isEmpty());
+    const QString pdf = outPath(QStringLiteral("kept.pdf"));
+    if (answers) {
+        EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report, QStringLiteral("owner-2"))) << report.toStdString();
+        EXPECT_TRUE(PdfCheck::encryption(pdf, QStringLiteral("user-1")).encrypted);
+        EXPECT_EQ(PdfCheck::pageCount(pdf), -1) << "opened without a password";
+    } else {
+        EXPECT_TRUE(prompts.texts().first().contains(
+            QStringLiteral("can't be read now: the desktop keyring does not answer")))
+            << prompts.texts().first().toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, StoredPasswordJobTest, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "KeyringAnswers" : "KeyringDoesNotAnswer");
+});
 
 // Fault guarded: filled-in forms built into one PDF lost their fields, and
 // what the fields not marked for printing showed. At "Auto Size" each page
