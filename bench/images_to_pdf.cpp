@@ -11,6 +11,10 @@
 //
 //   images_to_pdf [--count N] [--runs N] [--with-convert] [--work DIR] [--pages-only]
 //                 [--check-first-round-only]
+//   images_to_pdf --aes [--count N] [--runs N] [--work DIR] [--pages-only]
+//                 (ours plain and with AES only, side by side; BENCH_AES_BEFORE
+//                 names another build's images_to_pdf, whose AES build runs
+//                 in the same rounds as "aes-before")
 //   images_to_pdf --convert OUT.pdf DIR      (ours alone, used by the above)
 //   images_to_pdf --convert-aes OUT.pdf DIR  (the same with AES security)
 
@@ -191,6 +195,53 @@ void checkPdf(bench::Run& run, const std::string& output, long long pages, const
     }
 }
 
+// --aes: our build plain and with AES security, alone in the rounds, so
+// that many rounds fit where the slow peers would take minutes. Every
+// output is checked whole by qpdf in the first round (the encrypted ones
+// with the user password; --pages-only leaves that out), its pages counted
+// in the later ones.
+int compareAes(const fs::path& work, const fs::path& images, const std::string& ours, const std::string& oursAes,
+               long long pages, int times)
+{
+    const auto removing = [](const std::string& file) { return [file] { fs::remove(file); }; };
+    const auto checking = [pages](const std::string& file, const std::string& password) {
+        return [file, pages, password](bench::Run& run, bool first) { checkPdf(run, file, pages, password, first); };
+    };
+    std::vector<bench::Tool> tools{
+        {"velmora", {bench::selfPath(), "--convert", ours, images.string()}, removing(ours), checking(ours, {})},
+        {"aes", {bench::selfPath(), "--convert-aes", oursAes, images.string()}, removing(oursAes),
+         checking(oursAes, kUserPassword)}};
+    if (const std::string before = bench::envOr("BENCH_AES_BEFORE", ""); !before.empty()) {
+        const std::string beforeOut = (work / "before-aes.pdf").string();
+        tools.push_back({"aes-before", {before, "--convert-aes", beforeOut, images.string()}, removing(beforeOut),
+                         checking(beforeOut, kUserPassword)});
+    }
+    const bench::Rounds rounds = bench::interleave(tools, times);
+    const std::vector<bench::Run>& runs = rounds.median;
+    std::printf("\nmedian of %zu interleaved rounds; load average %.2f (%.2f to %.2f)\n", rounds.loads.size(),
+                bench::median(rounds.loads), *std::min_element(rounds.loads.begin(), rounds.loads.end()),
+                *std::max_element(rounds.loads.begin(), rounds.loads.end()));
+    std::printf("%-11s %9s %10s %14s %14s %14s\n", "tool", "wall s", "peak MB", "output bytes", "time/velmora",
+                "peak-velmora");
+    const bench::Run& v = runs[0];
+    for (const bench::Run& run : runs) {
+        if (!run.ok) {
+            std::printf("%-11s failed: %s\n", run.name.c_str(), run.problem.c_str());
+            continue;
+        }
+        std::printf("%-11s %9.2f %10.1f %14ju %13.2fx %+11.1f MB\n", run.name.c_str(), run.seconds, run.peakMB,
+                    run.outputBytes, v.ok ? run.seconds / v.seconds : 0.0, v.ok ? run.peakMB - v.peakMB : 0.0);
+    }
+    const bench::Run& aes = runs[1];
+    if (!v.ok || !aes.ok)
+        return 1;
+    const bool aesLean = aes.peakMB <= v.peakMB + 5;
+    const bool aesFast = aes.seconds <= 1.3 * v.seconds;
+    std::printf("\ntargets: AES within 5 MB of the plain build's peak %s and within 1.3x of its time %s\n",
+                aesLean ? "yes" : "NO", aesFast ? "yes" : "NO");
+    return aesLean && aesFast ? 0 : 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -206,6 +257,7 @@ int main(int argc, char** argv)
     // qpdf's whole check of a file of 900 MB takes minutes on a busy
     // machine: with this, later rounds only count the pages.
     bool checkFirstRoundOnly = false;
+    bool aesOnly = false;
     fs::path work;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--with-convert") == 0)
@@ -218,6 +270,8 @@ int main(int argc, char** argv)
             times = std::max(1, std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--pages-only") == 0)
             pagesOnly = true;
+        else if (std::strcmp(argv[i], "--aes") == 0)
+            aesOnly = true;
         else if (i + 1 < argc && std::strcmp(argv[i], "--work") == 0)
             work = argv[++i];
     }
@@ -243,6 +297,12 @@ int main(int argc, char** argv)
     const long long pages = count;
     const std::string ours = (work / "velmora.pdf").string();
     const std::string oursAes = (work / "velmora-aes.pdf").string();
+    if (aesOnly) {
+        const int status = compareAes(work, images, ours, oursAes, pages, times);
+        if (ownWork)
+            fs::remove_all(work);
+        return status;
+    }
     const std::string img2pdfOut = (work / "img2pdf.pdf").string();
     const std::string convertOut = (work / "convert.pdf").string();
     const std::string catOut = (work / "cat.out").string();

@@ -2,13 +2,15 @@
 
 // Copied stream data of an encrypted output (the bytes of image files),
 // read, encrypted and written on worker threads: the writer reserves each
-// copy's place in the output file and goes on, so that the streams of a
-// batch of pages are encrypted side by side and writing an encrypted
-// document takes little longer than copying the files.
+// copy's place in the output file and goes on with the next pages, so that
+// the streams of several pages are encrypted side by side, while the pages
+// after them are made, and writing an encrypted document takes little
+// longer than copying the files.
 //
-// The writer waits for the copies (wait) before it counts a batch as
-// written, so a source file is read completely by then, as it is without
-// encryption.
+// The writer lets at most a few megabytes of copies wait behind a page it
+// has written (drainTo), so that giving up a later page, which waits for
+// them, takes a fraction of a second; it waits for all of them (wait)
+// before the document's end is written.
 
 #include "PdfEncryption_p.h"
 
@@ -19,6 +21,8 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -36,14 +40,24 @@ public:
 
     // Queues the copy of `data` through `cipher` into the file at `offset`,
     // where `head` (what the cipher gave before any data: AES's
-    // initialisation vector) goes first; the place must be reserved, of
-    // the cipher's length. Blocks while many copies wait.
+    // initialisation vector) goes first; the place must be reserved,
+    // `length` bytes (the head and the encrypted data). Blocks while many
+    // copies wait; a cancel asked meanwhile throws the cancel error and
+    // the copy is not queued.
     void add(std::unique_ptr<PdfEncryption::Cipher> cipher, std::string head,
-             std::shared_ptr<const PdfFilePieces> data, std::uint64_t offset);
-    // Waits until every copy queued is written. Throws what the first
-    // failing copy threw (a source file changed or unreadable: 1016; the
-    // output unwritable: 1014); the copies after it are dropped.
-    void wait();
+             std::shared_ptr<const PdfFilePieces> data, std::uint64_t offset, std::uint64_t length);
+    // Waits until at most `bytes` of the copies queued are left to write.
+    // Throws the cancel error when a cancel is asked meanwhile (the bytes
+    // written count as the call's work), and what the first failing copy
+    // threw (a source file changed or unreadable: 1016; the output
+    // unwritable: 1014); the copies after a failure are dropped.
+    void drainTo(std::uint64_t bytes);
+    // Waits until every copy queued is written; throws as drainTo does.
+    void wait() { drainTo(0); }
+    // Drops the copies into the file at `offset` or beyond (those of pages
+    // given up: the file is cut there next) and waits for the others. Never
+    // throws: a failure is kept for the next wait.
+    void abandonFrom(std::uint64_t offset);
 
 private:
     struct Copy {
@@ -51,16 +65,26 @@ private:
         std::string head;
         std::shared_ptr<const PdfFilePieces> data;
         std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+        std::uint64_t written = 0; // of length, counted off m_left
     };
     void work();
-    void write(Copy& copy);
+    void write(Copy& copy, unsigned char* buffer);
+    // Writes `bytes` of `copy` at `at`, counting them off what is left.
+    void put(Copy& copy, std::uint64_t at, std::string_view bytes);
+    // Waits on m_changed for at most a tick, then asks for a cancel with
+    // the bytes written since the last ask as the work done.
+    void waitTick(std::unique_lock<std::mutex>& lock, std::uint64_t& leftBefore);
 
     PdfOutputFile& m_file;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Copy> m_waiting;
     int m_busy = 0; // copies being written
-    std::atomic<bool> m_stopping{false}; // a copy under way gives up too
+    std::uint64_t m_left = 0; // bytes of the copies queued and under way not yet written
+    std::atomic<bool> m_stopping{false}; // every copy under way gives up too
+    // Copies at or beyond this offset give up (abandonFrom).
+    std::atomic<std::uint64_t> m_abandonFrom{UINT64_MAX};
     std::exception_ptr m_failure;
     std::vector<std::thread> m_threads; // started with the first copy
 };

@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -188,6 +189,35 @@ void PdfEncryption::Cipher::update(const char* data, std::size_t size, std::stri
     }
     std::memcpy(m_block + m_filled, data, size);
     m_filled += size;
+}
+
+std::size_t PdfEncryption::Cipher::blockSize() const
+{
+    return m_aes ? kBlock : 1;
+}
+
+void PdfEncryption::Cipher::encryptInPlace(unsigned char* data, std::size_t size)
+{
+    if (!m_aes) {
+        if (!m_started) {
+            std::string none;
+            begin(none);
+        }
+        // A stream cipher, byte by byte: the same buffer in and out (the
+        // header's null for "in place" crashes the gnutls provider).
+        m_crypto->RC4_process(data, size, data);
+        return;
+    }
+    if (!m_started || m_filled != 0 || size % kBlock != 0)
+        throw std::logic_error("encryptInPlace: not at a block's start");
+    // The provider chains the blocks itself (CBC). It is not promised to
+    // take the same block in and out, so each goes in from a copy (two
+    // moves of a register).
+    unsigned char block[kBlock];
+    for (std::size_t at = 0; at < size; at += kBlock) {
+        std::memcpy(block, data + at, kBlock);
+        m_crypto->rijndael_process(block, data + at);
+    }
 }
 
 void PdfEncryption::Cipher::finish(std::string& out)

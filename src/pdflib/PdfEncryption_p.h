@@ -50,6 +50,12 @@ public:
         // AES the initialisation vector comes first, and bytes that do not
         // fill a block wait for the next call.
         void update(const char* data, std::size_t size, std::string& out);
+        // Encrypts the `size` bytes at `data` where they are, for large
+        // copies: no buffer of its own, no copy. With AES, call begin first;
+        // `size` is whole blocks and no bytes of update may be waiting.
+        void encryptInPlace(unsigned char* data, std::size_t size);
+        // What encryptInPlace takes whole: AES's block, 1 for RC4.
+        std::size_t blockSize() const;
         // Appends the rest (AES: the last block with its padding).
         void finish(std::string& out);
 

@@ -22,6 +22,9 @@ namespace {
 
 // Bytes kept in memory before they go to the temporary file.
 constexpr std::size_t kMemoryBudget = 1u << 20;
+// Encrypted copies a flush may leave to be written behind it: a few tenths
+// of a second of the cipher on a busy machine.
+constexpr std::uint64_t kCopiesBehind = std::uint64_t(32) << 20;
 
 std::string reference(int number)
 {
@@ -270,7 +273,6 @@ void PdfIncrementalWriter::writeNow(const QPDFObjectHandle& object)
 {
     numberOf(object);
     writeQueued();
-    waitForCopies();
 }
 
 void PdfIncrementalWriter::addPage(const QPDFObjectHandle& page)
@@ -319,7 +321,6 @@ void PdfIncrementalWriter::flush()
     }
     pages.clear();
     writeQueued();
-    waitForCopies();
 }
 
 void PdfIncrementalWriter::writeQueued()
@@ -329,6 +330,12 @@ void PdfIncrementalWriter::writeQueued()
         m_queue.pop_front();
         writeObject(object, numberOf(object));
     }
+    // Encrypted copies of files go on behind the pages written, while the
+    // next pages are made; at most a few megabytes of them are left behind
+    // (a later page given up waits for those). A cancel while they are
+    // written gives this flush up whole, so it comes before the let-go.
+    if (m_copiesAside)
+        m_copiesAside->drainTo(kCopiesBehind);
     // Let go of what was written: the output keeps its number and a stand-in
     // in its place (a null one would drop the entries that refer to it from
     // the objects made later). A dictionary that later pages may still
@@ -347,8 +354,9 @@ void PdfIncrementalWriter::writeQueued()
 
 void PdfIncrementalWriter::rollBack(const Mark& mark)
 {
-    // Copies still being encrypted into the file would write past the cut.
-    m_copiesAside.reset();
+    // Nothing may be written past the cut once it is made.
+    if (m_copiesAside)
+        m_copiesAside->abandonFrom(mark.offset);
     const std::uint64_t inFile = m_offset - m_buffer.size();
     if (mark.offset >= inFile) {
         m_buffer.resize(std::size_t(mark.offset - inFile));
@@ -527,7 +535,7 @@ void PdfIncrementalWriter::emitEncryptedCopy(const std::shared_ptr<const PdfFile
     m_offset += length;
     if (!m_copiesAside)
         m_copiesAside = std::make_unique<PdfEncryptedCopies>(*m_file);
-    m_copiesAside->add(std::move(cipher), std::move(out), data, offset);
+    m_copiesAside->add(std::move(cipher), std::move(out), data, offset, length);
 }
 
 void PdfIncrementalWriter::waitForCopies()

@@ -115,6 +115,18 @@ void PdfInputFile::pipe(std::uint64_t offset, std::uint64_t length, Pipeline* ou
     }
 }
 
+void PdfInputFile::readExactly(char* data, std::size_t length, std::uint64_t offset) const
+{
+    if (readAt(data, length, offset) != length)
+        truncated();
+}
+
+void PdfInputFile::adviseSequential() const
+{
+    // Only advice: a refusal changes nothing.
+    (void)::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 void PdfInputFile::truncated() const
 {
     pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,

@@ -66,6 +66,13 @@ public:
         }
     }
 
+    // Reads exactly `length` bytes at `offset` into `data`, straight from
+    // the file (no window, no buffer of its own); throws when the file is
+    // shorter.
+    void readExactly(char* data, std::size_t length, std::uint64_t offset) const;
+    // Tells the system the file is read from start to end once.
+    void adviseSequential() const;
+
     // Sends `length` bytes at `offset` to a qpdf pipeline in pieces of up
     // to 16 MB, read into `scratch`, which keeps its memory from one call to
     // the next. qpdf's writer keeps each stream in memory to learn its

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -175,6 +176,81 @@ TEST_P(PdfCancelLongPageTest, GivesUpThatPageAndKeepsTheDocument)
 
 INSTANTIATE_TEST_SUITE_P(Sources, PdfCancelLongPageTest, ::testing::ValuesIn(kLongPages),
                          [](const ::testing::TestParamInfo<LongPage>& info) { return std::string(info.param.name); });
+
+// Encrypted documents (RC4 128-bit, AES 128-bit): the copies of large
+// stream data go on behind the pages written.
+class PdfCancelEncryptedTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+// A cancel while a page's own encrypted copy runs gives up that page and
+// only it: the copies of the pages before it, which may still be under way,
+// are written whole and read back as their sources in poppler; the copy of
+// the page given up (2 GB, seconds of the cipher) stops and is cut off.
+TEST_P(PdfCancelEncryptedTest, PageGivenUpWhileItsCopyRunsKeepsTheCopiesBeforeIt)
+{
+    TempDir dir;
+    // Sparse sources: their image data is a hole that reads as zeros.
+    const QString before = dir.filePath(QStringLiteral("before.pdf"));
+    const QString huge = dir.filePath(QStringLiteral("huge.pdf"));
+    const std::uint64_t beforeBytes = std::uint64_t(40) << 20;
+    ASSERT_TRUE(SparsePdf::write(utf8(before), beforeBytes));
+    ASSERT_TRUE(SparsePdf::write(utf8(huge), std::uint64_t(2) << 30));
+    ASSERT_TRUE(ImageFixtures::writeImage(dir.filePath(QStringLiteral("small.jpg")), ImageFixtures::pattern(120, 80, 1),
+                                          "JPEG"));
+    const QString out = dir.filePath(QStringLiteral("out.pdf"));
+    PdfPtr p = newPdf();
+    PDF_set_parameter(p.get(), "compatibility", GetParam());
+    PDF_set_parameter(p.get(), "userpassword", "user");
+    PDF_set_parameter(p.get(), "masterpassword", "owner");
+    CancelSwitch cancel;
+    PDF_set_cancel_check(p.get(), cancel.check());
+    ASSERT_EQ(beginDocument(p.get(), out), 1);
+    const auto importPage = [&p](const QString& file) {
+        const int doc = PDF_open_pdi_document(p.get(), utf8(file).c_str(), 0, "");
+        ASSERT_GE(doc, 0);
+        ASSERT_TRUE(placeImportedPage(p.get(), doc, 1));
+        PDF_close_pdi(p.get(), doc);
+    };
+    importPage(before);
+    importPage(before);
+
+    cancel.armed = true;
+    try {
+        importPage(huge);
+        ADD_FAILURE() << "the page of the large copy was not stopped";
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), PdfErrCancelled) << error.message();
+    }
+    cancel.armed = false;
+    placeImagePage(p.get(), "jpeg", dir.filePath(QStringLiteral("small.jpg")));
+    PDF_close(p.get());
+
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, QStringLiteral("user"))) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(out, QStringLiteral("user")), 3);
+    EXPECT_LT(QFileInfo(out).size(), qint64(3 * beforeBytes)) << "the copy given up is cut off";
+    // Decrypted by poppler, the copied images are their sources' black.
+    const QList<QByteArray> streams = PdfCheck::imageStreams(out, QStringLiteral("user"));
+    ASSERT_EQ(streams.size(), 3);
+    for (int i = 0; i < 2; ++i) {
+        QImage image;
+        ASSERT_TRUE(image.loadFromData(streams[i])) << "image " << i;
+        EXPECT_EQ(image.size(), QSize(16384, int(beforeBytes / (3 * 16384)))) << "image " << i;
+        image = image.convertToFormat(QImage::Format_Grayscale8);
+        bool black = true;
+        for (int y = 0; y < image.height() && black; ++y) {
+            const uchar* row = image.constScanLine(y);
+            black = std::all_of(row, row + image.width(), [](uchar v) { return v == 0; });
+        }
+        EXPECT_TRUE(black) << "image " << i << " decrypted";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PdfCancelEncryptedTest, ::testing::Values("1.4", "1.6"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[2] == '4' ? "Rc4" : "Aes");
+                         });
 
 // The close of a document written as it grows runs to its end after a
 // cancel: the pages placed before it are in the file.

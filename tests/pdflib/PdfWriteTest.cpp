@@ -23,11 +23,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -216,15 +218,17 @@ TEST(PdfWriteTest, DocumentKilledWhileWritingLeavesNothingInTheFolder)
 TEST(PdfWriteTest, FailingWriteKeepsTheOldFile)
 {
     // A small image joins the bytes held in memory; one larger than they
-    // may be is copied by the system from file to file.
+    // may be is copied by the system from file to file, or, encrypted
+    // (AES), by the writer's threads, whose failure must fail the close.
     TempDir inputs;
     const QString png = inputs.filePath("big.png");
     const QString jpeg = inputs.filePath("large.jpg");
     ASSERT_TRUE(ImageFixtures::writeImage(png, ImageFixtures::pattern(400, 400), "PNG"));
     ASSERT_TRUE(ImageFixtures::writeImage(jpeg, PdfTestImages::noise(1200, 1200), "JPEG"));
     ASSERT_GT(QFileInfo(jpeg).size(), 1 << 20);
-    for (const QString& image : {png, jpeg}) {
-        SCOPED_TRACE(image.toStdString());
+    for (const auto& [image, encrypted] :
+         {std::pair{png, false}, std::pair{jpeg, false}, std::pair{png, true}, std::pair{jpeg, true}}) {
+        SCOPED_TRACE(image.toStdString() + (encrypted ? " encrypted" : ""));
         Destination d;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -235,6 +239,10 @@ TEST(PdfWriteTest, FailingWriteKeepsTheOldFile)
             int number = 0;
             PDF* p = PDF_new();
             try {
+                if (encrypted) {
+                    PDF_set_parameter(p, "compatibility", "1.6");
+                    PDF_set_parameter(p, "userpassword", "pw");
+                }
                 PDF_begin_document(p, utf8(d.path).c_str(), 0, "");
                 const int handle = PDF_load_image(p, "auto", utf8(image).c_str(), 0, "");
                 PDF_begin_page(p, 595, 842);
@@ -393,15 +401,22 @@ TEST(PdfWriteTest, ObjectsWorkOnSeveralThreadsAtOnce)
 TEST(PdfWriteTest, ImageChangedAfterLoadingFailsTheCloseAndKeepsTheOldFile)
 {
     // A small image joins the bytes held in memory; a large one is copied
-    // from file to file. Each is checked against the file it was loaded from.
-    for (const QImage& picture : {ImageFixtures::pattern(80, 60), PdfTestImages::noise(1200, 1200)}) {
-        SCOPED_TRACE(picture.width());
+    // from file to file, or, encrypted (AES), by the writer's threads. Each
+    // is checked against the file it was loaded from.
+    const QImage pictures[] = {ImageFixtures::pattern(80, 60), PdfTestImages::noise(1200, 1200)};
+    for (const auto& [picture, encrypted] : {std::pair{pictures[0], false}, std::pair{pictures[1], false},
+                                             std::pair{pictures[0], true}, std::pair{pictures[1], true}}) {
+        SCOPED_TRACE(std::to_string(picture.width()) + (encrypted ? " encrypted" : ""));
         Destination d;
         TempDir inputs;
         const QString image = inputs.filePath("photo.jpg");
         ASSERT_TRUE(ImageFixtures::writeImage(image, picture, "JPEG"));
         ASSERT_EQ(QFileInfo(image).size() > 1 << 20, picture.width() > 1000) << "the image's size chooses the way";
         PdfPtr p = newPdf();
+        if (encrypted) {
+            PDF_set_parameter(p.get(), "compatibility", "1.6");
+            PDF_set_parameter(p.get(), "userpassword", "pw");
+        }
         ASSERT_EQ(beginDocument(p.get(), d.path), 1);
         const int handle = PDF_load_image(p.get(), "jpeg", utf8(image).c_str(), 0, "");
         PDF_begin_page(p.get(), 595, 842);
