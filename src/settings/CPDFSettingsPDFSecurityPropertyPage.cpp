@@ -229,7 +229,7 @@ QMap<QString, QByteArray> CPDFSettingsPDFSecurityPropertyPage::UnreadableStored(
     QMap<QString, QByteArray> stored;
     if (ProfileSection().isEmpty())
         return stored;
-    const CProfileStore& store = CProfileStore::current();
+    const CProfileStore& store = CProfileStore::Current();
     for (const QString& name : m_committed.UnreadablePasswords) {
         QByteArray value;
         if (store.GetProfileBinary(ProfileSection(), ProfilePrefix() + QLatin1Char('_') + name, value))
