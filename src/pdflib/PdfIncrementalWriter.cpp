@@ -131,14 +131,6 @@ public:
     }
     void finish() override { }
     std::uint64_t size() const { return m_size; }
-    std::string joined() const
-    {
-        std::string all;
-        all.reserve(std::size_t(m_size));
-        for (const std::string& piece : pieces)
-            all += piece;
-        return all;
-    }
 
     std::vector<std::string> pieces;
 
@@ -443,19 +435,26 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
                     "The data of an object of the output cannot be read", m_destination);
         }
     }
-    if (m_encryption) {
-        const std::string encrypted = m_encryption->encrypt(m_current, data.joined());
-        writeStreamHead(dict, text, compress, encrypted.size());
-        emit(encrypted);
-    } else {
-        writeStreamHead(dict, text, compress, data.size());
-        // A large stream goes to a slow disk for long: a cancel is asked
-        // between its pieces.
-        for (std::string& piece : data.pieces) {
-            pdfCheckCancelled(piece.size());
+    // A large stream goes to a slow disk (and through the cipher) for long:
+    // a cancel is asked between its pieces, each encrypted as it goes out.
+    const std::unique_ptr<PdfEncryption::Cipher> cipher = m_encryption ? m_encryption->cipher(m_current) : nullptr;
+    writeStreamHead(dict, text, compress, cipher ? m_encryption->cipherLength(data.size()) : data.size());
+    std::string out;
+    for (std::string& piece : data.pieces) {
+        pdfCheckCancelled(piece.size());
+        if (cipher) {
+            out.clear();
+            cipher->update(piece.data(), piece.size(), out);
+            emit(out);
+        } else {
             emit(piece);
-            std::string().swap(piece);
         }
+        std::string().swap(piece);
+    }
+    if (cipher) {
+        out.clear();
+        cipher->finish(out);
+        emit(out);
     }
     emit("\nendstream\nendobj\n");
 }
