@@ -111,11 +111,10 @@ std::unique_ptr<PdfEncryption::Cipher> PdfEncryption::cipher(int number) const
 
 std::string PdfEncryption::encrypt(int number, std::string_view plain) const
 {
-    std::string data(plain);
     std::string out;
-    out.reserve(std::size_t(cipherLength(data.size())));
+    out.reserve(std::size_t(cipherLength(plain.size())));
     const std::unique_ptr<Cipher> c = cipher(number);
-    c->update(data.data(), data.size(), out);
+    c->update(plain.data(), plain.size(), out);
     c->finish(out);
     return out;
 }
