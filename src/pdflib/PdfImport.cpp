@@ -131,6 +131,15 @@ std::unique_ptr<PdfParsedSource> parse(const std::string& path, const std::strin
     return source;
 }
 
+// Lets the parse of `source` go (before the next is made: it may be large)
+// and parses its open file again.
+QPDF& parseAgain(PdfParsedSource& source)
+{
+    source.pdf.reset();
+    source.pdf = parsedFile(source.file, source.passwordForm);
+    return *source.pdf;
+}
+
 // A source whose pages were read this many times since it was parsed is
 // parsed again before the next document takes it.
 constexpr std::size_t kPagesReadBeforeRenewal = 1000;
@@ -152,8 +161,7 @@ void renew(PdfParsedSource& parsed)
     }
     // The pages refer to the parse; they go first.
     parsed.pages.clear();
-    parsed.pdf.reset();
-    parsed.pdf = parsedFile(parsed.file, parsed.passwordForm);
+    parseAgain(parsed);
     parsed.pages.reserve(pages.size());
     for (const QPDFObjGen& page : pages)
         parsed.pages.push_back(parsed.pdf->getObject(page));
@@ -563,13 +571,8 @@ std::unique_ptr<PdfParsedSource> PdfImport::parseSource(const std::string& filen
     parsed->path = filename;
     parsed->password = password;
     parsed->stamp = stamp;
-    PdfParsedSource& source = *parsed;
-    const auto parseAgain = [&source]() -> QPDF& {
-        source.pdf.reset();
-        source.pdf = parsedFile(source.file, source.passwordForm);
-        return *source.pdf;
-    };
-    PdfPageTree tree = pdfReadPageTree(*parsed->pdf, filename, parseAgain, kPagesReadBeforeRenewal);
+    PdfPageTree tree = pdfReadPageTree(
+        *parsed->pdf, filename, [&parsed]() -> QPDF& { return parseAgain(*parsed); }, kPagesReadBeforeRenewal);
     parsed->pages = std::move(tree.pages);
     parsed->pageTree = std::move(tree.nodes);
     parsed->pagesRead = tree.pagesRead;
