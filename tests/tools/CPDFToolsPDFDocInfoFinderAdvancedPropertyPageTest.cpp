@@ -97,9 +97,8 @@ public:
 // information, one with a user password, one damaged, "REPORT.PDF",
 // "report.pdf.bak", dot names, a FIFO "x.pdf", links to an ancestor and to
 // a sibling, an unreadable folder (passed over for a user; root reads it).
-// The rows show that each of the page's fields reaches the search (the
-// field, case, whole word and subfolders); the matching rule's cases are
-// the engine's search table.
+// The rows show that each of the page's fields reaches the search: every
+// field choice, and Match case, Whole word and subfolders each on and off.
 struct PageCase {
     const char* name;
     const char* phrase;
@@ -143,10 +142,21 @@ TEST_P(FinderPageSearchTest, FindListsTheMatchesInFoundOrderOnce)
     EXPECT_TRUE(sheet->AreToolsEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tree, FinderPageSearchTest,
-                         ::testing::Values(PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
-                                           PageCase{"CaseOnPartOfAWord", "Repo", 1, true, false, true, {"REPORT.PDF"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tree, FinderPageSearchTest,
+    ::testing::Values(PageCase{"TitleWithSubfolders", "alpha", 1, false, false, true, {"a.pdf"}},
+                      PageCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
+                      PageCase{"Author", "ann", 0, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
+                      PageCase{"Subject", "finance", 2, false, false, true, {"REPORT.PDF"}},
+                      PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
+                      PageCase{
+                          "SeveralWords", "gamma  quarterly", 1, false, false, true, {"REPORT.PDF", "sub/deep/c.pdf"}},
+                      PageCase{"CaseOn", "Report", 1, true, false, true, {"REPORT.PDF"}},
+                      PageCase{"CaseOnPartOfAWord", "Repo", 1, true, false, true, {"REPORT.PDF"}},
+                      PageCase{"CaseOff", "REPORT", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
+                      PageCase{"WholeWordOn", "port", 1, false, true, true, {}},
+                      PageCase{"WholeWordOff", "port", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FinderPageTest, SecondFindStartsEmptyAndCountsOnlyItsOwn)
 {
