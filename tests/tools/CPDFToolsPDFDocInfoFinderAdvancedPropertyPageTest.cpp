@@ -97,8 +97,10 @@ public:
 // information, one with a user password, one damaged, "REPORT.PDF",
 // "report.pdf.bak", dot names, a FIFO "x.pdf", links to an ancestor and to
 // a sibling, an unreadable folder (passed over for a user; root reads it).
-// The rows show that each of the page's fields reaches the search: every
-// field choice, and Match case, Whole word and subfolders each on and off.
+// The rows show that each of the page's controls reaches the search: a
+// field other than the first, Match case, Whole word and subfolders each
+// set away from its default once; the matching rule's own cases are the
+// engine's search table.
 struct PageCase {
     const char* name;
     const char* phrase;
@@ -144,18 +146,10 @@ TEST_P(FinderPageSearchTest, FindListsTheMatchesInFoundOrderOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Tree, FinderPageSearchTest,
-    ::testing::Values(PageCase{"TitleWithSubfolders", "alpha", 1, false, false, true, {"a.pdf"}},
-                      PageCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
-                      PageCase{"Author", "ann", 0, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
-                      PageCase{"Subject", "finance", 2, false, false, true, {"REPORT.PDF"}},
+    ::testing::Values(PageCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
                       PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
-                      PageCase{
-                          "SeveralWords", "gamma  quarterly", 1, false, false, true, {"REPORT.PDF", "sub/deep/c.pdf"}},
-                      PageCase{"CaseOn", "Report", 1, true, false, true, {"REPORT.PDF"}},
                       PageCase{"CaseOnPartOfAWord", "Repo", 1, true, false, true, {"REPORT.PDF"}},
-                      PageCase{"CaseOff", "REPORT", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}},
-                      PageCase{"WholeWordOn", "port", 1, false, true, true, {}},
-                      PageCase{"WholeWordOff", "port", 1, false, false, true, {"REPORT.PDF", "sub/b.pdf"}}),
+                      PageCase{"WholeWordOn", "port", 1, false, true, true, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FinderPageTest, SecondFindStartsEmptyAndCountsOnlyItsOwn)
