@@ -97,9 +97,10 @@ public:
 // information, one with a user password, one damaged, "REPORT.PDF",
 // "report.pdf.bak", dot names, a FIFO "x.pdf", links to an ancestor and to
 // a sibling, an unreadable folder (passed over for a user; root reads it).
-// The rows show that each of the page's fields reaches the search (the
-// field, case, whole word and subfolders); the matching rule's cases are
-// the engine's search table.
+// The rows show that each of the page's controls reaches the search: a
+// field other than the first, Match case, Whole word and subfolders each
+// set away from its default once; the matching rule's own cases are the
+// engine's search table.
 struct PageCase {
     const char* name;
     const char* phrase;
@@ -143,10 +144,13 @@ TEST_P(FinderPageSearchTest, FindListsTheMatchesInFoundOrderOnce)
     EXPECT_TRUE(sheet->AreToolsEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Tree, FinderPageSearchTest,
-                         ::testing::Values(PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
-                                           PageCase{"CaseOnPartOfAWord", "Repo", 1, true, false, true, {"REPORT.PDF"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Tree, FinderPageSearchTest,
+    ::testing::Values(PageCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
+                      PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
+                      PageCase{"CaseOnPartOfAWord", "Repo", 1, true, false, true, {"REPORT.PDF"}},
+                      PageCase{"WholeWordOn", "port", 1, false, true, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FinderPageTest, SecondFindStartsEmptyAndCountsOnlyItsOwn)
 {

@@ -66,7 +66,8 @@ bool FileRecord::Refresh(DragDropFileItem& item)
     ShellChild entry;
     if (item.FullPath.isEmpty() || !readEntry(item.FullPath, entry))
         return false;
-    if (!(entry.Attributes & ShellAttributes::kFolder) && !LocalFileName::IsFile(item.FullPath))
+    // The entry was read through a link: RegularFile tells its target's kind.
+    if (!(entry.Attributes & ShellAttributes::kFolder) && !entry.RegularFile)
         return false;
     entry.Path = item.FullPath;
     Update(item, entry);
