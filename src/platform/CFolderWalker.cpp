@@ -19,6 +19,9 @@ namespace {
 // from its nearest open ancestor, one name at a time.
 constexpr int kKeptDescriptors = 128;
 
+// Cancel is asked after this many entries of one folder's listing.
+constexpr size_t kEntriesBetweenCancelChecks = 4096;
+
 constexpr int kOpenFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 
 QString systemReason(int error)
@@ -143,7 +146,13 @@ private:
             return;
         }
         std::vector<Entry> entries;
+        size_t read = 0;
         while (const dirent* entry = ::readdir(dir)) {
+            // A folder of millions of entries takes seconds to read.
+            if (++read % kEntriesBetweenCancelChecks == 0 && cancelled()) {
+                ::closedir(dir);
+                return;
+            }
             if (entry->d_name[0] != '.')
                 entries.push_back({QByteArray(entry->d_name), entry->d_type});
         }

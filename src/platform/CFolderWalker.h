@@ -54,7 +54,9 @@ public:
     };
 
     struct Handlers {
-        // Asked before each folder and each file; true ends the walk there.
+        // Asked before each folder and each file, and every few thousand
+        // entries while a folder is read; true ends the walk there (a
+        // folder whose reading it cut short is not entered).
         std::function<bool()> Cancelled;
         // A folder whose entries were read, before its files are taken: a
         // root as the caller named it, a folder below it as its parent's

@@ -155,4 +155,27 @@ TEST(FolderWalker, RootThatIsNoFolderIsNamedAndCancelStopsAtTheNextFile)
     EXPECT_EQ(taken, QStringList{"a.txt"}) << "asked before the root, then before each file";
 }
 
+// Fault guarded: a folder of millions of entries was read whole before
+// Cancel was asked again, seconds after the user had pressed it.
+TEST(FolderWalker, CancelIsAskedWhileALargeFolderIsRead)
+{
+    TempDir dir;
+    const QString root = dir.makeDir("large");
+    for (int i = 0; i < 5000; ++i) {
+        QFile file(root + QStringLiteral("/f%1").arg(i));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    int asked = 0;
+    QStringList entered;
+    int taken = 0;
+    CFolderWalker walker({}, {[&] { return ++asked > 1; },
+                              [&](const QString& path) { entered << path; },
+                              [&](const CFolderWalker::File&) { ++taken; },
+                              {}});
+    walker.Walk(root);
+    EXPECT_EQ(asked, 2) << "asked before the root, then while its entries were read";
+    EXPECT_TRUE(entered.isEmpty()) << "the folder was read to its end";
+    EXPECT_EQ(taken, 0);
+}
+
 } // namespace

@@ -172,7 +172,6 @@ INSTANTIATE_TEST_SUITE_P(
                     ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Fault guarded: a huge stored count made the load read on for ever.
 // Fault guarded: a list of names was read as far as the profile went, a
 // million names if it held them. The list stops where a page can show it.
 TEST(CPDFSettingsProfileTest, AFontListIsReadOnlyAsFarAsThePageShowsIt)
@@ -198,6 +197,7 @@ TEST(CPDFSettingsProfileTest, AFontListIsReadOnlyAsFarAsThePageShowsIt)
     EXPECT_FALSE(profile.store().HasEntry(section, name + QString::number(stored - 1)));
 }
 
+// Fault guarded: a huge stored count made the load read on for ever.
 TEST(CPDFSettingsProfileTest, AFontCountStopsAtTheNamesStored)
 {
     TempProfile profile;

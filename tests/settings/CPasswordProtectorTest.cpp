@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -222,18 +223,29 @@ QByteArray storedUnderAnotherKey()
     return stored;
 }
 
+// Runs `body` in a child process of its own (the test program started
+// afresh for this test), and expects it to pass there: the bus library
+// keeps the first session bus a process reached, whatever ran before in
+// this one.
+void expectPassesInAFreshProcess(const std::function<void()>& body)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            body();
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
 
 // A bus that takes the connection and never answers: it is asked once in
 // the run, waited for briefly, and the key file serves as when no keyring
-// runs. What could not be read says so.
-// The bus library keeps the first session bus a process reached, so the
-// lookups run in a child process of their own (the test program started
-// afresh for this test), whatever ran before in this one.
+// runs. What could not be read says so. In a child process.
 TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto lookups = [] {
+    expectPassesInAFreshProcess([] {
         SilentBus silent;
         ASSERT_FALSE(silent.address().isEmpty());
         const QByteArray theirs = storedUnderAnotherKey();
@@ -262,13 +274,7 @@ TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
         while (silent.connections() == 0 && !deadline.hasExpired())
             QThread::msleep(20);
         EXPECT_EQ(silent.connections(), 1);
-    };
-    EXPECT_EXIT(
-        {
-            lookups();
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    });
 }
 
 // A keyring that answers, but slower than the GUI thread waits (each
@@ -280,8 +286,7 @@ TEST_F(PasswordTest, ASlowKeyringLeavesPasswordsWaitingNeverLost)
 {
     if (!SessionKeyring::CanStart())
         GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto slowLookups = [this] {
+    expectPassesInAFreshProcess([this] {
         SessionKeyring session(PrivateKeyring::Kind::UnlockedLogin);
         ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
         SlowBus slow(session.keyring.address(), 300);
@@ -334,13 +339,7 @@ TEST_F(PasswordTest, ASlowKeyringLeavesPasswordsWaitingNeverLost)
         EXPECT_EQ(reopened.UserPassword, QStringLiteral("kept"));
         EXPECT_TRUE(reopened.UnreadablePasswords.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
-    };
-    EXPECT_EXIT(
-        {
-            slowLookups();
-            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
+    });
 }
 
 // A keyring daemon with no default keyring would ask the user for a
