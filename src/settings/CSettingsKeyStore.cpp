@@ -90,11 +90,11 @@ public:
         return m_done ? m_answer : ServiceAnswer{late, {}};
     }
     Clock::time_point Asked() const { return m_asked; }
-    // Whether it was answered, and the keyring failed or did not answer.
-    bool Failed()
+    // Whether it was answered without a key.
+    bool AnsweredWithoutKey()
     {
         const std::lock_guard lock(m_mutex);
-        return m_done && m_answer.state == State::Silent;
+        return m_done && m_answer.state != State::Found;
     }
 
 private:
@@ -304,13 +304,15 @@ QString busAddress()
 using Waits = CSettingsKeyStore::Waits;
 
 // The run's question for the bus at `address`, asked now when there is
-// none. `askAgain`: a question the keyring failed or timed out on is asked
-// once more (a loaded machine may have slowed it past a bus call's bound).
+// none. `askAgain`: a question answered without a key is asked once more.
+// The keyring may have been started or unlocked since (a program started
+// with the session can ask before the login has unlocked it), or a loaded
+// machine may have slowed it past a bus call's bound.
 std::shared_ptr<ServiceQuestion> lookupFor(const QString& address, bool askAgain)
 {
     const std::lock_guard lock(lookupsMutex());
     std::shared_ptr<ServiceQuestion>& slot = lookups()[address];
-    if (!slot || (askAgain && slot->Failed())) {
+    if (!slot || (askAgain && slot->AnsweredWithoutKey())) {
         slot = std::make_shared<ServiceQuestion>();
         // Never joined: a bus that does not answer keeps it waiting,
         // not the program, which may end meanwhile.

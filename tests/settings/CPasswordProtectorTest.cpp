@@ -342,6 +342,56 @@ TEST_F(PasswordTest, ASlowKeyringLeavesPasswordsWaitingNeverLost)
     });
 }
 
+// A keyring still locked when the program starts (a program started with
+// the session can ask before the login has unlocked it): the stored
+// password reads as locked and is kept, and once the keyring is unlocked
+// a job asks again and gets it. In a child process, as above.
+TEST_F(PasswordTest, AKeyringUnlockedAfterTheStartGivesAJobItsPasswords)
+{
+    if (!SessionKeyring::CanStart())
+        GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
+    expectPassesInAFreshProcess([this] {
+        SessionKeyring session(PrivateKeyring::Kind::UnlockedLogin);
+        ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
+        QByteArray stored;
+        ASSERT_TRUE(CPasswordProtector(CSettingsKeyStore::Places::SecretServiceOrFile,
+                                       CSettingsKeyStore::Waits::AsLongAsNeeded)
+                        .Protect(QStringLiteral("kept"), stored));
+        ASSERT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
+        const QString section = CPDFSettingsTable::Section(PDFSettingsPage::Security);
+        const QString name = CPDFSettingsTable::Prefix(PDFSettingsPage::Security) + QStringLiteral("_UserPassword");
+        profile.store().WriteProfileBinary(section, name, stored);
+        ASSERT_TRUE(session.keyring.lockDefaultKeyring());
+
+        // A new name for the same bus: asked afresh, as in the next run.
+        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", session.keyring.address() + ",velmora-next-run=1");
+        CPDFSettingsPropertySheet sheet;
+        sheet.LoadPDFSettings();
+        const SecurityValues loaded = sheet.GetCommittedSettings().Security;
+        EXPECT_EQ(loaded.UserPassword, QString());
+        EXPECT_EQ(loaded.UnreadablePasswords, QStringList{QStringLiteral("UserPassword")});
+        EXPECT_TRUE(loaded.UnreadableReason.contains(QStringLiteral("is locked")))
+            << loaded.UnreadableReason.toStdString();
+
+        ASSERT_TRUE(session.keyring.unlockDefaultKeyring()) << session.keyring.log().toStdString();
+        const std::shared_ptr<IStoredPasswordOpener> opener = sheet.GetStoredPasswordOpener();
+        ASSERT_TRUE(opener);
+        QString password;
+        bool opened = false;
+        std::thread job([&] {
+            QString reason;
+            opened = opener->OpenStored(QStringLiteral("UserPassword"), password, reason, [] { return false; });
+        });
+        job.join();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(password, QStringLiteral("kept"));
+        QByteArray kept;
+        EXPECT_TRUE(profile.store().GetProfileBinary(section, name, kept));
+        EXPECT_EQ(kept, stored);
+        EXPECT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
+    });
+}
+
 // A keyring daemon with no default keyring would ask the user for a
 // password to make one: the key goes to the key file instead, no keyring
 // is made, and nobody waits.

@@ -6,9 +6,11 @@
 
 #include "TempDir.h"
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -221,7 +223,7 @@ public:
         if (!m_keyring.waitForStarted())
             return;
         if (kind == Kind::UnlockedLogin)
-            m_keyring.write("velmora-test\n");
+            m_keyring.write(kLoginPassword);
         m_keyring.waitForBytesWritten(5000);
         m_keyring.closeWriteChannel();
         QDeadlineTimer deadline(20000);
@@ -265,7 +267,47 @@ public:
         return reply.type() == QDBusMessage::ReplyMessage;
     }
 
+    // Unlocks the default keyring with its password, as the login or the
+    // user typing it at the keyring's prompt would.
+    bool unlockDefaultKeyring() const
+    {
+        const QString keyring = defaultKeyring();
+        const QString name = QStringLiteral("velmora-test-keyring-unlock");
+        bool done = false;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(m_address), name);
+            const QDBusMessage opened = bus.call(
+                QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                               QStringLiteral("/org/freedesktop/secrets"),
+                                               QStringLiteral("org.freedesktop.Secret.Service"),
+                                               QStringLiteral("OpenSession"))
+                    << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString())),
+                QDBus::Block, 2000);
+            if (opened.type() == QDBusMessage::ReplyMessage && opened.arguments().size() == 2) {
+                QDBusArgument secret;
+                secret.beginStructure();
+                secret << opened.arguments().at(1).value<QDBusObjectPath>() << QByteArray()
+                       << QByteArray(kLoginPassword) << QStringLiteral("text/plain");
+                secret.endStructure();
+                const QDBusMessage reply = bus.call(
+                    QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                                   QStringLiteral("/org/freedesktop/secrets"),
+                                                   QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                                                   QStringLiteral("UnlockWithMasterPassword"))
+                        << QVariant::fromValue(QDBusObjectPath(keyring)) << QVariant::fromValue(secret),
+                    QDBus::Block, 5000);
+                done = reply.type() == QDBusMessage::ReplyMessage;
+            }
+        }
+        QDBusConnection::disconnectFromBus(name);
+        return done && unlocked(keyring);
+    }
+
 private:
+    // The daemon takes all it reads at its start as the password, the
+    // line break too.
+    static constexpr const char* kLoginPassword = "velmora-test\n";
+
     QDBusMessage call(const QString& method, const QVariant& argument) const
     {
         const QString name = QStringLiteral("velmora-test-keyring");
@@ -281,12 +323,30 @@ private:
         QDBusConnection::disconnectFromBus(name);
         return reply;
     }
-    // The unlocked login keyring is made a moment after the service
-    // appears on the bus.
+    // Whether the keyring at `path` is unlocked.
+    bool unlocked(const QString& path) const
+    {
+        const QString name = QStringLiteral("velmora-test-keyring-state");
+        QDBusMessage reply;
+        {
+            QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(m_address), name);
+            reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"), path,
+                                                            QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                            QStringLiteral("Get"))
+                                 << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked"),
+                             QDBus::Block, 2000);
+        }
+        QDBusConnection::disconnectFromBus(name);
+        return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
+               && !reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    }
+    // The login keyring is made a moment after the service appears on the
+    // bus; one kept on disk from an earlier daemon is loaded locked and
+    // unlocked a moment after that.
     bool isReady(Kind kind) const
     {
         const QString keyring = defaultKeyring();
-        return kind == Kind::UnlockedLogin ? !keyring.isEmpty() && keyring != QStringLiteral("/")
+        return kind == Kind::UnlockedLogin ? !keyring.isEmpty() && keyring != QStringLiteral("/") && unlocked(keyring)
                                            : keyring == QStringLiteral("/");
     }
 
