@@ -147,7 +147,8 @@ bool serviceKnown(GDBusConnection* bus, GCancellable* cancel)
 }
 
 // The service, or null with the reason there is none. Opening a session
-// asks the user nothing.
+// asks the user nothing. The bus is the process's session bus, bound at
+// the start to the one named then (see CSessionBusProbe).
 SecretService* openService(GCancellable* cancel, State& state)
 {
     GError* error = nullptr;
@@ -290,15 +291,15 @@ std::mutex& lookupsMutex()
     return mutex;
 }
 
-QMap<QString, std::shared_ptr<ServiceQuestion>>& lookups()
+QMap<QByteArray, std::shared_ptr<ServiceQuestion>>& lookups()
 {
-    static QMap<QString, std::shared_ptr<ServiceQuestion>> asked;
+    static QMap<QByteArray, std::shared_ptr<ServiceQuestion>> asked;
     return asked;
 }
 
-QString busAddress()
+QByteArray busAddress()
 {
-    return qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    return CSessionBusProbe::KeyringBusAddress();
 }
 
 using Waits = CSettingsKeyStore::Waits;
@@ -308,7 +309,7 @@ using Waits = CSettingsKeyStore::Waits;
 // The keyring may have been started or unlocked since (a program started
 // with the session can ask before the login has unlocked it), or a loaded
 // machine may have slowed it past a bus call's bound.
-std::shared_ptr<ServiceQuestion> lookupFor(const QString& address, bool askAgain)
+std::shared_ptr<ServiceQuestion> lookupFor(const QByteArray& address, bool askAgain)
 {
     const std::lock_guard lock(lookupsMutex());
     std::shared_ptr<ServiceQuestion>& slot = lookups()[address];
@@ -323,9 +324,12 @@ std::shared_ptr<ServiceQuestion> lookupFor(const QString& address, bool askAgain
 
 ServiceAnswer askLookup(Waits waits, const std::function<bool()>& cancelled)
 {
-    if (CSessionBusProbe::WasSilent())
+    // A bus too slow to greet back at the start may have been only slow: a
+    // job waits for it, within the long wait counted from the start.
+    if (waits == Waits::AsLongAsNeeded ? !CSessionBusProbe::AnsweredLate(CSettingsKeyStore::kLongWaitMs, cancelled)
+                                       : CSessionBusProbe::WasSilent())
         return {State::Silent, {}};
-    const QString address = busAddress();
+    const QByteArray address = busAddress();
     if (address.isEmpty())
         return {State::NoBus, {}};
     if (waits == Waits::Briefly) {
@@ -339,8 +343,8 @@ ServiceAnswer askLookup(Waits waits, const std::function<bool()>& cancelled)
 
 bool askStore(const QByteArray& key, Waits waits, const std::function<bool()>& cancelled)
 {
-    const QString address = busAddress();
-    if (address.isEmpty())
+    const QByteArray address = busAddress();
+    if (address.isEmpty() || CSessionBusProbe::WasSilent())
         return false;
     auto question = std::make_shared<ServiceQuestion>();
     GCancellable* cancel = g_cancellable_new();
@@ -399,7 +403,8 @@ QByteArray CSettingsKeyStore::ServiceKey()
 void CSettingsKeyStore::AskServiceAhead()
 {
     // A key file serves first: the keyring is not needed then.
-    if (m_places == Places::SecretServiceOrFile && !busAddress().isEmpty() && !QFileInfo::exists(KeyFilePath()))
+    if (m_places == Places::SecretServiceOrFile && !busAddress().isEmpty() && !CSessionBusProbe::WasSilent()
+        && !QFileInfo::exists(KeyFilePath()))
         lookupFor(busAddress(), false);
 }
 

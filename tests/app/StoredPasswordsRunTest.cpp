@@ -7,6 +7,7 @@
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsProfile.h"
 #include "CProfileStore.h"
+#include "CSessionBusProbe.h"
 #include "CSettingsKeyStore.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
@@ -289,6 +290,31 @@ TEST(StoredPasswordsRunTest, ASlowKeyringStillGivesTheBuildItsPasswords)
     const QString pdf = buildFromList(run, photos, 1);
     expectProtectedWithTheStoredPasswords(pdf);
     EXPECT_EQ(storedPasswords(run), stored);
+    EXPECT_FALSE(QFile::exists(keyFile(run)));
+}
+
+// Passwords under the keyring's key, and a session bus too slow to greet
+// the program back at its start (a loaded machine): the window does not
+// wait for it, and the build, later, asks the keyring on it and uses the
+// stored passwords.
+TEST(StoredPasswordsRunTest, ABusSlowToGreetAtTheStartStillGivesTheBuildItsPasswords)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty())
+        GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
+    ProgramRun run;
+    PrivateKeyring keyring(PrivateKeyring::Kind::UnlockedLogin);
+    ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
+    {
+        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+        storePasswords(run, CSettingsKeyStore::Places::SecretServiceOrFile);
+    }
+    ASSERT_FALSE(QFile::exists(keyFile(run))) << "the key went to the keyring";
+
+    SlowBus slow(keyring.address(), 0, 3 * CSessionBusProbe::kWaitMs);
+    ASSERT_FALSE(slow.address().isEmpty());
+    run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(slow.address()));
+    TempDir photos;
+    expectProtectedWithTheStoredPasswords(buildFromList(run, photos, 1));
     EXPECT_FALSE(QFile::exists(keyFile(run)));
 }
 

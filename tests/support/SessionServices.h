@@ -82,12 +82,15 @@ private:
 // bus that holds every request to the Secret Service for `delayMs` before
 // passing it on, as a keyring on a heavily loaded machine answers; the bus
 // itself answers at once. Its address is what a program is given as
-// DBUS_SESSION_BUS_ADDRESS.
+// DBUS_SESSION_BUS_ADDRESS. `firstGreetingDelayMs`: the first connection's
+// first bytes (its greeting) are held that long too, as a bus on a loaded
+// machine is slow to greet a program that has just started.
 class SlowBus
 {
 public:
-    SlowBus(const QByteArray& upstream, int delayMs)
+    SlowBus(const QByteArray& upstream, int delayMs, int firstGreetingDelayMs = 0)
         : m_delayMs(delayMs)
+        , m_firstGreetingDelayMs(firstGreetingDelayMs)
     {
         const QByteArray prefix = "unix:path=";
         const QByteArray path = QFile::encodeName(m_dir.filePath(QStringLiteral("bus")));
@@ -144,12 +147,15 @@ private:
                     ::close(server);
                 continue;
             }
-            m_relays.emplace_back([this, client, server] { Relay(client, server); });
+            const int greetingDelayMs = m_relays.empty() ? m_firstGreetingDelayMs : 0;
+            m_relays.emplace_back([this, client, server, greetingDelayMs] { Relay(client, server, greetingDelayMs); });
         }
     }
     // Both ways on one thread; a request to the keyring is held.
-    void Relay(int client, int server)
+    void Relay(int client, int server, int greetingDelayMs)
     {
+        if (greetingDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(greetingDelayMs));
         pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         char buffer[65536];
         bool open = true;
@@ -179,6 +185,7 @@ private:
 
     TempDir m_dir;
     const int m_delayMs;
+    const int m_firstGreetingDelayMs;
     QByteArray m_upstream;
     QByteArray m_address;
     int m_listener = -1;
@@ -207,8 +214,19 @@ public:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         m_bus.setProcessEnvironment(env);
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        // A bus that starts no service of its own: the session's would
+        // start a second keyring daemon (locked, without the login's
+        // password) at the first call that beats this one to the bus.
+        const QString config = m_home.writeFile(
+            QStringLiteral("bus.conf"),
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:dir="
+                + QFile::encodeName(runtime)
+                + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+                  "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                                                    QStringLiteral("--print-address=1")});
         if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000))
             return;
         m_address = m_bus.readLine().trimmed();
@@ -229,6 +247,7 @@ public:
         QDeadlineTimer deadline(20000);
         while (!deadline.hasExpired() && !(m_ready = isReady(kind)))
             QThread::msleep(50);
+
     }
     ~PrivateKeyring()
     {
