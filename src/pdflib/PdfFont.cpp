@@ -1,9 +1,10 @@
 #include "PdfFont_p.h"
 
 #include "PdfFontCatalog.h"
+#include "PdfType1Program_p.h"
 
 #include <QFile>
-#include <QtEndian>
+#include <QSet>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -217,71 +218,15 @@ QByteArray cffTable(const QByteArray& sfnt)
     return result;
 }
 
-bool isPostScriptSpace(char c)
+void setType1Program(QPDFObjectHandle stream, const PdfType1Program& program)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
-}
-
-// The three parts a PDF embeds of a Type 1 font program: the cleartext up
-// to and including "eexec" and the white space after it, the encrypted part
-// in binary, and the trailer (the zeros and "cleartomark"). Taken from the
-// segments of a PFB file, or from the text of a PFA or T1 file, whose
-// encrypted part is in hexadecimal or binary.
-struct Type1Parts {
-    QByteArray clear, encrypted, trailer;
-};
-
-std::optional<Type1Parts> type1Parts(const QByteArray& file)
-{
-    Type1Parts parts;
-    if (file.startsWith('\x80')) {
-        qsizetype at = 0;
-        while (at + 2 <= file.size() && static_cast<unsigned char>(file[at]) == 0x80) {
-            const int type = static_cast<unsigned char>(file[at + 1]);
-            if (type == 3)
-                break;
-            if (at + 6 > file.size())
-                return std::nullopt;
-            const quint32 length = qFromLittleEndian<quint32>(file.constData() + at + 2);
-            if (length > quint64(file.size() - at - 6) || (type != 1 && type != 2))
-                return std::nullopt;
-            const QByteArray segment = file.mid(at + 6, qsizetype(length));
-            if (type == 2)
-                parts.encrypted += segment;
-            else
-                (parts.encrypted.isEmpty() ? parts.clear : parts.trailer) += segment;
-            at += 6 + qsizetype(length);
-        }
-    } else {
-        const qsizetype eexec = file.indexOf("eexec");
-        if (eexec < 0)
-            return std::nullopt;
-        // The encrypted part never starts with white space.
-        qsizetype start = eexec + 5;
-        while (start < file.size() && isPostScriptSpace(file[start]))
-            ++start;
-        // The trailer: 512 zeros, in lines, before "cleartomark".
-        qsizetype end = file.size();
-        if (const qsizetype mark = file.lastIndexOf("cleartomark"); mark > start) {
-            end = mark;
-            int zeros = 0;
-            while (end > start && zeros < 512 && (file[end - 1] == '0' || isPostScriptSpace(file[end - 1]))) {
-                zeros += file[end - 1] == '0' ? 1 : 0;
-                --end;
-            }
-        }
-        parts.clear = file.left(start);
-        parts.encrypted = file.mid(start, end - start);
-        parts.trailer = file.mid(end);
-        const bool hex = parts.encrypted.size() >= 4
-                         && std::all_of(parts.encrypted.cbegin(), parts.encrypted.cbegin() + 4,
-                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-        if (hex)
-            parts.encrypted = QByteArray::fromHex(parts.encrypted);
-    }
-    if (parts.encrypted.size() < 4 || !parts.clear.contains("eexec"))
-        return std::nullopt;
-    return parts;
+    stream.replaceStreamData(program.bytes().toStdString(), QPDFObjectHandle::newNull(),
+                             QPDFObjectHandle::newNull());
+    const std::array<qsizetype, 3> lengths = program.lengths();
+    QPDFObjectHandle dict = stream.getDict();
+    dict.replaceKey("/Length1", QPDFObjectHandle::newInteger(lengths[0]));
+    dict.replaceKey("/Length2", QPDFObjectHandle::newInteger(lengths[1]));
+    dict.replaceKey("/Length3", QPDFObjectHandle::newInteger(lengths[2]));
 }
 
 // The PDF name of a glyph ("/Aacute").
@@ -342,13 +287,11 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
     if (FT_Select_Charmap(font->m_face, FT_ENCODING_UNICODE) != 0)
         FT_Select_Charmap(font->m_face, FT_ENCODING_MS_SYMBOL);
     if (type1 && font->m_embed) {
-        const std::optional<Type1Parts> parts = type1Parts(font->m_data);
-        if (!parts) {
+        font->m_type1 = PdfType1Program::fromFile(font->m_data);
+        if (!font->m_type1) {
             *error = QStringLiteral("Font file '%1' holds no Type 1 program that can be embedded").arg(face->file);
             return nullptr;
         }
-        font->m_type1Program = parts->clear + parts->encrypted + parts->trailer;
-        font->m_type1Lengths = {parts->clear.size(), parts->encrypted.size(), parts->trailer.size()};
     }
     if (font->singleByte())
         font->readStandardWidths();
@@ -481,7 +424,9 @@ QByteArray PdfFont::encode(std::string_view utf8)
             continue;
         }
         if (singleByte()) {
-            codes.append(char(m_symbolic ? (c < 0x100 ? c : '?') : winAnsiCode(c)));
+            const unsigned char code = m_symbolic ? (c < 0x100 ? c : '?') : winAnsiCode(c);
+            m_usedCodes.set(code);
+            codes.append(char(code));
             continue;
         }
         const unsigned glyph = glyphOf(c);
@@ -620,12 +565,12 @@ void PdfFont::setWidths(QPDFObjectHandle dict, unsigned first, unsigned last) co
 
 // WinAnsiEncoding for an embedded Type 1 program, with the face's own
 // names for the characters it names otherwise.
-QPDFObjectHandle PdfFont::type1Encoding() const
+QPDFObjectHandle PdfFont::type1Encoding(const std::bitset<256>* only) const
 {
     QPDFObjectHandle differences = QPDFObjectHandle::newArray();
     for (unsigned code = 32; code < 256; ++code) {
         const char* name = kWinAnsiNames[code - 32];
-        if (!*name || FT_Get_Name_Index(m_face, name) != 0)
+        if (!*name || FT_Get_Name_Index(m_face, name) != 0 || (only && !only->test(code)))
             continue;
         if (const FT_UInt glyph = FT_Get_Char_Index(m_face, winAnsiToUnicode(code))) {
             differences.appendItem(QPDFObjectHandle::newInteger(code));
@@ -667,13 +612,58 @@ QPDFObjectHandle PdfFont::type1FontFile(QPDF& pdf)
     if (m_owner)
         return m_owner->type1FontFile(pdf);
     if (!m_type1File.isInitialized()) {
-        m_type1File = pdf.newStream(m_type1Program.toStdString());
-        QPDFObjectHandle dict = m_type1File.getDict();
-        dict.replaceKey("/Length1", QPDFObjectHandle::newInteger(m_type1Lengths[0]));
-        dict.replaceKey("/Length2", QPDFObjectHandle::newInteger(m_type1Lengths[1]));
-        dict.replaceKey("/Length3", QPDFObjectHandle::newInteger(m_type1Lengths[2]));
+        m_type1File = pdf.newStream();
+        setType1Program(m_type1File, *m_type1);
     }
     return m_type1File;
+}
+
+// The glyphs shown with an embedded Type 1 program: those of its
+// WinAnsiEncoding text (under the standard name too, where the face has
+// it) and those its twin gave codes to, when they share the program.
+QMap<unsigned, char32_t> PdfFont::type1Glyphs() const
+{
+    QMap<unsigned, char32_t> glyphs;
+    for (unsigned code = 32; code < 256; ++code) {
+        if (!m_usedCodes.test(code))
+            continue;
+        const char32_t c = winAnsiToUnicode(code);
+        glyphs.insert(FT_Get_Char_Index(m_face, c), c);
+        if (const char* name = kWinAnsiNames[code - 32]; *name)
+            glyphs.insert(FT_Get_Name_Index(m_face, name), c);
+    }
+    const PdfFont* twin = m_twin && m_twin->m_owner == this ? m_twin.get() : this;
+    for (auto it = twin->m_glyphCodes.cbegin(); it != twin->m_glyphCodes.cend(); ++it)
+        glyphs.insert(it.key(), twin->m_used.value(it.value()));
+    glyphs.remove(0);
+    return glyphs;
+}
+
+// Cuts the embedded Type 1 program down to the glyphs shown with it and
+// names it as a subset, in the program and in each font that shows it.
+// Where the program cannot be cut, it stays whole under its own name.
+void PdfFont::finishType1Program(bool subset)
+{
+    if (!subset || m_owner || !m_type1 || !m_type1File.isInitialized())
+        return;
+    const QMap<unsigned, char32_t> glyphs = type1Glyphs();
+    QSet<QByteArray> names;
+    for (auto it = glyphs.cbegin(); it != glyphs.cend(); ++it)
+        names.insert(glyphName(m_face, it.key()).getName().substr(1).c_str());
+    const std::string fontName = subsetTag(glyphs) + postScriptName();
+    const std::optional<PdfType1Program> program = m_type1->subset(names, QByteArray::fromStdString(fontName));
+    if (!program)
+        return;
+    setType1Program(m_type1File, *program);
+    const QPDFObjectHandle name = QPDFObjectHandle::newName("/" + fontName);
+    for (PdfFont* font : {this, m_twin && m_twin->m_owner == this ? m_twin.get() : nullptr}) {
+        if (!font || !font->m_object.isInitialized())
+            continue;
+        font->m_object.replaceKey("/BaseFont", name);
+        font->m_object.getKey("/FontDescriptor").replaceKey("/FontName", name);
+    }
+    if (m_object.isInitialized() && !m_ownCodes)
+        m_object.replaceKey("/Encoding", type1Encoding(&m_usedCodes));
 }
 
 QByteArray PdfFont::fontProgram(bool subset) const
@@ -697,6 +687,7 @@ void PdfFont::finish(QPDF& pdf, bool subset)
         m_twin->finish(pdf, true); // only what the text used
     if (m_ownCodes && m_object.isInitialized())
         finishType1Codes(pdf);
+    finishType1Program(subset || m_ownCodes);
     if (!m_object.isInitialized() || singleByte())
         return;
     const bool subsetting = subset && m_embed;

@@ -25,6 +25,8 @@
 //
 // Not thread-safe: a font belongs to one document and its worker thread.
 
+#include "PdfType1Program_p.h"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 
@@ -33,7 +35,9 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 struct FT_LibraryRec_;
@@ -117,8 +121,10 @@ private:
     void setWidths(QPDFObjectHandle dict, unsigned first, unsigned last) const;
     unsigned char codeOfGlyph(unsigned glyph, char32_t c);
     QPDFObjectHandle type1FontFile(QPDF& pdf);
-    QPDFObjectHandle type1Encoding() const;
+    QPDFObjectHandle type1Encoding(const std::bitset<256>* only = nullptr) const;
     void finishType1Codes(QPDF& pdf);
+    void finishType1Program(bool subset);
+    QMap<unsigned, char32_t> type1Glyphs() const;
     // One byte per character in WinAnsiEncoding (standard fonts and faces
     // written by name).
     bool singleByte() const { return m_kind == Kind::Standard || m_kind == Kind::Type1 || m_byName; }
@@ -138,10 +144,11 @@ private:
     PdfFont* m_owner = nullptr;
     std::array<unsigned, 256> m_codeGlyphs{};
     QMap<unsigned, unsigned char> m_glyphCodes;
-    // An embedded Type 1 program and the lengths of its three parts.
-    QByteArray m_type1Program;
-    std::array<qsizetype, 3> m_type1Lengths{};
+    // An embedded Type 1 program, its stream, and the codes of the
+    // WinAnsiEncoding text shown with it (for its subset).
+    std::optional<PdfType1Program> m_type1;
     QPDFObjectHandle m_type1File;
+    std::bitset<256> m_usedCodes;
     int m_index = 0;
     QByteArray m_data; // the font file, read once
     FT_FaceRec_* m_face = nullptr;
