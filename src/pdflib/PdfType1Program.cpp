@@ -121,7 +121,8 @@ struct Cursor {
     {
         skipSpace();
         const qsizetype start = at;
-        while (at < text.size() && !isPostScriptSpace(text[at]))
+        // A name begins a token of its own, with or without a space before.
+        while (at < text.size() && !isPostScriptSpace(text[at]) && (at == start || text[at] != '/'))
             ++at;
         return text.mid(start, at - start);
     }

@@ -420,6 +420,33 @@ TEST(PdfTextTest, Type1TextBeyondWhatOneByteNumbersStaysSound)
     EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
 }
 
+// Fault guarded: a subset kept an accented glyph built from two others
+// (seac) without those two, and readers drew nothing for it. Only "Á" is
+// shown here, whose "A" and acute come along in the subset.
+TEST(PdfTextTest, Type1SubsetKeepsTheGlyphsAnAccentedGlyphIsBuiltFrom)
+{
+    const ScopedType1Face face(ScopedType1Face::Format::Binary, ScopedType1Face::Variant::AccentBuiltFromTwo);
+    if (!face.ok())
+        GTEST_SKIP() << face.reason().toStdString();
+    TempDir dir;
+    const QString path = writePage(
+        dir,
+        [&](PDF* p) {
+            PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", "embedding true"), 48);
+            PDF_fit_textline(p, "\xC3\x81\xC3\x81", 0, 50, 600, "");
+        },
+        "true");
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_EQ(fonts.size(), 1);
+    EXPECT_TRUE(fonts[0].embedded && fonts[0].subset);
+    EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
+    const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
+    const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(inkOnLine(page, 600), 200);
+    const QImage mupdf = PdfCheck::renderPageWithMupdf(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(inkOnLine(mupdf, 600), 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, PdfTextUnembeddedTest,
                          ::testing::Values(UnembeddedCase{"DejaVu Sans", "TrueType", "CID TrueType"},
                                            UnembeddedCase{"DejaVu Serif,Bold", "TrueType", "CID TrueType"},
@@ -708,7 +735,7 @@ TEST(PdfTextTest, MissingFontThrowsOrGivesMinusOneUnderFontwarningFalse)
 // be embedded, as other faces are, and is written by name where it is not.
 TEST(PdfTextTest, Type1FaceWhoseLicenceForbidsEmbeddingIsOnlyWrittenByName)
 {
-    const ScopedType1Face face(ScopedType1Face::Format::Binary, true);
+    const ScopedType1Face face(ScopedType1Face::Format::Binary, ScopedType1Face::Variant::Restricted);
     if (!face.ok())
         GTEST_SKIP() << face.reason().toStdString();
     const QByteArray name = face.family().toUtf8();
