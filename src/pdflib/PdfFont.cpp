@@ -420,7 +420,9 @@ QByteArray PdfFont::encode(std::string_view utf8)
     QByteArray codes;
     for (const char32_t c : codePoints(utf8)) {
         if (m_ownCodes) {
-            codes.append(char(codeOfGlyph(glyphOf(c), c)));
+            const quint16 code = codeOfGlyph(glyphOf(c), c);
+            codes.append(char(code >> 8));
+            codes.append(char(code & 0xFF));
             continue;
         }
         if (singleByte()) {
@@ -438,21 +440,20 @@ QByteArray PdfFont::encode(std::string_view utf8)
     return codes;
 }
 
-// The code of a Type 1 twin's glyph, given on its first use; 0, the
-// missing glyph, once all others are taken.
-unsigned char PdfFont::codeOfGlyph(unsigned glyph, char32_t c)
+// The code of a Type 1 twin's glyph, given on its first use: the font
+// (a high byte of 0, 1, ...) and its code there (1 to 255; 0 is the
+// missing glyph, in the first font).
+quint16 PdfFont::codeOfGlyph(unsigned glyph, char32_t c)
 {
     const auto it = m_glyphCodes.constFind(glyph);
     if (it != m_glyphCodes.cend())
         return *it;
     const qsizetype taken = m_glyphCodes.size() - (m_glyphCodes.contains(0) ? 1 : 0);
-    const unsigned char code = glyph != 0 && taken < 255 ? static_cast<unsigned char>(taken + 1) : 0;
-    if (code == 0 && m_glyphCodes.contains(0))
-        return 0;
-    glyph = code == 0 ? 0 : glyph;
+    const auto code = glyph == 0 ? quint16(0) : quint16((taken / 255) << 8 | (taken % 255 + 1));
     m_glyphCodes.insert(glyph, code);
+    if (m_codeGlyphs.size() <= code)
+        m_codeGlyphs.resize(size_t(code) + 1);
     m_codeGlyphs[code] = glyph;
-    m_widths[code] = advanceOf(glyph);
     m_used.insert(code, c);
     return code;
 }
@@ -461,14 +462,14 @@ unsigned char PdfFont::codeOfGlyph(unsigned glyph, char32_t c)
 unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
 {
     const auto byte = [&](qsizetype at) { return unsigned(static_cast<unsigned char>(codes[at])); };
-    if (!singleByte()) {
-        const unsigned glyph = (byte(i) << 8) | byte(i + 1);
+    if (!oneBytePerCode()) {
+        const unsigned code = (byte(i) << 8) | byte(i + 1);
         i += 2;
-        return glyph;
+        if (m_ownCodes)
+            return code < m_codeGlyphs.size() ? m_codeGlyphs[code] : 0;
+        return code;
     }
     const unsigned code = byte(i++);
-    if (m_ownCodes)
-        return m_codeGlyphs[code];
     if (m_symbolic)
         return 0; // measured by code only
     return FT_Get_Char_Index(m_face, winAnsiToUnicode(code));
@@ -477,7 +478,7 @@ unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
 double PdfFont::width(const QByteArray& codes) const
 {
     double total = 0;
-    if (singleByte()) {
+    if (oneBytePerCode()) {
         for (const char c : codes)
             total += m_widths[static_cast<unsigned char>(c)];
         return total;
@@ -516,7 +517,7 @@ PdfFont::Extent PdfFont::extent(const QByteArray& codes) const
             box.yMin = std::min(box.yMin, g.yMin);
             box.yMax = std::max(box.yMax, g.yMax);
         }
-        pen += singleByte() ? m_widths[code] : advanceOf(glyph);
+        pen += oneBytePerCode() ? m_widths[code] : advanceOf(glyph);
     }
     return box;
 }
@@ -586,24 +587,72 @@ QPDFObjectHandle PdfFont::type1Encoding(const std::bitset<256>* only) const
     return encoding;
 }
 
-// A Type 1 twin's codes, as the document's text gave them: each names its
-// glyph, has its width and its character.
+std::vector<PdfFont::Run> PdfFont::runs(QPDF& pdf, const QByteArray& codes)
+{
+    if (!m_ownCodes)
+        return {{object(pdf), codes}};
+    std::vector<Run> result;
+    unsigned current = 0;
+    for (qsizetype i = 0; i + 1 < codes.size(); i += 2) {
+        const unsigned plane = static_cast<unsigned char>(codes[i]);
+        if (result.empty() || plane != current)
+            result.push_back({planeObject(pdf, plane), {}});
+        current = plane;
+        result.back().codes.append(codes[i + 1]);
+    }
+    return result;
+}
+
+// The font dictionary of a Type 1 twin's codes whose high byte is
+// `plane`: the first is the twin's own, the others share its descriptor
+// and so its program.
+QPDFObjectHandle PdfFont::planeObject(QPDF& pdf, unsigned plane)
+{
+    QPDFObjectHandle first = object(pdf);
+    while (m_planes.size() < plane) {
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        for (const char* key : {"/Type", "/Subtype", "/BaseFont", "/FontDescriptor"})
+            dict.replaceKey(key, first.getKey(key));
+        m_planes.push_back(pdf.makeIndirectObject(dict));
+    }
+    return plane == 0 ? first : m_planes[plane - 1];
+}
+
 void PdfFont::finishType1Codes(QPDF& pdf)
 {
-    if (m_glyphCodes.isEmpty())
+    for (unsigned plane = 0; plane <= m_planes.size(); ++plane)
+        finishType1Plane(pdf, plane);
+}
+
+// One font dictionary of a Type 1 twin: its codes as the document's text
+// gave them, each naming its glyph, with its width and its character.
+void PdfFont::finishType1Plane(QPDF& pdf, unsigned plane)
+{
+    QPDFObjectHandle font = plane == 0 ? m_object : m_planes[plane - 1];
+    const unsigned base = plane << 8;
+    QMap<unsigned, char32_t> used;
+    for (auto it = m_used.lowerBound(base); it != m_used.cend() && it.key() < base + 256; ++it)
+        used.insert(it.key() - base, it.value());
+    if (used.isEmpty())
         return;
-    const unsigned first = m_glyphCodes.contains(0) ? 0 : 1;
-    const unsigned last = unsigned(m_glyphCodes.size()) - (first == 0 ? 1 : 0);
+    const unsigned first = used.firstKey();
+    const unsigned last = used.lastKey();
     QPDFObjectHandle differences = QPDFObjectHandle::newArray();
+    QPDFObjectHandle widths = QPDFObjectHandle::newArray();
     differences.appendItem(QPDFObjectHandle::newInteger(first));
-    for (unsigned code = first; code <= last; ++code)
-        differences.appendItem(glyphName(m_face, m_codeGlyphs[code]));
+    for (unsigned code = first; code <= last; ++code) {
+        const unsigned glyph = m_codeGlyphs[base + code];
+        differences.appendItem(glyphName(m_face, glyph));
+        widths.appendItem(number(advanceOf(glyph) * 1000));
+    }
     QPDFObjectHandle encoding = QPDFObjectHandle::newDictionary();
     encoding.replaceKey("/Type", QPDFObjectHandle::newName("/Encoding"));
     encoding.replaceKey("/Differences", differences);
-    m_object.replaceKey("/Encoding", encoding);
-    setWidths(m_object, first, last);
-    m_object.replaceKey("/ToUnicode", pdf.newStream(toUnicodeCMap(m_used, true)));
+    font.replaceKey("/Encoding", encoding);
+    font.replaceKey("/FirstChar", QPDFObjectHandle::newInteger(first));
+    font.replaceKey("/LastChar", QPDFObjectHandle::newInteger(last));
+    font.replaceKey("/Widths", widths);
+    font.replaceKey("/ToUnicode", pdf.newStream(toUnicodeCMap(used, true)));
 }
 
 // The stream of an embedded Type 1 program, shared by a face and its twin.
@@ -659,8 +708,10 @@ void PdfFont::finishType1Program(bool subset)
     for (PdfFont* font : {this, m_twin && m_twin->m_owner == this ? m_twin.get() : nullptr}) {
         if (!font || !font->m_object.isInitialized())
             continue;
-        font->m_object.replaceKey("/BaseFont", name);
         font->m_object.getKey("/FontDescriptor").replaceKey("/FontName", name);
+        font->m_object.replaceKey("/BaseFont", name);
+        for (QPDFObjectHandle& plane : font->m_planes)
+            plane.replaceKey("/BaseFont", name);
     }
     if (m_object.isInitialized() && !m_ownCodes)
         m_object.replaceKey("/Encoding", type1Encoding(&m_usedCodes));

@@ -393,31 +393,44 @@ INSTANTIATE_TEST_SUITE_P(
                       Type1Case{ScopedType1Face::Format::Segments, "embedding true", "true", true, true, true}));
 
 // More glyphs beyond WinAnsiEncoding than one byte can number (Latin
-// Extended-A, Greek and Cyrillic: about 300 the face has): those first used
-// keep codes of their own and read back, the rest show as the missing
-// glyph, and the document stays sound for every reader.
-TEST(PdfTextTest, Type1TextBeyondWhatOneByteNumbersStaysSound)
+// Extended-A, Greek and Cyrillic: 268 the face has), from a program
+// embedded with the Latin text or only for them: the glyphs past the 255th
+// go on in a second font of the same program, within the line; every
+// character reads back, those of the second font show on a line of their
+// own too, and the document stays sound for every reader.
+TEST(PdfTextTest, Type1TextBeyondWhatOneByteNumbersReadsBackAndShows)
 {
     const ScopedType1Face face(ScopedType1Face::Format::Binary);
     if (!face.ok())
         GTEST_SKIP() << face.reason().toStdString();
     QString text;
-    for (const auto& [first, end] : {std::pair{0x100, 0x180}, std::pair{0x370, 0x400}, std::pair{0x400, 0x460}})
+    for (const auto& [first, end] : {std::pair{0x100, 0x180}, std::pair{0x3A3, 0x3CF}, std::pair{0x400, 0x460}})
         for (int c = first; c < end; ++c)
             text += QChar(c);
-    TempDir dir;
-    const QString path = writePage(dir, [&](PDF* p) {
-        PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", "embedding true"), 4);
-        PDF_fit_textline(p, text.toUtf8().constData(), 0, 20, 400, "");
-    });
-    QString report;
-    ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
-    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
-    ASSERT_EQ(fonts.size(), 1);
-    EXPECT_EQ(fonts[0].encoding, QStringLiteral("Custom"));
-    EXPECT_TRUE(fonts[0].embedded);
-    EXPECT_TRUE(PdfCheck::text(path).startsWith(text.left(128))) << PdfCheck::text(path).toStdString();
-    EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
+    for (const char* loadOptions : {"embedding true", "embedding false"}) {
+        SCOPED_TRACE(loadOptions);
+        TempDir dir;
+        const QString path = writePage(dir, [&](PDF* p) {
+            PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", loadOptions), 3);
+            PDF_fit_textline(p, text.toUtf8().constData(), 0, 20, 700, "");
+            PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", loadOptions), 24);
+            PDF_fit_textline(p, text.right(8).toUtf8().constData(), 0, 20, 600, "");
+        });
+        QString report;
+        ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+        const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+        ASSERT_EQ(fonts.size(), 2);
+        for (const PdfCheck::FontEntry& font : fonts) {
+            EXPECT_EQ(font.encoding, QStringLiteral("Custom"));
+            EXPECT_TRUE(font.embedded && font.subset && font.unicode);
+            EXPECT_EQ(font.name, fonts[0].name) << "one program serves both";
+        }
+        EXPECT_EQ(textLines(path), (QStringList{text, text.right(8)}));
+        EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
+        const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
+        const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(inkOnLine(page, 600), 500);
+    }
 }
 
 // Fault guarded: a subset kept an accented glyph built from two others
