@@ -1,9 +1,10 @@
 #include "PdfFont_p.h"
 
 #include "PdfFontCatalog.h"
+#include "PdfType1Program_p.h"
 
 #include <QFile>
-#include <QtEndian>
+#include <QSet>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -217,71 +218,15 @@ QByteArray cffTable(const QByteArray& sfnt)
     return result;
 }
 
-bool isPostScriptSpace(char c)
+void setType1Program(QPDFObjectHandle stream, const PdfType1Program& program)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\0';
-}
-
-// The three parts a PDF embeds of a Type 1 font program: the cleartext up
-// to and including "eexec" and the white space after it, the encrypted part
-// in binary, and the trailer (the zeros and "cleartomark"). Taken from the
-// segments of a PFB file, or from the text of a PFA or T1 file, whose
-// encrypted part is in hexadecimal or binary.
-struct Type1Parts {
-    QByteArray clear, encrypted, trailer;
-};
-
-std::optional<Type1Parts> type1Parts(const QByteArray& file)
-{
-    Type1Parts parts;
-    if (file.startsWith('\x80')) {
-        qsizetype at = 0;
-        while (at + 2 <= file.size() && static_cast<unsigned char>(file[at]) == 0x80) {
-            const int type = static_cast<unsigned char>(file[at + 1]);
-            if (type == 3)
-                break;
-            if (at + 6 > file.size())
-                return std::nullopt;
-            const quint32 length = qFromLittleEndian<quint32>(file.constData() + at + 2);
-            if (length > quint64(file.size() - at - 6) || (type != 1 && type != 2))
-                return std::nullopt;
-            const QByteArray segment = file.mid(at + 6, qsizetype(length));
-            if (type == 2)
-                parts.encrypted += segment;
-            else
-                (parts.encrypted.isEmpty() ? parts.clear : parts.trailer) += segment;
-            at += 6 + qsizetype(length);
-        }
-    } else {
-        const qsizetype eexec = file.indexOf("eexec");
-        if (eexec < 0)
-            return std::nullopt;
-        // The encrypted part never starts with white space.
-        qsizetype start = eexec + 5;
-        while (start < file.size() && isPostScriptSpace(file[start]))
-            ++start;
-        // The trailer: 512 zeros, in lines, before "cleartomark".
-        qsizetype end = file.size();
-        if (const qsizetype mark = file.lastIndexOf("cleartomark"); mark > start) {
-            end = mark;
-            int zeros = 0;
-            while (end > start && zeros < 512 && (file[end - 1] == '0' || isPostScriptSpace(file[end - 1]))) {
-                zeros += file[end - 1] == '0' ? 1 : 0;
-                --end;
-            }
-        }
-        parts.clear = file.left(start);
-        parts.encrypted = file.mid(start, end - start);
-        parts.trailer = file.mid(end);
-        const bool hex = parts.encrypted.size() >= 4
-                         && std::all_of(parts.encrypted.cbegin(), parts.encrypted.cbegin() + 4,
-                                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
-        if (hex)
-            parts.encrypted = QByteArray::fromHex(parts.encrypted);
-    }
-    if (parts.encrypted.size() < 4 || !parts.clear.contains("eexec"))
-        return std::nullopt;
-    return parts;
+    stream.replaceStreamData(program.bytes().toStdString(), QPDFObjectHandle::newNull(),
+                             QPDFObjectHandle::newNull());
+    const std::array<qsizetype, 3> lengths = program.lengths();
+    QPDFObjectHandle dict = stream.getDict();
+    dict.replaceKey("/Length1", QPDFObjectHandle::newInteger(lengths[0]));
+    dict.replaceKey("/Length2", QPDFObjectHandle::newInteger(lengths[1]));
+    dict.replaceKey("/Length3", QPDFObjectHandle::newInteger(lengths[2]));
 }
 
 // The PDF name of a glyph ("/Aacute").
@@ -342,13 +287,11 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
     if (FT_Select_Charmap(font->m_face, FT_ENCODING_UNICODE) != 0)
         FT_Select_Charmap(font->m_face, FT_ENCODING_MS_SYMBOL);
     if (type1 && font->m_embed) {
-        const std::optional<Type1Parts> parts = type1Parts(font->m_data);
-        if (!parts) {
+        font->m_type1 = PdfType1Program::fromFile(font->m_data);
+        if (!font->m_type1) {
             *error = QStringLiteral("Font file '%1' holds no Type 1 program that can be embedded").arg(face->file);
             return nullptr;
         }
-        font->m_type1Program = parts->clear + parts->encrypted + parts->trailer;
-        font->m_type1Lengths = {parts->clear.size(), parts->encrypted.size(), parts->trailer.size()};
     }
     if (font->singleByte())
         font->readStandardWidths();
@@ -477,11 +420,15 @@ QByteArray PdfFont::encode(std::string_view utf8)
     QByteArray codes;
     for (const char32_t c : codePoints(utf8)) {
         if (m_ownCodes) {
-            codes.append(char(codeOfGlyph(glyphOf(c), c)));
+            const quint16 code = codeOfGlyph(glyphOf(c), c);
+            codes.append(char(code >> 8));
+            codes.append(char(code & 0xFF));
             continue;
         }
         if (singleByte()) {
-            codes.append(char(m_symbolic ? (c < 0x100 ? c : '?') : winAnsiCode(c)));
+            const unsigned char code = m_symbolic ? (c < 0x100 ? c : '?') : winAnsiCode(c);
+            m_usedCodes.set(code);
+            codes.append(char(code));
             continue;
         }
         const unsigned glyph = glyphOf(c);
@@ -493,21 +440,20 @@ QByteArray PdfFont::encode(std::string_view utf8)
     return codes;
 }
 
-// The code of a Type 1 twin's glyph, given on its first use; 0, the
-// missing glyph, once all others are taken.
-unsigned char PdfFont::codeOfGlyph(unsigned glyph, char32_t c)
+// The code of a Type 1 twin's glyph, given on its first use: the font
+// (a high byte of 0, 1, ...) and its code there (1 to 255; 0 is the
+// missing glyph, in the first font).
+quint16 PdfFont::codeOfGlyph(unsigned glyph, char32_t c)
 {
     const auto it = m_glyphCodes.constFind(glyph);
     if (it != m_glyphCodes.cend())
         return *it;
     const qsizetype taken = m_glyphCodes.size() - (m_glyphCodes.contains(0) ? 1 : 0);
-    const unsigned char code = glyph != 0 && taken < 255 ? static_cast<unsigned char>(taken + 1) : 0;
-    if (code == 0 && m_glyphCodes.contains(0))
-        return 0;
-    glyph = code == 0 ? 0 : glyph;
+    const auto code = glyph == 0 ? quint16(0) : quint16((taken / 255) << 8 | (taken % 255 + 1));
     m_glyphCodes.insert(glyph, code);
+    if (m_codeGlyphs.size() <= code)
+        m_codeGlyphs.resize(size_t(code) + 1);
     m_codeGlyphs[code] = glyph;
-    m_widths[code] = advanceOf(glyph);
     m_used.insert(code, c);
     return code;
 }
@@ -516,14 +462,14 @@ unsigned char PdfFont::codeOfGlyph(unsigned glyph, char32_t c)
 unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
 {
     const auto byte = [&](qsizetype at) { return unsigned(static_cast<unsigned char>(codes[at])); };
-    if (!singleByte()) {
-        const unsigned glyph = (byte(i) << 8) | byte(i + 1);
+    if (!oneBytePerCode()) {
+        const unsigned code = (byte(i) << 8) | byte(i + 1);
         i += 2;
-        return glyph;
+        if (m_ownCodes)
+            return code < m_codeGlyphs.size() ? m_codeGlyphs[code] : 0;
+        return code;
     }
     const unsigned code = byte(i++);
-    if (m_ownCodes)
-        return m_codeGlyphs[code];
     if (m_symbolic)
         return 0; // measured by code only
     return FT_Get_Char_Index(m_face, winAnsiToUnicode(code));
@@ -532,7 +478,7 @@ unsigned PdfFont::glyphOfCode(const QByteArray& codes, qsizetype& i) const
 double PdfFont::width(const QByteArray& codes) const
 {
     double total = 0;
-    if (singleByte()) {
+    if (oneBytePerCode()) {
         for (const char c : codes)
             total += m_widths[static_cast<unsigned char>(c)];
         return total;
@@ -571,7 +517,7 @@ PdfFont::Extent PdfFont::extent(const QByteArray& codes) const
             box.yMin = std::min(box.yMin, g.yMin);
             box.yMax = std::max(box.yMax, g.yMax);
         }
-        pen += singleByte() ? m_widths[code] : advanceOf(glyph);
+        pen += oneBytePerCode() ? m_widths[code] : advanceOf(glyph);
     }
     return box;
 }
@@ -620,12 +566,12 @@ void PdfFont::setWidths(QPDFObjectHandle dict, unsigned first, unsigned last) co
 
 // WinAnsiEncoding for an embedded Type 1 program, with the face's own
 // names for the characters it names otherwise.
-QPDFObjectHandle PdfFont::type1Encoding() const
+QPDFObjectHandle PdfFont::type1Encoding(const std::bitset<256>* only) const
 {
     QPDFObjectHandle differences = QPDFObjectHandle::newArray();
     for (unsigned code = 32; code < 256; ++code) {
         const char* name = kWinAnsiNames[code - 32];
-        if (!*name || FT_Get_Name_Index(m_face, name) != 0)
+        if (!*name || FT_Get_Name_Index(m_face, name) != 0 || (only && !only->test(code)))
             continue;
         if (const FT_UInt glyph = FT_Get_Char_Index(m_face, winAnsiToUnicode(code))) {
             differences.appendItem(QPDFObjectHandle::newInteger(code));
@@ -641,24 +587,72 @@ QPDFObjectHandle PdfFont::type1Encoding() const
     return encoding;
 }
 
-// A Type 1 twin's codes, as the document's text gave them: each names its
-// glyph, has its width and its character.
+std::vector<PdfFont::Run> PdfFont::runs(QPDF& pdf, const QByteArray& codes)
+{
+    if (!m_ownCodes)
+        return {{object(pdf), codes}};
+    std::vector<Run> result;
+    unsigned current = 0;
+    for (qsizetype i = 0; i + 1 < codes.size(); i += 2) {
+        const unsigned plane = static_cast<unsigned char>(codes[i]);
+        if (result.empty() || plane != current)
+            result.push_back({planeObject(pdf, plane), {}});
+        current = plane;
+        result.back().codes.append(codes[i + 1]);
+    }
+    return result;
+}
+
+// The font dictionary of a Type 1 twin's codes whose high byte is
+// `plane`: the first is the twin's own, the others share its descriptor
+// and so its program.
+QPDFObjectHandle PdfFont::planeObject(QPDF& pdf, unsigned plane)
+{
+    QPDFObjectHandle first = object(pdf);
+    while (m_planes.size() < plane) {
+        QPDFObjectHandle dict = QPDFObjectHandle::newDictionary();
+        for (const char* key : {"/Type", "/Subtype", "/BaseFont", "/FontDescriptor"})
+            dict.replaceKey(key, first.getKey(key));
+        m_planes.push_back(pdf.makeIndirectObject(dict));
+    }
+    return plane == 0 ? first : m_planes[plane - 1];
+}
+
 void PdfFont::finishType1Codes(QPDF& pdf)
 {
-    if (m_glyphCodes.isEmpty())
+    for (unsigned plane = 0; plane <= m_planes.size(); ++plane)
+        finishType1Plane(pdf, plane);
+}
+
+// One font dictionary of a Type 1 twin: its codes as the document's text
+// gave them, each naming its glyph, with its width and its character.
+void PdfFont::finishType1Plane(QPDF& pdf, unsigned plane)
+{
+    QPDFObjectHandle font = plane == 0 ? m_object : m_planes[plane - 1];
+    const unsigned base = plane << 8;
+    QMap<unsigned, char32_t> used;
+    for (auto it = m_used.lowerBound(base); it != m_used.cend() && it.key() < base + 256; ++it)
+        used.insert(it.key() - base, it.value());
+    if (used.isEmpty())
         return;
-    const unsigned first = m_glyphCodes.contains(0) ? 0 : 1;
-    const unsigned last = unsigned(m_glyphCodes.size()) - (first == 0 ? 1 : 0);
+    const unsigned first = used.firstKey();
+    const unsigned last = used.lastKey();
     QPDFObjectHandle differences = QPDFObjectHandle::newArray();
+    QPDFObjectHandle widths = QPDFObjectHandle::newArray();
     differences.appendItem(QPDFObjectHandle::newInteger(first));
-    for (unsigned code = first; code <= last; ++code)
-        differences.appendItem(glyphName(m_face, m_codeGlyphs[code]));
+    for (unsigned code = first; code <= last; ++code) {
+        const unsigned glyph = m_codeGlyphs[base + code];
+        differences.appendItem(glyphName(m_face, glyph));
+        widths.appendItem(number(advanceOf(glyph) * 1000));
+    }
     QPDFObjectHandle encoding = QPDFObjectHandle::newDictionary();
     encoding.replaceKey("/Type", QPDFObjectHandle::newName("/Encoding"));
     encoding.replaceKey("/Differences", differences);
-    m_object.replaceKey("/Encoding", encoding);
-    setWidths(m_object, first, last);
-    m_object.replaceKey("/ToUnicode", pdf.newStream(toUnicodeCMap(m_used, true)));
+    font.replaceKey("/Encoding", encoding);
+    font.replaceKey("/FirstChar", QPDFObjectHandle::newInteger(first));
+    font.replaceKey("/LastChar", QPDFObjectHandle::newInteger(last));
+    font.replaceKey("/Widths", widths);
+    font.replaceKey("/ToUnicode", pdf.newStream(toUnicodeCMap(used, true)));
 }
 
 // The stream of an embedded Type 1 program, shared by a face and its twin.
@@ -667,13 +661,60 @@ QPDFObjectHandle PdfFont::type1FontFile(QPDF& pdf)
     if (m_owner)
         return m_owner->type1FontFile(pdf);
     if (!m_type1File.isInitialized()) {
-        m_type1File = pdf.newStream(m_type1Program.toStdString());
-        QPDFObjectHandle dict = m_type1File.getDict();
-        dict.replaceKey("/Length1", QPDFObjectHandle::newInteger(m_type1Lengths[0]));
-        dict.replaceKey("/Length2", QPDFObjectHandle::newInteger(m_type1Lengths[1]));
-        dict.replaceKey("/Length3", QPDFObjectHandle::newInteger(m_type1Lengths[2]));
+        m_type1File = pdf.newStream();
+        setType1Program(m_type1File, *m_type1);
     }
     return m_type1File;
+}
+
+// The glyphs shown with an embedded Type 1 program: those of its
+// WinAnsiEncoding text (under the standard name too, where the face has
+// it) and those its twin gave codes to, when they share the program.
+QMap<unsigned, char32_t> PdfFont::type1Glyphs() const
+{
+    QMap<unsigned, char32_t> glyphs;
+    for (unsigned code = 32; code < 256; ++code) {
+        if (!m_usedCodes.test(code))
+            continue;
+        const char32_t c = winAnsiToUnicode(code);
+        glyphs.insert(FT_Get_Char_Index(m_face, c), c);
+        if (const char* name = kWinAnsiNames[code - 32]; *name)
+            glyphs.insert(FT_Get_Name_Index(m_face, name), c);
+    }
+    const PdfFont* twin = m_twin && m_twin->m_owner == this ? m_twin.get() : this;
+    for (auto it = twin->m_glyphCodes.cbegin(); it != twin->m_glyphCodes.cend(); ++it)
+        glyphs.insert(it.key(), twin->m_used.value(it.value()));
+    glyphs.remove(0);
+    return glyphs;
+}
+
+// Cuts the embedded Type 1 program down to the glyphs shown with it and
+// names it as a subset, in the program and in each font that shows it.
+// Where the program cannot be cut, it stays whole under its own name.
+void PdfFont::finishType1Program(bool subset)
+{
+    if (!subset || m_owner || !m_type1 || !m_type1File.isInitialized())
+        return;
+    const QMap<unsigned, char32_t> glyphs = type1Glyphs();
+    QSet<QByteArray> names;
+    for (auto it = glyphs.cbegin(); it != glyphs.cend(); ++it)
+        names.insert(glyphName(m_face, it.key()).getName().substr(1).c_str());
+    const std::string fontName = subsetTag(glyphs) + postScriptName();
+    const std::optional<PdfType1Program> program = m_type1->subset(names, QByteArray::fromStdString(fontName));
+    if (!program)
+        return;
+    setType1Program(m_type1File, *program);
+    const QPDFObjectHandle name = QPDFObjectHandle::newName("/" + fontName);
+    for (PdfFont* font : {this, m_twin && m_twin->m_owner == this ? m_twin.get() : nullptr}) {
+        if (!font || !font->m_object.isInitialized())
+            continue;
+        font->m_object.getKey("/FontDescriptor").replaceKey("/FontName", name);
+        font->m_object.replaceKey("/BaseFont", name);
+        for (QPDFObjectHandle& plane : font->m_planes)
+            plane.replaceKey("/BaseFont", name);
+    }
+    if (m_object.isInitialized() && !m_ownCodes)
+        m_object.replaceKey("/Encoding", type1Encoding(&m_usedCodes));
 }
 
 QByteArray PdfFont::fontProgram(bool subset) const
@@ -697,6 +738,7 @@ void PdfFont::finish(QPDF& pdf, bool subset)
         m_twin->finish(pdf, true); // only what the text used
     if (m_ownCodes && m_object.isInitialized())
         finishType1Codes(pdf);
+    finishType1Program(subset || m_ownCodes);
     if (!m_object.isInitialized() || singleByte())
         return;
     const bool subsetting = subset && m_embed;

@@ -16,14 +16,17 @@
 // so every character the face has is shown and can be copied back out.
 //
 // A Type 1 face stays a simple font with one byte per character: embedded,
-// it carries its whole font program (cleartext, encrypted and trailer parts
-// as the file gives them), in WinAnsiEncoding with the face's own names
-// where they differ from the standard ones. Text beyond WinAnsiEncoding is
-// shown by a twin of the same program whose encoding gives each glyph the
-// text uses a code of its own (at most 255 glyphs; more show as the
-// missing glyph), with a ToUnicode map.
+// it carries its font program (cleartext, encrypted and trailer parts; cut
+// down to the glyphs shown when a subset is asked for), in WinAnsiEncoding
+// with the face's own names where they differ from the standard ones. Text
+// beyond WinAnsiEncoding is shown by a twin of the same program whose
+// encoding gives each glyph the text uses a code of its own, with a
+// ToUnicode map; past 255 such glyphs the twin goes on in a further font
+// dictionary of the same program, and so on (runs()).
 //
 // Not thread-safe: a font belongs to one document and its worker thread.
+
+#include "PdfType1Program_p.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -33,8 +36,11 @@
 #include <QString>
 
 #include <array>
+#include <bitset>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
@@ -76,9 +82,18 @@ public:
     // The codes that show UTF-8 text in this font: one byte per character
     // in WinAnsiEncoding for a standard font (a character it cannot hold
     // becomes '?'), a big-endian glyph id per character otherwise (a
-    // character the face lacks becomes its missing-glyph box). Remembers
-    // the glyphs for the subset and the ToUnicode map.
+    // character the face lacks becomes its missing-glyph box; a Type 1
+    // twin: its font dictionary and the code there). Remembers the glyphs
+    // for the subset and the ToUnicode map.
     QByteArray encode(std::string_view utf8);
+
+    // Encoded text as the content stream shows it: runs of the codes each
+    // font dictionary shows (one run but for a Type 1 twin).
+    struct Run {
+        QPDFObjectHandle font;
+        QByteArray codes;
+    };
+    std::vector<Run> runs(QPDF& pdf, const QByteArray& codes);
 
     // Advance width of encoded text at font size 1.
     double width(const QByteArray& codes) const;
@@ -115,13 +130,20 @@ private:
     QPDFObjectHandle descendant(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
     QPDFObjectHandle descriptor(QPDF& pdf, const QByteArray& program, const std::string& baseFont);
     void setWidths(QPDFObjectHandle dict, unsigned first, unsigned last) const;
-    unsigned char codeOfGlyph(unsigned glyph, char32_t c);
+    quint16 codeOfGlyph(unsigned glyph, char32_t c);
+    QPDFObjectHandle planeObject(QPDF& pdf, unsigned plane);
+    void finishType1Plane(QPDF& pdf, unsigned plane);
     QPDFObjectHandle type1FontFile(QPDF& pdf);
-    QPDFObjectHandle type1Encoding() const;
+    QPDFObjectHandle type1Encoding(const std::bitset<256>* only = nullptr) const;
     void finishType1Codes(QPDF& pdf);
+    void finishType1Program(bool subset);
+    QMap<unsigned, char32_t> type1Glyphs() const;
     // One byte per character in WinAnsiEncoding (standard fonts and faces
     // written by name).
     bool singleByte() const { return m_kind == Kind::Standard || m_kind == Kind::Type1 || m_byName; }
+    // Text measured a byte a character (a Type 1 twin's codes name their
+    // font dictionary too).
+    bool oneBytePerCode() const { return singleByte() && !m_ownCodes; }
     std::string postScriptName() const;
 
     Kind m_kind = Kind::Standard;
@@ -131,23 +153,25 @@ private:
     bool m_byName = false; // a face written as a simple font, not embedded
     FT_LibraryRec_* m_library = nullptr;
     std::unique_ptr<PdfFont> m_twin; // embedded, for text beyond WinAnsiEncoding
-    // A Type 1 twin: codes given to glyphs as the text uses them (0 is the
-    // missing glyph once the codes run out), and the face whose embedded
-    // program it shares.
+    // A Type 1 twin: codes given to glyphs as the text uses them (high
+    // byte: the font dictionary, the first is m_object), the further font
+    // dictionaries, and the face whose embedded program it shares.
     bool m_ownCodes = false;
     PdfFont* m_owner = nullptr;
-    std::array<unsigned, 256> m_codeGlyphs{};
-    QMap<unsigned, unsigned char> m_glyphCodes;
-    // An embedded Type 1 program and the lengths of its three parts.
-    QByteArray m_type1Program;
-    std::array<qsizetype, 3> m_type1Lengths{};
+    std::vector<unsigned> m_codeGlyphs;
+    QMap<unsigned, quint16> m_glyphCodes;
+    std::vector<QPDFObjectHandle> m_planes; // font dictionaries 1, 2, ...
+    // An embedded Type 1 program, its stream, and the codes of the
+    // WinAnsiEncoding text shown with it (for its subset).
+    std::optional<PdfType1Program> m_type1;
     QPDFObjectHandle m_type1File;
+    std::bitset<256> m_usedCodes;
     int m_index = 0;
     QByteArray m_data; // the font file, read once
     FT_FaceRec_* m_face = nullptr;
     PdfFontMetrics m_metrics;
     std::array<double, 256> m_widths{}; // standard fonts, by code
-    QMap<unsigned, char32_t> m_used; // glyph id (a Type 1 twin: code) -> first character shown with it
+    QMap<unsigned, char32_t> m_used; // glyph id (a Type 1 twin: two-byte code) -> first character shown with it
     mutable QMap<unsigned, double> m_advances;
     mutable QMap<unsigned, Extent> m_outlines;
     QPDFObjectHandle m_object;

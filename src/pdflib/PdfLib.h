@@ -438,14 +438,15 @@ void PDF_rotate(PDF* p, double phi);
 // substitute, and text beyond WinAnsiEncoding is drawn from an embedded
 // subset of the face; an embedded face is written as Unicode (Identity-H
 // with a ToUnicode map). A Type 1 face keeps one byte a character: embedded,
-// it is written in WinAnsiEncoding with its whole program, and text beyond
-// that encoding is drawn from the same program under codes of its own (at
-// most 255 glyphs a font; more show as the missing glyph). So every
+// it is written in WinAnsiEncoding with its program, and text beyond that
+// encoding is drawn from the same program under codes of its own (255
+// glyphs a font resource, as many resources as the text needs). So every
 // character the face has is shown, on any reader. Options:
 //   embedding=true|false   embed the face (default false); with the
 //                          parameter "autosubsetting" (default true) only
 //                          the glyphs the pages use are embedded (a Type 1
-//                          program is embedded whole)
+//                          program stays whole where its layout is not the
+//                          usual one)
 // Loading the same name and encoding again gives the same handle, and the
 // first load's embedding decision holds. The font file is read once; the
 // font objects are written by PDF_close. Error 2400 when the font is not

@@ -137,14 +137,15 @@ void PdfText::fitTextLine(const char* text, double x, double y, const char* optl
     const PdfFont::Extent e = font->extent(codes);
     const PdfRect box{e.xMin * size, e.yMin * size, e.xMax * size, e.yMax * size};
     const PdfPlacement placement = pdfFit(box, box.width(), box.height(), PdfFitOptions::from(options), x, y);
-    const QPDFObjectHandle object = font->object(m_document.output());
-    m_document.holdUntilClose(object); // completed with its subset when the document closes
-    const std::string resource = m_document.addResource("/Font", object, "F");
-
-    std::string ops = "BT\n/" + resource + ' ' + pdfNumber(size) + " Tf\n";
+    std::string ops = "BT\n";
     if (rendering != 0)
         ops += std::to_string(rendering) + " Tr\n";
-    ops += hexString(codes) + " Tj\nET";
+    for (const PdfFont::Run& run : font->runs(m_document.output(), codes)) {
+        m_document.holdUntilClose(run.font); // completed with its subset when the document closes
+        const std::string resource = m_document.addResource("/Font", run.font, "F");
+        ops += '/' + resource + ' ' + pdfNumber(size) + " Tf\n" + hexString(run.codes) + " Tj\n";
+    }
+    ops += "ET";
     if (rendering != 3) // invisible text gets no visible lines either
         ops += '\n' + decorations(m, size, width, options);
     pdfPlaceObject(m_document, placement, ops, false, x, y);

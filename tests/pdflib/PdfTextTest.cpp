@@ -2,6 +2,7 @@
 
 #include "PdfCheck.h"
 #include "PdfFontCatalog.h"
+#include "PdfType1Program_p.h"
 #include "PdfTestUtil.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
@@ -292,16 +293,19 @@ TEST_P(PdfTextUnembeddedTest, EmbeddedStampsShowWithoutAnyFont)
 
 // A Type 1 face in each way its program is stored (the family has no other
 // kind), written with each embedding choice. Not embedded, it is written by
-// name in WinAnsiEncoding; embedded, its whole program goes in (subset or
-// not: a Type 1 program is embedded whole). Either way the Greek, which
+// name in WinAnsiEncoding; embedded, its program goes in, cut down to the
+// glyphs shown where a subset is asked for. Either way the Greek, which
 // WinAnsiEncoding lacks, comes from the embedded program under codes of its
-// own. Where the reader has no font at all, every embedded stamp reads back
-// and shows; nobody warns.
+// own (a subset of it where the Latin stamp is written by name). Where the
+// reader has no font at all, every embedded stamp reads back and shows;
+// nobody warns.
 struct Type1Case {
     ScopedType1Face::Format format;
     const char* loadOptions;
     const char* autosubsetting;
     bool embedded; // the Latin stamp's font
+    bool subset; // the Latin stamp's font, when embedded
+    bool greekSubset;
 };
 
 void PrintTo(const Type1Case& c, std::ostream* out)
@@ -313,7 +317,28 @@ class PdfTextType1Test : public ::testing::TestWithParam<Type1Case>
 {
 };
 
-TEST_P(PdfTextType1Test, Type1FaceIsEmbeddedWholeOrWrittenByName)
+// The size of the embedded Type 1 program (its three parts) of the font
+// named `name` in `path`, as qpdf reads it.
+qint64 type1ProgramSize(const QString& path, const QString& name)
+{
+    const QJsonObject objects = PdfCheck::qpdfJson(path)[QStringLiteral("qpdf")][1].toObject();
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        const QJsonObject value = it.value().toObject()[QStringLiteral("value")].toObject();
+        if (value[QStringLiteral("/Type")].toString() != QLatin1String("/FontDescriptor")
+            || value[QStringLiteral("/FontName")].toString() != QLatin1Char('/') + name)
+            continue;
+        const QString file = value[QStringLiteral("/FontFile")].toString().section(QLatin1Char(' '), 0, 0);
+        const QJsonObject dict = objects[QStringLiteral("obj:") + file + QStringLiteral(" 0 R")]
+                                     .toObject()[QStringLiteral("stream")]
+                                     .toObject()[QStringLiteral("dict")]
+                                     .toObject();
+        return dict[QStringLiteral("/Length1")].toInteger() + dict[QStringLiteral("/Length2")].toInteger()
+               + dict[QStringLiteral("/Length3")].toInteger();
+    }
+    return -1;
+}
+
+TEST_P(PdfTextType1Test, Type1FaceIsEmbeddedAsAskedOrWrittenByName)
 {
     const Type1Case c = GetParam();
     const ScopedType1Face face(c.format);
@@ -327,14 +352,23 @@ TEST_P(PdfTextType1Test, Type1FaceIsEmbeddedWholeOrWrittenByName)
     const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
     ASSERT_EQ(fonts.size(), 2);
     for (const PdfCheck::FontEntry& font : fonts) {
-        EXPECT_EQ(font.name, face.postScriptName());
+        EXPECT_EQ(font.name.section(QLatin1Char('+'), -1), face.postScriptName());
         EXPECT_EQ(font.type, QStringLiteral("Type 1"));
-        EXPECT_FALSE(font.subset);
     }
     EXPECT_EQ(fonts[0].encoding, QStringLiteral("WinAnsi"));
     EXPECT_EQ(fonts[0].embedded, c.embedded);
+    EXPECT_EQ(fonts[0].subset, c.subset);
     EXPECT_EQ(fonts[1].encoding, QStringLiteral("Custom"));
     EXPECT_TRUE(fonts[1].embedded && fonts[1].unicode);
+    EXPECT_EQ(fonts[1].subset, c.greekSubset);
+    // A subset of a few glyphs is a small part of the whole program.
+    const qint64 whole = PdfType1Program::fromFile(readFileBytes(face.file()))->bytes().size();
+    const qint64 greek = type1ProgramSize(path, fonts[1].name);
+    EXPECT_GT(greek, 0);
+    EXPECT_EQ(greek < whole / 2, c.greekSubset) << greek << " of " << whole;
+    if (c.embedded) {
+        EXPECT_EQ(fonts[0].name, fonts[1].name) << "one program serves both";
+    }
     EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
 
     const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
@@ -351,39 +385,79 @@ TEST_P(PdfTextType1Test, Type1FaceIsEmbeddedWholeOrWrittenByName)
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, PdfTextType1Test,
-    ::testing::Values(Type1Case{ScopedType1Face::Format::Binary, "embedding false", "true", false},
-                      Type1Case{ScopedType1Face::Format::Binary, "embedding true", "true", true},
-                      Type1Case{ScopedType1Face::Format::Binary, "embedding true", "false", true},
-                      Type1Case{ScopedType1Face::Format::Hex, "embedding true", "true", true},
-                      Type1Case{ScopedType1Face::Format::Segments, "embedding false", "false", false},
-                      Type1Case{ScopedType1Face::Format::Segments, "embedding true", "true", true}));
+    ::testing::Values(Type1Case{ScopedType1Face::Format::Binary, "embedding false", "true", false, false, true},
+                      Type1Case{ScopedType1Face::Format::Binary, "embedding true", "true", true, true, true},
+                      Type1Case{ScopedType1Face::Format::Binary, "embedding true", "false", true, false, false},
+                      Type1Case{ScopedType1Face::Format::Hex, "embedding true", "true", true, true, true},
+                      Type1Case{ScopedType1Face::Format::Segments, "embedding false", "false", false, false, true},
+                      Type1Case{ScopedType1Face::Format::Segments, "embedding true", "true", true, true, true}));
 
 // More glyphs beyond WinAnsiEncoding than one byte can number (Latin
-// Extended-A, Greek and Cyrillic: about 300 the face has): those first used
-// keep codes of their own and read back, the rest show as the missing
-// glyph, and the document stays sound for every reader.
-TEST(PdfTextTest, Type1TextBeyondWhatOneByteNumbersStaysSound)
+// Extended-A, Greek and Cyrillic: 268 the face has), from a program
+// embedded with the Latin text or only for them: the glyphs past the 255th
+// go on in a second font of the same program, within the line; every
+// character reads back, those of the second font show on a line of their
+// own too, and the document stays sound for every reader.
+TEST(PdfTextTest, Type1TextBeyondWhatOneByteNumbersReadsBackAndShows)
 {
     const ScopedType1Face face(ScopedType1Face::Format::Binary);
     if (!face.ok())
         GTEST_SKIP() << face.reason().toStdString();
     QString text;
-    for (const auto& [first, end] : {std::pair{0x100, 0x180}, std::pair{0x370, 0x400}, std::pair{0x400, 0x460}})
+    for (const auto& [first, end] : {std::pair{0x100, 0x180}, std::pair{0x3A3, 0x3CF}, std::pair{0x400, 0x460}})
         for (int c = first; c < end; ++c)
             text += QChar(c);
+    for (const char* loadOptions : {"embedding true", "embedding false"}) {
+        SCOPED_TRACE(loadOptions);
+        TempDir dir;
+        const QString path = writePage(dir, [&](PDF* p) {
+            PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", loadOptions), 3);
+            PDF_fit_textline(p, text.toUtf8().constData(), 0, 20, 700, "");
+            PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", loadOptions), 24);
+            PDF_fit_textline(p, text.right(8).toUtf8().constData(), 0, 20, 600, "");
+        });
+        QString report;
+        ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+        const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+        ASSERT_EQ(fonts.size(), 2);
+        for (const PdfCheck::FontEntry& font : fonts) {
+            EXPECT_EQ(font.encoding, QStringLiteral("Custom"));
+            EXPECT_TRUE(font.embedded && font.subset && font.unicode);
+            EXPECT_EQ(font.name, fonts[0].name) << "one program serves both";
+        }
+        EXPECT_EQ(textLines(path), (QStringList{text, text.right(8)}));
+        EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
+        const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
+        const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+        EXPECT_GT(inkOnLine(page, 600), 500);
+    }
+}
+
+// Fault guarded: a subset kept an accented glyph built from two others
+// (seac) without those two, and readers drew nothing for it. Only "Á" is
+// shown here, whose "A" and acute come along in the subset.
+TEST(PdfTextTest, Type1SubsetKeepsTheGlyphsAnAccentedGlyphIsBuiltFrom)
+{
+    const ScopedType1Face face(ScopedType1Face::Format::Binary, ScopedType1Face::Variant::AccentBuiltFromTwo);
+    if (!face.ok())
+        GTEST_SKIP() << face.reason().toStdString();
     TempDir dir;
-    const QString path = writePage(dir, [&](PDF* p) {
-        PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", "embedding true"), 4);
-        PDF_fit_textline(p, text.toUtf8().constData(), 0, 20, 400, "");
-    });
-    QString report;
-    ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+    const QString path = writePage(
+        dir,
+        [&](PDF* p) {
+            PDF_setfont(p, PDF_load_font(p, face.family().toUtf8().constData(), 0, "host", "embedding true"), 48);
+            PDF_fit_textline(p, "\xC3\x81\xC3\x81", 0, 50, 600, "");
+        },
+        "true");
     const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
     ASSERT_EQ(fonts.size(), 1);
-    EXPECT_EQ(fonts[0].encoding, QStringLiteral("Custom"));
-    EXPECT_TRUE(fonts[0].embedded);
-    EXPECT_TRUE(PdfCheck::text(path).startsWith(text.left(128))) << PdfCheck::text(path).toStdString();
+    EXPECT_TRUE(fonts[0].embedded && fonts[0].subset);
     EXPECT_EQ(readerWarnings(dir, path).toStdString(), "");
+    const ScopedEnv noFonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "empty.conf", {})));
+    const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(inkOnLine(page, 600), 200);
+    const QImage mupdf = PdfCheck::renderPageWithMupdf(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
+    EXPECT_GT(inkOnLine(mupdf, 600), 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PdfTextUnembeddedTest,
@@ -674,7 +748,7 @@ TEST(PdfTextTest, MissingFontThrowsOrGivesMinusOneUnderFontwarningFalse)
 // be embedded, as other faces are, and is written by name where it is not.
 TEST(PdfTextTest, Type1FaceWhoseLicenceForbidsEmbeddingIsOnlyWrittenByName)
 {
-    const ScopedType1Face face(ScopedType1Face::Format::Binary, true);
+    const ScopedType1Face face(ScopedType1Face::Format::Binary, ScopedType1Face::Variant::Restricted);
     if (!face.ok())
         GTEST_SKIP() << face.reason().toStdString();
     const QByteArray name = face.family().toUtf8();

@@ -18,6 +18,50 @@ QByteArray segment(int type, const QByteArray& data)
     return header + data;
 }
 
+// Type 1 encryption (eexec with 55665, charstrings with 4330).
+QByteArray crypt(const QByteArray& in, quint16 r, bool encrypting)
+{
+    QByteArray out(in.size(), '\0');
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const auto c = static_cast<unsigned char>(in[i]);
+        const auto p = static_cast<unsigned char>(c ^ (r >> 8));
+        out[i] = char(p);
+        r = quint16(((encrypting ? p : c) + r) * 52845u + 22719u);
+    }
+    return out;
+}
+
+QByteArray charStringNumber(int v)
+{
+    if (v >= -107 && v <= 107)
+        return QByteArray(1, char(v + 139));
+    const int w = v - 108; // 108 to 1131
+    QByteArray bytes;
+    bytes.append(char(247 + (w >> 8))).append(char(w & 0xFF));
+    return bytes;
+}
+
+// The encrypted part with "Aacute" made of "A" and "acute": 15 667 hsbw,
+// then seac with the acute 167 units right and 180 up.
+QByteArray withAccentBuiltFromTwo(const QByteArray& encrypted)
+{
+    QByteArray plain = crypt(encrypted, 55665, false);
+    const qsizetype start = plain.indexOf("\n/Aacute ") + 1;
+    QByteArray glyph = QByteArray(4, '\0');
+    for (const int v : {15, 667})
+        glyph += charStringNumber(v);
+    glyph += char(13); // hsbw
+    for (const int v : {0, 167, 180, 65, 194}) // asb adx ady base(A) accent(acute)
+        glyph += charStringNumber(v);
+    glyph.append(char(12)).append(char(6)); // seac
+    const QByteArray entry = "/Aacute " + QByteArray::number(glyph.size()) + " RD " + crypt(glyph, 4330, true) + "ND";
+    // The old entry, whose binary data may hold anything.
+    const qsizetype length = plain.mid(start + 8, plain.indexOf(' ', start + 8) - start - 8).toInt();
+    const qsizetype dataStart = plain.indexOf(" RD ", start) + 4;
+    plain.replace(start, dataStart + length + 2 - start, entry); // up to "ND", which follows the data
+    return crypt(plain, 55665, true);
+}
+
 } // namespace
 
 QString writeFontConfig(const TempDir& dir, const QString& name, const QStringList& folders)
@@ -31,7 +75,7 @@ QString writeFontConfig(const TempDir& dir, const QString& name, const QStringLi
                                    .toUtf8());
 }
 
-ScopedType1Face::ScopedType1Face(Format format, bool restricted)
+ScopedType1Face::ScopedType1Face(Format format, Variant variant)
 {
     QFile source(QString::fromLatin1(kSource));
     if (!source.open(QIODevice::ReadOnly)) {
@@ -49,7 +93,8 @@ ScopedType1Face::ScopedType1Face(Format format, bool restricted)
     }
     const qsizetype start = eexec + 6; // "eexec\r"
     static const char* const kNames[] = {"Binary", "Hex", "Segments"};
-    const QByteArray kind = kNames[int(format)] + QByteArray(restricted ? "Restricted" : "");
+    static const char* const kVariants[] = {"", "Restricted", "Seac"};
+    const QByteArray kind = kNames[int(format)] + QByteArray(kVariants[int(variant)]);
     m_family = QStringLiteral("Type One Sans ") + QString::fromLatin1(kind);
     m_postScriptName = QStringLiteral("TypeOneSans-") + QString::fromLatin1(kind);
 
@@ -57,9 +102,11 @@ ScopedType1Face::ScopedType1Face(Format format, bool restricted)
     clear.replace("/FullName (Nimbus Sans)", "/FullName (" + m_family.toLatin1() + ")");
     clear.replace("/FamilyName (Nimbus Sans)", "/FamilyName (" + m_family.toLatin1() + ")");
     clear.replace("/FontName /NimbusSans-Regular", "/FontName /" + m_postScriptName.toLatin1());
-    if (restricted)
+    if (variant == Variant::Restricted)
         clear.replace("/FontInfo 12 dict dup begin", "/FontInfo 13 dict dup begin\n/FSType 2 def");
-    const QByteArray encrypted = data.mid(start, zeros - start);
+    QByteArray encrypted = data.mid(start, zeros - start);
+    if (variant == Variant::AccentBuiltFromTwo)
+        encrypted = withAccentBuiltFromTwo(encrypted);
     const QByteArray trailer = data.mid(zeros);
 
     QByteArray file;

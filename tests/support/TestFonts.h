@@ -25,8 +25,13 @@ public:
         Segments, // PFB: binary segments with their lengths
     };
 
-    // With `restricted`, the face's licence forbids embedding it (FSType 2).
-    explicit ScopedType1Face(Format format, bool restricted = false);
+    enum class Variant {
+        Plain,
+        Restricted, // the face's licence forbids embedding it (FSType 2)
+        AccentBuiltFromTwo, // "Aacute" is drawn as "A" and "acute" (seac)
+    };
+
+    explicit ScopedType1Face(Format format, Variant variant = Variant::Plain);
     ~ScopedType1Face();
     ScopedType1Face(const ScopedType1Face&) = delete;
     ScopedType1Face& operator=(const ScopedType1Face&) = delete;
