@@ -34,10 +34,10 @@
 #include "CPDFToolProgressDialog.h"
 #include "CStartTimes.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
-#include "engine/ui/CDestinationExistsDialog.h"
 #include "engine/tools/IPDFToolPage.h"
 #include "engine/tools/IToolProgressDialog.h"
 #include "engine/tools/ToolJobState.h"
+#include "engine/ui/CDestinationExistsDialog.h"
 #include "PdfLib.h"
 
 #include <QApplication>
@@ -264,8 +264,8 @@ void printRuns(const char* title, const bench::Rounds& rounds)
         char own[32] = "-";
         if (run.innerSeconds >= 0)
             std::snprintf(own, sizeof own, "%.3f", run.innerSeconds);
-        std::printf("%-9s %9.2f %9s %10.1f %14ju %8lld %9.2fx %9.3fx\n", run.name.c_str(), run.seconds, own,
-                    run.peakMB, run.outputBytes, run.pages, qpdf.ok ? run.seconds / qpdf.seconds : 0.0,
+        std::printf("%-9s %9.2f %9s %10.1f %14ju %8lld %9.2fx %9.3fx\n", run.name.c_str(), run.seconds, own, run.peakMB,
+                    run.outputBytes, run.pages, qpdf.ok ? run.seconds / qpdf.seconds : 0.0,
                     qpdf.ok ? double(run.outputBytes) / double(qpdf.outputBytes) : 0.0);
     }
     std::printf("\n");
@@ -328,8 +328,8 @@ struct Peaks {
         const auto tenth = bySize.find(size / 10);
         if (tenth == bySize.end())
             return;
-        std::printf("peak memory, %s against a tenth of its size: job %.1f MB (%+.1f), window %.1f MB (%+.1f)\n",
-                    title, job, job - tenth->second.first, window, window - tenth->second.second);
+        std::printf("peak memory, %s against a tenth of its size: job %.1f MB (%+.1f), window %.1f MB (%+.1f)\n", title,
+                    job, job - tenth->second.first, window, window - tenth->second.second);
     }
 };
 
