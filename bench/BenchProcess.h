@@ -29,6 +29,7 @@ struct Run {
     double peakMB = 0;
     std::uintmax_t outputBytes = 0;
     long long pages = 0; // pages of the output (all parts of a split)
+    double innerSeconds = -1; // what the run timed itself (writeInnerTime), -1: nothing
     std::string problem; // why the run is not ok
 };
 
@@ -123,31 +124,70 @@ inline long long qpdfPages(const std::string& file, const std::string& password 
     return text.empty() ? -1 : std::atoll(text.c_str());
 }
 
+// The environment variable that names the file where a run of one of our
+// programs writes the time it measured itself (writeInnerTime).
+inline constexpr const char* kInnerTimeVariable = "BENCH_INNER_TIME";
+
+// In a run: hands the bench that started it the seconds it measured itself
+// (a part of its run, e.g. the job without the process's start and end).
+inline void writeInnerTime(double seconds)
+{
+    if (const char* file = std::getenv(kInnerTimeVariable); file && *file) {
+        if (std::FILE* out = std::fopen(file, "w")) {
+            std::fprintf(out, "%.6f\n", seconds);
+            std::fclose(out);
+        }
+    }
+}
+
+// A temporary file's name, the file made empty.
+inline std::string temporaryFile(const char* prefix)
+{
+    std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
+    const int fd = mkstemp(name.data());
+    if (fd >= 0)
+        close(fd);
+    return name;
+}
+
 // One run of `command` under /usr/bin/time: wall time (ours), peak memory
-// (the child's own, as time reports it).
+// (the child's own, as time reports it) and the time the run measured
+// itself, when it did.
 inline Run measure(const std::string& name, const std::vector<std::string>& command)
 {
     Run run;
     run.name = name;
-    char report[] = "/tmp/bench-time-XXXXXX";
-    const int fd = mkstemp(report);
-    if (fd >= 0)
-        close(fd);
+    const std::string report = temporaryFile("bench-time");
+    const std::string inner = temporaryFile("bench-inner");
+    setenv(kInnerTimeVariable, inner.c_str(), 1);
     std::vector<std::string> timed{envOr("BENCH_TIME", "/usr/bin/time"), "-q", "-f", "%M", "-o", report};
     timed.insert(timed.end(), command.begin(), command.end());
     const auto start = std::chrono::steady_clock::now();
     const int status = runQuietly(timed);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    unsetenv(kInnerTimeVariable);
     std::ifstream in(report);
     std::string line, last;
     while (std::getline(in, line))
         last = line.empty() ? last : line; // time puts its note on the lines before
     run.peakMB = std::atof(last.c_str()) / 1024.0;
-    unlink(report);
+    std::ifstream innerIn(inner);
+    if (double seconds = 0; innerIn >> seconds)
+        run.innerSeconds = seconds;
+    unlink(report.c_str());
+    unlink(inner.c_str());
     run.ok = status == 0;
     if (!run.ok)
         run.problem = "exit status " + std::to_string(status);
     return run;
+}
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 // A tool to compare: its command, what to do before each run (remove the
@@ -161,13 +201,14 @@ struct Tool {
 };
 
 struct Rounds {
-    std::vector<Run> median; // one per tool, in the tools' order
+    std::vector<Run> median; // one per tool, in the tools' order; its innerSeconds the median of them
     std::vector<double> loads; // load average before each round
 };
 
 // Runs every tool `times` times, interleaved: each round runs each tool
 // once, starting one tool further each round. A tool whose run fails is
-// reported with that run. Prints one line per run as it goes.
+// reported with that run. Prints one line per run as it goes (the time a
+// run measured itself in brackets).
 inline Rounds interleave(const std::vector<Tool>& tools, int times)
 {
     Rounds rounds;
@@ -186,6 +227,8 @@ inline Rounds interleave(const std::vector<Tool>& tools, int times)
             if (run.ok && tools[t].check)
                 tools[t].check(run, round == 0);
             std::printf(" %s %.2fs", run.name.c_str(), run.seconds);
+            if (run.innerSeconds >= 0)
+                std::printf(" (%.2fs)", run.innerSeconds);
             std::fflush(stdout);
             failed[t] = !run.ok;
             runs[t].push_back(run);
@@ -198,18 +241,16 @@ inline Rounds interleave(const std::vector<Tool>& tools, int times)
             rounds.median.push_back(list.back());
             continue;
         }
+        std::vector<double> inner;
+        for (const Run& run : list) {
+            if (run.innerSeconds >= 0)
+                inner.push_back(run.innerSeconds);
+        }
         std::sort(list.begin(), list.end(), [](const Run& a, const Run& b) { return a.seconds < b.seconds; });
         rounds.median.push_back(list[list.size() / 2]);
+        rounds.median.back().innerSeconds = inner.size() == list.size() ? median(inner) : -1;
     }
     return rounds;
-}
-
-inline double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace bench

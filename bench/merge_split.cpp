@@ -15,12 +15,16 @@
 // of this program, run as one more peer ("before") to compare two builds.
 // The row "window" runs the same job through the tools' progress dialog
 // (its worker, its progress and its closing message, offscreen, as the
-// window tests drive it); its target is at most 1.1 times the job's time.
+// window tests drive it); its target is its own time (the tool's start to
+// the closing message) at most 1.1 times the job's own (its set-up to its
+// end), both measured inside the runs ("own s"). The row "worker" runs the
+// job alone on a thread of its own, as the window does.
 //
 //   merge_split [--files N,...] [--pages N] [--split-pages N,...] [--all-sizes] [--runs N] [--work DIR]
 //   merge_split --merge OUT.pdf SOURCE...     (ours alone, used by the above; @FILE: the
 //                                              sources listed in FILE, one a line)
 //   merge_split --split OUTDIR SOURCE.pdf     (ours alone)
+//   merge_split --merge-on-worker ..., --split-on-worker ...  (ours alone, on a thread)
 //   merge_split --window-merge OUT.pdf SOURCE...  (ours through the dialog; @FILE as above)
 //   merge_split --window-split OUTDIR SOURCE.pdf
 
@@ -33,11 +37,14 @@
 #include "engine/tools/IPDFToolPage.h"
 #include "engine/tools/IToolProgressDialog.h"
 #include "engine/tools/ToolJobState.h"
+#include "engine/ui/CDestinationExistsDialog.h"
 #include "PdfLib.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +52,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -89,24 +97,61 @@ bool allConverted(const ToolJobResult& result, const std::vector<std::string>& s
     return result.ConvertedCount == static_cast<int>(sources.size()) && result.ErrorCount == 0;
 }
 
-// Ours: a tool job through the job object alone.
-int runTool(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources)
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Ours: a tool job through the job object alone, on the main thread or,
+// with `onWorker`, on a thread of its own as the tools window runs it (the
+// main thread waits). The time it hands the bench is the job's own, from
+// its set-up to its end.
+int runTool(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources, bool onWorker)
 {
     CStartTimes::Mark("main");
     const BenchPage page = benchPage(kind, destination, sources);
     QuietDialog dialog(kind);
     NoPassword password;
+    const Clock::time_point start = Clock::now();
     CCreatingDestinationPDFFileDlg job(nullptr, nullptr, false);
     job.SetOwnerPasswordPrompt(&password);
     job.SetSourceSelection(1);
-    const ToolJobResult result = kind == PDFToolKind::Merge ? (job.SetupMergeJob(page), job.MergePdfFiles(dialog))
-                                                            : (job.SetupSplitJob(page), job.SplitPdfFiles(dialog));
+    ToolJobResult result;
+    const auto run = [&] {
+        result = kind == PDFToolKind::Merge ? (job.SetupMergeJob(page), job.MergePdfFiles(dialog))
+                                            : (job.SetupSplitJob(page), job.SplitPdfFiles(dialog));
+    };
+    if (onWorker)
+        std::thread(run).join();
+    else
+        run();
+    bench::writeInnerTime(secondsSince(start));
     CStartTimes::Mark("job ended");
     return allConverted(result, sources) ? 0 : 1;
 }
 
+// Answers the "Get New PDF File Name" question, should an output of an
+// earlier run be in the way, with Overwrite, and says so: a question no one
+// answers would hold the run for ever.
+void answerExistsQuestions(QObject* parent)
+{
+    auto* timer = new QTimer(parent);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        if (auto* question = qobject_cast<CDestinationExistsDialog*>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "merge_split: an output exists; answered Overwrite\n");
+            question->SetChoice(ExistsOverwrite);
+            question->accept();
+        }
+    });
+    timer->start(20);
+}
+
 // Ours: the same job through the tools' progress dialog, offscreen; the
-// closing message is answered as the window tests answer it.
+// closing message is answered as the window tests answer it. The time it
+// hands the bench is the user's: from the tool's start (the dialog made,
+// as the tool's button makes it) to the closing message.
 int runInWindow(int argc, char** argv, PDFToolKind kind, const std::string& destination,
                 const std::vector<std::string>& sources)
 {
@@ -116,12 +161,20 @@ int runInWindow(int argc, char** argv, PDFToolKind kind, const std::string& dest
     {
         QApplication app(argc, argv);
         CStartTimes::Mark("application object made");
-        CMessageBox::SetResponderForTesting(
-            [](const MessageRequest&) { return MessageReply{MessageResult::Ok, false}; });
+        const BenchPage page = benchPage(kind, destination, sources);
+        answerExistsQuestions(&app);
+        Clock::time_point start;
+        double toMessage = -1;
+        CMessageBox::SetResponderForTesting([&](const MessageRequest&) {
+            toMessage = secondsSince(start);
+            return MessageReply{MessageResult::Ok, false};
+        });
+        start = Clock::now();
         CPDFToolProgressDialog dialog(kind, nullptr);
-        converted = allConverted(dialog.RunJob(benchPage(kind, destination, sources), true), sources);
+        converted = allConverted(dialog.RunJob(page, true), sources);
         CStartTimes::Mark("job ended, dialog closed");
         CMessageBox::SetResponderForTesting(nullptr);
+        bench::writeInnerTime(toMessage);
     }
     CStartTimes::Mark("application object gone");
     return converted ? 0 : 1;
@@ -200,15 +253,18 @@ void printRuns(const char* title, const bench::Rounds& rounds)
     const std::vector<bench::Run>& runs = rounds.median;
     std::printf("%s (median of %zu interleaved rounds; load average %.2f)\n", title, rounds.loads.size(),
                 bench::median(rounds.loads));
-    std::printf("%-9s %9s %10s %14s %8s %10s %10s\n", "tool", "wall s", "peak MB", "output bytes", "pages", "time/qpdf",
-                "size/qpdf");
+    std::printf("%-9s %9s %9s %10s %14s %8s %10s %10s\n", "tool", "wall s", "own s", "peak MB", "output bytes", "pages",
+                "time/qpdf", "size/qpdf");
     const bench::Run& qpdf = runs[1];
     for (const bench::Run& run : runs) {
         if (!run.ok) {
             std::printf("%-9s failed: %s\n", run.name.c_str(), run.problem.c_str());
             continue;
         }
-        std::printf("%-9s %9.2f %10.1f %14ju %8lld %9.2fx %9.3fx\n", run.name.c_str(), run.seconds, run.peakMB,
+        char own[32] = "-";
+        if (run.innerSeconds >= 0)
+            std::snprintf(own, sizeof own, "%.3f", run.innerSeconds);
+        std::printf("%-9s %9.2f %9s %10.1f %14ju %8lld %9.2fx %9.3fx\n", run.name.c_str(), run.seconds, own, run.peakMB,
                     run.outputBytes, run.pages, qpdf.ok ? run.seconds / qpdf.seconds : 0.0,
                     qpdf.ok ? double(run.outputBytes) / double(qpdf.outputBytes) : 0.0);
     }
@@ -217,27 +273,36 @@ void printRuns(const char* title, const bench::Rounds& rounds)
 
 // The targets: at or below qpdf's time, output at most 1.05 times qpdf's,
 // peak memory at most 64 MB (the job and the window), at most `mutoolFactor`
-// times mutool's time (the job and the window) and the window at most 1.1
-// times the job's time. Prints each and gives whether all are met.
+// times mutool's time (the job and the window, whole processes) and the
+// window's own time (the tool's start to its closing message) at most 1.1
+// times the job's own (its set-up to its end). Prints each, and the
+// whole-process ratio of the window to the job beside, and gives whether
+// all are met.
 bool meetsTargets(const char* title, const bench::Rounds& rounds, double mutoolFactor)
 {
     const bench::Run& ours = rounds.median[0];
     const bench::Run& qpdf = rounds.median[1];
     const bench::Run& mutool = rounds.median[3];
     const bench::Run& window = rounds.median[4];
+    const bench::Run& worker = rounds.median[5];
     const bool fast = ours.ok && (!qpdf.ok || ours.seconds <= qpdf.seconds);
     const bool small = ours.ok && (!qpdf.ok || double(ours.outputBytes) <= 1.05 * double(qpdf.outputBytes));
     const bool lean = ours.ok && window.ok && ours.peakMB <= 64 && window.peakMB <= 64;
     const auto nearMutool = [&](const bench::Run& run) {
         return run.ok && (!mutool.ok || run.seconds <= mutoolFactor * mutool.seconds);
     };
-    const bool windowNearJob = ours.ok && window.ok && window.seconds <= 1.1 * ours.seconds;
+    const bool timed = ours.ok && window.ok && ours.innerSeconds > 0 && window.innerSeconds > 0;
+    const double ownRatio = timed ? window.innerSeconds / ours.innerSeconds : 0.0;
+    const bool windowNearJob = timed && ownRatio <= 1.1;
     std::printf("targets, %s: time <= qpdf's %s; size <= 1.05x qpdf's %s; peak <= 64 MB %s (job %.1f, window %.1f)",
                 title, fast ? "yes" : "NO", small ? "yes" : "NO", lean ? "yes" : "NO", ours.peakMB, window.peakMB);
     std::printf("; time <= %.2fx mutool's: job %s, window %s", mutoolFactor, nearMutool(ours) ? "yes" : "NO",
                 nearMutool(window) ? "yes" : "NO");
-    std::printf("; window <= 1.1x the job's time %s (%.2fx)\n", windowNearJob ? "yes" : "NO",
-                ours.ok && window.ok ? window.seconds / ours.seconds : 0.0);
+    std::printf("; window's own time <= 1.1x the job's %s (%.2fx; whole processes %.2fx", windowNearJob ? "yes" : "NO",
+                ownRatio, ours.ok && window.ok ? window.seconds / ours.seconds : 0.0);
+    if (worker.ok && worker.innerSeconds > 0 && ours.innerSeconds > 0)
+        std::printf("; the job on a worker thread %.2fx", worker.innerSeconds / ours.innerSeconds);
+    std::printf(")\n");
     return fast && small && lean && nearMutool(ours) && nearMutool(window) && windowNearJob;
 }
 
@@ -263,8 +328,8 @@ struct Peaks {
         const auto tenth = bySize.find(size / 10);
         if (tenth == bySize.end())
             return;
-        std::printf("peak memory, %s against a tenth of its size: job %.1f MB (%+.1f), window %.1f MB (%+.1f)\n",
-                    title, job, job - tenth->second.first, window, window - tenth->second.second);
+        std::printf("peak memory, %s against a tenth of its size: job %.1f MB (%+.1f), window %.1f MB (%+.1f)\n", title,
+                    job, job - tenth->second.first, window, window - tenth->second.second);
     }
 };
 
@@ -305,6 +370,8 @@ bench::Rounds runMerge(const fs::path& work, const std::vector<std::string>& sou
     std::vector<std::string> window = ours;
     window[1] = "--window-merge";
     tools.push_back({"window", window, prepare, check});
+    window[1] = "--merge-on-worker";
+    tools.push_back({"worker", window, prepare, check});
     if (const std::string before = bench::envOr("BENCH_BEFORE", ""); !before.empty()) {
         ours.front() = before;
         tools.push_back({"before", ours, prepare, check});
@@ -334,7 +401,8 @@ bench::Rounds runSplit(const fs::path& work, const fs::path& big, long long page
          {bench::envOr("BENCH_MUTOOL", "/usr/bin/mutool"), "run", script.string(), big.string(), parts.string()},
          prepare,
          check},
-        {"window", {bench::selfPath(), "--window-split", parts.string(), big.string()}, prepare, check}};
+        {"window", {bench::selfPath(), "--window-split", parts.string(), big.string()}, prepare, check},
+        {"worker", {bench::selfPath(), "--split-on-worker", parts.string(), big.string()}, prepare, check}};
     if (const std::string before = bench::envOr("BENCH_BEFORE", ""); !before.empty())
         tools.push_back({"before", {before, "--split", parts.string(), big.string()}, prepare, check});
     return bench::interleave(tools, times);
@@ -361,10 +429,11 @@ std::vector<std::string> sourceArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--merge") == 0)
-        return runTool(PDFToolKind::Merge, argv[2], sourceArguments(argc, argv));
-    if (argc == 4 && std::strcmp(argv[1], "--split") == 0)
-        return runTool(PDFToolKind::Split, argv[2], {argv[3]});
+    const bool onWorker = argc >= 2 && std::strstr(argv[1], "-on-worker");
+    if (argc >= 3 && (std::strcmp(argv[1], "--merge") == 0 || std::strcmp(argv[1], "--merge-on-worker") == 0))
+        return runTool(PDFToolKind::Merge, argv[2], sourceArguments(argc, argv), onWorker);
+    if (argc == 4 && (std::strcmp(argv[1], "--split") == 0 || std::strcmp(argv[1], "--split-on-worker") == 0))
+        return runTool(PDFToolKind::Split, argv[2], {argv[3]}, onWorker);
     if (argc >= 3 && std::strcmp(argv[1], "--window-merge") == 0)
         return runInWindow(argc, argv, PDFToolKind::Merge, argv[2], sourceArguments(argc, argv));
     if (argc == 4 && std::strcmp(argv[1], "--window-split") == 0)
