@@ -86,8 +86,8 @@ private:
     bool take(Stream& stream);
     // Reads the stream's next piece; false once its data is all read.
     bool read(Stream& stream);
-    // Writes the blocks encrypted, and once all is read, the rest.
-    void writeEncrypted(Stream& stream, bool finished);
+    // Writes the blocks encrypted; once all is read, the rest, and ends the copy.
+    void writeEncrypted(Stream& stream, bool allRead);
     // Ends the stream's copy: written, given up or failed with `failure`.
     void end(Stream& stream, const std::exception_ptr& failure);
     // Writes `bytes` of `copy` at `at`, counting them off what is left.
