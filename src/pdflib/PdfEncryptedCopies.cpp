@@ -5,6 +5,7 @@
 #include "PdfWriter_p.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -12,10 +13,15 @@
 
 namespace {
 
-// Threads that encrypt: AES through the crypto provider goes a block at a
-// time, several times slower than copying; a few side by side keep up with
-// the disk without taking the machine.
-constexpr unsigned kWorkers = 3;
+// Threads that encrypt, at most: AES through the crypto provider goes a
+// block at a time, several times slower than copying. One core is left to
+// the thread that makes the pages; more than six gain nothing, their
+// writes waiting for each other in the file system.
+constexpr unsigned kMostWorkers = 6;
+// Copies each thread has under way, their blocks encrypted in turn: a
+// block of AES in CBC mode waits for the one before it, so the processor
+// is half idle with one chain; with two it does half as much again.
+constexpr std::size_t kStreams = 2;
 // Copies waiting at most; each holds only its description.
 constexpr std::size_t kQueued = 16;
 // Bytes read, encrypted and written at a time by each thread, in a buffer
@@ -64,8 +70,8 @@ void PdfEncryptedCopies::add(std::unique_ptr<PdfEncryption::Cipher> cipher, std:
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_threads.empty()) {
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < std::min(kWorkers, cores); ++i)
+        const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < std::min(kMostWorkers, cores - 1); ++i)
             m_threads.emplace_back([this] { work(); });
     }
     std::uint64_t leftBefore = m_left;
@@ -112,31 +118,138 @@ void PdfEncryptedCopies::abandonFrom(std::uint64_t offset)
 void PdfEncryptedCopies::work()
 {
     // Page-aligned and never cleared: every byte used is read first.
-    const std::unique_ptr<void, decltype(&std::free)> memory(std::aligned_alloc(4096, kPiece), &std::free);
-    auto* buffer = static_cast<unsigned char*>(memory.get());
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
-        if (m_stopping)
-            return;
-        Copy copy = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        ++m_busy;
-        lock.unlock();
-        m_changed.notify_all(); // room in the queue
-        std::exception_ptr failure;
+    const std::unique_ptr<void, decltype(&std::free)> memory(std::aligned_alloc(4096, kPiece * kStreams), &std::free);
+    std::array<Stream, kStreams> streams;
+    for (std::size_t i = 0; i < kStreams && memory; ++i)
+        streams[i].buffer = static_cast<unsigned char*>(memory.get()) + i * kPiece;
+    const auto guarded = [this](Stream& stream, auto&& step) {
         try {
-            if (!buffer)
-                throw std::bad_alloc();
-            write(copy, buffer);
+            step();
         } catch (const Abandoned&) {
-            // A page given up, or the document.
+            end(stream, nullptr); // a page given up, or the document
         } catch (...) {
-            failure = std::current_exception();
+            end(stream, std::current_exception());
         }
-        const std::uint64_t unwritten = copy.length > copy.written ? copy.length - copy.written : 0;
-        copy = Copy();
-        lock.lock();
+    };
+    for (;;) {
+        const auto isActive = [](const Stream& stream) { return stream.active; };
+        if (!std::all_of(streams.begin(), streams.end(), isActive)) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (std::none_of(streams.begin(), streams.end(), isActive)) {
+                m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+                if (m_stopping)
+                    return;
+            }
+            bool taken = false;
+            for (Stream& stream : streams)
+                taken = (!stream.active && take(stream)) || taken;
+            lock.unlock();
+            if (taken)
+                m_changed.notify_all(); // room in the queue
+        }
+        // A piece of each copy under way is read, the pieces are encrypted
+        // side by side, then written.
+        std::array<bool, kStreams> allRead{};
+        std::array<PdfEncryption::Cipher::InPlace, kStreams> pieces{};
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < kStreams; ++i) {
+            Stream& stream = streams[i];
+            if (!stream.active)
+                continue;
+            guarded(stream, [&] {
+                allRead[i] = !read(stream);
+                if (stream.whole > 0)
+                    pieces[count++] = {stream.copy.cipher.get(), stream.buffer, stream.whole};
+            });
+        }
+        try {
+            PdfEncryption::Cipher::encryptInPlace(std::span(pieces.data(), count));
+        } catch (...) {
+            for (Stream& stream : streams)
+                if (stream.active)
+                    end(stream, std::current_exception());
+        }
+        for (std::size_t i = 0; i < kStreams; ++i) {
+            Stream& stream = streams[i];
+            if (stream.active)
+                guarded(stream, [&] { writeEncrypted(stream, allRead[i]); });
+        }
+    }
+}
+
+bool PdfEncryptedCopies::take(Stream& stream)
+{
+    if (m_waiting.empty())
+        return false;
+    stream.copy = std::move(m_waiting.front());
+    m_waiting.pop_front();
+    stream.active = true;
+    ++m_busy;
+    return true;
+}
+
+bool PdfEncryptedCopies::read(Stream& stream)
+{
+    Copy& copy = stream.copy;
+    if (m_stopping || copy.offset >= m_abandonFrom)
+        throw Abandoned();
+    if (!stream.buffer)
+        throw std::bad_alloc();
+    if (!stream.file) {
+        stream.at = copy.offset;
+        put(copy, stream.at, copy.head);
+        stream.at += copy.head.size();
+        stream.file = PdfInputFile::openUnchanged(copy.data->path, copy.data->stamp);
+        stream.file->adviseSequential();
+    }
+    // Read behind the bytes that did not fill a block last time.
+    const auto& pieces = copy.data->pieces;
+    const auto skipRead = [&] {
+        while (stream.piece < pieces.size() && stream.readOfPiece == pieces[stream.piece].second) {
+            ++stream.piece;
+            stream.readOfPiece = 0;
+        }
+    };
+    skipRead();
+    if (stream.piece < pieces.size()) {
+        const auto [offset, length] = pieces[stream.piece];
+        const auto size = std::size_t(std::min<std::uint64_t>(length - stream.readOfPiece, kPiece - stream.held));
+        stream.file->readExactly(reinterpret_cast<char*>(stream.buffer) + stream.held, size,
+                                 offset + stream.readOfPiece);
+        stream.readOfPiece += size;
+        stream.held += size;
+    }
+    const std::size_t block = copy.cipher->blockSize();
+    stream.whole = stream.held / block * block;
+    skipRead();
+    return stream.piece < pieces.size();
+}
+
+void PdfEncryptedCopies::writeEncrypted(Stream& stream, bool allRead)
+{
+    Copy& copy = stream.copy;
+    put(copy, stream.at, std::string_view(reinterpret_cast<const char*>(stream.buffer), stream.whole));
+    stream.at += stream.whole;
+    stream.held -= stream.whole;
+    std::memmove(stream.buffer, stream.buffer + stream.whole, stream.held);
+    stream.whole = 0;
+    if (!allRead)
+        return;
+    std::string out;
+    copy.cipher->update(reinterpret_cast<const char*>(stream.buffer), stream.held, out);
+    copy.cipher->finish(out);
+    put(copy, stream.at, out);
+    end(stream, nullptr);
+}
+
+void PdfEncryptedCopies::end(Stream& stream, const std::exception_ptr& failure)
+{
+    const std::uint64_t unwritten = stream.copy.length > stream.copy.written ? stream.copy.length - stream.copy.written : 0;
+    unsigned char* const buffer = stream.buffer;
+    stream = Stream();
+    stream.buffer = buffer;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         --m_busy;
         m_left -= unwritten;
         if (failure && !m_failure) {
@@ -145,8 +258,8 @@ void PdfEncryptedCopies::work()
                 m_left -= dropped.length;
             m_waiting.clear();
         }
-        m_changed.notify_all();
     }
+    m_changed.notify_all();
 }
 
 void PdfEncryptedCopies::put(Copy& copy, std::uint64_t at, std::string_view bytes)
@@ -158,40 +271,4 @@ void PdfEncryptedCopies::put(Copy& copy, std::uint64_t at, std::string_view byte
         m_left -= bytes.size();
     }
     m_changed.notify_all();
-}
-
-void PdfEncryptedCopies::write(Copy& copy, unsigned char* buffer)
-{
-    // Each piece is read into the thread's buffer behind the bytes that did
-    // not fill a block last time, encrypted there and written from there:
-    // one read, one pass of the cipher and one write a piece.
-    const auto givenUp = [&] { return m_stopping || copy.offset >= m_abandonFrom; };
-    std::uint64_t at = copy.offset;
-    put(copy, at, copy.head);
-    at += copy.head.size();
-    const std::size_t block = copy.cipher->blockSize();
-    std::size_t held = 0; // bytes at the buffer's start that wait for a block to fill
-    const auto file = PdfInputFile::openUnchanged(copy.data->path, copy.data->stamp);
-    file->adviseSequential();
-    for (auto [offset, length] : copy.data->pieces) {
-        while (length > 0) {
-            if (givenUp())
-                throw Abandoned();
-            const std::size_t size = std::size_t(std::min<std::uint64_t>(length, kPiece - held));
-            file->readExactly(reinterpret_cast<char*>(buffer) + held, size, offset);
-            offset += size;
-            length -= size;
-            held += size;
-            const std::size_t whole = held / block * block;
-            copy.cipher->encryptInPlace(buffer, whole);
-            put(copy, at, std::string_view(reinterpret_cast<const char*>(buffer), whole));
-            at += whole;
-            held -= whole;
-            std::memmove(buffer, buffer + whole, held);
-        }
-    }
-    std::string out;
-    copy.cipher->update(reinterpret_cast<const char*>(buffer), held, out);
-    copy.cipher->finish(out);
-    put(copy, at, out);
 }

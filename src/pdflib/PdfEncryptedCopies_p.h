@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+class PdfInputFile;
 class PdfOutputFile;
 struct PdfFilePieces;
 
@@ -68,8 +69,27 @@ private:
         std::uint64_t length = 0;
         std::uint64_t written = 0; // of length, counted off m_left
     };
+    // A copy under way on a worker thread, in a buffer of the thread's.
+    struct Stream {
+        Copy copy;
+        unsigned char* buffer = nullptr;
+        std::unique_ptr<PdfInputFile> file; // open once the head is written
+        std::size_t piece = 0; // of the copy's pieces, the one read next
+        std::uint64_t readOfPiece = 0;
+        std::uint64_t at = 0; // where the next encrypted bytes go
+        std::size_t held = 0; // bytes at the buffer's start, read and not yet written
+        std::size_t whole = 0; // of them, those that fill blocks: encrypted and written next
+        bool active = false;
+    };
     void work();
-    void write(Copy& copy, unsigned char* buffer);
+    // Takes a copy waiting into `stream` (the lock held); false when none waits.
+    bool take(Stream& stream);
+    // Reads the stream's next piece; false once its data is all read.
+    bool read(Stream& stream);
+    // Writes the blocks encrypted; once all is read, the rest, and ends the copy.
+    void writeEncrypted(Stream& stream, bool allRead);
+    // Ends the stream's copy: written, given up or failed with `failure`.
+    void end(Stream& stream, const std::exception_ptr& failure);
     // Writes `bytes` of `copy` at `at`, counting them off what is left.
     void put(Copy& copy, std::uint64_t at, std::string_view bytes);
     // Waits on m_changed for at most a tick, then asks for a cancel with
@@ -80,7 +100,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Copy> m_waiting;
-    int m_busy = 0; // copies being written
+    int m_busy = 0; // copies being written (taken from m_waiting)
     std::uint64_t m_left = 0; // bytes of the copies queued and under way not yet written
     std::atomic<bool> m_stopping{false}; // every copy under way gives up too
     // Copies at or beyond this offset give up (abandonFrom).

@@ -8,6 +8,7 @@
 #include <qpdf/QPDFCryptoProvider.hh>
 #include <qpdf/QUtil.hh>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <stdexcept>
@@ -197,25 +198,40 @@ std::size_t PdfEncryption::Cipher::blockSize() const
 
 void PdfEncryption::Cipher::encryptInPlace(unsigned char* data, std::size_t size)
 {
-    if (!m_aes) {
-        if (!m_started) {
-            std::string none;
-            begin(none);
+    const InPlace piece{this, data, size};
+    encryptInPlace(std::span<const InPlace>(&piece, 1));
+}
+
+void PdfEncryption::Cipher::encryptInPlace(std::span<const InPlace> pieces)
+{
+    std::size_t longest = 0;
+    for (const InPlace& piece : pieces) {
+        Cipher& c = *piece.cipher;
+        if (!c.m_aes) {
+            if (!c.m_started) {
+                std::string none;
+                c.begin(none);
+            }
+            // A stream cipher, byte by byte: the same buffer in and out (the
+            // header's null for "in place" crashes the gnutls provider).
+            c.m_crypto->RC4_process(piece.data, piece.size, piece.data);
+            continue;
         }
-        // A stream cipher, byte by byte: the same buffer in and out (the
-        // header's null for "in place" crashes the gnutls provider).
-        m_crypto->RC4_process(data, size, data);
-        return;
+        if (!c.m_started || c.m_filled != 0 || piece.size % kBlock != 0)
+            throw std::logic_error("encryptInPlace: not at a block's start");
+        longest = std::max(longest, piece.size);
     }
-    if (!m_started || m_filled != 0 || size % kBlock != 0)
-        throw std::logic_error("encryptInPlace: not at a block's start");
     // The provider chains the blocks itself (CBC). It is not promised to
     // take the same block in and out, so each goes in from a copy (two
     // moves of a register).
     unsigned char block[kBlock];
-    for (std::size_t at = 0; at < size; at += kBlock) {
-        std::memcpy(block, data + at, kBlock);
-        m_crypto->rijndael_process(block, data + at);
+    for (std::size_t at = 0; at < longest; at += kBlock) {
+        for (const InPlace& piece : pieces) {
+            if (!piece.cipher->m_aes || at >= piece.size)
+                continue;
+            std::memcpy(block, piece.data + at, kBlock);
+            piece.cipher->m_crypto->rijndael_process(block, piece.data + at);
+        }
     }
 }
 

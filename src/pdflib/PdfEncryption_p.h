@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,17 @@ public:
         // copies: no buffer of its own, no copy. With AES, call begin first;
         // `size` is whole blocks and no bytes of update may be waiting.
         void encryptInPlace(unsigned char* data, std::size_t size);
+        // Bytes of one cipher for encryptInPlace.
+        struct InPlace {
+            Cipher* cipher;
+            unsigned char* data;
+            std::size_t size;
+        };
+        // encryptInPlace for each of `pieces`, each with its own cipher,
+        // their blocks in turn: one chain's blocks wait for each other in
+        // the processor, another chain's do not, so two or three chains
+        // take little longer than one.
+        static void encryptInPlace(std::span<const InPlace> pieces);
         // What encryptInPlace takes whole: AES's block, 1 for RC4.
         std::size_t blockSize() const;
         // Appends the rest (AES: the last block with its padding).

@@ -274,3 +274,52 @@ TEST(PdfEncryptedWriteTest, PagesReachTheDiskBeforeTheClose)
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, "user")) << report.toStdString();
     EXPECT_EQ(PdfCheck::pageCount(out, "user"), pages);
 }
+
+// Copies of many files at once (each thread of the writer encrypts several
+// side by side, a block of each in turn): every image, decrypted by poppler,
+// is its own file's bytes, in its page's place, whatever its size (within
+// one piece of the copy or over several, whole blocks or not).
+class PdfEncryptedCopiesTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(PdfEncryptedCopiesTest, ManyCopiesAtOnceEachKeepTheirOwnBytes)
+{
+    TempDir dir;
+    QStringList files;
+    for (int i = 0; i < 20; ++i) {
+        files << dir.filePath(QStringLiteral("scan%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        const int width = i % 5 == 4 ? 900 : 40 + 37 * i;
+        ASSERT_TRUE(ImageFixtures::writeImage(files.last(), PdfTestImages::noise(width, 30 + 23 * i, quint32(i) + 1),
+                                              "JPEG", 90));
+    }
+    const QString out = dir.filePath(QStringLiteral("copies.pdf"));
+    PdfPtr p = newPdf();
+    PDF_set_parameter(p.get(), "compatibility", GetParam());
+    PDF_set_parameter(p.get(), "userpassword", "user");
+    PDF_set_parameter(p.get(), "masterpassword", "owner");
+    ASSERT_EQ(beginDocument(p.get(), out), 1);
+    for (const QString& file : files) {
+        const int image = PDF_load_image(p.get(), "auto", utf8(file).c_str(), 0, "");
+        ASSERT_GE(image, 0);
+        PDF_begin_page(p.get(), 300, 200);
+        PDF_fit_image(p.get(), image, 0, 0, "adjustpage");
+        PDF_close_image(p.get(), image);
+        PDF_end_page(p.get());
+    }
+    PDF_close(p.get());
+
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, QStringLiteral("user"))) << report.toStdString();
+    const QList<QByteArray> streams = PdfCheck::imageStreams(out, QStringLiteral("user"));
+    ASSERT_EQ(streams.size(), files.size());
+    for (int i = 0; i < files.size(); ++i) {
+        const QByteArray source = readFileBytes(files[i]);
+        EXPECT_TRUE(streams[i] == source) << "image " << i << " of " << source.size() << " bytes";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PdfEncryptedCopiesTest, ::testing::Values("1.4", "1.6"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param[2] == '4' ? "Rc4" : "Aes");
+                         });

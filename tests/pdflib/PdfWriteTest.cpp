@@ -7,6 +7,7 @@
 #include "PdfTestUtil.h"
 #include "PdfWriter_p.h"
 #include "SharedFolderScene.h"
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 
 #include <qpdf/QPDF.hh>
@@ -433,6 +434,59 @@ TEST(PdfWriteTest, ImageChangedAfterLoadingFailsTheCloseAndKeepsTheOldFile)
         EXPECT_TRUE(d.untouched());
         PDF_close(p.get()); // given up: nothing more happens
         EXPECT_TRUE(d.untouched());
+    }
+}
+
+// A disk that fills for real (a small tmpfs) while an encrypted build's
+// copies are written by the writer's threads, several at once: the build
+// fails with the write error, the old destination is kept whole and no
+// file is left beside it.
+TEST(PdfWriteTest, FullDiskDuringEncryptedCopiesKeepsTheOldFile)
+{
+    SmallFileSystem disk(1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    TempDir inputs;
+    QStringList jpegs;
+    qint64 imageBytes = 0;
+    for (int i = 0; i < 16; ++i) {
+        jpegs << inputs.filePath(QStringLiteral("scan%1.jpg").arg(i));
+        ASSERT_TRUE(ImageFixtures::writeImage(jpegs.last(), PdfTestImages::noise(500, 400, quint32(i) + 1), "JPEG"));
+        imageBytes += QFileInfo(jpegs.last()).size();
+    }
+    ASSERT_GT(imageBytes, 2 * 1024 * 1024) << "the images fill the disk twice over";
+    for (const char* level : {"1.4", "1.6"}) {
+        SCOPED_TRACE(level);
+        const QString target = disk.filePath(QStringLiteral("target.pdf"));
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(oldContent) == oldContent.size());
+        }
+        int number = 0;
+        std::string message;
+        {
+            PdfPtr p = newPdf();
+            PDF_set_parameter(p.get(), "compatibility", level);
+            PDF_set_parameter(p.get(), "userpassword", "pw");
+            try {
+                ASSERT_EQ(beginDocument(p.get(), target), 1);
+                for (const QString& jpeg : jpegs) {
+                    const int image = PDF_load_image(p.get(), "auto", utf8(jpeg).c_str(), 0, "");
+                    PDF_begin_page(p.get(), 300, 200);
+                    PDF_fit_image(p.get(), image, 0, 0, "adjustpage");
+                    PDF_close_image(p.get(), image);
+                    PDF_end_page(p.get());
+                }
+                PDF_close(p.get());
+            } catch (const PdfLibError& error) {
+                number = error.number();
+                message = error.message();
+            }
+        }
+        EXPECT_EQ(number, PdfErrCannotWrite) << message;
+        EXPECT_TRUE(readFileBytes(target) == oldContent);
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"target.pdf"});
+        ASSERT_TRUE(QFile::remove(target));
     }
 }
 
