@@ -69,9 +69,19 @@ bool run(const std::string& command)
     return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The path as one word of a shell command, quotes in it included. Built a
+// piece at a time: GCC 12 warns falsely of an overlap in "'" + ... at -O3.
 std::string shellWord(const fs::path& path)
 {
-    return "'" + path.string() + "'";
+    std::string word = "'";
+    for (const char c : path.string()) {
+        if (c == '\'')
+            word += "'\\''";
+        else
+            word += c;
+    }
+    word += "'";
+    return word;
 }
 
 std::string convertTool()

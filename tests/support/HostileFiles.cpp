@@ -90,8 +90,14 @@ QByteArray resourceChain(int length)
     // 1 catalogue, 2 pages, 3 page, 4 .. the chain.
     std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
                                      "<< " + kPage + " /Parent 2 0 R /Resources << /Properties << /P 4 0 R >> >> >>"};
-    for (int i = 0; i < length; ++i)
-        objects.push_back(i + 1 < length ? "[" + ref(5 + i) + "]" : "[0]");
+    for (int i = 0; i < length; ++i) {
+        // Appended a piece at a time: GCC 12 warns falsely of an overlap
+        // in "[" + ... at -O3.
+        std::string link = "[";
+        link += i + 1 < length ? ref(5 + i) : std::string("0");
+        link += "]";
+        objects.push_back(link);
+    }
     return pdf(objects);
 }
 
