@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -48,10 +49,21 @@ std::size_t heapInUse()
 }
 
 // `count` pages of 200 x 200 points that share one content stream and one
-// resource dictionary (a font and a colour space).
-QByteArray sharedPagesPdf(int count)
+// resource dictionary (a font and a colour space). The content ends with
+// `padding` bytes of comments that do not compress much.
+QByteArray sharedPagesPdf(int count, int padding = 0)
 {
-    const QByteArray content = "/C cs 1 sc 10 10 80 80 re f BT /F 24 Tf 20 150 Td (Shared) Tj ET";
+    QByteArray content = "/C cs 1 sc 10 10 80 80 re f BT /F 24 Tf 20 150 Td (Shared) Tj ET";
+    std::uint32_t noise = 1;
+    while (padding > 0) {
+        QByteArray line = "\n%";
+        for (int i = 0; i < 64; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            line += "0123456789abcdef"[noise >> 28];
+        }
+        content += line;
+        padding -= int(line.size());
+    }
     QByteArray kids;
     QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -237,7 +249,9 @@ TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsFormsAreMerged)
 TEST(PdfIncrementalWriterTest, APageNothingRefersToLeavesNothingBehind)
 {
     TempDir dir;
-    const QString source = dir.writeFile("shared.pdf", sharedPagesPdf(20));
+    // Each source's content takes the output past the bytes the writer
+    // holds in memory (1 MB) well before the growth is measured.
+    const QString source = dir.writeFile("shared.pdf", sharedPagesPdf(20, 64 * 1024));
     const QString out = dir.filePath("merged.pdf");
     // Measured from one write of a batch to another (256 pages each), with
     // as many pages waiting and sources held at both ends.
