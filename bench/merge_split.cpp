@@ -12,7 +12,8 @@
 // and 10,000 pages; `--files 0` or `--split-pages 0` leaves that half out.
 // Each peak is also printed against the same row's at a tenth of the size,
 // when that size ran too. BENCH_BEFORE names another build
-// of this program, run as one more peer ("before") to compare two builds.
+// of this program, run as two more peers ("before", its job, and
+// "before-win", its window) to compare two builds.
 // The row "window" runs the same job through the tools' progress dialog
 // (its worker, its progress and its closing message, offscreen, as the
 // window tests drive it); its target is its own time (the tool's start to
@@ -253,18 +254,18 @@ void printRuns(const char* title, const bench::Rounds& rounds)
     const std::vector<bench::Run>& runs = rounds.median;
     std::printf("%s (median of %zu interleaved rounds; load average %.2f)\n", title, rounds.loads.size(),
                 bench::median(rounds.loads));
-    std::printf("%-9s %9s %9s %10s %14s %8s %10s %10s\n", "tool", "wall s", "own s", "peak MB", "output bytes", "pages",
-                "time/qpdf", "size/qpdf");
+    std::printf("%-10s %9s %9s %10s %14s %8s %10s %10s\n", "tool", "wall s", "own s", "peak MB", "output bytes",
+                "pages", "time/qpdf", "size/qpdf");
     const bench::Run& qpdf = runs[1];
     for (const bench::Run& run : runs) {
         if (!run.ok) {
-            std::printf("%-9s failed: %s\n", run.name.c_str(), run.problem.c_str());
+            std::printf("%-10s failed: %s\n", run.name.c_str(), run.problem.c_str());
             continue;
         }
         char own[32] = "-";
         if (run.innerSeconds >= 0)
             std::snprintf(own, sizeof own, "%.3f", run.innerSeconds);
-        std::printf("%-9s %9.2f %9s %10.1f %14ju %8lld %9.2fx %9.3fx\n", run.name.c_str(), run.seconds, own, run.peakMB,
+        std::printf("%-10s %9.2f %9s %10.1f %14ju %8lld %9.2fx %9.3fx\n", run.name.c_str(), run.seconds, own, run.peakMB,
                     run.outputBytes, run.pages, qpdf.ok ? run.seconds / qpdf.seconds : 0.0,
                     qpdf.ok ? double(run.outputBytes) / double(qpdf.outputBytes) : 0.0);
     }
@@ -313,23 +314,29 @@ double mutoolFactor(long long pages)
     return pages >= 10000 ? 1.0 : 1.25;
 }
 
-// Peaks of the job and the window by size, printed against the same rows
-// at a tenth of the size.
+// Peaks of the job and the window by size (and of the build before, when
+// it ran: rows 6 and 7), printed against the same rows at a tenth of the size.
 struct Peaks {
-    std::map<long long, std::pair<double, double>> bySize;
+    std::map<long long, std::vector<double>> bySize;
 
     void add(const char* title, long long size, const bench::Rounds& rounds)
     {
-        const double job = rounds.median[0].peakMB;
-        const double window = rounds.median[4].peakMB;
-        bySize[size] = {job, window};
+        // The job, the window, and the before build's job and window.
+        std::vector<double>& peaks = bySize[size];
+        for (const std::size_t row : {0, 4, 6, 7})
+            peaks.push_back(row < rounds.median.size() ? rounds.median[row].peakMB : 0.0);
         if (size % 10 != 0)
             return;
         const auto tenth = bySize.find(size / 10);
         if (tenth == bySize.end())
             return;
-        std::printf("peak memory, %s against a tenth of its size: job %.1f MB (%+.1f), window %.1f MB (%+.1f)\n", title,
-                    job, job - tenth->second.first, window, window - tenth->second.second);
+        const std::vector<double>& small = tenth->second;
+        std::printf("peak memory, %s against a tenth of its size: job %.1f MB (%+.1f), window %.1f MB (%+.1f)", title,
+                    peaks[0], peaks[0] - small[0], peaks[1], peaks[1] - small[1]);
+        if (peaks[2] > 0 && small[2] > 0)
+            std::printf("; before: job %.1f MB (%+.1f), window %.1f MB (%+.1f)", peaks[2], peaks[2] - small[2],
+                        peaks[3], peaks[3] - small[3]);
+        std::printf("\n");
     }
 };
 
@@ -374,7 +381,10 @@ bench::Rounds runMerge(const fs::path& work, const std::vector<std::string>& sou
     tools.push_back({"worker", window, prepare, check});
     if (const std::string before = bench::envOr("BENCH_BEFORE", ""); !before.empty()) {
         ours.front() = before;
+        window.front() = before;
+        window[1] = "--window-merge";
         tools.push_back({"before", ours, prepare, check});
+        tools.push_back({"before-win", window, prepare, check});
     }
     return bench::interleave(tools, times);
 }
@@ -403,8 +413,10 @@ bench::Rounds runSplit(const fs::path& work, const fs::path& big, long long page
          check},
         {"window", {bench::selfPath(), "--window-split", parts.string(), big.string()}, prepare, check},
         {"worker", {bench::selfPath(), "--split-on-worker", parts.string(), big.string()}, prepare, check}};
-    if (const std::string before = bench::envOr("BENCH_BEFORE", ""); !before.empty())
+    if (const std::string before = bench::envOr("BENCH_BEFORE", ""); !before.empty()) {
         tools.push_back({"before", {before, "--split", parts.string(), big.string()}, prepare, check});
+        tools.push_back({"before-win", {before, "--window-split", parts.string(), big.string()}, prepare, check});
+    }
     return bench::interleave(tools, times);
 }
 

@@ -286,7 +286,8 @@ void PdfDocument::beginPage(double width, double height)
     m_page = QPDFObjectHandle::newDictionary();
     m_page.replaceKey("/Type", QPDFObjectHandle::newName("/Page"));
     m_page.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
-    m_page = m_output->makeIndirectObject(m_page);
+    if (!m_writer)
+        m_page = m_output->makeIndirectObject(m_page);
     m_deferred.reset();
     m_content.clear();
     m_ctm = PdfMatrix();
@@ -339,7 +340,7 @@ void PdfDocument::endPage()
             m_page.replaceKey("/Contents", QPDFObjectHandle::newStream(m_output.get(), m_content));
         }
         if (!m_firstPage.isInitialized()) {
-            m_firstPage = m_page;
+            m_firstPage = pageReference();
             m_firstPageTop = m_page.getKey("/MediaBox").getArrayAsRectangle().ury;
         }
         if (m_writer)
@@ -387,6 +388,14 @@ void PdfDocument::scaleDownPage()
 QPDFObjectHandle PdfDocument::currentPage()
 {
     requirePage();
+    return m_page;
+}
+
+QPDFObjectHandle PdfDocument::pageReference()
+{
+    requirePage();
+    if (!m_page.isIndirect())
+        m_page = m_output->makeIndirectObject(m_page);
     return m_page;
 }
 
@@ -445,10 +454,11 @@ void PdfDocument::addAnnotation(QPDFObjectHandle annotation)
 {
     requirePage();
     drawDeferred();
-    if (!m_page.hasKey("/Annots"))
-        m_page.replaceKey("/Annots", QPDFObjectHandle::newArray());
-    annotation.replaceKey("/P", m_page);
-    m_page.getKey("/Annots").appendItem(m_output->makeIndirectObject(annotation));
+    QPDFObjectHandle page = pageReference();
+    if (!page.hasKey("/Annots"))
+        page.replaceKey("/Annots", QPDFObjectHandle::newArray());
+    annotation.replaceKey("/P", page);
+    page.getKey("/Annots").appendItem(m_output->makeIndirectObject(annotation));
 }
 
 void PdfDocument::setPageSize(double width, double height)

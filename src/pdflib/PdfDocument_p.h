@@ -110,6 +110,12 @@ public:
 
     // --- The open page (each requires an open page) -----------------------
     QPDFObjectHandle currentPage();
+    // The open page as an indirect object of the output, for what refers to
+    // it (an annotation's /P, the open action). Where the output is written
+    // as it goes, a page stays a direct dictionary until this is asked: a
+    // page nothing refers to leaves nothing in the output document once it
+    // is written.
+    QPDFObjectHandle pageReference();
     // Appends operators to the page's content, followed by a line end.
     void appendContent(std::string_view operators);
     // Adds `object` to the page's resource dictionary `category`

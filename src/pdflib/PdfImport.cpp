@@ -701,7 +701,10 @@ void PdfImport::fitPage(int handle, double x, double y, const char* optlist)
             Source& s = *m_sources.find(doc);
             CopiedPage& page = s.pages.at(pageNumber);
             adoptPage(m_document.output(), page, target);
-            m_document.part<PdfFormFields>().addWidgets(*s.copier, *s.parsed->pdf, page.widgets, target, s.form);
+            // Its widgets refer to the page.
+            if (!page.widgets.empty())
+                m_document.part<PdfFormFields>().addWidgets(*s.copier, *s.parsed->pdf, page.widgets,
+                                                            m_document.pageReference(), s.form);
             page.widgetsPlaced = true;
         });
         return;

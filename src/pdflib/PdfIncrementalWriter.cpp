@@ -292,12 +292,17 @@ int PdfIncrementalWriter::numberOf(const QPDFObjectHandle& object)
         m_isHeld.resize(std::max(m_isHeld.size(), m_numbers.size()));
     }
     if (m_numbers[id] == 0) {
-        m_offsets.push_back(0);
-        m_numbers[id] = int(m_offsets.size());
+        m_numbers[id] = newNumber();
         if (!m_isHeld[id])
-            m_queue.push_back(object);
+            m_queue.emplace_back(object, 0);
     }
     return m_numbers[id];
+}
+
+int PdfIncrementalWriter::newNumber()
+{
+    m_offsets.push_back(0);
+    return int(m_offsets.size());
 }
 
 void PdfIncrementalWriter::flush()
@@ -305,6 +310,13 @@ void PdfIncrementalWriter::flush()
     std::vector<QPDFObjectHandle> pages;
     pages.swap(m_pendingPages);
     for (const QPDFObjectHandle& page : pages) {
+        if (!page.isIndirect()) {
+            // Not an object of the output document: numbered here, in the
+            // order an indirect page would be, and gone once written.
+            m_pageNumbers.push_back(newNumber());
+            m_queue.emplace_back(page, m_pageNumbers.back());
+            continue;
+        }
         m_pageNumbers.push_back(numberOf(page));
         const std::size_t id = std::size_t(page.getObjectID());
         if (id >= m_isOwnPage.size())
@@ -318,9 +330,9 @@ void PdfIncrementalWriter::flush()
 void PdfIncrementalWriter::writeQueued()
 {
     while (!m_queue.empty()) {
-        QPDFObjectHandle object = m_queue.front();
+        auto [object, number] = m_queue.front();
         m_queue.pop_front();
-        writeObject(object, numberOf(object));
+        writeObject(object, number != 0 ? number : numberOf(object));
     }
     // Encrypted copies of files go on behind the pages written, while the
     // next pages are made; at most a few megabytes of them are left behind
@@ -373,13 +385,14 @@ void PdfIncrementalWriter::rollBack(const Mark& mark)
 
 void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
 {
+    const bool indirect = object.isIndirect();
     const std::size_t id = std::size_t(object.getObjectID());
-    if (m_written[id])
+    if (indirect && m_written[id])
         return;
     m_offsets[std::size_t(number - 1)] = m_offset;
     m_current = number;
     std::string text = std::to_string(number) + " 0 obj\n";
-    if (auto given = m_texts.find(id); given != m_texts.end()) {
+    if (auto given = indirect ? m_texts.find(id) : m_texts.end(); given != m_texts.end()) {
         text += *given->second;
         text += "\nendobj\n";
         emit(text);
@@ -395,6 +408,8 @@ void PdfIncrementalWriter::writeObject(QPDFObjectHandle object, int number)
         text += "\nendobj\n";
         emit(text);
     }
+    if (!indirect)
+        return;
     m_written[id] = true;
     // Once the document is finishing, what was written goes with the document.
     if (!m_isHeld[id] && !m_finishing)
@@ -623,7 +638,7 @@ void PdfIncrementalWriter::finish(const std::string& version, const std::functio
     m_finishing = true;
     flush();
     for (const QPDFObjectHandle& object : m_held)
-        m_queue.push_back(object);
+        m_queue.emplace_back(object, 0);
     numberOf(m_out.getRoot());
     QPDFObjectHandle info = m_out.getTrailer().getKey("/Info");
     const int infoNumber = info.isIndirect() ? numberOf(info) : 0;
@@ -641,7 +656,7 @@ void PdfIncrementalWriter::finish(const std::string& version, const std::functio
     }
     piece += "]/Count " + std::to_string(m_pageNumbers.size()) + ">>\nendobj\n";
     emit(piece);
-    std::vector<int>().swap(m_pageNumbers);
+    std::deque<int>().swap(m_pageNumbers);
 
     const std::uint64_t xref = m_offset;
     const std::size_t size = m_offsets.size() + 1;

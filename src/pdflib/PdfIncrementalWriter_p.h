@@ -4,7 +4,10 @@
 // finished page, with every object it reaches that is not written yet, goes
 // to the file as a batch is flushed, gets its object number there, and is
 // let go in the output document (a small stand-in takes its place: nothing
-// may read or change it after). The page tree, the catalogue, the document information and the
+// may read or change it after). A page nothing refers to may be a direct
+// dictionary, never an object of the output document: qpdf keeps a table
+// entry for every object a document ever had, which a merge of many pages
+// would otherwise fill. The page tree, the catalogue, the document information and the
 // objects held back (fonts, completed when the document closes) are written
 // by finish, followed by the cross-reference table and the trailer. With a
 // password each object's strings and streams are encrypted as the object is
@@ -51,8 +54,10 @@ public:
     // Keeps the indirect `object` of the output from being written before
     // finish: pages refer to it by its number meanwhile.
     void hold(const QPDFObjectHandle& object);
-    // Appends a finished page (an indirect dictionary of the output); it is
-    // written by the next flush.
+    // Appends a finished page (a dictionary of the output); it is written by
+    // the next flush. A direct one gets its number then, and nothing of it
+    // stays once it is written; an indirect one (a page something refers
+    // to) keeps its place in the output document as any written object.
     void addPage(const QPDFObjectHandle& page);
     int pendingPages() const { return int(m_pendingPages.size()); }
     int pageCount() const { return int(m_pageNumbers.size()); }
@@ -101,6 +106,7 @@ public:
 
 private:
     int numberOf(const QPDFObjectHandle& object);
+    int newNumber();
     void writeQueued();
     void writeObject(QPDFObjectHandle object, int number);
     void writeStream(QPDFObjectHandle stream, std::string& text);
@@ -131,13 +137,15 @@ private:
     std::deque<int> m_numbers; // by object id of the output: its number (0: none yet)
     std::vector<bool> m_written; // by object id of the output
     std::deque<std::uint64_t> m_offsets; // by number - 1
-    std::deque<QPDFObjectHandle> m_queue; // numbered, to be written
+    // Numbered, to be written: an indirect object (its number is by its id)
+    // or a direct page with its number.
+    std::deque<std::pair<QPDFObjectHandle, int>> m_queue;
     std::vector<QPDFObjectHandle> m_held;
     std::vector<bool> m_isHeld; // by object id of the output
     std::vector<QPDFObjectHandle> m_pendingPages;
     std::unordered_map<std::size_t, std::shared_ptr<const std::string>> m_texts; // by object id of the output
     std::unordered_map<int, std::shared_ptr<const PdfFilePieces>> m_copies; // by object id of the output
-    std::vector<int> m_pageNumbers;
+    std::deque<int> m_pageNumbers; // by page, in blocks as the tables above
     int m_pagesNumber = 0; // the page tree's root
     QPDFObjGen m_pagesNode; // the output's own /Pages node, written as ours
     std::string m_pageParent; // "/Parent N 0 R"

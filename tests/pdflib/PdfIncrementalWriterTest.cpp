@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -48,10 +49,21 @@ std::size_t heapInUse()
 }
 
 // `count` pages of 200 x 200 points that share one content stream and one
-// resource dictionary (a font and a colour space).
-QByteArray sharedPagesPdf(int count)
+// resource dictionary (a font and a colour space). The content ends with
+// `padding` bytes of comments that do not compress much.
+QByteArray sharedPagesPdf(int count, int padding = 0)
 {
-    const QByteArray content = "/C cs 1 sc 10 10 80 80 re f BT /F 24 Tf 20 150 Td (Shared) Tj ET";
+    QByteArray content = "/C cs 1 sc 10 10 80 80 re f BT /F 24 Tf 20 150 Td (Shared) Tj ET";
+    std::uint32_t noise = 1;
+    while (padding > 0) {
+        QByteArray line = "\n%";
+        for (int i = 0; i < 64; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            line += "0123456789abcdef"[noise >> 28];
+        }
+        content += line;
+        padding -= int(line.size());
+    }
     QByteArray kids;
     QList<QByteArray> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
@@ -228,6 +240,84 @@ TEST(PdfIncrementalWriterTest, MemoryStaysFlatAsFormsAreMerged)
     const QMap<QString, QString> fields = PdfCheck::formFields(out);
     EXPECT_EQ(fields.size(), sources * 6);
     EXPECT_EQ(fields.value(QStringLiteral("name_400")), QStringLiteral("u:Alice"));
+}
+
+// A page of a merge whose pages share their content and resources leaves
+// nothing behind in the output document once written: the page is never an
+// object of it. Fault guarded: each page kept its entry there, with the
+// stand-in written in its place, a few hundred bytes a page to the end.
+TEST(PdfIncrementalWriterTest, APageNothingRefersToLeavesNothingBehind)
+{
+    TempDir dir;
+    // Each source's content takes the output past the bytes the writer
+    // holds in memory (1 MB) well before the growth is measured.
+    const QString source = dir.writeFile("shared.pdf", sharedPagesPdf(20, 64 * 1024));
+    const QString out = dir.filePath("merged.pdf");
+    // Measured from one write of a batch to another (256 pages each), with
+    // as many pages waiting and sources held at both ends.
+    const int sources = 320;
+    const int from = 64;
+    const long long growth = measuredInChild(
+        [&] { return static_cast<long long>(mergeGrowth(source, out, sources, 20, from)); });
+    ASSERT_GE(growth, 0) << "the merge failed";
+    const long long pages = (sources - from) * 20;
+    EXPECT_LT(growth / pages, 150) << "growth of " << growth / pages << " bytes a page";
+    EXPECT_EQ(PdfCheck::pageCount(out), sources * 20);
+}
+
+// Where a document is written as it goes, a page is built outside the
+// output document until something refers to it: what does (a link's /P,
+// a form field's widgets, the open action) names its own page, in pages
+// written with a batch of hundreds and in the last ones alike.
+TEST(PdfIncrementalWriterTest, WhatRefersToAPageNamesItsOwnPage)
+{
+    TempDir dir;
+    const QString form = dir.filePath("form.pdf");
+    ASSERT_TRUE(FormPdf::write(form));
+    const QString plain = dir.filePath("plain.pdf");
+    ASSERT_TRUE(ImageFixtures::writePdf(plain, QList<QSizeF>(2, QSizeF(300, 200)), QStringLiteral("Plain")));
+    const QString out = dir.filePath("out.pdf");
+    const int rounds = 80; // four pages a round: more than a batch
+    {
+        PdfPtr p = newPdf();
+        PDF_set_parameter(p.get(), "openaction", "type fitwindow");
+        ASSERT_EQ(beginDocument(p.get(), out), 1);
+        for (int i = 0; i < rounds; ++i) {
+            const int doc = PDF_open_pdi(p.get(), utf8(plain).c_str(), "", 0);
+            ASSERT_GE(doc, 0);
+            ASSERT_TRUE(placeImportedPage(p.get(), doc, 1));
+            PDF_begin_page(p.get(), 300, 200);
+            PDF_add_weblink(p.get(), 10, 10, 100, 40, "https://example.org/");
+            PDF_end_page(p.get());
+            ASSERT_TRUE(placeImportedPage(p.get(), doc, 2));
+            PDF_close_pdi(p.get(), doc);
+            const int fields = PDF_open_pdi(p.get(), utf8(form).c_str(), "", 0);
+            ASSERT_GE(fields, 0);
+            ASSERT_TRUE(placeImportedPage(p.get(), fields, 1));
+            PDF_close_pdi(p.get(), fields);
+        }
+        PDF_close(p.get());
+    }
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::formFields(out).size(), rounds * 6);
+    QPDF pdf;
+    pdf.processFile(utf8(out).c_str());
+    std::vector<QPDFObjectHandle> pages = pdf.getAllPages();
+    ASSERT_EQ(pages.size(), std::size_t(rounds) * 4);
+    for (std::size_t n = 0; n < pages.size(); ++n) {
+        QPDFObjectHandle annotations = pages[n].getKey("/Annots");
+        const bool annotated = n % 4 == 1 || n % 4 == 3;
+        ASSERT_EQ(annotations.isArray() && annotations.getArrayNItems() > 0, annotated) << "page " << n + 1;
+        for (int i = 0; annotated && i < annotations.getArrayNItems(); ++i) {
+            QPDFObjectHandle annotation = annotations.getArrayItem(i);
+            ASSERT_TRUE(annotation.isIndirect()) << "page " << n + 1;
+            EXPECT_EQ(annotation.getKey("/P").getObjGen(), pages[n].getObjGen()) << "page " << n + 1;
+        }
+    }
+    QPDFObjectHandle action = pdf.getRoot().getKey("/OpenAction");
+    ASSERT_TRUE(action.isArray());
+    EXPECT_EQ(action.getArrayItem(0).getObjGen(), pages[0].getObjGen());
 }
 
 // A merge lets go of what it kept for each source once the source's pages
