@@ -123,6 +123,27 @@ TEST(StartModesTest, AllToOneBuildsOnePdfFromTheListAndEnds)
     expectOnlyPdfSettings(run);
 }
 
+// Fault guarded: every start loaded the keyring library, GIO and what
+// only they bring (seven libraries, thousands of relocations) though a run
+// with no session bus never asks the keyring. The dynamic linker's log of
+// the run names every library it loads.
+TEST(StartModesTest, AListBuildWithoutASessionBusNeverLoadsTheKeyringLibrary)
+{
+    ProgramRun run;
+    run.RemoveEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    run.SetEnvironmentValue(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    TempDir photos;
+    const QStringList names = writeImages(photos);
+    const QString list = writeList(photos, photos.path(), names, "Album.pdf");
+
+    const PdfCheck::ToolResult result = run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    expectJpegPdf(photos.filePath(QStringLiteral("Album.pdf")), 3);
+    ASSERT_TRUE(result.err.contains("libQt6Core.so")) << "no linker's log";
+    EXPECT_FALSE(result.err.contains("libsecret-1.so"));
+    EXPECT_FALSE(result.err.contains("libgio-2.0.so"));
+}
+
 TEST(StartModesTest, OneToOneBuildsAPdfBesideEachSourceAndEnds)
 {
     ProgramRun run;
