@@ -1,15 +1,52 @@
+#include "CFontConfigWarmUp.h"
 #include "CMainFrame.h"
 #include "CPDFSettingsPropertySheet.h"
+#include "CProfileStore.h"
 #include "CSessionBusProbe.h"
 #include "CSettingsSheetHost.h"
 #include "CStartTimes.h"
 #include "CVelmoraApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_LEAK_CHECKED_RUN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_LEAK_CHECKED_RUN 1
+#endif
+#endif
+
+namespace {
+
+// A list-mode run's loop ends when the build's worker has ended and its
+// files are closed, and the settings are written: the process ends there,
+// without taking the application, its fonts and every library apart one
+// by one (20 to 40 ms on a busy machine). The profile is flushed once more
+// (nothing is written when nothing changed since), the output streams too.
+// Sanitizer builds take the long way, so that their leak check sees the run.
+void endListRun(int exitCode)
+{
+#ifndef VELMORA_LEAK_CHECKED_RUN
+    CProfileStore::Current().Flush();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+#else
+    (void)exitCode;
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     CStartTimes::Mark("main");
     // Before anything greets the session bus: a silent one is dropped.
     CSessionBusProbe::Check();
+    // Read beside the application object's and the settings' start (after
+    // the probe, which may change the environment the reader reads).
+    CFontConfigWarmUp fontConfig;
     CVelmoraApp app(argc, argv);
     CStartTimes::Mark("application object made");
     // The sheet outlives the main window, which saves it when it closes.
@@ -18,10 +55,14 @@ int main(int argc, char** argv)
     CSettingsSheetHost settings(sheet);
     CStartTimes::Mark("PDF settings read");
     app.SetSettingsSheet(&settings);
+    fontConfig.Wait();
+    CStartTimes::Mark("font configuration read");
     if (!app.InitInstance())
         return 1;
     sheet.SetMainFrame(app.MainFrame());
     const int exitCode = app.Run();
     CStartTimes::Mark("event loop ended");
+    if (IsListMode(app.GetStartMode()))
+        endListRun(exitCode);
     return exitCode;
 }

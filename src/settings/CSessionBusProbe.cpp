@@ -1,9 +1,6 @@
 #include "CSessionBusProbe.h"
 
-// GLib's headers name a member "signals", which Qt makes a keyword.
-#undef signals
-#include <gio/gio.h>
-#define signals Q_SIGNALS
+#include "CKeyringLibrary.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -40,12 +37,12 @@ std::atomic<bool> g_silent = false;
 void greeted(GObject* /*source*/, GAsyncResult* result, gpointer /*data*/)
 {
     GError* error = nullptr;
-    g_sessionBus = g_bus_get_finish(result, &error);
+    g_sessionBus = CKeyringLibrary::Get()->busGetFinish(result, &error);
     if (error)
         g_error_free(error);
     // A session bus that goes away must not end the program.
     if (g_sessionBus)
-        g_dbus_connection_set_exit_on_close(g_sessionBus, FALSE);
+        CKeyringLibrary::Get()->setExitOnClose(g_sessionBus, FALSE);
     g_greeting = g_sessionBus ? Greeting::Answered : Greeting::Refused;
 }
 
@@ -63,12 +60,14 @@ bool CSessionBusProbe::Check()
     namedAtStart() = address;
     g_checked = true;
     g_checkedAt = std::chrono::steady_clock::now();
-    if (address.isEmpty())
+    // Without the keyring library there is no keyring to ask on the bus.
+    const CKeyringLibrary* keyring = address.isEmpty() ? nullptr : CKeyringLibrary::Get();
+    if (!keyring)
         return true;
     // GLib binds the process's session bus to the address named now and
     // greets it on a thread of its own: the keyring is asked on that bus
     // later, also when the environment names another one by then.
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, greeted, nullptr);
+    keyring->busGet(G_BUS_TYPE_SESSION, nullptr, greeted, nullptr);
     bool expired = false;
     const guint timer = g_timeout_add(kWaitMs, expire, &expired);
     while (g_greeting == Greeting::Waiting && !expired)

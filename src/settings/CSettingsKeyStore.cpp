@@ -1,12 +1,9 @@
 #include "CSettingsKeyStore.h"
 
-// GLib's headers name a member "signals", which Qt makes a keyword.
-#undef signals
-#include <libsecret/secret.h>
-#define signals Q_SIGNALS
 #include <sodium.h>
 
 #include "CAtomicFileWriter.h"
+#include "CKeyringLibrary.h"
 #include "CProfileStore.h"
 #include "CSessionBusProbe.h"
 
@@ -105,6 +102,14 @@ private:
     ServiceAnswer m_answer;
 };
 
+// The keyring's calls, once openService or askStore found them loaded.
+const CKeyringLibrary& api()
+{
+    const CKeyringLibrary* loaded = CKeyringLibrary::Get();
+    Q_ASSERT(loaded);
+    return *loaded;
+}
+
 void clearError(GError*& error)
 {
     if (error)
@@ -116,7 +121,7 @@ void clearError(GError*& error)
 bool serviceKnown(GDBusConnection* bus, GCancellable* cancel)
 {
     GError* error = nullptr;
-    GVariant* owned = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    GVariant* owned = api().callSync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "NameHasOwner",
                                                   g_variant_new("(s)", kSecretsService), G_VARIANT_TYPE("(b)"),
                                                   G_DBUS_CALL_FLAGS_NONE, kBusCallMs, cancel, &error);
@@ -128,7 +133,7 @@ bool serviceKnown(GDBusConnection* bus, GCancellable* cancel)
         if (has)
             return true;
     }
-    GVariant* names = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    GVariant* names = api().callSync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "ListActivatableNames", nullptr,
                                                   G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, kBusCallMs, cancel,
                                                   &error);
@@ -151,23 +156,27 @@ bool serviceKnown(GDBusConnection* bus, GCancellable* cancel)
 // the start to the one named then (see CSessionBusProbe).
 SecretService* openService(GCancellable* cancel, State& state)
 {
+    if (!CKeyringLibrary::Get()) {
+        state = State::NotRunning;
+        return nullptr;
+    }
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, cancel, &error);
+    GDBusConnection* bus = api().busGetSync(G_BUS_TYPE_SESSION, cancel, &error);
     clearError(error);
     if (!bus) {
         state = State::NoBus;
         return nullptr;
     }
     // A session bus that goes away must not end the program.
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    api().setExitOnClose(bus, FALSE);
     const bool known = serviceKnown(bus, cancel);
-    g_object_unref(bus);
+    api().objectUnref(bus);
     if (!known) {
         state = State::NotRunning;
         return nullptr;
     }
-    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, cancel, &error);
-    const bool timedOut = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+    SecretService* service = api().serviceGetSync(SECRET_SERVICE_OPEN_SESSION, cancel, &error);
+    const bool timedOut = error && g_error_matches(error, api().ioErrorQuark(), G_IO_ERROR_TIMED_OUT);
     clearError(error);
     state = service ? State::Found : (timedOut ? State::Silent : State::NotRunning);
     return service;
@@ -179,14 +188,14 @@ SecretCollection* openDefaultKeyring(SecretService* service, GCancellable* cance
 {
     GError* error = nullptr;
     SecretCollection* keyring =
-        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancel, &error);
+        api().collectionForAliasSync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, cancel, &error);
     clearError(error);
     if (!keyring) {
         state = State::NoDefaultKeyring;
         return nullptr;
     }
-    if (secret_collection_get_locked(keyring)) {
-        g_object_unref(keyring);
+    if (api().collectionGetLocked(keyring)) {
+        api().objectUnref(keyring);
         state = State::Locked;
         return nullptr;
     }
@@ -199,7 +208,7 @@ QByteArray keyOf(SecretValue* value)
     if (!value)
         return {};
     gsize length = 0;
-    const gchar* text = secret_value_get(value, &length);
+    const gchar* text = api().valueGet(value, &length);
     const QByteArray key = QByteArray::fromBase64(QByteArray(text, qsizetype(length)));
     return key.size() == CSettingsKeyStore::kKeySize ? key : QByteArray();
 }
@@ -212,9 +221,9 @@ ServiceAnswer lookUpKey()
     SecretService* service = openService(nullptr, answer.state);
     if (!service)
         return answer;
-    GHashTable* attributes = secret_attributes_build(keySchema(), "purpose", kPurposeValue, nullptr);
+    GHashTable* attributes = api().attributesBuild(keySchema(), "purpose", kPurposeValue, nullptr);
     GError* error = nullptr;
-    GList* items = secret_service_search_sync(service, keySchema(), attributes,
+    GList* items = api().serviceSearchSync(service, keySchema(), attributes,
                                               SecretSearchFlags(SECRET_SEARCH_ALL | SECRET_SEARCH_LOAD_SECRETS),
                                               nullptr, &error);
     g_hash_table_unref(attributes);
@@ -223,17 +232,17 @@ ServiceAnswer lookUpKey()
     bool locked = false;
     for (GList* entry = items; entry; entry = entry->next) {
         auto* item = static_cast<SecretItem*>(entry->data);
-        if (secret_item_get_locked(item)) {
+        if (api().itemGetLocked(item)) {
             locked = true;
             continue;
         }
-        SecretValue* value = secret_item_get_secret(item);
+        SecretValue* value = api().itemGetSecret(item);
         if (answer.key.isEmpty())
             answer.key = keyOf(value);
         if (value)
-            secret_value_unref(value);
+            api().valueUnref(value);
     }
-    g_list_free_full(items, g_object_unref);
+    g_list_free_full(items, api().objectUnref);
     if (!answer.key.isEmpty()) {
         answer.state = State::Found;
     } else if (failed) {
@@ -241,9 +250,9 @@ ServiceAnswer lookUpKey()
     } else if (locked) {
         answer.state = State::Locked;
     } else if (SecretCollection* keyring = openDefaultKeyring(service, nullptr, answer.state)) {
-        g_object_unref(keyring);
+        api().objectUnref(keyring);
     }
-    g_object_unref(service);
+    api().objectUnref(service);
     return answer;
 }
 
@@ -258,29 +267,29 @@ ServiceAnswer storeKey(const QByteArray& key, GCancellable* cancel)
     SecretCollection* keyring = openDefaultKeyring(service, cancel, answer.state);
     if (keyring) {
         const QByteArray text = key.toBase64();
-        SecretValue* value = secret_value_new(text.constData(), text.size(), "text/plain");
-        GHashTable* attributes = secret_attributes_build(keySchema(), "purpose", kPurposeValue, nullptr);
+        SecretValue* value = api().valueNew(text.constData(), text.size(), "text/plain");
+        GHashTable* attributes = api().attributesBuild(keySchema(), "purpose", kPurposeValue, nullptr);
         GError* error = nullptr;
-        SecretItem* item = secret_item_create_sync(keyring, keySchema(), attributes, kSecretLabel, value,
+        SecretItem* item = api().itemCreateSync(keyring, keySchema(), attributes, kSecretLabel, value,
                                                    SECRET_ITEM_CREATE_REPLACE, cancel, &error);
         clearError(error);
         g_hash_table_unref(attributes);
-        secret_value_unref(value);
-        if (item && secret_item_load_secret_sync(item, cancel, &error)) {
-            SecretValue* kept = secret_item_get_secret(item);
+        api().valueUnref(value);
+        if (item && api().itemLoadSecretSync(item, cancel, &error)) {
+            SecretValue* kept = api().itemGetSecret(item);
             if (keyOf(kept) == key) {
                 answer.state = State::Found;
                 answer.key = key;
             }
             if (kept)
-                secret_value_unref(kept);
+                api().valueUnref(kept);
         }
         clearError(error);
         if (item)
-            g_object_unref(item);
-        g_object_unref(keyring);
+            api().objectUnref(item);
+        api().objectUnref(keyring);
     }
-    g_object_unref(service);
+    api().objectUnref(service);
     return answer;
 }
 
@@ -344,14 +353,14 @@ ServiceAnswer askLookup(Waits waits, const std::function<bool()>& cancelled)
 bool askStore(const QByteArray& key, Waits waits, const std::function<bool()>& cancelled)
 {
     const QByteArray address = busAddress();
-    if (address.isEmpty() || CSessionBusProbe::WasSilent())
+    if (address.isEmpty() || CSessionBusProbe::WasSilent() || !CKeyringLibrary::Get())
         return false;
     auto question = std::make_shared<ServiceQuestion>();
-    GCancellable* cancel = g_cancellable_new();
-    g_object_ref(cancel);
+    GCancellable* cancel = api().cancellableNew();
+    api().objectRef(cancel);
     std::thread([question, key, cancel] {
         question->Answer(storeKey(key, cancel));
-        g_object_unref(cancel);
+        api().objectUnref(cancel);
     }).detach();
     const int waitMs =
         waits == Waits::Briefly ? CSettingsKeyStore::kBriefStoreWaitMs : CSettingsKeyStore::kLongWaitMs;
@@ -359,8 +368,8 @@ bool askStore(const QByteArray& key, Waits waits, const std::function<bool()>& c
                                                      waits == Waits::Briefly ? std::function<bool()>() : cancelled,
                                                      State::Silent);
     if (answer.state != State::Found)
-        g_cancellable_cancel(cancel); // too late: the key file takes it
-    g_object_unref(cancel);
+        api().cancellableCancel(cancel); // too late: the key file takes it
+    api().objectUnref(cancel);
     if (answer.state != State::Found)
         return false;
     const std::lock_guard lock(lookupsMutex());

@@ -106,6 +106,18 @@ void expectOnlyPdfSettings(const ProgramRun& run)
     EXPECT_FALSE(store.Entries(QStringLiteral("Settings\\PDFPageOptions")).isEmpty());
 }
 
+// Builds Album.pdf in `photos` from three JPEG files, all to one, as the
+// file manager starts it; expects it built.
+PdfCheck::ToolResult buildAlbum(const ProgramRun& run, const TempDir& photos)
+{
+    const QStringList names = writeImages(photos);
+    const QString list = writeList(photos, photos.path(), names, "Album.pdf");
+    PdfCheck::ToolResult result = run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    expectJpegPdf(photos.filePath(QStringLiteral("Album.pdf")), 3);
+    return result;
+}
+
 } // namespace
 
 TEST(StartModesTest, AllToOneBuildsOnePdfFromTheListAndEnds)
@@ -113,14 +125,25 @@ TEST(StartModesTest, AllToOneBuildsOnePdfFromTheListAndEnds)
     ProgramRun run;
     writeUserValues(run);
     TempDir photos;
-    const QStringList names = writeImages(photos);
-    const QString list = writeList(photos, photos.path(), names, "Album.pdf");
-
-    const PdfCheck::ToolResult result = run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    expectJpegPdf(photos.filePath(QStringLiteral("Album.pdf")), 3);
+    buildAlbum(run, photos);
     expectUserValuesAndNoWindowState(run);
     expectOnlyPdfSettings(run);
+}
+
+// Fault guarded: every start loaded the keyring library, GIO and what
+// only they bring (seven libraries, thousands of relocations) though a run
+// with no session bus never asks the keyring. The dynamic linker's log of
+// the run names every library it loads.
+TEST(StartModesTest, AListBuildWithoutASessionBusNeverLoadsTheKeyringLibrary)
+{
+    ProgramRun run;
+    run.RemoveEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    run.SetEnvironmentValue(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    TempDir photos;
+    const PdfCheck::ToolResult result = buildAlbum(run, photos);
+    ASSERT_TRUE(result.err.contains("libQt6Core.so")) << "no linker's log";
+    EXPECT_FALSE(result.err.contains("libsecret-1.so"));
+    EXPECT_FALSE(result.err.contains("libgio-2.0.so"));
 }
 
 TEST(StartModesTest, OneToOneBuildsAPdfBesideEachSourceAndEnds)
