@@ -366,13 +366,20 @@ TEST_F(PasswordTest, AKeyringUnlockedAfterTheStartGivesAJobItsPasswords)
         // A new name for the same bus: asked afresh, as in the next run.
         const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", session.keyring.address() + ",velmora-next-run=1");
         CPDFSettingsPropertySheet sheet;
-        sheet.LoadPDFSettings();
-        const SecurityValues loaded = sheet.GetCommittedSettings().Security;
+        SecurityValues loaded;
+        // Read again until the keyring's answer is in: a loaded machine can
+        // hold it past the sheet's brief wait.
+        QDeadlineTimer deadline(20000);
+        for (;;) {
+            sheet.LoadPDFSettings();
+            loaded = sheet.GetCommittedSettings().Security;
+            if (!loaded.UnreadableReason.contains(QStringLiteral("has not answered yet")) || deadline.hasExpired())
+                break;
+            QThread::msleep(50);
+        }
         EXPECT_EQ(loaded.UserPassword, QString());
         EXPECT_EQ(loaded.UnreadablePasswords, QStringList{QStringLiteral("UserPassword")});
-        // (A loaded machine can hold the answer past the sheet's brief wait.)
-        EXPECT_TRUE(loaded.UnreadableReason.contains(QStringLiteral("is locked"))
-                    || loaded.UnreadableReason.contains(QStringLiteral("has not answered yet")))
+        EXPECT_TRUE(loaded.UnreadableReason.contains(QStringLiteral("is locked")))
             << loaded.UnreadableReason.toStdString();
 
         ASSERT_TRUE(session.keyring.unlockDefaultKeyring()) << session.keyring.log().toStdString();
