@@ -66,6 +66,25 @@ void storePasswords(const ProgramRun& run, CSettingsKeyStore::Places places = CS
     store.Flush();
 }
 
+// Stores the passwords in `run`'s profile under a key in `keyring`; false,
+// with the failure added, when the key did not go there.
+bool storeUnderTheKeyring(const ProgramRun& run, PrivateKeyring& keyring)
+{
+    if (!keyring.ready()) {
+        ADD_FAILURE() << "the keyring did not start: " << keyring.log().toStdString();
+        return false;
+    }
+    {
+        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
+        storePasswords(run, CSettingsKeyStore::Places::SecretServiceOrFile);
+    }
+    if (QFile::exists(keyFile(run))) {
+        ADD_FAILURE() << "the key went to a key file, not to the keyring";
+        return false;
+    }
+    return true;
+}
+
 QList<QByteArray> storedPasswords(const ProgramRun& run)
 {
     const CProfileStore store(run.ProfilePath());
@@ -233,12 +252,7 @@ TEST(StoredPasswordsRunTest, ALockedKeyringIsNotUnlockedAndLosesNothing)
     QList<QByteArray> stored;
     {
         PrivateKeyring keyring(PrivateKeyring::Kind::UnlockedLogin, keyrings.path());
-        ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
-        {
-            const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
-            storePasswords(run, CSettingsKeyStore::Places::SecretServiceOrFile);
-        }
-        ASSERT_FALSE(QFile::exists(keyFile(run))) << "the key went to the keyring";
+        ASSERT_TRUE(storeUnderTheKeyring(run, keyring));
         stored = storedPasswords(run);
         ASSERT_TRUE(keyring.lockDefaultKeyring());
 
@@ -275,12 +289,7 @@ TEST(StoredPasswordsRunTest, ASlowKeyringStillGivesTheBuildItsPasswords)
         GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
     ProgramRun run;
     PrivateKeyring keyring(PrivateKeyring::Kind::UnlockedLogin);
-    ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
-    {
-        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
-        storePasswords(run, CSettingsKeyStore::Places::SecretServiceOrFile);
-    }
-    ASSERT_FALSE(QFile::exists(keyFile(run))) << "the key went to the keyring";
+    ASSERT_TRUE(storeUnderTheKeyring(run, keyring));
     const QList<QByteArray> stored = storedPasswords(run);
 
     SlowBus slow(keyring.address(), 300);
@@ -303,12 +312,7 @@ TEST(StoredPasswordsRunTest, ABusSlowToGreetAtTheStartStillGivesTheBuildItsPassw
         GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
     ProgramRun run;
     PrivateKeyring keyring(PrivateKeyring::Kind::UnlockedLogin);
-    ASSERT_TRUE(keyring.ready()) << keyring.log().toStdString();
-    {
-        const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", keyring.address());
-        storePasswords(run, CSettingsKeyStore::Places::SecretServiceOrFile);
-    }
-    ASSERT_FALSE(QFile::exists(keyFile(run))) << "the key went to the keyring";
+    ASSERT_TRUE(storeUnderTheKeyring(run, keyring));
 
     SlowBus slow(keyring.address(), 0, 3 * CSessionBusProbe::kWaitMs);
     ASSERT_FALSE(slow.address().isEmpty());
