@@ -238,6 +238,33 @@ void expectPassesInAFreshProcess(const std::function<void()>& body)
         ::testing::ExitedWithCode(0), "");
 }
 
+QString userPasswordSection()
+{
+    return CPDFSettingsTable::Section(PDFSettingsPage::Security);
+}
+
+QString userPasswordName()
+{
+    return CPDFSettingsTable::Prefix(PDFSettingsPage::Security) + QStringLiteral("_UserPassword");
+}
+
+// Protects `password` under the session keyring's key, waiting as a job's
+// thread waits, and stores it as the profile's user password: what was
+// stored, or empty (with the failure added) when the key did not go to the
+// keyring.
+QByteArray storeUserPasswordInTheKeyring(CProfileStore& store, const QString& password)
+{
+    QByteArray stored;
+    if (!CPasswordProtector(CSettingsKeyStore::Places::SecretServiceOrFile, CSettingsKeyStore::Waits::AsLongAsNeeded)
+             .Protect(password, stored)
+        || QFileInfo::exists(CSettingsKeyStore::KeyFilePath())) {
+        ADD_FAILURE() << "the key did not go to the keyring";
+        return {};
+    }
+    store.WriteProfileBinary(userPasswordSection(), userPasswordName(), stored);
+    return stored;
+}
+
 } // namespace
 
 // A bus that takes the connection and never answers: it is asked once in
@@ -291,17 +318,10 @@ TEST_F(PasswordTest, ASlowKeyringLeavesPasswordsWaitingNeverLost)
         ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
         SlowBus slow(session.keyring.address(), 300);
         ASSERT_FALSE(slow.address().isEmpty());
-        QByteArray stored;
         {
             const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", slow.address());
-            ASSERT_TRUE(CPasswordProtector(CSettingsKeyStore::Places::SecretServiceOrFile,
-                                           CSettingsKeyStore::Waits::AsLongAsNeeded)
-                            .Protect(QStringLiteral("kept"), stored));
+            ASSERT_FALSE(storeUserPasswordInTheKeyring(profile.store(), QStringLiteral("kept")).isEmpty());
         }
-        ASSERT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
-        const QString section = CPDFSettingsTable::Section(PDFSettingsPage::Security);
-        const QString name = CPDFSettingsTable::Prefix(PDFSettingsPage::Security) + QStringLiteral("_UserPassword");
-        profile.store().WriteProfileBinary(section, name, stored);
 
         // The bus library keeps the first session bus this process reached
         // (the slow one), and the key store keeps a run's answers by bus
@@ -353,14 +373,8 @@ TEST_F(PasswordTest, AKeyringUnlockedAfterTheStartGivesAJobItsPasswords)
     expectPassesInAFreshProcess([this] {
         SessionKeyring session(PrivateKeyring::Kind::UnlockedLogin);
         ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
-        QByteArray stored;
-        ASSERT_TRUE(CPasswordProtector(CSettingsKeyStore::Places::SecretServiceOrFile,
-                                       CSettingsKeyStore::Waits::AsLongAsNeeded)
-                        .Protect(QStringLiteral("kept"), stored));
-        ASSERT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
-        const QString section = CPDFSettingsTable::Section(PDFSettingsPage::Security);
-        const QString name = CPDFSettingsTable::Prefix(PDFSettingsPage::Security) + QStringLiteral("_UserPassword");
-        profile.store().WriteProfileBinary(section, name, stored);
+        const QByteArray stored = storeUserPasswordInTheKeyring(profile.store(), QStringLiteral("kept"));
+        ASSERT_FALSE(stored.isEmpty());
         ASSERT_TRUE(session.keyring.lockDefaultKeyring());
 
         // A new name for the same bus: asked afresh, as in the next run.
@@ -395,7 +409,7 @@ TEST_F(PasswordTest, AKeyringUnlockedAfterTheStartGivesAJobItsPasswords)
         EXPECT_TRUE(opened);
         EXPECT_EQ(password, QStringLiteral("kept"));
         QByteArray kept;
-        EXPECT_TRUE(profile.store().GetProfileBinary(section, name, kept));
+        EXPECT_TRUE(profile.store().GetProfileBinary(userPasswordSection(), userPasswordName(), kept));
         EXPECT_EQ(kept, stored);
         EXPECT_FALSE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
     });
