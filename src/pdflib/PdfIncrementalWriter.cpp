@@ -2,7 +2,7 @@
 
 #include "PdfCancel_p.h"
 #include "PdfDocument_p.h"
-#include "PdfEncryptedCopies_p.h"
+#include "PdfCopiesAside_p.h"
 #include "PdfEncryption_p.h"
 #include "PdfInputFile_p.h"
 #include "PdfParameters_p.h"
@@ -334,8 +334,8 @@ void PdfIncrementalWriter::writeQueued()
         m_queue.pop_front();
         writeObject(object, number != 0 ? number : numberOf(object));
     }
-    // Encrypted copies of files go on behind the pages written, while the
-    // next pages are made; at most a few megabytes of them are left behind
+    // Copies of files go on behind the pages written, while the next pages
+    // are made; at most a few megabytes of them are left behind
     // (a later page given up waits for those). A cancel while they are
     // written gives this flush up whole, so it comes before the let-go.
     if (m_copiesAside)
@@ -428,7 +428,7 @@ void PdfIncrementalWriter::writeStream(QPDFObjectHandle stream, std::string& tex
             emitEncryptedCopy(data);
         } else {
             writeStreamHead(dict, text, false, data->length());
-            emitCopy(*data);
+            emitCopy(data);
         }
         emit("\nendstream\nendobj\n");
         m_copies.erase(stream.getObjectID());
@@ -496,37 +496,27 @@ void PdfIncrementalWriter::writeStreamHead(const QPDFObjectHandle& dict, std::st
 }
 
 // Bytes of a source file as they stand: while the document is small they
-// join the bytes held in memory; after that the system copies them from
-// file to file.
-void PdfIncrementalWriter::emitCopy(const PdfFilePieces& data)
+// join the bytes held in memory; after that the threads of m_copiesAside
+// copy them into the room left for them, several files at once.
+void PdfIncrementalWriter::emitCopy(const std::shared_ptr<const PdfFilePieces>& data)
 {
-    if (data.bytes) {
-        emit(*data.bytes);
+    if (data->bytes) {
+        emit(*data->bytes);
         return;
     }
-    const auto file = PdfInputFile::openUnchanged(data.path, data.stamp);
-    for (const auto& [offset, length] : data.pieces) {
-        const bool held = m_offset == m_buffer.size(); // nothing is in the file yet
-        if (held && m_buffer.size() + length <= kMemoryBudget) {
-            const std::string piece = file->read(offset, std::size_t(length));
-            if (piece.size() != length)
+    const std::uint64_t length = data->length();
+    const bool held = m_offset == m_buffer.size(); // nothing is in the file yet
+    if (held && m_buffer.size() + length <= kMemoryBudget) {
+        const auto file = PdfInputFile::openUnchanged(data->path, data->stamp);
+        for (const auto& [offset, size] : data->pieces) {
+            const std::string piece = file->read(offset, std::size_t(size));
+            if (piece.size() != size)
                 file->truncated();
             emit(piece);
-            continue;
         }
-        spill();
-        // In pieces, each a fraction of a second even on a busy disk, asking
-        // for a cancel between them.
-        constexpr std::uint64_t kCopyPiece = std::uint64_t(4) << 20;
-        for (std::uint64_t done = 0; done < length;) {
-            const std::uint64_t piece = std::min(length - done, kCopyPiece);
-            pdfCheckCancelled(done == 0 ? 0 : kCopyPiece);
-            if (m_file->copyFrom(file->descriptor(), offset + done, piece) != piece)
-                file->truncated();
-            m_offset += piece;
-            done += piece;
-        }
+        return;
     }
+    copyAside(nullptr, std::string(), data, length);
 }
 
 // The bytes of copied data encrypted with the key of the object written:
@@ -543,13 +533,18 @@ void PdfIncrementalWriter::emitEncryptedCopy(const std::shared_ptr<const PdfFile
         return;
     }
     cipher->begin(out);
+    copyAside(std::move(cipher), std::move(out), data, m_encryption->cipherLength(data->length()));
+}
+
+void PdfIncrementalWriter::copyAside(std::unique_ptr<PdfEncryption::Cipher> cipher, std::string head,
+                                     const std::shared_ptr<const PdfFilePieces>& data, std::uint64_t length)
+{
     spill();
-    const std::uint64_t length = m_encryption->cipherLength(data->length());
     const std::uint64_t offset = m_file->reserve(length);
     m_offset += length;
     if (!m_copiesAside)
-        m_copiesAside = std::make_unique<PdfEncryptedCopies>(*m_file);
-    m_copiesAside->add(std::move(cipher), std::move(out), data, offset, length);
+        m_copiesAside = std::make_unique<PdfCopiesAside>(*m_file);
+    m_copiesAside->add(std::move(cipher), std::move(head), data, offset, length);
 }
 
 void PdfIncrementalWriter::waitForCopies()

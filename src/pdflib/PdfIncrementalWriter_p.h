@@ -18,6 +18,8 @@
 // written in one go when it is finished. A writer destroyed before finish
 // has completed leaves no file behind and the destination as it was.
 
+#include "PdfEncryption_p.h"
+
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFObjGen.hh>
 
@@ -30,8 +32,7 @@
 #include <utility>
 #include <vector>
 
-class PdfEncryptedCopies;
-class PdfEncryption;
+class PdfCopiesAside;
 class PdfOutputFile;
 class QPDF;
 struct PdfFilePieces;
@@ -111,8 +112,12 @@ private:
     void writeObject(QPDFObjectHandle object, int number);
     void writeStream(QPDFObjectHandle stream, std::string& text);
     void writeStreamHead(const QPDFObjectHandle& dict, std::string& text, bool compress, std::uint64_t length);
-    void emitCopy(const PdfFilePieces& data);
+    void emitCopy(const std::shared_ptr<const PdfFilePieces>& data);
     void emitEncryptedCopy(const std::shared_ptr<const PdfFilePieces>& data);
+    // Leaves room for `length` bytes of the copy of `data` (encrypted by
+    // `cipher`, when given, behind `head`) and has the threads write them.
+    void copyAside(std::unique_ptr<PdfEncryption::Cipher> cipher, std::string head,
+                   const std::shared_ptr<const PdfFilePieces>& data, std::uint64_t length);
     void waitForCopies();
     // Strings are written encrypted, as hexadecimal, with the key of the
     // object being written.
@@ -155,7 +160,7 @@ private:
     int m_encryptNumber = 0; // the /Encrypt dictionary's
     int m_current = 0; // the number of the object being written
     // Encrypted copies of files under way; goes before the file it writes.
-    std::unique_ptr<PdfEncryptedCopies> m_copiesAside;
+    std::unique_ptr<PdfCopiesAside> m_copiesAside;
     // Written, let go once the flush is complete; true: nothing reads it again.
     std::vector<std::pair<QPDFObjGen, bool>> m_letGo;
     std::vector<bool> m_isOwnPage; // by object id of the output: a page added by addPage

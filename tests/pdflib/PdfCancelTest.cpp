@@ -177,18 +177,20 @@ TEST_P(PdfCancelLongPageTest, GivesUpThatPageAndKeepsTheDocument)
 INSTANTIATE_TEST_SUITE_P(Sources, PdfCancelLongPageTest, ::testing::ValuesIn(kLongPages),
                          [](const ::testing::TestParamInfo<LongPage>& info) { return std::string(info.param.name); });
 
-// Encrypted documents (RC4 128-bit, AES 128-bit): the copies of large
-// stream data go on behind the pages written.
-class PdfCancelEncryptedTest : public ::testing::TestWithParam<const char*>
+// Plain and encrypted documents (RC4 128-bit, AES 128-bit): the copies of
+// large stream data go on behind the pages written.
+class PdfCancelCopiesTest : public ::testing::TestWithParam<const char*>
 {
 };
 
-// A cancel while a page's own encrypted copy runs gives up that page and
-// only it: the copies of the pages before it, which may still be under way,
-// are written whole and read back as their sources in poppler; the copy of
-// the page given up (2 GB, seconds of the cipher) stops and is cut off.
-TEST_P(PdfCancelEncryptedTest, PageGivenUpWhileItsCopyRunsKeepsTheCopiesBeforeIt)
+// A cancel while a page's own copy runs gives up that page and only it: the
+// copies of the pages before it, which may still be under way, are written
+// whole and read back (decrypted) as their sources in poppler; the copy of
+// the page given up (2 GB, seconds of copying) stops and is cut off.
+TEST_P(PdfCancelCopiesTest, PageGivenUpWhileItsCopyRunsKeepsTheCopiesBeforeIt)
 {
+    const bool encrypted = *GetParam() != 0;
+    const QString password = encrypted ? QStringLiteral("user") : QString();
     TempDir dir;
     // Sparse sources: their image data is a hole that reads as zeros.
     const QString before = dir.filePath(QStringLiteral("before.pdf"));
@@ -200,9 +202,11 @@ TEST_P(PdfCancelEncryptedTest, PageGivenUpWhileItsCopyRunsKeepsTheCopiesBeforeIt
                                           "JPEG"));
     const QString out = dir.filePath(QStringLiteral("out.pdf"));
     PdfPtr p = newPdf();
-    PDF_set_parameter(p.get(), "compatibility", GetParam());
-    PDF_set_parameter(p.get(), "userpassword", "user");
-    PDF_set_parameter(p.get(), "masterpassword", "owner");
+    if (encrypted) {
+        PDF_set_parameter(p.get(), "compatibility", GetParam());
+        PDF_set_parameter(p.get(), "userpassword", "user");
+        PDF_set_parameter(p.get(), "masterpassword", "owner");
+    }
     CancelSwitch cancel;
     PDF_set_cancel_check(p.get(), cancel.check());
     ASSERT_EQ(beginDocument(p.get(), out), 1);
@@ -227,11 +231,11 @@ TEST_P(PdfCancelEncryptedTest, PageGivenUpWhileItsCopyRunsKeepsTheCopiesBeforeIt
     PDF_close(p.get());
 
     QString report;
-    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, QStringLiteral("user"))) << report.toStdString();
-    EXPECT_EQ(PdfCheck::pageCount(out, QStringLiteral("user")), 3);
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, password)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(out, password), 3);
     EXPECT_LT(QFileInfo(out).size(), qint64(3 * beforeBytes)) << "the copy given up is cut off";
-    // Decrypted by poppler, the copied images are their sources' black.
-    const QList<QByteArray> streams = PdfCheck::imageStreams(out, QStringLiteral("user"));
+    // Read (decrypted) by poppler, the copied images are their sources' black.
+    const QList<QByteArray> streams = PdfCheck::imageStreams(out, password);
     ASSERT_EQ(streams.size(), 3);
     for (int i = 0; i < 2; ++i) {
         QImage image;
@@ -243,12 +247,14 @@ TEST_P(PdfCancelEncryptedTest, PageGivenUpWhileItsCopyRunsKeepsTheCopiesBeforeIt
             const uchar* row = image.constScanLine(y);
             black = std::all_of(row, row + image.width(), [](uchar v) { return v == 0; });
         }
-        EXPECT_TRUE(black) << "image " << i << " decrypted";
+        EXPECT_TRUE(black) << "image " << i;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PdfCancelEncryptedTest, ::testing::Values("1.4", "1.6"),
+INSTANTIATE_TEST_SUITE_P(Levels, PdfCancelCopiesTest, ::testing::Values("1.4", "1.6", ""),
                          [](const ::testing::TestParamInfo<const char*>& info) {
+                             if (*info.param == 0)
+                                 return std::string("Plain");
                              return std::string(info.param[2] == '4' ? "Rc4" : "Aes");
                          });
 

@@ -275,29 +275,38 @@ TEST(PdfEncryptedWriteTest, PagesReachTheDiskBeforeTheClose)
     EXPECT_EQ(PdfCheck::pageCount(out, "user"), pages);
 }
 
-// Copies of many files at once (each thread of the writer encrypts several
-// side by side, a block of each in turn): every image, decrypted by poppler,
-// is its own file's bytes, in its page's place, whatever its size (within
-// one piece of the copy or over several, whole blocks or not).
-class PdfEncryptedCopiesTest : public ::testing::TestWithParam<const char*>
+// Copies of many files at once (the writer's threads copy several side by
+// side; encrypted, each thread a block of each in turn): every image, read
+// by poppler (decrypted), is its own file's bytes, in its page's place,
+// whatever its size (within one piece of the copy or over several, whole
+// blocks or not). Plain documents copy the same way once the first
+// megabyte is written.
+class PdfCopiesAsideTest : public ::testing::TestWithParam<const char*>
 {
 };
 
-TEST_P(PdfEncryptedCopiesTest, ManyCopiesAtOnceEachKeepTheirOwnBytes)
+TEST_P(PdfCopiesAsideTest, ManyCopiesAtOnceEachKeepTheirOwnBytes)
 {
     TempDir dir;
     QStringList files;
+    qint64 imageBytes = 0;
     for (int i = 0; i < 20; ++i) {
         files << dir.filePath(QStringLiteral("scan%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
         const int width = i % 5 == 4 ? 900 : 40 + 37 * i;
         ASSERT_TRUE(ImageFixtures::writeImage(files.last(), PdfTestImages::noise(width, 30 + 23 * i, quint32(i) + 1),
                                               "JPEG", 90));
+        imageBytes += QFileInfo(files.last()).size();
     }
+    ASSERT_GT(imageBytes, 2 << 20) << "most images are copied by the threads";
+    const bool encrypted = *GetParam() != 0;
+    const QString password = encrypted ? QStringLiteral("user") : QString();
     const QString out = dir.filePath(QStringLiteral("copies.pdf"));
     PdfPtr p = newPdf();
-    PDF_set_parameter(p.get(), "compatibility", GetParam());
-    PDF_set_parameter(p.get(), "userpassword", "user");
-    PDF_set_parameter(p.get(), "masterpassword", "owner");
+    if (encrypted) {
+        PDF_set_parameter(p.get(), "compatibility", GetParam());
+        PDF_set_parameter(p.get(), "userpassword", "user");
+        PDF_set_parameter(p.get(), "masterpassword", "owner");
+    }
     ASSERT_EQ(beginDocument(p.get(), out), 1);
     for (const QString& file : files) {
         const int image = PDF_load_image(p.get(), "auto", utf8(file).c_str(), 0, "");
@@ -310,8 +319,8 @@ TEST_P(PdfEncryptedCopiesTest, ManyCopiesAtOnceEachKeepTheirOwnBytes)
     PDF_close(p.get());
 
     QString report;
-    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, QStringLiteral("user"))) << report.toStdString();
-    const QList<QByteArray> streams = PdfCheck::imageStreams(out, QStringLiteral("user"));
+    EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, password)) << report.toStdString();
+    const QList<QByteArray> streams = PdfCheck::imageStreams(out, password);
     ASSERT_EQ(streams.size(), files.size());
     for (int i = 0; i < files.size(); ++i) {
         const QByteArray source = readFileBytes(files[i]);
@@ -319,7 +328,9 @@ TEST_P(PdfEncryptedCopiesTest, ManyCopiesAtOnceEachKeepTheirOwnBytes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, PdfEncryptedCopiesTest, ::testing::Values("1.4", "1.6"),
+INSTANTIATE_TEST_SUITE_P(Levels, PdfCopiesAsideTest, ::testing::Values("1.4", "1.6", ""),
                          [](const ::testing::TestParamInfo<const char*>& info) {
+                             if (*info.param == 0)
+                                 return std::string("Plain");
                              return std::string(info.param[2] == '4' ? "Rc4" : "Aes");
                          });

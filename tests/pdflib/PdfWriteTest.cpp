@@ -402,8 +402,8 @@ TEST(PdfWriteTest, ObjectsWorkOnSeveralThreadsAtOnce)
 TEST(PdfWriteTest, ImageChangedAfterLoadingFailsTheCloseAndKeepsTheOldFile)
 {
     // A small image joins the bytes held in memory; a large one is copied
-    // from file to file, or, encrypted (AES), by the writer's threads. Each
-    // is checked against the file it was loaded from.
+    // by the writer's threads, plain or encrypted (AES). Each is checked
+    // against the file it was loaded from.
     const QImage pictures[] = {ImageFixtures::pattern(80, 60), PdfTestImages::noise(1200, 1200)};
     for (const auto& [picture, encrypted] : {std::pair{pictures[0], false}, std::pair{pictures[1], false},
                                              std::pair{pictures[0], true}, std::pair{pictures[1], true}}) {
@@ -437,11 +437,11 @@ TEST(PdfWriteTest, ImageChangedAfterLoadingFailsTheCloseAndKeepsTheOldFile)
     }
 }
 
-// A disk that fills for real (a small tmpfs) while an encrypted build's
-// copies are written by the writer's threads, several at once: the build
-// fails with the write error, the old destination is kept whole and no
-// file is left beside it.
-TEST(PdfWriteTest, FullDiskDuringEncryptedCopiesKeepsTheOldFile)
+// A disk that fills for real (a small tmpfs) while a build's copies are
+// written by the writer's threads, several at once (plain and encrypted):
+// the build fails with the write error, the old destination is kept whole
+// and no file is left beside it.
+TEST(PdfWriteTest, FullDiskDuringCopiesKeepsTheOldFile)
 {
     SmallFileSystem disk(1024);
     if (!disk.mounted())
@@ -455,7 +455,7 @@ TEST(PdfWriteTest, FullDiskDuringEncryptedCopiesKeepsTheOldFile)
         imageBytes += QFileInfo(jpegs.last()).size();
     }
     ASSERT_GT(imageBytes, 2 * 1024 * 1024) << "the images fill the disk twice over";
-    for (const char* level : {"1.4", "1.6"}) {
+    for (const char* level : {"1.4", "1.6", ""}) {
         SCOPED_TRACE(level);
         const QString target = disk.filePath(QStringLiteral("target.pdf"));
         {
@@ -466,8 +466,10 @@ TEST(PdfWriteTest, FullDiskDuringEncryptedCopiesKeepsTheOldFile)
         std::string message;
         {
             PdfPtr p = newPdf();
-            PDF_set_parameter(p.get(), "compatibility", level);
-            PDF_set_parameter(p.get(), "userpassword", "pw");
+            if (*level != 0) {
+                PDF_set_parameter(p.get(), "compatibility", level);
+                PDF_set_parameter(p.get(), "userpassword", "pw");
+            }
             try {
                 ASSERT_EQ(beginDocument(p.get(), target), 1);
                 for (const QString& jpeg : jpegs) {

@@ -1,4 +1,4 @@
-#include "PdfEncryptedCopies_p.h"
+#include "PdfCopiesAside_p.h"
 
 #include "PdfCancel_p.h"
 #include "PdfInputFile_p.h"
@@ -13,14 +13,16 @@
 
 namespace {
 
-// Threads that encrypt, at most: AES through the crypto provider goes a
-// block at a time, several times slower than copying. One core is left to
-// the thread that makes the pages; more than six gain nothing, their
-// writes waiting for each other in the file system.
+// Threads that copy, at most: AES through the crypto provider goes a block
+// at a time, several times slower than copying, and even plain copies go
+// faster side by side, each thread reading while another writes. One core
+// is left to the thread that makes the pages; more than six gain nothing,
+// their writes waiting for each other in the file system.
 constexpr unsigned kMostWorkers = 6;
 // Copies each thread has under way, their blocks encrypted in turn: a
 // block of AES in CBC mode waits for the one before it, so the processor
-// is half idle with one chain; with two it does half as much again.
+// is half idle with one chain; with two it does half as much again. (Plain
+// copies just take turns.)
 constexpr std::size_t kStreams = 2;
 // Copies waiting at most; each holds only its description.
 constexpr std::size_t kQueued = 16;
@@ -38,12 +40,12 @@ struct Abandoned {
 
 } // namespace
 
-PdfEncryptedCopies::PdfEncryptedCopies(PdfOutputFile& file)
+PdfCopiesAside::PdfCopiesAside(PdfOutputFile& file)
     : m_file(file)
 {
 }
 
-PdfEncryptedCopies::~PdfEncryptedCopies()
+PdfCopiesAside::~PdfCopiesAside()
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -55,7 +57,7 @@ PdfEncryptedCopies::~PdfEncryptedCopies()
         thread.join();
 }
 
-void PdfEncryptedCopies::waitTick(std::unique_lock<std::mutex>& lock, std::uint64_t& leftBefore)
+void PdfCopiesAside::waitTick(std::unique_lock<std::mutex>& lock, std::uint64_t& leftBefore)
 {
     m_changed.wait_for(lock, kTick);
     const std::uint64_t written = leftBefore > m_left ? leftBefore - m_left : 0;
@@ -65,7 +67,7 @@ void PdfEncryptedCopies::waitTick(std::unique_lock<std::mutex>& lock, std::uint6
     lock.lock();
 }
 
-void PdfEncryptedCopies::add(std::unique_ptr<PdfEncryption::Cipher> cipher, std::string head,
+void PdfCopiesAside::add(std::unique_ptr<PdfEncryption::Cipher> cipher, std::string head,
                              std::shared_ptr<const PdfFilePieces> data, std::uint64_t offset, std::uint64_t length)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -85,7 +87,7 @@ void PdfEncryptedCopies::add(std::unique_ptr<PdfEncryption::Cipher> cipher, std:
     m_changed.notify_all();
 }
 
-void PdfEncryptedCopies::drainTo(std::uint64_t bytes)
+void PdfCopiesAside::drainTo(std::uint64_t bytes)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     std::uint64_t leftBefore = m_left;
@@ -98,7 +100,7 @@ void PdfEncryptedCopies::drainTo(std::uint64_t bytes)
     }
 }
 
-void PdfEncryptedCopies::abandonFrom(std::uint64_t offset)
+void PdfCopiesAside::abandonFrom(std::uint64_t offset)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_abandonFrom = offset;
@@ -115,7 +117,7 @@ void PdfEncryptedCopies::abandonFrom(std::uint64_t offset)
     m_abandonFrom = UINT64_MAX;
 }
 
-void PdfEncryptedCopies::work()
+void PdfCopiesAside::work()
 {
     // Page-aligned and never cleared: every byte used is read first.
     const std::unique_ptr<void, decltype(&std::free)> memory(std::aligned_alloc(4096, kPiece * kStreams), &std::free);
@@ -148,7 +150,7 @@ void PdfEncryptedCopies::work()
                 m_changed.notify_all(); // room in the queue
         }
         // A piece of each copy under way is read, the pieces are encrypted
-        // side by side, then written.
+        // side by side (those with a cipher), then written.
         std::array<bool, kStreams> allRead{};
         std::array<PdfEncryption::Cipher::InPlace, kStreams> pieces{};
         std::size_t count = 0;
@@ -158,7 +160,7 @@ void PdfEncryptedCopies::work()
                 continue;
             guarded(stream, [&] {
                 allRead[i] = !read(stream);
-                if (stream.whole > 0)
+                if (stream.whole > 0 && stream.copy.cipher)
                     pieces[count++] = {stream.copy.cipher.get(), stream.buffer, stream.whole};
             });
         }
@@ -172,12 +174,12 @@ void PdfEncryptedCopies::work()
         for (std::size_t i = 0; i < kStreams; ++i) {
             Stream& stream = streams[i];
             if (stream.active)
-                guarded(stream, [&] { writeEncrypted(stream, allRead[i]); });
+                guarded(stream, [&] { writeRead(stream, allRead[i]); });
         }
     }
 }
 
-bool PdfEncryptedCopies::take(Stream& stream)
+bool PdfCopiesAside::take(Stream& stream)
 {
     if (m_waiting.empty())
         return false;
@@ -188,7 +190,7 @@ bool PdfEncryptedCopies::take(Stream& stream)
     return true;
 }
 
-bool PdfEncryptedCopies::read(Stream& stream)
+bool PdfCopiesAside::read(Stream& stream)
 {
     Copy& copy = stream.copy;
     if (m_stopping || copy.offset >= m_abandonFrom)
@@ -219,13 +221,13 @@ bool PdfEncryptedCopies::read(Stream& stream)
         stream.readOfPiece += size;
         stream.held += size;
     }
-    const std::size_t block = copy.cipher->blockSize();
+    const std::size_t block = copy.cipher ? copy.cipher->blockSize() : 1;
     stream.whole = stream.held / block * block;
     skipRead();
     return stream.piece < pieces.size();
 }
 
-void PdfEncryptedCopies::writeEncrypted(Stream& stream, bool allRead)
+void PdfCopiesAside::writeRead(Stream& stream, bool allRead)
 {
     Copy& copy = stream.copy;
     put(copy, stream.at, std::string_view(reinterpret_cast<const char*>(stream.buffer), stream.whole));
@@ -235,6 +237,10 @@ void PdfEncryptedCopies::writeEncrypted(Stream& stream, bool allRead)
     stream.whole = 0;
     if (!allRead)
         return;
+    if (!copy.cipher) {
+        end(stream, nullptr);
+        return;
+    }
     std::string out;
     copy.cipher->update(reinterpret_cast<const char*>(stream.buffer), stream.held, out);
     copy.cipher->finish(out);
@@ -242,7 +248,7 @@ void PdfEncryptedCopies::writeEncrypted(Stream& stream, bool allRead)
     end(stream, nullptr);
 }
 
-void PdfEncryptedCopies::end(Stream& stream, const std::exception_ptr& failure)
+void PdfCopiesAside::end(Stream& stream, const std::exception_ptr& failure)
 {
     const std::uint64_t unwritten = stream.copy.length > stream.copy.written ? stream.copy.length - stream.copy.written : 0;
     unsigned char* const buffer = stream.buffer;
@@ -262,7 +268,7 @@ void PdfEncryptedCopies::end(Stream& stream, const std::exception_ptr& failure)
     m_changed.notify_all();
 }
 
-void PdfEncryptedCopies::put(Copy& copy, std::uint64_t at, std::string_view bytes)
+void PdfCopiesAside::put(Copy& copy, std::uint64_t at, std::string_view bytes)
 {
     m_file.writeAt(at, bytes);
     copy.written += bytes.size();

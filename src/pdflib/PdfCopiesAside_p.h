@@ -1,11 +1,11 @@
 #pragma once
 
-// Copied stream data of an encrypted output (the bytes of image files),
-// read, encrypted and written on worker threads: the writer reserves each
+// Copied stream data (the bytes of image files), read, encrypted where the
+// document is, and written on worker threads: the writer reserves each
 // copy's place in the output file and goes on with the next pages, so that
-// the streams of several pages are encrypted side by side, while the pages
-// after them are made, and writing an encrypted document takes little
-// longer than copying the files.
+// the streams of several pages are copied side by side, while the pages
+// after them are made, and writing a document of photos takes little
+// longer than reading the files.
 //
 // The writer lets at most a few megabytes of copies wait behind a page it
 // has written (drainTo), so that giving up a later page, which waits for
@@ -30,19 +30,19 @@ class PdfInputFile;
 class PdfOutputFile;
 struct PdfFilePieces;
 
-class PdfEncryptedCopies
+class PdfCopiesAside
 {
 public:
-    explicit PdfEncryptedCopies(PdfOutputFile& file);
+    explicit PdfCopiesAside(PdfOutputFile& file);
     // Drops the copies not begun, waits for those under way.
-    ~PdfEncryptedCopies();
-    PdfEncryptedCopies(const PdfEncryptedCopies&) = delete;
-    PdfEncryptedCopies& operator=(const PdfEncryptedCopies&) = delete;
+    ~PdfCopiesAside();
+    PdfCopiesAside(const PdfCopiesAside&) = delete;
+    PdfCopiesAside& operator=(const PdfCopiesAside&) = delete;
 
-    // Queues the copy of `data` through `cipher` into the file at `offset`,
-    // where `head` (what the cipher gave before any data: AES's
-    // initialisation vector) goes first; the place must be reserved,
-    // `length` bytes (the head and the encrypted data). Blocks while many
+    // Queues the copy of `data` through `cipher` (none: the bytes as they
+    // are) into the file at `offset`, where `head` (what the cipher gave
+    // before any data: AES's initialisation vector) goes first; the place
+    // must be reserved, `length` bytes (the head and the encrypted data). Blocks while many
     // copies wait; a cancel asked meanwhile throws the cancel error and
     // the copy is not queued.
     void add(std::unique_ptr<PdfEncryption::Cipher> cipher, std::string head,
@@ -86,8 +86,9 @@ private:
     bool take(Stream& stream);
     // Reads the stream's next piece; false once its data is all read.
     bool read(Stream& stream);
-    // Writes the blocks encrypted; once all is read, the rest, and ends the copy.
-    void writeEncrypted(Stream& stream, bool allRead);
+    // Writes the blocks read (encrypted, where the copy has a cipher); once
+    // all is read, the rest, and ends the copy.
+    void writeRead(Stream& stream, bool allRead);
     // Ends the stream's copy: written, given up or failed with `failure`.
     void end(Stream& stream, const std::exception_ptr& failure);
     // Writes `bytes` of `copy` at `at`, counting them off what is left.
