@@ -20,7 +20,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -246,50 +245,6 @@ void PdfOutputFile::write(unsigned char const* data, size_t length)
         writeAll(reinterpret_cast<const char*>(data), length);
     else
         m_buffer.append(reinterpret_cast<const char*>(data), length);
-}
-
-std::uint64_t PdfOutputFile::copyFrom(int fd, std::uint64_t offset, std::uint64_t length)
-{
-    flush();
-    std::uint64_t done = 0;
-    while (done < length && m_systemCopy != SystemCopy::None) {
-        const ssize_t copied = copyBySystem(fd, offset + done, length - done);
-        if (copied == 0)
-            return done;
-        if (copied > 0)
-            done += std::uint64_t(copied);
-    }
-    if (done < length)
-        m_copyBuffer.resize(CopyBufferSize);
-    while (done < length) {
-        const std::size_t size = std::size_t(std::min<std::uint64_t>(length - done, CopyBufferSize));
-        const ssize_t got = ::pread(fd, m_copyBuffer.data(), size, off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        writeAll(m_copyBuffer.data(), std::size_t(got));
-        done += std::uint64_t(got);
-    }
-    return done;
-}
-
-ssize_t PdfOutputFile::copyBySystem(int fd, std::uint64_t offset, std::uint64_t length)
-{
-    const std::size_t size = std::size_t(std::min<std::uint64_t>(length, std::uint64_t(1) << 30));
-    off_t from = off_t(offset);
-    const int out = openFile();
-    const ssize_t copied = m_systemCopy == SystemCopy::Range ? ::copy_file_range(fd, &from, out, nullptr, size, 0)
-                                                             : ::sendfile(out, fd, &from, size);
-    if (copied >= 0 || errno == EINTR)
-        return copied;
-    // A full disk or a size limit is the output's own failure; anything else
-    // (files on different file systems, a kernel without the call) is left
-    // to the next way of copying, which tells a failing input from a short one.
-    if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)
-        cannotWrite(m_destination, errno);
-    m_systemCopy = m_systemCopy == SystemCopy::Range ? SystemCopy::SendFile : SystemCopy::None;
-    return -1;
 }
 
 void PdfOutputFile::truncate(std::uint64_t size)

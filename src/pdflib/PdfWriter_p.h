@@ -41,11 +41,6 @@ public:
     // Appends; throws 1014 when the file cannot be written.
     void write(unsigned char const* data, size_t length) override;
     void finish() override { }
-    // Appends `length` bytes of the open file `fd` from `offset` on, copied
-    // by the system where it can (no pass through our memory), else through
-    // one reused buffer. Returns the bytes copied: fewer when `fd` ends or
-    // cannot be read first. Throws 1014 when the output cannot be written.
-    std::uint64_t copyFrom(int fd, std::uint64_t offset, std::uint64_t length);
     // Cuts what was written back to its first `size` bytes; throws 1014.
     // Where little is kept of a large file, the kept bytes go into a new
     // temporary file and the old one is freed on the side.
@@ -78,10 +73,6 @@ private:
     int openFile();
     void flush();
     void writeAll(const char* data, size_t length);
-    // One step of copyFrom by the system: bytes copied, 0 at the input's
-    // end, -1 to try again (interrupted, or the system cannot copy these
-    // files this way: the next way is taken, the buffer last).
-    ssize_t copyBySystem(int fd, std::uint64_t offset, std::uint64_t length);
     // Puts the first `size` bytes into a new temporary file, which takes the
     // old one's place; false (nothing changed) when that cannot be done.
     bool startOver(std::uint64_t size);
@@ -90,10 +81,8 @@ private:
     std::string m_target;
     std::string m_temporary;
     std::string m_buffer;
-    std::string m_copyBuffer;
     int m_fd = -1;
     bool m_replacing = false;
-    enum class SystemCopy { Range, SendFile, None } m_systemCopy = SystemCopy::Range;
     bool m_completed = false;
     mode_t m_mode = 0;
 };

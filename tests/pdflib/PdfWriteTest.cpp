@@ -263,43 +263,6 @@ TEST(PdfWriteTest, FailingWriteKeepsTheOldFile)
     }
 }
 
-// Pieces of a source file appended to the output by the system's copy,
-// between what is written through the buffer: from a file on the same file
-// system and from one on another (where the system refuses its first way
-// of copying and the next is taken). A source that ends early gives what
-// it has.
-TEST(PdfWriteTest, CopiedPiecesAreTheSourceBytesInTheirPlace)
-{
-    TempDir dir;
-    QTemporaryDir memory(QStringLiteral("/dev/shm/velmora-test-XXXXXX"));
-    QByteArray data(3 << 20, '\0');
-    for (int i = 0; i < data.size(); ++i)
-        data[i] = char((i * 7 + i / 251) & 0xFF);
-    const int middle = (2 << 20) + 5;
-    const QByteArray expected = "head" + data.left(10) + data.mid(1000, middle) + "mid" + data.right(100);
-    for (const QString& folder : {dir.path(), memory.isValid() ? memory.path() : dir.path()}) {
-        SCOPED_TRACE(folder.toStdString());
-        const QString source = folder + "/source.bin";
-        QFile file(source);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
-        file.close();
-        const int fd = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        const QString out = dir.filePath("out.bin");
-        {
-            PdfOutputFile output(utf8(out));
-            output.write(reinterpret_cast<const unsigned char*>("head"), 4);
-            EXPECT_EQ(output.copyFrom(fd, 0, 10), 10u);
-            EXPECT_EQ(output.copyFrom(fd, 1000, std::uint64_t(middle)), std::uint64_t(middle));
-            output.write(reinterpret_cast<const unsigned char*>("mid"), 3);
-            EXPECT_EQ(output.copyFrom(fd, std::uint64_t(data.size()) - 100, 1000), 100u) << "the source ends";
-            output.commit();
-        }
-        ::close(fd);
-        EXPECT_TRUE(readFileBytes(out) == expected);
-    }
-}
-
 // A page given up is cut back out of the output. Where little is kept of
 // a large file the kept bytes move to a new temporary file: the result is
 // the same to the byte, the destination is untouched until the commit, and
