@@ -166,10 +166,11 @@ std::string PdfLibQuote(std::string_view text);
 // Objects and errors
 
 // A new library object; null only when memory is exhausted. Never throws.
-// The first call also tunes the C library's allocator for the process
-// (mallopt: blocks up to 32 MB come from the heap, and up to 64 MB of freed
-// heap is kept), so that the per-image buffers of the writer are reused
-// instead of being faulted in anew for every image.
+// The first call also tunes the C library's allocator for the process,
+// where it is the one that runs (builds without tcmalloc; tcmalloc keeps
+// freed blocks of itself): blocks up to 32 MB come from the heap, and up
+// to 64 MB of freed heap is kept, so that the per-image buffers of the
+// writer are reused instead of being faulted in anew for every image.
 PDF* PDF_new();
 // Frees the object with its images, imported documents and an unfinished
 // document (whose destination is left untouched). Null is allowed. Never throws.

@@ -33,16 +33,24 @@
 #if defined(__SANITIZE_ADDRESS__)
 // The address sanitizer's runtime: bytes allocated and not yet freed.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+// tcmalloc's, when the program runs on it (weak: absent otherwise).
+extern "C" int MallocExtension_GetNumericProperty(const char* property, std::size_t* value) __attribute__((weak));
 #endif
 
 namespace {
 
-// Heap bytes in use now (under the address sanitizer, its own count).
+// Heap bytes in use now, by the count of the allocator that runs: the
+// address sanitizer's, tcmalloc's or the C library's.
 std::size_t heapInUse()
 {
 #if defined(__SANITIZE_ADDRESS__)
     return __sanitizer_get_current_allocated_bytes();
 #else
+    std::size_t bytes = 0;
+    if (MallocExtension_GetNumericProperty
+        && MallocExtension_GetNumericProperty("generic.current_allocated_bytes", &bytes) != 0)
+        return bytes;
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
 #endif
