@@ -49,6 +49,7 @@ TEST_F(ProgressDialogTest, ReturnPausesNoPageIsPlacedAndContinueResumes)
 {
     arrangeMerge();
     int heldChecks = 0;
+    QString heldCounter;
     CPDFToolProgressDialog::SetStartedHookForTesting([&](CPDFToolProgressDialog& dialog) {
         progress = &dialog;
         // The Pause button has the focus when the dialog opens.
@@ -57,8 +58,13 @@ TEST_F(ProgressDialogTest, ReturnPausesNoPageIsPlacedAndContinueResumes)
         QObject::connect(timer, &QTimer::timeout, &dialog, [&, timer] {
             if (!dialog.JobState().IsHeld())
                 return;
-            // Held: the counter stays and nothing is written, however long.
-            EXPECT_EQ(pageCounter(), QStringLiteral("0/0"));
+            // Held: no page is placed, the counter stays (the worker, which
+            // starts with the dialog, may have counted the sources first)
+            // and nothing is written, however long.
+            if (heldCounter.isEmpty())
+                heldCounter = pageCounter();
+            EXPECT_TRUE(heldCounter.startsWith(QStringLiteral("0/"))) << heldCounter.toStdString();
+            EXPECT_EQ(pageCounter(), heldCounter);
             EXPECT_FALSE(QFileInfo::exists(merged()));
             if (++heldChecks < 5)
                 return;
