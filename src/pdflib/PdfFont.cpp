@@ -164,23 +164,16 @@ QPDFObjectHandle number(double v)
     X(hb_subset_or_fail)
 
 struct HbSubset {
-#define VELMORA_HB_SUBSET_MEMBER(name) decltype(&::name) name = nullptr;
-    VELMORA_HB_SUBSET_CALLS(VELMORA_HB_SUBSET_MEMBER)
-#undef VELMORA_HB_SUBSET_MEMBER
+    VELMORA_HB_SUBSET_CALLS(VELMORA_CALL_MEMBER)
 
     // Null when the library or one of its calls is missing.
-    static const HbSubset* Get()
+    static const HbSubset* Get() { return CSharedLibrary::Load<HbSubset>("libharfbuzz-subset.so.0"); }
+
+    bool Resolve(const CSharedLibrary& library)
     {
-        static const HbSubset* const loaded = [] {
-            static const CSharedLibrary library("libharfbuzz-subset.so.0");
-            static HbSubset calls;
-            bool found = library.IsOpen();
-#define VELMORA_HB_SUBSET_RESOLVE(name) found = found && library.Resolve(#name, calls.name);
-            VELMORA_HB_SUBSET_CALLS(VELMORA_HB_SUBSET_RESOLVE)
-#undef VELMORA_HB_SUBSET_RESOLVE
-            return found ? &calls : nullptr;
-        }();
-        return loaded;
+        bool found = true;
+        VELMORA_HB_SUBSET_CALLS(VELMORA_CALL_RESOLVE)
+        return found;
     }
 };
 

@@ -164,23 +164,16 @@ void readCod(PdfInputFile& file, std::uint64_t at, Info& info)
     X(opj_stream_destroy)
 
 struct OpenJpeg {
-#define VELMORA_OPJ_MEMBER(name) decltype(&::name) name = nullptr;
-    VELMORA_OPJ_CALLS(VELMORA_OPJ_MEMBER)
-#undef VELMORA_OPJ_MEMBER
+    VELMORA_OPJ_CALLS(VELMORA_CALL_MEMBER)
 
     // Null when the library or one of its calls is missing.
-    static const OpenJpeg* Get()
+    static const OpenJpeg* Get() { return CSharedLibrary::Load<OpenJpeg>("libopenjp2.so.7"); }
+
+    bool Resolve(const CSharedLibrary& library)
     {
-        static const OpenJpeg* const loaded = [] {
-            static const CSharedLibrary library("libopenjp2.so.7");
-            static OpenJpeg calls;
-            bool found = library.IsOpen();
-#define VELMORA_OPJ_RESOLVE(name) found = found && library.Resolve(#name, calls.name);
-            VELMORA_OPJ_CALLS(VELMORA_OPJ_RESOLVE)
-#undef VELMORA_OPJ_RESOLVE
-            return found ? &calls : nullptr;
-        }();
-        return loaded;
+        bool found = true;
+        VELMORA_OPJ_CALLS(VELMORA_CALL_RESOLVE)
+        return found;
     }
 };
 

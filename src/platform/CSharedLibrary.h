@@ -1,5 +1,13 @@
 #pragma once
 
+// A calls table lists its calls once, as an X macro of their names
+// (`#define MY_CALLS(X) X(first_call) X(second_call)`), and declares them
+// with MY_CALLS(VELMORA_CALL_MEMBER): a member a call, named as the call
+// and typed by the library's own declaration. Its Resolve() then finds
+// them with `bool found = true; MY_CALLS(VELMORA_CALL_RESOLVE) return found;`.
+#define VELMORA_CALL_MEMBER(name) decltype(&::name) name = nullptr;
+#define VELMORA_CALL_RESOLVE(name) found = found && library.Resolve(#name, name);
+
 // A system library opened when first needed (dlopen) rather than when the
 // program starts: a run that never reads such a file never maps it nor the
 // libraries it brings. Opened once by its stable file name ("libtiff.so.6");
@@ -24,6 +32,22 @@ public:
     {
         call = reinterpret_cast<Call>(Symbol(name));
         return call != nullptr;
+    }
+
+    // The calls table `Table` (default-constructible, with a member
+    // `bool Resolve(const CSharedLibrary&)` that resolves each of them)
+    // of the library `fileName`, loaded once, on the first call from any
+    // thread, and kept for the run: null when the library cannot be opened
+    // or lacks one of the calls.
+    template <typename Table>
+    static const Table* Load(const char* fileName)
+    {
+        static const Table* const loaded = [fileName] {
+            static const CSharedLibrary library(fileName);
+            static Table calls;
+            return library.IsOpen() && calls.Resolve(library) ? &calls : nullptr;
+        }();
+        return loaded;
     }
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CSharedLibrary.h"
+
 #include <tiffio.h>
 
 // libtiff, loaded on the first TIFF file read or converted: a run that
@@ -53,13 +55,10 @@ public:
     // The loaded calls, once Get() has found them (a file was opened).
     static const CTiffLibrary& Calls() { return *Get(); }
 
-#define VELMORA_TIFF_MEMBER(name) decltype(&::name) name = nullptr;
-    VELMORA_TIFF_CALLS(VELMORA_TIFF_MEMBER)
-#undef VELMORA_TIFF_MEMBER
+    VELMORA_TIFF_CALLS(VELMORA_CALL_MEMBER)
 
     static constexpr const char* kFileName = "libtiff.so.6";
 
-private:
-    CTiffLibrary() = default;
-    bool Load();
+    // Finds every call in `library` (CSharedLibrary::Load does it).
+    bool Resolve(const CSharedLibrary& library);
 };
