@@ -5,6 +5,7 @@
 // with MY_CALLS(VELMORA_CALL_MEMBER): a member a call, named as the call
 // and typed by the library's own declaration. Its Resolve() then finds
 // them with `bool found = true; MY_CALLS(VELMORA_CALL_RESOLVE) return found;`.
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is the member's name
 #define VELMORA_CALL_MEMBER(name) decltype(&::name) name = nullptr;
 #define VELMORA_CALL_RESOLVE(name) found = found && library.Resolve(#name, name);
 
