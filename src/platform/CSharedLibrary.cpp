@@ -3,8 +3,7 @@
 #include <dlfcn.h>
 
 CSharedLibrary::CSharedLibrary(const char* fileName)
-    : m_fileName(fileName)
-    , m_handle(dlopen(fileName, RTLD_LAZY | RTLD_LOCAL))
+    : m_handle(dlopen(fileName, RTLD_LAZY | RTLD_LOCAL))
 {
 }
 

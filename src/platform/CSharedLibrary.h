@@ -23,7 +23,6 @@ public:
     CSharedLibrary& operator=(const CSharedLibrary&) = delete;
 
     bool IsOpen() const { return m_handle != nullptr; }
-    const char* FileName() const { return m_fileName; }
 
     // Sets `call` to the library's function `name` (or one of a library it
     // brings), typed as the library's own declaration types it: false, and
@@ -54,6 +53,5 @@ public:
 private:
     void* Symbol(const char* name) const;
 
-    const char* m_fileName;
     void* m_handle;
 };
