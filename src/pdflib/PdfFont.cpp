@@ -1,5 +1,6 @@
 #include "PdfFont_p.h"
 
+#include "CSharedLibrary.h"
 #include "PdfFontCatalog.h"
 #include "PdfType1Program_p.h"
 
@@ -152,23 +153,50 @@ QPDFObjectHandle number(double v)
     return QPDFObjectHandle::newInteger(std::llround(v));
 }
 
+// HarfBuzz's subsetter, loaded on the first font subset (HarfBuzz itself
+// comes with Qt): its calls by their own names and types.
+#define VELMORA_HB_SUBSET_CALLS(X) \
+    X(hb_subset_input_create_or_fail) \
+    X(hb_subset_input_destroy) \
+    X(hb_subset_input_glyph_set) \
+    X(hb_subset_input_set_flags) \
+    X(hb_subset_input_unicode_set) \
+    X(hb_subset_or_fail)
+
+struct HbSubset {
+    VELMORA_HB_SUBSET_CALLS(VELMORA_CALL_MEMBER)
+
+    // Null when the library or one of its calls is missing.
+    static const HbSubset* Get() { return CSharedLibrary::Load<HbSubset>("libharfbuzz-subset.so.0"); }
+
+    bool Resolve(const CSharedLibrary& library)
+    {
+        bool found = true;
+        VELMORA_HB_SUBSET_CALLS(VELMORA_CALL_RESOLVE)
+        return found;
+    }
+};
+
 // hb-subset keeping glyph ids, so codes already in the content stay valid,
 // of the glyphs in `used` with their characters (a cmap for readers that
 // want one), or of the whole face when `used` is null (which turns a face of
 // a collection into a font file of its own).
 QByteArray subsetProgram(const QByteArray& data, int index, const QMap<unsigned, char32_t>* used)
 {
+    const HbSubset* const hb = HbSubset::Get();
+    if (!hb)
+        throw std::runtime_error("libharfbuzz-subset.so.0 cannot be loaded to subset a font");
     hb_blob_t* blob =
         hb_blob_create(data.constData(), unsigned(data.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
     hb_face_t* face = hb_face_create(blob, unsigned(index));
     hb_blob_destroy(blob);
-    hb_subset_input_t* input = hb_subset_input_create_or_fail();
+    hb_subset_input_t* input = hb->hb_subset_input_create_or_fail();
     if (!input) {
         hb_face_destroy(face);
         throw std::runtime_error("out of memory while subsetting a font");
     }
-    hb_set_t* glyphs = hb_subset_input_glyph_set(input);
-    hb_set_t* characters = hb_subset_input_unicode_set(input);
+    hb_set_t* glyphs = hb->hb_subset_input_glyph_set(input);
+    hb_set_t* characters = hb->hb_subset_input_unicode_set(input);
     hb_set_add(glyphs, 0);
     if (used) {
         for (auto it = used->cbegin(); it != used->cend(); ++it) {
@@ -180,9 +208,9 @@ QByteArray subsetProgram(const QByteArray& data, int index, const QMap<unsigned,
         hb_set_add_range(glyphs, 0, hb_face_get_glyph_count(face) - 1);
         hb_face_collect_unicodes(face, characters);
     }
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
-    hb_face_t* subset = hb_subset_or_fail(face, input);
-    hb_subset_input_destroy(input);
+    hb->hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+    hb_face_t* subset = hb->hb_subset_or_fail(face, input);
+    hb->hb_subset_input_destroy(input);
     hb_face_destroy(face);
     if (!subset)
         throw std::runtime_error("the font could not be subset");

@@ -24,7 +24,7 @@
 #include "PdfFileStamp_p.h"
 #include "PdfInputFile_p.h"
 
-#include <tiffio.h>
+#include "CTiffLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +38,11 @@
 #include <vector>
 
 namespace {
+
+const CTiffLibrary& libtiff()
+{
+    return CTiffLibrary::Calls();
+}
 
 enum class Mode { CcittCopy, Bilevel, Direct, Palette, Samples, Lab, Rgba };
 
@@ -207,13 +212,17 @@ public:
         if (offset == 0 && !DirectoryIndex::shared().closest(key, std::size_t(page - 1), number, offset))
             number = 0;
         m_file = std::make_unique<TiffFile>(path, number > 0 || offset != 0 ? offset : 0);
-        TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-        TIFFOpenOptionsSetErrorHandlerExtR(options, handleError, &m_error);
-        TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
-        m_tiff.reset(TIFFClientOpenExt(path.c_str(), "rm", m_file.get(), TiffFile::read, TiffFile::write,
+        if (!CTiffLibrary::Get())
+            pdfFail(PdfErrImageUnknown, PdfLibError::Category::Unsupported,
+                    "TIFF file \"" + path + "\" cannot be read: " + CTiffLibrary::kFileName + " cannot be loaded",
+                    path);
+        TIFFOpenOptions* options = libtiff().TIFFOpenOptionsAlloc();
+        libtiff().TIFFOpenOptionsSetErrorHandlerExtR(options, handleError, &m_error);
+        libtiff().TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
+        m_tiff.reset(libtiff().TIFFClientOpenExt(path.c_str(), "rm", m_file.get(), TiffFile::read, TiffFile::write,
                                        TiffFile::seek, TiffFile::close, TiffFile::sizeOf, TiffFile::map,
                                        TiffFile::unmap, options));
-        TIFFOpenOptionsFree(options);
+        libtiff().TIFFOpenOptionsFree(options);
         if (!m_tiff) {
             PdfInputFile probe(path); // a file of another kind says so
             if (probe.read(0, 4) != std::string("II*\0", 4) && probe.read(0, 4) != std::string("MM\0*", 4)
@@ -248,11 +257,11 @@ public:
     bool moveTo(int page, std::uint64_t offset)
     {
         m_error.clear();
-        if (page == m_page + 1 && TIFFReadDirectory(get())) {
-            DirectoryIndex::shared().learn(m_key, std::size_t(page - 1), {TIFFCurrentDirOffset(get())});
+        if (page == m_page + 1 && libtiff().TIFFReadDirectory(get())) {
+            DirectoryIndex::shared().learn(m_key, std::size_t(page - 1), {libtiff().TIFFCurrentDirOffset(get())});
             m_page = page;
         }
-        return page == m_page && (offset == 0 || TIFFCurrentDirOffset(get()) == offset);
+        return page == m_page && (offset == 0 || libtiff().TIFFCurrentDirOffset(get()) == offset);
     }
 
     [[noreturn]] void fail(const std::string& what) const
@@ -265,7 +274,7 @@ public:
     T field(uint32_t tag, T fallback) const
     {
         T value = fallback;
-        return TIFFGetFieldDefaulted(get(), tag, &value) ? value : fallback;
+        return libtiff().TIFFGetFieldDefaulted(get(), tag, &value) ? value : fallback;
     }
 
 private:
@@ -280,9 +289,9 @@ private:
     bool walkTo(const std::string& key, std::size_t number, std::size_t wanted)
     {
         const std::size_t first = number;
-        std::vector<std::uint64_t> learnt{TIFFCurrentDirOffset(get())};
-        while (number < wanted && TIFFReadDirectory(get())) {
-            learnt.push_back(TIFFCurrentDirOffset(get()));
+        std::vector<std::uint64_t> learnt{libtiff().TIFFCurrentDirOffset(get())};
+        while (number < wanted && libtiff().TIFFReadDirectory(get())) {
+            learnt.push_back(libtiff().TIFFCurrentDirOffset(get()));
             ++number;
         }
         DirectoryIndex::shared().learn(key, first, learnt);
@@ -295,7 +304,7 @@ private:
     std::string m_error;
     std::unique_ptr<TiffFile> m_file;
     // Closed also when the constructor throws, before its file.
-    std::unique_ptr<TIFF, void (*)(TIFF*)> m_tiff{nullptr, [](TIFF* t) { TIFFClose(t); }};
+    std::unique_ptr<TIFF, void (*)(TIFF*)> m_tiff{nullptr, [](TIFF* t) { libtiff().TIFFClose(t); }};
 };
 
 // The TIFF file read last on this thread, kept open: the pages of a file
@@ -339,19 +348,19 @@ Mode chooseMode(const Tiff& tiff, Page& page)
 {
     TIFF* t = tiff.get();
     const int planar = tiff.field<uint16_t>(TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    const bool lines = !TIFFIsTiled(t) && planar == PLANARCONFIG_CONTIG && page.compression != COMPRESSION_OJPEG;
+    const bool lines = !libtiff().TIFFIsTiled(t) && planar == PLANARCONFIG_CONTIG && page.compression != COMPRESSION_OJPEG;
     const bool grayish = page.photometric == PHOTOMETRIC_MINISWHITE || page.photometric == PHOTOMETRIC_MINISBLACK;
     if (page.samples == 1 && page.bitsPerSample == 1 && grayish && lines) {
         const uint32_t t4 = tiff.field<uint32_t>(TIFFTAG_GROUP3OPTIONS, 0);
         const bool fax =
             page.compression == COMPRESSION_CCITTFAX4 || (page.compression == COMPRESSION_CCITTFAX3 && t4 == 0);
-        const bool copyable = fax && TIFFNumberOfStrips(t) == 1 && page.photometric == PHOTOMETRIC_MINISWHITE
+        const bool copyable = fax && libtiff().TIFFNumberOfStrips(t) == 1 && page.photometric == PHOTOMETRIC_MINISWHITE
                               && tiff.field<uint16_t>(TIFFTAG_FILLORDER, FILLORDER_MSB2LSB) == FILLORDER_MSB2LSB;
         return copyable ? Mode::CcittCopy : Mode::Bilevel;
     }
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
-    const bool extra = TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0;
+    const bool extra = libtiff().TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0;
     if (lines && !extra && page.bitsPerSample == 8 && page.compression != COMPRESSION_JPEG
         && ((page.samples == 1 && grayish) || (page.samples == 3 && page.photometric == PHOTOMETRIC_RGB)))
         return Mode::Direct;
@@ -394,9 +403,9 @@ Mode chooseMode(const Tiff& tiff, Page& page)
 template <class Row>
 void readLines(const Tiff& tiff, const Page& page, Row&& row)
 {
-    std::string line(size_t(TIFFScanlineSize(tiff.get())), '\0');
+    std::string line(size_t(libtiff().TIFFScanlineSize(tiff.get())), '\0');
     for (uint32_t y = 0; y < page.height; ++y) {
-        if (TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0)
+        if (libtiff().TIFFReadScanline(tiff.get(), line.data(), y, 0) < 0)
             tiff.fail("is damaged at line " + std::to_string(y + 1));
         row(line);
     }
@@ -409,7 +418,7 @@ template <class Row>
 void readSampleRows(const Tiff& tiff, const Page& page, Row&& row)
 {
     TIFF* t = tiff.get();
-    const bool tiled = TIFFIsTiled(t);
+    const bool tiled = libtiff().TIFFIsTiled(t);
     const bool planes = tiff.field<uint16_t>(TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) == PLANARCONFIG_SEPARATE;
     const size_t sampleBytes = size_t(page.bitsPerSample) / 8;
     const size_t pixelBytes = sampleBytes * size_t(page.samples);
@@ -422,7 +431,7 @@ void readSampleRows(const Tiff& tiff, const Page& page, Row&& row)
     const uint32_t chunkWidth = std::min(tileWidth, page.width);
     const uint32_t rows = std::clamp<uint32_t>(
         tiled ? tileLength : tiff.field<uint32_t>(TIFFTAG_ROWSPERSTRIP, page.height), 1, page.height);
-    const tmsize_t chunkSize = tiled ? TIFFTileSize(t) : TIFFStripSize(t);
+    const tmsize_t chunkSize = tiled ? libtiff().TIFFTileSize(t) : libtiff().TIFFStripSize(t);
     if (chunkSize <= 0)
         tiff.fail("has no valid image size");
     std::vector<unsigned char> chunk(size_t(chunkSize), 0);
@@ -433,9 +442,9 @@ void readSampleRows(const Tiff& tiff, const Page& page, Row&& row)
         for (int plane = 0; plane < (planes ? page.samples : 1); ++plane) {
             for (uint32_t left = 0; left < page.width; left += chunkWidth) {
                 const tmsize_t got =
-                    tiled ? TIFFReadEncodedTile(t, TIFFComputeTile(t, left, top, 0, uint16_t(plane)), chunk.data(),
+                    tiled ? libtiff().TIFFReadEncodedTile(t, libtiff().TIFFComputeTile(t, left, top, 0, uint16_t(plane)), chunk.data(),
                                                 chunkSize)
-                          : TIFFReadEncodedStrip(t, TIFFComputeStrip(t, top, uint16_t(plane)), chunk.data(), chunkSize);
+                          : libtiff().TIFFReadEncodedStrip(t, libtiff().TIFFComputeStrip(t, top, uint16_t(plane)), chunk.data(), chunkSize);
                 if (got < 0)
                     tiff.fail("is damaged at line " + std::to_string(top + 1));
                 const uint32_t columns = std::min(chunkWidth, page.width - left);
@@ -576,7 +585,7 @@ std::string samplesLine(const unsigned char* samples, const Page& page, Plane pl
 // so that each is decoded once and memory stays at a band.
 uint32_t bandRows(const Tiff& tiff, const Page& page)
 {
-    uint32_t rows = TIFFIsTiled(tiff.get()) ? tiff.field<uint32_t>(TIFFTAG_TILELENGTH, 1)
+    uint32_t rows = libtiff().TIFFIsTiled(tiff.get()) ? tiff.field<uint32_t>(TIFFTAG_TILELENGTH, 1)
                                             : tiff.field<uint32_t>(TIFFTAG_ROWSPERSTRIP, page.height);
     return std::clamp<uint32_t>(rows, 1, page.height);
 }
@@ -589,20 +598,20 @@ void readRgba(const Tiff& tiff, const Page& page, Band&& band)
 {
     char reason[1024] = "";
     TIFFRGBAImage image{};
-    if (!TIFFRGBAImageOK(tiff.get(), reason) || !TIFFRGBAImageBegin(&image, tiff.get(), 0, reason))
+    if (!libtiff().TIFFRGBAImageOK(tiff.get(), reason) || !libtiff().TIFFRGBAImageBegin(&image, tiff.get(), 0, reason))
         pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
                 "TIFF file \"" + page.path + "\" cannot be read: " + reason, page.path, page.page);
-    std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&image, TIFFRGBAImageEnd);
+    std::unique_ptr<TIFFRGBAImage, void (*)(TIFFRGBAImage*)> end(&image, libtiff().TIFFRGBAImageEnd);
     // libtiff's RGBA reader refuses an uncompressed tile of a file read
     // unmapped, as ours are, unless its raw buffer is the tile's size
     // exactly; its own is rounded up to 1 KiB. Lend it one for the read.
     std::vector<unsigned char> tileBuffer;
     std::unique_ptr<TIFF, void (*)(TIFF*)> ownBuffer(nullptr, [](TIFF* t) {
-        TIFFReadBufferSetup(t, nullptr, 1); // back to one of its own
+        libtiff().TIFFReadBufferSetup(t, nullptr, 1); // back to one of its own
     });
-    if (TIFFIsTiled(tiff.get()) && page.compression == COMPRESSION_NONE && TIFFTileSize(tiff.get()) > 0) {
-        tileBuffer.resize(size_t(TIFFTileSize(tiff.get())));
-        if (TIFFReadBufferSetup(tiff.get(), tileBuffer.data(), tmsize_t(tileBuffer.size())))
+    if (libtiff().TIFFIsTiled(tiff.get()) && page.compression == COMPRESSION_NONE && libtiff().TIFFTileSize(tiff.get()) > 0) {
+        tileBuffer.resize(size_t(libtiff().TIFFTileSize(tiff.get())));
+        if (libtiff().TIFFReadBufferSetup(tiff.get(), tileBuffer.data(), tmsize_t(tileBuffer.size())))
             ownBuffer.reset(tiff.get());
     }
     // Asked for the file's own orientation, libtiff flips nothing.
@@ -613,7 +622,7 @@ void readRgba(const Tiff& tiff, const Page& page, Band&& band)
         const uint32_t count = std::min(rows, page.height - top);
         image.row_offset = int(top);
         image.col_offset = 0;
-        if (!TIFFRGBAImageGet(&image, raster.data(), page.width, count))
+        if (!libtiff().TIFFRGBAImageGet(&image, raster.data(), page.width, count))
             tiff.fail("is damaged");
         band(static_cast<const uint32_t*>(raster.data()), count);
     }
@@ -660,9 +669,9 @@ void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipelin
 {
     readPage(page.path, stamp, page.page, page.offset, true, [&](const Tiff& tiff) {
         if (page.mode == Mode::CcittCopy) {
-            const tmsize_t size = TIFFRawStripSize(tiff.get(), 0);
+            const tmsize_t size = libtiff().TIFFRawStripSize(tiff.get(), 0);
             std::string data(size_t(size > 0 ? size : 0), '\0');
-            if (size <= 0 || TIFFReadRawStrip(tiff.get(), 0, data.data(), size) != size)
+            if (size <= 0 || libtiff().TIFFReadRawStrip(tiff.get(), 0, data.data(), size) != size)
                 tiff.fail("is damaged");
             write(out, data);
         } else if (page.mode == Mode::Rgba) {
@@ -682,7 +691,7 @@ void writePlane(const Page& page, const std::string& stamp, Plane plane, Pipelin
 std::string palette(const Tiff& tiff, int bitsPerSample)
 {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (!TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue))
+    if (!libtiff().TIFFGetField(tiff.get(), TIFFTAG_COLORMAP, &red, &green, &blue))
         tiff.fail("has no colour map");
     std::string rgb;
     for (int i = 0; i < (1 << bitsPerSample); ++i) {
@@ -697,7 +706,7 @@ void readResolution(const Tiff& tiff, PdfImageSource& image)
 {
     float x = 0, y = 0;
     const int unit = tiff.field<uint16_t>(TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (!TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &y)
+    if (!libtiff().TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &x) || !libtiff().TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &y)
         || x <= 0 || y <= 0 || unit == RESUNIT_NONE)
         return;
     const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
@@ -746,10 +755,10 @@ void checkSize(const Tiff& tiff, const Page& page, std::uint64_t fileSize)
     if (page.width == 0 || page.height == 0)
         tiff.fail("has no valid image size");
     pdfRequirePixelBudget("TIFF file", page.path, page.width, page.height, page.page);
-    const uint32_t chunks = TIFFIsTiled(tiff.get()) ? TIFFNumberOfTiles(tiff.get()) : TIFFNumberOfStrips(tiff.get());
+    const uint32_t chunks = libtiff().TIFFIsTiled(tiff.get()) ? libtiff().TIFFNumberOfTiles(tiff.get()) : libtiff().TIFFNumberOfStrips(tiff.get());
     for (uint32_t i = 0; i < chunks; ++i) {
-        const std::uint64_t offset = TIFFGetStrileOffset(tiff.get(), i);
-        const std::uint64_t bytes = TIFFGetStrileByteCount(tiff.get(), i);
+        const std::uint64_t offset = libtiff().TIFFGetStrileOffset(tiff.get(), i);
+        const std::uint64_t bytes = libtiff().TIFFGetStrileByteCount(tiff.get(), i);
         if (offset > fileSize || bytes > fileSize - offset)
             tiff.fail("is damaged: its image data runs past the end of the file");
     }
@@ -764,7 +773,7 @@ PdfImageSource describePage(const Tiff& tiff, const PdfImageRequest& request, co
     Page page;
     page.path = request.path;
     page.page = request.page;
-    page.offset = TIFFCurrentDirOffset(tiff.get());
+    page.offset = libtiff().TIFFCurrentDirOffset(tiff.get());
     page.width = tiff.field<uint32_t>(TIFFTAG_IMAGEWIDTH, 0);
     page.height = tiff.field<uint32_t>(TIFFTAG_IMAGELENGTH, 0);
     page.bitsPerSample = tiff.field<uint16_t>(TIFFTAG_BITSPERSAMPLE, 1);
@@ -787,7 +796,7 @@ PdfImageSource describePage(const Tiff& tiff, const PdfImageRequest& request, co
     readResolution(tiff, image);
     uint32_t iccSize = 0;
     void* icc = nullptr;
-    if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0)
+    if (libtiff().TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &iccSize, &icc) && icc && iccSize > 0)
         image.iccProfile.assign(static_cast<const char*>(icc), iccSize);
     const bool minIsWhite = page.photometric == PHOTOMETRIC_MINISWHITE;
     switch (page.mode) {

@@ -146,6 +146,37 @@ TEST(StartModesTest, AListBuildWithoutASessionBusNeverLoadsTheKeyringLibrary)
     EXPECT_FALSE(result.err.contains("libgio-2.0.so"));
 }
 
+// Fault guarded: every start mapped libtiff, openjpeg, HarfBuzz's
+// subsetter and what they bring (seven libraries, a third of the linker's
+// symbol lookups) though a build of JPEG files uses none of them. They are loaded when a file first needs them: a TIFF file
+// in the same kind of list still builds, with libtiff loaded then.
+TEST(StartModesTest, AListBuildLoadsTheLibrariesOfOtherFileKindsOnlyWhenSuchAFileComes)
+{
+    const char* const rarelyNeeded[] = {"libtiff.so", "libopenjp2.so", "libharfbuzz-subset.so", "libLerc.so"};
+    ProgramRun run;
+    run.SetEnvironmentValue(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    TempDir photos;
+    PdfCheck::ToolResult result = buildAlbum(run, photos);
+    ASSERT_TRUE(result.err.contains("libQt6Core.so")) << "no linker's log";
+    for (const char* library : rarelyNeeded)
+        EXPECT_FALSE(result.err.contains(library)) << library;
+
+    TempDir scans;
+    const int uncompressed = 1; // libtiff's COMPRESSION_NONE
+    ASSERT_TRUE(ImageFixtures::writeTiff(scans.filePath(QStringLiteral("scan.tif")),
+                                         {ImageFixtures::pattern(90, 120, 1)}, uncompressed));
+    ASSERT_TRUE(ImageFixtures::writeImage(scans.filePath(QStringLiteral("photo.jpg")), ImageFixtures::pattern(120, 80, 2),
+                                          "JPEG"));
+    const QString list = writeList(scans, scans.path(), {"scan.tif", "photo.jpg"}, "Scans.pdf");
+    result = run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains("libtiff.so"));
+    const QString output = scans.filePath(QStringLiteral("Scans.pdf"));
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(output, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(output), 2);
+}
+
 TEST(StartModesTest, OneToOneBuildsAPdfBesideEachSourceAndEnds)
 {
     ProgramRun run;

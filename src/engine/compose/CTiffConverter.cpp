@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <tiffio.h>
+#include "CTiffLibrary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,6 +21,11 @@
 
 namespace {
 
+const CTiffLibrary& libtiff()
+{
+    return CTiffLibrary::Calls();
+}
+
 constexpr int kJpegQuality = 30;
 // JPEG strips hold whole 16-row blocks of subsampled YCbCr data.
 constexpr std::uint32_t kBlockRows = 16;
@@ -31,7 +36,7 @@ int quietHandler(TIFF*, void*, const char*, const char*, va_list)
 }
 
 struct TiffCloser {
-    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+    void operator()(TIFF* tiff) const { libtiff().TIFFClose(tiff); }
 };
 using TiffFile = std::unique_ptr<TIFF, TiffCloser>;
 
@@ -56,19 +61,21 @@ int openRegularFile(const QByteArray& path)
 TiffFile openTiff(const QString& path, const char* mode)
 {
     const QByteArray name = LocalFileName::Encode(path);
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
+    if (!CTiffLibrary::Get())
+        return {};
+    TIFFOpenOptions* options = libtiff().TIFFOpenOptionsAlloc();
+    libtiff().TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
+    libtiff().TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
     TiffFile tiff;
     if (mode[0] == 'r') {
         const int fd = openRegularFile(name);
-        tiff.reset(fd < 0 ? nullptr : TIFFFdOpenExt(fd, name.constData(), mode, options));
+        tiff.reset(fd < 0 ? nullptr : libtiff().TIFFFdOpenExt(fd, name.constData(), mode, options));
         if (fd >= 0 && !tiff)
             ::close(fd);
     } else {
-        tiff.reset(TIFFOpenExt(name.constData(), mode, options));
+        tiff.reset(libtiff().TIFFOpenExt(name.constData(), mode, options));
     }
-    TIFFOpenOptionsFree(options);
+    libtiff().TIFFOpenOptionsFree(options);
     return tiff;
 }
 
@@ -78,8 +85,8 @@ void copyTextTags(TIFF* in, TIFF* out)
          {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL, TIFFTAG_PAGENAME,
           TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER}) {
         const char* text = nullptr;
-        if (TIFFGetField(in, tag, &text) && text)
-            TIFFSetField(out, tag, text);
+        if (libtiff().TIFFGetField(in, tag, &text) && text)
+            libtiff().TIFFSetField(out, tag, text);
     }
 }
 
@@ -88,12 +95,12 @@ void copyResolution(TIFF* in, TIFF* out)
     float x = 0;
     float y = 0;
     std::uint16_t unit = RESUNIT_INCH;
-    if (TIFFGetField(in, TIFFTAG_XRESOLUTION, &x) && x > 0)
-        TIFFSetField(out, TIFFTAG_XRESOLUTION, x);
-    if (TIFFGetField(in, TIFFTAG_YRESOLUTION, &y) && y > 0)
-        TIFFSetField(out, TIFFTAG_YRESOLUTION, y);
-    if (TIFFGetField(in, TIFFTAG_RESOLUTIONUNIT, &unit))
-        TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, unit);
+    if (libtiff().TIFFGetField(in, TIFFTAG_XRESOLUTION, &x) && x > 0)
+        libtiff().TIFFSetField(out, TIFFTAG_XRESOLUTION, x);
+    if (libtiff().TIFFGetField(in, TIFFTAG_YRESOLUTION, &y) && y > 0)
+        libtiff().TIFFSetField(out, TIFFTAG_YRESOLUTION, y);
+    if (libtiff().TIFFGetField(in, TIFFTAG_RESOLUTIONUNIT, &unit))
+        libtiff().TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, unit);
 }
 
 // An RGB profile still describes the decoded samples; others do not.
@@ -102,10 +109,10 @@ void copyIccProfile(TIFF* in, TIFF* out)
     std::uint16_t photometric = 0;
     std::uint32_t size = 0;
     void* profile = nullptr;
-    TIFFGetFieldDefaulted(in, TIFFTAG_PHOTOMETRIC, &photometric);
+    libtiff().TIFFGetFieldDefaulted(in, TIFFTAG_PHOTOMETRIC, &photometric);
     const bool rgb = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR;
-    if (rgb && TIFFGetField(in, TIFFTAG_ICCPROFILE, &size, &profile) && size > 0)
-        TIFFSetField(out, TIFFTAG_ICCPROFILE, size, profile);
+    if (rgb && libtiff().TIFFGetField(in, TIFFTAG_ICCPROFILE, &size, &profile) && size > 0)
+        libtiff().TIFFSetField(out, TIFFTAG_ICCPROFILE, size, profile);
 }
 
 // Rows read and written at a time: the input's strip or tile height in
@@ -113,10 +120,10 @@ void copyIccProfile(TIFF* in, TIFF* out)
 std::uint32_t bandRows(TIFF* in, std::uint32_t height)
 {
     std::uint32_t rows = height;
-    if (TIFFIsTiled(in))
-        TIFFGetField(in, TIFFTAG_TILELENGTH, &rows);
+    if (libtiff().TIFFIsTiled(in))
+        libtiff().TIFFGetField(in, TIFFTAG_TILELENGTH, &rows);
     else
-        TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &rows);
+        libtiff().TIFFGetFieldDefaulted(in, TIFFTAG_ROWSPERSTRIP, &rows);
     rows = std::max<std::uint32_t>(rows, 1);
     rows = (rows + kBlockRows - 1) / kBlockRows * kBlockRows;
     return std::min(rows, height);
@@ -125,19 +132,19 @@ std::uint32_t bandRows(TIFF* in, std::uint32_t height)
 void setOutputFields(TIFF* in, TIFF* out, std::uint32_t width, std::uint32_t height, std::uint32_t rows,
                      std::uint16_t pageIndex)
 {
-    TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
-    TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(out, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-    TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
-    TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
-    TIFFSetField(out, TIFFTAG_JPEGQUALITY, kJpegQuality);
-    TIFFSetField(out, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, rows);
-    TIFFSetField(out, TIFFTAG_PAGENUMBER, pageIndex, std::uint16_t(0));
+    libtiff().TIFFSetField(out, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+    libtiff().TIFFSetField(out, TIFFTAG_IMAGEWIDTH, width);
+    libtiff().TIFFSetField(out, TIFFTAG_IMAGELENGTH, height);
+    libtiff().TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 8);
+    libtiff().TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, 3);
+    libtiff().TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    libtiff().TIFFSetField(out, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    libtiff().TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    libtiff().TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_YCBCR);
+    libtiff().TIFFSetField(out, TIFFTAG_JPEGQUALITY, kJpegQuality);
+    libtiff().TIFFSetField(out, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    libtiff().TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, rows);
+    libtiff().TIFFSetField(out, TIFFTAG_PAGENUMBER, pageIndex, std::uint16_t(0));
     copyResolution(in, out);
     copyTextTags(in, out);
     copyIccProfile(in, out);
@@ -161,13 +168,13 @@ public:
     explicit RgbaReader(TIFF* in)
     {
         char message[1024] = {};
-        m_ok = TIFFRGBAImageOK(in, message) && TIFFRGBAImageBegin(&m_image, in, 0, message);
+        m_ok = libtiff().TIFFRGBAImageOK(in, message) && libtiff().TIFFRGBAImageBegin(&m_image, in, 0, message);
         m_image.req_orientation = ORIENTATION_TOPLEFT;
     }
     ~RgbaReader()
     {
         if (m_ok)
-            TIFFRGBAImageEnd(&m_image);
+            libtiff().TIFFRGBAImageEnd(&m_image);
     }
     RgbaReader(const RgbaReader&) = delete;
     RgbaReader& operator=(const RgbaReader&) = delete;
@@ -177,7 +184,7 @@ public:
     {
         m_image.row_offset = static_cast<int>(row);
         m_image.col_offset = 0;
-        return TIFFRGBAImageGet(&m_image, raster.data(), m_image.width, rows) != 0;
+        return libtiff().TIFFRGBAImageGet(&m_image, raster.data(), m_image.width, rows) != 0;
     }
 
 private:
@@ -190,7 +197,7 @@ bool copyTiffDirectory(TIFF* in, TIFF* out, std::uint16_t pageIndex)
 {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (!TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height) || width == 0
+    if (!libtiff().TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width) || !libtiff().TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height) || width == 0
         || height == 0)
         return false;
     RgbaReader reader(in);
@@ -207,7 +214,7 @@ bool copyTiffDirectory(TIFF* in, TIFF* out, std::uint16_t pageIndex)
             return false;
         const std::size_t pixels = std::size_t(width) * count;
         toRgb(raster, rgb, pixels);
-        if (TIFFWriteEncodedStrip(out, strip, rgb.data(), static_cast<tmsize_t>(pixels * 3)) < 0)
+        if (libtiff().TIFFWriteEncodedStrip(out, strip, rgb.data(), static_cast<tmsize_t>(pixels * 3)) < 0)
             return false;
     }
     return true;
@@ -226,10 +233,10 @@ bool CTiffConverter::CountTiffPages(const QString& path, TiffCounts& counts)
     do {
         ++counts.PageCount;
         std::uint16_t compression = COMPRESSION_NONE;
-        TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+        libtiff().TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
         if (compression == COMPRESSION_OJPEG)
             counts.Compression = kOldJpeg;
-    } while (TIFFReadDirectory(tiff.get()));
+    } while (libtiff().TIFFReadDirectory(tiff.get()));
     return true;
 }
 
@@ -305,14 +312,14 @@ int CTiffConverter::ConvertOldJpegTiff(const QString& source, const QString& tem
         bool ok = false;
         try {
             ok = copyTiffDirectory(in.get(), out.get(), static_cast<std::uint16_t>(copied))
-                 && TIFFWriteDirectory(out.get());
+                 && libtiff().TIFFWriteDirectory(out.get());
         } catch (const std::exception&) {
             return result(-1);
         }
         if (!ok)
             return result(copied == 0 ? 0 : 1);
         progress(++copied);
-        if (!TIFFReadDirectory(in.get()))
+        if (!libtiff().TIFFReadDirectory(in.get()))
             break;
     }
     progress(copied + 1);
