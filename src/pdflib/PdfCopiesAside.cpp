@@ -68,7 +68,7 @@ void PdfCopiesAside::waitTick(std::unique_lock<std::mutex>& lock, std::uint64_t&
 }
 
 void PdfCopiesAside::add(std::unique_ptr<PdfEncryption::Cipher> cipher, std::string head,
-                             std::shared_ptr<const PdfFilePieces> data, std::uint64_t offset, std::uint64_t length)
+                         std::shared_ptr<const PdfFilePieces> data, std::uint64_t offset, std::uint64_t length)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_threads.empty()) {
@@ -250,7 +250,8 @@ void PdfCopiesAside::writeRead(Stream& stream, bool allRead)
 
 void PdfCopiesAside::end(Stream& stream, const std::exception_ptr& failure)
 {
-    const std::uint64_t unwritten = stream.copy.length > stream.copy.written ? stream.copy.length - stream.copy.written : 0;
+    const std::uint64_t unwritten =
+        stream.copy.length > stream.copy.written ? stream.copy.length - stream.copy.written : 0;
     unsigned char* const buffer = stream.buffer;
     stream = Stream();
     stream.buffer = buffer;

@@ -42,11 +42,11 @@ public:
     // Queues the copy of `data` through `cipher` (none: the bytes as they
     // are) into the file at `offset`, where `head` (what the cipher gave
     // before any data: AES's initialisation vector) goes first; the place
-    // must be reserved, `length` bytes (the head and the encrypted data). Blocks while many
-    // copies wait; a cancel asked meanwhile throws the cancel error and
-    // the copy is not queued.
-    void add(std::unique_ptr<PdfEncryption::Cipher> cipher, std::string head,
-             std::shared_ptr<const PdfFilePieces> data, std::uint64_t offset, std::uint64_t length);
+    // must be reserved, `length` bytes (the head and the data, encrypted
+    // or not). Blocks while many copies wait; a cancel asked meanwhile
+    // throws the cancel error and the copy is not queued.
+    void add(std::unique_ptr<PdfEncryption::Cipher> cipher, std::string head, std::shared_ptr<const PdfFilePieces> data,
+             std::uint64_t offset, std::uint64_t length);
     // Waits until at most `bytes` of the copies queued are left to write.
     // Throws the cancel error when a cancel is asked meanwhile (the bytes
     // written count as the call's work), and what the first failing copy

@@ -155,12 +155,12 @@ QPDFObjectHandle number(double v)
 
 // HarfBuzz's subsetter, loaded on the first font subset (HarfBuzz itself
 // comes with Qt): its calls by their own names and types.
-#define VELMORA_HB_SUBSET_CALLS(X) \
-    X(hb_subset_input_create_or_fail) \
-    X(hb_subset_input_destroy) \
-    X(hb_subset_input_glyph_set) \
-    X(hb_subset_input_set_flags) \
-    X(hb_subset_input_unicode_set) \
+#define VELMORA_HB_SUBSET_CALLS(X)                                                                                     \
+    X(hb_subset_input_create_or_fail)                                                                                  \
+    X(hb_subset_input_destroy)                                                                                         \
+    X(hb_subset_input_glyph_set)                                                                                       \
+    X(hb_subset_input_set_flags)                                                                                       \
+    X(hb_subset_input_unicode_set)                                                                                     \
     X(hb_subset_or_fail)
 
 struct HbSubset {

@@ -1,8 +1,8 @@
 #include "PdfIncrementalWriter_p.h"
 
 #include "PdfCancel_p.h"
-#include "PdfDocument_p.h"
 #include "PdfCopiesAside_p.h"
+#include "PdfDocument_p.h"
 #include "PdfEncryption_p.h"
 #include "PdfInputFile_p.h"
 #include "PdfParameters_p.h"

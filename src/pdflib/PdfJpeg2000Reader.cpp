@@ -148,19 +148,19 @@ void readCod(PdfInputFile& file, std::uint64_t at, Info& info)
 
 // openjpeg, loaded on the first JPEG 2000 file decoded (most are copied as
 // they are, and most runs read none): its calls by their own names and types.
-#define VELMORA_OPJ_CALLS(X) \
-    X(opj_create_decompress) \
-    X(opj_decode) \
-    X(opj_destroy_codec) \
-    X(opj_end_decompress) \
-    X(opj_image_destroy) \
-    X(opj_read_header) \
-    X(opj_set_default_decoder_parameters) \
-    X(opj_set_error_handler) \
-    X(opj_set_info_handler) \
-    X(opj_set_warning_handler) \
-    X(opj_setup_decoder) \
-    X(opj_stream_create_default_file_stream) \
+#define VELMORA_OPJ_CALLS(X)                                                                                           \
+    X(opj_create_decompress)                                                                                           \
+    X(opj_decode)                                                                                                      \
+    X(opj_destroy_codec)                                                                                               \
+    X(opj_end_decompress)                                                                                              \
+    X(opj_image_destroy)                                                                                               \
+    X(opj_read_header)                                                                                                 \
+    X(opj_set_default_decoder_parameters)                                                                              \
+    X(opj_set_error_handler)                                                                                           \
+    X(opj_set_info_handler)                                                                                            \
+    X(opj_set_warning_handler)                                                                                         \
+    X(opj_setup_decoder)                                                                                               \
+    X(opj_stream_create_default_file_stream)                                                                           \
     X(opj_stream_destroy)
 
 struct OpenJpeg {
@@ -213,17 +213,21 @@ std::unique_ptr<opj_image_t, OpjDeleter> decodeFile(const std::string& path, boo
         pdfFail(PdfErrImageUnsupported, PdfLibError::Category::Unsupported,
                 "JPEG 2000 file \"" + path + "\" cannot be decoded: libopenjp2.so.7 cannot be loaded", path);
     std::string error;
-    std::unique_ptr<opj_codec_t, CodecDeleter> codec(openjpeg().opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
-    std::unique_ptr<opj_stream_t, StreamDeleter> stream(openjpeg().opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE));
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec(
+        openjpeg().opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(
+        openjpeg().opj_stream_create_default_file_stream(path.c_str(), OPJ_TRUE));
     opj_dparameters_t parameters;
     openjpeg().opj_set_default_decoder_parameters(&parameters);
     opj_image_t* raw = nullptr;
     const bool ok = codec && stream && openjpeg().opj_set_error_handler(codec.get(), keepMessage, &error)
                     && openjpeg().opj_set_warning_handler(codec.get(), ignoreMessage, nullptr)
                     && openjpeg().opj_set_info_handler(codec.get(), ignoreMessage, nullptr)
-                    && openjpeg().opj_setup_decoder(codec.get(), &parameters) && openjpeg().opj_read_header(stream.get(), codec.get(), &raw);
+                    && openjpeg().opj_setup_decoder(codec.get(), &parameters)
+                    && openjpeg().opj_read_header(stream.get(), codec.get(), &raw);
     std::unique_ptr<opj_image_t, OpjDeleter> image(raw);
-    if (!ok || !openjpeg().opj_decode(codec.get(), stream.get(), image.get()) || !openjpeg().opj_end_decompress(codec.get(), stream.get()))
+    if (!ok || !openjpeg().opj_decode(codec.get(), stream.get(), image.get())
+        || !openjpeg().opj_end_decompress(codec.get(), stream.get()))
         damaged(path, error.empty() ? "it cannot be decoded" : error);
     for (OPJ_UINT32 c = 0; c < image->numcomps; ++c) {
         const opj_image_comp_t& comp = image->comps[c];

@@ -220,8 +220,8 @@ public:
         libtiff().TIFFOpenOptionsSetErrorHandlerExtR(options, handleError, &m_error);
         libtiff().TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, nullptr);
         m_tiff.reset(libtiff().TIFFClientOpenExt(path.c_str(), "rm", m_file.get(), TiffFile::read, TiffFile::write,
-                                       TiffFile::seek, TiffFile::close, TiffFile::sizeOf, TiffFile::map,
-                                       TiffFile::unmap, options));
+                                                 TiffFile::seek, TiffFile::close, TiffFile::sizeOf, TiffFile::map,
+                                                 TiffFile::unmap, options));
         libtiff().TIFFOpenOptionsFree(options);
         if (!m_tiff) {
             PdfInputFile probe(path); // a file of another kind says so
@@ -348,7 +348,8 @@ Mode chooseMode(const Tiff& tiff, Page& page)
 {
     TIFF* t = tiff.get();
     const int planar = tiff.field<uint16_t>(TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    const bool lines = !libtiff().TIFFIsTiled(t) && planar == PLANARCONFIG_CONTIG && page.compression != COMPRESSION_OJPEG;
+    const bool lines =
+        !libtiff().TIFFIsTiled(t) && planar == PLANARCONFIG_CONTIG && page.compression != COMPRESSION_OJPEG;
     const bool grayish = page.photometric == PHOTOMETRIC_MINISWHITE || page.photometric == PHOTOMETRIC_MINISBLACK;
     if (page.samples == 1 && page.bitsPerSample == 1 && grayish && lines) {
         const uint32_t t4 = tiff.field<uint32_t>(TIFFTAG_GROUP3OPTIONS, 0);
@@ -360,7 +361,8 @@ Mode chooseMode(const Tiff& tiff, Page& page)
     }
     uint16_t extraCount = 0;
     uint16_t* extraTypes = nullptr;
-    const bool extra = libtiff().TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0;
+    const bool extra =
+        libtiff().TIFFGetFieldDefaulted(t, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes) && extraCount > 0;
     if (lines && !extra && page.bitsPerSample == 8 && page.compression != COMPRESSION_JPEG
         && ((page.samples == 1 && grayish) || (page.samples == 3 && page.photometric == PHOTOMETRIC_RGB)))
         return Mode::Direct;
@@ -442,9 +444,10 @@ void readSampleRows(const Tiff& tiff, const Page& page, Row&& row)
         for (int plane = 0; plane < (planes ? page.samples : 1); ++plane) {
             for (uint32_t left = 0; left < page.width; left += chunkWidth) {
                 const tmsize_t got =
-                    tiled ? libtiff().TIFFReadEncodedTile(t, libtiff().TIFFComputeTile(t, left, top, 0, uint16_t(plane)), chunk.data(),
-                                                chunkSize)
-                          : libtiff().TIFFReadEncodedStrip(t, libtiff().TIFFComputeStrip(t, top, uint16_t(plane)), chunk.data(), chunkSize);
+                    tiled ? libtiff().TIFFReadEncodedTile(
+                        t, libtiff().TIFFComputeTile(t, left, top, 0, uint16_t(plane)), chunk.data(), chunkSize)
+                          : libtiff().TIFFReadEncodedStrip(t, libtiff().TIFFComputeStrip(t, top, uint16_t(plane)),
+                                                           chunk.data(), chunkSize);
                 if (got < 0)
                     tiff.fail("is damaged at line " + std::to_string(top + 1));
                 const uint32_t columns = std::min(chunkWidth, page.width - left);
@@ -586,7 +589,7 @@ std::string samplesLine(const unsigned char* samples, const Page& page, Plane pl
 uint32_t bandRows(const Tiff& tiff, const Page& page)
 {
     uint32_t rows = libtiff().TIFFIsTiled(tiff.get()) ? tiff.field<uint32_t>(TIFFTAG_TILELENGTH, 1)
-                                            : tiff.field<uint32_t>(TIFFTAG_ROWSPERSTRIP, page.height);
+                                                      : tiff.field<uint32_t>(TIFFTAG_ROWSPERSTRIP, page.height);
     return std::clamp<uint32_t>(rows, 1, page.height);
 }
 
@@ -609,7 +612,8 @@ void readRgba(const Tiff& tiff, const Page& page, Band&& band)
     std::unique_ptr<TIFF, void (*)(TIFF*)> ownBuffer(nullptr, [](TIFF* t) {
         libtiff().TIFFReadBufferSetup(t, nullptr, 1); // back to one of its own
     });
-    if (libtiff().TIFFIsTiled(tiff.get()) && page.compression == COMPRESSION_NONE && libtiff().TIFFTileSize(tiff.get()) > 0) {
+    if (libtiff().TIFFIsTiled(tiff.get()) && page.compression == COMPRESSION_NONE
+        && libtiff().TIFFTileSize(tiff.get()) > 0) {
         tileBuffer.resize(size_t(libtiff().TIFFTileSize(tiff.get())));
         if (libtiff().TIFFReadBufferSetup(tiff.get(), tileBuffer.data(), tmsize_t(tileBuffer.size())))
             ownBuffer.reset(tiff.get());
@@ -706,8 +710,8 @@ void readResolution(const Tiff& tiff, PdfImageSource& image)
 {
     float x = 0, y = 0;
     const int unit = tiff.field<uint16_t>(TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-    if (!libtiff().TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &x) || !libtiff().TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &y)
-        || x <= 0 || y <= 0 || unit == RESUNIT_NONE)
+    if (!libtiff().TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &x)
+        || !libtiff().TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &y) || x <= 0 || y <= 0 || unit == RESUNIT_NONE)
         return;
     const double factor = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
     image.dpiX = x * factor;
@@ -755,7 +759,8 @@ void checkSize(const Tiff& tiff, const Page& page, std::uint64_t fileSize)
     if (page.width == 0 || page.height == 0)
         tiff.fail("has no valid image size");
     pdfRequirePixelBudget("TIFF file", page.path, page.width, page.height, page.page);
-    const uint32_t chunks = libtiff().TIFFIsTiled(tiff.get()) ? libtiff().TIFFNumberOfTiles(tiff.get()) : libtiff().TIFFNumberOfStrips(tiff.get());
+    const uint32_t chunks = libtiff().TIFFIsTiled(tiff.get()) ? libtiff().TIFFNumberOfTiles(tiff.get())
+                                                              : libtiff().TIFFNumberOfStrips(tiff.get());
     for (uint32_t i = 0; i < chunks; ++i) {
         const std::uint64_t offset = libtiff().TIFFGetStrileOffset(tiff.get(), i);
         const std::uint64_t bytes = libtiff().TIFFGetStrileByteCount(tiff.get(), i);

@@ -8,41 +8,41 @@
 // reads none (a merge, a build of JPEG files, the program's start) never
 // maps it nor what it brings (WebP, LERC, JBIG, deflate). The calls keep
 // libtiff's own names and types; call them through Calls().
-#define VELMORA_TIFF_CALLS(X) \
-    X(TIFFClientOpenExt) \
-    X(TIFFClose) \
-    X(TIFFComputeStrip) \
-    X(TIFFComputeTile) \
-    X(TIFFCurrentDirOffset) \
-    X(TIFFFdOpenExt) \
-    X(TIFFGetField) \
-    X(TIFFGetFieldDefaulted) \
-    X(TIFFGetStrileByteCount) \
-    X(TIFFGetStrileOffset) \
-    X(TIFFIsTiled) \
-    X(TIFFNumberOfStrips) \
-    X(TIFFNumberOfTiles) \
-    X(TIFFOpenExt) \
-    X(TIFFOpenOptionsAlloc) \
-    X(TIFFOpenOptionsFree) \
-    X(TIFFOpenOptionsSetErrorHandlerExtR) \
-    X(TIFFOpenOptionsSetWarningHandlerExtR) \
-    X(TIFFRGBAImageBegin) \
-    X(TIFFRGBAImageEnd) \
-    X(TIFFRGBAImageGet) \
-    X(TIFFRGBAImageOK) \
-    X(TIFFRawStripSize) \
-    X(TIFFReadBufferSetup) \
-    X(TIFFReadDirectory) \
-    X(TIFFReadEncodedStrip) \
-    X(TIFFReadEncodedTile) \
-    X(TIFFReadRawStrip) \
-    X(TIFFReadScanline) \
-    X(TIFFScanlineSize) \
-    X(TIFFSetField) \
-    X(TIFFStripSize) \
-    X(TIFFTileSize) \
-    X(TIFFWriteDirectory) \
+#define VELMORA_TIFF_CALLS(X)                                                                                          \
+    X(TIFFClientOpenExt)                                                                                               \
+    X(TIFFClose)                                                                                                       \
+    X(TIFFComputeStrip)                                                                                                \
+    X(TIFFComputeTile)                                                                                                 \
+    X(TIFFCurrentDirOffset)                                                                                            \
+    X(TIFFFdOpenExt)                                                                                                   \
+    X(TIFFGetField)                                                                                                    \
+    X(TIFFGetFieldDefaulted)                                                                                           \
+    X(TIFFGetStrileByteCount)                                                                                          \
+    X(TIFFGetStrileOffset)                                                                                             \
+    X(TIFFIsTiled)                                                                                                     \
+    X(TIFFNumberOfStrips)                                                                                              \
+    X(TIFFNumberOfTiles)                                                                                               \
+    X(TIFFOpenExt)                                                                                                     \
+    X(TIFFOpenOptionsAlloc)                                                                                            \
+    X(TIFFOpenOptionsFree)                                                                                             \
+    X(TIFFOpenOptionsSetErrorHandlerExtR)                                                                              \
+    X(TIFFOpenOptionsSetWarningHandlerExtR)                                                                            \
+    X(TIFFRGBAImageBegin)                                                                                              \
+    X(TIFFRGBAImageEnd)                                                                                                \
+    X(TIFFRGBAImageGet)                                                                                                \
+    X(TIFFRGBAImageOK)                                                                                                 \
+    X(TIFFRawStripSize)                                                                                                \
+    X(TIFFReadBufferSetup)                                                                                             \
+    X(TIFFReadDirectory)                                                                                               \
+    X(TIFFReadEncodedStrip)                                                                                            \
+    X(TIFFReadEncodedTile)                                                                                             \
+    X(TIFFReadRawStrip)                                                                                                \
+    X(TIFFReadScanline)                                                                                                \
+    X(TIFFScanlineSize)                                                                                                \
+    X(TIFFSetField)                                                                                                    \
+    X(TIFFStripSize)                                                                                                   \
+    X(TIFFTileSize)                                                                                                    \
+    X(TIFFWriteDirectory)                                                                                              \
     X(TIFFWriteEncodedStrip)
 
 class CTiffLibrary

@@ -165,8 +165,8 @@ TEST(StartModesTest, AListBuildLoadsTheLibrariesOfOtherFileKindsOnlyWhenSuchAFil
     const int uncompressed = 1; // libtiff's COMPRESSION_NONE
     ASSERT_TRUE(ImageFixtures::writeTiff(scans.filePath(QStringLiteral("scan.tif")),
                                          {ImageFixtures::pattern(90, 120, 1)}, uncompressed));
-    ASSERT_TRUE(ImageFixtures::writeImage(scans.filePath(QStringLiteral("photo.jpg")), ImageFixtures::pattern(120, 80, 2),
-                                          "JPEG"));
+    ASSERT_TRUE(ImageFixtures::writeImage(scans.filePath(QStringLiteral("photo.jpg")),
+                                          ImageFixtures::pattern(120, 80, 2), "JPEG"));
     const QString list = writeList(scans, scans.path(), {"scan.tif", "photo.jpg"}, "Scans.pdf");
     result = run.Velmora({QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();

@@ -197,8 +197,8 @@ bool copyTiffDirectory(TIFF* in, TIFF* out, std::uint16_t pageIndex)
 {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    if (!libtiff().TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width) || !libtiff().TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height) || width == 0
-        || height == 0)
+    if (!libtiff().TIFFGetField(in, TIFFTAG_IMAGEWIDTH, &width)
+        || !libtiff().TIFFGetField(in, TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0)
         return false;
     RgbaReader reader(in);
     if (!reader.ok())
