@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CSharedLibrary.h"
+
 // GLib's headers name a member "signals", which Qt makes a keyword.
 #undef signals
 #include <libsecret/secret.h>
@@ -9,7 +11,8 @@
 // greeting use, loaded on first use: a run that never asks the keyring
 // (no session bus, a list-mode build) never maps them nor what they bring.
 // The calls are typed by the libraries' own declarations; GLib itself is
-// linked (Qt brings it anyway) and called directly.
+// linked (Qt brings it anyway) and called directly. Loaded through
+// CSharedLibrary::Load, like the other libraries opened on first use.
 class CKeyringLibrary
 {
 public:
@@ -44,7 +47,8 @@ public:
     decltype(&::secret_value_get) valueGet = nullptr;
     decltype(&::secret_value_unref) valueUnref = nullptr;
 
-private:
-    CKeyringLibrary() = default;
-    bool Load();
+    // Finds every call in `library` (CSharedLibrary::Load does it); dlsym
+    // on the keyring library also finds those of GIO and GObject, which it
+    // brings.
+    bool Resolve(const CSharedLibrary& library);
 };
