@@ -189,8 +189,7 @@ class PdfCancelCopiesTest : public ::testing::TestWithParam<const char*>
 // the page given up (2 GB, seconds of copying) stops and is cut off.
 TEST_P(PdfCancelCopiesTest, PageGivenUpWhileItsCopyRunsKeepsTheCopiesBeforeIt)
 {
-    const bool encrypted = *GetParam() != 0;
-    const QString password = encrypted ? QStringLiteral("user") : QString();
+    const QString password = *GetParam() != 0 ? QStringLiteral("user") : QString();
     TempDir dir;
     // Sparse sources: their image data is a hole that reads as zeros.
     const QString before = dir.filePath(QStringLiteral("before.pdf"));
@@ -202,11 +201,7 @@ TEST_P(PdfCancelCopiesTest, PageGivenUpWhileItsCopyRunsKeepsTheCopiesBeforeIt)
                                           "JPEG"));
     const QString out = dir.filePath(QStringLiteral("out.pdf"));
     PdfPtr p = newPdf();
-    if (encrypted) {
-        PDF_set_parameter(p.get(), "compatibility", GetParam());
-        PDF_set_parameter(p.get(), "userpassword", "user");
-        PDF_set_parameter(p.get(), "masterpassword", "owner");
-    }
+    setSecurityLevel(p.get(), GetParam());
     CancelSwitch cancel;
     PDF_set_cancel_check(p.get(), cancel.check());
     ASSERT_EQ(beginDocument(p.get(), out), 1);
@@ -253,9 +248,7 @@ TEST_P(PdfCancelCopiesTest, PageGivenUpWhileItsCopyRunsKeepsTheCopiesBeforeIt)
 
 INSTANTIATE_TEST_SUITE_P(Levels, PdfCancelCopiesTest, ::testing::Values("1.4", "1.6", ""),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             if (*info.param == 0)
-                                 return std::string("Plain");
-                             return std::string(info.param[2] == '4' ? "Rc4" : "Aes");
+                             return securityLevelName(info.param);
                          });
 
 // The close of a document written as it grows runs to its end after a

@@ -298,15 +298,10 @@ TEST_P(PdfCopiesAsideTest, ManyCopiesAtOnceEachKeepTheirOwnBytes)
         imageBytes += QFileInfo(files.last()).size();
     }
     ASSERT_GT(imageBytes, 2 << 20) << "most images are copied by the threads";
-    const bool encrypted = *GetParam() != 0;
-    const QString password = encrypted ? QStringLiteral("user") : QString();
+    const QString password = *GetParam() != 0 ? QStringLiteral("user") : QString();
     const QString out = dir.filePath(QStringLiteral("copies.pdf"));
     PdfPtr p = newPdf();
-    if (encrypted) {
-        PDF_set_parameter(p.get(), "compatibility", GetParam());
-        PDF_set_parameter(p.get(), "userpassword", "user");
-        PDF_set_parameter(p.get(), "masterpassword", "owner");
-    }
+    setSecurityLevel(p.get(), GetParam());
     ASSERT_EQ(beginDocument(p.get(), out), 1);
     for (const QString& file : files) {
         const int image = PDF_load_image(p.get(), "auto", utf8(file).c_str(), 0, "");
@@ -330,7 +325,5 @@ TEST_P(PdfCopiesAsideTest, ManyCopiesAtOnceEachKeepTheirOwnBytes)
 
 INSTANTIATE_TEST_SUITE_P(Levels, PdfCopiesAsideTest, ::testing::Values("1.4", "1.6", ""),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                             if (*info.param == 0)
-                                 return std::string("Plain");
-                             return std::string(info.param[2] == '4' ? "Rc4" : "Aes");
+                             return securityLevelName(info.param);
                          });

@@ -27,6 +27,26 @@ inline PdfPtr newPdf()
     return p;
 }
 
+// The copy tests' security levels, by the document's compatibility: ""
+// plain, "1.4" RC4 128-bit, "1.6" AES 128-bit (user password "user",
+// owner password "owner").
+inline void setSecurityLevel(PDF* p, const char* compatibility)
+{
+    if (*compatibility == 0)
+        return;
+    PDF_set_parameter(p, "compatibility", compatibility);
+    PDF_set_parameter(p, "userpassword", "user");
+    PDF_set_parameter(p, "masterpassword", "owner");
+}
+
+// The level's name in a parameterised test's name.
+inline std::string securityLevelName(const char* compatibility)
+{
+    if (*compatibility == 0)
+        return "Plain";
+    return compatibility[2] == '4' ? "Rc4" : "Aes";
+}
+
 inline std::string utf8(const QString& text)
 {
     return text.toStdString();
