@@ -292,6 +292,7 @@ void PdfDocument::beginPage(double width, double height)
     m_content.clear();
     m_ctm = PdfMatrix();
     m_ctmStack.clear();
+    m_pageWidth = m_pageHeight = 0; // the new page has no size yet
     setPageSize(width, height);
     applyPageParameters();
     forEachPart(&PdfDocumentPart::pageBegun);
@@ -464,6 +465,9 @@ void PdfDocument::addAnnotation(QPDFObjectHandle annotation)
 void PdfDocument::setPageSize(double width, double height)
 {
     requirePage();
+    // A page placed at its own size asks again for the size it has.
+    if (width == m_pageWidth && height == m_pageHeight)
+        return;
     m_pageWidth = width;
     m_pageHeight = height;
     m_pageScale = std::min(1.0, kLargestPage / std::max(width, height));

@@ -272,10 +272,10 @@ int pageRotation(QPDFPageObjectHelper& page)
     return turn < 0 ? turn + 360 : turn;
 }
 
+// A box with an area; qpdf gives [0 0 0 0] for anything that is not four
+// numbers.
 std::optional<PdfRect> rectangleOf(QPDFObjectHandle box)
 {
-    if (!box.isRectangle())
-        return std::nullopt;
     const auto r = box.getArrayAsRectangle();
     const PdfRect rect{std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx), std::max(r.lly, r.ury)};
     if (rect.width() <= 0 || rect.height() <= 0)
@@ -285,11 +285,11 @@ std::optional<PdfRect> rectangleOf(QPDFObjectHandle box)
 
 // What a viewer shows of the page: its crop box, else its media box; a page
 // that has neither (nor inherits one) is a Letter page, as viewers show it.
-PdfRect visibleBox(QPDFPageObjectHelper& page)
+PdfRect visibleBox(const std::optional<PdfRect>& crop, const std::optional<PdfRect>& media)
 {
-    if (auto crop = rectangleOf(page.getAttribute("/CropBox", false)))
+    if (crop)
         return *crop;
-    if (auto media = rectangleOf(page.getAttribute("/MediaBox", false)))
+    if (media)
         return *media;
     return {0, 0, 612, 792};
 }
@@ -414,9 +414,9 @@ CopiedPage copyPage(PdfDocument& document, PdfObjectCopier& copier, QPDFObjectHa
     CopiedPage copied;
     copied.rotation = pageRotation(helper);
     copied.matrix = pageMatrix(helper, copied.rotation);
-    copied.visible = visibleBox(helper);
     copied.media = rectangleOf(helper.getAttribute("/MediaBox", false));
     copied.crop = rectangleOf(helper.getAttribute("/CropBox", false));
+    copied.visible = visibleBox(copied.crop, copied.media);
     copied.bleed = rectangleOf(page.getKey("/BleedBox"));
     copied.trim = rectangleOf(page.getKey("/TrimBox"));
     copied.art = rectangleOf(page.getKey("/ArtBox"));

@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <utility>
 
@@ -42,17 +44,29 @@ std::pair<int, int> versionOf(const std::string& text)
     return {major, minor};
 }
 
+// qpdf's readers of an object are not const: they may resolve it.
+QPDFObjectHandle& readable(const QPDFObjectHandle& object)
+{
+    return const_cast<QPDFObjectHandle&>(object);
+}
+
 // The entries of a dictionary that are not null. A reference counts
 // whatever it refers to.
-// NOLINTNEXTLINE(performance-unnecessary-value-param): qpdf reads it through a non-const call
-std::vector<std::pair<std::string, QPDFObjectHandle>> entriesOf(QPDFObjectHandle dictionary)
+std::map<std::string, QPDFObjectHandle> entriesOf(const QPDFObjectHandle& dictionary)
 {
-    std::vector<std::pair<std::string, QPDFObjectHandle>> entries;
-    for (auto& [key, value] : dictionary.getDictAsMap()) {
-        if (value.isIndirect() || !value.isNull())
-            entries.emplace_back(key, value);
-    }
+    std::map<std::string, QPDFObjectHandle> entries = readable(dictionary).getDictAsMap();
+    std::erase_if(entries, [](auto& entry) { return !entry.second.isIndirect() && readable(entry.second).isNull(); });
     return entries;
+}
+
+// A key as written: most keys need no escape, and making a name object
+// only to write it costs more than the rest of the entry.
+std::string nameText(const std::string& key)
+{
+    const bool plain = std::all_of(key.begin() + (key.empty() ? 0 : 1), key.end(), [](char c) {
+        return c > ' ' && c < 127 && !std::strchr("#()<>[]{}/%", c);
+    });
+    return plain ? key : QPDFObjectHandle::newName(key).unparse();
 }
 
 // Tokens are written as tightly as the syntax allows: a delimiter ends the
@@ -73,12 +87,11 @@ void separate(std::string& text, bool nextIsDelimiter)
 // Whether a value, as written at `depth`, begins with a delimiter: a
 // dictionary, an array, a string or a name; a reference begins with its
 // number.
-// NOLINTNEXTLINE(performance-unnecessary-value-param): qpdf reads it through a non-const call
-bool opensWithDelimiter(QPDFObjectHandle value, int depth)
+bool opensWithDelimiter(const QPDFObjectHandle& value, int depth)
 {
     if (!value.isInitialized() || (value.isIndirect() && depth > 0))
         return false;
-    switch (value.getTypeCode()) {
+    switch (readable(value).getTypeCode()) {
     case ::ot_dictionary:
     case ::ot_array:
     case ::ot_string:
@@ -159,7 +172,7 @@ struct ValueText {
             if (!parent.empty() && key == "/Parent")
                 continue;
             separate(text, true);
-            text += QPDFObjectHandle::newName(key).unparse();
+            text += nameText(key);
             separate(text, opensWithDelimiter(value, depth + 1));
             if (!this->value(value, text, depth + 1))
                 return false;
@@ -172,8 +185,9 @@ struct ValueText {
         return true;
     }
 
-    bool value(QPDFObjectHandle object, std::string& text, int depth)
+    bool value(const QPDFObjectHandle& given, std::string& text, int depth)
     {
+        QPDFObjectHandle& object = readable(given);
         // Direct objects nest no deeper than the parser and the copier allow.
         if (depth > PdfLimits::ObjectDepth) {
             problem = "objects nest too deep";
@@ -484,7 +498,7 @@ void PdfIncrementalWriter::writeStreamHead(const QPDFObjectHandle& dict, std::st
         if (key == "/Length" || (compress && (key == "/Filter" || key == "/DecodeParms")))
             continue;
         separate(text, true);
-        text += QPDFObjectHandle::newName(key).unparse();
+        text += nameText(key);
         separate(text, opensWithDelimiter(value, 1));
         writeValue(value, text, 1);
     }

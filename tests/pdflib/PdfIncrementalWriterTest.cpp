@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <functional>
 #include <malloc.h>
+#include <set>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -142,6 +144,25 @@ void placeImage(PDF* p, const QString& image)
 }
 
 } // namespace
+// Keys are written without a name object where they need no escape: every
+// key, plain or not, must still be spelt as qpdf spells the name and read
+// back as itself (but for a '#', which qpdf writes as it stands).
+TEST(PdfIncrementalWriterTest, KeysReadBackAsThemselvesWhateverTheyHold)
+{
+    const std::string keys[] = {"/Type", "/", "/A B", "/A#B", "/(x)", "/a/b", "/~!", std::string("/A\x01", 3),
+                                "/\xc3\xa9t\xc3\xa9", std::string("/\x7f", 2), "/Font%1"};
+    for (const std::string& key : keys) {
+        QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
+        dictionary.replaceKey(key, QPDFObjectHandle::newInteger(1));
+        std::string text;
+        ASSERT_TRUE(PdfIncrementalWriter::textOf(dictionary, text)) << key;
+        EXPECT_EQ(text.rfind("<<" + QPDFObjectHandle::newName(key).unparse(), 0), 0u) << key << " as " << text;
+        if (key.find('#') == std::string::npos) {
+            EXPECT_EQ(QPDFObjectHandle::parse(text).getKeys(), std::set<std::string>{key}) << key << " as " << text;
+        }
+    }
+}
+
 
 // Fault guarded: pages written with an earlier batch are let go in the
 // output; a later page that shares their resources lost them (it read the
