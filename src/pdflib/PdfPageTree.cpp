@@ -15,10 +15,10 @@ namespace {
             "PDF file \"" + path + "\" is damaged or not a PDF file: " + detail, path);
 }
 
-bool isNode(QPDFObjectHandle object)
+bool isNode(QPDFObjectHandle& object)
 {
-    return object.getKey("/Type").isNameAndEquals("/Pages")
-           || (!object.getKey("/Type").isNameAndEquals("/Page") && object.getKey("/Kids").isArray());
+    QPDFObjectHandle type = object.getKey("/Type");
+    return type.isNameAndEquals("/Pages") || (!type.isNameAndEquals("/Page") && object.getKey("/Kids").isArray());
 }
 
 using Stack = std::vector<std::pair<QPDFObjectHandle, int>>; // nodes still to visit with their level
