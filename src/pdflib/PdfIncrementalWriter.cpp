@@ -63,9 +63,8 @@ std::map<std::string, QPDFObjectHandle> entriesOf(const QPDFObjectHandle& dictio
 // only to write it costs more than the rest of the entry.
 std::string nameText(const std::string& key)
 {
-    const bool plain = std::all_of(key.begin() + (key.empty() ? 0 : 1), key.end(), [](char c) {
-        return c > ' ' && c < 127 && !std::strchr("#()<>[]{}/%", c);
-    });
+    const bool plain = std::all_of(key.begin() + (key.empty() ? 0 : 1), key.end(),
+                                   [](char c) { return c > ' ' && c < 127 && !std::strchr("#()<>[]{}/%", c); });
     return plain ? key : QPDFObjectHandle::newName(key).unparse();
 }
 

@@ -149,8 +149,9 @@ void placeImage(PDF* p, const QString& image)
 // back as itself (but for a '#', which qpdf writes as it stands).
 TEST(PdfIncrementalWriterTest, KeysReadBackAsThemselvesWhateverTheyHold)
 {
-    const std::string keys[] = {"/Type", "/", "/A B", "/A#B", "/(x)", "/a/b", "/~!", std::string("/A\x01", 3),
-                                "/\xc3\xa9t\xc3\xa9", std::string("/\x7f", 2), "/Font%1"};
+    using namespace std::string_literals;
+    const std::string keys[] = {
+        "/Type", "/", "/A B", "/A#B", "/(x)", "/a/b", "/~!", "/A\x01"s, "/\xc3\xa9t\xc3\xa9", "/\x7f"s, "/Font%1"};
     for (const std::string& key : keys) {
         QPDFObjectHandle dictionary = QPDFObjectHandle::newDictionary();
         dictionary.replaceKey(key, QPDFObjectHandle::newInteger(1));
@@ -162,7 +163,6 @@ TEST(PdfIncrementalWriterTest, KeysReadBackAsThemselvesWhateverTheyHold)
         }
     }
 }
-
 
 // Fault guarded: pages written with an earlier batch are let go in the
 // output; a later page that shares their resources lost them (it read the
