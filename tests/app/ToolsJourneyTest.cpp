@@ -341,20 +341,26 @@ TEST_F(ToolsJourney, FindKeepsTheWindowAlwaysOnTop)
     ASSERT_NE(field, nullptr);
     field->setCurrentIndex(1); // "PDF Document Info - Title"
 
+    // Looked at as the progress dialog opens (a find of one folder can end
+    // before a timer's first tick) and then while it is open.
     int looks = 0;
     bool tickedThroughout = true, sameWindow = true;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
-        if (!qobject_cast<CPDFDocInfoFinderProgressDialog*>(QApplication::activeModalWidget()))
-            return;
+    const auto look = [&] {
         ++looks;
         tickedThroughout = tickedThroughout && sheet()->AlwaysOnTopBox()->isChecked()
                            && sheet()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         sameWindow = sameWindow && sheet()->winId() == window && sheet()->isVisible();
+    };
+    CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting([&](CPDFDocInfoFinderProgressDialog&) { look(); });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (qobject_cast<CPDFDocInfoFinderProgressDialog*>(QApplication::activeModalWidget()))
+            look();
     });
     watch.start(20);
     UserInput::click(finder()->findChild<QPushButton*>(QStringLiteral("Find")));
     watch.stop();
+    CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting(nullptr);
     EXPECT_GT(looks, 0);
     EXPECT_TRUE(tickedThroughout);
     EXPECT_TRUE(sameWindow);

@@ -58,12 +58,11 @@ TEST_F(ProgressDialogTest, ReturnPausesNoPageIsPlacedAndContinueResumes)
         QObject::connect(timer, &QTimer::timeout, &dialog, [&, timer] {
             if (!dialog.JobState().IsHeld())
                 return;
-            // Held: no page is placed, the counter stays (the worker, which
-            // starts with the dialog, may have counted the sources first)
-            // and nothing is written, however long.
+            // Held: no page is placed, the counter stays and nothing is
+            // written, however long. The worker starts with the dialog: it
+            // may have placed pages before the key reaches the dialog.
             if (heldCounter.isEmpty())
                 heldCounter = pageCounter();
-            EXPECT_TRUE(heldCounter.startsWith(QStringLiteral("0/"))) << heldCounter.toStdString();
             EXPECT_EQ(pageCounter(), heldCounter);
             EXPECT_FALSE(QFileInfo::exists(merged()));
             if (++heldChecks < 5)
