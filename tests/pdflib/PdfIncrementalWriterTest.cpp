@@ -144,6 +144,7 @@ void placeImage(PDF* p, const QString& image)
 }
 
 } // namespace
+
 // Keys are written without a name object where they need no escape: every
 // key, plain or not, must still be spelt as qpdf spells the name and read
 // back as itself (but for a '#', which qpdf writes as it stands).
