@@ -409,7 +409,7 @@ TEST(PdfIncrementalWriterTest, ImageBytesGoFromFileToFileNotThroughMemory)
     TempDir dir;
     const QString jpeg = dir.filePath("scan.jpg");
     const QString jp2 = dir.filePath("scan.jp2");
-    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, PdfTestImages::noise(2200, 2200, 7), "JPEG", 95));
+    ASSERT_TRUE(ImageFixtures::writeImage(jpeg, PdfTestImages::noise(3200, 3200, 7), "JPEG", 95));
     ASSERT_TRUE(PdfTestImages::writeJpeg2000(jp2, PdfTestImages::noise(1000, 1000, 9)));
     const long long largest = std::max(QFileInfo(jpeg).size(), QFileInfo(jp2).size());
     ASSERT_GT(largest, 4 << 20);
@@ -427,8 +427,10 @@ TEST(PdfIncrementalWriterTest, ImageBytesGoFromFileToFileNotThroughMemory)
     });
     ASSERT_GE(rise, 0) << "the build failed";
     // The writer's own buffers may take a few megabytes while the document
-    // is small (its 1 MB in-memory part and a piece read into it), more
-    // under the sanitizers; one image held whole raises the peak by its size.
+    // is small (its 1 MB in-memory part and a piece read into it), and the
+    // sanitizers' allocator about 6 MB (its caches for the copying threads,
+    // its quarantine and stacks); one image held whole raises the peak by
+    // its size, 12 MB.
     EXPECT_LT(rise, largest) << "the peak rose by " << rise << " bytes";
     QString report;
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report)) << report.toStdString();
