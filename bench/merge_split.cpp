@@ -149,6 +149,18 @@ void answerExistsQuestions(QObject* parent)
     timer->start(20);
 }
 
+// The offscreen platform says, for every window shown, what it cannot do
+// (propagateSizeHints, raise); in the middle of a round's line that is
+// noise. Other messages pass.
+QtMessageHandler g_qtMessages = nullptr;
+
+void withoutPlatformNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    g_qtMessages(type, context, message);
+}
+
 // Ours: the same job through the tools' progress dialog, offscreen; the
 // closing message is answered as the window tests answer it. The time it
 // hands the bench is the user's: from the tool's start (the dialog made,
@@ -158,6 +170,7 @@ int runInWindow(int argc, char** argv, PDFToolKind kind, const std::string& dest
 {
     CStartTimes::Mark("main");
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_qtMessages = qInstallMessageHandler(withoutPlatformNotices);
     bool converted = false;
     {
         QApplication app(argc, argv);
