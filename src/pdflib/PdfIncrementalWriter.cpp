@@ -296,7 +296,7 @@ int PdfIncrementalWriter::numberOf(const QPDFObjectHandle& object)
     const QPDFObjGen og = object.getObjGen();
     if (og == m_pagesNode)
         return m_pagesNumber;
-    if (const_cast<QPDFObjectHandle&>(object).getOwningQPDF() != &m_out)
+    if (readable(object).getOwningQPDF() != &m_out)
         unwritable("an object of another document is referred to");
     const std::size_t id = std::size_t(og.getObj());
     if (id >= m_numbers.size()) {

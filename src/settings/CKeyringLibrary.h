@@ -21,31 +21,39 @@ public:
     // for the run.
     static const CKeyringLibrary* Get();
 
-    // GIO and GObject.
-    decltype(&::g_bus_get) busGet = nullptr;
-    decltype(&::g_bus_get_finish) busGetFinish = nullptr;
-    decltype(&::g_bus_get_sync) busGetSync = nullptr;
-    decltype(&::g_dbus_connection_set_exit_on_close) setExitOnClose = nullptr;
-    decltype(&::g_dbus_connection_call_sync) callSync = nullptr;
-    decltype(&::g_cancellable_new) cancellableNew = nullptr;
-    decltype(&::g_cancellable_cancel) cancellableCancel = nullptr;
-    decltype(&::g_io_error_quark) ioErrorQuark = nullptr;
+    // The calls, each as (member, the library's name for it), typed by the
+    // library's own declaration.
+#define VELMORA_KEYRING_CALLS(X)                                                                                       \
+    /* GIO */                                                                                                          \
+    X(busGet, g_bus_get)                                                                                               \
+    X(busGetFinish, g_bus_get_finish)                                                                                  \
+    X(busGetSync, g_bus_get_sync)                                                                                      \
+    X(setExitOnClose, g_dbus_connection_set_exit_on_close)                                                             \
+    X(callSync, g_dbus_connection_call_sync)                                                                           \
+    X(cancellableNew, g_cancellable_new)                                                                               \
+    X(cancellableCancel, g_cancellable_cancel)                                                                         \
+    X(ioErrorQuark, g_io_error_quark)                                                                                  \
+    /* the keyring's */                                                                                                \
+    X(serviceGetSync, secret_service_get_sync)                                                                         \
+    X(serviceSearchSync, secret_service_search_sync)                                                                   \
+    X(collectionForAliasSync, secret_collection_for_alias_sync)                                                        \
+    X(collectionGetLocked, secret_collection_get_locked)                                                               \
+    X(attributesBuild, secret_attributes_build)                                                                        \
+    X(itemCreateSync, secret_item_create_sync)                                                                         \
+    X(itemGetLocked, secret_item_get_locked)                                                                           \
+    X(itemGetSecret, secret_item_get_secret)                                                                           \
+    X(itemLoadSecretSync, secret_item_load_secret_sync)                                                                \
+    X(valueNew, secret_value_new)                                                                                      \
+    X(valueGet, secret_value_get)                                                                                      \
+    X(valueUnref, secret_value_unref)
+// NOLINTNEXTLINE(bugprone-macro-parentheses): `member` is the member's name
+#define VELMORA_KEYRING_MEMBER(member, name) decltype(&::name) member = nullptr;
+    VELMORA_KEYRING_CALLS(VELMORA_KEYRING_MEMBER)
+#undef VELMORA_KEYRING_MEMBER
+
+    // GObject's, declared by hand: GLib may declare g_object_ref as a macro.
     gpointer (*objectRef)(gpointer) = nullptr;
     void (*objectUnref)(gpointer) = nullptr;
-
-    // The keyring's.
-    decltype(&::secret_service_get_sync) serviceGetSync = nullptr;
-    decltype(&::secret_service_search_sync) serviceSearchSync = nullptr;
-    decltype(&::secret_collection_for_alias_sync) collectionForAliasSync = nullptr;
-    decltype(&::secret_collection_get_locked) collectionGetLocked = nullptr;
-    decltype(&::secret_attributes_build) attributesBuild = nullptr;
-    decltype(&::secret_item_create_sync) itemCreateSync = nullptr;
-    decltype(&::secret_item_get_locked) itemGetLocked = nullptr;
-    decltype(&::secret_item_get_secret) itemGetSecret = nullptr;
-    decltype(&::secret_item_load_secret_sync) itemLoadSecretSync = nullptr;
-    decltype(&::secret_value_new) valueNew = nullptr;
-    decltype(&::secret_value_get) valueGet = nullptr;
-    decltype(&::secret_value_unref) valueUnref = nullptr;
 
     // Finds every call in `library` (CSharedLibrary::Load does it); dlsym
     // on the keyring library also finds those of GIO and GObject, which it
