@@ -164,17 +164,10 @@ QPDFObjectHandle number(double v)
     X(hb_subset_or_fail)
 
 struct HbSubset {
-    VELMORA_HB_SUBSET_CALLS(VELMORA_CALL_MEMBER)
+    VELMORA_CALL_TABLE(VELMORA_HB_SUBSET_CALLS)
 
     // Null when the library or one of its calls is missing.
     static const HbSubset* Get() { return CSharedLibrary::Load<HbSubset>("libharfbuzz-subset.so.0"); }
-
-    bool Resolve(const CSharedLibrary& library)
-    {
-        bool found = true;
-        VELMORA_HB_SUBSET_CALLS(VELMORA_CALL_RESOLVE)
-        return found;
-    }
 };
 
 // hb-subset keeping glyph ids, so codes already in the content stay valid,

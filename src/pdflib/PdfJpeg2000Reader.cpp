@@ -164,17 +164,10 @@ void readCod(PdfInputFile& file, std::uint64_t at, Info& info)
     X(opj_stream_destroy)
 
 struct OpenJpeg {
-    VELMORA_OPJ_CALLS(VELMORA_CALL_MEMBER)
+    VELMORA_CALL_TABLE(VELMORA_OPJ_CALLS)
 
     // Null when the library or one of its calls is missing.
     static const OpenJpeg* Get() { return CSharedLibrary::Load<OpenJpeg>("libopenjp2.so.7"); }
-
-    bool Resolve(const CSharedLibrary& library)
-    {
-        bool found = true;
-        VELMORA_OPJ_CALLS(VELMORA_CALL_RESOLVE)
-        return found;
-    }
 };
 
 const OpenJpeg& openjpeg()

@@ -2,12 +2,20 @@
 
 // A calls table lists its calls once, as an X macro of their names
 // (`#define MY_CALLS(X) X(first_call) X(second_call)`), and declares them
-// with MY_CALLS(VELMORA_CALL_MEMBER): a member a call, named as the call
-// and typed by the library's own declaration. Its Resolve() then finds
-// them with `bool found = true; MY_CALLS(VELMORA_CALL_RESOLVE) return found;`.
+// with VELMORA_CALL_TABLE(MY_CALLS): a member a call, named as the call
+// and typed by the library's own declaration, and the Resolve() that
+// CSharedLibrary::Load calls to find them.
 // NOLINTNEXTLINE(bugprone-macro-parentheses): `name` is the member's name
 #define VELMORA_CALL_MEMBER(name) decltype(&::name) name = nullptr;
 #define VELMORA_CALL_RESOLVE(name) found = found && library.Resolve(#name, name);
+#define VELMORA_CALL_TABLE(CALLS)                                                                                      \
+    CALLS(VELMORA_CALL_MEMBER)                                                                                         \
+    bool Resolve(const CSharedLibrary& library)                                                                        \
+    {                                                                                                                  \
+        bool found = true;                                                                                             \
+        CALLS(VELMORA_CALL_RESOLVE)                                                                                    \
+        return found;                                                                                                  \
+    }
 
 // A system library opened when first needed (dlopen) rather than when the
 // program starts: a run that never reads such a file never maps it nor the

@@ -55,10 +55,7 @@ public:
     // The loaded calls, once Get() has found them (a file was opened).
     static const CTiffLibrary& Calls() { return *Get(); }
 
-    VELMORA_TIFF_CALLS(VELMORA_CALL_MEMBER)
+    VELMORA_CALL_TABLE(VELMORA_TIFF_CALLS)
 
     static constexpr const char* kFileName = "libtiff.so.6";
-
-    // Finds every call in `library` (CSharedLibrary::Load does it).
-    bool Resolve(const CSharedLibrary& library);
 };
