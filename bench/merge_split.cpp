@@ -14,11 +14,12 @@
 // when that size ran too. BENCH_BEFORE names another build
 // of this program, run as two more peers ("before", its job, and
 // "before-win", its window) to compare two builds.
-// The row "window" runs the same job through the tools' progress dialog
-// (its worker, its progress and its closing message, offscreen, as the
-// window tests drive it); its target is its own time (the tool's start to
-// the closing message) at most 1.1 times the job's own (its set-up to its
-// end), both measured inside the runs ("own s"). The row "worker" runs the
+// The row "window" runs the same job through the real tools window
+// (offscreen, driven as the window tests drive it: the tool's page with
+// the sources in its list, its start button, the progress dialog, its
+// worker and its closing message); its target is its own time (the press
+// of the button to the closing message) at most 1.1 times the job's own
+// (its set-up to its end), both measured inside the runs ("own s"). The row "worker" runs the
 // job alone on a thread of its own, as the window does.
 //
 //   merge_split [--files N,...] [--pages N] [--split-pages N,...] [--all-sizes] [--runs N] [--work DIR]
@@ -31,8 +32,13 @@
 
 #include "BenchProcess.h"
 #include "BenchStandIns.h"
+#include "CFileListModel.h"
 #include "CMessageBox.h"
-#include "CPDFToolProgressDialog.h"
+#include "CPDFToolOptionsDialog.h"
+#include "CPDFToolPage.h"
+#include "CPDFToolSourceList.h"
+#include "CPDFToolsPropertySheet.h"
+#include "CProfileStore.h"
 #include "CStartTimes.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/tools/IPDFToolPage.h"
@@ -42,6 +48,10 @@
 #include "PdfLib.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <algorithm>
@@ -55,6 +65,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace fs = std::filesystem;
 
@@ -161,10 +173,66 @@ void withoutPlatformNotices(QtMsgType type, const QMessageLogContext& context, c
     g_qtMessages(type, context, message);
 }
 
-// Ours: the same job through the tools' progress dialog, offscreen; the
-// closing message is answered as the window tests answer it. The time it
-// hands the bench is the user's: from the tool's start (the dialog made,
-// as the tool's button makes it) to the closing message.
+// A profile of the run's own, in a folder of its own: the tools window
+// reads and keeps its options there, never in the user's.
+class RunProfile
+{
+public:
+    RunProfile()
+    {
+        std::string pattern = (fs::temp_directory_path() / "merge_split-profile-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            m_dir = pattern;
+        m_store = std::make_unique<CProfileStore>(QString::fromStdString((m_dir / "profile.conf").string()));
+        CProfileStore::SetCurrent(m_store.get());
+    }
+    ~RunProfile()
+    {
+        CProfileStore::SetCurrent(nullptr);
+        m_store.reset();
+        std::error_code ignored;
+        if (!m_dir.empty())
+            fs::remove_all(m_dir, ignored);
+    }
+    RunProfile(const RunProfile&) = delete;
+    RunProfile& operator=(const RunProfile&) = delete;
+
+private:
+    fs::path m_dir;
+    std::unique_ptr<CProfileStore> m_store;
+};
+
+template <typename Widget>
+Widget* child(QWidget* parent, const char* name)
+{
+    auto* found = parent->findChild<Widget*>(QString::fromLatin1(name));
+    if (!found) {
+        std::fprintf(stderr, "merge_split: the tools window has no \"%s\"\n", name);
+        std::exit(1);
+    }
+    return found;
+}
+
+// The sources in the tool's list, added as a drop adds them; returns when
+// the list has read them all.
+void addSources(CPDFToolPage& tool, const std::vector<std::string>& sources)
+{
+    QStringList paths;
+    for (const std::string& source : sources)
+        paths << QString::fromStdString(source);
+    CFileListModel* model = static_cast<CPDFToolSourceList*>(tool.GetSourceFileListView())->Model();
+    model->AddFiles(paths);
+    while (model->IsAdding())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    QCoreApplication::processEvents();
+}
+
+// Ours: the same job through the real tools window, offscreen, as a user
+// runs it: the window is open on the tool's page with the sources in its
+// list and the destination typed in (a split writes a page a part), and
+// its start button is pressed; the closing message is answered as the
+// window tests answer it. The time it hands the bench is the user's: from
+// the press to the closing message.
 int runInWindow(int argc, char** argv, PDFToolKind kind, const std::string& destination,
                 const std::vector<std::string>& sources)
 {
@@ -174,18 +242,38 @@ int runInWindow(int argc, char** argv, PDFToolKind kind, const std::string& dest
     bool converted = false;
     {
         QApplication app(argc, argv);
+        RunProfile profile;
         CStartTimes::Mark("application object made");
-        const BenchPage page = benchPage(kind, destination, sources);
+        CPDFToolsPropertySheet sheet;
+        const bool merge = kind == PDFToolKind::Merge;
+        const auto which = merge ? CPDFToolsPropertySheet::MergerPage : CPDFToolsPropertySheet::SplitterPage;
+        sheet.ShowPage(which);
+        auto& tool = *qobject_cast<CPDFToolPage*>(sheet.Tabs()->widget(which));
+        addSources(tool, sources);
+        const fs::path target(destination);
+        child<QLineEdit>(&tool, "name")->setText(merge ? QString::fromStdString(target.stem().string()) : QString());
+        child<QLineEdit>(&tool, "location")
+            ->setText(QString::fromStdString((merge ? target.parent_path() : target).string()));
+        if (!merge) {
+            CPDFToolOptionsDialog* options = tool.GetOptionsDialog();
+            child<QPushButton>(&tool, "options")->click();
+            child<QRadioButton>(options, "byPages")->click();
+            child<QLineEdit>(options, "pagesPerPart")->setText(QStringLiteral("1"));
+            child<QPushButton>(options, "ok")->click();
+        }
+        QCoreApplication::processEvents();
         answerExistsQuestions(&app);
         Clock::time_point start;
         double toMessage = -1;
-        CMessageBox::SetResponderForTesting([&](const MessageRequest&) {
+        CMessageBox::SetResponderForTesting([&](const MessageRequest& request) {
             toMessage = secondsSince(start);
+            converted = request.text.contains(QLatin1String("successful"));
+            if (!converted)
+                std::fprintf(stderr, "merge_split: %s\n", request.text.toLocal8Bit().constData());
             return MessageReply{MessageResult::Ok, false};
         });
         start = Clock::now();
-        CPDFToolProgressDialog dialog(kind, nullptr);
-        converted = allConverted(dialog.RunJob(page, true), sources);
+        child<QPushButton>(&tool, "startAll")->click();
         CStartTimes::Mark("job ended, dialog closed");
         CMessageBox::SetResponderForTesting(nullptr);
         bench::writeInnerTime(toMessage);
