@@ -19,8 +19,9 @@
 // the sources in its list, its start button, the progress dialog, its
 // worker and its closing message); its target is its own time (the press
 // of the button to the closing message) at most 1.1 times the job's own
-// (its set-up to its end), both measured inside the runs ("own s"). The row "worker" runs the
-// job alone on a thread of its own, as the window does.
+// (its set-up to its end), both measured inside the runs ("own s"). The
+// row "worker" runs the job alone on a thread of its own, as the window
+// does.
 //
 //   merge_split [--files N,...] [--pages N] [--split-pages N,...] [--all-sizes] [--runs N] [--work DIR]
 //   merge_split --merge OUT.pdf SOURCE...     (ours alone, used by the above; @FILE: the
