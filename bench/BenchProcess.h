@@ -62,6 +62,7 @@ inline double loadAverage()
     if (!keepErrors)
         dup2(null, 2);
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& word : command)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
