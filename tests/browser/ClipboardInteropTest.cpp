@@ -4,15 +4,12 @@
 #include "CPasteJob.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -24,12 +21,23 @@ TEST(ClipboardInterop, AnotherProgramReadsOurCopyAndWeReadItsFiles)
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xclip").isEmpty())
             GTEST_SKIP() << "needs Xvfb and xclip (scripts/setup installs them)";
-        const int number = 90 + getpid() % 100;
-        const QString display = QStringLiteral(":%1").arg(number);
+        // The server takes a display no other server holds, and says which
+        // once it takes connections: a number of our own choosing could be
+        // one another test's server holds at the same moment.
         QProcess server;
-        server.start("Xvfb", {display, "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
         ASSERT_TRUE(server.waitForStarted());
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); }));
+        QByteArray announced;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                announced += server.readAllStandardOutput();
+                return announced.contains('\n') || server.state() == QProcess::NotRunning;
+            },
+            30000));
+        bool isNumber = false;
+        const int number = announced.trimmed().toInt(&isNumber);
+        ASSERT_TRUE(isNumber) << "Xvfb said: " << announced.toStdString();
+        const QString display = QStringLiteral(":%1").arg(number);
         QProcess child;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "xcb");
