@@ -39,7 +39,6 @@
 #include "CPDFToolPage.h"
 #include "CPDFToolSourceList.h"
 #include "CPDFToolsPropertySheet.h"
-#include "CProfileStore.h"
 #include "CStartTimes.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/tools/IPDFToolPage.h"
@@ -47,6 +46,7 @@
 #include "engine/tools/ToolJobState.h"
 #include "engine/ui/CDestinationExistsDialog.h"
 #include "PdfLib.h"
+#include "TempProfile.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -66,8 +66,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <stdlib.h>
 
 namespace fs = std::filesystem;
 
@@ -174,37 +172,6 @@ void withoutPlatformNotices(QtMsgType type, const QMessageLogContext& context, c
     g_qtMessages(type, context, message);
 }
 
-// A profile of the run's own, in a folder of its own: the tools window
-// reads and keeps its options there, never in the user's.
-class RunProfile
-{
-public:
-    RunProfile()
-    {
-        std::string pattern = (fs::temp_directory_path() / "merge_split-profile-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("merge_split: a folder for the run's profile");
-            std::exit(1);
-        }
-        m_dir = pattern;
-        m_store = std::make_unique<CProfileStore>(QString::fromStdString((m_dir / "profile.conf").string()));
-        CProfileStore::SetCurrent(m_store.get());
-    }
-    ~RunProfile()
-    {
-        CProfileStore::SetCurrent(nullptr);
-        m_store.reset();
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-    RunProfile(const RunProfile&) = delete;
-    RunProfile& operator=(const RunProfile&) = delete;
-
-private:
-    fs::path m_dir;
-    std::unique_ptr<CProfileStore> m_store;
-};
-
 template <typename Widget>
 Widget* child(QWidget* parent, const char* name)
 {
@@ -246,7 +213,8 @@ int runInWindow(int argc, char** argv, PDFToolKind kind, const std::string& dest
     bool converted = false;
     {
         QApplication app(argc, argv);
-        RunProfile profile;
+        // The tools window reads and keeps its options there, never in the user's.
+        TempProfile profile;
         CStartTimes::Mark("application object made");
         CPDFToolsPropertySheet sheet;
         const bool merge = kind == PDFToolKind::Merge;
