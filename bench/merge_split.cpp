@@ -28,6 +28,8 @@
 //                                              sources listed in FILE, one a line)
 //   merge_split --split OUTDIR SOURCE.pdf     (ours alone)
 //   merge_split --merge-on-worker ..., --split-on-worker ...  (ours alone, on a thread)
+//   merge_split --merge-threaded ..., --split-threaded ...    (ours alone, on the main
+//                                              thread of a process that has had another)
 //   merge_split --window-merge OUT.pdf SOURCE...  (ours through the dialog; @FILE as above)
 //   merge_split --window-split OUTDIR SOURCE.pdf
 
@@ -120,9 +122,17 @@ double secondsSince(Clock::time_point start)
 // with `onWorker`, on a thread of its own as the tools window runs it (the
 // main thread waits). The time it hands the bench is the job's own, from
 // its set-up to its end.
-int runTool(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources, bool onWorker)
+int runTool(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources, bool onWorker,
+            bool threaded)
 {
     CStartTimes::Mark("main");
+    // A process that has never had a second thread counts shared_ptr
+    // copies without locked instructions; no process of the program is in
+    // that state (its window's has the X server's reader, the session bus
+    // and the folder watcher). `threaded` runs the job on the main thread
+    // of a process in the program's state: one thread started and ended.
+    if (threaded)
+        std::thread([] {}).join();
     const BenchPage page = benchPage(kind, destination, sources);
     QuietDialog dialog(kind);
     NoPassword password;
@@ -381,8 +391,11 @@ bool meetsTargets(const char* title, const bench::Rounds& rounds, double mutoolF
                 jobNearMutool ? "yes" : "NO", windowNearMutool ? "yes" : "NO");
     std::printf("; window's own time <= 1.1x the job's %s (%.2fx; whole processes %.2fx", windowNearJob ? "yes" : "NO",
                 ownRatio, ours.ok && window.ok ? window.seconds / ours.seconds : 0.0);
-    if (worker.ok && worker.innerSeconds > 0 && ours.innerSeconds > 0)
+    if (worker.ok && worker.innerSeconds > 0 && ours.innerSeconds > 0) {
         std::printf("; the job on a worker thread %.2fx", worker.innerSeconds / ours.innerSeconds);
+        if (timed)
+            std::printf(", the window against that %.2fx", window.innerSeconds / worker.innerSeconds);
+    }
     std::printf(")\n");
     return fast && small && lean && jobNearMutool && windowNearMutool && windowNearJob;
 }
@@ -522,10 +535,15 @@ std::vector<std::string> sourceArguments(int argc, char** argv)
 int main(int argc, char** argv)
 {
     const bool onWorker = argc >= 2 && std::strstr(argv[1], "-on-worker");
-    if (argc >= 3 && (std::strcmp(argv[1], "--merge") == 0 || std::strcmp(argv[1], "--merge-on-worker") == 0))
-        return runTool(PDFToolKind::Merge, argv[2], sourceArguments(argc, argv), onWorker);
-    if (argc == 4 && (std::strcmp(argv[1], "--split") == 0 || std::strcmp(argv[1], "--split-on-worker") == 0))
-        return runTool(PDFToolKind::Split, argv[2], {argv[3]}, onWorker);
+    const bool threaded = argc >= 2 && std::strstr(argv[1], "-threaded");
+    const auto jobMode = [&](const char* name) {
+        const std::string mode(argv[1]);
+        return mode == name || mode == std::string(name) + "-on-worker" || mode == std::string(name) + "-threaded";
+    };
+    if (argc >= 3 && jobMode("--merge"))
+        return runTool(PDFToolKind::Merge, argv[2], sourceArguments(argc, argv), onWorker, threaded);
+    if (argc == 4 && jobMode("--split"))
+        return runTool(PDFToolKind::Split, argv[2], {argv[3]}, onWorker, threaded);
     if (argc >= 3 && std::strcmp(argv[1], "--window-merge") == 0)
         return runInWindow(argc, argv, PDFToolKind::Merge, argv[2], sourceArguments(argc, argv));
     if (argc == 4 && std::strcmp(argv[1], "--window-split") == 0)
