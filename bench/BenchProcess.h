@@ -207,7 +207,7 @@ struct Rounds {
 };
 
 // Runs every tool `times` times, interleaved: each round runs each tool
-// once, starting one tool further each round. A tool whose run fails is
+// once, starting one tool further each round, each run after a sync. A tool whose run fails is
 // reported with that run. Prints one line per run as it goes (the time a
 // run measured itself in brackets).
 inline Rounds interleave(const std::vector<Tool>& tools, int times)
@@ -224,6 +224,10 @@ inline Rounds interleave(const std::vector<Tool>& tools, int times)
                 continue;
             if (tools[t].prepare)
                 tools[t].prepare();
+            // What earlier runs wrote goes to the disk first: no run waits
+            // for another's writeback (outputs of hundreds of megabytes a
+            // run fill the kernel's dirty-page allowance within a round).
+            ::sync();
             Run run = measure(tools[t].name, tools[t].command);
             if (run.ok && tools[t].check)
                 tools[t].check(run, round == 0);
