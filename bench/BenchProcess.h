@@ -207,9 +207,9 @@ struct Rounds {
 };
 
 // Runs every tool `times` times, interleaved: each round runs each tool
-// once, starting one tool further each round, each run after a sync. A tool whose run fails is
-// reported with that run. Prints one line per run as it goes (the time a
-// run measured itself in brackets).
+// once, starting one tool further each round, each run after a sync. A
+// tool whose run fails is reported with that run. Prints one line per run
+// as it goes (the time a run measured itself in brackets).
 inline Rounds interleave(const std::vector<Tool>& tools, int times)
 {
     Rounds rounds;
