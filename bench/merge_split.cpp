@@ -67,6 +67,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -118,20 +119,23 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// Ours: a tool job through the job object alone, on the main thread or,
-// with `onWorker`, on a thread of its own as the tools window runs it (the
-// main thread waits). The time it hands the bench is the job's own, from
-// its set-up to its end.
-int runTool(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources, bool onWorker,
-            bool threaded)
+// Where the job alone runs. A process that has never had a second thread
+// counts shared_ptr copies without locked instructions; no process of the
+// program is in that state (its window's has the X server's reader, the
+// session bus and the folder watcher).
+enum class JobThread {
+    Main, // the main thread of a process that has had no other
+    MainAfterThread, // the main thread, one thread started and ended first: the program's state
+    Worker, // a thread of its own, as the tools window runs it (the main thread waits)
+};
+
+// Ours: a tool job through the job object alone, on the thread `where`
+// says. The time it hands the bench is the job's own, from its set-up to
+// its end.
+int runTool(PDFToolKind kind, const std::string& destination, const std::vector<std::string>& sources, JobThread where)
 {
     CStartTimes::Mark("main");
-    // A process that has never had a second thread counts shared_ptr
-    // copies without locked instructions; no process of the program is in
-    // that state (its window's has the X server's reader, the session bus
-    // and the folder watcher). `threaded` runs the job on the main thread
-    // of a process in the program's state: one thread started and ended.
-    if (threaded)
+    if (where == JobThread::MainAfterThread)
         std::thread([] {}).join();
     const BenchPage page = benchPage(kind, destination, sources);
     QuietDialog dialog(kind);
@@ -145,7 +149,7 @@ int runTool(PDFToolKind kind, const std::string& destination, const std::vector<
         result = kind == PDFToolKind::Merge ? (job.SetupMergeJob(page), job.MergePdfFiles(dialog))
                                             : (job.SetupSplitJob(page), job.SplitPdfFiles(dialog));
     };
-    if (onWorker)
+    if (where == JobThread::Worker)
         std::thread(run).join();
     else
         run();
@@ -534,16 +538,16 @@ std::vector<std::string> sourceArguments(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    const bool onWorker = argc >= 2 && std::strstr(argv[1], "-on-worker");
-    const bool threaded = argc >= 2 && std::strstr(argv[1], "-threaded");
-    const auto jobMode = [&](const char* name) {
-        const std::string mode(argv[1]);
-        return mode == name || mode == std::string(name) + "-on-worker" || mode == std::string(name) + "-threaded";
-    };
-    if (argc >= 3 && jobMode("--merge"))
-        return runTool(PDFToolKind::Merge, argv[2], sourceArguments(argc, argv), onWorker, threaded);
-    if (argc == 4 && jobMode("--split"))
-        return runTool(PDFToolKind::Split, argv[2], {argv[3]}, onWorker, threaded);
+    // The job alone: --merge or --split, with the suffix of its thread.
+    const std::string mode = argc >= 2 ? argv[1] : "";
+    const std::pair<const char*, JobThread> threads[] = {
+        {"", JobThread::Main}, {"-on-worker", JobThread::Worker}, {"-threaded", JobThread::MainAfterThread}};
+    for (const auto& [suffix, where] : threads) {
+        if (argc >= 3 && mode == std::string("--merge") + suffix)
+            return runTool(PDFToolKind::Merge, argv[2], sourceArguments(argc, argv), where);
+        if (argc == 4 && mode == std::string("--split") + suffix)
+            return runTool(PDFToolKind::Split, argv[2], {argv[3]}, where);
+    }
     if (argc >= 3 && std::strcmp(argv[1], "--window-merge") == 0)
         return runInWindow(argc, argv, PDFToolKind::Merge, argv[2], sourceArguments(argc, argv));
     if (argc == 4 && std::strcmp(argv[1], "--window-split") == 0)
