@@ -4,6 +4,8 @@
 
 #include <sodium.h>
 
+#include <utility>
+
 namespace {
 
 constexpr char kVersion = 1;
@@ -21,8 +23,8 @@ void forget(QByteArray& key)
 class StoredPasswordOpener : public IStoredPasswordOpener
 {
 public:
-    StoredPasswordOpener(CSettingsKeyStore::Places places, const QMap<QString, QByteArray>& stored)
-        : m_places(places)
+    StoredPasswordOpener(std::shared_ptr<IKeyService> service, const QMap<QString, QByteArray>& stored)
+        : m_service(std::move(service))
         , m_stored(stored)
     {
     }
@@ -32,7 +34,7 @@ public:
         password.clear();
         if (!m_stored.contains(name))
             return false;
-        CPasswordProtector protector(m_places, CSettingsKeyStore::Waits::AsLongAsNeeded);
+        CPasswordProtector protector(m_service, CSettingsKeyStore::Waits::AsLongAsNeeded);
         protector.SetCancelCheck(cancelled);
         if (protector.Unprotect(m_stored.value(name), password))
             return true;
@@ -41,21 +43,26 @@ public:
     }
 
 private:
-    const CSettingsKeyStore::Places m_places;
+    const std::shared_ptr<IKeyService> m_service;
     const QMap<QString, QByteArray> m_stored;
 };
 
 } // namespace
 
 CPasswordProtector::CPasswordProtector(CSettingsKeyStore::Places places, CSettingsKeyStore::Waits waits)
-    : m_places(places)
-    , m_keys(places, waits)
+    : CPasswordProtector(CSettingsKeyStore::ServiceFor(places), waits)
+{
+}
+
+CPasswordProtector::CPasswordProtector(std::shared_ptr<IKeyService> service, CSettingsKeyStore::Waits waits)
+    : m_service(service)
+    , m_keys(std::move(service), waits)
 {
 }
 
 std::shared_ptr<IStoredPasswordOpener> CPasswordProtector::Opener(const QMap<QString, QByteArray>& stored) const
 {
-    return std::make_shared<StoredPasswordOpener>(m_places, stored);
+    return std::make_shared<StoredPasswordOpener>(m_service, stored);
 }
 
 CPasswordProtector::~CPasswordProtector()

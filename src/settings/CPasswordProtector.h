@@ -15,6 +15,8 @@ class CPasswordProtector : public IPasswordProtector
 public:
     explicit CPasswordProtector(CSettingsKeyStore::Places places = CSettingsKeyStore::Places::SecretServiceOrFile,
                                 CSettingsKeyStore::Waits waits = CSettingsKeyStore::Waits::Briefly);
+    // With `service` in place of the desktop keyring (null: the key file only).
+    CPasswordProtector(std::shared_ptr<IKeyService> service, CSettingsKeyStore::Waits waits);
     ~CPasswordProtector() override;
 
     CPasswordProtector(const CPasswordProtector&) = delete;
@@ -38,7 +40,7 @@ private:
     static bool Open(const QByteArray& stored, const QByteArray& key, QString& password);
     bool HasStoreKey();
 
-    CSettingsKeyStore::Places m_places;
+    std::shared_ptr<IKeyService> m_service; // for the openers it hands out
     CSettingsKeyStore m_keys;
     QByteArray m_storeKey; // new values go under it
     QByteArray m_fileKey;

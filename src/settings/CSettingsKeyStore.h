@@ -1,41 +1,30 @@
 #pragma once
 
+#include "IKeyService.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
-// Where the per-user key that protects the settings' passwords lives: the
-// desktop's Secret Service where one answers on the session bus, else a
-// key file only the user can read (0600, in a 0700 folder of the user's
-// data folder). A key is looked for in both places, so it is found where
-// it was made. There is no built-in key.
+// Where the per-user key that protects the settings' passwords lives: a
+// desktop key service (the keyring) where one answers, else a key file
+// only the user can read (0600, in a 0700 folder of the user's data
+// folder). A key is looked for in both places, so it is found where it
+// was made. There is no built-in key.
 //
-// The keyring is asked on a thread of its own, once per run (the answer is
-// kept for the process). The GUI thread waits for it only briefly: a
-// keyring that has not answered by then is "not answered yet", and what
-// needs its key is kept as stored until a job's thread, which may wait
-// seconds for a slow keyring, or a later look, has the answer. Nothing here
-// asks the user anything: a locked keyring, or one without a default
-// keyring, counts as no keyring, as when none runs.
+// The service is asked only as long as the Waits allow: the GUI thread
+// waits briefly, and what needs a key that has not come in time is kept
+// as stored until a job's thread, which may wait seconds, or a later look,
+// has the answer. Nothing here asks the user anything.
 class CSettingsKeyStore
 {
 public:
     static constexpr int kKeySize = 32;
-    // Briefly: the GUI thread's waits. For the key, from the moment the
-    // question was first asked in this run (so only the first look waits);
-    // for storing a new key, from the moment it is handed over (a key the
-    // keyring did not take in time goes to the key file).
-    static constexpr int kBriefLookupWaitMs = 50;
-    static constexpr int kBriefStoreWaitMs = 80;
-    // AsLongAsNeeded: off the GUI thread, a keyring slowed by a loaded
-    // machine is waited for this long, the cancel check asked in between.
-    static constexpr int kLongWaitMs = 10000;
 
-    enum class Waits {
-        Briefly, // the GUI thread
-        AsLongAsNeeded, // a job's or a tool's own thread
-    };
+    using Waits = IKeyService::Waits;
 
     enum class Places {
         SecretServiceOrFile, // the program's choice
@@ -47,26 +36,19 @@ public:
         Damaged, // readable, but holds no key
         Found,
     };
-    enum class ServiceState {
-        NotAsked, // FileOnly, or no key was needed from it yet
-        NoBus, // no session bus in this session
-        NotRunning, // no Secret Service on the bus
-        NotYet, // it has not answered yet (a brief wait)
-        Silent, // it did not answer within the long wait, or failed
-        Locked, // the key, or the default keyring, is locked
-        NoDefaultKeyring,
-        NoKey, // it answered and holds no key of ours
-        Found,
-    };
 
     explicit CSettingsKeyStore(Places places = Places::SecretServiceOrFile, Waits waits = Waits::Briefly);
+    // `service`: where a key is kept besides the key file; null for none.
+    CSettingsKeyStore(std::shared_ptr<IKeyService> service, Waits waits);
+    // The service `places` names: the desktop keyring, or none.
+    static std::shared_ptr<IKeyService> ServiceFor(Places places);
     // Asked while waiting AsLongAsNeeded; true ends the wait at once.
     void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
     // The key in the key file; empty when there is none that can be read.
     QByteArray FileKey();
     // The key in the desktop keyring; empty when it has none or has not
-    // answered within the wait (see above). Never asks with FileOnly.
+    // answered within the wait (see above). Never asks without a service.
     QByteArray ServiceKey();
     // The key new passwords are stored under: the key file's, else the
     // keyring's, else one made now and kept in the keyring (when it takes
@@ -86,7 +68,6 @@ public:
     // session").
     QString DescribeNoKeyKept() const;
     FileState GetFileState() const { return m_fileState; }
-    ServiceState GetServiceState() const { return m_serviceState; }
 
     // The key file's path.
     static QString KeyFilePath();
@@ -96,10 +77,11 @@ private:
     bool WriteKeyFile(const QByteArray& key);
     QString DescribeService() const;
 
-    Places m_places;
+    std::shared_ptr<IKeyService> m_service;
     Waits m_waits;
     std::function<bool()> m_cancelled;
     FileState m_fileState = FileState::Missing;
-    ServiceState m_serviceState = ServiceState::NotAsked;
+    std::optional<IKeyService::KeyState> m_serviceState; // empty: not asked
+
     QString m_writeError; // why the key file could not be written
 };
