@@ -12,6 +12,10 @@
 class IKeyService
 {
 public:
+    // The key's size in bytes; what a service holds of another size is no
+    // key of ours.
+    static constexpr int kKeySize = 32;
+
     // How long the caller may wait for an answer.
     enum class Waits {
         // The GUI thread: a few tens of milliseconds, so only a service that

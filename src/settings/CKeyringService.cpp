@@ -20,8 +20,6 @@ using KeyAnswer = IKeyService::KeyAnswer;
 using Waits = IKeyService::Waits;
 using Clock = std::chrono::steady_clock;
 
-// The key's size; an item that holds another is no key of ours.
-constexpr qsizetype kKeySize = 32;
 const char* const kSecretLabel = "Velmora PDF Manager settings key";
 const char* const kPurposeValue = "settings-passwords";
 const char* const kSecretsService = "org.freedesktop.secrets";
@@ -200,7 +198,7 @@ QByteArray keyOf(SecretValue* value)
     gsize length = 0;
     const gchar* text = api().valueGet(value, &length);
     const QByteArray key = QByteArray::fromBase64(QByteArray(text, qsizetype(length)));
-    return key.size() == kKeySize ? key : QByteArray();
+    return key.size() == IKeyService::kKeySize ? key : QByteArray();
 }
 
 // The keyring thread's lookup: only unlocked items are read, so no

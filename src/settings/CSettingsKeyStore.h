@@ -22,7 +22,7 @@
 class CSettingsKeyStore
 {
 public:
-    static constexpr int kKeySize = 32;
+    static constexpr int kKeySize = IKeyService::kKeySize;
 
     using Waits = IKeyService::Waits;
 
