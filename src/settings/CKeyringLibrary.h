@@ -30,6 +30,7 @@ public:
     X(busGetSync, g_bus_get_sync)                                                                                      \
     X(setExitOnClose, g_dbus_connection_set_exit_on_close)                                                             \
     X(callSync, g_dbus_connection_call_sync)                                                                           \
+    X(proxyGetCachedProperty, g_dbus_proxy_get_cached_property)                                                        \
     X(cancellableNew, g_cancellable_new)                                                                               \
     X(cancellableCancel, g_cancellable_cancel)                                                                         \
     X(ioErrorQuark, g_io_error_quark)                                                                                  \
@@ -37,10 +38,8 @@ public:
     X(serviceGetSync, secret_service_get_sync)                                                                         \
     X(serviceSearchSync, secret_service_search_sync)                                                                   \
     X(collectionForAliasSync, secret_collection_for_alias_sync)                                                        \
-    X(collectionGetLocked, secret_collection_get_locked)                                                               \
     X(attributesBuild, secret_attributes_build)                                                                        \
     X(itemCreateSync, secret_item_create_sync)                                                                         \
-    X(itemGetLocked, secret_item_get_locked)                                                                           \
     X(itemGetSecret, secret_item_get_secret)                                                                           \
     X(itemLoadSecretSync, secret_item_load_secret_sync)                                                                \
     X(valueNew, secret_value_new)                                                                                      \

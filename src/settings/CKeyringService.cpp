@@ -168,6 +168,19 @@ SecretService* openService(GCancellable* cancel, State& state)
     return service;
 }
 
+// Whether a keyring or an item is locked, as it told when it was opened:
+// NoKey when not, Silent when it has not told (its answer did not come in
+// time), which the keyring library's own check would take as locked.
+State lockState(gpointer object)
+{
+    GVariant* locked = api().proxyGetCachedProperty(static_cast<GDBusProxy*>(object), "Locked");
+    if (!locked)
+        return State::Silent;
+    const bool isLocked = g_variant_get_boolean(locked) != FALSE;
+    g_variant_unref(locked);
+    return isLocked ? State::Locked : State::NoKey;
+}
+
 // The default keyring, or null with the reason it cannot take a key: it
 // is never made or unlocked here, which would ask the user.
 SecretCollection* openDefaultKeyring(SecretService* service, GCancellable* cancel, State& state)
@@ -182,13 +195,11 @@ SecretCollection* openDefaultKeyring(SecretService* service, GCancellable* cance
         state = failed ? State::Silent : State::NoPlace;
         return nullptr;
     }
-    if (api().collectionGetLocked(keyring)) {
-        api().objectUnref(keyring);
-        state = State::Locked;
-        return nullptr;
-    }
-    state = State::NoKey;
-    return keyring;
+    state = lockState(keyring);
+    if (state == State::NoKey)
+        return keyring;
+    api().objectUnref(keyring);
+    return nullptr;
 }
 
 QByteArray keyOf(SecretValue* value)
@@ -221,10 +232,11 @@ KeyAnswer lookUpKey()
     bool unread = false;
     for (GList* entry = items; entry; entry = entry->next) {
         auto* item = static_cast<SecretItem*>(entry->data);
-        if (api().itemGetLocked(item)) {
-            locked = true;
+        const State itemState = lockState(item);
+        locked = locked || itemState == State::Locked;
+        unread = unread || itemState == State::Silent;
+        if (itemState != State::NoKey)
             continue;
-        }
         SecretValue* value = api().itemGetSecret(item);
         unread = unread || !value;
         if (answer.key.isEmpty())
