@@ -11,6 +11,7 @@
 #include "CProfileStore.h"
 #include "CVelmoraApp.h"
 #include "CWindowPlacement.h"
+#include "EventWait.h"
 #include "TempProfile.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ int profileInt(const char* section, const char* name)
 void startNormally(CMainFrame& frame)
 {
     CVelmoraApp::RestoreMainWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kEventWaitMs));
     QTest::qWait(50);
 }
 

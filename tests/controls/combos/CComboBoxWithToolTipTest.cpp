@@ -1,5 +1,7 @@
 #include "CComboBoxWithToolTip.h"
 
+#include "EventWait.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -32,7 +34,7 @@ protected:
         combo.resize(120, combo.sizeHint().height());
         combo.addItems({QStringLiteral("Short"), kLong, QStringLiteral("Also short")});
         combo.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo, kEventWaitMs));
         QToolTip::hideText();
         ASSERT_TRUE(tipGone());
     }

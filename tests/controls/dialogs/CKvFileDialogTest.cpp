@@ -1,6 +1,7 @@
 #include "CKvFileDialog.h"
 
 #include "CCommonDialogRunner.h"
+#include "EventWait.h"
 #include "TempDir.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ protected:
         layout->addWidget(field);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kEventWaitMs));
         field->setFocus();
     }
 
