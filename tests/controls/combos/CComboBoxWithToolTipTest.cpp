@@ -21,9 +21,7 @@ const QString kLong =
 // Qt takes a moment to take a tip away.
 bool tipGone()
 {
-    for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
-        QTest::qWait(20);
-    return !QToolTip::isVisible();
+    return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, kEventWaitMs);
 }
 
 class CComboBoxWithToolTipTest : public ::testing::Test
