@@ -161,7 +161,7 @@ TEST(CKvFileDialogQtTest, TheProgramsDialogMatchesTypesWithoutRegardToCase)
     auto* model = chooser.findChild<QFileSystemModel*>();
     ASSERT_TRUE(model);
     QStringList names;
-    QTest::qWaitFor(
+    EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             const QModelIndex folder = model->index(dir.path());
             names.clear();
@@ -172,7 +172,7 @@ TEST(CKvFileDialogQtTest, TheProgramsDialogMatchesTypesWithoutRegardToCase)
             }
             return names.size() >= 2;
         },
-        kEventWaitMs);
+        kEventWaitMs));
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("SCAN.PDF"), QStringLiteral("lower.pdf")}));
 }
