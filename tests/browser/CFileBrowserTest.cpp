@@ -342,8 +342,9 @@ TEST_F(BrowserTest, TheShownFolderDeletedOutsideGivesWayToItsNearestExistingPare
         const QString again = fixture.filePath(QStringLiteral("again%1").arg(heard ? 400 : 0));
         go(again + "/inner");
         ASSERT_TRUE(QDir(again).removeRecursively());
-        if (heard)
+        if (heard) {
             ASSERT_TRUE(shows(fixture.path())) << "the list did not hear of it";
+        }
         key(Qt::Key_F5);
         ASSERT_TRUE(shows(fixture.path())) << heard;
         EXPECT_EQ(bar->GetHistoryCombo()->currentText(), fixture.path());

@@ -279,6 +279,9 @@ public:
                    : QString();
     }
 
+    // Whether the default keyring is locked (nobody has unlocked it).
+    bool defaultKeyringLocked() const { return !unlocked(defaultKeyring()); }
+
     // Locks the default keyring, as a screen lock or the user would.
     bool lockDefaultKeyring() const
     {
