@@ -426,14 +426,23 @@ void CFolderListingModel::orderOnWorker(const std::shared_ptr<SortJob>& job)
     // nodes stay the GUI thread's.
     job->ordering = true;
     job->nodes.clear();
+    ++m_ordersOnWorker;
     m_sortWorker.start([this, job] {
         CFinderWorker::LowerThisThreadsPriorityOnce();
         job->findTypeNames();
         auto rows = std::make_shared<std::vector<int>>(job->order());
-        if (rows->size() != job->keys.size())
-            return; // dropped
+        if (rows->size() != job->keys.size()) {
+            QMetaObject::invokeMethod(
+                this, [this] { --m_ordersOnWorker; }, Qt::QueuedConnection); // dropped
+            return;
+        }
         QMetaObject::invokeMethod(
-            this, [this, serial = job->serial, rows] { takeSortedOrder(serial, *rows); }, Qt::QueuedConnection);
+            this,
+            [this, serial = job->serial, rows] {
+                --m_ordersOnWorker;
+                takeSortedOrder(serial, *rows);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -59,6 +59,9 @@ public:
     bool IsComputer() const { return m_computer; }
     // The folder has arrived whole and its rows are in the active column's order.
     bool IsLoaded() const;
+    // Orders given to the worker whose result has not come back yet (to be
+    // taken, or dropped as stale): 0 once sorting has settled.
+    int SortOrdersOutstanding() const { return m_ordersOnWorker; }
 
     const DragDropFileItem& Item(int row) const;
     // The shell model's node of a row; nullptr for "..".
@@ -163,6 +166,7 @@ private:
     bool m_announceLoaded = false; // that order is the folder's first
     bool m_restartSort = false; // entries went while it was made: make it again
     quint64 m_sortSerial = 0;
+    int m_ordersOnWorker = 0; // GUI thread only
     std::shared_ptr<SortJob> m_sortJob; // copied from the rows, then ordered on the worker
     QTimer m_copyTimer;
     QTimer m_restartTimer; // makes an order again after entries went

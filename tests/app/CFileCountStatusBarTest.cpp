@@ -5,6 +5,7 @@
 #include "CMainFrame.h"
 #include "CRightFileListView.h"
 #include "engine/sources/CJobSources.h"
+#include "EventWait.h"
 #include "ShellFormat.h"
 #include "TempProfile.h"
 
@@ -108,7 +109,7 @@ TEST(CFileCountStatusBarTipTest, HoveringItemsWithStatusTipsKeepsTheCounts)
     CMainFrame frame;
     ASSERT_TRUE(browseTo(frame, dir.path()));
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kEventWaitMs));
     const QString counts = frame.GetStatusBar()->TotalPaneText();
 
     // A toolbar button: its status text is "Refresh".
@@ -123,7 +124,7 @@ TEST(CFileCountStatusBarTipTest, HoveringItemsWithStatusTipsKeepsTheCounts)
     QAction* open = file->actions().at(2);
     open->setStatusTip(QStringLiteral("Opens the file"));
     file->popup(QPoint(10, 10));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file, kEventWaitMs));
     QTest::mouseMove(file, file->actionGeometry(open).center());
     QApplication::processEvents();
     EXPECT_TRUE(frame.GetStatusBar()->currentMessage().isEmpty());

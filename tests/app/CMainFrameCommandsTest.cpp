@@ -16,6 +16,7 @@
 #include "CPaneLayout.h"
 #include "CRightFileListView.h"
 #include "CSystemTray.h"
+#include "EventWait.h"
 #include "TempProfile.h"
 #include <QToolButton>
 
@@ -231,7 +232,7 @@ TEST_F(CMainFrameCommandsTest, FocusInTheDragDropListMakesItTheSourceUntilTheJob
 {
     CMainFrame frame(AppStartMode::Normal, &settings);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kEventWaitMs));
     CRightFileListView* list = frame.GetRightFileListView();
     struct Seen {
         bool building;
@@ -278,7 +279,7 @@ TEST_F(CMainFrameCommandsTest, DeactivationRemembersTheListThatHadTheFocus)
     QWidget other;
     frame.show();
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kEventWaitMs));
     for (const auto& [list, expected] :
          {std::pair{static_cast<CPaneView*>(frame.GetDragDropFileListView()), int(ActiveFileListDragDrop)},
           std::pair{static_cast<CPaneView*>(frame.GetRightFileListView()), int(ActiveFileListExplorer)}}) {

@@ -8,6 +8,7 @@
 #include "CommandIds.h"
 #include "CRightFileListView.h"
 #include "CSizableReBar.h"
+#include "EventWait.h"
 #include "TempProfile.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ protected:
     {
         frame.resize(900, 700);
         frame.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kEventWaitMs));
     }
 
     CDragDropSplitterWnd* outer() { return frame.GetDragDropSplitter(); }

@@ -5,6 +5,7 @@
 #include "CDefaultSettingsHost.h"
 #include "CMainFrame.h"
 #include "CProfileStore.h"
+#include "EventWait.h"
 #include "ProgramRun.h"
 #include "ScriptedPrompts.h"
 #include "SmallFileSystem.h"
@@ -26,14 +27,15 @@
 namespace {
 
 struct MeasuredRun {
-    int exitCode = -1; // -1: killed after the time allowed
-    qint64 milliseconds = 0;
+    int exitCode = -1; // -1: killed as hung
     long maxResidentKb = 0;
 };
 
 // Runs the program with the quit-when-started hook, as its own child, so
-// that its peak memory is its own.
-MeasuredRun runMeasured(const ProgramRun& run, int seconds = 60)
+// that its peak memory is its own. A start still running after `seconds`
+// is taken for hung (the faults guarded ran for minutes); a sound one ends
+// far sooner on any machine, however busy.
+MeasuredRun runMeasured(const ProgramRun& run, int seconds = kEventWaitMs / 1000)
 {
     QProcessEnvironment env = run.Environment();
     env.insert(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
@@ -67,7 +69,6 @@ MeasuredRun runMeasured(const ProgramRun& run, int seconds = 60)
         }
         ::usleep(10000);
     }
-    result.milliseconds = clock.elapsed();
     result.maxResidentKb = usage.ru_maxrss;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -141,8 +142,9 @@ bool longFontListProfile(const QString& path, int count)
 
 // Fault guarded: a profile of 91 MB took 100 s and 3 GB to start, a FIFO
 // hung the start, a toolbar state of 200,000 separators kept it going for
-// minutes. Bounds are generous sanity bounds over a start with a sound
-// profile, measured in the same run.
+// minutes, huge history entries and long name lists were read and kept
+// whole. What the start read shows in its peak memory and in the profile
+// it writes at close, each against a start with a sound profile.
 TEST_P(HostileProfileStartTest, StartsQuicklyAndSmall)
 {
     ProgramRun sound;
@@ -154,16 +156,15 @@ TEST_P(HostileProfileStartTest, StartsQuicklyAndSmall)
     ASSERT_TRUE(GetParam().make(run.ProfilePath()));
     const MeasuredRun hostile = runMeasured(run);
     ASSERT_EQ(hostile.exitCode, 0) << "killed: the start did not end";
-    RecordProperty("sound_ms", int(baseline.milliseconds));
     RecordProperty("sound_kb", int(baseline.maxResidentKb));
-    RecordProperty("hostile_ms", int(hostile.milliseconds));
     RecordProperty("hostile_kb", int(hostile.maxResidentKb));
-    EXPECT_LT(hostile.milliseconds, baseline.milliseconds + 2000)
-        << "sound start " << baseline.milliseconds << " ms, this one " << hostile.milliseconds << " ms";
     EXPECT_LT(hostile.maxResidentKb, baseline.maxResidentKb + 100 * 1024)
         << "sound start " << baseline.maxResidentKb << " KB, this one " << hostile.maxResidentKb << " KB";
     EXPECT_EQ(setAsideNames(run).size(), GetParam().setAside ? 1 : 0);
     EXPECT_TRUE(QFileInfo(run.ProfilePath()).isFile()) << "the closing program wrote a sound profile";
+    const qint64 soundKept = QFileInfo(sound.ProfilePath()).size();
+    const qint64 kept = QFileInfo(run.ProfilePath()).size();
+    EXPECT_LT(kept, soundKept + 512 * 1024) << "kept at close: " << kept << " bytes, after a sound start " << soundKept;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,7 +11,9 @@
 #include "CProfileStore.h"
 #include "CVelmoraApp.h"
 #include "CWindowPlacement.h"
+#include "EventWait.h"
 #include "TempProfile.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -34,7 +36,7 @@ int profileInt(const char* section, const char* name)
 void startNormally(CMainFrame& frame)
 {
     CVelmoraApp::RestoreMainWindow(frame);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kEventWaitMs));
     QTest::qWait(50);
 }
 
@@ -57,7 +59,7 @@ TEST(PlacementRoundTripTest, NormalPlacementToolbarAndBarStatesComeBack)
         EXPECT_TRUE(frame.GetFolderToolBar()->IsChecked(Cmd::ShowFolders)); // first run: tree shown
         EXPECT_FALSE(frame.GetFolderToolBar()->IsChecked(Cmd::ShowPDFOnly));
         frame.setGeometry(rect);
-        QTest::qWait(100);
+        ASSERT_TRUE(UserInput::waitFor([&] { return frame.geometry() == rect; })) << "not placed where asked";
         ASSERT_TRUE(frame.GetBuildToolBar()->DeleteButton(0)); // the user's own layout
         buildButtons = int(frame.GetBuildToolBar()->BarButtons().size());
         frame.RunCommand(Cmd::ShowFoldersTree);
@@ -97,9 +99,9 @@ TEST(PlacementRoundTripTest, MaximisedComesBackMaximisedWithItsNormalRectangle)
         CMainFrame frame;
         startNormally(frame);
         frame.setGeometry(rect);
-        QTest::qWait(100);
+        ASSERT_TRUE(UserInput::waitFor([&] { return frame.geometry() == rect; })) << "not placed where asked";
         frame.showMaximized();
-        QTest::qWait(100);
+        ASSERT_TRUE(UserInput::waitFor([&] { return frame.isMaximized(); }));
         frame.close();
     }
     EXPECT_EQ(profileInt("Main Frame", "Position_showCmd"), 3);
@@ -110,8 +112,8 @@ TEST(PlacementRoundTripTest, MaximisedComesBackMaximisedWithItsNormalRectangle)
     startNormally(frame);
     EXPECT_TRUE(frame.isMaximized());
     frame.showNormal();
-    QTest::qWait(100);
-    EXPECT_EQ(frame.geometry().size(), rect.size());
+    EXPECT_TRUE(UserInput::waitFor([&] { return frame.geometry().size() == rect.size(); }))
+        << frame.width() << "x" << frame.height();
 }
 
 TEST(PlacementRoundTripTest, MinimisedComesBackNormal)

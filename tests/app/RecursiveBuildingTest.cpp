@@ -8,6 +8,7 @@
 #include "CRecursiveBuildingDialog.h"
 #include "CRecursiveFileWalker.h"
 #include "CRightFileListView.h"
+#include "EventWait.h"
 #include "ImageFixtures.h"
 #include "LocalFileName.h"
 #include "PdfCheck.h"
@@ -196,12 +197,10 @@ TEST(CRecursiveFileWalker, ReadsATenThousandLevelTreeQuicklyAndNamesWhatItCannot
                                        EXPECT_GE(folder.size() + name.size(), PATH_MAX); // the names are ASCII
                                        tooLong << name;
                                    });
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr qint64 kBoundMs = 6000; // the sanitizers slow every call several times over
-#else
-    constexpr qint64 kBoundMs = 2000;
-#endif
-    EXPECT_LT(clock.elapsed(), kBoundMs); // a generous bound: it was 136 s
+    // A hang bound, not a speed check (the bench measures the walk): the
+    // walk that resolved every folder's whole path took 136 s; a sound one
+    // stays far below this on any machine, however busy.
+    EXPECT_LT(clock.elapsed(), kEventWaitMs);
     std::vector<bool> seen(kDepth, false);
     QString expectedPath = root + u'/';
     for (const DragDropFileItem& item : found) {

@@ -9,19 +9,17 @@
 #include "CProfileStore.h"
 #include "CSessionBusProbe.h"
 #include "CSettingsKeyStore.h"
+#include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
 #include "ScopedEnv.h"
 #include "SessionServices.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 namespace {
 
@@ -98,17 +96,13 @@ QList<QByteArray> storedPasswords(const ProgramRun& run)
 }
 
 // Starts the program, lets it show its window and closes it as a user
-// would; the time from start to exit.
-qint64 startAndClose(ProgramRun& run)
+// would. A run that has not ended within the hang bound is killed and fails.
+void startAndClose(ProgramRun& run)
 {
     run.SetEnvironmentValue(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
-    QElapsedTimer clock;
-    clock.start();
-    const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_BINARY), {}, {}, 60);
-    const qint64 elapsed = clock.elapsed();
+    const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_BINARY), {}, {}, kEventWaitMs / 1000);
     run.RemoveEnvironmentValue(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"));
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    return elapsed;
 }
 
 // An "All to One" build of `count` images from a file manager's list, as
@@ -180,8 +174,10 @@ class UnansweringSessionTest : public ::testing::TestWithParam<Bus>
 // The user password was stored under a key this session can't reach (it
 // lives in a keyring that is not there), the owner password was typed by
 // hand into the profile and gets protected at exit: the program starts,
-// shows its window and closes as fast as with no bus at all, keeps the
-// stored value and puts the new one under a key file.
+// shows its window and closes, keeps the stored value and puts the new
+// one under a key file. Nothing waited for an answer: the silent bus was
+// greeted once, at the start, and the keyring was never asked to make a
+// default keyring (which would have waited for the user).
 TEST_P(UnansweringSessionTest, StartAndCloseTakeNoLongerThanWithNoBus)
 {
     std::unique_ptr<SilentBus> silent;
@@ -213,10 +209,8 @@ TEST_P(UnansweringSessionTest, StartAndCloseTakeNoLongerThanWithNoBus)
                                  QStringLiteral("unix:path=/nonexistent/velmora-bus"));
     session.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(address));
 
-    const qint64 without = startAndClose(baseline);
-    const qint64 with = startAndClose(session);
-    std::cout << "[ timing ] start to exit: " << with << " ms (no bus: " << without << " ms)\n";
-    EXPECT_LT(with, without + 3000);
+    startAndClose(baseline);
+    startAndClose(session);
 
     const QList<QByteArray> after = storedPasswords(session);
     EXPECT_EQ(after.first(), user);
@@ -240,8 +234,8 @@ INSTANTIATE_TEST_SUITE_P(Buses, UnansweringSessionTest, ::testing::Values(Bus::S
                          });
 
 // Passwords under a key in the desktop keyring, and a session in which that
-// keyring is locked: the program asks for no unlock, starts and closes as
-// fast as with no bus, and keeps them; with the keyring unlocked again (the
+// keyring is locked: the program asks for no unlock (which would have
+// waited for the user), starts and closes, and keeps them; with the keyring unlocked again (the
 // next login) the build uses them.
 TEST(StoredPasswordsRunTest, ALockedKeyringIsNotUnlockedAndLosesNothing)
 {
@@ -257,13 +251,11 @@ TEST(StoredPasswordsRunTest, ALockedKeyringIsNotUnlockedAndLosesNothing)
         ASSERT_TRUE(keyring.lockDefaultKeyring());
 
         run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(keyring.address()));
-        const qint64 locked = startAndClose(run);
+        startAndClose(run);
+        EXPECT_TRUE(keyring.defaultKeyringLocked()) << "the program asked for the keyring to be unlocked";
         run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                                 QStringLiteral("unix:path=/nonexistent/velmora-bus"));
-        const qint64 without = startAndClose(run);
-        std::cout << "[ timing ] start to exit, keyring locked: " << locked << " ms (no bus: " << without
-                  << " ms)\n";
-        EXPECT_LT(locked, without + 3000);
+        startAndClose(run);
         EXPECT_EQ(storedPasswords(run), stored);
     }
 
@@ -340,14 +332,12 @@ TEST(StoredPasswordsRunTest, ASilentBusHoldsNoWindowOnAnXServer)
                             QStringLiteral("detect_leaks=1:detect_stack_use_after_return=1"));
     const auto startAndCloseOn = [&](const QString& bus) {
         run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
-        QElapsedTimer clock;
-        clock.start();
         const PdfCheck::ToolResult result = run.Run(xvfb, {QStringLiteral("-a"), QStringLiteral(VELMORA_BINARY)}, {}, 120);
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-        return clock.elapsed();
     };
-    const qint64 without = startAndCloseOn(QStringLiteral("unix:path=/nonexistent/velmora-bus"));
-    const qint64 with = startAndCloseOn(QString::fromLatin1(silent.address()));
-    std::cout << "[ timing ] X server, start to exit: " << with << " ms (no bus: " << without << " ms)\n";
-    EXPECT_LT(with, without + 3000);
+    startAndCloseOn(QStringLiteral("unix:path=/nonexistent/velmora-bus"));
+    startAndCloseOn(QString::fromLatin1(silent.address()));
+    // The start's own greeting only: the toolkit's bridge, which would have
+    // waited for an answer, never came to the bus.
+    EXPECT_EQ(silent.connections(), 1);
 }

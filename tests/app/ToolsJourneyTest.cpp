@@ -29,6 +29,7 @@
 #include "CPDFToolsPDFPageRemoverPropertyPage.h"
 #include "CPDFToolsPropertySheet.h"
 #include "CRightFileListView.h"
+#include "EventWait.h"
 #include "IToolSourceList.h"
 #include "MiniPdf.h"
 #include "TempProfile.h"
@@ -323,7 +324,7 @@ TEST_F(ToolsJourney, FindKeepsTheWindowAlwaysOnTop)
     openTools(Cmd::ToolsDocInfoFinder);
     UserInput::click(sheet()->AlwaysOnTopBox());
     ASSERT_TRUE(sheet()->IsAlwaysOnTop());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet(), kEventWaitMs));
     ASSERT_TRUE(UserInput::activate(sheet()));
     const WId window = sheet()->winId();
     const QPoint place = sheet()->pos();

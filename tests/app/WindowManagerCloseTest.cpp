@@ -4,6 +4,7 @@
 // cancels the build and ends once the worker has finished, with no
 // question left open and no temporary file left.
 
+#include "EventWait.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
@@ -39,7 +40,7 @@ QString xdotool(const QStringList& arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(10000) || process.exitCode() != 0)
+    if (!process.waitForFinished(kEventWaitMs) || process.exitCode() != 0)
         return {};
     return QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
 }
@@ -68,7 +69,7 @@ public:
     ~WindowManager()
     {
         m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
+        if (!m_process.waitForFinished(kEventWaitMs)) {
             m_process.kill();
             m_process.waitForFinished();
         }
@@ -120,20 +121,17 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
         QProcess search;
         search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                                  QStringLiteral("--pid"), pid});
-        search.waitForFinished(10000);
+        search.waitForFinished(kEventWaitMs);
         return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     };
 
     // The main window shows and the window manager makes it active.
     QString mainWindow;
-    ASSERT_TRUE(UserInput::waitFor(
-        [&] {
-            const QStringList windows = windowsOfProgram();
-            mainWindow = windows.size() == 1 ? windows.first() : QString();
-            return !mainWindow.isEmpty() && xdotool({QStringLiteral("getactivewindow")}) == mainWindow;
-        },
-        60000))
-        << "the main window did not become active";
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        const QStringList windows = windowsOfProgram();
+        mainWindow = windows.size() == 1 ? windows.first() : QString();
+        return !mainWindow.isEmpty() && xdotool({QStringLiteral("getactivewindow")}) == mainWindow;
+    })) << "the main window did not become active";
     EXPECT_TRUE(xdotool({QStringLiteral("getwindowname"), mainWindow}).startsWith(QStringLiteral("Velmora PDF Manager")));
 
     // Build > Build all files to PDF, from the keyboard. While the folder is
@@ -150,14 +148,13 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     bool begun = false;
     for (int attempt = 0; attempt < 20 && !begun; ++attempt) {
         xdotool({QStringLiteral("key"), QStringLiteral("alt+b")});
-        ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() > 1; }, 10000))
-            << "the Build menu did not open";
+        ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() > 1; })) << "the Build menu did not open";
         xdotool({QStringLiteral("key"), QStringLiteral("a")});
-        ASSERT_TRUE(UserInput::waitFor([&] { return building() || boxShown(); }, 60000)) << "the build did not begin";
+        ASSERT_TRUE(UserInput::waitFor([&] { return building() || boxShown(); })) << "the build did not begin";
         begun = building();
         if (!begun) {
             xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-            ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram() == QStringList{mainWindow}; }, 10000));
+            ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram() == QStringList{mainWindow}; }));
         }
     }
     ASSERT_TRUE(begun) << "the build did not begin";

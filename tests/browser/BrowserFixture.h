@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventWait.h"
 #include "MessageRequest.h"
 #include "TempDir.h"
 
@@ -51,5 +52,5 @@ public:
 // first a copied JPEG), then the three PDF pages.
 void expectBuiltFromSelection(const QString& pdf);
 
-// Runs the event loop until `done` holds or five seconds pass.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop until `done` holds, or timeoutMs pass (a hang).
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = kEventWaitMs);

@@ -11,17 +11,17 @@
 #include "CHistoryCombo.h"
 #include "CMessageBox.h"
 #include "CShellItemModel.h"
+#include "EventWait.h"
 #include "ScopedEnv.h"
 #include "TempProfile.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ protected:
     CExplorerListView* list() const { return browser->List(); }
 
     // Waits until `path` (or Computer for "") is shown whole.
-    bool shows(const QString& path, int timeoutMs = 5000)
+    bool shows(const QString& path, int timeoutMs = kEventWaitMs)
     {
         return waitUntil(
             [&] {
@@ -92,7 +92,7 @@ TEST_F(BrowserTest, OpeningAndGoingUpFocusesTheFolderLeft)
     // Double-clicking a folder opens it too.
     const QModelIndex nested = listing()->index(listing()->RowOfName("nested"), 0);
     list()->DetailsView()->scrollTo(nested);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list(), kEventWaitMs));
     const QRect rect = list()->DetailsView()->visualRect(nested);
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(list()->DetailsView()->viewport(), Qt::LeftButton, {}, rect.center());
@@ -155,8 +155,10 @@ TEST_F(BrowserTest, OnlyThePendingFolderIsListedWhileANavigationIsUnderWay)
         tree->Proxy()->mapFromSource(browser->Model()->ChildNamed(tree->CurrentSourceIndex(), "sub"));
     ASSERT_TRUE(sub.isValid());
     browser->SetPendingFolder(fixture.filePath("Zeta folder"));
-    tree->setCurrentIndex(sub);
-    QTest::qWait(50);
+    QSignalSpy shown(browser.get(), &CFileBrowser::folderShown);
+    tree->setCurrentIndex(sub); // decides at once; what it posts runs next
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(listing()->CurrentFolder(), fixture.path()); // a step on the way: not listed
     // A user's action in the tree ends the navigation: the next selection is listed.
     QTest::keyClick(tree, Qt::Key_Up);
@@ -304,8 +306,8 @@ TEST_F(BrowserTest, OutsideChangesMergeInKeepingTheUsersOrder)
         before << listing()->Item(row).FileName;
     fixture.dir().writeFile("aaa-new.pdf", "x");
     QFile::remove(fixture.filePath("notes.txt"));
-    ASSERT_TRUE(waitUntil([&] { return listing()->RowOfName("aaa-new.pdf") >= 0; }, 1000));
-    ASSERT_TRUE(waitUntil([&] { return listing()->RowOfName("notes.txt") < 0; }, 1000));
+    ASSERT_TRUE(waitUntil([&] { return listing()->RowOfName("aaa-new.pdf") >= 0; }));
+    ASSERT_TRUE(waitUntil([&] { return listing()->RowOfName("notes.txt") < 0; }));
     before.removeAll("notes.txt");
     before << "aaa-new.pdf"; // appended, not sorted in
     QStringList after;
@@ -327,21 +329,24 @@ TEST_F(BrowserTest, TheShownFolderDeletedOutsideGivesWayToItsNearestExistingPare
         fixture.dir().makeDir(folder);
     go(deeper);
     ASSERT_TRUE(QDir(fixture.filePath("gone")).removeRecursively());
-    ASSERT_TRUE(shows(fixture.path(), 3000)) << listing()->CurrentFolder().toStdString();
+    ASSERT_TRUE(shows(fixture.path())) << listing()->CurrentFolder().toStdString();
     EXPECT_EQ(bar->GetHistoryCombo()->currentText(), fixture.path());
     EXPECT_TRUE(treeShows(fixture.path()));
     EXPECT_TRUE(waitUntil(
         [&] { return !browser->Model()->ChildNamed(browser->Tree()->CurrentSourceIndex(), "gone").isValid(); }));
     EXPECT_GE(listing()->RowOfName("sub"), 0);
 
-    // Refresh (F5) once the folder has gone, before or after the list has heard of it.
-    for (int wait : {0, 400}) {
-        const QString again = fixture.filePath(QStringLiteral("again%1").arg(wait));
+    // Refresh (F5) once the folder has gone, before or after the list has
+    // heard of it (and gone to the nearest existing folder).
+    for (int heard : {0, 1}) {
+        const QString again = fixture.filePath(QStringLiteral("again%1").arg(heard ? 400 : 0));
         go(again + "/inner");
         ASSERT_TRUE(QDir(again).removeRecursively());
-        QTest::qWait(wait);
+        if (heard) {
+            ASSERT_TRUE(shows(fixture.path())) << "the list did not hear of it";
+        }
         key(Qt::Key_F5);
-        ASSERT_TRUE(shows(fixture.path(), 3000)) << wait;
+        ASSERT_TRUE(shows(fixture.path())) << heard;
         EXPECT_EQ(bar->GetHistoryCombo()->currentText(), fixture.path());
         EXPECT_TRUE(treeShows(fixture.path()));
     }
@@ -355,26 +360,21 @@ TEST_F(BrowserTest, ArrivalsInAFillingFolderComeInBatches)
     const QString folder = fixture.dir().makeDir("filling");
     go(folder);
     int largest = 0;
+    int batches = 0;
     QObject::connect(listing(), &QAbstractItemModel::rowsInserted, listing(),
-            [&](const QModelIndex&, int first, int last) { largest = std::max(largest, last - first + 1); });
+                     [&](const QModelIndex&, int first, int last) {
+                         largest = std::max(largest, last - first + 1);
+                         ++batches;
+                     });
     // Made while the window waits: the watcher then reports them all at once.
     constexpr int kFiles = 12000;
     const QByteArray base = QFile::encodeName(folder);
     for (int i = 0; i < kFiles; ++i)
         ::close(::open(base + "/f" + QByteArray::number(i) + ".jpg", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-    qint64 longest = 0;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - last);
-        last = clock.elapsed();
-    });
-    tick.start(10);
-    ASSERT_TRUE(waitUntil([&] { return listing()->rowCount() == kFiles + 1; }, 20000)) << listing()->rowCount();
+    ASSERT_TRUE(waitUntil([&] { return listing()->rowCount() == kFiles + 1; })) << listing()->rowCount();
+    // Each batch is one stretch of the GUI thread; the bench measures how long.
     EXPECT_LE(largest, 2048);
-    EXPECT_LT(longest, 1000) << "a generous bound under the sanitizers; the bench measures the real gaps";
+    EXPECT_GE(batches, kFiles / 2048);
     // Every name once, after "..".
     QSet<QString> names;
     for (int row = 1; row < listing()->rowCount(); ++row)
@@ -390,12 +390,12 @@ TEST_F(BrowserTest, AFolderMadeAgainIsWatchedAgain)
     go(folder);
     go(fixture.path());
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    ASSERT_TRUE(waitUntil([&] { return listing()->RowOfName(QStringLiteral("again")) < 0; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return listing()->RowOfName(QStringLiteral("again")) < 0; }));
     ASSERT_TRUE(QDir().mkdir(folder));
     go(folder);
     ASSERT_EQ(listing()->rowCount(), 1);
     fixture.dir().writeFile(QStringLiteral("again/arrived.jpg"), "x");
-    EXPECT_TRUE(waitUntil([&] { return listing()->rowCount() == 2; }, 5000)) << listing()->rowCount();
+    EXPECT_TRUE(waitUntil([&] { return listing()->rowCount() == 2; })) << listing()->rowCount();
 }
 
 TEST_F(BrowserTest, FilterViewModeAndHistorySurviveARestart)

@@ -331,7 +331,7 @@ TEST_F(ListingTest, AClickWhileTheWorkerSortsDecidesTheOrder)
     EXPECT_EQ(CFolderListingModel::SortDirection(0), 0);
     EXPECT_TRUE(inNameOrder(names(), false));
     // The worker's order, made for the ascending sort, never lands afterwards.
-    QTest::qWait(300);
+    ASSERT_TRUE(waitUntil([&] { return listing.SortOrdersOutstanding() == 0; }));
     EXPECT_TRUE(inNameOrder(names(), false));
 }
 

@@ -28,12 +28,10 @@ TEST(ClipboardInterop, AnotherProgramReadsOurCopyAndWeReadItsFiles)
         server.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
         ASSERT_TRUE(server.waitForStarted());
         QByteArray announced;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                announced += server.readAllStandardOutput();
-                return announced.contains('\n') || server.state() == QProcess::NotRunning;
-            },
-            30000));
+        ASSERT_TRUE(waitUntil([&] {
+            announced += server.readAllStandardOutput();
+            return announced.contains('\n') || server.state() == QProcess::NotRunning;
+        }));
         bool isNumber = false;
         const int number = announced.trimmed().toInt(&isNumber);
         ASSERT_TRUE(isNumber) << "Xvfb said: " << announced.toStdString();
@@ -61,10 +59,10 @@ TEST(ClipboardInterop, AnotherProgramReadsOurCopyAndWeReadItsFiles)
     CFileClipboard::Put({ours}, false);
     QProcess reader;
     reader.start("xclip", {"-o", "-selection", "clipboard", "-t", "x-special/gnome-copied-files"});
-    ASSERT_TRUE(waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return reader.state() == QProcess::NotRunning; }));
     EXPECT_EQ(reader.readAllStandardOutput(), "copy\n" + QUrl::fromLocalFile(ours).toEncoded());
     reader.start("xclip", {"-o", "-selection", "clipboard", "-t", "text/uri-list"});
-    ASSERT_TRUE(waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return reader.state() == QProcess::NotRunning; }));
     EXPECT_TRUE(reader.readAllStandardOutput().contains(QUrl::fromLocalFile(ours).toEncoded()));
 
     const QString theirs = fixture.filePath("photo.jpg");
@@ -75,7 +73,7 @@ TEST(ClipboardInterop, AnotherProgramReadsOurCopyAndWeReadItsFiles)
     writer.closeWriteChannel();
     QStringList paths;
     bool cut = true;
-    ASSERT_TRUE(waitUntil([&] { return CFileClipboard::Get(paths, cut) && paths == QStringList{theirs}; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return CFileClipboard::Get(paths, cut) && paths == QStringList{theirs}; }));
     EXPECT_FALSE(cut);
     CPasteJob job(paths, fixture.filePath("sub"), false);
     bool done = false;

@@ -4,6 +4,7 @@
 #include "CFileDragDrop.h"
 #include "CFileListModel.h"
 #include "CSortArrowHeader.h"
+#include "EventWait.h"
 #include "FileListFixture.h"
 
 #include <QApplication>
@@ -365,7 +366,7 @@ TEST(CFileListView, OwnDropDuringARealDragAddsNothing)
     CFileListView view(CFileListConfig::DragDropFileList());
     view.resize(600, 300);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kEventWaitMs));
     view.Model()->AddFiles({fixture.filePath("wide.png"), fixture.filePath("tall.jpg")});
     ASSERT_TRUE(waitForRecords(*view.Model()));
     bool droppedDuringDrag = false;
@@ -395,7 +396,7 @@ TEST(CFileListView, DropFromOutsideProgramOnAnXServer)
     CFileListView view(CFileListConfig::DragDropFileList());
     view.setGeometry(400, 100, 600, 300);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kEventWaitMs));
 
     QProcess source;
     source.start(QStringLiteral(VELMORA_DRAG_SOURCE_PROGRAM),

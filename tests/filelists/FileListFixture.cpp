@@ -71,5 +71,5 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
 
 bool waitForRecords(const CFileListModel& model)
 {
-    return waitFor([&] { return !model.IsAdding(); }, 30000);
+    return waitFor([&] { return !model.IsAdding(); });
 }

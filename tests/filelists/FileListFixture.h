@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventWait.h"
 #include "TempDir.h"
 
 #include <QString>
@@ -31,7 +32,7 @@ private:
     TempDir m_dir;
 };
 
-// Runs the event loop until `done` holds or five seconds pass.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop until `done` holds, or timeoutMs pass (a hang).
+bool waitFor(const std::function<bool()>& done, int timeoutMs = kEventWaitMs);
 // Runs the event loop until every add of the list has given its records.
 bool waitForRecords(const CFileListModel& model);

@@ -384,9 +384,9 @@ TEST_F(MainWindowJourney, DeepFolderNameVisibleAt800x600)
     // Made large first: the window must still become small again.
     window().showNormal();
     window().resize(1500, 950);
-    UserInput::waitFor([&] { return window().width() == 1500; }, 2000);
+    ASSERT_TRUE(UserInput::waitFor([&] { return window().width() == 1500; })) << window().width();
     window().resize(800, 600);
-    ASSERT_TRUE(UserInput::waitFor([&] { return window().size() == QSize(800, 600); }, 2000))
+    ASSERT_TRUE(UserInput::waitFor([&] { return window().size() == QSize(800, 600); }))
         << window().width() << "x" << window().height();
     ASSERT_TRUE(openByAddress(folder.deepFolder()));
     CFolderTreeView* tree = browser().Tree();

@@ -1,5 +1,6 @@
 #include "PdfLib.h"
 
+#include "EventWait.h"
 #include "HostileFiles.h"
 #include "PdfCheck.h"
 #include "PdfTestUtil.h"
@@ -44,7 +45,7 @@ TEST(PdfHostileInputTest, FifoSourcesAreRefusedWithoutWaiting)
         ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
         PDF_set_parameter(p.get(), "imagewarning", "false");
         auto result = std::async(std::launch::async, [&] { return c.open(p.get()); });
-        if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        if (result.wait_for(std::chrono::milliseconds(kEventWaitMs)) != std::future_status::ready) {
             ADD_FAILURE() << c.name << ": the open waits for a writer";
             ::close(::open(fifo.c_str(), O_RDWR)); // lets the blocked open go on
         }

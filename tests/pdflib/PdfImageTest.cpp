@@ -5,10 +5,10 @@
 #include "PdfCheck.h"
 #include "PdfTestImages.h"
 #include "PdfTestUtil.h"
+#include "ProcessCounters.h"
 #include "TempDir.h"
 
 #include <QColorSpace>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -461,8 +461,8 @@ TEST(PdfImageTest, RgbaTiffReadInBandsKeepsItsRowsInOrder)
 // allocate gigabytes before reading a byte of data; a PNG bomb of 1.5 MB
 // (grey, so copied rather than decoded) was inflated for seconds before it
 // was refused. Such an image is now refused from its header, as too large,
-// not as damaged, before any of its data is read: well within the 100 ms
-// that a user must not wait.
+// not as damaged, before any of its data is read or memory taken for its
+// pixels.
 TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
 {
     TempDir dir;
@@ -481,26 +481,23 @@ TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
     };
     for (const auto& c : cases) {
         const QString path = dir.writeFile(c.name, c.bytes);
-        // The quickest of three tries: a loaded machine may hold up one.
-        qint64 quickest = std::numeric_limits<qint64>::max();
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            PdfPtr p = newPdf();
-            PDF_set_parameter(p.get(), "compatibility", "1.6");
-            ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
-            QElapsedTimer clock;
-            clock.start();
-            try {
-                PDF_load_image(p.get(), "auto", utf8(path).c_str(), 0, "");
-                ADD_FAILURE() << c.name << " was loaded";
-            } catch (const PdfLibError& error) {
-                quickest = std::min(quickest, clock.elapsed());
-                EXPECT_EQ(error.number(), PdfErrImageTooLarge) << c.name;
-                EXPECT_EQ(error.category(), PdfLibError::Category::Unsupported) << c.name;
-                EXPECT_NE(error.message().find("too large"), std::string::npos) << error.message();
-                EXPECT_NE(error.message().find(c.name), std::string::npos) << error.message();
-            }
+        const long peakBefore = peakResidentKb();
+        const qint64 readBefore = bytesReadByProcess();
+        PdfPtr p = newPdf();
+        PDF_set_parameter(p.get(), "compatibility", "1.6");
+        ASSERT_EQ(PDF_begin_document(p.get(), "", 0, ""), 1);
+        try {
+            PDF_load_image(p.get(), "auto", utf8(path).c_str(), 0, "");
+            ADD_FAILURE() << c.name << " was loaded";
+        } catch (const PdfLibError& error) {
+            EXPECT_EQ(error.number(), PdfErrImageTooLarge) << c.name;
+            EXPECT_EQ(error.category(), PdfLibError::Category::Unsupported) << c.name;
+            EXPECT_NE(error.message().find("too large"), std::string::npos) << error.message();
+            EXPECT_NE(error.message().find(c.name), std::string::npos) << error.message();
         }
-        EXPECT_LT(quickest, 100) << c.name << " was refused only after reading its data";
+        EXPECT_LT(bytesReadByProcess() - readBefore, 256 * 1024)
+            << c.name << " was refused only after reading its data";
+        EXPECT_LT(peakResidentKb() - peakBefore, 64 * 1024) << c.name << " was refused only after decoding it";
     }
 }
 

@@ -538,7 +538,7 @@ TEST(PdfWriteTest, TemporaryFileIsNeverMoreOpenThanTheFileItReplaces)
 TEST(PdfWriteTest, LinkPlantedByAnotherUserInASharedFolderIsRefused)
 {
     if (!SharedFolderScene::available())
-        GTEST_SKIP() << "needs root to act as two users (the victim and the one planting the link)";
+        GTEST_SKIP() << SharedFolderScene::unavailableReason().toStdString();
     const SharedFolderScene scene(QStringLiteral("report.pdf"), QStringLiteral(".pdf"), oldContent);
 
     // The victim writes to the planted link (refused) and to a link of his

@@ -185,7 +185,7 @@ TEST(CAtomicFileWriterTest, GivenPermissionsApplyToNewAndExistingFiles)
 TEST(CAtomicFileWriterTest, LinkPlantedByAnotherUserInASharedFolderIsRefused)
 {
     if (!SharedFolderScene::available())
-        GTEST_SKIP() << "needs root to act as two users (the victim and the one planting the link)";
+        GTEST_SKIP() << SharedFolderScene::unavailableReason().toStdString();
     const SharedFolderScene scene(QStringLiteral("settings.vmp"), QStringLiteral(".vmp"), "old");
     const int result = scene.runAsVictim([&] {
         QString error;

@@ -3,6 +3,7 @@
 #include "CPDFSettingsFileCommands.h"
 #include "CPDFSettingsGeneralPropertyPage.h"
 #include "CPDFSettingsPropertySheet.h"
+#include "ProcessCounters.h"
 #include "ScriptedPrompts.h"
 #include "SettingsValues.h"
 #include "SmallFileSystem.h"
@@ -10,7 +11,6 @@
 #include "TempProfile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -118,17 +118,19 @@ class HostileProjectFileTest : public ProjectFileContentTest, public ::testing::
 {
 };
 
-// Fault guarded: a 6.9 MB file froze the window for 11 s; a FIFO hung it.
+// Fault guarded: a 6.9 MB file froze the window for 11 s; a FIFO hung it
+// (as ctest's bound for the program would show).
 TEST_P(HostileProjectFileTest, IsRefusedAtOnceWithItsReason)
 {
     const QString path = project("hostile.vmp");
     if (!GetParam().make(files, path))
         GTEST_SKIP() << "this system cannot make the file";
     const QMap<QString, QVariant> before = profile.store().ValuesBelow(QString());
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 readBefore = bytesReadByProcess();
     commands.LoadSettings(path);
-    EXPECT_LT(clock.elapsed(), 2000) << "a generous bound: refused without reading it whole";
+    const qint64 read = bytesReadByProcess() - readBefore;
+    ASSERT_GE(readBefore, 0) << "the kernel does not count the bytes read";
+    EXPECT_LT(read, 1024 * 1024) << "refused without reading it whole: " << read << " bytes read";
     EXPECT_TRUE(lastText().startsWith(QStringLiteral("Can't load PDF settings.\n")));
     EXPECT_TRUE(lastText().contains(QString::fromUtf8(GetParam().reason))) << lastText().toStdString();
     EXPECT_EQ(profile.store().ValuesBelow(QString()), before);

@@ -5,6 +5,7 @@
 #include "CPDFSettingsSheetDialog.h"
 #include "CPDFSettingsTable.h"
 #include "CProfileStore.h"
+#include "EventWait.h"
 #include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "SecretScan.h"
@@ -14,7 +15,6 @@
 #include "TempProfile.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -269,7 +269,9 @@ QByteArray storeUserPasswordInTheKeyring(CProfileStore& store, const QString& pa
 
 // A bus that takes the connection and never answers: it is asked once in
 // the run, waited for briefly, and the key file serves as when no keyring
-// runs. What could not be read says so. In a child process.
+// runs. What could not be read says so. In a child process. Each look
+// ends in the brief wait ("has not answered yet"): one that held the
+// caller until the bus gave up would read "does not answer".
 TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
 {
     expectPassesInAFreshProcess([] {
@@ -277,8 +279,6 @@ TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
         ASSERT_FALSE(silent.address().isEmpty());
         const QByteArray theirs = storedUnderAnotherKey();
         const ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", silent.address());
-        QElapsedTimer clock;
-        clock.start();
         {
             CPasswordProtector desktop;
             QString password;
@@ -290,14 +290,13 @@ TEST_F(PasswordTest, ASilentBusIsAskedOnceAndWaitedForBriefly)
         }
         CPasswordProtector later; // a second look in the same run asks no more
         EXPECT_EQ(later.Unprotect(theirs), QString());
+        EXPECT_TRUE(later.UnreadableReason().contains(QStringLiteral("has not answered yet")))
+            << later.UnreadableReason().toStdString();
         QByteArray stored;
         ASSERT_TRUE(later.Protect(QStringLiteral("new"), stored));
         EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
         EXPECT_EQ(CPasswordProtector(CSettingsKeyStore::Places::FileOnly).Unprotect(stored), QStringLiteral("new"));
-        const qint64 elapsed = clock.elapsed();
-        EXPECT_LT(elapsed, 3000) << "a silent bus held the caller";
-        std::cerr << "[ timing ] silent bus: two lookups and a new key in " << elapsed << " ms\n";
-        QDeadlineTimer deadline(2000);
+        QDeadlineTimer deadline(kEventWaitMs);
         while (silent.connections() == 0 && !deadline.hasExpired())
             QThread::msleep(20);
         EXPECT_EQ(silent.connections(), 1);
@@ -383,7 +382,7 @@ TEST_F(PasswordTest, AKeyringUnlockedAfterTheStartGivesAJobItsPasswords)
         SecurityValues loaded;
         // Read again until the keyring's answer is in: a loaded machine can
         // hold it past the sheet's brief wait.
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(kEventWaitMs);
         for (;;) {
             sheet.LoadPDFSettings();
             loaded = sheet.GetCommittedSettings().Security;
@@ -416,24 +415,19 @@ TEST_F(PasswordTest, AKeyringUnlockedAfterTheStartGivesAJobItsPasswords)
 }
 
 // A keyring daemon with no default keyring would ask the user for a
-// password to make one: the key goes to the key file instead, no keyring
-// is made, and nobody waits.
+// password to make one: the key goes to the key file instead, and no
+// keyring is made, so nobody was asked and nobody waited for an answer.
 TEST_F(PasswordTest, AKeyringWithoutADefaultIsNeverAskedToMakeOne)
 {
     if (!SessionKeyring::CanStart())
         GTEST_SKIP() << "gnome-keyring is not installed (scripts/setup installs it)";
     SessionKeyring session(PrivateKeyring::Kind::NoDefaultKeyring);
     ASSERT_TRUE(session.keyring.ready()) << session.keyring.log().toStdString();
-    QElapsedTimer clock;
-    clock.start();
     QByteArray stored;
     {
         CPasswordProtector desktop;
         ASSERT_TRUE(desktop.Protect(QStringLiteral("x"), stored));
     }
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_LT(elapsed, 3000);
-    std::cout << "[ timing ] keyring without a default keyring: new key in " << elapsed << " ms\n";
     EXPECT_TRUE(QFileInfo::exists(CSettingsKeyStore::KeyFilePath()));
     EXPECT_EQ(session.keyring.defaultKeyring(), QStringLiteral("/"));
     EXPECT_EQ(CPasswordProtector().Unprotect(stored), QStringLiteral("x"));

@@ -1,5 +1,7 @@
 #include "PdfCheck.h"
 
+#include "EventWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -28,10 +30,12 @@ ToolResult run(const QString& program, const QStringList& arguments)
     QProcess process;
     process.start(program, arguments);
     ToolResult result;
-    if (!process.waitForStarted(30000))
+    if (!process.waitForStarted(kEventWaitMs))
         return result;
     process.closeWriteChannel();
-    if (!process.waitForFinished(120000)) {
+    // A reader going over a file of hundreds of pages can take minutes on
+    // a busy machine: only a reader that hangs reaches this.
+    if (!process.waitForFinished(4 * kEventWaitMs)) {
         process.kill();
         process.waitForFinished();
         return result;

@@ -4,6 +4,7 @@
 // session bus that never answers, and a private bus with a keyring daemon.
 // Header-only: include it only in tests that link Qt's D-Bus module.
 
+#include "EventWait.h"
 #include "TempDir.h"
 
 #include <QDBusArgument>
@@ -227,7 +228,7 @@ public:
                   "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                                                     QStringLiteral("--print-address=1")});
-        if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(10000))
+        if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(kEventWaitMs))
             return;
         m_address = m_bus.readLine().trimmed();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(m_address));
@@ -242,9 +243,9 @@ public:
             return;
         if (kind == Kind::UnlockedLogin)
             m_keyring.write(kLoginPassword);
-        m_keyring.waitForBytesWritten(5000);
+        m_keyring.waitForBytesWritten(kEventWaitMs);
         m_keyring.closeWriteChannel();
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline(kEventWaitMs);
         while (!deadline.hasExpired() && !(m_ready = isReady(kind)))
             QThread::msleep(50);
 
@@ -255,9 +256,9 @@ public:
             ::kill(-pid_t(m_keyring.processId()), SIGTERM);
         for (QProcess* process : {&m_keyring, &m_bus}) {
             process->terminate();
-            if (!process->waitForFinished(5000))
+            if (!process->waitForFinished(kEventWaitMs))
                 process->kill();
-            process->waitForFinished(5000);
+            process->waitForFinished(kEventWaitMs);
         }
     }
     PrivateKeyring(const PrivateKeyring&) = delete;
@@ -277,6 +278,9 @@ public:
                    ? reply.arguments().first().value<QDBusObjectPath>().path()
                    : QString();
     }
+
+    // Whether the default keyring is locked (nobody has unlocked it).
+    bool defaultKeyringLocked() const { return !unlocked(defaultKeyring()); }
 
     // Locks the default keyring, as a screen lock or the user would.
     bool lockDefaultKeyring() const
@@ -301,7 +305,7 @@ public:
                                                QStringLiteral("org.freedesktop.Secret.Service"),
                                                QStringLiteral("OpenSession"))
                     << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString())),
-                QDBus::Block, 2000);
+                QDBus::Block, kEventWaitMs);
             if (opened.type() == QDBusMessage::ReplyMessage && opened.arguments().size() == 2) {
                 QDBusArgument secret;
                 secret.beginStructure();
@@ -314,7 +318,7 @@ public:
                                                    QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
                                                    QStringLiteral("UnlockWithMasterPassword"))
                         << QVariant::fromValue(QDBusObjectPath(keyring)) << QVariant::fromValue(secret),
-                    QDBus::Block, 5000);
+                    QDBus::Block, kEventWaitMs);
                 done = reply.type() == QDBusMessage::ReplyMessage;
             }
         }
@@ -337,7 +341,7 @@ private:
                                  QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
                                  QStringLiteral("org.freedesktop.Secret.Service"), method)
                                  << argument,
-                             QDBus::Block, 2000);
+                             QDBus::Block, kEventWaitMs);
         }
         QDBusConnection::disconnectFromBus(name);
         return reply;
@@ -353,7 +357,7 @@ private:
                                                             QStringLiteral("org.freedesktop.DBus.Properties"),
                                                             QStringLiteral("Get"))
                                  << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked"),
-                             QDBus::Block, 2000);
+                             QDBus::Block, kEventWaitMs);
         }
         QDBusConnection::disconnectFromBus(name);
         return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()

@@ -10,8 +10,11 @@
 
 // A sticky, world-writable folder ("shared", as /tmp is) in which another
 // user planted a link to a victim's file, and in which the victim has a
-// link of his own to another of his files. Acting as two users needs root:
-// without it available() is false.
+// link of his own to another of his files. The scene is made in a folder
+// that both users can reach (TMPDIR, or a folder above it, may be private
+// to the user running the tests), and removed with the object. Acting as
+// two users needs root: without it, or without a folder they can reach,
+// available() is false and unavailableReason() says why.
 class SharedFolderScene
 {
 public:
@@ -23,7 +26,8 @@ public:
     // files hold `content`. The victim's home also has a "tmp" folder.
     SharedFolderScene(const QString& plantedName, const QString& suffix, const QByteArray& content);
 
-    static bool available();
+    static bool available() { return unavailableReason().isEmpty(); }
+    static QString unavailableReason();
 
     QString planted() const { return m_planted; }
     QString precious() const { return m_precious; }

@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 TempDir::TempDir()
-    : m_dir(QDir::tempPath() + QStringLiteral("/velmora-test-XXXXXX"))
+    : TempDir(QDir::tempPath())
 {
-    EXPECT_TRUE(m_dir.isValid());
+}
+
+TempDir::TempDir(const QString& base)
+    : m_dir(base + QStringLiteral("/velmora-test-XXXXXX"))
+{
+    EXPECT_TRUE(m_dir.isValid()) << base.toStdString();
 }
 
 QString TempDir::path() const

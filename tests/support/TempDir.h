@@ -10,6 +10,8 @@ class TempDir
 {
 public:
     TempDir();
+    // One made in `base` instead of the temporary folder.
+    explicit TempDir(const QString& base);
 
     QString path() const;
     // The absolute path of `relative` inside the folder.

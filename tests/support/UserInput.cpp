@@ -74,7 +74,7 @@ bool activate(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, kEventWaitMs);
 }
 
 bool waitForActive(QWidget* window, int timeoutMs)

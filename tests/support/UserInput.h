@@ -7,6 +7,8 @@
 // A test that sends a key straight to the widget it thinks handles it proves
 // the handler, not what a user gets.
 
+#include "EventWait.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QString>
@@ -18,8 +20,9 @@ class QWidget;
 
 namespace UserInput {
 
-// Runs the event loop until done() holds or timeoutMs pass; says whether it held.
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+// Runs the event loop until done() holds, or timeoutMs pass (a hang);
+// says whether it held.
+bool waitFor(const std::function<bool()>& done, int timeoutMs = kEventWaitMs);
 
 // Shows the window, raises it and waits until it is the active window,
 // as a user's click on its title would make it.
@@ -28,7 +31,7 @@ bool activate(QWidget* window);
 // Waits until the window is the one the keys go to (the focus window).
 // Qt calls a window owned by the active one active too, before it has the
 // keyboard: that is not enough here.
-bool waitForActive(QWidget* window, int timeoutMs = 5000);
+bool waitForActive(QWidget* window, int timeoutMs = kEventWaitMs);
 
 // The widget the next key goes to (QApplication::focusWidget()).
 QWidget* focusWidget();

@@ -5,6 +5,7 @@
 #include "CFolderTreeView.h"
 #include "CPDFDocInfoSearchDialog.h"
 #include "CShellItemModel.h"
+#include "EventWait.h"
 #include "MiniPdf.h"
 #include "TempDir.h"
 
@@ -32,7 +33,7 @@ TEST(FolderListingSearchSourceTest, SearchPdfOverTheShownFolder)
     CFolderTreeView tree(&model);
     CFolderListingModel listing(&model);
     tree.SelectPath(dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.IsSelecting(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tree.IsSelecting(); }, kEventWaitMs));
     listing.SetFolder(tree.CurrentSourceIndex());
     CFolderListingSearchSource source(listing, model);
     CPDFDocInfoSearchDialog dialog;
@@ -42,7 +43,7 @@ TEST(FolderListingSearchSourceTest, SearchPdfOverTheShownFolder)
         d.findChild<QLineEdit*>(QStringLiteral("FindWhat"))->setText(QStringLiteral("report"));
         d.OnFind();
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !source.IsReadingPdfInfo() && !d.ResultList()->GetDisplayVector().empty(); }, 10000));
+            [&] { return !source.IsReadingPdfInfo() && !d.ResultList()->GetDisplayVector().empty(); }, kEventWaitMs));
         for (const DragDropFileItem* item : d.ResultList()->GetDisplayVector())
             shown << item->FileName;
         d.reject();

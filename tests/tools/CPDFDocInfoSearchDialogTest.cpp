@@ -2,6 +2,7 @@
 
 #include "CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "CFileListModel.h"
+#include "EventWait.h"
 #include "IDocInfoSearchListing.h"
 
 #include <QApplication>
@@ -163,7 +164,7 @@ TEST_F(SearchDialogTest, FindWaitsForTheListingsReads)
         EXPECT_FALSE(d.findChild<QPushButton*>(QStringLiteral("Find"))->isEnabled());
         listing.items[5].Title = QStringLiteral("Budget");
         listing.reading = false;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown().isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown().isEmpty(); }, kEventWaitMs));
         EXPECT_EQ(shown(), QStringList{"beta.pdf"});
     });
 }

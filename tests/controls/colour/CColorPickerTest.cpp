@@ -1,5 +1,6 @@
 #include "CColorPicker.h"
 #include "CColorPickerPopup.h"
+#include "EventWait.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -31,7 +32,7 @@ protected:
         layout->addStretch();
         window.resize(200, 120);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventWaitMs));
     }
 
     void TearDown() override { CColorPickerPopup::SetCustomColorChooser(nullptr); }

@@ -1,5 +1,7 @@
 #include "CComboBoxWithToolTip.h"
 
+#include "EventWait.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QHelpEvent>
@@ -19,9 +21,7 @@ const QString kLong =
 // Qt takes a moment to take a tip away.
 bool tipGone()
 {
-    for (int i = 0; i < 100 && QToolTip::isVisible(); ++i)
-        QTest::qWait(20);
-    return !QToolTip::isVisible();
+    return QTest::qWaitFor([] { return !QToolTip::isVisible(); }, kEventWaitMs);
 }
 
 class CComboBoxWithToolTipTest : public ::testing::Test
@@ -32,7 +32,7 @@ protected:
         combo.resize(120, combo.sizeHint().height());
         combo.addItems({QStringLiteral("Short"), kLong, QStringLiteral("Also short")});
         combo.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo, kEventWaitMs));
         QToolTip::hideText();
         ASSERT_TRUE(tipGone());
     }

@@ -1,6 +1,7 @@
 #include "CKvFileDialog.h"
 
 #include "CCommonDialogRunner.h"
+#include "EventWait.h"
 #include "TempDir.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ protected:
         layout->addWidget(field);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kEventWaitMs));
         field->setFocus();
     }
 
@@ -160,16 +161,18 @@ TEST(CKvFileDialogQtTest, TheProgramsDialogMatchesTypesWithoutRegardToCase)
     auto* model = chooser.findChild<QFileSystemModel*>();
     ASSERT_TRUE(model);
     QStringList names;
-    for (int attempt = 0; attempt < 200 && names.size() < 2; ++attempt) {
-        QTest::qWait(10);
-        const QModelIndex folder = model->index(dir.path());
-        names.clear();
-        for (int row = 0; row < model->rowCount(folder); ++row) {
-            const QModelIndex index = model->index(row, 0, folder);
-            if (model->flags(index) & Qt::ItemIsEnabled)
-                names.append(index.data().toString());
-        }
-    }
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QModelIndex folder = model->index(dir.path());
+            names.clear();
+            for (int row = 0; row < model->rowCount(folder); ++row) {
+                const QModelIndex index = model->index(row, 0, folder);
+                if (model->flags(index) & Qt::ItemIsEnabled)
+                    names.append(index.data().toString());
+            }
+            return names.size() >= 2;
+        },
+        kEventWaitMs));
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("SCAN.PDF"), QStringLiteral("lower.pdf")}));
 }

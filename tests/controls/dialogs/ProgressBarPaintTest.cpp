@@ -1,5 +1,7 @@
 #include "ProgressBarPaint.h"
 
+#include "EventWait.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QProgressBar>
@@ -39,7 +41,7 @@ TEST(ProgressBarPaintTest, NewValuesAndRangesWaitForTheNextPaint)
     layout->addWidget(bar);
     bar->setRange(0, 100);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kEventWaitMs));
     QCoreApplication::processEvents();
     PaintCounter counter;
     bar->installEventFilter(&counter);
@@ -53,6 +55,6 @@ TEST(ProgressBarPaintTest, NewValuesAndRangesWaitForTheNextPaint)
     EXPECT_EQ(bar->maximum(), 10);
     EXPECT_TRUE(bar->updatesEnabled());
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, kEventWaitMs));
     EXPECT_LE(counter.paints, 2);
 }

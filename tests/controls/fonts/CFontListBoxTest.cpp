@@ -2,6 +2,7 @@
 
 #include "CFontItem.h"
 #include "CSelectedFontsPopup.h"
+#include "EventWait.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -43,7 +44,7 @@ protected:
     {
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kEventWaitMs));
     }
 
     static void moveMouse(CFontListBox* list, int row)

@@ -1,5 +1,6 @@
 #include "CSystemTray.h"
 
+#include "EventWait.h"
 #include "FakeTrayArea.h"
 
 #include <QAction>
@@ -75,7 +76,7 @@ TEST(CSystemTrayTest, TimerCyclesTheIcons)
     ASSERT_TRUE(tray.Create(QString(), solidIcon(Qt::white), nullptr, false));
     tray.SetIconList(CSystemTray::BuildingAnimationIcons());
     ASSERT_TRUE(tray.Animate(5, 0));
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(kEventWaitMs);
     while (tray.CurrentIconIndex() < 3 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_GE(tray.CurrentIconIndex(), 3);

@@ -1,6 +1,7 @@
 #include "engine/compose/CTiffConverter.h"
 
 #include "BlockImages.h"
+#include "EventWait.h"
 #include "ImageFixtures.h"
 #include "OldJpegTiff.h"
 #include "TempDir.h"
@@ -156,7 +157,7 @@ TEST_F(TiffConverterTest, FifoSourceIsNoTiffAndDoesNotBlock)
         return !counted && counts.Compression == -1
                && CTiffConverter::ConvertOldJpegTiff(fifo, dir.filePath(QStringLiteral("copy.tif")), {}) == -3;
     });
-    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    if (done.wait_for(std::chrono::milliseconds(kEventWaitMs)) != std::future_status::ready) {
         ADD_FAILURE() << "opening the FIFO waits for a writer";
         for (int i = 0; i < 2; ++i)
             ::close(::open(QFile::encodeName(fifo).constData(), O_RDWR));

@@ -619,7 +619,8 @@ TEST_F(BuildRunTest, PauseHoldsTheWorkerAndContinueResumes)
     waitUntil([&job] { return job->JobState().IsHeld(); });
     const int placedWhenHeld = composer.placed.load();
     EXPECT_EQ(placedWhenHeld, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Held: the worker is parked in its wait, where no page is placed.
+    EXPECT_TRUE(job->JobState().IsHeld());
     EXPECT_EQ(composer.placed.load(), placedWhenHeld) << "a page was placed while paused";
     job->OnContinue();
     job->WaitForWorker();

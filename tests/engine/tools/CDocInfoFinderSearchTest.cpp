@@ -355,8 +355,7 @@ TEST_P(FinderPauseInTurnTest, TurnEndsAndTheWalkWaitsForContinue)
     if (continueDuringTurn) {
         search.Tick();
     } else {
-        QThread::msleep(50);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(); // what the turn posted
         EXPECT_TRUE(search.ReadInfoWorker().IsWaiting()) << "nothing happens until Continue";
         search.Continue();
     }

@@ -1,8 +1,8 @@
 #include "engine/ui/CDestinationExistsPrompt.h"
 #include "engine/ui/CDestinationExistsDialog.h"
+#include "UserInput.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -41,10 +41,7 @@ TEST(CDestinationExistsPromptTest, AWorkerWaitsForTheAnswerGivenOnTheGuiThread)
     });
     bool answered = false;
     answerWhenShown(QStringLiteral("Report 2026"), answered);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(UserInput::waitFor([&] { return done.load(); }));
     worker.join();
     ASSERT_TRUE(answered);
     EXPECT_TRUE(accepted);
