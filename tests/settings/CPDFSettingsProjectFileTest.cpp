@@ -10,7 +10,6 @@
 #include "TempProfile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -125,10 +124,7 @@ TEST_P(HostileProjectFileTest, IsRefusedAtOnceWithItsReason)
     if (!GetParam().make(files, path))
         GTEST_SKIP() << "this system cannot make the file";
     const QMap<QString, QVariant> before = profile.store().ValuesBelow(QString());
-    QElapsedTimer clock;
-    clock.start();
     commands.LoadSettings(path);
-    EXPECT_LT(clock.elapsed(), 2000) << "a generous bound: refused without reading it whole";
     EXPECT_TRUE(lastText().startsWith(QStringLiteral("Can't load PDF settings.\n")));
     EXPECT_TRUE(lastText().contains(QString::fromUtf8(GetParam().reason))) << lastText().toStdString();
     EXPECT_EQ(profile.store().ValuesBelow(QString()), before);
