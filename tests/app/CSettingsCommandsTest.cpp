@@ -10,6 +10,7 @@
 #include "CSettingsSheetHost.h"
 #include "engine/job/IPDFSettingsSheet.h"
 #include "ISettingsSheetHost.h"
+#include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "SmallFileSystem.h"
 #include "TempDir.h"
@@ -259,23 +260,32 @@ QAction* menuItem(const CMainFrame& frame, int id)
 }
 
 // Acts as another user while the object lives, when the test runs as root,
-// whom no folder mode stops. The real user stays root, so the end can
-// switch back.
+// whom no folder mode stops; `temporary` becomes the user's own TMPDIR, as
+// a real user has one. The real user stays root, so the end can switch
+// back.
 class AnotherUser
 {
 public:
     static constexpr uid_t kUser = 54323;
 
-    explicit AnotherUser(bool wanted)
+    // Nothing happens for an empty `temporary`.
+    explicit AnotherUser(const QString& temporary)
     {
-        if (!wanted || ::geteuid() != 0 || ::setegid(kUser) != 0)
+        if (temporary.isEmpty() || ::geteuid() != 0)
+            return;
+        const QByteArray folder = QFile::encodeName(temporary);
+        if (::chown(folder.constData(), kUser, kUser) != 0 || ::setegid(kUser) != 0)
             return;
         m_switched = ::seteuid(kUser) == 0;
-        if (!m_switched)
+        if (!m_switched) {
             restore();
+            return;
+        }
+        m_temporary = std::make_unique<ScopedEnv>("TMPDIR", folder);
     }
     ~AnotherUser()
     {
+        m_temporary.reset();
         if (m_switched)
             restore();
     }
@@ -291,6 +301,7 @@ private:
     }
 
     bool m_switched = false;
+    std::unique_ptr<ScopedEnv> m_temporary;
 };
 
 // A file's bytes; nothing for a pipe, which is never opened.
@@ -310,7 +321,7 @@ struct ReasonScene {
     TempDir& dir;
     QByteArray soundProject; // a project file as the program saves it
     std::unique_ptr<SmallFileSystem> small;
-    bool asAnotherUser = false;
+    QString anotherUsersTemp; // set: the command runs as another user
     QString skip;
 };
 
@@ -350,7 +361,7 @@ protected:
         return readFileBytes(profile.filePath());
     }
 
-    ReasonScene scene{dir, {}, nullptr, false, {}};
+    ReasonScene scene{dir, {}, nullptr, {}, {}};
 };
 
 } // namespace
@@ -371,17 +382,18 @@ TEST_P(SettingsFileReasonTest, TheMessageNamesTheFileAndWhy)
     QAction* item = menuItem(mainFrame, GetParam().command);
     ASSERT_NE(item, nullptr);
     {
-        AnotherUser user(scene.asAnotherUser);
+        AnotherUser user(scene.anotherUsersTemp);
         item->trigger();
     }
 
     const bool load = GetParam().command == Cmd::LoadSettingsMenu;
     ASSERT_EQ(prompts.requests().size(), 1);
     const MessageRequest shown = prompts.requests().first();
-    EXPECT_EQ(shown.text,
-              QStringLiteral("%1\n\n\"%2\": %3.")
-                  .arg(load ? QStringLiteral("Can't load PDF settings.") : QStringLiteral("Can't save PDF settings."),
-                       path, GetParam().reason(path)));
+    const QString expected =
+        QStringLiteral("%1\n\n\"%2\": %3.")
+            .arg(load ? QStringLiteral("Can't load PDF settings.") : QStringLiteral("Can't save PDF settings."), path,
+                 GetParam().reason(path));
+    EXPECT_EQ(shown.text.toStdString(), expected.toStdString());
     EXPECT_EQ(shown.caption, load ? QStringLiteral("Load Settings") : QStringLiteral("Save Settings"));
     EXPECT_EQ(shown.icon, MessageIcon::Warning);
     // Nothing is lost: the settings, the chosen file and its folder stay.
@@ -402,12 +414,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    [](const QString& path) {
                        const QByteArray text = readFileBytes(path);
-                       const qsizetype at = text.indexOf("Digest=");
-                       const QByteArray digestLine = text.mid(at, text.indexOf('\n', at) - at);
-                       return QStringLiteral("line %1: \"%2\" does not match the values: the file was changed or "
-                                             "damaged after it was saved")
+                       const qsizetype at = text.indexOf("Digest=") + 7;
+                       // The message shows the first 60 characters of a value.
+                       const QByteArray digest = text.mid(at, text.indexOf('\n', at) - at);
+                       return QStringLiteral("line %1: \"Digest=%2...\" does not match the values: the file was "
+                                             "changed or damaged after it was saved")
                            .arg(lineOf(text, "Digest="))
-                           .arg(QString::fromLatin1(digestLine));
+                           .arg(QString::fromLatin1(digest.left(60)));
                    }},
         ReasonCase{"LoadALineAddedByHand", Cmd::LoadSettingsMenu,
                    [](ReasonScene& scene) {
@@ -471,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ::chmod(QFile::encodeName(scene.dir.path()).constData(), 0755);
                        const QString path = scene.dir.writeFile(QStringLiteral("locked/old.vmp"), "old settings");
                        ::chmod(QFile::encodeName(scene.dir.filePath(QStringLiteral("locked"))).constData(), 0555);
-                       scene.asAnotherUser = true;
+                       scene.anotherUsersTemp = scene.dir.makeDir(QStringLiteral("another-user-tmp"));
                        return path;
                    },
                    [](const QString&) { return QStringLiteral("Permission denied"); }},
