@@ -25,11 +25,16 @@ public:
     bool RunSheet(QWidget*) override { return false; }
     void LoadPDFSettings() override { }
     void SavePDFSettings() override { }
-    bool LoadSettingsFromFile(const QString&) override { return false; }
-    bool SaveSettingsToFile(const QString&) override { return false; }
+    SettingsFileResult LoadSettingsFromFile(const QString&) override { return Unkept(); }
+    SettingsFileResult SaveSettingsToFile(const QString&) override { return Unkept(); }
 
     PDFSettingsSnapshot& Settings() { return m_settings; }
 
 private:
+    static SettingsFileResult Unkept()
+    {
+        return SettingsFileResult::Failed(QStringLiteral("no settings are kept in this run"));
+    }
+
     PDFSettingsSnapshot m_settings;
 };

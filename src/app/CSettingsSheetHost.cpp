@@ -50,22 +50,22 @@ void CSettingsSheetHost::SavePDFSettings()
     m_sheet.SavePDFSettings();
 }
 
-bool CSettingsSheetHost::LoadSettingsFromFile(const QString& path)
+SettingsFileResult CSettingsSheetHost::LoadSettingsFromFile(const QString& path)
 {
-    return m_sheet.LoadSettingsFromFile(path) != 0;
+    return m_sheet.LoadSettingsFromFile(path);
 }
 
-bool CSettingsSheetHost::SaveSettingsToFile(const QString& path)
+SettingsFileResult CSettingsSheetHost::SaveSettingsToFile(const QString& path)
 {
-    return m_sheet.SaveSettingsToFile(path) != 0;
+    return m_sheet.SaveSettingsToFile(path);
 }
 
 QStringList CSettingsSheetHost::UnreadablePasswords() const
 {
-    return m_sheet.GetCommittedSettings().Security.UnreadablePasswords;
+    return m_sheet.UnreadablePasswords();
 }
 
 QString CSettingsSheetHost::UnreadablePasswordsReason() const
 {
-    return m_sheet.GetCommittedSettings().Security.UnreadableReason;
+    return m_sheet.UnreadablePasswordsReason();
 }

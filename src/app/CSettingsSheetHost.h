@@ -19,8 +19,8 @@ public:
     bool RunSheet(QWidget* parent) override;
     void LoadPDFSettings() override;
     void SavePDFSettings() override;
-    bool LoadSettingsFromFile(const QString& path) override;
-    bool SaveSettingsToFile(const QString& path) override;
+    SettingsFileResult LoadSettingsFromFile(const QString& path) override;
+    SettingsFileResult SaveSettingsToFile(const QString& path) override;
     QStringList UnreadablePasswords() const override;
     QString UnreadablePasswordsReason() const override;
 

@@ -2,14 +2,13 @@
 
 #include "CKvFileDialog.h"
 #include "CMessageBox.h"
-#include "CPDFSettingsPropertySheet.h"
 
 namespace {
 
-// The message, and under it the file and why it failed when that is known.
-QString withReason(const QString& text, const QString& path, const QString& reason)
+// The message, and under it the file and why it failed.
+QString withReason(const QString& text, const QString& path, const SettingsFileResult& result)
 {
-    return reason.isEmpty() ? text : text + QStringLiteral("\n\n\"%1\": %2.").arg(path, reason);
+    return text + QStringLiteral("\n\n\"%1\": %2.").arg(path, result.Reason());
 }
 
 void tell(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
@@ -21,39 +20,7 @@ void tell(QWidget* owner, const QString& text, const QString& caption, MessageIc
     CMessageBox::Show(owner, request);
 }
 
-class SheetStore : public IPDFSettingsFileStore
-{
-public:
-    explicit SheetStore(CPDFSettingsPropertySheet& sheet)
-        : m_sheet(sheet)
-    {
-    }
-    void LoadPDFSettings() override { m_sheet.LoadPDFSettings(); }
-    void SavePDFSettings() override { m_sheet.SavePDFSettings(); }
-    bool LoadSettingsFromFile(const QString& path) override { return m_sheet.LoadSettingsFromFile(path) != 0; }
-    bool SaveSettingsToFile(const QString& path) override { return m_sheet.SaveSettingsToFile(path) != 0; }
-    QStringList UnreadablePasswords() const override
-    {
-        return m_sheet.GetCommittedSettings().Security.UnreadablePasswords;
-    }
-    QString UnreadablePasswordsReason() const override
-    {
-        return m_sheet.GetCommittedSettings().Security.UnreadableReason;
-    }
-    QString LastFileError() const override { return m_sheet.LastFileError(); }
-
-private:
-    CPDFSettingsPropertySheet& m_sheet;
-};
-
 } // namespace
-
-CPDFSettingsFileCommands::CPDFSettingsFileCommands(CPDFSettingsPropertySheet& sheet, QWidget* owner)
-    : m_sheetStore(std::make_unique<SheetStore>(sheet))
-    , m_sheet(*m_sheetStore)
-    , m_owner(owner)
-{
-}
 
 CPDFSettingsFileCommands::CPDFSettingsFileCommands(IPDFSettingsFileStore& store, QWidget* owner)
     : m_sheet(store)
@@ -93,8 +60,8 @@ void CPDFSettingsFileCommands::OnSaveSettings()
 void CPDFSettingsFileCommands::LoadSettings(const QString& path)
 {
     const QString caption = QStringLiteral("Load Settings");
-    if (!m_sheet.LoadSettingsFromFile(path)) {
-        tell(m_owner, withReason(QStringLiteral("Can't load PDF settings."), path, m_sheet.LastFileError()), caption,
+    if (const SettingsFileResult result = m_sheet.LoadSettingsFromFile(path); !result) {
+        tell(m_owner, withReason(QStringLiteral("Can't load PDF settings."), path, result), caption,
              MessageIcon::Warning);
         m_sheet.LoadPDFSettings();
         return;
@@ -107,10 +74,11 @@ void CPDFSettingsFileCommands::LoadSettings(const QString& path)
         return;
     }
     tell(m_owner,
-         loaded + QStringLiteral("\n\nThese passwords of the file could not be decrypted and load empty: %1 (%2).\n"
-                                 "Please enter them again in \"PDF Security\" settings; until then a build that "
-                                 "needs them stops.")
-                      .arg(PasswordNames(unreadable).join(QStringLiteral(", ")), m_sheet.UnreadablePasswordsReason()),
+         loaded
+             + QStringLiteral("\n\nThese passwords of the file could not be decrypted and load empty: %1 (%2).\n"
+                              "Please enter them again in \"PDF Security\" settings; until then a build that "
+                              "needs them stops.")
+                   .arg(PasswordNames(unreadable).join(QStringLiteral(", ")), m_sheet.UnreadablePasswordsReason()),
          caption, MessageIcon::Warning);
 }
 
@@ -134,9 +102,9 @@ void CPDFSettingsFileCommands::SaveSettings(const QString& path)
 {
     const QString caption = QStringLiteral("Save Settings");
     m_sheet.SavePDFSettings();
-    if (m_sheet.SaveSettingsToFile(path))
+    if (const SettingsFileResult result = m_sheet.SaveSettingsToFile(path); result)
         tell(m_owner, QStringLiteral("PDF settings save to file successful."), caption, MessageIcon::Information);
     else
-        tell(m_owner, withReason(QStringLiteral("Can't save PDF settings."), path, m_sheet.LastFileError()), caption,
+        tell(m_owner, withReason(QStringLiteral("Can't save PDF settings."), path, result), caption,
              MessageIcon::Warning);
 }

@@ -6,9 +6,7 @@
 #include <QStringList>
 
 #include <functional>
-#include <memory>
 
-class CPDFSettingsPropertySheet;
 class QWidget;
 
 // The main frame's "Load settings..." and "Save settings..." commands:
@@ -18,7 +16,6 @@ class CPDFSettingsFileCommands
 public:
     // Both must outlive the commands; `owner` is the dialogs' owner and is
     // disabled while the file dialog is open.
-    CPDFSettingsFileCommands(CPDFSettingsPropertySheet& sheet, QWidget* owner);
     CPDFSettingsFileCommands(IPDFSettingsFileStore& store, QWidget* owner);
     ~CPDFSettingsFileCommands();
 
@@ -43,7 +40,6 @@ public:
     void SetChooserForTesting(Chooser chooser) { m_chooser = std::move(chooser); }
 
 private:
-    std::unique_ptr<IPDFSettingsFileStore> m_sheetStore; // the sheet seen as a store
     IPDFSettingsFileStore& m_sheet;
     QWidget* m_owner;
     Chooser m_chooser;

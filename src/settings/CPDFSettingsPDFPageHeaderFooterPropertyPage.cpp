@@ -25,6 +25,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("PDF Page Header & Footer");
 constexpr int kTypicalLineLength = 40;
+constexpr int kRowSpacing = 4;
 
 // Menu texts and the placeholders they append.
 const std::array<std::pair<const char*, const char*>, 4> kPlaceholders = {{
@@ -145,6 +146,10 @@ QWidget* CPDFSettingsPDFPageHeaderFooterPropertyPage::BuildSide(Side side)
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    // Fourteen rows of fields in the two groups: a little closer than the
+    // style's spacing, so the page fits the height the sheet opens with and
+    // the sheet does not grow when the page is first opened.
+    grid->setVerticalSpacing(kRowSpacing);
 
     c.menu = new QMenu(QStringLiteral("&Text Content"), box);
     for (const auto& [text, placeholder] : kPlaceholders) {

@@ -16,8 +16,8 @@
 #include "CPDFSettingsProjectFile.h"
 #include "CPDFSettingsSheetDialog.h"
 #include "CProfileStore.h"
-#include "IPDFSettingsMainFrame.h"
 #include "IPasswordProtector.h"
+#include "IPDFSettingsMainFrame.h"
 
 CPDFSettingsPropertySheet::CPDFSettingsPropertySheet(int startPage)
     : m_protector(std::make_unique<CPasswordProtector>())
@@ -129,16 +129,30 @@ void CPDFSettingsPropertySheet::SavePDFSettings()
     CProfileStore::Current().Flush();
 }
 
-int CPDFSettingsPropertySheet::SaveSettingsToFile(const QString& path)
+SettingsFileResult CPDFSettingsPropertySheet::SaveSettingsToFile(const QString& path)
 {
-    m_lastFileError.clear();
-    return CPDFSettingsProjectFile::Save(CProfileStore::Current(), path, &m_lastFileError) ? 1 : 0;
+    QString reason;
+    if (CPDFSettingsProjectFile::Save(CProfileStore::Current(), path, &reason))
+        return SettingsFileResult::Done();
+    return SettingsFileResult::Failed(reason);
 }
 
-int CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
+SettingsFileResult CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
 {
-    m_lastFileError.clear();
-    return CPDFSettingsProjectFile::Load(CProfileStore::Current(), path, &m_lastFileError) ? 1 : 0;
+    QString reason;
+    if (CPDFSettingsProjectFile::Load(CProfileStore::Current(), path, &reason))
+        return SettingsFileResult::Done();
+    return SettingsFileResult::Failed(reason);
+}
+
+QStringList CPDFSettingsPropertySheet::UnreadablePasswords() const
+{
+    return GetCommittedSettings().Security.UnreadablePasswords;
+}
+
+QString CPDFSettingsPropertySheet::UnreadablePasswordsReason() const
+{
+    return GetCommittedSettings().Security.UnreadableReason;
 }
 
 std::unique_ptr<CPDFSettingsSheetDialog> CPDFSettingsPropertySheet::CreateSheetDialog(QWidget* parent)

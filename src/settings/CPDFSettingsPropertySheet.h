@@ -2,6 +2,7 @@
 
 #include "CPDFSettingsTable.h"
 #include "engine/job/IPDFSettingsSheet.h"
+#include "IPDFSettingsFileStore.h"
 
 #include <QString>
 
@@ -29,7 +30,7 @@ class QWidget;
 // Every PDF setting: eleven pages, loaded from the profile once at start
 // and saved when the main window closes; OK in the sheet changes only the
 // pages' committed values, which the next job takes at once. GUI thread.
-class CPDFSettingsPropertySheet : public IPDFSettingsSheet
+class CPDFSettingsPropertySheet : public IPDFSettingsSheet, public IPDFSettingsFileStore
 {
 public:
     explicit CPDFSettingsPropertySheet(int startPage = 0);
@@ -60,15 +61,15 @@ public:
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
 
     // Every page from the profile, or into it, in the sheet's order.
-    void LoadPDFSettings();
-    void SavePDFSettings();
+    void LoadPDFSettings() override;
+    void SavePDFSettings() override;
 
-    // The profile's "Settings" to a project file, or back from one; 1 on
-    // success, 0 on any failure (the file or the profile then unchanged).
-    int SaveSettingsToFile(const QString& path);
-    int LoadSettingsFromFile(const QString& path);
-    // Why the last SaveSettingsToFile or LoadSettingsFromFile failed.
-    QString LastFileError() const { return m_lastFileError; }
+    // The profile's "Settings" to a project file, or back from one. A
+    // failure, with its reason, leaves the file or the profile unchanged.
+    SettingsFileResult SaveSettingsToFile(const QString& path) override;
+    SettingsFileResult LoadSettingsFromFile(const QString& path) override;
+    QStringList UnreadablePasswords() const override;
+    QString UnreadablePasswordsReason() const override;
 
     // Runs the sheet modally; QDialog::Accepted after OK.
     int DoModal(QWidget* parent);
@@ -83,6 +84,5 @@ private:
     std::unique_ptr<IPasswordProtector> m_protector;
     IPasswordProtector* m_currentProtector = nullptr;
     int m_startPage;
-    QString m_lastFileError;
     IPDFSettingsMainFrame* m_mainFrame = nullptr;
 };

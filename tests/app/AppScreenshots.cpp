@@ -15,16 +15,26 @@
 #include "CommandIds.h"
 #include "CPaneLayout.h"
 #include "CPDFBuildToolBar.h"
+#include "CPDFSettingsFileCommands.h"
+#include "CPDFSettingsGeneralPropertyPage.h"
+#include "CPDFSettingsPropertySheet.h"
+#include "CSettingsSheetHost.h"
 #include "CShellItemModel.h"
 #include "CToolBarEx.h"
 #include "Screenshots.h"
+#include "SmallFileSystem.h"
+#include "TempDir.h"
 #include "TempProfile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolButton>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -203,5 +213,53 @@ TEST_F(AppScreenshots, ToolBarDropDowns)
         menu->popup(QPoint(0, 0));
         save(menu, name);
         menu->hide();
+    }
+}
+
+// The messages of "Load settings..." and "Save settings..." that say why
+// they failed, over the main window at 800 by 600.
+TEST_F(AppScreenshots, SettingsFileMessages)
+{
+    TempDir dir;
+    CPDFSettingsPropertySheet sheet;
+    sheet.LoadPDFSettings();
+    CSettingsSheetHost host(sheet);
+    CMainFrame frame(AppStartMode::Normal, &host);
+    frame.resize(800, 600);
+    frame.show();
+    CPDFSettingsFileCommands commands(host, &frame);
+    sheet.GetGeneralPropertyPage()->SetBuildMode(1);
+    sheet.SavePDFSettings();
+    const QString sound = dir.filePath(QStringLiteral("Monthly report.vmp"));
+    ASSERT_TRUE(sheet.SaveSettingsToFile(sound).Ok());
+    QByteArray edited = readFileBytes(sound);
+    edited.replace("GeneralSettings_BuildMode=1", "GeneralSettings_BuildMode=0");
+    const QString handEdited = dir.writeFile(QStringLiteral("Monthly report (edited).vmp"), edited);
+    SmallFileSystem small;
+    if (small.mounted())
+        small.fill();
+    const std::pair<std::function<void()>, QString> messages[] = {
+        {[&] { commands.LoadSettings(handEdited); }, QStringLiteral("message-load-settings-edited-by-hand")},
+        {[&] { commands.SaveSettings(small.filePath(QStringLiteral("Monthly report.vmp"))); },
+         QStringLiteral("message-save-settings-disk-full")},
+    };
+    for (const auto& [show, name] : messages) {
+        if (name.endsWith(QStringLiteral("disk-full")) && !small.mounted())
+            continue;
+        bool seen = false;
+        // Looks for the box on every turn of its own event loop.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&, name = name] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            look.stop();
+            seen = true;
+            save(box, name);
+            box->close();
+        });
+        look.start(0);
+        show();
+        EXPECT_TRUE(seen) << name.toStdString();
     }
 }

@@ -6,15 +6,30 @@
 #include "CPDFSettingsGeneralPropertyPage.h"
 #include "CPDFSettingsPropertySheet.h"
 #include "CPDFSettingsSheetDialog.h"
+#include "CProfileStore.h"
 #include "CSettingsSheetHost.h"
 #include "engine/job/IPDFSettingsSheet.h"
 #include "ISettingsSheetHost.h"
+#include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
+#include "SmallFileSystem.h"
 #include "TempDir.h"
 #include "TempProfile.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -59,15 +74,19 @@ public:
     }
     void LoadPDFSettings() override { calls << QStringLiteral("load profile"); }
     void SavePDFSettings() override { calls << QStringLiteral("save profile"); }
-    bool LoadSettingsFromFile(const QString& path) override
+    SettingsFileResult LoadSettingsFromFile(const QString& path) override
     {
         calls << QStringLiteral("load ") + path;
-        return fileWorks;
+        return outcome();
     }
-    bool SaveSettingsToFile(const QString& path) override
+    SettingsFileResult SaveSettingsToFile(const QString& path) override
     {
         calls << QStringLiteral("save ") + path;
-        return fileWorks;
+        return outcome();
+    }
+    SettingsFileResult outcome() const
+    {
+        return fileWorks ? SettingsFileResult::Done() : SettingsFileResult::Failed(QStringLiteral("it broke"));
     }
 
     QStringList calls;
@@ -97,7 +116,7 @@ TEST_F(CSettingsCommandsTest, FailedSaveLeavesTheOldProjectFile)
     frame.RunCommand(Cmd::SaveSettings);
     EXPECT_EQ(readFileBytes(project), QByteArray("old settings"));
     EXPECT_EQ(sheet.calls, (QStringList{"save profile", "save " + project}));
-    EXPECT_EQ(prompts.texts(), QStringList{"Can't save PDF settings."});
+    EXPECT_EQ(prompts.texts(), QStringList{"Can't save PDF settings.\n\n\"" + project + "\": it broke."});
     ASSERT_EQ(chooser.requests.size(), 1);
     EXPECT_FALSE(chooser.requests[0].open);
     EXPECT_TRUE(chooser.requests[0].confirmOverwrite);
@@ -112,7 +131,8 @@ TEST_F(CSettingsCommandsTest, LoadSaysHowItWentAndReloadsThePagesEitherWay)
     sheet.fileWorks = false;
     frame.RunCommand(Cmd::LoadSettingsMenu);
     EXPECT_EQ(sheet.calls, (QStringList{"load " + project, "load profile", "load " + project, "load profile"}));
-    EXPECT_EQ(prompts.texts(), (QStringList{"PDF settings load from file successful.", "Can't load PDF settings."}));
+    EXPECT_EQ(prompts.texts(), (QStringList{"PDF settings load from file successful.",
+                                            "Can't load PDF settings.\n\n\"" + project + "\": it broke."}));
     const QList<MessageRequest> requests = prompts.requests();
     EXPECT_EQ(requests[0].caption, QStringLiteral("Load Settings"));
     EXPECT_EQ(requests[0].icon, MessageIcon::Information);
@@ -225,15 +245,263 @@ TEST_F(RealSheetTest, LoadAndSaveSettingsRoundTrip)
     EXPECT_EQ(loaded.DestinationPDFFileNameString, QStringLiteral("Saved \u00e9t\u00e9"));
 }
 
-// A file that is not a whole project file changes nothing.
-TEST_F(RealSheetTest, BrokenProjectFileLeavesTheSettings)
+namespace {
+
+// The menu item of a command, as the user reaches it in the menu bar.
+QAction* menuItem(const CMainFrame& frame, int id)
 {
-    const QString project = dir.writeFile(QStringLiteral("broken.vmp"), "[Settings\\GeneralSettings]\nGeneralSett");
-    ScriptedProjectFile chooser(project);
-    CMainFrame mainFrame(AppStartMode::Normal, &host);
-    sheet.GetGeneralPropertyPage()->SetDestinationPDFFileNameString(QStringLiteral("Mine"));
-    sheet.SavePDFSettings();
-    mainFrame.RunCommand(Cmd::LoadSettings);
-    EXPECT_EQ(prompts.texts(), QStringList{"Can't load PDF settings."});
-    EXPECT_EQ(host.CommittedGeneral().DestinationPDFFileNameString, QStringLiteral("Mine"));
+    for (QAction* top : frame.menuBar()->actions()) {
+        for (QAction* item : top->menu() ? top->menu()->actions() : QList<QAction*>{}) {
+            if (item->data().toInt() == id)
+                return item;
+        }
+    }
+    return nullptr;
 }
+
+// Acts as another user while the object lives, when the test runs as root,
+// whom no folder mode stops; `temporary` becomes the user's own TMPDIR, as
+// a real user has one. The real user stays root, so the end can switch
+// back.
+class AnotherUser
+{
+public:
+    static constexpr uid_t kUser = 54323;
+
+    // Nothing happens for an empty `temporary`.
+    explicit AnotherUser(const QString& temporary)
+    {
+        if (temporary.isEmpty() || ::geteuid() != 0)
+            return;
+        const QByteArray folder = QFile::encodeName(temporary);
+        if (::chown(folder.constData(), kUser, kUser) != 0 || ::setegid(kUser) != 0)
+            return;
+        m_switched = ::seteuid(kUser) == 0;
+        if (!m_switched) {
+            restore();
+            return;
+        }
+        m_temporary = std::make_unique<ScopedEnv>("TMPDIR", folder);
+    }
+    ~AnotherUser()
+    {
+        m_temporary.reset();
+        if (m_switched)
+            restore();
+    }
+    AnotherUser(const AnotherUser&) = delete;
+    AnotherUser& operator=(const AnotherUser&) = delete;
+
+private:
+    static void restore()
+    {
+        // A test that cannot become root again must not go on.
+        if (::seteuid(0) != 0 || ::setegid(0) != 0)
+            std::abort();
+    }
+
+    bool m_switched = false;
+    std::unique_ptr<ScopedEnv> m_temporary;
+};
+
+// A file's bytes; nothing for a pipe, which is never opened.
+QByteArray regularFileBytes(const QString& path)
+{
+    return QFileInfo(path).isFile() ? readFileBytes(path) : QByteArray();
+}
+
+// The number of the first line of `text` that holds `part`, from 1.
+int lineOf(const QByteArray& text, const QByteArray& part)
+{
+    return int(text.left(text.indexOf(part)).count('\n')) + 1;
+}
+
+// Where a case puts the file the user chooses, and what it needs.
+struct ReasonScene {
+    TempDir& dir;
+    QByteArray soundProject; // a project file as the program saves it
+    std::unique_ptr<SmallFileSystem> small;
+    QString anotherUsersTemp; // set: the command runs as another user
+    QString skip;
+};
+
+struct ReasonCase {
+    const char* name;
+    int command;
+    // Makes the file and gives its path.
+    std::function<QString(ReasonScene&)> make;
+    // Why the message says the command failed, from the chosen file.
+    std::function<QString(const QString& path)> reason;
+};
+
+const char kForeignLine[] = "Position_showCmd=3";
+const QString kNoMarker =
+    QStringLiteral("it is no settings project file: its format marker \"Velmora PDF settings 1\" is missing");
+
+class SettingsFileReasonTest : public RealSheetTest, public testing::WithParamInterface<ReasonCase>
+{
+protected:
+    SettingsFileReasonTest()
+    {
+        sheet.GetGeneralPropertyPage()->SetBuildMode(1);
+        sheet.SavePDFSettings();
+        const QString sound = dir.filePath(QStringLiteral("sound.vmp"));
+        EXPECT_TRUE(sheet.SaveSettingsToFile(sound).Ok());
+        scene.soundProject = readFileBytes(sound);
+        QFile::remove(sound);
+    }
+    ~SettingsFileReasonTest() override
+    {
+        // The temporary folder can go again.
+        ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("locked"))).constData(), 0755);
+    }
+    QByteArray profileBytes()
+    {
+        profile.store().Flush();
+        return readFileBytes(profile.filePath());
+    }
+
+    ReasonScene scene{dir, {}, nullptr, {}, {}};
+};
+
+} // namespace
+
+// Fault guarded: the real program's store dropped the reason the project
+// file code gave, so every failure read only "Can't load PDF settings." or
+// "Can't save PDF settings.", whatever had happened.
+TEST_P(SettingsFileReasonTest, TheMessageNamesTheFileAndWhy)
+{
+    const QString path = GetParam().make(scene);
+    if (!scene.skip.isEmpty())
+        GTEST_SKIP() << scene.skip.toStdString();
+    const QByteArray chosenBefore = regularFileBytes(path);
+    const QStringList namesBefore = QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden);
+    ScriptedProjectFile chooser(path);
+    CMainFrame mainFrame(AppStartMode::Normal, &host);
+    const QByteArray profileBefore = profileBytes();
+    QAction* item = menuItem(mainFrame, GetParam().command);
+    ASSERT_NE(item, nullptr);
+    {
+        AnotherUser user(scene.anotherUsersTemp);
+        item->trigger();
+    }
+
+    const bool load = GetParam().command == Cmd::LoadSettingsMenu;
+    ASSERT_EQ(prompts.requests().size(), 1);
+    const MessageRequest shown = prompts.requests().first();
+    const QString expected =
+        QStringLiteral("%1\n\n\"%2\": %3.")
+            .arg(load ? QStringLiteral("Can't load PDF settings.") : QStringLiteral("Can't save PDF settings."), path,
+                 GetParam().reason(path));
+    EXPECT_EQ(shown.text.toStdString(), expected.toStdString());
+    EXPECT_EQ(shown.caption, load ? QStringLiteral("Load Settings") : QStringLiteral("Save Settings"));
+    EXPECT_EQ(shown.icon, MessageIcon::Warning);
+    // Nothing is lost: the settings, the chosen file and its folder stay.
+    EXPECT_EQ(profileBytes(), profileBefore);
+    EXPECT_EQ(host.CommittedGeneral().BuildMode, 1);
+    EXPECT_EQ(regularFileBytes(path), chosenBefore);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::Hidden), namesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsFileReasonTest,
+    testing::Values(
+        ReasonCase{"LoadAValueEditedByHand", Cmd::LoadSettingsMenu,
+                   [](ReasonScene& scene) {
+                       QByteArray edited = scene.soundProject;
+                       edited.replace("GeneralSettings_BuildMode=1", "GeneralSettings_BuildMode=0");
+                       return scene.dir.writeFile(QStringLiteral("edited.vmp"), edited);
+                   },
+                   [](const QString& path) {
+                       const QByteArray text = readFileBytes(path);
+                       const qsizetype at = text.indexOf("Digest=") + 7;
+                       // The message shows the first 60 characters of a value.
+                       const QByteArray digest = text.mid(at, text.indexOf('\n', at) - at);
+                       return QStringLiteral("line %1: \"Digest=%2...\" does not match the values: the file was "
+                                             "changed or damaged after it was saved")
+                           .arg(lineOf(text, "Digest="))
+                           .arg(QString::fromLatin1(digest.left(60)));
+                   }},
+        ReasonCase{"LoadALineAddedByHand", Cmd::LoadSettingsMenu,
+                   [](ReasonScene& scene) {
+                       return scene.dir.writeFile(QStringLiteral("added.vmp"),
+                                                  scene.soundProject + "\n[Main%20Frame]\n" + kForeignLine + "\n");
+                   },
+                   [](const QString& path) {
+                       return QStringLiteral("line %1: \"%2\" is no part of a settings project file")
+                           .arg(lineOf(readFileBytes(path), kForeignLine))
+                           .arg(QLatin1String(kForeignLine));
+                   }},
+        ReasonCase{"LoadACutShortFile", Cmd::LoadSettingsMenu,
+                   [](ReasonScene& scene) {
+                       return scene.dir.writeFile(QStringLiteral("cut.vmp"),
+                                                  scene.soundProject.left(scene.soundProject.size() * 2 / 3));
+                   },
+                   [](const QString&) { return kNoMarker; }},
+        ReasonCase{"LoadAMissingFile", Cmd::LoadSettingsMenu,
+                   [](ReasonScene& scene) { return scene.dir.filePath(QStringLiteral("gone.vmp")); },
+                   [](const QString&) { return QStringLiteral("it does not exist"); }},
+        ReasonCase{"LoadAnImage", Cmd::LoadSettingsMenu,
+                   [](ReasonScene& scene) {
+                       return scene.dir.writeFile(QStringLiteral("image.vmp"),
+                                                  QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 16));
+                   },
+                   [](const QString&) { return kNoMarker; }},
+        ReasonCase{"LoadAnEmptyFile", Cmd::LoadSettingsMenu,
+                   [](ReasonScene& scene) { return scene.dir.writeFile(QStringLiteral("empty.vmp"), ""); },
+                   [](const QString&) { return kNoMarker; }},
+        ReasonCase{"LoadAFileWithoutItsMarker", Cmd::LoadSettingsMenu,
+                   [](ReasonScene& scene) {
+                       const QByteArray& sound = scene.soundProject;
+                       return scene.dir.writeFile(QStringLiteral("unmarked.vmp"),
+                                                  sound.left(sound.indexOf("[VelmoraProjectFile]")));
+                   },
+                   [](const QString&) { return kNoMarker; }},
+        ReasonCase{"LoadAFileOverTheSizeLimit", Cmd::LoadSettingsMenu,
+                   [](ReasonScene& scene) {
+                       return scene.dir.writeFile(QStringLiteral("large.vmp"),
+                                                  scene.soundProject + QByteArray(CProfileStore::kMaxFileSize, '\n'));
+                   },
+                   [](const QString&) { return QStringLiteral("it is larger than 2048 KB"); }},
+        ReasonCase{"LoadAPipe", Cmd::LoadSettingsMenu,
+                   [](ReasonScene& scene) {
+                       const QString path = scene.dir.filePath(QStringLiteral("pipe.vmp"));
+                       ::mkfifo(QFile::encodeName(path).constData(), 0600);
+                       return path;
+                   },
+                   [](const QString&) { return QStringLiteral("it is not a regular file"); }},
+        ReasonCase{"SaveOverAPipe", Cmd::SaveSettingsMenu,
+                   [](ReasonScene& scene) {
+                       const QString path = scene.dir.filePath(QStringLiteral("pipe.vmp"));
+                       ::mkfifo(QFile::encodeName(path).constData(), 0600);
+                       return path;
+                   },
+                   [](const QString&) { return QStringLiteral("it is not a regular file"); }},
+        ReasonCase{"SaveIntoAFolderTheUserMayNotWrite", Cmd::SaveSettingsMenu,
+                   [](ReasonScene& scene) {
+                       // Others may pass through to the folder, so only its
+                       // own mode refuses.
+                       ::chmod(QFile::encodeName(scene.dir.path()).constData(), 0755);
+                       const QString path = scene.dir.writeFile(QStringLiteral("locked/old.vmp"), "old settings");
+                       ::chmod(QFile::encodeName(scene.dir.filePath(QStringLiteral("locked"))).constData(), 0555);
+                       scene.anotherUsersTemp = scene.dir.makeDir(QStringLiteral("another-user-tmp"));
+                       return path;
+                   },
+                   [](const QString&) { return QStringLiteral("Permission denied"); }},
+        ReasonCase{"SaveOntoAFullDisk", Cmd::SaveSettingsMenu,
+                   [](ReasonScene& scene) {
+                       scene.small = std::make_unique<SmallFileSystem>();
+                       if (!scene.small->mounted()) {
+                           scene.skip = scene.small->skipReason();
+                           return QString();
+                       }
+                       const QString path = scene.small->filePath(QStringLiteral("old.vmp"));
+                       QFile old(path);
+                       if (old.open(QIODevice::WriteOnly))
+                           old.write("old settings");
+                       old.close();
+                       scene.small->fill();
+                       return path;
+                   },
+                   [](const QString&) { return QStringLiteral("No space left on device"); }}),
+    [](const auto& info) { return std::string(info.param.name); });

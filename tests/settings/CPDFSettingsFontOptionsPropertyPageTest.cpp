@@ -1,11 +1,15 @@
 #include "CPDFSettingsFontOptionsPropertyPage.h"
 
+#include "CFontItem.h"
 #include "CFontListBox.h"
 #include "CPDFSettingsPropertySheet.h"
 #include "CProfileStore.h"
+#include "CTrueTypeFontCombo.h"
 #include "SettingsValues.h"
 #include "SheetDriver.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -181,4 +185,73 @@ TEST_F(FontEmbeddingTest, AFaceNoLongerInstalledStaysSelectedUnshown)
     ASSERT_TRUE(run->ok());
     EXPECT_EQ(sheet.GetCommittedSettings().FontOptions.SelectedFontMru,
               (QStringList{QStringLiteral("Gone Sans"), QStringLiteral("DejaVu Sans")}));
+}
+
+namespace {
+
+enum class Mark { None, TrueType, OpenType };
+
+// The kind a font list marks in a picture of one entry, by the colour of
+// the mark's tile.
+Mark markIn(const QImage& entry)
+{
+    int trueType = 0;
+    int openType = 0;
+    for (int y = 0; y < entry.height(); ++y) {
+        for (int x = 0; x < entry.width(); ++x) {
+            const QColor colour = entry.pixelColor(x, y);
+            trueType += colour == QColor(52, 101, 164);
+            openType += colour == QColor(78, 154, 6);
+        }
+    }
+    if (trueType > 20 && openType == 0)
+        return Mark::TrueType;
+    if (openType > 20 && trueType == 0)
+        return Mark::OpenType;
+    return Mark::None;
+}
+
+// What the header and footer page's font list shows for a face.
+Mark markInHeaderList(const QString& face)
+{
+    CTrueTypeFontCombo combo;
+    combo.FillFontList(-1);
+    const int row = combo.findText(face);
+    if (row < 0)
+        return Mark::None;
+    QImage entry(300, CTrueTypeFontCombo::kItemHeight, QImage::Format_RGB32);
+    QPainter painter(&entry);
+    combo.PaintItem(&painter, entry.rect(), row, false, false);
+    painter.end();
+    return markIn(entry);
+}
+
+} // namespace
+
+// Fault guarded: the faces to embed were all marked "T", OpenType ones too,
+// while the header's font list told the two kinds apart.
+TEST_F(FontEmbeddingTest, EachFaceIsMarkedByItsKindAsInTheHeaderFontList)
+{
+    run->check(kEmbed, true);
+    run->dialog().resize(800, 600);
+    run->dialog().show();
+    CFontListBox* list = installed();
+    QListWidgetItem* faces[2] = {};
+    for (int row = 0; row < list->count(); ++row) {
+        const quint32 icon = list->item(row)->data(CFontListBox::kItemDataRole).toUInt() & 0xFF;
+        if (icon == quint32(CFontItem::TrueTypeIcon) && !faces[0])
+            faces[0] = list->item(row);
+        if (icon == quint32(CFontItem::OpenTypeIcon) && !faces[1])
+            faces[1] = list->item(row);
+    }
+    ASSERT_TRUE(faces[0] && faces[1]) << "the test needs a TrueType and an OpenType face installed";
+    const Mark kinds[2] = {Mark::TrueType, Mark::OpenType};
+    for (int kind = 0; kind < 2; ++kind) {
+        list->clearSelection();
+        list->scrollToItem(faces[kind]);
+        const QRect rect = list->visualItemRect(faces[kind]);
+        const QImage entry = list->viewport()->grab().toImage().copy(rect.left(), rect.top(), 24, rect.height());
+        EXPECT_EQ(markIn(entry), kinds[kind]) << faces[kind]->text().toStdString();
+        EXPECT_EQ(markInHeaderList(faces[kind]->text()), kinds[kind]) << faces[kind]->text().toStdString();
+    }
 }

@@ -196,6 +196,27 @@ TEST(CPDFSettingsPropertySheetTest, TheSheetKeepsItsWidthWhenEachPageIsFirstOpen
     run.cancel();
 }
 
+// Fault guarded: the sheet grew 10 px taller when "Page Header & Footer" was
+// first opened. Opened at its own size, it keeps its height on every page.
+TEST(CPDFSettingsPropertySheetTest, TheSheetKeepsItsHeightWhenEachPageIsFirstOpened)
+{
+    SheetWorld world(0);
+    SheetDriver run(*world.sheet);
+    run.dialog().show();
+    QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int height = run.dialog().height();
+    auto* captions = run.dialog().findChild<QListWidget*>(QStringLiteral("pageList"));
+    for (int row = 0; row < captions->count(); ++row) {
+        QTest::mouseClick(captions->viewport(), Qt::LeftButton, {},
+                          captions->visualItemRect(captions->item(row)).center());
+        // The sheet grows, if it does, when its layout takes the new page.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        ASSERT_EQ(run.dialog().GetActiveIndex(), row);
+        EXPECT_EQ(run.dialog().height(), height) << captions->item(row)->text().toStdString();
+    }
+    run.cancel();
+}
+
 // Fault guarded: the header and footer "Content" and "Web Link" fields
 // showed a few letters of a line. Each shows a typical line of 40 characters.
 TEST(CPDFSettingsPropertySheetTest, HeaderAndFooterFieldsShowAWholeTypicalLine)

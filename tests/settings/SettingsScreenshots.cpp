@@ -102,6 +102,39 @@ TEST(SettingsScreenshotsHeaderFooter, FortyCharacterContent)
     run.cancel();
 }
 
+// The font embedding page with OpenType and TrueType faces chosen, and the
+// header and footer page, each at the sheet's own size and at 800 by 600.
+TEST(SettingsScreenshotsFonts, FacesMarkedByKindAndTheSheetsHeight)
+{
+    Screenshots::requireFolder();
+    TempProfile profile;
+    CPDFSettingsPropertySheet sheet;
+    sheet.LoadPDFSettings();
+    SheetDriver run(sheet);
+    run.dialog().show();
+    ASSERT_TRUE(run.open(QStringLiteral("Font Embedding")));
+    run.check(QStringLiteral("Enable font embedding into destination PDF document"), true);
+    auto* installed = run.page()->findChild<QListWidget*>(QStringLiteral("TrueTypeFonts"));
+    for (const char* face : {"C059", "DejaVu Sans", "Nimbus Roman", "URW Gothic"}) {
+        for (QListWidgetItem* item : installed->findItems(QLatin1String(face), Qt::MatchExactly))
+            item->setSelected(true);
+    }
+    run.click(QStringLiteral("Add >>"));
+    installed->clearSelection();
+    for (const QSize& size : {QSize(), QSize(800, 600)}) {
+        const QString suffix = size.isValid() ? QStringLiteral("-800x600") : QString();
+        if (size.isValid())
+            run.dialog().resize(size);
+        ASSERT_TRUE(run.open(QStringLiteral("Font Embedding")));
+        QApplication::processEvents();
+        Screenshots::save(&run.dialog(), QStringLiteral("settings-font-embedding-kinds") + suffix);
+        ASSERT_TRUE(run.open(QStringLiteral("Page Header & Footer")));
+        QApplication::processEvents();
+        Screenshots::save(&run.dialog(), QStringLiteral("settings-header-footer-first-opened") + suffix);
+    }
+    run.cancel();
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, SettingsScreenshots,
                          ::testing::Values(LocaleCase{"en", QLocale::English, QLocale::UnitedStates},
                                            LocaleCase{"de_DE", QLocale::German, QLocale::Germany}),

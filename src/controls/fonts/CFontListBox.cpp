@@ -118,22 +118,18 @@ QPixmap CFontListBox::IconStripResource(int resourceId)
 {
     if (resourceId != 155)
         return {};
-    // Two rows on key colours (blue, magenta), drawn without smoothing so
-    // the key colour leaves no fringe.
-    QImage strip(100, 24, QImage::Format_RGB32);
-    QPainter painter(&strip);
-    painter.fillRect(0, 0, 100, 12, QColor(0, 0, 255));
-    painter.fillRect(0, 12, 100, 12, QColor(255, 0, 255));
-    for (int row = 0; row < 2; ++row) {
-        for (int column = 0; column < 5; ++column) {
-            const QPoint at(column * 20 + 5, row * 12);
-            painter.fillRect(QRect(at + QPoint(0, 0), QSize(10, 12)), row ? QColor(Qt::white) : QColor(128, 128, 128));
-            painter.fillRect(QRect(at + QPoint(1, 1), QSize(8, 10)), QColor(Qt::white));
-            painter.fillRect(QRect(at + QPoint(2, 3), QSize(6, 2)), QColor(32, 74, 135));
-            painter.fillRect(QRect(at + QPoint(4, 3), QSize(2, 7)), QColor(32, 74, 135));
+    // The marks of every font list on two key colours (blue, magenta). Each
+    // pixel is the mark's or the key's, never a blend, so the key leaves no
+    // fringe when it is cut out.
+    const QImage marks = GetDefaultIconStrip().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage strip(marks.size(), QImage::Format_RGB32);
+    for (int y = 0; y < strip.height(); ++y) {
+        const QRgb key = y < strip.height() / 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 255);
+        for (int x = 0; x < strip.width(); ++x) {
+            const QRgb mark = marks.pixel(x, y);
+            strip.setPixel(x, y, qAlpha(mark) >= 128 ? (mark | 0xFF000000U) : key);
         }
     }
-    painter.end();
     return QPixmap::fromImage(strip);
 }
 

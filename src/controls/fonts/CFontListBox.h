@@ -62,7 +62,8 @@ public:
     bool LoadIconStrip(const QPixmap& strip);
     bool LoadIconStrip(const QString& imagePath);
     // The program's own strips by number: 155, the strip of the lists of
-    // faces to embed (a page with a letter in each cell).
+    // faces to embed (each face marked by its kind as in every font list,
+    // on key colours).
     bool LoadIconStrip(int resourceId);
     static QPixmap IconStripResource(int resourceId);
 
