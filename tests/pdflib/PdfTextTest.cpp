@@ -905,11 +905,13 @@ TEST_P(PdfTextStandInTest, CharactersComeFromAFaceThatHasThem)
     ASSERT_FALSE(fonts.isEmpty());
     for (const PdfCheck::FontEntry& font : fonts) {
         EXPECT_EQ(font.embedded, c.allEmbedded) << qPrintable(font.name);
-        if (font.embedded)
+        if (font.embedded) {
             EXPECT_EQ(font.subset, QLatin1String(c.autosubsetting) != QLatin1String("false")) << qPrintable(font.name);
+        }
     }
-    if (!c.allEmbedded)
+    if (!c.allEmbedded) {
         EXPECT_EQ(fonts.size(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -461,8 +461,9 @@ TEST_P(StampTextInAFaceThatLacksItsCharacters, TakesThemFromAFaceThatHasThem)
         // Only a standard font is written by name, for Latin text it holds.
         const bool standard = font.type == QLatin1String("Type 1") && !font.embedded;
         EXPECT_TRUE(font.embedded || standard) << font.name.toStdString() << " " << font.type.toStdString();
-        if (font.embedded)
+        if (font.embedded) {
             EXPECT_EQ(font.subset, c.embedAllWhole == 0) << font.name.toStdString();
+        }
     }
     // Embedded, the text reads back on a reader that has no fonts at all.
     const ScopedEnv noFonts("FONTCONFIG_FILE",
