@@ -285,10 +285,21 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
         *error = QStringLiteral("Font '%1' not found").arg(name);
         return nullptr;
     }
-    const bool type1 = face->kind == PdfFontFace::Kind::Type1;
+    std::unique_ptr<PdfFont> loaded = load(library, *face, embed, error);
+    if (loaded)
+        loaded->m_name = name; // as asked, so that its twin loads the same way
+    return loaded;
+}
+
+std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const PdfFontFace& face, bool embed, QString* error)
+{
+    std::unique_ptr<PdfFont> font(new PdfFont);
+    const QString name = face.name();
+    font->m_name = name;
+    const bool type1 = face.kind == PdfFontFace::Kind::Type1;
     font->m_embed = embed;
-    font->m_index = face->index;
-    if (!font->open(library, face->file, face->index, error))
+    font->m_index = face.index;
+    if (!font->open(library, face.file, face.index, error))
         return nullptr;
     if (!type1 && !FT_IS_SFNT(font->m_face)) {
         *error = QStringLiteral("Font '%1' is neither TrueType nor OpenType").arg(name);
@@ -310,7 +321,7 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
     if (type1 && font->m_embed) {
         font->m_type1 = PdfType1Program::fromFile(font->m_data);
         if (!font->m_type1) {
-            *error = QStringLiteral("Font file '%1' holds no Type 1 program that can be embedded").arg(face->file);
+            *error = QStringLiteral("Font file '%1' holds no Type 1 program that can be embedded").arg(face.file);
             return nullptr;
         }
     }
@@ -411,6 +422,46 @@ double PdfFont::advanceOf(unsigned glyph) const
     const double width = double(advance) / (m_face->units_per_EM > 0 ? m_face->units_per_EM : 1000);
     m_advances.insert(glyph, width);
     return width;
+}
+
+bool PdfFont::lacks(char32_t c) const
+{
+    // Text in WinAnsiEncoding shows '?' or leaves the glyph to the reader.
+    if (c < 0x20 || (singleByte() && !m_ownCodes))
+        return false;
+    return glyphOf(c) == 0;
+}
+
+PdfFont::StandInRequest PdfFont::standInRequest() const
+{
+    static const QStringList kStyles{QStringLiteral("BoldItalic"), QStringLiteral("Bold"), QStringLiteral("Italic")};
+    if (m_kind == Kind::Standard) {
+        const bool bold = m_name.contains(QLatin1String("Bold"));
+        const bool italic = m_name.contains(QLatin1String("Oblique")) || m_name.contains(QLatin1String("Italic"));
+        QString family = QStringLiteral("sans-serif");
+        if (m_name.startsWith(QLatin1String("Times")))
+            family = QStringLiteral("serif");
+        else if (m_name.startsWith(QLatin1String("Courier")))
+            family = QStringLiteral("monospace");
+        QString style = bold ? QStringLiteral("Bold") : QString();
+        if (italic)
+            style += QStringLiteral("Italic");
+        return {family, style};
+    }
+    for (const QString& style : kStyles)
+        if (m_name.endsWith(QLatin1Char(',') + style))
+            return {m_name.left(m_name.size() - style.size() - 1), style};
+    return {m_name, QString()};
+}
+
+std::u32string pdfCodePoints(std::string_view utf8)
+{
+    return codePoints(utf8);
+}
+
+bool pdfWinAnsiHolds(char32_t c)
+{
+    return c == '?' || winAnsiCode(c) != '?';
 }
 
 PdfFont* PdfFont::forText(std::string_view utf8)

@@ -256,6 +256,55 @@ std::optional<PdfFontFace> PdfFontCatalog::resolve(const QString& name)
     return fallback;
 }
 
+namespace {
+
+// A request for faces like `family` in `style` that have `characters`,
+// completed with the user's fontconfig rules.
+std::unique_ptr<FcPattern, FcPatternDeleter> characterPattern(const QString& family, const QString& style,
+                                                              const std::u32string& characters)
+{
+    std::unique_ptr<FcPattern, FcPatternDeleter> pattern(FcPatternCreate());
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.toUtf8().constData()));
+    FcPatternAddInteger(pattern.get(), FC_WEIGHT,
+                        style.contains(QLatin1String("Bold")) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern.get(), FC_SLANT,
+                        style.contains(QLatin1String("Italic")) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+    FcCharSet* wanted = FcCharSetCreate();
+    for (const char32_t c : characters)
+        FcCharSetAddChar(wanted, c);
+    FcPatternAddCharSet(pattern.get(), FC_CHARSET, wanted);
+    FcCharSetDestroy(wanted);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    return pattern;
+}
+
+} // namespace
+
+QHash<char32_t, PdfFontFace> PdfFontCatalog::facesForCharacters(const QString& family, const QString& style,
+                                                                const std::u32string& characters)
+{
+    QHash<char32_t, PdfFontFace> found;
+    if (characters.empty() || !FcInit())
+        return found;
+    const auto pattern = characterPattern(family, style, characters);
+    FcResult result = FcResultNoMatch;
+    const FontSet sorted(FcFontSort(nullptr, pattern.get(), FcFalse, nullptr, &result));
+    for (int i = 0; sorted && i < sorted->nfont; ++i) {
+        const std::optional<Candidate> candidate = candidateOf(sorted->fonts[i], i);
+        FcCharSet* has = nullptr;
+        // A Type 1 face shows one byte a character: it cannot stand in.
+        if (!candidate || candidate->face.kind == PdfFontFace::Kind::Type1
+            || FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch)
+            continue;
+        for (const char32_t c : characters)
+            if (!found.contains(c) && FcCharSetHasChar(has, c))
+                found.insert(c, candidate->face);
+    }
+    return found;
+}
+
 bool PdfFontCatalog::isStandardFont(const QString& pdfName)
 {
     return findStandard(pdfName) != nullptr;

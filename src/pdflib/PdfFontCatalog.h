@@ -27,11 +27,13 @@
 // Thread safety: every function may be called from any thread; each call
 // asks fontconfig afresh (fontconfig keeps its own cache).
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 struct PdfFontFace {
     enum class Kind { TrueType, OpenTypeCff, Type1 };
@@ -58,6 +60,14 @@ QStringList faceNames();
 // The face a name stands for (see Naming above); nothing when no installed
 // face carries it.
 std::optional<PdfFontFace> resolve(const QString& name);
+
+// For each of `characters`, the installed TrueType or OpenType face that
+// fontconfig ranks first, among those that have it, for `family` (a face
+// name or a generic one: "sans-serif", "serif", "monospace") in `style`
+// ("", "Bold", "Italic" or "BoldItalic"). A character that no such face has
+// is left out.
+QHash<char32_t, PdfFontFace> facesForCharacters(const QString& family, const QString& style,
+                                                const std::u32string& characters);
 
 // True for the fourteen standard PDF font names ("Helvetica-Bold", ...).
 bool isStandardFont(const QString& pdfName);

@@ -9,9 +9,12 @@
 #include "PdfFont_p.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 class PdfFontSet
@@ -26,8 +29,23 @@ public:
     // first request; a later request gets the same handle and keeps the
     // first embedding decision. -1 with `error` set when the font cannot be
     // loaded or the encoding is not one the layer knows ("host", "winansi",
-    // "unicode", "auto", "builtin").
-    int load(const QString& name, const QString& encoding, bool embed, QString* error);
+    // "unicode", "auto", "builtin"). With `standInFaces` a standard font
+    // draws a line it cannot hold in WinAnsiEncoding in a face that has its
+    // characters (pieces()); it is a handle of its own.
+    int load(const QString& name, const QString& encoding, bool embed, QString* error, bool standInFaces = false);
+
+    // UTF-8 text set in `font` cut into pieces, each with the font that
+    // shows it: the font itself, the twin it shows such text with
+    // (PdfFont::forText), or for characters that font lacks an installed
+    // face that has them, embedded (one stand-in face per character is
+    // asked of fontconfig once a document). Standard fonts show what
+    // WinAnsiEncoding cannot hold as "?", unless loaded with
+    // `standInFaces`: then such a line is drawn in one stand-in face.
+    struct Piece {
+        PdfFont* font;
+        std::string utf8;
+    };
+    std::vector<Piece> pieces(PdfFont* font, std::string_view utf8);
 
     // The font of a handle; null when `handle` is not one.
     PdfFont* font(int handle) const;
@@ -36,7 +54,15 @@ public:
     void finish(QPDF& pdf, bool subset);
 
 private:
+    PdfFont* lineFace(PdfFont* font, const std::u32string& text);
+    void findStandIns(PdfFont* font, const std::u32string& text);
+    PdfFont* standIn(const PdfFontFace& face);
+
     FT_LibraryRec_* m_library = nullptr;
     std::vector<std::unique_ptr<PdfFont>> m_fonts;
-    QHash<QString, int> m_handles; // name + '\n' + encoding
+    QHash<QString, int> m_handles; // name + '\n' + encoding (+ "\n*" with stand-in faces)
+    QSet<const PdfFont*> m_standInFaces; // standard fonts loaded with them
+    QHash<const PdfFont*, PdfFont*> m_lineFaces; // a standard font's face for lines beyond WinAnsiEncoding
+    QHash<const PdfFont*, QHash<char32_t, PdfFont*>> m_standIns; // null: no face has it
+    QHash<QString, PdfFont*> m_standInsByFile; // file + '\n' + face index
 };

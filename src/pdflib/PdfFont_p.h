@@ -39,11 +39,18 @@
 #include <bitset>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
+struct PdfFontFace;
+
+// The characters of UTF-8 text.
+std::u32string pdfCodePoints(std::string_view utf8);
+// True when WinAnsiEncoding holds `c` (a standard font shows it).
+bool pdfWinAnsiHolds(char32_t c);
 
 // Vertical metrics as fractions of the font size, upwards from the baseline.
 struct PdfFontMetrics {
@@ -65,6 +72,8 @@ public:
     // fonts. Returns null and sets `error` when the name is unknown, the
     // file cannot be read, or the face's licence forbids embedding it.
     static std::unique_ptr<PdfFont> load(FT_LibraryRec_* library, const QString& name, bool embed, QString* error);
+    // The same for a face the catalogue found (PdfFontCatalog.h).
+    static std::unique_ptr<PdfFont> load(FT_LibraryRec_* library, const PdfFontFace& face, bool embed, QString* error);
     ~PdfFont();
     PdfFont(const PdfFont&) = delete;
     PdfFont& operator=(const PdfFont&) = delete;
@@ -78,6 +87,20 @@ public:
     // whose encoding cannot hold the text, its embedded twin (made on the
     // first call; this one when the face's licence forbids embedding).
     PdfFont* forText(std::string_view utf8);
+
+    // True when text in this font would show `c` as its missing-glyph box:
+    // the face lacks it and the font is written as glyphs, not in
+    // WinAnsiEncoding (which shows '?' or leaves it to the reader).
+    bool lacks(char32_t c) const;
+
+    // What to ask fontconfig for a face that stands in for this one: its
+    // family (a generic one for a standard font) and style ("", "Bold",
+    // "Italic", "BoldItalic").
+    struct StandInRequest {
+        QString family;
+        QString style;
+    };
+    StandInRequest standInRequest() const;
 
     // The codes that show UTF-8 text in this font: one byte per character
     // in WinAnsiEncoding for a standard font (a character it cannot hold

@@ -448,8 +448,18 @@ void PDF_rotate(PDF* p, double phi);
 //                          the glyphs the pages use are embedded (a Type 1
 //                          program stays whole where its layout is not the
 //                          usual one)
-// Loading the same name and encoding again gives the same handle, and the
-// first load's embedding decision holds. The font file is read once; the
+//   standinfaces=true|false  for a standard font (default false): a line
+//                          with characters beyond WinAnsiEncoding is drawn
+//                          in the installed TrueType or OpenType face that
+//                          fontconfig finds for them in the font's style,
+//                          embedded, in place of "?" (for a default font
+//                          standing in for a face that is not installed)
+// A character that a TrueType, OpenType or Type 1 face lacks is drawn from
+// the installed face that fontconfig finds for it (embedded, a subset with
+// "autosubsetting"), and so is one the stand-in face lacks; a character no
+// installed face has shows the face's missing-glyph box.
+// Loading the same name, encoding and standinfaces again gives the same
+// handle, and the first load's embedding decision holds. The font file is read once; the
 // font objects are written by PDF_close. Error 2400 when the font is not
 // installed, cannot be read, or its licence forbids embedding it: thrown, or
 // -1 when "fontwarning" is "false" (default "true"). Needs a begun document.

@@ -4,6 +4,9 @@
 #include "PdfOptionList_p.h"
 #include "PdfPlacement_p.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 [[noreturn]] void badValue(const std::string& message)
@@ -42,6 +45,39 @@ std::string decorations(const PdfFontMetrics& m, double size, double width, cons
     return ops;
 }
 
+struct Shown {
+    PdfFont* font;
+    QByteArray codes;
+};
+
+std::vector<Shown> encodeLine(const std::vector<PdfFontSet::Piece>& pieces)
+{
+    std::vector<Shown> shown;
+    for (const PdfFontSet::Piece& piece : pieces)
+        if (QByteArray codes = piece.font->encode(piece.utf8); !codes.isEmpty())
+            shown.push_back({piece.font, codes});
+    return shown;
+}
+
+// The box of a line's pieces set one after the other, and its advance
+// width, at font size 1.
+struct LineExtent {
+    PdfFont::Extent box;
+    double width;
+};
+
+LineExtent lineExtent(const std::vector<Shown>& shown)
+{
+    LineExtent line{shown.front().font->extent(shown.front().codes), 0};
+    for (const Shown& piece : shown) {
+        const PdfFont::Extent e = piece.font->extent(piece.codes);
+        line.box = {std::min(line.box.xMin, line.width + e.xMin), std::min(line.box.yMin, e.yMin),
+                    std::max(line.box.xMax, line.width + e.xMax), std::max(line.box.yMax, e.yMax)};
+        line.width += piece.font->width(piece.codes);
+    }
+    return line;
+}
+
 } // namespace
 
 PdfText::PdfText(PdfDocument& document)
@@ -52,10 +88,11 @@ PdfText::PdfText(PdfDocument& document)
 int PdfText::loadFont(const char* name, const char* encoding, const char* optlist)
 {
     m_document.requireDocument();
-    const PdfOptionList options(optlist, {{"embedding", PdfOptionList::Kind::Flag}});
+    const PdfOptionList options(
+        optlist, {{"embedding", PdfOptionList::Kind::Flag}, {"standinfaces", PdfOptionList::Kind::Flag}});
     QString error;
     const int handle = m_fonts.load(QString::fromUtf8(name ? name : ""), QString::fromUtf8(encoding ? encoding : ""),
-                                    options.flag("embedding", false), &error);
+                                    options.flag("embedding", false), &error, options.flag("standinfaces", false));
     if (handle < 0)
         pdfFail(PdfErrFont, PdfLibError::Category::Unsupported, error.toStdString());
     return handle;
@@ -124,26 +161,27 @@ void PdfText::fitTextLine(const char* text, double x, double y, const char* optl
     if (!set)
         pdfFail(PdfErrScope, PdfLibError::Category::Internal,
                 "No font is set: PDF_setfont must come before PDF_fit_textline");
-    PdfFont* font = set->forText(text ? text : "");
     const int rendering = options.integer("textrendering", 0, 0, 7);
-    const QByteArray codes = font->encode(text ? text : "");
-    if (codes.isEmpty())
+    const std::vector<Shown> shown = encodeLine(m_fonts.pieces(set, text ? text : ""));
+    if (shown.empty())
         return;
     const double size = m_state.size;
-    const double width = font->width(codes) * size;
-    const PdfFontMetrics& m = font->metrics();
+    const LineExtent e = lineExtent(shown);
+    const double width = e.width * size;
+    const PdfFontMetrics& m = shown.front().font->metrics();
     // The line's box holds its glyphs' outlines, so a fitted line keeps its
     // ink inside the fit box.
-    const PdfFont::Extent e = font->extent(codes);
-    const PdfRect box{e.xMin * size, e.yMin * size, e.xMax * size, e.yMax * size};
+    const PdfRect box{e.box.xMin * size, e.box.yMin * size, e.box.xMax * size, e.box.yMax * size};
     const PdfPlacement placement = pdfFit(box, box.width(), box.height(), PdfFitOptions::from(options), x, y);
     std::string ops = "BT\n";
     if (rendering != 0)
         ops += std::to_string(rendering) + " Tr\n";
-    for (const PdfFont::Run& run : font->runs(m_document.output(), codes)) {
-        m_document.holdUntilClose(run.font); // completed with its subset when the document closes
-        const std::string resource = m_document.addResource("/Font", run.font, "F");
-        ops += '/' + resource + ' ' + pdfNumber(size) + " Tf\n" + hexString(run.codes) + " Tj\n";
+    for (const Shown& piece : shown) {
+        for (const PdfFont::Run& run : piece.font->runs(m_document.output(), piece.codes)) {
+            m_document.holdUntilClose(run.font); // completed with its subset when the document closes
+            const std::string resource = m_document.addResource("/Font", run.font, "F");
+            ops += '/' + resource + ' ' + pdfNumber(size) + " Tf\n" + hexString(run.codes) + " Tj\n";
+        }
     }
     ops += "ET";
     if (rendering != 3) // invisible text gets no visible lines either

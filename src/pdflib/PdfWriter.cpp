@@ -53,6 +53,9 @@ std::string finalPath(const std::string& destination)
     case ReplaceTargetError::None:
         return target;
     case ReplaceTargetError::PlantedLink:
+    case ReplaceTargetError::PlantedFolderLink:
+        cannotCreate(destination,
+                     QStringLiteral("a folder on its path is a link that another user made in a shared folder"));
         cannotCreate(destination, QStringLiteral("it is a link that another user made in a shared folder"));
     case ReplaceTargetError::TooManyLinks:
         break;

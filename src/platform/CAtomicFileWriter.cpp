@@ -104,6 +104,8 @@ bool CAtomicFileWriter::open()
     case ReplaceTargetError::None:
         break;
     case ReplaceTargetError::PlantedLink:
+    case ReplaceTargetError::PlantedFolderLink:
+        return fail(QStringLiteral("a folder on its path is a link that another user made in a shared folder"));
         return fail(QStringLiteral("it is a link that another user made in a shared folder"));
     case ReplaceTargetError::TooManyLinks:
         return failErrno(ELOOP);

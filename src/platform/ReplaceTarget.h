@@ -10,16 +10,21 @@ enum class ReplaceTargetError {
     // A link in a sticky, world-writable folder (such as /tmp) made by a
     // user who owns neither the folder nor is us.
     PlantedLink,
+    // The same, met as a folder on the way to the file.
+    PlantedFolderLink,
     // Links lead round in a circle or too far (ELOOP).
     TooManyLinks,
 };
 
 // The file that `destination` names: the target of a symbolic link, so
 // that the link stays and the file it points to gets the new content
-// (`destination` itself when a link leads nowhere). Links are followed as
-// the kernel follows them in a sticky, world-writable folder: one planted
-// there by another user is refused, or writing through it could replace
-// that user's victim. Leaves `target` unchanged on an error.
+// (the link itself when it leads nowhere). The path is walked a name at a
+// time and every link on it, at its end or as a folder on the way, is
+// followed as the kernel follows links in a sticky, world-writable folder:
+// one planted there by another user is refused, or writing through it
+// could replace a file of the victim's in a folder the planter chose. The
+// target holds no links, so what it names does not change when a link met
+// on the way is changed later. Leaves `target` unchanged on an error.
 ReplaceTargetError ResolveReplaceTarget(const std::string& destination, std::string& target);
 
 // The folder part of a path, with its final "/" ("" for a bare name).

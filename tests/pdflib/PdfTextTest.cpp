@@ -132,10 +132,13 @@ TEST_P(PdfTextLineTextTest, TextComesBackAndFontIsEmbeddedAsAsked)
     ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
     EXPECT_EQ(PdfCheck::text(path).trimmed(), QString::fromUtf8(c.text));
     const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
-    ASSERT_EQ(fonts.size(), 1);
+    ASSERT_FALSE(fonts.isEmpty());
     EXPECT_EQ(fonts[0].type, QString::fromUtf8(c.type));
     EXPECT_EQ(fonts[0].embedded, c.embedded);
     EXPECT_EQ(fonts[0].subset, c.subset);
+    // The star, where the face lacks it, comes from an embedded face that has it.
+    for (qsizetype i = 1; i < fonts.size(); ++i)
+        EXPECT_TRUE(fonts[i].embedded && QByteArray(c.text) == kWideText) << qPrintable(fonts[i].name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -864,5 +867,68 @@ INSTANTIATE_TEST_SUITE_P(Documents, PdfTextSetupTest,
                          ::testing::Values(SetupCase{"1.3", "secret", ""}, SetupCase{"1.4", "", ""},
                                            SetupCase{"1.5", "secret", ""},
                                            SetupCase{"1.6", "secret", "linearize=true"}));
+
+// Characters a font lacks. A standard font keeps its documented "?" for
+// what WinAnsiEncoding cannot hold, unless it stands in for a face that is
+// not there ("standinfaces"): then the line is drawn in an installed face
+// that has its characters. A face that lacks characters takes them from one
+// that has them, never showing its missing-glyph box.
+struct StandInCase {
+    const char* name;
+    const char* font;
+    const char* loadOptions;
+    const char* autosubsetting;
+    const char* text;
+    const char* shown; // what pdftotext reads
+    bool allEmbedded; // else: one standard font, by name
+};
+
+class PdfTextStandInTest : public ::testing::TestWithParam<StandInCase>
+{
+};
+
+TEST_P(PdfTextStandInTest, CharactersComeFromAFaceThatHasThem)
+{
+    const StandInCase c = GetParam();
+    TempDir dir;
+    const QString path = writePage(
+        dir,
+        [&](PDF* p) {
+            PDF_setfont(p, PDF_load_font(p, c.font, 0, "host", c.loadOptions), 20);
+            PDF_fit_textline(p, c.text, 0, 50, 700, " boxsize {495.0 37.9} position {50 50} fitmethod meet ");
+        },
+        c.autosubsetting);
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+    EXPECT_EQ(PdfCheck::text(path).trimmed(), QString::fromUtf8(c.shown));
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const PdfCheck::FontEntry& font : fonts) {
+        EXPECT_EQ(font.embedded, c.allEmbedded) << qPrintable(font.name);
+        if (font.embedded) {
+            EXPECT_EQ(font.subset, QLatin1String(c.autosubsetting) != QLatin1String("false")) << qPrintable(font.name);
+        }
+    }
+    if (!c.allEmbedded) {
+        EXPECT_EQ(fonts.size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, PdfTextStandInTest,
+    ::testing::Values(
+        StandInCase{"StandardFontShowsQuestionMarks", "Helvetica-Bold", "", "true", "\xCE\x91\xCE\xB2 x", "?? x",
+                    false},
+        StandInCase{"StandingInForAMissingFaceLatinStaysStandard", "Helvetica-Bold", "standinfaces true", "true",
+                    "Page 3 caf\xC3\xA9 \xE2\x82\xAC", "Page 3 caf\xC3\xA9 \xE2\x82\xAC", false},
+        StandInCase{"StandingInForAMissingFace", "Helvetica-Bold", "standinfaces true", "true", kWideText, kWideText,
+                    true},
+        StandInCase{"StandingInForAMissingFaceWhole", "Times-Roman", "embedding true standinfaces true", "false",
+                    kWideText, kWideText, true},
+        StandInCase{"FaceWithoutTheCharacters", "D050000L", "embedding true", "true", kWideText, kWideText, true},
+        StandInCase{"FaceWithoutTheCharactersWhole", "D050000L", "embedding true", "false", kWideText, kWideText, true},
+        StandInCase{"FaceWithoutTheCharactersNotEmbedded", "D050000L", "embedding false", "true", kWideText, kWideText,
+                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

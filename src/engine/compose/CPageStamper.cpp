@@ -51,13 +51,18 @@ std::string withBox(double width, double height, const LibraryText& base)
     return CStampOptions::ComposeBoxSize(width, height).toStdString() + base.str();
 }
 
+// The stamp's font, or the default one when it has none or it is not
+// installed. The default is a standard font, which would turn characters
+// beyond Windows-1252 into "?": it takes those from an installed face.
 int loadFont(PDF* pdf, const PDFBuildSettings& s, const LibraryText& name)
 {
-    int font = PDF_load_font(pdf, name.c_str(), 0, s.StampFontEncoding.c_str(), s.StampFontOption.c_str());
-    if (font == -1)
-        font = PDF_load_font(pdf, s.DefaultStampFontName.c_str(), 0, s.StampFontEncoding.c_str(),
-                             s.StampFontOption.c_str());
-    return font;
+    if (name.str() != s.DefaultStampFontName.str()) {
+        const int font = PDF_load_font(pdf, name.c_str(), 0, s.StampFontEncoding.c_str(), s.StampFontOption.c_str());
+        if (font != -1)
+            return font;
+    }
+    const std::string options = s.StampFontOption.str() + " standinfaces true";
+    return PDF_load_font(pdf, s.DefaultStampFontName.c_str(), 0, s.StampFontEncoding.c_str(), options.c_str());
 }
 
 int loadImage(PDF* pdf, const LibraryText& file)

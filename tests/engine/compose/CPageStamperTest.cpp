@@ -412,4 +412,73 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Fault guarded: stamp text in a face that lacks its characters was drawn
+// as "?????": an empty font name (what a first run stores) and a face that
+// is not installed fell back to a standard font, and a face without Greek
+// or Cyrillic showed missing-glyph boxes. The characters now come from an
+// installed face that has them, embedded as the settings say.
+struct LackingFaceCase {
+    const char* name;
+    const char* fontName;
+    int embedAllWhole; // 1: every font embedded whole (no subsets)
+    bool cjk; // the watermark is Chinese text, which needs a face that has it
+};
+
+class StampTextInAFaceThatLacksItsCharacters : public StampBuildTest,
+                                               public ::testing::WithParamInterface<LackingFaceCase>
+{
+};
+
+TEST_P(StampTextInAFaceThatLacksItsCharacters, TakesThemFromAFaceThatHasThem)
+{
+    const LackingFaceCase& c = GetParam();
+    const QString chinese = QString::fromUtf8("\xE6\x96\x87\xE6\xA1\xA3"); // two CJK ideographs
+    if (c.cjk && PdfCheck::run(QStringLiteral("fc-list"), {QStringLiteral(":charset=6587")}).out.trimmed().isEmpty())
+        GTEST_SKIP() << "no installed face has CJK characters (fc-list :charset=6587 lists none)";
+    addImage(QStringLiteral("page.png"), QSize(120, 80));
+    const QString greek = QString::fromUtf8("\xCE\x91\xCE\xBD\xCE\xB1\xCF\x86\xCE\xBF\xCF\x81\xCE\xAC"); // Αναφορά
+    const QString cyrillic = QString::fromUtf8("\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82"); // Отчёт
+    header().TextContent = greek + QStringLiteral(" Report #[PageNumber]");
+    footer().TextContent = cyrillic;
+    watermark().TextWatermarkContent = c.cjk ? chinese : greek + u' ' + cyrillic;
+    for (QString* name : {&header().TextFontName, &footer().TextFontName, &watermark().TextWatermarkFontName})
+        *name = QString::fromUtf8(c.fontName);
+    sheet.snapshot.FontOptions.EnableFontEmbedStatus = c.embedAllWhole;
+    sheet.snapshot.FontOptions.FontEmbedIntoPDFDocMode = c.embedAllWhole;
+    sheet.snapshot.FontOptions.EnableFontSubsettingStatus = 1 - c.embedAllWhole;
+    run();
+
+    const QString pdf = outPath(QStringLiteral("page.pdf"));
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+    const QString text = PdfCheck::text(pdf).simplified();
+    for (const QString& shown : {greek + QStringLiteral(" Report 1"), cyrillic, watermark().TextWatermarkContent})
+        EXPECT_TRUE(text.contains(shown)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u'?')) << text.toStdString();
+    const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(pdf);
+    ASSERT_FALSE(fonts.isEmpty());
+    for (const PdfCheck::FontEntry& font : fonts) {
+        // Only a standard font is written by name, for Latin text it holds.
+        const bool standard = font.type == QLatin1String("Type 1") && !font.embedded;
+        EXPECT_TRUE(font.embedded || standard) << font.name.toStdString() << " " << font.type.toStdString();
+        if (font.embedded) {
+            EXPECT_EQ(font.subset, c.embedAllWhole == 0) << font.name.toStdString();
+        }
+    }
+    // Embedded, the text reads back on a reader that has no fonts at all.
+    const ScopedEnv noFonts("FONTCONFIG_FILE",
+                            QFile::encodeName(writeFontConfig(dir, QStringLiteral("empty.conf"), {})));
+    const QString bare = PdfCheck::text(pdf).simplified();
+    EXPECT_TRUE(bare.contains(cyrillic) && bare.contains(watermark().TextWatermarkContent)) << bare.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StampTextInAFaceThatLacksItsCharacters,
+                         ::testing::Values(LackingFaceCase{"EmptyFontName", "", 0, false},
+                                           LackingFaceCase{"FontNotInstalled", "Velmora No Such Face", 0, false},
+                                           LackingFaceCase{"EmptyFontNameAllEmbeddedWhole", "", 1, false},
+                                           LackingFaceCase{"FaceWithoutTheseCharacters", "D050000L", 0, false},
+                                           LackingFaceCase{"FaceWithoutTheseCharactersWhole", "D050000L", 1, false},
+                                           LackingFaceCase{"ChineseInTheDefaultFont", "", 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
