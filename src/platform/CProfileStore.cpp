@@ -48,10 +48,13 @@ CProfileStore::ReadResult readBounded(const QString& path, qint64 maxSize, QByte
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             return CProfileStore::ReadResult::Missing;
-        reason = systemError(errno);
-        return CProfileStore::ReadResult::Unreadable;
+        reason = systemError(error);
+        // A loop of links is the name itself gone bad; anything else says
+        // nothing of the file.
+        return error == ELOOP ? CProfileStore::ReadResult::Refused : CProfileStore::ReadResult::Unreadable;
     }
     struct stat info {
     };

@@ -137,6 +137,14 @@ TEST(PlacementRoundTripTest, MinimisedComesBackNormal)
 TEST(PlacementRoundTripTest, WindowThatCannotBeGrabbedGetsTheDefaultPlacement)
 {
     const QRect area = screenArea();
+    QRect firstRun;
+    {
+        TempProfile profile;
+        CMainFrame frame;
+        frame.CenterOnScreen();
+        startNormally(frame);
+        firstRun = frame.geometry();
+    }
     const int lefts[] = {area.right() - 14, area.right() + 3000};
     for (const int left : lefts) {
         TempProfile profile;
@@ -148,9 +156,8 @@ TEST(PlacementRoundTripTest, WindowThatCannotBeGrabbedGetsTheDefaultPlacement)
         store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.bottom"), area.top() + 500);
         CMainFrame frame;
         frame.CenterOnScreen();
-        const QRect centred = frame.geometry();
         startNormally(frame);
-        EXPECT_EQ(frame.geometry(), centred) << "left " << left << ": at " << frame.geometry().x();
+        EXPECT_EQ(frame.geometry(), firstRun) << "left " << left << ": at " << frame.geometry().x();
         EXPECT_GE(frame.geometry().intersected(area).width(), std::min(frame.geometry().width(), 100));
     }
 }
