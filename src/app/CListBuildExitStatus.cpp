@@ -10,7 +10,9 @@ CListBuildExitStatus::Outcome CListBuildExitStatus::OutcomeOf(const CCreatingDes
     outcome.cancelled = job.GetBuildState() == BuildCancelled;
     outcome.stoppedOnError = job.StoppedOnError();
     outcome.leftOut = job.LeftOutSources();
-    outcome.listedCount = job.GetChosenCount();
+    // Names of no type the build takes (the folder an empty line names)
+    // are passed over, as the build passes them over.
+    outcome.listedCount = job.GetSourceCount();
     outcome.convertedCount = job.GetConvertedCount();
     outcome.failedPageCount = job.GetFailedPageCount();
     // Sources skipped at a question join the decision here once the job

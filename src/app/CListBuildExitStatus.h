@@ -28,7 +28,7 @@ public:
         bool cancelled = false;
         bool stoppedOnError = false;
         bool leftOut = false; // names of the list not read, or files gone
-        int listedCount = 0; // sources the list named
+        int listedCount = 0; // sources of a type the build takes
         int convertedCount = 0; // sources whose pages were placed
         int failedPageCount = 0;
         int skippedCount = 0; // sources skipped at a question
