@@ -19,11 +19,11 @@
 #include "CLeftDirectoryTreeView.h"
 #include "CMainMenu.h"
 #include "CMainSplitterWnd.h"
+#include "CMessageBox.h"
 #include "CommandIds.h"
 #include "CPaneLayout.h"
 #include "CPDFBuildToolBar.h"
 #include "CPDFToolsPropertySheet.h"
-#include "CMessageBox.h"
 #include "CProfileStore.h"
 #include "CRightFileListView.h"
 #include "CSizableReBar.h"
@@ -197,8 +197,7 @@ void CMainFrame::ConnectDragDropList()
     // Tab goes round the panes: the tree on to this list when it is shown,
     // this list on to the file list, else to the address bar.
     connect(m_browser.get(), &CFileBrowser::treeTabPressed, this, [this] {
-        focusPane(m_dragDropList->isVisible() ? m_dragDropList->List()->ListCtrl()
-                                              : m_fileList->ListControl());
+        focusPane(m_dragDropList->isVisible() ? m_dragDropList->List()->ListCtrl() : m_fileList->ListControl());
     });
     list->SetNextFocus([this]() -> QWidget* {
         if (QWidget* files = m_fileList->ListControl(); files && files->isVisible())
@@ -392,7 +391,14 @@ void CMainFrame::ShowWithPlacement()
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens.append(screen->availableGeometry());
-    const QRect rect = WindowPlacement::PullOntoScreens(m_loadedPlacement.rect, screens);
+    // A window that could not be grabbed where it was keeps the centred
+    // default: a screen it stood on may be gone.
+    const QRect rect =
+        WindowPlacement::RestoredFrame(m_loadedPlacement.rect, minimumSizeHint().expandedTo(minimumSize()));
+    if (!WindowPlacement::IsOnScreens(rect, screens)) {
+        show();
+        return;
+    }
     // Wayland lets no window choose its position.
     if (QGuiApplication::platformName() == QStringLiteral("wayland"))
         resize(rect.size());

@@ -14,8 +14,7 @@
 #include <memory>
 #include <utility>
 
-CShellListBuild::CShellListBuild(AppStartMode mode, QString listFilePath, ISettingsSheetHost* settings,
-                                 QObject* parent)
+CShellListBuild::CShellListBuild(AppStartMode mode, QString listFilePath, ISettingsSheetHost* settings, QObject* parent)
     : QObject(parent)
     , m_mode(mode)
     , m_settings(settings)
@@ -27,9 +26,10 @@ CShellListBuild::CShellListBuild(AppStartMode mode, QString listFilePath, ISetti
     m_handOff->SetJobRunner([this](bool allItems) {
         CCreatingDestinationPDFFileDlg job(m_settings->JobSettings(), this, true);
         job.SetSourceSelection(allItems ? 1 : 0);
-        CBuildDialogRunner::DoModal(job, nullptr);
+        const bool started = CBuildDialogRunner::DoModal(job, nullptr);
+        m_exitStatus = CListBuildExitStatus::From(CListBuildExitStatus::OutcomeOf(job, started));
     });
-    connect(m_handOff, &CBuildHandOff::ListBuildFinished, this, [this] { emit Finished(0); });
+    connect(m_handOff, &CBuildHandOff::ListBuildFinished, this, [this] { emit Finished(m_exitStatus); });
 }
 
 CShellListBuild::~CShellListBuild()
@@ -62,7 +62,7 @@ void CShellListBuild::Build(CShellInvokeBuildingDialog::Contents contents)
     CStartTimes::Mark("list file read");
     if (!m_list.Apply(std::move(contents))) {
         ReportUnusableList();
-        emit Finished(1);
+        emit Finished(CListBuildExitStatus::kNothingBuilt);
         return;
     }
     m_handOff->ApplyShellInvokeSettings(m_list, m_mode);

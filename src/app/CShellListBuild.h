@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppStartMode.h"
+#include "CListBuildExitStatus.h"
 #include "CShellInvokeBuildingDialog.h"
 #include "engine/job/IBuildFileList.h"
 
@@ -41,8 +42,8 @@ public:
     void Refresh() override { }
 
 signals:
-    // The build has ended (0), or the list could not be used (1: the user
-    // was told why).
+    // The build has ended, or the list could not be used (the user was
+    // told why): `exitCode` is a CListBuildExitStatus.
     void Finished(int exitCode);
 
 private:
@@ -55,4 +56,5 @@ private:
     CShellInvokeBuildingDialog m_list;
     CBuildHandOff* m_handOff;
     QThread* m_reader = nullptr;
+    int m_exitStatus = CListBuildExitStatus::kNothingBuilt;
 };

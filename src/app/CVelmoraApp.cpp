@@ -3,6 +3,7 @@
 #include "CDefaultSettingsHost.h"
 #include "CFolderToolBar.h"
 #include "CFontListManager.h"
+#include "CListBuildExitStatus.h"
 #include "CMainFrame.h"
 #include "CMessageBox.h"
 #include "CommandIds.h"
@@ -108,7 +109,10 @@ int CVelmoraApp::Run()
                 m_mainFrame->close();
             quit();
         });
-    return exec();
+    const int exitCode = exec();
+    if (IsListMode(m_start.mode))
+        return m_listExitStatus.value_or(CListBuildExitStatus::kCancelled);
+    return exitCode;
 }
 
 void CVelmoraApp::StartByMode()
@@ -164,6 +168,9 @@ void CVelmoraApp::EndListBuild(int exitCode)
     if (!CProfileStore::Current().Flush())
         CMessageBox::Show(nullptr, CMainFrame::ProfileNotWrittenRequest());
     CStartTimes::Mark("list build ended");
+    // Kept apart from the loop's result: a quit the job's end queued may
+    // still reach the loop after this.
+    m_listExitStatus = exitCode;
     exit(exitCode);
 }
 

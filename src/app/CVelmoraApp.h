@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <optional>
 
 class CDefaultSettingsHost;
 class CMainFrame;
@@ -25,7 +26,9 @@ public:
 
     // Returns false when the program cannot start.
     bool InitInstance();
-    // Runs the event loop; the result is the process exit code.
+    // Runs the event loop; the result is the process exit code. In the
+    // list-file modes it is the build's (CListBuildExitStatus); a run that
+    // ended before its build did counts as cancelled.
     int Run();
 
     AppStartMode GetStartMode() const { return m_start.mode; }
@@ -60,4 +63,5 @@ private:
     std::unique_ptr<CDefaultSettingsHost> m_defaultSettings;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CShellListBuild> m_listBuild;
+    std::optional<int> m_listExitStatus;
 };

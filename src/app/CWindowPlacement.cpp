@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <limits>
 
 namespace {
 
@@ -15,23 +14,16 @@ QString name(const QString& prefix, const char* value)
     return prefix + u'_' + QLatin1String(value);
 }
 
-qint64 distanceSquared(const QRect& rect, const QRect& screen)
+// The part of the frame's title bar (its top kTitleBarHeight rows) that
+// lies on `screen`: its width, or 0 when the bar is not there whole high.
+qint64 titleBarWidthOn(const QRect& frame, const QRect& screen)
 {
-    const qint64 dx = std::max({qint64(0), qint64(screen.left()) - rect.right(), qint64(rect.left()) - screen.right()});
-    const qint64 dy = std::max({qint64(0), qint64(screen.top()) - rect.bottom(), qint64(rect.top()) - screen.bottom()});
-    // Coordinates are ints: the squares stay far below the 64-bit range.
-    return dx * dx + dy * dy;
-}
-
-// Whether the window's title bar lies on `screen` far enough to be grabbed:
-// its whole height and kGrabWidth pixels of its width (all of a narrower one).
-bool titleBarOn(const QRect& rect, const QRect& screen)
-{
-    const qint64 left = std::max<qint64>(rect.left(), screen.left());
-    const qint64 right = std::min<qint64>(qint64(rect.left()) + rect.width(), qint64(screen.left()) + screen.width());
-    const qint64 grab = std::min<qint64>(WindowPlacement::kGrabWidth, rect.width());
-    return right - left >= grab && rect.top() >= screen.top()
-           && qint64(rect.top()) + WindowPlacement::kTitleBarHeight <= qint64(screen.top()) + screen.height();
+    const qint64 top = frame.top();
+    if (top < screen.top() || top + WindowPlacement::kTitleBarHeight > qint64(screen.top()) + screen.height())
+        return 0;
+    const qint64 left = std::max<qint64>(frame.left(), screen.left());
+    const qint64 right = std::min<qint64>(qint64(frame.left()) + frame.width(), qint64(screen.left()) + screen.width());
+    return std::max<qint64>(0, right - left);
 }
 
 } // namespace
@@ -84,23 +76,14 @@ WindowPlacement WindowPlacement::Of(const QWidget& window)
     return p;
 }
 
-QRect WindowPlacement::PullOntoScreens(const QRect& rect, const QList<QRect>& screens)
+QRect WindowPlacement::RestoredFrame(const QRect& stored, const QSize& minimumSize)
 {
-    if (screens.isEmpty())
-        return rect;
-    const QRect* nearest = nullptr;
-    qint64 best = std::numeric_limits<qint64>::max();
-    for (const QRect& screen : screens) {
-        if (titleBarOn(rect, screen))
-            return rect;
-        const qint64 d = distanceSquared(rect, screen);
-        if (d < best) {
-            best = d;
-            nearest = &screen;
-        }
-    }
-    QRect moved(rect.topLeft(), rect.size().boundedTo(nearest->size()));
-    moved.moveLeft(std::clamp(moved.left(), nearest->left(), nearest->right() + 1 - moved.width()));
-    moved.moveTop(std::clamp(moved.top(), nearest->top(), nearest->bottom() + 1 - moved.height()));
-    return moved;
+    return QRect(stored.topLeft(), stored.size().expandedTo(minimumSize));
+}
+
+bool WindowPlacement::IsOnScreens(const QRect& frame, const QList<QRect>& screens)
+{
+    const qint64 grab = std::min<qint64>(kGrabWidth, frame.width());
+    return std::any_of(screens.cbegin(), screens.cend(),
+                       [&](const QRect& screen) { return grab > 0 && titleBarWidthOn(frame, screen) >= grab; });
 }

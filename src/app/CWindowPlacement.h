@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -28,10 +29,14 @@ struct WindowPlacement {
     // What the window reports now.
     static WindowPlacement Of(const QWidget& window);
 
-    // A rectangle whose title bar lies on no screen (off every screen, or
-    // a pixel on one) is moved onto the nearest, keeping its size where it
-    // fits; one whose title bar can be grabbed on a screen is kept as it is.
-    static QRect PullOntoScreens(const QRect& rect, const QList<QRect>& screens);
+    // The frame a window shows for a stored rectangle: no smaller than
+    // the window can be.
+    static QRect RestoredFrame(const QRect& stored, const QSize& minimumSize);
+    // Whether a user can grab the frame's title bar on one of the screens
+    // (their available areas): its whole height, and kGrabWidth pixels of
+    // its width (all of a narrower frame). A frame that is not is given
+    // the default placement.
+    static bool IsOnScreens(const QRect& frame, const QList<QRect>& screens);
 
     static constexpr int kTitleBarHeight = 24; // what must be on a screen of the top edge
     static constexpr int kGrabWidth = 100; // and of its width

@@ -1,6 +1,6 @@
 // velmora-list: what the file-manager menus run. It writes the selected
 // files into a list file, starts the program on it, waits, removes the
-// list file and ends with the program's exit code.
+// list file and ends with the program's exit code (CListBuildExitStatus).
 //
 //   velmora-list one-to-one|all-to-one [--] FILE...
 //   velmora-list settings
@@ -9,6 +9,7 @@
 // they are. It links no Qt: it starts before every build from the file
 // manager, and loading Qt's libraries would cost more than all it does.
 
+#include "CListBuildExitStatus.h"
 #include "CShellInvokeListWriter.h"
 
 #include <spawn.h>
@@ -34,7 +35,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: velmora-list one-to-one|all-to-one [--] FILE...\n       velmora-list settings\n", stderr);
-    return 2;
+    return CListBuildExitStatus::kUsage;
 }
 
 // The program beside this one (links resolved, as the system ran it).
@@ -58,14 +59,16 @@ int runProgram(const std::vector<std::string>& arguments)
     const int error = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
     if (error != 0) {
         std::fprintf(stderr, "velmora-list: cannot start %s: %s\n", path.c_str(), std::strerror(error));
-        return 1;
+        return CListBuildExitStatus::kNothingBuilt;
     }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
         if (errno != EINTR)
-            return 1;
+            return CListBuildExitStatus::kNothingBuilt;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    if (WIFSIGNALED(status))
+        return CListBuildExitStatus::kKilledBase + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : CListBuildExitStatus::kNothingBuilt;
 }
 
 std::string workingFolder()
@@ -110,7 +113,7 @@ int buildFromList(CShellInvokeListWriter::Mode mode, const std::vector<std::stri
     const std::string listFile = CShellInvokeListWriter::WriteTemporary(folder, contents, error);
     if (listFile.empty()) {
         std::fprintf(stderr, "velmora-list: cannot write the list file in %s: %s\n", folder.c_str(), error.c_str());
-        return 1;
+        return CListBuildExitStatus::kNothingBuilt;
     }
     const char* modeSwitch = mode == CShellInvokeListWriter::Mode::AllToOne ? "VelmoraExt_ShlInvoke_FileList_AllToOne"
                                                                             : "VelmoraExt_ShlInvoke_FileList_OneToOne";

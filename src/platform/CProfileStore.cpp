@@ -1,6 +1,7 @@
 #include "CProfileStore.h"
 
 #include "CAtomicFileWriter.h"
+#include "IniFormat.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,9 +13,13 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -38,14 +43,18 @@ QString systemError(int error)
 
 // The bytes of a regular file of at most `maxSize` bytes. Opened without
 // blocking, so that a FIFO or a device is looked at, never waited on.
+// Failing to open or read it is Unreadable: the cause is outside the file.
 CProfileStore::ReadResult readBounded(const QString& path, qint64 maxSize, QByteArray& bytes, QString& reason)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT)
+        const int error = errno;
+        if (error == ENOENT)
             return CProfileStore::ReadResult::Missing;
-        reason = systemError(errno);
-        return CProfileStore::ReadResult::Refused;
+        reason = systemError(error);
+        // A loop of links is the name itself gone bad; anything else says
+        // nothing of the file.
+        return error == ELOOP ? CProfileStore::ReadResult::Refused : CProfileStore::ReadResult::Unreadable;
     }
     struct stat info {
     };
@@ -55,32 +64,26 @@ CProfileStore::ReadResult readBounded(const QString& path, qint64 maxSize, QByte
         reason = QStringLiteral("it is larger than %1 KB").arg(maxSize / 1024);
     bytes.resize(reason.isEmpty() ? qsizetype(info.st_size) + 1 : 0);
     qsizetype got = 0;
+    QString readError;
     while (got < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            reason = systemError(errno);
+            readError = systemError(errno);
         if (n <= 0)
             break;
         got += n;
     }
     ::close(fd);
+    bytes.truncate(got);
+    if (!readError.isEmpty()) {
+        reason = readError;
+        return CProfileStore::ReadResult::Unreadable;
+    }
     if (reason.isEmpty() && got > maxSize)
         reason = QStringLiteral("it is larger than %1 KB").arg(maxSize / 1024);
-    bytes.truncate(got);
     return reason.isEmpty() ? CProfileStore::ReadResult::Read : CProfileStore::ReadResult::Refused;
-}
-
-// A private scratch file for QSettings, which reads and writes the INI
-// format only by file name.
-bool writeScratch(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const bool written = file.write(bytes) == bytes.size();
-    return file.flush() && written && file.error() == QFileDevice::NoError;
 }
 
 // How many lines of an INI text set a value.
@@ -98,12 +101,72 @@ qsizetype valueLines(const QByteArray& text)
     return count;
 }
 
-QMap<QString, QVariant> valuesOf(QSettings& file)
+// An exclusive lock on "<profile>.lock", held while the profile is read,
+// merged and written. Another copy's lock is waited for at most
+// kLockWaitMs; without a lock file (a folder that takes none) nothing is
+// locked, as before there was a lock.
+class ProfileLock
 {
-    QMap<QString, QVariant> values;
-    for (const QString& name : file.allKeys())
-        values.insert(name, file.value(name));
-    return values;
+public:
+    explicit ProfileLock(const QString& profilePath)
+        : m_fd(::open(QFile::encodeName(profilePath + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600))
+    {
+        if (m_fd < 0)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CProfileStore::kLockWaitMs);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~ProfileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+
+private:
+    int m_fd;
+};
+
+// The INI text of `values`, made by QSettings in a private folder inside
+// `folder` (the temporary folder when empty). It is read back and
+// compared, since QSettings reports no error of a full disk.
+bool formatIn(const QString& folder, const QMap<QString, QVariant>& values, QByteArray& text, QString& reason)
+{
+    std::optional<QTemporaryDir> scratch;
+    if (folder.isEmpty())
+        scratch.emplace();
+    else
+        scratch.emplace(folder + QStringLiteral("/.velmora-settings-XXXXXX"));
+    reason = QStringLiteral("the settings text could not be made in \"%1\"")
+                 .arg(folder.isEmpty() ? QDir::tempPath() : folder);
+    if (!scratch->isValid()) {
+        reason += QStringLiteral(": ") + scratch->errorString();
+        return false;
+    }
+    const QString draft = scratch->filePath(QStringLiteral("write.ini"));
+    {
+        QSettings file(draft, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            file.setValue(it.key(), it.value());
+        file.sync();
+        if (file.status() != QSettings::NoError)
+            return false;
+    }
+    QFile written(draft);
+    if (!values.isEmpty() && !written.open(QIODevice::ReadOnly))
+        return false;
+    text = written.isOpen() ? written.readAll() : QByteArray();
+    QMap<QString, QVariant> check;
+    if (!IniFormat::Parse(text, check) || check != values)
+        return false;
+    reason.clear();
+    return true;
 }
 
 } // namespace
@@ -130,6 +193,7 @@ void CProfileStore::load()
             QFile::setPermissions(m_path, kOwnerOnly);
         break;
     case ReadResult::Refused: setAside(reason); break;
+    case ReadResult::Unreadable: keepUnread(reason); break;
     }
     m_values = m_base;
 }
@@ -155,6 +219,16 @@ void CProfileStore::setAside(const QString& reason)
                         .arg(m_path, reason, systemError(errno));
 }
 
+void CProfileStore::keepUnread(const QString& reason)
+{
+    // The file may be sound: it is neither moved nor written over.
+    m_base.clear();
+    m_writable = false;
+    m_loadProblem = QStringLiteral("The settings file \"%1\" could not be read: %2. It is left as it is; the default "
+                                   "settings are used and nothing is saved to it this time.")
+                        .arg(m_path, reason);
+}
+
 CProfileStore::ReadResult CProfileStore::ReadIniFile(const QString& path, qint64 maxSize,
                                                      QMap<QString, QVariant>& values, QString& reason, QByteArray* raw)
 {
@@ -168,47 +242,20 @@ CProfileStore::ReadResult CProfileStore::ReadIniFile(const QString& path, qint64
     }
     if (raw)
         *raw = bytes;
-    QTemporaryDir scratch;
-    const QString draft = scratch.filePath(QStringLiteral("read.ini"));
-    if (!scratch.isValid() || !writeScratch(draft, bytes)) {
-        reason = QStringLiteral("the temporary folder cannot take a copy of it");
-        return ReadResult::Refused;
-    }
-    QSettings file(draft, QSettings::IniFormat);
-    if (file.status() != QSettings::NoError) {
-        reason = QStringLiteral("it is not in the settings file format");
-        return ReadResult::Refused;
-    }
-    values = valuesOf(file);
+    // Lines that set no value are passed over, as the settings library
+    // passes them over: what the file holds is kept.
+    values.clear();
+    IniFormat::Parse(bytes, values);
     return ReadResult::Read;
 }
 
-bool CProfileStore::FormatIniFile(const QMap<QString, QVariant>& values, QByteArray& text, QString& reason)
+bool CProfileStore::FormatIniFile(const QMap<QString, QVariant>& values, QByteArray& text, QString& reason,
+                                  const QString& fallbackFolder)
 {
-    // QSettings makes the text in a private folder; it is read back and
-    // compared, since its own writing reports no error of a full disk.
-    QTemporaryDir scratch;
-    const QString draft = scratch.filePath(QStringLiteral("write.ini"));
-    reason = QStringLiteral("the settings text could not be made in the temporary folder");
-    if (!scratch.isValid())
-        return false;
-    {
-        QSettings file(draft, QSettings::IniFormat);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            file.setValue(it.key(), it.value());
-        file.sync();
-        if (file.status() != QSettings::NoError)
-            return false;
-    }
-    QFile written(draft);
-    if (!values.isEmpty() && !written.open(QIODevice::ReadOnly))
-        return false;
-    text = written.isOpen() ? written.readAll() : QByteArray();
-    QSettings check(draft, QSettings::IniFormat);
-    if (valuesOf(check) != values)
-        return false;
-    reason.clear();
-    return true;
+    if (formatIn(QString(), values, text, reason))
+        return true;
+    // A full or missing temporary folder: the text is made beside the file.
+    return !fallbackFolder.isEmpty() && formatIn(fallbackFolder, values, text, reason);
 }
 
 QString CProfileStore::OrganisationName()
@@ -387,7 +434,8 @@ CProfileStore::Values CProfileStore::mergedWithFile() const
     // What the file holds now: another copy of the program may have
     // written it since it was read. A file that cannot be read now is
     // taken as it was.
-    if (ReadIniFile(m_path, kMaxFileSize, merged, ignored) == ReadResult::Refused)
+    if (const ReadResult now = ReadIniFile(m_path, kMaxFileSize, merged, ignored);
+        now == ReadResult::Refused || now == ReadResult::Unreadable)
         merged = m_base;
     for (auto it = m_base.cbegin(); it != m_base.cend(); ++it)
         if (!m_values.contains(it.key()))
@@ -409,14 +457,21 @@ bool CProfileStore::Flush()
     }
     if (m_values == m_base)
         return true;
-    const Values merged = mergedWithFile();
-    QByteArray text;
-    QString reason;
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         m_writeError = QStringLiteral("its folder cannot be made");
         return false;
     }
-    if (!FormatIniFile(merged, text, reason) || !CAtomicFileWriter::writeWhole(m_path, text, &reason, kOwnerOnly)) {
+    const ProfileLock fileLock(m_path);
+    return writeMerged();
+}
+
+bool CProfileStore::writeMerged()
+{
+    const Values merged = mergedWithFile();
+    QByteArray text;
+    QString reason;
+    if (!FormatIniFile(merged, text, reason, QFileInfo(m_path).absolutePath())
+        || !CAtomicFileWriter::writeWhole(m_path, text, &reason, kOwnerOnly)) {
         m_writeError = reason;
         return false;
     }

@@ -18,9 +18,20 @@
 // The values live in memory: the file is read once, when the store is
 // made, and written by Flush() through the checked file writer. A file
 // that is no regular file, larger than kMaxFileSize or of more than
-// kMaxValues values is not read: it is set aside under a new name (LoadProblem() says so) and the defaults
-// apply. Flush() writes only what this process changed, over what the file
-// holds at that moment, so a second copy of the program keeps its changes.
+// kMaxValues values is not read: it is set aside
+// under a new name (LoadProblem() says so) and the defaults apply. A file
+// that cannot be opened or read for a cause outside it (no permission, an
+// I/O error) stays where it is and is not written this run; LoadProblem()
+// says why. Reading needs no temporary folder.
+//
+// Flush() writes only what this process changed, over what the file holds
+// at that moment, so a second copy of the program keeps its changes. The
+// read, merge and write hold a lock on "<file>.lock" beside the profile,
+// so two copies closing at once do not lose each other's changes. A lock
+// another copy holds for longer than kLockWaitMs (a copy that hangs in
+// the middle of its save) is not waited for: the changes are merged and
+// written all the same, since keeping them unsaved would lose them for
+// certain, while writing loses nothing unless the stuck copy resumes.
 //
 // One store is current for the process (see Current()); tests install a
 // store over a temporary file so the real profile is never touched.
@@ -97,17 +108,25 @@ public:
     static constexpr qint64 kMaxFileSize = 2 * 1024 * 1024;
     static constexpr qsizetype kMaxValues = 8192;
 
-    enum class ReadResult { Missing, Read, Refused };
+    static constexpr int kLockWaitMs = 10000;
+
+    enum class ReadResult { Missing, Read, Refused, Unreadable };
     // Reads an INI file of at most `maxSize` bytes without blocking on a
     // FIFO or device: Refused (with `reason`) for anything but a regular
-    // file of that size, of at most kMaxValues values, in the INI format;
-    // Missing when there is none.
+    // file of that size, of at most kMaxValues values; lines of it that
+    // set no value are passed over;
+    // Unreadable (with `reason`) when it cannot be opened or read, which
+    // says nothing of the file itself; Missing when there is none.
     // `raw`, when given, gets the file's bytes.
-    static ReadResult ReadIniFile(const QString& path, qint64 maxSize, QMap<QString, QVariant>& values,
-                                  QString& reason, QByteArray* raw = nullptr);
+    static ReadResult ReadIniFile(const QString& path, qint64 maxSize, QMap<QString, QVariant>& values, QString& reason,
+                                  QByteArray* raw = nullptr);
     // The INI text of `values` (paths with "/"), as the file keeps it;
-    // false with `reason` when it cannot be made.
-    static bool FormatIniFile(const QMap<QString, QVariant>& values, QByteArray& text, QString& reason);
+    // false with `reason` when it cannot be made. The text is made in a
+    // private folder in the temporary folder, or, when that cannot take
+    // it, in `fallbackFolder` (the folder of the file it is for), and
+    // removed.
+    static bool FormatIniFile(const QMap<QString, QVariant>& values, QByteArray& text, QString& reason,
+                              const QString& fallbackFolder = QString());
 
     // "Settings\GeneralSettings" -> "Settings/GeneralSettings".
     static QString GroupPath(const QString& section);
@@ -120,6 +139,8 @@ private:
     QVariant valueOf(const QString& section, const QString& entry) const;
     void load();
     void setAside(const QString& reason);
+    void keepUnread(const QString& reason);
+    bool writeMerged();
     Values mergedWithFile() const;
 
     mutable std::mutex m_mutex;

@@ -29,6 +29,11 @@ bool CTerminationSignal::Install(QObject* parent, std::function<void()> onSignal
         action.sa_flags = SA_RESTART;
         ::sigaction(SIGTERM, &action, nullptr);
         ::sigaction(SIGINT, &action, nullptr);
+        // A closed terminal or a lost session ends the program as SIGTERM
+        // does, unless it was started to outlive them (nohup).
+        struct sigaction hangUp = {};
+        if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+            ::sigaction(SIGHUP, &action, nullptr);
     }
     auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [onSignal = std::move(onSignal)] {

@@ -4,9 +4,10 @@
 
 #include <functional>
 
-// Turns SIGTERM and SIGINT into a call on the GUI thread. The signal
-// handler only writes a byte to a socket that the event loop watches, so
-// nothing unsafe runs inside the handler.
+// Turns SIGTERM, SIGINT and SIGHUP (a closed terminal, a lost session)
+// into a call on the GUI thread; a SIGHUP the program was started to
+// ignore (nohup) stays ignored. The signal handler only writes a byte to
+// a socket that the event loop watches, so nothing unsafe runs inside it.
 class CTerminationSignal
 {
 public:

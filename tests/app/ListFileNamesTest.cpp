@@ -2,6 +2,7 @@
 // real program on names of every kind, and the PDFs it writes are checked
 // by qpdf and poppler.
 
+#include "CListBuildExitStatus.h"
 #include "ImageFixtures.h"
 #include "LocalFileName.h"
 #include "PdfCheck.h"
@@ -173,7 +174,8 @@ TEST_F(ListFileNamesTest, UnreadableNamesAreNamedInTheBuildsMessage)
     const QString list = dir.writeFile(QStringLiteral("list.txt"), text);
     const PdfCheck::ToolResult result = run.Run(
         QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {}, 60);
-    ASSERT_EQ(result.exitCode, 0) << result.err.constData();
+    // The names left out make it a build of part of the list.
+    ASSERT_EQ(result.exitCode, CListBuildExitStatus::kNotAllBuilt) << result.err.constData();
     EXPECT_EQ(checkedPages(RawNames::join(folder, "out.pdf")), 2);
     EXPECT_TRUE(result.err.contains("Building complete successful.")) << result.err.constData();
     EXPECT_TRUE(result.err.contains("line 7: a name holding a line break")) << result.err.constData();

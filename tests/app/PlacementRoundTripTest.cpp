@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <algorithm>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -132,21 +133,35 @@ TEST(PlacementRoundTripTest, MinimisedComesBackNormal)
     EXPECT_FALSE(frame.isMaximized());
 }
 
-TEST(PlacementRoundTripTest, RectangleOffEveryScreenIsPulledBack)
+// Fault guarded: a stored rectangle 1 px wide near a screen's right edge
+// counted as on screen, and the window, as wide as it must be, showed 15
+// pixels of itself there; a window off every screen was pulled to an edge.
+TEST(PlacementRoundTripTest, WindowThatCannotBeGrabbedGetsTheDefaultPlacement)
 {
-    TempProfile profile;
-    CProfileStore& store = CProfileStore::Current();
     const QRect area = screenArea();
-    const int left = area.right() + 3000;
-    store.WriteProfileInt(kMainFrame, QStringLiteral("Position_showCmd"), 1);
-    store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.left"), left);
-    store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.top"), 100);
-    store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.right"), left + 400);
-    store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.bottom"), 400);
-    CMainFrame frame;
-    startNormally(frame);
-    EXPECT_TRUE(area.intersects(frame.geometry())) << frame.geometry().x();
-    EXPECT_EQ(frame.geometry().size(), QSize(400, 300));
+    QRect firstRun;
+    {
+        TempProfile profile;
+        CMainFrame frame;
+        frame.CenterOnScreen();
+        startNormally(frame);
+        firstRun = frame.geometry();
+    }
+    const int lefts[] = {area.right() - 14, area.right() + 3000};
+    for (const int left : lefts) {
+        TempProfile profile;
+        CProfileStore& store = CProfileStore::Current();
+        store.WriteProfileInt(kMainFrame, QStringLiteral("Position_showCmd"), 1);
+        store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.left"), left);
+        store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.top"), area.top() + 100);
+        store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.right"), left + 1);
+        store.WriteProfileInt(kMainFrame, QStringLiteral("Position_rcNormalPosition.bottom"), area.top() + 500);
+        CMainFrame frame;
+        frame.CenterOnScreen();
+        startNormally(frame);
+        EXPECT_EQ(frame.geometry(), firstRun) << "left " << left << ": at " << frame.geometry().x();
+        EXPECT_GE(frame.geometry().intersected(area).width(), std::min(frame.geometry().width(), 100));
+    }
 }
 
 TEST(PlacementRoundTripTest, FirstRunShowsTheCentredDefaultSize)
@@ -160,32 +175,39 @@ TEST(PlacementRoundTripTest, FirstRunShowsTheCentredDefaultSize)
     EXPECT_FALSE(frame.isMaximized());
 }
 
-struct PullCase {
-    QRect rect;
-    QRect expected;
+struct PlacementCase {
+    const char* name;
+    QRect stored;
+    QSize minimum; // the window's own minimum size
+    bool restored;
 };
 
-class WindowPlacementPullTest : public testing::TestWithParam<PullCase>
+class WindowPlacementOnScreensTest : public testing::TestWithParam<PlacementCase>
 {
 };
 
-TEST_P(WindowPlacementPullTest, MovesOntoTheNearestScreen)
+TEST_P(WindowPlacementOnScreensTest, RestoresOnlyAWindowWhoseTitleBarCanBeGrabbed)
 {
     const QList<QRect> screens{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
-    EXPECT_EQ(WindowPlacement::PullOntoScreens(GetParam().rect, screens), GetParam().expected);
+    const QRect frame = WindowPlacement::RestoredFrame(GetParam().stored, GetParam().minimum);
+    EXPECT_EQ(WindowPlacement::IsOnScreens(frame, screens), GetParam().restored) << frame.x() << " " << frame.width();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowPlacementPullTest,
-    testing::Values(PullCase{QRect(100, 100, 800, 600), QRect(100, 100, 800, 600)}, // on a screen: kept
-                    PullCase{QRect(1800, 50, 400, 300), QRect(1800, 50, 400, 300)}, // across two screens: kept
-                    PullCase{QRect(-900, 200, 800, 600), QRect(0, 200, 800, 600)}, // left of the first
-                    PullCase{QRect(5000, 900, 800, 600), QRect(2400, 424, 800, 600)}, // right of the second
-                    PullCase{QRect(100, 3000, 2500, 1500), QRect(0, 0, 1920, 1080)}, // too big: cut to the screen
-                    // Fault guarded: a window a pixel on screen was left there.
-                    PullCase{QRect(-799, 100, 800, 600), QRect(0, 100, 800, 600)}, // one pixel column on screen
-                    PullCase{QRect(100, -590, 800, 600), QRect(100, 0, 800, 600)}, // title bar above the top
-                    PullCase{QRect(3150, 100, 800, 600), QRect(2400, 100, 800, 600)})); // 50 pixels of title bar
+    Cases, WindowPlacementOnScreensTest,
+    testing::Values(PlacementCase{"FullyOn", QRect(100, 100, 800, 600), QSize(400, 300), true},
+                    PlacementCase{"AcrossTwoScreens", QRect(1800, 50, 400, 300), QSize(400, 300), true},
+                    PlacementCase{"NarrowWindowFullyOn", QRect(100, 100, 50, 600), QSize(), true},
+                    PlacementCase{"OnePixelWideWidenedOnScreen", QRect(500, 100, 1, 600), QSize(400, 300), true},
+                    // 15 pixels of the window it widens to are on the second screen.
+                    PlacementCase{"OnePixelWideAtTheRightEdge", QRect(3185, 100, 1, 600), QSize(400, 300), false},
+                    PlacementCase{"OffToTheRight", QRect(5000, 100, 800, 600), QSize(400, 300), false},
+                    PlacementCase{"PartlyOffWithTitleBarToGrab", QRect(3100, 100, 800, 600), QSize(400, 300), true},
+                    PlacementCase{"PartlyOffTooLittleToGrab", QRect(3150, 100, 800, 600), QSize(400, 300), false},
+                    PlacementCase{"OnePixelColumnOnTheLeft", QRect(-799, 100, 800, 600), QSize(400, 300), false},
+                    PlacementCase{"TitleBarAboveTheTop", QRect(100, -590, 800, 600), QSize(400, 300), false},
+                    PlacementCase{"TitleBarBelowTheBottom", QRect(100, 1070, 800, 600), QSize(400, 300), false}),
+    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
 
 // Fault guarded: extreme stored values overflowed int (an abort under the
 // undefined-behaviour checker); a rectangle no screen could hold is none.

@@ -1,7 +1,10 @@
-// The real program ended by SIGTERM in the middle of a build: it stops the
-// build within moments, leaves no temporary file, and waits for no message
-// box (a box would keep it running until the test gives up on it).
+// The real program ended by a signal (SIGTERM, or SIGHUP when its terminal
+// or session goes) in the middle of a build: it stops the build within
+// moments, keeps the pages placed so far, saves its settings, leaves no
+// temporary file, and waits for no message box (a box would keep it
+// running until the test gives up on it).
 
+#include "CListBuildExitStatus.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
@@ -16,15 +19,31 @@
 #include <QProcess>
 #include <QThread>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+struct QuitSignalCase {
+    const char* name;
+    int signal;
+};
+
+class QuitDuringBuildTest : public testing::TestWithParam<QuitSignalCase>
+{
+};
+
+} // namespace
 
 // The signal comes while the worker makes the second source's page, which
 // draws an image stream of 1 GB: the page is given up, the document keeps
 // the page before it, and the program ends at once.
 // Fault guarded: the worker saw the cancel only between pages, so the
 // program went through the whole gigabyte first (minutes for a larger
-// source) and the document held the page the user had stopped.
-TEST(QuitDuringBuildTest, SigtermMidBuildEndsTheProgramWithoutTemporaryFiles)
+// source) and the document held the page the user had stopped; and
+// SIGHUP killed the program outright, losing the build and the settings.
+TEST_P(QuitDuringBuildTest, SignalMidBuildEndsTheProgramWithoutTemporaryFiles)
 {
     ProgramRun run;
     TempDir photos;
@@ -57,10 +76,12 @@ TEST(QuitDuringBuildTest, SigtermMidBuildEndsTheProgramWithoutTemporaryFiles)
     QThread::msleep(1000);
     ASSERT_EQ(process.state(), QProcess::Running) << "the build ended before it could be stopped";
 
-    process.terminate(); // SIGTERM
+    ASSERT_EQ(::kill(pid_t(pid), GetParam().signal), 0);
     const bool ended = ProgramRun::EndsWithin(process, 30000); // generous: the bound is a second or two
     ASSERT_TRUE(ended) << "the program kept running (waiting for a box, or for the page)";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), CListBuildExitStatus::kCancelled);
+    EXPECT_TRUE(QFileInfo(run.ProfilePath()).isFile()) << "the settings were not saved";
 
     // The document holds the page placed before the cancel; nothing else is left.
     QStringList left = photos.fileNames();
@@ -73,3 +94,9 @@ TEST(QuitDuringBuildTest, SigtermMidBuildEndsTheProgramWithoutTemporaryFiles)
     EXPECT_EQ(PdfCheck::pageCount(album), 1) << "the page being made when the signal came was kept";
     EXPECT_TRUE(QDir(run.DataHome()).entryList(QDir::Files).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitDuringBuildTest,
+                         testing::Values(QuitSignalCase{"Sigterm", SIGTERM}, QuitSignalCase{"Sighup", SIGHUP}),
+                         [](const testing::TestParamInfo<QuitSignalCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,5 +1,6 @@
 #include "CProfileStore.h"
 
+#include "ScopedEnv.h"
 #include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
 #include "TempDir.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <functional>
 #include <sys/stat.h>
@@ -167,37 +169,34 @@ TEST_P(CProfileStoreRefusedFileTest, IsSetAsideUntouchedAndTheDefaultsApply)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, CProfileStoreRefusedFileTest,
-    testing::Values(RefusedProfileCase{"Oversized",
-                                       [](TempDir&, const QString& path) {
-                                           QFile file(path);
-                                           if (!file.open(QIODevice::WriteOnly))
-                                               return false;
-                                           const QByteArray line = "[Junk]\n" + QByteArray(1000, 'x') + "=1\n";
-                                           for (qint64 written = 0; written <= CProfileStore::kMaxFileSize;)
-                                               written += file.write(line);
-                                           return true;
-                                       }},
-                    RefusedProfileCase{"MoreValuesThanAProfileHas",
-                                       [](TempDir&, const QString& path) {
-                                           QFile file(path);
-                                           if (!file.open(QIODevice::WriteOnly))
-                                               return false;
-                                           file.write("[Junk]\n");
-                                           for (qsizetype i = 0; i <= CProfileStore::kMaxValues; ++i)
-                                               file.write("k" + QByteArray::number(i) + "=1\n");
-                                           return file.size() < CProfileStore::kMaxFileSize;
-                                       }},
-                    RefusedProfileCase{"Fifo", [](TempDir&, const QString& path) { return makeFifo(path); }},
-                    RefusedProfileCase{"LinkToFifo",
-                                       [](TempDir& dir, const QString& path) { return linkTo(dir, path, makeFifo); }},
-                    RefusedProfileCase{"LinkToDevice",
-                                       [](TempDir& dir, const QString& path) {
-                                           return linkTo(dir, path, makeNullDevice);
-                                       }},
-                    RefusedProfileCase{"Folder",
-                                       [](TempDir& dir, const QString&) {
-                                           return !dir.makeDir(QStringLiteral("profile.conf")).isEmpty();
-                                       }}),
+    testing::Values(
+        RefusedProfileCase{"Oversized",
+                           [](TempDir&, const QString& path) {
+                               QFile file(path);
+                               if (!file.open(QIODevice::WriteOnly))
+                                   return false;
+                               const QByteArray line = "[Junk]\n" + QByteArray(1000, 'x') + "=1\n";
+                               for (qint64 written = 0; written <= CProfileStore::kMaxFileSize;)
+                                   written += file.write(line);
+                               return true;
+                           }},
+        RefusedProfileCase{"MoreValuesThanAProfileHas",
+                           [](TempDir&, const QString& path) {
+                               QFile file(path);
+                               if (!file.open(QIODevice::WriteOnly))
+                                   return false;
+                               file.write("[Junk]\n");
+                               for (qsizetype i = 0; i <= CProfileStore::kMaxValues; ++i)
+                                   file.write("k" + QByteArray::number(i) + "=1\n");
+                               return file.size() < CProfileStore::kMaxFileSize;
+                           }},
+        RefusedProfileCase{"Fifo", [](TempDir&, const QString& path) { return makeFifo(path); }},
+        RefusedProfileCase{"LinkToFifo", [](TempDir& dir, const QString& path) { return linkTo(dir, path, makeFifo); }},
+        RefusedProfileCase{"LinkToDevice",
+                           [](TempDir& dir, const QString& path) { return linkTo(dir, path, makeNullDevice); }},
+        RefusedProfileCase{
+            "Folder",
+            [](TempDir& dir, const QString&) { return !dir.makeDir(QStringLiteral("profile.conf")).isEmpty(); }}),
     [](const testing::TestParamInfo<RefusedProfileCase>& info) { return info.param.name; });
 
 // Fault guarded: closing the program on a full disk left an empty profile
@@ -218,7 +217,8 @@ TEST(CProfileStoreTest, FullDiskKeepsTheOldProfileAndSaysWhy)
         CProfileStore store(path);
         store.WriteProfileString(kSection, QStringLiteral("Text"), QString(size, u'b'));
         EXPECT_FALSE(store.Flush());
-        EXPECT_TRUE(store.LastWriteError().contains(QStringLiteral("No space"))) << store.LastWriteError().toStdString();
+        EXPECT_TRUE(store.LastWriteError().contains(QStringLiteral("No space")))
+            << store.LastWriteError().toStdString();
         CProfileStore again(path);
         EXPECT_EQ(again.GetProfileString(kSection, QStringLiteral("Text")), QString(size, u'a'));
         QFile::remove(fs.filePath(QStringLiteral(".filler")));
@@ -267,4 +267,118 @@ TEST(CProfileStoreTest, ProfileLinkPlantedByAnotherUserIsNotWrittenThrough)
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readFileBytes(scene.precious()), QByteArray("precious"));
+}
+
+namespace {
+
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+// Fault guarded: with the temporary folder on a full disk, the profile was
+// refused (it was copied there to be read), set aside, and every setting
+// was gone; the settings of that run could not be saved either.
+TEST(CProfileStoreTest, FullTemporaryFolderChangesNothing)
+{
+    SmallFileSystem fs(64);
+    if (!fs.mounted())
+        GTEST_SKIP() << fs.skipReason().toStdString();
+    fs.fill();
+    TempDir dir;
+    const ScopedEnv temporary("TMPDIR", QFile::encodeName(fs.path()));
+    const QString path =
+        dir.writeFile(QStringLiteral("profile.conf"), "[Settings]\nGeneralSettings\\GeneralSettings_BuildMode=1\n");
+    {
+        CProfileStore store(path);
+        EXPECT_EQ(store.LoadProblem(), QString());
+        EXPECT_EQ(store.GetProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 0), 1);
+        store.WriteProfileString(kSection, QStringLiteral("GeneralSettings_DestinationPDFFileNameString"),
+                                 QStringLiteral("Album"));
+        EXPECT_TRUE(store.Flush()) << store.LastWriteError().toStdString();
+    }
+    EXPECT_EQ(namesIn(dir.path()), (QStringList{QStringLiteral("profile.conf"), QStringLiteral("profile.conf.lock")}))
+        << "nothing set aside or left behind";
+    CProfileStore again(path);
+    EXPECT_EQ(again.GetProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 0), 1);
+    EXPECT_EQ(again.GetProfileString(kSection, QStringLiteral("GeneralSettings_DestinationPDFFileNameString")),
+              QStringLiteral("Album"));
+}
+
+// Fault guarded: a profile the program could not open (no permission) was
+// taken for a damaged one and set aside, so the user's settings were gone
+// from every later start.
+TEST(CProfileStoreTest, ProfileThatCannotBeOpenedStaysAndIsNotWritten)
+{
+    if (!SharedFolderScene::available())
+        GTEST_SKIP() << "needs root to make a file the user cannot read";
+    const SharedFolderScene scene(QStringLiteral("profile.conf"), QStringLiteral(".txt"), "x");
+    // In the user's own folder, which he may rename in, a file only root reads.
+    const QString path = scene.victimTemp() + QStringLiteral("/profile.conf");
+    const QByteArray sound = "[Settings]\nGeneralSettings\\GeneralSettings_BuildMode=1\n";
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(sound);
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const int result = scene.runAsVictim([&] {
+        CProfileStore store(path);
+        const QString problem = store.LoadProblem();
+        store.WriteProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 0);
+        const bool flushed = store.Flush();
+        return problem.contains(QStringLiteral("Permission denied"))
+                       && problem.contains(QStringLiteral("left as it is"))
+                       && !problem.contains(QStringLiteral("set aside")) && !flushed
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(namesIn(scene.victimTemp()), QStringList{QStringLiteral("profile.conf")});
+    EXPECT_EQ(readFileBytes(path), sound);
+}
+
+// Fault guarded: two copies closing at the same moment each read the file,
+// merged their own change and renamed their text into place, so the copy
+// that renamed last dropped the other's change (4 rounds in 10).
+TEST(CProfileStoreTest, TwoProcessesSavingAtOnceKeepBothChanges)
+{
+    TempProfile profile;
+    // A profile of a real size, so that a save takes as long as a user's.
+    for (int i = 0; i < 2000; ++i)
+        profile.store().WriteProfileString(QStringLiteral("Settings\\History"), QStringLiteral("Entry%1").arg(i),
+                                           QStringLiteral("C:/some/folder/file name %1.pdf").arg(i));
+    ASSERT_TRUE(profile.store().Flush());
+    const QByteArray base = readFileBytes(profile.filePath());
+    for (int round = 0; round < 20; ++round) {
+        {
+            QFile file(profile.filePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(base) == base.size());
+        }
+        QProcess copies[2];
+        for (int i = 0; i < 2; ++i) {
+            copies[i].start(QStringLiteral(VELMORA_PROFILE_FLUSH_PROGRAM),
+                            {profile.filePath(), QStringLiteral("Copy%1").arg(i)});
+            ASSERT_TRUE(copies[i].waitForStarted(30000));
+        }
+        for (QProcess& copy : copies) {
+            while (!copy.canReadLine() && copy.waitForReadyRead(30000)) { }
+            ASSERT_EQ(copy.readLine(), QByteArray("ready\n"));
+        }
+        // Both wait on their input: one line each lets them save at once.
+        for (QProcess& copy : copies)
+            copy.write("go\n");
+        for (QProcess& copy : copies)
+            ASSERT_TRUE(copy.waitForBytesWritten(30000));
+        for (QProcess& copy : copies) {
+            ASSERT_TRUE(copy.waitForFinished(30000));
+            EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
+        }
+        profile.reopen();
+        EXPECT_TRUE(profile.store().HasEntry(QStringLiteral("Round"), QStringLiteral("Copy0"))) << "round " << round;
+        EXPECT_TRUE(profile.store().HasEntry(QStringLiteral("Round"), QStringLiteral("Copy1"))) << "round " << round;
+        EXPECT_EQ(profile.store().Entries(QStringLiteral("Settings\\History")).size(), 2000);
+    }
 }

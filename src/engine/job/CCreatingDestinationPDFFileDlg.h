@@ -101,6 +101,12 @@ public:
     bool HasWorker() const { return m_worker != nullptr; }
     bool IsWorkerPaused() const;
     int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
+    // How the build ended, for a caller that reports it (a list-mode exit
+    // status): the pages not placed, a stop on an error or a fault,
+    // sources of the list left out.
+    int GetFailedPageCount() const { return m_failedPageCount; }
+    bool StoppedOnError() const { return m_stopReason != StopReason::None || m_sourceFailed.load(); }
+    bool LeftOutSources() const { return !m_sourceNote.isEmpty(); }
 
     // IBuildHost, for the page composition on the worker thread.
     int GetConvertedCount() const override { return m_convertedCount; }
