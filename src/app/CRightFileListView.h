@@ -80,15 +80,15 @@ public:
     // A command of the main window for the list (sort, views, filter,
     // open, up, go, file-manager commands, ...).
     void OnCommand(int id);
-    // Ctrl+F (32789): "Search PDF (Find in Current Folder)" over the
+    // Ctrl+F: "Search PDF (Find in Current Folder)" over the
     // browsed folder's listing, run modally.
     void OnSearchPDF();
     // The "Show PDF Only" button's state.
     void SetShowPDFOnly(bool on);
     void SetListMode(bool listMode) { m_listMode = listMode; }
 
-    // The view (32816 icons, 32818 small icons, 32820 list, 32822
-    // details) and the sorted column (-1 none), for the menus' ticks.
+    // The view code (ListCmd::kViewCodes) and the sorted column (-1
+    // none), for the menus' ticks.
     int GetViewCode() const;
     void SetViewCode(int code);
     int GetSortColumn() const;
