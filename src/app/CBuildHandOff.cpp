@@ -67,17 +67,29 @@ void CBuildHandOff::StartBuild(bool allItems)
     RunBuildDialog(allItems);
 }
 
+IBuildFileList* CBuildHandOff::PickBuildSource() const
+{
+    if (IsListMode(m_startMode))
+        return &m_fileList->ListFileSource();
+    if (m_fileList->RecursiveSource().IsRecursiveBuildingOn())
+        return &m_fileList->RecursiveSource();
+    return &m_fileList->ShownList();
+}
+
 void CBuildHandOff::RunBuildDialog(bool allItems)
 {
     m_building = true;
+    if (m_fileList)
+        m_fileList->SetBuildSource(PickBuildSource());
     m_runJob(allItems);
     // Whatever the job did -- built, failed a check, was cancelled --
     // the next command starts from a clean state.
     m_building = false;
     m_useDragDropList = false;
     if (m_fileList) {
+        m_fileList->SetBuildSource(nullptr);
         m_fileList->SetUseDragDropList(false);
-        m_fileList->FreeRecursiveItems();
+        m_fileList->RecursiveSource().FreeRecursiveItems();
     }
     if (IsListMode(m_startMode)) {
         RestoreShellInvokeSettings(m_startMode);

@@ -9,14 +9,17 @@
 
 class CCommandTable;
 class CDragDropFileListView;
+class IBuildFileList;
 class CRightFileListView;
 class CShellInvokeBuildingDialog;
 class ISettingsSheetHost;
 class QWidget;
 
-// Hands builds to the engine: chooses the source list, runs the job with
-// its dialog, and clears the build's flags when it has ended, whatever
-// the job did. In the list-file start modes it sets the General page's
+// Hands builds to the engine: picks the build's source when a job starts
+// (the list file in the list-file start modes, else the records of a
+// recursive walk, else the list shown: the drag-and-drop list or the
+// browsed folder), runs the job with its dialog, and clears the build's
+// flags when it has ended, whatever the job did. In the list-file start modes it sets the General page's
 // committed values for the one build, puts back exactly those it changed
 // and ends the program.
 class CBuildHandOff : public QObject
@@ -64,6 +67,7 @@ private:
         QString destinationName;
     };
 
+    IBuildFileList* PickBuildSource() const;
     void RunDefaultJob(bool allItems);
 
     ISettingsSheetHost* m_settings;

@@ -21,14 +21,6 @@
 
 namespace {
 
-// The sort commands in the order of the columns they sort by.
-constexpr int kSortCommands[] = {Cmd::SortByName,     Cmd::SortBySize,    Cmd::SortByType,     Cmd::SortByModified,
-                                 Cmd::SortByRotation, Cmd::SortByPages,   Cmd::SortBySecurity, Cmd::SortByTitle,
-                                 Cmd::SortByAuthor,   Cmd::SortBySubject, Cmd::SortByKeywords};
-// The view commands and the list's view codes they tick.
-constexpr std::pair<int, int> kViewCommands[] = {
-    {Cmd::ViewTiles, 32816}, {Cmd::ViewSmallIcons, 32818}, {Cmd::ViewList, 32820}, {Cmd::ViewDetails, 32822}};
-
 void message(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
 {
     MessageRequest request;
@@ -187,7 +179,7 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
 {
     CRightFileListView* list = m_frame.GetRightFileListView();
     ForwardToList(table, {Cmd::UpOneLevel, Cmd::Open, Cmd::SelectAll, Cmd::Refresh, Cmd::DeleteFiles, Cmd::RenameFile,
-                          Cmd::Sort, Cmd::FilterOptions, Cmd::Go, Cmd::ListCommand32874, Cmd::ListCommand32876});
+                          Cmd::Sort, Cmd::FilterOptions, Cmd::Go, Cmd::ShellProperties, Cmd::ShellCopy});
     table.Add(Cmd::UpOneFolder, [this] { m_frame.RunCommand(Cmd::UpOneLevel); });
     const std::pair<int, int> moves[] = {
         {Cmd::MenuMoveUp, Cmd::MoveUp}, {Cmd::MenuMoveDown, Cmd::MoveDown}, {Cmd::MenuRemove, Cmd::Remove}};
@@ -205,14 +197,16 @@ void CFrameActions::AddPaneCommands(CCommandTable& table)
     CFolderToolBar* folders = m_frame.GetFolderToolBar();
     table.Add(Cmd::ShowPDFOnly, [list, folders] { list->SetShowPDFOnly(folders->IsChecked(Cmd::ShowPDFOnly)); });
     table.Add(Cmd::Views, [] {});
-    for (int column = 0; column < int(std::size(kSortCommands)); ++column) {
-        const int id = kSortCommands[column];
+    const std::vector<ListCmd::SortCommandName> sorts = ListCmd::FolderSortCommands();
+    for (int column = 0; column < int(sorts.size()); ++column) {
+        const int id = sorts[size_t(column)].Command;
         table.Add(
             id, [list, id] { list->OnCommand(id); }, {}, [list, column] { return list->GetSortColumn() == column; });
     }
-    for (const auto& [viewId, viewCode] : kViewCommands) {
-        const int id = viewId;
-        const int code = viewCode;
+    // Each view command ticks the view code of the same mode.
+    for (size_t mode = 0; mode < std::size(ListCmd::kViewCommands); ++mode) {
+        const int id = ListCmd::kViewCommands[mode];
+        const int code = ListCmd::kViewCodes[mode];
         table.Add(
             id, [list, id] { list->OnCommand(id); }, {}, [list, code] { return list->GetViewCode() == code; });
     }

@@ -76,7 +76,6 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
     CAppStrings::Register();
     CreateClient();
     CreateBars();
-    m_fileList->SetListMode(IsListMode(startMode));
 
     m_handOff = new CBuildHandOff(m_settings, m_fileList, m_dragDropList, startMode, this, this);
     m_handOff->AddCommands(*m_commands);

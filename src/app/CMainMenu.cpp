@@ -23,17 +23,12 @@ void addItems(QMenu* menu, std::initializer_list<Item> items, CCommandTable& tab
     }
 }
 
-const std::initializer_list<Item> kSortItems = {{Cmd::SortByName, "&Name"},
-                                                {Cmd::SortBySize, "&Size"},
-                                                {Cmd::SortByType, "&Type"},
-                                                {Cmd::SortByModified, "&Modified time"},
-                                                {Cmd::SortByRotation, "&Rotation degree"},
-                                                {Cmd::SortByPages, "PDF &pages"},
-                                                {Cmd::SortBySecurity, "PDF &security status"},
-                                                {Cmd::SortByTitle, "PDF &title"},
-                                                {Cmd::SortByAuthor, "PDF &author"},
-                                                {Cmd::SortBySubject, "PDF &subject"},
-                                                {Cmd::SortByKeywords, "PDF &keywords"}};
+// The file list's sort commands, each text after `prefix`.
+void addSortItems(QMenu* menu, const QString& prefix, CCommandTable& table)
+{
+    for (const ListCmd::SortCommandName& sort : ListCmd::FolderSortCommands())
+        menu->addAction(table.MakeAction(sort.Command, prefix + QString::fromUtf8(sort.Text), menu));
+}
 
 const std::initializer_list<Item> kViewItems = {{Cmd::ViewTiles, "&Tiles"},
                                                 {Cmd::ViewSmallIcons, "S&mall icons"},
@@ -72,7 +67,7 @@ void buildFileMenu(QMenuBar* bar, CCommandTable& table)
               {Cmd::RenameFile, "&Rename file"},
               {0, nullptr}},
              table);
-    addItems(popup(file, "&Sort by", table), kSortItems, table);
+    addSortItems(popup(file, "&Sort by", table), QString(), table);
     addItems(file, {{Cmd::FilterOptions, "&Filter options..."}, {0, nullptr}, {Cmd::Exit, "E&xit"}}, table);
 }
 
@@ -149,21 +144,7 @@ bool FillDropDown(int button, QMenu* menu, CCommandTable& table)
                  table);
         break;
     case Cmd::Views: addItems(menu, kViewItems, table); break;
-    case Cmd::Sort:
-        addItems(menu,
-                 {{Cmd::SortByName, "by &Name"},
-                  {Cmd::SortBySize, "by &Size"},
-                  {Cmd::SortByType, "by &Type"},
-                  {Cmd::SortByModified, "by &Modified time"},
-                  {Cmd::SortByRotation, "by &Rotation degree"},
-                  {Cmd::SortByPages, "by PDF &pages"},
-                  {Cmd::SortBySecurity, "by PDF &security status"},
-                  {Cmd::SortByTitle, "by PDF &title"},
-                  {Cmd::SortByAuthor, "by PDF &author"},
-                  {Cmd::SortBySubject, "by PDF &subject"},
-                  {Cmd::SortByKeywords, "by PDF &keywords"}},
-                 table);
-        break;
+    case Cmd::Sort: addSortItems(menu, QStringLiteral("by "), table); break;
     case Cmd::Filter: addItems(menu, {{Cmd::FilterOptions, "&Filter options..."}}, table); break;
     default: return false;
     }

@@ -32,7 +32,7 @@ QList<ToolBarButtonInfo> CMainToolBar::MakeTable(const QList<Entry>& entries)
 
 bool CMainToolBar::HasButtonText(int command) const
 {
-    if (command == ID_CUSTOMIZE || command == 32870 || command == 32872)
+    if (command == ID_CUSTOMIZE || command == Cmd::TextOptions || command == Cmd::IconOptions)
         return true;
     for (const Entry& entry : m_entries) {
         if (entry.command != 0 && entry.command == command)

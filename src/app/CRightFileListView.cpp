@@ -1,7 +1,6 @@
 #include "CRightFileListView.h"
 
 #include "CAddressBar.h"
-#include "CDragDropFileListView.h"
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
@@ -11,12 +10,9 @@
 #include "CPDFDocInfoSearchDialog.h"
 #include "CRecursiveBuildingDialog.h"
 #include "engine/sources/CJobSources.h"
-#include "engine/sources/SourceFileType.h"
 #include "ShellNamespace.h"
 
 #include <QAbstractItemView>
-
-#include <numeric>
 
 namespace {
 
@@ -28,6 +24,7 @@ CRightFileListView::CRightFileListView(QWidget* parent)
     : CPaneView(parent)
 {
     setObjectName(QStringLiteral("FileList"));
+    m_recursive.SetShownList(m_shown);
 }
 
 CRightFileListView::~CRightFileListView() = default;
@@ -35,6 +32,7 @@ CRightFileListView::~CRightFileListView() = default;
 void CRightFileListView::SetBrowser(CFileBrowser* browser)
 {
     m_browser = browser;
+    m_browsedFolder.SetBrowser(browser);
     CExplorerListView* list = browser->List();
     SetContent(list);
     for (QAbstractItemView* view : list->Views())
@@ -46,14 +44,12 @@ void CRightFileListView::SetBrowser(CFileBrowser* browser)
 
 bool CRightFileListView::ShellInvokeBuild(const QString& listFilePath)
 {
-    m_listMode = true;
     m_shellInvoke.SetListFilePath(listFilePath);
     return m_shellInvoke.ReadListFile();
 }
 
 bool CRightFileListView::ShellInvokeBuild(const QString& listFilePath, CShellInvokeBuildingDialog::Contents contents)
 {
-    m_listMode = true;
     m_shellInvoke.SetListFilePath(listFilePath);
     return m_shellInvoke.Apply(std::move(contents));
 }
@@ -69,107 +65,47 @@ QString CRightFileListView::PendingFolder() const
     return m_browser ? m_browser->PendingFolder().value_or(QString()) : QString();
 }
 
-std::vector<int> CRightFileListView::GetAllItemIndexes() const
+void CRightFileListView::SetUseDragDropList(bool use)
 {
-    // The drag-and-drop list's rows are all sources, folder records too;
-    // the listing's folders and ".." never are.
-    std::vector<int> positions;
-    if (UsingDragDropList()) {
-        positions.resize(size_t(m_dragDropList->GetItemCount()));
-        std::iota(positions.begin(), positions.end(), 0);
-        return positions;
-    }
-    return m_browser ? m_browser->GetAllItemIndexes() : positions;
+    m_useDragDropList = use;
+    ShowList(use && m_dragDropList.HasView() ? static_cast<IShownFileList*>(&m_dragDropList) : &m_browsedFolder);
 }
 
-std::vector<int> CRightFileListView::GetSelectedItemIndexes() const
+void CRightFileListView::SetDragDropListView(CDragDropFileListView* view)
 {
-    std::vector<int> positions;
-    if (UsingDragDropList()) {
-        const int count = m_dragDropList->GetItemCount();
-        for (int i : m_dragDropList->GetSelectedRows()) {
-            if (i >= 0 && i < count)
-                positions.push_back(i);
-        }
-        return positions;
-    }
-    return m_browser ? m_browser->GetSelectedItemIndexes() : positions;
+    m_dragDropList.SetView(view);
+    SetUseDragDropList(m_useDragDropList);
 }
 
-std::vector<int> CRightFileListView::GetShellInvokeItemIndexes() const
+void CRightFileListView::ShowList(IShownFileList* list)
 {
-    return m_shellInvoke.GetItemIndexes();
-}
-
-QString CRightFileListView::GetListReadingReport() const
-{
-    return m_listMode ? m_shellInvoke.GetReadingReport() : QString();
-}
-
-DragDropFileItem CRightFileListView::GetBuildItem(int position) const
-{
-    if (m_listMode)
-        return m_shellInvoke.GetItem(position);
-    if (m_recursiveJob)
-        return m_recursiveItems.at(size_t(position));
-    if (UsingDragDropList())
-        return m_dragDropList->GetItemAt(position);
-    return m_browser ? m_browser->GetBuildItem(position) : DragDropFileItem();
+    m_shown = list;
+    m_recursive.SetShownList(list);
 }
 
 int CRightFileListView::GetTotalFileCount() const
 {
-    return int(GetAllItemIndexes().size());
+    return int(m_shown->GetAllItemIndexes().size());
 }
 
 int CRightFileListView::GetSelectedFileCount() const
 {
-    return int(GetSelectedItemIndexes().size());
-}
-
-quint64 CRightFileListView::SizeOf(const std::vector<int>& positions) const
-{
-    quint64 total = 0;
-    for (int position : positions)
-        total += UsingDragDropList() ? m_dragDropList->GetItemAt(position).Size : 0;
-    return total;
+    return int(m_shown->GetSelectedItemIndexes().size());
 }
 
 QString CRightFileListView::GetTotalSizeText() const
 {
-    if (!UsingDragDropList() && m_browser)
-        return CJobSources::FormatByteSize(m_browser->Listing()->TotalFileSize());
-    return CJobSources::FormatByteSize(SizeOf(GetAllItemIndexes()));
+    return CJobSources::FormatByteSize(m_shown->GetTotalFileSize());
 }
 
 QString CRightFileListView::GetSelectedSizeText() const
 {
-    if (!UsingDragDropList() && m_browser)
-        return CJobSources::FormatByteSize(m_browser->SelectedFileSize());
-    return CJobSources::FormatByteSize(SizeOf(GetSelectedItemIndexes()));
-}
-
-QString CRightFileListView::GetFileFilter() const
-{
-    // List-file builds take every type.
-    if (m_listMode)
-        return QString::fromLatin1(ExtensionLists::kAllTypes);
-    if (UsingDragDropList())
-        return m_dragDropList->GetFilterExtensions();
-    return m_browser ? m_browser->GetFileFilter() : QString::fromLatin1(ExtensionLists::kAllTypes);
-}
-
-QString CRightFileListView::GetCurrentFolder() const
-{
-    if (m_listMode)
-        return m_shellInvoke.GetCurrentFolder();
-    return m_browser ? m_browser->GetCurrentFolder() : QString();
+    return CJobSources::FormatByteSize(m_shown->GetSelectedFileSize());
 }
 
 void CRightFileListView::Refresh()
 {
-    if (m_browser && !m_listMode)
-        m_browser->RefreshAll();
+    BuildSource().Refresh();
     emit CountsChanged();
 }
 
@@ -274,24 +210,4 @@ bool CRightFileListView::RunRecursiveReading(bool allItems, QWidget* owner)
         CMessageBox::Show(owner, request);
     }
     return true;
-}
-
-void CRightFileListView::SetRecursiveItems(std::vector<DragDropFileItem> items)
-{
-    m_recursiveItems = std::move(items);
-    m_recursiveJob = true;
-}
-
-std::vector<int> CRightFileListView::GetRecursiveAllIndexes() const
-{
-    std::vector<int> positions(m_recursiveItems.size());
-    std::iota(positions.begin(), positions.end(), 0);
-    return positions;
-}
-
-void CRightFileListView::FreeRecursiveItems()
-{
-    m_recursiveItems.clear();
-    m_recursiveItems.shrink_to_fit();
-    m_recursiveJob = false;
 }

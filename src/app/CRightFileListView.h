@@ -1,23 +1,26 @@
 #pragma once
 
+#include "CBrowsedFolderBuildList.h"
+#include "CDragDropBuildList.h"
 #include "CDragDropFileListView.h"
+#include "CListFileBuildList.h"
 #include "CPaneView.h"
+#include "CRecursiveBuildList.h"
 #include "CShellInvokeBuildingDialog.h"
 #include "engine/job/IBuildFileList.h"
 
-#include <QPointer>
-
 #include <memory>
 
+class CDragDropFileListView;
 class CFileBrowser;
 class CPDFDocInfoSearchDialog;
 
 // The file list pane, right in the inner splitter: it holds the browser's
-// Explorer-like list of the current folder. It answers a build's questions
-// about its sources: the list file's entries in the list-file start modes,
-// the drag-and-drop list while that list is the build's source, else the
-// browsed folder. It also gives the status bar its counts, and carries out
-// the main window's list commands.
+// Explorer-like list of the current folder. It keeps the build's sources
+// (the list file, the recursive walk, the drag-and-drop list, the browsed
+// folder); the hand-off picks one when a job starts, and the pane answers
+// a build's questions through it. It also gives the status bar the counts
+// of the list it shows, and carries out the main window's list commands.
 class CRightFileListView : public CPaneView, public IBuildFileList
 {
     Q_OBJECT
@@ -39,9 +42,19 @@ public:
     const CShellInvokeBuildingDialog& ShellInvokeList() const { return m_shellInvoke; }
     int GetShellInvokeFileCount() const { return m_shellInvoke.GetFileCount(); }
 
-    void SetUseDragDropList(bool use) { m_useDragDropList = use; }
+    // The drag-and-drop list is the list shown, and the build's source
+    // unless the hand-off picks another, while `use` is set and it has a view.
+    void SetUseDragDropList(bool use);
     bool UsesDragDropList() const { return m_useDragDropList; }
-    void SetDragDropListView(CDragDropFileListView* view) { m_dragDropList = view; }
+    void SetDragDropListView(CDragDropFileListView* view);
+
+    // The sources. The list shown is the browsed folder or the drag-and-drop list.
+    IShownFileList& ShownList() const { return *m_shown; }
+    CRecursiveBuildList& RecursiveSource() { return m_recursive; }
+    CListFileBuildList& ListFileSource() { return m_listFile; }
+    // The source the build's questions go to while a job runs (nullptr:
+    // the list shown).
+    void SetBuildSource(IBuildFileList* source) { m_buildSource = source; }
 
     // The folder the next navigation heads for: the tree's selection
     // lists only that folder (empty: Computer).
@@ -60,35 +73,37 @@ public:
     // found for the next job. False, after a warning, when no folder is
     // shown: no build follows.
     bool RunRecursiveReading(bool allItems, QWidget* owner);
-    void SetRecursiveItems(std::vector<DragDropFileItem> items);
-    int GetRecursiveItemCount() const { return int(m_recursiveItems.size()); }
+    void SetRecursiveItems(std::vector<DragDropFileItem> items) { m_recursive.SetItems(std::move(items)); }
+    int GetRecursiveItemCount() const { return m_recursive.GetItemCount(); }
 
-    // IBuildFileList
-    QString GetFileFilter() const override;
-    bool IsRecursiveBuildingOn() const override { return m_recursiveJob; }
-    std::vector<int> GetRecursiveAllIndexes() const override;
-    std::vector<int> GetRecursiveSelectedIndexes() const override { return GetRecursiveAllIndexes(); }
-    void FreeRecursiveItems() override;
-    std::vector<int> GetAllItemIndexes() const override;
-    std::vector<int> GetSelectedItemIndexes() const override;
-    std::vector<int> GetShellInvokeItemIndexes() const override;
-    QString GetListReadingReport() const override;
-    DragDropFileItem GetBuildItem(int position) const override;
-    QString GetCurrentFolder() const override;
+    // IBuildFileList: the build's source answers.
+    QString GetFileFilter() const override { return BuildSource().GetFileFilter(); }
+    bool IsRecursiveBuildingOn() const override { return BuildSource().IsRecursiveBuildingOn(); }
+    std::vector<int> GetRecursiveAllIndexes() const override { return BuildSource().GetRecursiveAllIndexes(); }
+    std::vector<int> GetRecursiveSelectedIndexes() const override
+    {
+        return BuildSource().GetRecursiveSelectedIndexes();
+    }
+    void FreeRecursiveItems() override { BuildSource().FreeRecursiveItems(); }
+    std::vector<int> GetAllItemIndexes() const override { return BuildSource().GetAllItemIndexes(); }
+    std::vector<int> GetSelectedItemIndexes() const override { return BuildSource().GetSelectedItemIndexes(); }
+    std::vector<int> GetShellInvokeItemIndexes() const override { return BuildSource().GetShellInvokeItemIndexes(); }
+    QString GetListReadingReport() const override { return BuildSource().GetListReadingReport(); }
+    DragDropFileItem GetBuildItem(int position) const override { return BuildSource().GetBuildItem(position); }
+    QString GetCurrentFolder() const override { return BuildSource().GetCurrentFolder(); }
     void Refresh() override;
 
     // A command of the main window for the list (sort, views, filter,
     // open, up, go, file-manager commands, ...).
     void OnCommand(int id);
-    // Ctrl+F (32789): "Search PDF (Find in Current Folder)" over the
+    // Ctrl+F: "Search PDF (Find in Current Folder)" over the
     // browsed folder's listing, run modally.
     void OnSearchPDF();
     // The "Show PDF Only" button's state.
     void SetShowPDFOnly(bool on);
-    void SetListMode(bool listMode) { m_listMode = listMode; }
 
-    // The view (32816 icons, 32818 small icons, 32820 list, 32822
-    // details) and the sorted column (-1 none), for the menus' ticks.
+    // The view code (ListCmd::kViewCodes) and the sorted column (-1
+    // none), for the menus' ticks.
     int GetViewCode() const;
     void SetViewCode(int code);
     int GetSortColumn() const;
@@ -101,18 +116,20 @@ signals:
     void MainFrameCommand(int id);
 
 private:
-    bool UsingDragDropList() const { return m_useDragDropList && m_dragDropList; }
+    IBuildFileList& BuildSource() const { return m_buildSource ? *m_buildSource : *m_shown; }
+    void ShowList(IShownFileList* list);
     // The listing's selected rows, folders included, ".." left out.
     std::vector<DragDropFileItem> SelectedListingEntries() const;
-    quint64 SizeOf(const std::vector<int>& positions) const;
     void SortByFirstSortedColumn();
 
     CShellInvokeBuildingDialog m_shellInvoke;
-    bool m_listMode = false;
-    bool m_useDragDropList = false;
-    QPointer<CDragDropFileListView> m_dragDropList;
     CFileBrowser* m_browser = nullptr;
+    CBrowsedFolderBuildList m_browsedFolder;
+    CDragDropBuildList m_dragDropList{m_browsedFolder};
+    CRecursiveBuildList m_recursive;
+    CListFileBuildList m_listFile{m_shellInvoke};
+    bool m_useDragDropList = false;
+    IShownFileList* m_shown = &m_browsedFolder;
+    IBuildFileList* m_buildSource = nullptr;
     std::unique_ptr<CPDFDocInfoSearchDialog> m_searchDialog;
-    std::vector<DragDropFileItem> m_recursiveItems;
-    bool m_recursiveJob = false;
 };

@@ -1,5 +1,6 @@
 #include "CShellInvokeBuildingDialog.h"
 
+#include "engine/sources/FileRecord.h"
 #include "LocalFileName.h"
 #include "ShellInvokeListFormat.h"
 
@@ -248,15 +249,11 @@ void CShellInvokeBuildingDialog::CreateItems()
 {
     m_items.clear();
     m_items.reserve(m_contents.selectedPaths.size());
+    // The build reads each file when it comes to it; nothing is asked of
+    // the disk here.
     for (const QString& path : std::as_const(m_contents.selectedPaths)) {
-        DragDropFileItem item;
-        item.FullPath = path;
-        item.FileName = path.section(u'/', -1);
-        item.Attributes = 32; // archive
-        item.Size = 0;
-        item.IconIndex = -1;
-        item.RotationText = QStringLiteral("0");
-        m_items.push_back(std::move(item));
+        const qsizetype name = path.lastIndexOf(u'/') + 1;
+        m_items.push_back(FileRecord::FromName(path.left(name), LocalFileName::Encode(path.mid(name))));
     }
 }
 

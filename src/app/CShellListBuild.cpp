@@ -4,7 +4,6 @@
 #include "CMessageBox.h"
 #include "CStartTimes.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
-#include "engine/sources/SourceFileType.h"
 #include "engine/ui/CBuildDialogRunner.h"
 #include "ISettingsSheetHost.h"
 
@@ -24,7 +23,7 @@ CShellListBuild::CShellListBuild(AppStartMode mode, QString listFilePath, ISetti
     m_list.SetListFilePath(m_listFilePath);
     // The dialog is the run's only window.
     m_handOff->SetJobRunner([this](bool allItems) {
-        CCreatingDestinationPDFFileDlg job(m_settings->JobSettings(), this, true);
+        CCreatingDestinationPDFFileDlg job(m_settings->JobSettings(), &m_source, true);
         job.SetSourceSelection(allItems ? 1 : 0);
         const bool started = CBuildDialogRunner::DoModal(job, nullptr);
         m_exitStatus = CListBuildExitStatus::From(CListBuildExitStatus::OutcomeOf(job, started));
@@ -49,12 +48,6 @@ void CShellListBuild::Start()
     m_reader = QThread::create([path, contents] { *contents = CShellInvokeBuildingDialog::Read(path); });
     connect(m_reader, &QThread::finished, this, [this, contents] { Build(std::move(*contents)); });
     m_reader->start();
-}
-
-QString CShellListBuild::GetFileFilter() const
-{
-    // List-file builds take every type.
-    return QString::fromLatin1(ExtensionLists::kAllTypes);
 }
 
 void CShellListBuild::Build(CShellInvokeBuildingDialog::Contents contents)

@@ -2,8 +2,8 @@
 
 #include "AppStartMode.h"
 #include "CListBuildExitStatus.h"
+#include "CListFileBuildList.h"
 #include "CShellInvokeBuildingDialog.h"
-#include "engine/job/IBuildFileList.h"
 
 #include <QObject>
 #include <QString>
@@ -16,8 +16,8 @@ class QThread;
 // the GUI thread, then the build runs with its dialog alone, as the main
 // window would run it (the list's General values set for the one build and
 // put back after), without the main window, its browser or the tools
-// window. The job takes its sources from here.
-class CShellListBuild : public QObject, public IBuildFileList
+// window. The job takes its sources from the list file.
+class CShellListBuild : public QObject
 {
     Q_OBJECT
 
@@ -30,16 +30,6 @@ public:
 
     // Starts reading the list file; the build follows from the event loop.
     void Start();
-
-    // IBuildFileList: the list file's entries.
-    QString GetFileFilter() const override;
-    std::vector<int> GetAllItemIndexes() const override { return m_list.GetItemIndexes(); }
-    std::vector<int> GetSelectedItemIndexes() const override { return m_list.GetItemIndexes(); }
-    std::vector<int> GetShellInvokeItemIndexes() const override { return m_list.GetItemIndexes(); }
-    QString GetListReadingReport() const override { return m_list.GetReadingReport(); }
-    DragDropFileItem GetBuildItem(int position) const override { return m_list.GetItem(position); }
-    QString GetCurrentFolder() const override { return m_list.GetCurrentFolder(); }
-    void Refresh() override { }
 
 signals:
     // The build has ended, or the list could not be used (the user was
@@ -54,6 +44,7 @@ private:
     ISettingsSheetHost* m_settings;
     QString m_listFilePath;
     CShellInvokeBuildingDialog m_list;
+    CListFileBuildList m_source{m_list};
     CBuildHandOff* m_handOff;
     QThread* m_reader = nullptr;
     int m_exitStatus = CListBuildExitStatus::kNothingBuilt;

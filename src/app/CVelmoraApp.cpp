@@ -226,8 +226,8 @@ void CVelmoraApp::RestoreFileListViewMode(CMainFrame& frame)
     // The stored view code; anything but the four views gives details.
     const int stored = CProfileStore::Current().GetProfileInt(QStringLiteral("Main Frame"),
                                                               QStringLiteral("ViewMode_FileListViewMode"), 0);
-    const unsigned index = (unsigned(stored) - 32816u) / 2u;
-    frame.GetRightFileListView()->SetViewCode(index < 3 ? int(32816 + 2 * index) : 32822);
+    const unsigned index = (unsigned(stored) - unsigned(ListCmd::ViewCodeTiles)) / 2u;
+    frame.GetRightFileListView()->SetViewCode(index < 3 ? ListCmd::kViewCodes[index] : ListCmd::ViewCodeDetails);
 }
 
 void CVelmoraApp::ApplyStoredFolderToolBar(CMainFrame& frame)

@@ -14,18 +14,18 @@ inline constexpr int UpOneLevel = 1008;
 inline constexpr int Open = ListCmd::OpenFile;
 inline constexpr int SelectAll = ListCmd::SelectAll;
 inline constexpr int Refresh = ListCmd::Restore; // F5
-inline constexpr int MenuMoveUp = 1094;
-inline constexpr int MenuMoveDown = 1096;
-inline constexpr int MenuRemove = 1098;
+inline constexpr int MenuMoveUp = ListCmd::MenuMoveUp;
+inline constexpr int MenuMoveDown = ListCmd::MenuMoveDown;
+inline constexpr int MenuRemove = ListCmd::MenuRemove;
 inline constexpr int MoveUp = 1034;
 inline constexpr int MoveDown = 1036;
 inline constexpr int Remove = 1038;
-inline constexpr int ListMoveUp = 2024;
-inline constexpr int ListMoveDown = 2025;
-inline constexpr int ListRemove = 2026;
+inline constexpr int ListMoveUp = ListCmd::ListMoveUp;
+inline constexpr int ListMoveDown = ListCmd::ListMoveDown;
+inline constexpr int ListRemove = ListCmd::ListRemove;
 inline constexpr int ListApplyFilter = 2027;
-inline constexpr int DeleteFiles = 32802;
-inline constexpr int RenameFile = 32804;
+inline constexpr int DeleteFiles = ListCmd::DeleteFiles;
+inline constexpr int RenameFile = ListCmd::RenameFile;
 inline constexpr int SortByName = ListCmd::SortByName;
 inline constexpr int SortBySize = ListCmd::SortBySize;
 inline constexpr int SortByType = ListCmd::SortByType;
@@ -37,7 +37,7 @@ inline constexpr int SortByTitle = ListCmd::SortByTitle;
 inline constexpr int SortByAuthor = ListCmd::SortByAuthor;
 inline constexpr int SortBySubject = ListCmd::SortBySubject;
 inline constexpr int SortByKeywords = ListCmd::SortByKeywords;
-inline constexpr int FilterOptions = 1092;
+inline constexpr int FilterOptions = ListCmd::FolderFilterOptions;
 inline constexpr int Exit = 57665;
 
 // Toolbar buttons of the folder and Go toolbars
@@ -54,10 +54,10 @@ inline constexpr int FirstDrive = 40000;
 inline constexpr int LastDrive = FirstDrive + 127;
 
 // Views
-inline constexpr int ViewTiles = 32824;
-inline constexpr int ViewSmallIcons = 32826;
-inline constexpr int ViewList = 32828;
-inline constexpr int ViewDetails = 32830;
+inline constexpr int ViewTiles = ListCmd::ViewTiles;
+inline constexpr int ViewSmallIcons = ListCmd::ViewSmallIcons;
+inline constexpr int ViewList = ListCmd::ViewList;
+inline constexpr int ViewDetails = ListCmd::ViewDetails;
 
 // Build
 inline constexpr int BuildAll = 1110;
@@ -95,8 +95,7 @@ inline constexpr int OnlineHelp = 1300;
 inline constexpr int HomePage = 1104;
 inline constexpr int About = 57664;
 inline constexpr int SearchPdf = 1918;
-// Ctrl+F in the file list: "Search PDF (Find in Current Folder)".
-inline constexpr int SearchPdfInFolder = 32789;
+inline constexpr int SearchPdfInFolder = ListCmd::SearchPdfInFolder;
 
 // Notification-area menu
 inline constexpr int TrayMinimise = 22885;
@@ -111,8 +110,14 @@ inline constexpr int ToolsPageExtractor = 3134;
 inline constexpr int ToolsPageRemover = 3135;
 inline constexpr int ToolsDocInfoFinder = 3138;
 
-// Passed on to the file list; nothing in the main window sends them.
-inline constexpr int ListCommand32874 = 32874;
-inline constexpr int ListCommand32876 = 32876;
+// Passed on to the file list, which shows the selection's properties or
+// copies it to the clipboard; nothing in the main window sends them.
+inline constexpr int ShellProperties = ListCmd::ShellProperties;
+inline constexpr int ShellCopy = ListCmd::ShellCopy;
+
+// The customisable toolbar's own commands beside "&Customize...": its
+// text and icon options. Every bar shows their labels.
+inline constexpr int TextOptions = 32870;
+inline constexpr int IconOptions = 32872;
 
 } // namespace Cmd

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListCommandIds.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -24,7 +26,7 @@ class CExplorerListView : public QWidget
 public:
     enum ViewMode { Tiles = 0, SmallIcons = 1, List = 2, Details = 3 };
     // The view modes' stored command values.
-    static constexpr int kViewCommands[4] = {32816, 32818, 32820, 32822};
+    static constexpr const auto& kViewCommands = ListCmd::kViewCodes;
 
     explicit CExplorerListView(CFolderListingModel* listing, QWidget* parent = nullptr);
     ~CExplorerListView() override;

@@ -111,8 +111,10 @@ CFileBrowser::CFileBrowser(QObject* parent)
                 BuildTreeMenu(menu, folder);
                 showMenu(menu, at, true);
             });
-    connect(m_list.get(), &CExplorerListView::pdfSettingsRequested, this, [this] { emit mainFrameCommand(1114); });
-    connect(m_list.get(), &CExplorerListView::searchPdfRequested, this, [this] { emit mainFrameCommand(32789); });
+    connect(m_list.get(), &CExplorerListView::pdfSettingsRequested, this,
+            [this] { emit mainFrameCommand(ListCmd::PdfSettings); });
+    connect(m_list.get(), &CExplorerListView::searchPdfRequested, this,
+            [this] { emit mainFrameCommand(ListCmd::SearchPdfInFolder); });
     connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::Navigate);
     connect(m_address.get(), &CAddressBar::tabPressed, this, [this] { m_tree->setFocus(Qt::TabFocusReason); });
     connect(m_tree.get(), &CFolderTreeView::tabPressed, this, [this] {
@@ -659,38 +661,44 @@ bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool f
     }
 }
 
-bool CFileBrowser::RunCommand(int id)
+bool CFileBrowser::runSortOrViewCommand(int id)
 {
-    static const int sortCommands[] = {ListCmd::SortByName,     ListCmd::SortBySize,     ListCmd::SortByType,
-                                       ListCmd::SortByModified, ListCmd::SortByRotation, ListCmd::SortByPages,
-                                       ListCmd::SortBySecurity, ListCmd::SortByTitle,    ListCmd::SortByAuthor,
-                                       ListCmd::SortBySubject,  ListCmd::SortByKeywords};
-    for (int column = 0; column < 11; ++column) {
-        if (sortCommands[column] == id) {
-            m_list->SortByColumn(column);
+    const std::vector<ListCmd::SortCommandName> sorts = ListCmd::FolderSortCommands();
+    for (size_t column = 0; column < sorts.size(); ++column) {
+        if (sorts[column].Command == id) {
+            m_list->SortByColumn(int(column));
             return true;
         }
     }
-    if (id >= 32824 && id <= 32830 && id % 2 == 0) {
-        m_list->SetViewMode((id - 32824) / 2);
-        return true;
+    for (size_t mode = 0; mode < std::size(ListCmd::kViewCommands); ++mode) {
+        if (ListCmd::kViewCommands[mode] == id) {
+            m_list->SetViewMode(int(mode));
+            return true;
+        }
     }
+    return false;
+}
+
+bool CFileBrowser::RunCommand(int id)
+{
+    if (runSortOrViewCommand(id))
+        return true;
     if (const FileManagerAction* action = CFileManagerActions::FromMainFrameId(id))
         id = action->Id;
     const int focused = m_list->FocusedSelectedRow();
     switch (id) {
     case ListCmd::OpenFile: OpenRow(focused); return true;
     case ListCmd::SelectAll: m_list->SelectAll(); return true;
-    case 1092: RunFilterOptions(); return true;
+    case ListCmd::FolderFilterOptions: RunFilterOptions(); return true;
     case ListCmd::Restore: RefreshAll(); return true;
-    case 32802: TrashSelection(); return true;
-    case 32804: m_list->EditRow(focused); return true;
-    case 1094:
-    case 2024: m_list->MoveSelection(true); return true;
-    case 1096:
-    case 2025: m_list->MoveSelection(false); return true;
-    case 1098:
-    case 2026: m_list->RemoveSelection(); return true;
+    case ListCmd::DeleteFiles: TrashSelection(); return true;
+    case ListCmd::RenameFile: m_list->EditRow(focused); return true;
+    case ListCmd::MenuMoveUp:
+    case ListCmd::ListMoveUp: m_list->MoveSelection(true); return true;
+    case ListCmd::MenuMoveDown:
+    case ListCmd::ListMoveDown: m_list->MoveSelection(false); return true;
+    case ListCmd::MenuRemove:
+    case ListCmd::ListRemove: m_list->RemoveSelection(); return true;
     case ListCmd::Rotate0:
     case ListCmd::Rotate90:
     case ListCmd::Rotate180:
@@ -700,7 +708,7 @@ bool CFileBrowser::RunCommand(int id)
     case ListCmd::PdfSettings:
     case ListCmd::BuildAll:
     case ListCmd::BuildSelected:
-    case 32789: emit mainFrameCommand(id); return true;
+    case ListCmd::SearchPdfInFolder: emit mainFrameCommand(id); return true;
     default: break;
     }
     if (CFileManagerActions::Find(id))

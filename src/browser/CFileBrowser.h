@@ -75,7 +75,7 @@ public:
     void ShowProperties(int row);
 
     // Carries out a command id of the menus or the main window (file-manager
-    // actions, 32800, 32874, 32876, sort, view, refresh, …); false when the
+    // actions, new folder, properties, copy, sort, view, refresh, …); false when the
     // browser has no such command.
     bool RunCommand(int id);
     CFileListContextMenu::State ListMenuState() const;
@@ -126,6 +126,7 @@ private:
     void trashPaths(const QStringList& paths);
     QStringList selectedPaths() const;
     bool runFileManagerAction(int id, const QStringList& paths, bool fromList, int row);
+    bool runSortOrViewCommand(int id);
     void showMenu(QMenu& menu, const QPoint& globalPos, bool fromTree);
     void pasteEnded();
 

@@ -14,18 +14,6 @@ QAction* add(QMenu& menu, int id, const char* text, bool enabled = true)
     return action;
 }
 
-const std::pair<int, const char*> kSortCommands[] = {{32806, "&Name"},
-                                                     {32808, "&Size"},
-                                                     {32810, "&Type"},
-                                                     {32812, "&Modified time"},
-                                                     {32814, "&Rotation degree"},
-                                                     {32813, "PDF &pages"},
-                                                     {32815, "PDF &security status"},
-                                                     {32915, "PDF &title"},
-                                                     {32918, "PDF &author"},
-                                                     {32921, "PDF &subject"},
-                                                     {32925, "PDF &keywords"}};
-
 } // namespace
 
 void CFileListContextMenu::Build(QMenu& menu, const State& state)
@@ -39,41 +27,44 @@ void CFileListContextMenu::Build(QMenu& menu, const State& state)
         else if (id == A::OpenWith || id == A::Cut || id == A::Copy || id == A::Properties)
             action->setEnabled(state.HasSelection);
     }
-    add(menu, 1122, "&Open", state.HasSelection);
-    add(menu, 32784, "Select &all\tCtrl+A", state.HasItems);
+    using namespace ListCmd;
+    add(menu, OpenFile, "&Open", state.HasSelection);
+    add(menu, SelectAll, "Select &all\tCtrl+A", state.HasItems);
     menu.addSeparator();
-    add(menu, 1114, "PDF &settings...\tCtrl+S");
+    add(menu, PdfSettings, "PDF &settings...\tCtrl+S");
     menu.addSeparator();
-    add(menu, 32786, "&Build all files to PDF", state.HasItems);
-    add(menu, 32788, "&Build selected files to PDF", state.HasSelection);
+    add(menu, BuildAll, "&Build all files to PDF", state.HasItems);
+    add(menu, BuildSelected, "&Build selected files to PDF", state.HasSelection);
     menu.addSeparator();
-    add(menu, 1092, "F&ile filter options...\tCtrl+I", state.HasRecords);
+    add(menu, FolderFilterOptions, "F&ile filter options...\tCtrl+I", state.HasRecords);
     menu.addSeparator();
-    add(menu, 1094, "Move &up\tCtrl+1", state.HasSelection);
-    add(menu, 1096, "Move &down\tCtrl+2", state.HasSelection);
-    add(menu, 1098, "&Remove from list\tCtrl+R", state.HasSelection);
-    add(menu, 32785, "R&efresh\tF5");
+    add(menu, MenuMoveUp, "Move &up\tCtrl+1", state.HasSelection);
+    add(menu, MenuMoveDown, "Move &down\tCtrl+2", state.HasSelection);
+    add(menu, MenuRemove, "&Remove from list\tCtrl+R", state.HasSelection);
+    add(menu, Restore, "R&efresh\tF5");
     menu.addSeparator();
-    add(menu, 32802, "&Delete files\tDel", state.HasSelection);
-    add(menu, 32804, "&Rename file\tCtrl+N", state.HasSelection);
+    add(menu, DeleteFiles, "&Delete files\tDel", state.HasSelection);
+    add(menu, RenameFile, "&Rename file\tCtrl+N", state.HasSelection);
     menu.addSeparator();
     QMenu* sort = menu.addMenu(QStringLiteral("&Sort by"));
-    for (int column = 0; column < 11; ++column) {
-        QAction* action = add(*sort, kSortCommands[column].first, kSortCommands[column].second);
+    const std::vector<SortCommandName> sorts = FolderSortCommands();
+    for (int column = 0; column < int(sorts.size()); ++column) {
+        QAction* action = add(*sort, sorts[size_t(column)].Command, sorts[size_t(column)].Text);
         action->setCheckable(true);
         action->setChecked(column == state.SortColumn);
     }
     QMenu* view = menu.addMenu(QStringLiteral("&View as"));
-    const std::pair<int, const char*> views[] = {{32824, "&Tiles"}, {32828, "&List"}, {32830, "&Details"}};
-    for (const auto& [id, text] : views) {
-        QAction* action = add(*view, id, text);
+    // Small icons are offered by the main window's menus only.
+    const std::pair<int, const char*> views[] = {{0, "&Tiles"}, {2, "&List"}, {3, "&Details"}};
+    for (const auto& [mode, text] : views) {
+        QAction* action = add(*view, kViewCommands[mode], text);
         action->setCheckable(true);
-        action->setChecked(id - 8 == state.ViewCommand);
+        action->setChecked(kViewCodes[mode] == state.ViewCommand);
     }
     QMenu* rotation = menu.addMenu(QStringLiteral("R&otation"));
     rotation->setObjectName(QStringLiteral("RotationMenu"));
     const std::pair<int, const char*> rotations[] = {
-        {32792, "&0 degrees"}, {32794, "&90 degrees"}, {32796, "&180 degrees"}, {32798, "&270 degrees"}};
+        {Rotate0, "&0 degrees"}, {Rotate90, "&90 degrees"}, {Rotate180, "&180 degrees"}, {Rotate270, "&270 degrees"}};
     for (const auto& [id, text] : rotations)
         add(*rotation, id, text, state.HasSelection);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ListCommandIds.h"
+
 class QMenu;
 
 // The Explorer-like list's context menu: the file-manager commands atop,
@@ -14,7 +16,7 @@ public:
         bool HasRecords = false; // the listing holds rows at all
         bool CanPaste = false; // the clipboard names files and the list shows a folder
         int SortColumn = -1; // the active column, for the check mark
-        int ViewCommand = 32822; // the current view's command value
+        int ViewCommand = ListCmd::ViewCodeDetails; // the current view's command value
     };
 
     static void Build(QMenu& menu, const State& state);

@@ -1,5 +1,7 @@
 #include "CFileManagerActions.h"
 
+#include "ListCommandIds.h"
+
 #include <QMenu>
 
 const std::vector<FileManagerAction>& CFileManagerActions::All()
@@ -8,12 +10,12 @@ const std::vector<FileManagerAction>& CFileManagerActions::All()
         {Open, "&Open", false, 0},
         {OpenWith, "Open &With...", false, 0},
         {Cut, "Cu&t", false, 0},
-        {Copy, "&Copy", false, 32876},
+        {Copy, "&Copy", false, ListCmd::ShellCopy},
         {Paste, "&Paste", true, 0},
         {MoveToTrash, "Move to T&rash", true, 0},
-        {NewFolder, "New &Folder", true, 32800},
+        {NewFolder, "New &Folder", true, ListCmd::NewFolder},
         {Rename, "Rena&me", true, 0},
-        {Properties, "P&roperties", false, 32874},
+        {Properties, "P&roperties", false, ListCmd::ShellProperties},
     };
     return actions;
 }

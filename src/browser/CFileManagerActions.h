@@ -34,7 +34,8 @@ public:
 
     static const std::vector<FileManagerAction>& All();
     static const FileManagerAction* Find(int id);
-    // The action a main-window id stands for (32800, 32874, 32876); nullptr for others.
+    // The action a main-window id stands for (new folder, properties, copy);
+    // nullptr for others.
     static const FileManagerAction* FromMainFrameId(int id);
 
     // Adds the actions to `menu` at `before` (nullptr: at the end), each

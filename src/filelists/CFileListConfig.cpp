@@ -1,6 +1,8 @@
 #include "CFileListConfig.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace {
 
@@ -27,6 +29,35 @@ FileListSortState& finderSortState()
 {
     static FileListSortState state(10);
     return state;
+}
+
+// The PDF lists' column of each entry of ListCmd::kSortCommands (-1:
+// none). Type and rotation, which they do not show, sort the security and
+// pages columns and stay out of the menu.
+constexpr int kPdfListSortColumns[] = {0, 2, 3, 4, 1, 5, 1, 3, -1, -1, -1, -1};
+static_assert(std::size(kPdfListSortColumns) == std::size(ListCmd::kSortCommands));
+
+bool inPdfListMenu(int command)
+{
+    return command != ListCmd::SortByType && command != ListCmd::SortByRotation;
+}
+
+// The PDF lists' sort commands in column order; `texts` false leaves them
+// all out of the menu, `ownTexts` words some of them the list's own way.
+std::vector<FileListSortCommand> pdfListSortCommands(bool texts, const std::map<int, QString>& ownTexts = {})
+{
+    std::vector<FileListSortCommand> commands;
+    for (int column = 0; column < int(std::size(kPdfListSortColumns)); ++column) {
+        for (size_t i = 0; i < std::size(kPdfListSortColumns); ++i) {
+            const ListCmd::SortCommandName& sort = ListCmd::kSortCommands[i];
+            if (kPdfListSortColumns[i] != column)
+                continue;
+            const auto own = ownTexts.find(sort.Command);
+            const QString text = own != ownTexts.end() ? own->second : QString::fromUtf8(sort.Text);
+            commands.push_back({sort.Command, column, texts && inPdfListMenu(sort.Command) ? text : QString()});
+        }
+    }
+    return commands;
 }
 
 void handleSortCommands(CFileListConfig& config)
@@ -97,18 +128,8 @@ CFileListConfig CFileListConfig::DragDropFileList()
                       column(C::PdfSubject, "PDF Subject", 125),
                       column(C::PdfKeywords, "PDF Keywords", 125)};
     config.SortState = &dragDropSortState();
-    config.SortCommands = {{SortByName, 0, QStringLiteral("&Name")},
-                           {SortBySize, 1, QStringLiteral("&Size")},
-                           {SortByType, 2, QStringLiteral("&Type")},
-                           {SortByModified, 3, QStringLiteral("&Modified time")},
-                           {SortByRotation, 4, QStringLiteral("&Rotation degree")},
-                           {SortByLocation, 5, QStringLiteral("&File location")},
-                           {SortByPages, 6, QStringLiteral("PDF &pages")},
-                           {SortBySecurity, 7, QStringLiteral("PDF &security status")},
-                           {SortByTitle, 8, QStringLiteral("PDF &title")},
-                           {SortByAuthor, 9, QStringLiteral("PDF &author")},
-                           {SortBySubject, 10, QStringLiteral("PDF &subject")},
-                           {SortByKeywords, 11, QStringLiteral("PDF &keywords")}};
+    for (const SortCommandName& sort : kSortCommands)
+        config.SortCommands.push_back({sort.Command, int(config.SortCommands.size()), QString::fromUtf8(sort.Text)});
     config.Menu = {AddFiles,        AddFolders,    Separator,   OpenFile,  OpenLocation, SelectAll,
                    InvertSelection, Separator,     PdfSettings, Separator, BuildAll,     BuildSelected,
                    Separator,       FilterOptions, Separator,   MoveUp,    MoveDown,     Remove,
@@ -140,9 +161,7 @@ CFileListConfig CFileListConfig::DocInfoFinderResults()
     config.Name = QStringLiteral("DocInfoFinderResultsCtrl");
     config.Columns = PdfFamilyColumns();
     config.SortState = &finderSortState();
-    config.SortCommands = {{SortByName, 0, {}},     {SortByPages, 1, {}},   {SortBySize, 2, {}},
-                           {SortBySecurity, 3, {}}, {SortByType, 3, {}},    {SortByModified, 4, {}},
-                           {SortByRotation, 1, {}}, {SortByLocation, 5, {}}};
+    config.SortCommands = pdfListSortCommands(false);
     config.Menu = {OpenFile, OpenLocation, SelectAll, InvertSelection, Separator, MoveUp, MoveDown, Separator, Clear};
     config.Handled = {OpenFile, OpenLocation, SelectAll, InvertSelection, MoveUp,    MoveDown,
                       Remove,   Clear,        Rotate0,   Rotate90,        Rotate180, Rotate270};
@@ -164,14 +183,8 @@ CFileListConfig CFileListConfig::PdfToolList(const QString& name, FileListSortSt
     config.Name = name;
     config.Columns = PdfFamilyColumns();
     config.SortState = &sortState;
-    config.SortCommands = {{SortByName, 0, QStringLiteral("&Name")},
-                           {SortByPages, 1, QStringLiteral("&PDF pages")},
-                           {SortBySize, 2, QStringLiteral("&Size")},
-                           {SortBySecurity, 3, QStringLiteral("S&ecurity status")},
-                           {SortByModified, 4, QStringLiteral("&Modified time")},
-                           {SortByLocation, 5, QStringLiteral("&File location")},
-                           {SortByType, 3, {}},
-                           {SortByRotation, 1, {}}};
+    config.SortCommands = pdfListSortCommands(
+        true, {{SortByPages, QStringLiteral("&PDF pages")}, {SortBySecurity, QStringLiteral("S&ecurity status")}});
     config.Menu = {AddFiles, AddFolders, Separator, OpenFile, OpenLocation, SelectAll, InvertSelection, Separator,
                    MoveUp,   MoveDown,   Remove,    Restore,  Separator,    Clear,     Separator,       SortMenu};
     config.Handled = {AddFiles, AddFolders, OpenFile, OpenLocation, SelectAll,     InvertSelection, MoveUp,

@@ -223,7 +223,7 @@ QString CPDFToolPage::CheckPageNumberList() const
     if (!m_tool.ChoosesPages || m_copy.PageRangeMode != 2
         || !CPageNumberListParser::Parse(m_copy.PageNumberList).empty())
         return QString();
-    return CPDFToolJobChecks::InvalidPageListText(m_tool.Kind == PDFToolKind::Remove);
+    return CPDFToolJobChecks::InvalidPageListText(m_tool.RemovesPages);
 }
 
 void CPDFToolPage::RunProgressDialog()

@@ -2,6 +2,7 @@
 
 #include "CPageChoicesGroup.h"
 #include "CPDFSettingsExchange.h"
+#include "engine/tools/PDFToolDescriptor.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -9,12 +10,12 @@
 
 CPageChoicesOptionsDialog::CPageChoicesOptionsDialog(PDFToolKind tool, QWidget* page)
     : CPDFToolOptionsDialog(tool, page)
-    , m_choices(new CPageChoicesGroup(tool == PDFToolKind::Remove, this))
+    , m_choices(new CPageChoicesGroup(PDFToolDescriptor::For(tool).RemovesPages, this))
 {
     AddGroup(m_choices);
     m_choices->SetHandlers([this] { OnRangeModeClicked(); },
                            [this](int ToolJobOptions::*field, int step) { StepValue(field, step); });
-    if (tool != PDFToolKind::Extract)
+    if (!PDFToolDescriptor::For(tool).ChoosesOneFileOrParts())
         return;
     auto* mode = new QGroupBox(QStringLiteral("PDF Page Extracting Mode"), this);
     auto* column = new QVBoxLayout(mode);

@@ -2,6 +2,7 @@
 #include "CShellInvokeListWriter.h"
 #include "LocalFileName.h"
 #include "ShellInvokeListFormat.h"
+#include "ShellNamespace.h"
 
 #include "TempDir.h"
 
@@ -54,7 +55,8 @@ TEST_P(CShellInvokeReadTest, Reads)
     for (int i = 0; i < reader.GetFileCount(); ++i) {
         EXPECT_EQ(reader.GetItem(i).FullPath, c.paths[i]);
         EXPECT_EQ(reader.GetItem(i).RotationText, QStringLiteral("0"));
-        EXPECT_EQ(reader.GetItem(i).Attributes, 32u);
+        EXPECT_EQ(reader.GetItem(i).FileName, c.paths[i].section(u'/', -1));
+        EXPECT_FALSE(reader.GetItem(i).Attributes & ShellAttributes::kFolder);
     }
 }
 
@@ -283,10 +285,9 @@ TEST(CShellInvokeListWriterTest, WrittenListReadsBackWithNamesRelativeToTheFirst
         CShellInvokeListWriter::Compose(CShellInvokeListWriter::Mode::AllToOne, bytesOf(paths));
     EXPECT_NE(contents.find("\r\nb one.jpg\r\n"), std::string::npos);
     std::string error;
-    const QString listFile =
-        LocalFileName::Decode(CShellInvokeListWriter::WriteTemporary(LocalFileName::Encode(dir.path()).toStdString(),
-                                                                     contents, error)
-                                  .c_str());
+    const QString listFile = LocalFileName::Decode(
+        CShellInvokeListWriter::WriteTemporary(LocalFileName::Encode(dir.path()).toStdString(), contents, error)
+            .c_str());
     ASSERT_FALSE(listFile.isEmpty()) << error;
     EXPECT_EQ(QFile::permissions(listFile)
                   & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),

@@ -93,6 +93,7 @@ const PDFToolDescriptor kTools[] = {
         .ListName = QLatin1String("CDragDropFileListViewForPDFPageRemover"),
         .Codes = {RemoverCancel, RemoverRun, RemoverPause},
         .ChoosesPages = true,
+        .RemovesPages = true,
         .StacksStartButtons = true,
         .LoadSettings =
             [](PDFBuildSettings& s, const ToolJobOptions& options) {

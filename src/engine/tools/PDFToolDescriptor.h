@@ -45,6 +45,9 @@ struct PDFToolDescriptor {
     bool MergesSources = false;
     // The extractor and the remover take the pages from their options.
     bool ChoosesPages = false;
+    // The remover's page choices name the pages that go, the extractor's
+    // those that stay: their texts and presets differ.
+    bool RemovesPages = false;
     // The remover's long start texts stand one above the other.
     bool StacksStartButtons = false;
     // The page gives its list the focus when it becomes the current tab.
@@ -68,6 +71,9 @@ struct PDFToolDescriptor {
     // Each source goes into parts rather than one destination: the splitter
     // always, the extractor when its settings say one page a file.
     bool CutsIntoParts(const PDFBuildSettings& settings) const;
+    // The user chooses between one destination and parts per source (the
+    // extractor's "PDF Page Extracting Mode").
+    bool ChoosesOneFileOrParts() const { return DestinationName && PartDestinationName; }
 
     static const PDFToolDescriptor& For(PDFToolKind tool);
 };
