@@ -12,9 +12,11 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include <sys/stat.h>
@@ -466,6 +468,44 @@ TEST_F(ListingTest, ThousandsOfScatteredEntriesVanishInOneMergeKeepingOrderAndSe
     model.MergeFolder(listing.SourceFolder());
     EXPECT_TRUE(waitUntil([&] { return changedRows.count(listing.RowOfName(last)) > 0; }, 60000));
     EXPECT_EQ(names(), kept);
+}
+
+// Fault guarded: a shown folder that filled with many files was merged in
+// batches that a listing handed over all at once: the window took tens of
+// them in one turn of its event loop and stalled for a quarter second.
+TEST_F(ListingTest, AFolderThatFillsWhileShownIsMergedAFewThousandRowsATurn)
+{
+    QDir(fixture.path()).mkpath("fills");
+    const QString folder = fixture.filePath("fills");
+    show(folder);
+    ASSERT_EQ(listing.rowCount(), 1); // ".."
+    constexpr int kFiles = 6 * CShellItemModel::kRowsPerTurn;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    // A turn of the event loop is a tick of a zero timer.
+    int turn = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] { ++turn; });
+    std::map<int, int> rowsInTurn;
+    QObject context;
+    QObject::connect(&listing, &QAbstractItemModel::rowsInserted, &context,
+                     [&](const QModelIndex&, int first, int last) { rowsInTurn[turn] += last - first + 1; });
+    turns.start();
+    model.MergeFolder(listing.SourceFolder());
+    ASSERT_TRUE(waitUntil([&] { return listing.rowCount() == kFiles + 1 && listing.IsLoaded(); }, 120000));
+    int shown = 0;
+    for (const auto& [at, rows] : rowsInTurn) {
+        EXPECT_LE(rows, CShellItemModel::kRowsPerTurn) << "turn " << at;
+        shown += rows;
+    }
+    EXPECT_EQ(shown, kFiles);
+    EXPECT_GE(rowsInTurn.size(), 6u);
+    QStringList listed = names().mid(1);
+    QStringList onDisk = QDir(folder).entryList(QDir::Files);
+    listed.sort();
+    onDisk.sort();
+    EXPECT_EQ(listed, onDisk);
 }
 
 // A folder of files without extensions and a named pipe: a sort by type
