@@ -96,10 +96,12 @@ TEST(BoundedNameListTest, CutKeepsSurrogatePairsWhole)
         const QString line = BoundedNameList({name});
         ASSERT_LT(line.size(), name.size());
         for (qsizetype at = 0; at < line.size(); ++at) {
-            if (line.at(at).isHighSurrogate())
+            if (line.at(at).isHighSurrogate()) {
                 EXPECT_TRUE(at + 1 < line.size() && line.at(at + 1).isLowSurrogate()) << shift << " at " << at;
-            if (line.at(at).isLowSurrogate())
+            }
+            if (line.at(at).isLowSurrogate()) {
                 EXPECT_TRUE(at > 0 && line.at(at - 1).isHighSurrogate()) << shift << " at " << at;
+            }
         }
     }
 }
