@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QTest>
 #include <QTimer>
@@ -506,6 +507,73 @@ TEST_F(ListingTest, AFolderThatFillsWhileShownIsMergedAFewThousandRowsATurn)
     listed.sort();
     onDisk.sort();
     EXPECT_EQ(listed, onDisk);
+}
+
+// Quits `loop` when the model links in the first rows under the folder
+// named `name`, before it takes the batches still waiting.
+void quitOnFirstRows(QEventLoop& loop, QObject& context, const CShellItemModel& model, const QString& name, bool& seen)
+{
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context,
+                     [&loop, &seen, name](const QModelIndex& parent) {
+                         if (parent.data(CShellItemModel::PathRole).toString().endsWith(u'/' + name)) {
+                             seen = true;
+                             loop.quit();
+                         }
+                     });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit); // for a hang only
+}
+
+// Fault guarded: batches a listing had handed over were linked in after
+// the folder was read again, so files deleted in between stayed listed.
+TEST_F(ListingTest, AFolderReadAgainWhileRowsWaitShowsOnlyWhatIsThere)
+{
+    QDir(fixture.path()).mkpath("fills");
+    const QString folder = fixture.filePath("fills");
+    show(folder);
+    constexpr int kFiles = 6 * CShellItemModel::kRowsPerTurn;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    QEventLoop firstRows;
+    QObject context;
+    bool seen = false;
+    quitOnFirstRows(firstRows, context, model, QStringLiteral("fills"), seen);
+    model.MergeFolder(listing.SourceFolder());
+    firstRows.exec();
+    ASSERT_TRUE(seen);
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(QFile::remove(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)));
+    model.ReloadFolder(listing.SourceFolder());
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
+    EXPECT_EQ(names(), QStringList({".."}));
+}
+
+// A model destroyed while rows of a listing still wait for their turn
+// leaves no timer or batch that reaches it afterwards.
+TEST(ShellItemModelLifetime, AModelDestroyedWhileRowsWaitLeavesNothingRunning)
+{
+    BrowserFixture fixture;
+    BrowserSandbox sandbox{fixture};
+    QDir(fixture.path()).mkpath("many");
+    const QString folder = fixture.filePath("many");
+    for (int i = 0; i < 6 * CShellItemModel::kRowsPerTurn; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    auto model = std::make_unique<CShellItemModel>();
+    auto tree = std::make_unique<CFolderTreeView>(model.get());
+    auto listing = std::make_unique<CFolderListingModel>(model.get());
+    QEventLoop firstRows;
+    QObject context;
+    bool seen = false;
+    quitOnFirstRows(firstRows, context, *model, QStringLiteral("many"), seen);
+    tree->SelectPath(folder);
+    firstRows.exec();
+    ASSERT_TRUE(seen);
+    listing.reset();
+    tree.reset();
+    model.reset();
+    // What was pending for the model runs now, under the sanitizers.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 // A folder of files without extensions and a named pipe: a sort by type
