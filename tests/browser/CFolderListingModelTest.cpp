@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -471,6 +472,19 @@ TEST_F(ListingTest, ThousandsOfScatteredEntriesVanishInOneMergeKeepingOrderAndSe
     EXPECT_EQ(names(), kept);
 }
 
+// Whether this process has a handle open on `folder`: a listing's worker
+// holds one while it reads the folder.
+bool holdsFolderOpen(const QString& folder)
+{
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    const QDir handles(QStringLiteral("/proc/self/fd"));
+    for (const QString& handle : handles.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(handles.filePath(handle)) == target)
+            return true;
+    }
+    return false;
+}
+
 // Fault guarded: a shown folder that filled with many files was merged in
 // batches that a listing handed over all at once: the window took tens of
 // them in one turn of its event loop and stalled for a quarter second.
@@ -490,8 +504,19 @@ TEST_F(ListingTest, AFolderThatFillsWhileShownIsMergedAFewThousandRowsATurn)
     QObject::connect(&turns, &QTimer::timeout, [&] { ++turn; });
     std::map<int, int> rowsInTurn;
     QObject context;
+    bool waited = false;
     QObject::connect(&listing, &QAbstractItemModel::rowsInserted, &context,
-                     [&](const QModelIndex&, int first, int last) { rowsInTurn[turn] += last - first + 1; });
+                     [&](const QModelIndex&, int first, int last) {
+                         rowsInTurn[turn] += last - first + 1;
+                         // With the first rows in, the window stays busy until the
+                         // worker has read the whole folder, as a slow window would:
+                         // the rest of its batches are then all waiting at once.
+                         if (!waited) {
+                             waited = true;
+                             for (int n = 0; n < 60000 && holdsFolderOpen(folder); ++n)
+                                 QThread::msleep(1);
+                         }
+                     });
     turns.start();
     model.MergeFolder(listing.SourceFolder());
     ASSERT_TRUE(waitUntil([&] { return listing.rowCount() == kFiles + 1 && listing.IsLoaded(); }, 120000));
@@ -544,7 +569,7 @@ TEST_F(ListingTest, AFolderReadAgainWhileRowsWaitShowsOnlyWhatIsThere)
         ASSERT_TRUE(QFile::remove(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)));
     model.ReloadFolder(listing.SourceFolder());
     ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
-    EXPECT_EQ(names(), QStringList({".."}));
+    EXPECT_EQ(listing.rowCount(), 1) << names().mid(0, 5).join(QLatin1Char(' ')).toStdString();
 }
 
 // A model destroyed while rows of a listing still wait for their turn
