@@ -34,11 +34,11 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 #include <thread>
 #include <unistd.h>
-#include <map>
-#include <string>
 #include <vector>
 
 namespace {
@@ -386,19 +386,23 @@ int main(int argc, char** argv)
         std::map<std::string, std::vector<std::pair<bench::Run, Times>>> results;
         for (int run = 0; run < runs; ++run) {
             for (const char* peer : {"grow-ours", "grow-qfsm"}) {
-                results[peer].push_back({bench::measure(peer, {self, "--peer", peer, "--dir", dir, "--count", count,
-                                                               "--out", out}),
-                                         readTimes(out)});
+                results[peer].push_back(
+                    {bench::measure(peer, {self, "--peer", peer, "--dir", dir, "--count", count, "--out", out}),
+                     readTimes(out)});
             }
         }
-        std::printf("\na shown folder filling with %d files, median of %d interleaved runs\n", growCount, runs);
+        std::printf("\na shown folder filling with %d files, median of %d interleaved runs, load %.2f\n", growCount,
+                    runs, bench::loadAverage());
         std::printf("%-18s %9s %11s %11s %9s %9s\n", "peer", "wall s", "first ms", "all ms", "gap ms", "peak MB");
         for (auto& [name, list] : results) {
             std::sort(list.begin(), list.end(),
                       [](const auto& a, const auto& b) { return a.second.longestGap < b.second.longestGap; });
             const auto& [r, t] = list[list.size() / 2];
-            std::printf("%-18s %9.3f %11.1f %11.1f %9.1f %9.1f%s\n", name.c_str(), r.seconds, t.firstRows, t.allRows,
-                        t.longestGap, r.peakMB, r.ok ? "" : "  (failed)");
+            std::printf("%-18s %9.3f %11.1f %11.1f %9.1f %9.1f%s  gaps", name.c_str(), r.seconds, t.firstRows,
+                        t.allRows, t.longestGap, r.peakMB, r.ok ? "" : "  (failed)");
+            for (const auto& [each, times] : list)
+                std::printf(" %.0f", times.longestGap);
+            std::printf("\n");
             if (name == "grow-ours" && (t.longestGap > 50 || !r.ok))
                 status = 2;
         }

@@ -1,5 +1,6 @@
 #include "CFileBrowser.h"
 
+#include "BoundedNameList.h"
 #include "CDesktopApplications.h"
 #include "CFileClipboard.h"
 #include "CFileManagerActions.h"
@@ -333,10 +334,12 @@ void CFileBrowser::trashPaths(const QStringList& paths)
         return;
     const auto failures = CFileOperations::MoveToTrash(paths);
     if (!failures.empty()) {
-        QString text = QStringLiteral("These items were not moved to the Trash and are still in place:");
-        for (const auto& failure : failures)
-            text += QStringLiteral("\n%1: %2").arg(failure.Path, failure.Reason);
-        showError(text, QStringLiteral("Delete"));
+        QStringList lines;
+        for (size_t at = 0; at < failures.size() && lines.size() < kBoundedNamesListed; ++at)
+            lines.append(QStringLiteral("%1: %2").arg(failures[at].Path, failures[at].Reason));
+        showError(QStringLiteral("These items were not moved to the Trash and are still in place:\n")
+                      + BoundedNameList(lines, static_cast<qsizetype>(failures.size())),
+                  QStringLiteral("Delete"));
     }
     if (static_cast<qsizetype>(failures.size()) < paths.size()) {
         m_model->MergeFolder(m_listing->SourceFolder());
@@ -542,7 +545,7 @@ void CFileBrowser::pasteEnded()
     m_pasteProgress.reset();
     m_paste.reset();
     if (!result.Failures.isEmpty())
-        showError(QStringLiteral("These items were not pasted:\n") + result.Failures.join(QLatin1Char('\n')),
+        showError(QStringLiteral("These items were not pasted:\n") + BoundedNameList(result.Failures),
                   QStringLiteral("Paste"));
     if (m_pasteFolder == m_listing->CurrentFolder()) {
         if (!result.Pasted.isEmpty())

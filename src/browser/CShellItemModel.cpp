@@ -45,6 +45,9 @@ CShellItemModel::CShellItemModel(QObject* parent)
     , m_root(std::make_unique<ShellNode>())
     , m_pdfPool(new CPdfInfoPool(this))
 {
+    m_stepTimer.setSingleShot(true);
+    m_stepTimer.setInterval(0);
+    connect(&m_stepTimer, &QTimer::timeout, this, &CShellItemModel::runSteps);
     m_workers.setMaxThreadCount(2);
     // The type database is read once per process, a few milliseconds: on a
     // worker, before the first rows are drawn.
@@ -222,8 +225,13 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
                 if (isPdfFile(nodes->back()->Item))
                     pdfPaths << child.Path;
             }
+            const int rows = static_cast<int>(nodes->size());
             QMetaObject::invokeMethod(
-                this, [this, serial, nodes, pdfPaths] { receiveBatch(serial, std::move(*nodes), pdfPaths); },
+                this,
+                [this, serial, cancel, nodes, pdfPaths, rows] {
+                    queueStep({rows, cancel,
+                               [this, serial, nodes, pdfPaths] { receiveBatch(serial, std::move(*nodes), pdfPaths); }});
+                },
                 Qt::QueuedConnection);
             pending->clear();
             limit = kLaterBatch;
@@ -260,8 +268,36 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
         }
         result->listed = std::move(listed);
         QMetaObject::invokeMethod(
-            this, [this, serial, result, merge] { finishListing(serial, result, merge); }, Qt::QueuedConnection);
+            this,
+            [this, serial, cancel, result, merge] {
+                queueStep({0, cancel, [this, serial, result, merge] { finishListing(serial, result, merge); }});
+            },
+            Qt::QueuedConnection);
     });
+}
+
+void CShellItemModel::queueStep(Step step)
+{
+    m_steps.push_back(std::move(step));
+    if (!m_stepTimer.isActive())
+        m_stepTimer.start();
+}
+
+void CShellItemModel::runSteps()
+{
+    // Posted batches would all be taken in one go: a worker that got ahead
+    // hands over tens of them at once.
+    int rows = 0;
+    while (!m_steps.empty() && (rows == 0 || rows + m_steps.front().rows <= kRowsPerTurn)) {
+        const Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        if (*step.cancel)
+            continue;
+        rows += std::max(step.rows, 1);
+        step.run();
+    }
+    if (!m_steps.empty())
+        m_stepTimer.start();
 }
 
 void CShellItemModel::receiveBatch(quint64 serial, NodeBatch children, const QStringList& pdfPaths)

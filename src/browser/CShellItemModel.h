@@ -6,8 +6,11 @@
 #include <QHash>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
 
 class CPdfInfoPool;
@@ -23,6 +26,10 @@ class CShellItemModel : public QAbstractItemModel
     Q_OBJECT
 public:
     enum Roles { PathRole = Qt::UserRole + 1, AttributesRole, VolumeKindRole, FetchedRole };
+    // Rows the listings link in during one turn of the event loop at most:
+    // a folder that fills while shown, whose listings hand over many
+    // batches at once, never holds the window for all of them.
+    static constexpr int kRowsPerTurn = 2048;
 
     explicit CShellItemModel(QObject* parent = nullptr);
     ~CShellItemModel() override;
@@ -83,6 +90,16 @@ private:
         std::vector<ShellChild> all; // a merge without that comparison: every entry
     };
     void startListing(ShellNode* node, bool merge);
+    // What a listing hands the GUI thread (a batch of `rows` children, or
+    // its end), run in order, kRowsPerTurn rows a turn; dropped once the
+    // listing is cancelled.
+    struct Step {
+        int rows = 0;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        std::function<void()> run;
+    };
+    void queueStep(Step step);
+    void runSteps();
     using NodeBatch = std::vector<std::unique_ptr<ShellNode>>;
     // A node of a listed child, made on a worker; its parent and serial are
     // set when the GUI thread links it in.
@@ -112,6 +129,8 @@ private:
     QHash<quint64, ShellNode*> m_probing; // folders whose children are probed, by serial
     QHash<quint64, std::shared_ptr<std::atomic<bool>>> m_probeCancel;
     quint64 m_nextSerial = 1;
+    std::deque<Step> m_steps;
+    QTimer m_stepTimer;
     QThreadPool m_workers;
     CPdfInfoPool* m_pdfPool;
     ShellNode* m_pdfFolder = nullptr;

@@ -305,6 +305,29 @@ TEST_F(MenuTest, MainWindowIdsSendTheFileManagerCommands)
     EXPECT_EQ(sent, 32788);
 }
 
+// Fault guarded: the message of a paste that failed named every item: a
+// clipboard of thousands of gone files made a message taller than any screen.
+TEST_F(MenuTest, APasteOfManyGoneItemsNamesTheFirstTwentyAndCountsTheRest)
+{
+    constexpr int kGone = 25;
+    QStringList gone;
+    for (int at = 0; at < kGone; ++at)
+        gone << fixture.filePath(QStringLiteral("gone-%1.txt").arg(at, 2, 10, QLatin1Char('0')));
+    CFileClipboard::Put(gone, false);
+    bool finished = false;
+    QObject::connect(browser.get(), &CFileBrowser::pasteFinished, [&] { finished = true; });
+    EXPECT_TRUE(browser->RunCommand(CFileManagerActions::Paste));
+    ASSERT_TRUE(waitUntil([&] { return finished; }, 60000));
+    ASSERT_EQ(sandbox.messages.size(), 1);
+    const QStringList lines = sandbox.messages.first().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 22) << sandbox.messages.first().toStdString();
+    EXPECT_EQ(lines.first(), QStringLiteral("These items were not pasted:"));
+    for (int at = 0; at < 20; ++at) {
+        EXPECT_TRUE(lines.at(at + 1).startsWith(gone.at(at) + QStringLiteral(": "))) << lines.at(at + 1).toStdString();
+    }
+    EXPECT_EQ(lines.last(), QStringLiteral("and 5 more."));
+}
+
 TEST_F(MenuTest, TheTreeMenuActsOnTheFolderClicked)
 {
     QMenu menu;

@@ -10,11 +10,15 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QEventLoop>
 #include <QItemSelectionModel>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include <sys/stat.h>
@@ -466,6 +470,135 @@ TEST_F(ListingTest, ThousandsOfScatteredEntriesVanishInOneMergeKeepingOrderAndSe
     model.MergeFolder(listing.SourceFolder());
     EXPECT_TRUE(waitUntil([&] { return changedRows.count(listing.RowOfName(last)) > 0; }, 60000));
     EXPECT_EQ(names(), kept);
+}
+
+// Whether this process has a handle open on `folder`: a listing's worker
+// holds one while it reads the folder.
+bool holdsFolderOpen(const QString& folder)
+{
+    const QString target = QFileInfo(folder).canonicalFilePath();
+    const QDir handles(QStringLiteral("/proc/self/fd"));
+    for (const QString& handle : handles.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFile::symLinkTarget(handles.filePath(handle)) == target)
+            return true;
+    }
+    return false;
+}
+
+// Fault guarded: a shown folder that filled with many files was merged in
+// batches that a listing handed over all at once: the window took tens of
+// them in one turn of its event loop and stalled for a quarter second.
+TEST_F(ListingTest, AFolderThatFillsWhileShownIsMergedAFewThousandRowsATurn)
+{
+    QDir(fixture.path()).mkpath("fills");
+    const QString folder = fixture.filePath("fills");
+    show(folder);
+    ASSERT_EQ(listing.rowCount(), 1); // ".."
+    constexpr int kFiles = 6 * CShellItemModel::kRowsPerTurn;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    // A turn of the event loop is a tick of a zero timer.
+    int turn = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] { ++turn; });
+    std::map<int, int> rowsInTurn;
+    QObject context;
+    bool waited = false;
+    QObject::connect(&listing, &QAbstractItemModel::rowsInserted, &context,
+                     [&](const QModelIndex&, int first, int last) {
+                         rowsInTurn[turn] += last - first + 1;
+                         // With the first rows in, the window stays busy until the
+                         // worker has read the whole folder, as a slow window would:
+                         // the rest of its batches are then all waiting at once.
+                         if (!waited) {
+                             waited = true;
+                             for (int n = 0; n < 60000 && holdsFolderOpen(folder); ++n)
+                                 QThread::msleep(1);
+                         }
+                     });
+    turns.start();
+    model.MergeFolder(listing.SourceFolder());
+    ASSERT_TRUE(waitUntil([&] { return listing.rowCount() == kFiles + 1 && listing.IsLoaded(); }, 120000));
+    int shown = 0;
+    for (const auto& [at, rows] : rowsInTurn) {
+        EXPECT_LE(rows, CShellItemModel::kRowsPerTurn) << "turn " << at;
+        shown += rows;
+    }
+    EXPECT_EQ(shown, kFiles);
+    EXPECT_GE(rowsInTurn.size(), 6u);
+    QStringList listed = names().mid(1);
+    QStringList onDisk = QDir(folder).entryList(QDir::Files);
+    listed.sort();
+    onDisk.sort();
+    EXPECT_EQ(listed, onDisk);
+}
+
+// Quits `loop` when the model links in the first rows under the folder
+// named `name`, before it takes the batches still waiting.
+void quitOnFirstRows(QEventLoop& loop, QObject& context, const CShellItemModel& model, const QString& name, bool& seen)
+{
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &context,
+                     [&loop, &seen, name](const QModelIndex& parent) {
+                         if (parent.data(CShellItemModel::PathRole).toString().endsWith(u'/' + name)) {
+                             seen = true;
+                             loop.quit();
+                         }
+                     });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit); // for a hang only
+}
+
+// Fault guarded: batches a listing had handed over were linked in after
+// the folder was read again, so files deleted in between stayed listed.
+TEST_F(ListingTest, AFolderReadAgainWhileRowsWaitShowsOnlyWhatIsThere)
+{
+    QDir(fixture.path()).mkpath("fills");
+    const QString folder = fixture.filePath("fills");
+    show(folder);
+    constexpr int kFiles = 6 * CShellItemModel::kRowsPerTurn;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    QEventLoop firstRows;
+    QObject context;
+    bool seen = false;
+    quitOnFirstRows(firstRows, context, model, QStringLiteral("fills"), seen);
+    model.MergeFolder(listing.SourceFolder());
+    firstRows.exec();
+    ASSERT_TRUE(seen);
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(QFile::remove(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)));
+    model.ReloadFolder(listing.SourceFolder());
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
+    EXPECT_EQ(listing.rowCount(), 1) << names().mid(0, 5).join(QLatin1Char(' ')).toStdString();
+}
+
+// A model destroyed while rows of a listing still wait for their turn
+// leaves no timer or batch that reaches it afterwards.
+TEST(ShellItemModelLifetime, AModelDestroyedWhileRowsWaitLeavesNothingRunning)
+{
+    BrowserFixture fixture;
+    BrowserSandbox sandbox{fixture};
+    QDir(fixture.path()).mkpath("many");
+    const QString folder = fixture.filePath("many");
+    for (int i = 0; i < 6 * CShellItemModel::kRowsPerTurn; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    auto model = std::make_unique<CShellItemModel>();
+    auto tree = std::make_unique<CFolderTreeView>(model.get());
+    auto listing = std::make_unique<CFolderListingModel>(model.get());
+    QEventLoop firstRows;
+    QObject context;
+    bool seen = false;
+    quitOnFirstRows(firstRows, context, *model, QStringLiteral("many"), seen);
+    tree->SelectPath(folder);
+    firstRows.exec();
+    ASSERT_TRUE(seen);
+    listing.reset();
+    tree.reset();
+    model.reset();
+    // What was pending for the model runs now, under the sanitizers.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
 }
 
 // A folder of files without extensions and a named pipe: a sort by type

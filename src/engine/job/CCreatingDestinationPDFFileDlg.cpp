@@ -1,5 +1,6 @@
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 
+#include "BoundedNameList.h"
 #include "CLogindPowerService.h"
 #include "engine/base/BoundedText.h"
 #include "engine/base/CProgressText.h"
@@ -150,15 +151,19 @@ void CCreatingDestinationPDFFileDlg::LeaveOutMissingListSources()
     const QString report = m_fileList->GetListReadingReport();
     if (!report.isEmpty())
         notes.append(report);
+    // Only the names the message lists are kept: the list may hold millions.
     QStringList missing;
-    std::erase_if(m_sources, [&missing](const DragDropFileItem& item) {
+    qsizetype missingCount = 0;
+    std::erase_if(m_sources, [&missing, &missingCount](const DragDropFileItem& item) {
         if (!item.FullPath.isEmpty() && LocalFileName::Exists(item.FullPath))
             return false;
-        missing.append(u'"' + LocalFileName::Display(item.FullPath) + u'"');
+        if (missingCount++ < kBoundedNamesListed)
+            missing.append(u'"' + LocalFileName::Display(item.FullPath) + u'"');
         return true;
     });
-    if (!missing.isEmpty())
-        notes.append(QStringLiteral("Can't access these source files; they were not built:\n") + missing.join(u'\n'));
+    if (missingCount > 0)
+        notes.append(QStringLiteral("Can't access these source files; they were not built:\n")
+                     + BoundedNameList(missing, missingCount));
     m_sourceNote = notes.join(QStringLiteral("\n\n"));
 }
 
@@ -369,8 +374,7 @@ void CCreatingDestinationPDFFileDlg::OpenKeptPasswords(PDFBuildSettings& setting
             continue;
         QString password;
         QString reason;
-        if (m_passwordOpener->OpenStored(key, password, reason,
-                                         [this] { return m_state.Get() == BuildCancelled; })) {
+        if (m_passwordOpener->OpenStored(key, password, reason, [this] { return m_state.Get() == BuildCancelled; })) {
             *text = password;
             *libraryText = password;
             security.UnreadablePasswords.removeAll(key);

@@ -253,6 +253,36 @@ TEST_F(BuildRunTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
     EXPECT_EQ(power.calls.load(), 0);
 }
 
+// Fault guarded: a file-manager build named every source it could not
+// access in its closing message: a million gone files made a text of tens
+// of megabytes that took minutes and gigabytes to show.
+TEST_F(BuildRunTest, ListModeNoteOnAMillionGoneSourcesListsTwentyAndCountsTheRest)
+{
+    addImage(QStringLiteral("a.png"), "PNG");
+    constexpr int kGone = 1'000'000;
+    list.items.reserve(kGone + 1);
+    for (int at = 0; at < kGone; ++at) {
+        DragDropFileItem item;
+        item.FullPath = source(QStringLiteral("gone-%1.png").arg(at));
+        item.FileName = item.FullPath.section(QLatin1Char('/'), -1);
+        list.items.append(std::move(item));
+    }
+    auto job = makeJob(true);
+    run(*job);
+    ASSERT_EQ(prompts.texts().size(), 1);
+    const QString text = prompts.texts().first();
+    const QString heading = QStringLiteral("Can't access these source files; they were not built:\n");
+    const qsizetype at = text.indexOf(heading);
+    ASSERT_GE(at, 0) << text.left(2000).toStdString();
+    const QStringList lines = text.mid(at + heading.size()).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 21) << text.left(2000).toStdString();
+    EXPECT_EQ(lines.first(), u'"' + source(QStringLiteral("gone-0.png")) + u'"');
+    EXPECT_EQ(lines.at(19), u'"' + source(QStringLiteral("gone-19.png")) + u'"');
+    EXPECT_EQ(lines.last(), QStringLiteral("and 999980 more."));
+    EXPECT_LT(text.size(), 4000);
+    EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("a.pdf"))), 1);
+}
+
 TEST_F(BuildRunTest, NothingConvertedOpensNothing)
 {
     addCorrupt(QStringLiteral("bad.png"));
@@ -367,8 +397,8 @@ TEST_P(StoredPasswordJobTest, PasswordsNotYetOpenedAreOpenedOnTheJobsThread)
         EXPECT_TRUE(PdfCheck::encryption(pdf, QStringLiteral("user-1")).encrypted);
         EXPECT_EQ(PdfCheck::pageCount(pdf), -1) << "opened without a password";
     } else {
-        EXPECT_TRUE(prompts.texts().first().contains(
-            QStringLiteral("can't be read now: the desktop keyring does not answer")))
+        EXPECT_TRUE(
+            prompts.texts().first().contains(QStringLiteral("can't be read now: the desktop keyring does not answer")))
             << prompts.texts().first().toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
     }
