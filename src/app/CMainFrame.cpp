@@ -19,16 +19,17 @@
 #include "CLeftDirectoryTreeView.h"
 #include "CMainMenu.h"
 #include "CMainSplitterWnd.h"
+#include "CMessageBox.h"
 #include "CommandIds.h"
 #include "CPaneLayout.h"
 #include "CPDFBuildToolBar.h"
 #include "CPDFToolsPropertySheet.h"
-#include "CMessageBox.h"
 #include "CProfileStore.h"
 #include "CRightFileListView.h"
 #include "CSizableReBar.h"
 #include "CSystemTray.h"
 #include "CWindowPlacement.h"
+#include "engine/ui/CJobEventLoop.h"
 #include "ShellNamespace.h"
 #include "UxMenu.h"
 
@@ -83,6 +84,8 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
     m_handOff->SetRecursiveReader([this](bool allItems) { return m_fileList->RunRecursiveReading(allItems, this); });
     m_actions = new CFrameActions(*this);
     m_actions->AddCommands(*m_commands);
+    // While a job runs the menu bar still opens, for File > Exit alone.
+    m_commands->SetBusyRule([] { return CJobEventLoop::IsRunning(); }, {Cmd::Exit});
     CreateTray();
     CMainMenu::BuildMenuBar(menuBar(), *m_commands);
     for (CToolBarEx* bar : {static_cast<CToolBarEx*>(m_buildToolBar), static_cast<CToolBarEx*>(m_folderToolBar),
@@ -197,8 +200,7 @@ void CMainFrame::ConnectDragDropList()
     // Tab goes round the panes: the tree on to this list when it is shown,
     // this list on to the file list, else to the address bar.
     connect(m_browser.get(), &CFileBrowser::treeTabPressed, this, [this] {
-        focusPane(m_dragDropList->isVisible() ? m_dragDropList->List()->ListCtrl()
-                                              : m_fileList->ListControl());
+        focusPane(m_dragDropList->isVisible() ? m_dragDropList->List()->ListCtrl() : m_fileList->ListControl());
     });
     list->SetNextFocus([this]() -> QWidget* {
         if (QWidget* files = m_fileList->ListControl(); files && files->isVisible())

@@ -1,12 +1,14 @@
 #include "engine/ui/CJobEventLoop.h"
 
 #include "CMessageBox.h"
+#include "CPromptRunner.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMetaObject>
 
 namespace {
@@ -46,6 +48,18 @@ bool isOpenToInput(const QWidget* window)
     return type == Qt::Popup || type == Qt::ToolTip;
 }
 
+// The main window's menu bar: File > Exit must stay within reach.
+bool isMenuBarOfMainWindow(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (qobject_cast<const QMenuBar*>(widget))
+            return qobject_cast<const QMainWindow*>(widget->window()) != nullptr;
+    }
+    return false;
+}
+
+int g_running = 0;
+
 } // namespace
 
 CJobEventLoop::CJobEventLoop(std::function<void()> cancel, QObject* parent)
@@ -67,15 +81,49 @@ void CJobEventLoop::Run()
     if (!app)
         return;
     app->installEventFilter(this);
+    ++g_running;
+    CPromptRunner::Runner previous = CPromptRunner::SetRunner([this](QDialog& prompt) { return ExecPrompt(prompt); });
     // processEvents, not a nested exec(): an application told to exit ends
     // every nested loop at once, and would end this one with the worker alive.
     while (!m_finished.load())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    CPromptRunner::SetRunner(std::move(previous));
+    --g_running;
     app->removeEventFilter(this);
     if (m_closedMainWindow)
         QMetaObject::invokeMethod(m_closedMainWindow.data(), &QWidget::close, Qt::QueuedConnection);
     if (m_quitRequested)
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool CJobEventLoop::IsRunning()
+{
+    return g_running > 0;
+}
+
+int CJobEventLoop::ExecPrompt(QDialog& prompt)
+{
+    if (m_quitRequested)
+        return QDialog::Rejected;
+    // Kept from the job's window and the others while it is open, as a modal
+    // dialog would be, yet the main window still hears its close requests.
+    const QPointer<QWidget> jobWindow = m_jobWindow;
+    m_jobWindow = &prompt;
+    m_prompts.append(&prompt);
+    prompt.setWindowModality(Qt::NonModal);
+    int answer = QDialog::Rejected;
+    QEventLoop loop;
+    connect(&prompt, &QDialog::finished, &loop, [&](int result) {
+        answer = result;
+        loop.quit();
+    });
+    prompt.show();
+    prompt.raise();
+    prompt.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    m_prompts.removeAll(&prompt);
+    m_jobWindow = jobWindow;
+    return answer;
 }
 
 void CJobEventLoop::Finished()
@@ -93,6 +141,10 @@ void CJobEventLoop::RequestQuit()
     m_quitRequested = true;
     // Nobody is left to answer: a box would keep the program from ending.
     CMessageBox::SetQuitting(true);
+    for (const QPointer<QDialog>& prompt : m_prompts) {
+        if (prompt)
+            QMetaObject::invokeMethod(prompt.data(), &QDialog::reject, Qt::QueuedConnection);
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
         if (dialog && dialog != m_jobWindow && dialog->isVisible() && dialog->isModal())
@@ -110,8 +162,9 @@ bool CJobEventLoop::KeepsInputFrom(QObject* watched, QEvent::Type type) const
         return type == QEvent::Shortcut && QApplication::activeWindow()
                && KeepsInputFrom(QApplication::activeWindow(), type);
     }
-    const QWidget* window = static_cast<QWidget*>(watched)->window();
-    return window != m_jobWindow && !isOpenToInput(window);
+    const auto* widget = static_cast<QWidget*>(watched);
+    const QWidget* window = widget->window();
+    return window != m_jobWindow && !isOpenToInput(window) && !isMenuBarOfMainWindow(widget);
 }
 
 bool CJobEventLoop::eventFilter(QObject* watched, QEvent* event)
