@@ -4,16 +4,19 @@
 // cancels the build and ends once the worker has finished, with no
 // question left open and no temporary file left.
 
+#include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "UserInput.h"
+#include "WindowManager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -44,52 +47,6 @@ QString xdotool(const QStringList& arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
 }
 
-// Openbox with a configuration of its own: Alt+F4 closes the active window,
-// as it does on a user's desktop. Ended when the test ends.
-class WindowManager
-{
-public:
-    explicit WindowManager(const QString& folder)
-    {
-        const QString config = folder + QStringLiteral("/rc.xml");
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew></focus>
-  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
-</openbox_config>
-)");
-        file.close();
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
-        m_process.waitForStarted();
-    }
-    ~WindowManager()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QProcess m_process;
-};
-
-QString unavailable()
-{
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY"))
-        return QStringLiteral("needs an X server (the velmora_app_window_manager_xvfb test)");
-    for (const char* tool : {"openbox", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return QStringLiteral("needs %1 (scripts/setup installs it)").arg(QLatin1String(tool));
-    }
-    return {};
-}
-
 } // namespace
 
 // Fault guarded: while the build dialog was modal, Qt dropped the desktop's
@@ -97,10 +54,9 @@ QString unavailable()
 // nothing until the build had ended.
 TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfterTheWorker)
 {
-    if (const QString reason = unavailable(); !reason.isEmpty())
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
         GTEST_SKIP() << reason.toStdString();
-    TempDir wmFolder;
-    WindowManager wm(wmFolder.path());
+    WindowManager wm;
     ASSERT_TRUE(wm.running());
 
     // The program opens in the home folder: the photos.
@@ -118,8 +74,8 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     const QString pid = QString::number(program.processId());
     auto windowsOfProgram = [&] {
         QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--pid"), pid});
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
         search.waitForFinished(10000);
         return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     };
@@ -134,7 +90,8 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
         },
         60000))
         << "the main window did not become active";
-    EXPECT_TRUE(xdotool({QStringLiteral("getwindowname"), mainWindow}).startsWith(QStringLiteral("Velmora PDF Manager")));
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("getwindowname"), mainWindow}).startsWith(QStringLiteral("Velmora PDF Manager")));
 
     // Build > Build all files to PDF, from the keyboard. While the folder is
     // still being read the list is empty and the build says "No files has
@@ -185,4 +142,251 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     }
     EXPECT_LT(left.size(), sources.size()) << "the build was not cancelled";
     EXPECT_TRUE(QDir(run.DataHome()).entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+
+// The real program on the desktop, in a home folder of its own, building
+// "All to One" from what that folder holds; its messages go to standard
+// error (the "Enter PDF File Password" prompt, no message box, still shows).
+class DesktopBuild
+{
+public:
+    explicit DesktopBuild(const QStringList& sources)
+        : m_sources(sources)
+    {
+        QSettings profile(m_run.ProfilePath(), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Settings/GeneralSettings/GeneralSettings_BuildMode"), 1);
+        profile.sync();
+        m_run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_run.SetEnvironmentValue(QStringLiteral("HOME"), m_home.path());
+        m_run.SetEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
+    }
+
+    QString filePath(const QString& name) const { return m_home.filePath(name); }
+    QProcess& program() { return m_program; }
+
+    bool start()
+    {
+        m_program.setProcessEnvironment(m_run.Environment());
+        m_program.start(QStringLiteral(VELMORA_BINARY), {});
+        if (!m_program.waitForStarted())
+            return false;
+        // The main window shows and the window manager makes it active.
+        return UserInput::waitFor(
+            [&] {
+                const QStringList windows = windowsOfProgram();
+                m_mainWindow = windows.size() == 1 ? windows.first() : QString();
+                return !m_mainWindow.isEmpty() && xdotool({QStringLiteral("getactivewindow")}) == m_mainWindow;
+            },
+            60000);
+    }
+
+    QString mainWindow() const { return m_mainWindow; }
+
+    QStringList windowsOfProgram() const
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(m_program.processId())});
+        search.waitForFinished(30000);
+        return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The program's window with this title, "" while none shows.
+    QString windowNamed(const QString& title) const
+    {
+        for (const QString& window : windowsOfProgram()) {
+            if (xdotool({QStringLiteral("getwindowname"), window}) == title)
+                return window;
+        }
+        return {};
+    }
+
+    bool building() const
+    {
+        return ProgramRun::WrittenInto(m_program.processId(), m_home.path(), m_sources) >= 0
+               || !windowNamed(QStringLiteral("Creating Destination PDF File")).isEmpty();
+    }
+
+    // Build > Build all files to PDF, from the keyboard. While the folder is
+    // still being read the list is empty and the build ends at once with a
+    // message: the user tries again.
+    bool startBuild()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow});
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+b")});
+            if (!UserInput::waitFor([&] { return windowsOfProgram().size() > 1; }, 30000))
+                return false;
+            xdotool({QStringLiteral("key"), QStringLiteral("a")});
+            const qsizetype before = m_stderr.size();
+            if (!UserInput::waitFor([&] { return building() || readMessages().size() > before; }, 60000))
+                return false;
+            if (building())
+                return true;
+        }
+        return false;
+    }
+
+    // What the program has said on standard error so far.
+    QString readMessages()
+    {
+        m_stderr += QString::fromLocal8Bit(m_program.readAllStandardError());
+        return m_stderr;
+    }
+
+    bool ends() { return ProgramRun::EndsWithin(m_program, 60000); }
+
+    // The destinations left in the home folder, each checked by qpdf.
+    QStringList checkedOutputs() const
+    {
+        QStringList left = m_home.fileNames();
+        for (const QString& name : m_sources)
+            left.removeAll(name);
+        for (const QString& name : left) {
+            QString report;
+            EXPECT_TRUE(PdfCheck::qpdfCheck(m_home.filePath(name), &report)) << report.toStdString();
+        }
+        return left;
+    }
+
+    bool noTemporaryFiles() const { return QDir(m_run.DataHome()).entryList(QDir::Files).isEmpty(); }
+
+private:
+    QStringList m_sources;
+    TempDir m_home;
+    ProgramRun m_run;
+    QProcess m_program;
+    QString m_mainWindow;
+    QString m_stderr;
+};
+
+// A click on the close box of a window's frame, where openbox draws it:
+// the right end of the title bar.
+void clickCloseBox(const QString& window)
+{
+    const QList<quint64> extents = [&] {
+        QList<quint64> values;
+        const QString line = WindowManager::property(window.toULongLong(), QStringLiteral("_NET_FRAME_EXTENTS"));
+        for (const QString& part : line.section(u'=', 1).split(u',', Qt::SkipEmptyParts))
+            values.append(part.trimmed().toULongLong());
+        return values;
+    }();
+    ASSERT_EQ(extents.size(), 4) << "the window has no frame";
+    QProcess geometry;
+    geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    ASSERT_TRUE(geometry.waitForFinished(30000));
+    QMap<QString, int> shell;
+    for (const QString& line : QString::fromLocal8Bit(geometry.readAllStandardOutput()).split(u'\n'))
+        shell.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+    const int x = shell.value(QStringLiteral("X")) + shell.value(QStringLiteral("WIDTH")) + int(extents[1]) - 10;
+    const int y = shell.value(QStringLiteral("Y")) - int(extents[2]) / 2;
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y)});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Three sources of which the second is protected by an owner password: the
+// build stops at its "Enter PDF File Password" prompt.
+class QuitAtThePromptTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        ASSERT_TRUE(wm.running());
+        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(build.filePath(QStringLiteral("a.png")), "PNG"));
+        const QString plain = plainFolder.filePath(QStringLiteral("plain.pdf"));
+        ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(300, 400)}));
+        ASSERT_TRUE(ImageFixtures::encryptPdf(plain, build.filePath(QStringLiteral("b-locked.pdf")), QString(),
+                                              QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")}));
+        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 2).save(build.filePath(QStringLiteral("c.png")), "PNG"));
+        ASSERT_TRUE(build.start()) << "the main window did not become active";
+        ASSERT_TRUE(build.startBuild()) << "the build did not begin";
+        ASSERT_TRUE(UserInput::waitFor([&] { return !prompt().isEmpty(); }, 60000)) << "no password prompt";
+    }
+
+    QString prompt() const { return build.windowNamed(QStringLiteral("Enter PDF File Password")); }
+
+    WindowManager wm;
+    TempDir plainFolder;
+    DesktopBuild build{{QStringLiteral("a.png"), QStringLiteral("b-locked.pdf"), QStringLiteral("c.png")}};
+};
+
+} // namespace
+
+// Fault guarded: while the password prompt was open (a modal dialog), Qt
+// dropped the main window's close requests: the close box did nothing.
+TEST_F(QuitAtThePromptTest, CloseBoxOfTheMainWindowEndsTheProgram)
+{
+    clickCloseBox(build.mainWindow());
+    ASSERT_TRUE(build.ends()) << "the program kept running after the close box";
+    EXPECT_EQ(build.program().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(build.program().exitCode(), 0);
+    EXPECT_FALSE(build.readMessages().contains(QStringLiteral("successful"))) << build.readMessages();
+    build.checkedOutputs();
+    EXPECT_TRUE(build.noTemporaryFiles());
+}
+
+// Alt+F4 on the prompt answers as its Cancel does: the source is skipped,
+// the build goes on, and the ending names the source it skipped.
+// Fault guarded: the build ended with "Building complete successful."
+TEST_F(QuitAtThePromptTest, AltF4OnThePromptSkipsTheSourceAndTheEndingNamesIt)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), prompt()});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    ASSERT_TRUE(UserInput::waitFor(
+        [&] { return build.readMessages().contains(QStringLiteral("velmora: Building...")); }, 60000))
+        << "the build did not end";
+    const QString ending = build.readMessages();
+    EXPECT_FALSE(ending.contains(QStringLiteral("successful"))) << ending;
+    EXPECT_TRUE(ending.contains(QStringLiteral("\"b-locked.pdf\""))) << ending;
+    EXPECT_TRUE(build.program().state() == QProcess::Running) << "the program ended with the build";
+    const QStringList outputs = build.checkedOutputs();
+    ASSERT_EQ(outputs.size(), 1) << outputs.join(u',').toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(build.filePath(outputs.first())), 2);
+    build.program().terminate();
+    EXPECT_TRUE(build.ends());
+}
+
+// File > Exit chosen with the mouse while a build runs cancels it and ends
+// the program. Fault guarded: the main window's menus did not open.
+TEST(WindowManagerCloseTest, FileExitDuringABuildEndsTheProgram)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    const QStringList sources{QStringLiteral("p0.png"), QStringLiteral("p1.png"), QStringLiteral("p2.png")};
+    DesktopBuild build(sources);
+    for (int k = 0; k < int(sources.size()); ++k)
+        ASSERT_TRUE(noise(3000, 2000, quint32(k + 1)).save(build.filePath(sources[k]), "PNG", 100));
+    ASSERT_TRUE(build.start()) << "the main window did not become active";
+    ASSERT_TRUE(build.startBuild()) << "the build did not begin";
+
+    // A click on "File" in the main window's menu bar, then "E&xit" by its key.
+    QProcess geometry;
+    geometry.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), build.mainWindow()});
+    ASSERT_TRUE(geometry.waitForFinished(30000));
+    QMap<QString, int> shell;
+    for (const QString& line : QString::fromLocal8Bit(geometry.readAllStandardOutput()).split(u'\n'))
+        shell.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
+    const int windowsBefore = int(build.windowsOfProgram().size());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+             QString::number(shell.value(QStringLiteral("X")) + 16),
+             QString::number(shell.value(QStringLiteral("Y")) + 10)});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return build.windowsOfProgram().size() > windowsBefore; }, 30000))
+        << "the File menu did not open";
+    ASSERT_TRUE(build.building()) << "the build ended too soon";
+    xdotool({QStringLiteral("key"), QStringLiteral("x")});
+
+    ASSERT_TRUE(build.ends()) << "the program kept running after File > Exit";
+    EXPECT_EQ(build.program().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(build.program().exitCode(), 0);
+    EXPECT_FALSE(build.readMessages().contains(QStringLiteral("successful"))) << build.readMessages();
+    EXPECT_LE(build.checkedOutputs().size(), 1) << "a cancelled All-to-One build keeps at most its one file";
+    EXPECT_TRUE(build.noTemporaryFiles());
 }

@@ -183,6 +183,24 @@ bool dragForReal(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt)
     return pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
 }
 
+bool clickForReal(QWidget* widget, QPoint at)
+{
+    const QPoint point = widget->mapToGlobal(pointIn(widget, at));
+    QProcess pointer;
+    pointer.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                   QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    if (!pointer.waitForStarted(30000))
+        return false;
+    if (!waitFor([&] { return pointer.state() == QProcess::NotRunning; }, 60000)) {
+        pointer.kill();
+        pointer.waitForFinished();
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
+}
+
 ModalScript::ModalScript(std::function<bool(QWidget*)> act)
     : m_act(std::move(act))
 {

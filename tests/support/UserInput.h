@@ -59,6 +59,10 @@ QString realDragUnavailable();
 // drag-and-drop path of both; returns once the button is up and the drop
 // handled. False when the pointer could not be driven.
 bool dragForReal(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt = QPoint(-1, -1));
+// A click with the X server's pointer at a point of the widget (its centre
+// when left out): the window manager sees it too. False when the pointer
+// could not be driven.
+bool clickForReal(QWidget* widget, QPoint at = QPoint(-1, -1));
 
 // Acts on modal windows and popup menus while the test's own call is
 // inside the loop that shows them (a dialog's exec, a message box, a menu,
