@@ -262,30 +262,6 @@ private:
     QString m_stderr;
 };
 
-// A click on the close box of a window's frame, where openbox draws it:
-// the right end of the title bar.
-void clickCloseBox(const QString& window)
-{
-    const QList<quint64> extents = [&] {
-        QList<quint64> values;
-        const QString line = WindowManager::property(window.toULongLong(), QStringLiteral("_NET_FRAME_EXTENTS"));
-        for (const QString& part : line.section(u'=', 1).split(u',', Qt::SkipEmptyParts))
-            values.append(part.trimmed().toULongLong());
-        return values;
-    }();
-    ASSERT_EQ(extents.size(), 4) << "the window has no frame";
-    QProcess geometry;
-    geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-    ASSERT_TRUE(geometry.waitForFinished(30000));
-    QMap<QString, int> shell;
-    for (const QString& line : QString::fromLocal8Bit(geometry.readAllStandardOutput()).split(u'\n'))
-        shell.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
-    const int x = shell.value(QStringLiteral("X")) + shell.value(QStringLiteral("WIDTH")) + int(extents[1]) - 10;
-    const int y = shell.value(QStringLiteral("Y")) - int(extents[2]) / 2;
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y)});
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
-}
-
 // Three sources of which the second is protected by an owner password: the
 // build stops at its "Enter PDF File Password" prompt.
 class QuitAtThePromptTest : public testing::Test
@@ -320,7 +296,7 @@ protected:
 // dropped the main window's close requests: the close box did nothing.
 TEST_F(QuitAtThePromptTest, CloseBoxOfTheMainWindowEndsTheProgram)
 {
-    clickCloseBox(build.mainWindow());
+    ASSERT_TRUE(WindowManager::clickCloseBox(build.mainWindow().toULongLong()));
     ASSERT_TRUE(build.ends()) << "the program kept running after the close box";
     EXPECT_EQ(build.program().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(build.program().exitCode(), 0);
@@ -366,18 +342,9 @@ TEST(WindowManagerCloseTest, FileExitDuringABuildEndsTheProgram)
     ASSERT_TRUE(build.startBuild()) << "the build did not begin";
 
     // A click on "File" in the main window's menu bar, then "E&xit" by its key.
-    QProcess geometry;
-    geometry.start(QStringLiteral("xdotool"),
-                   {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), build.mainWindow()});
-    ASSERT_TRUE(geometry.waitForFinished(30000));
-    QMap<QString, int> shell;
-    for (const QString& line : QString::fromLocal8Bit(geometry.readAllStandardOutput()).split(u'\n'))
-        shell.insert(line.section(u'=', 0, 0), line.section(u'=', 1).toInt());
-    const int windowsBefore = int(build.windowsOfProgram().size());
-    xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"),
-             QString::number(shell.value(QStringLiteral("X")) + 16),
-             QString::number(shell.value(QStringLiteral("Y")) + 10)});
-    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    const qsizetype windowsBefore = build.windowsOfProgram().size();
+    const QRect mainWindow = WindowManager::geometry(build.mainWindow().toULongLong());
+    ASSERT_TRUE(WindowManager::clickAt(mainWindow.topLeft() + QPoint(16, 10)));
     ASSERT_TRUE(UserInput::waitFor([&] { return build.windowsOfProgram().size() > windowsBefore; }, 30000))
         << "the File menu did not open";
     ASSERT_TRUE(build.building()) << "the build ended too soon";

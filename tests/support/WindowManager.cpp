@@ -40,8 +40,10 @@ const char* const kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <focus><focusNew>yes</focusNew></focus>
   <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
+  <theme><titleLayout>NLIMC</titleLayout></theme>
   <mouse>
     <context name="Client"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
+    <context name="Close"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind><mousebind button="Left" action="Click"><action name="Close"/></mousebind></context>
     <context name="Titlebar"><mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind></context>
   </mouse>
 </openbox_config>
@@ -121,4 +123,45 @@ quint64 WindowManager::activeWindow()
 {
     const QList<quint64> ids = windowIds(rootProperty(QStringLiteral("_NET_ACTIVE_WINDOW")));
     return ids.isEmpty() ? 0 : ids.first();
+}
+
+QRect WindowManager::geometry(quint64 window)
+{
+    // xwininfo's absolute position is the client area's, frame or not.
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    auto value = [&](const QString& name) {
+        static const QRegularExpression number(QStringLiteral("-?[0-9]+"));
+        const int at = info.indexOf(name);
+        return at < 0 ? 0 : number.match(info, at + int(name.size())).captured().toInt();
+    };
+    return {value(QStringLiteral("Absolute upper-left X:")), value(QStringLiteral("Absolute upper-left Y:")),
+            value(QStringLiteral("Width:")), value(QStringLiteral("Height:"))};
+}
+
+QMargins WindowManager::frameExtents(quint64 window)
+{
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
+    const QStringList parts = property(window, QStringLiteral("_NET_FRAME_EXTENTS")).section(u'=', 1).split(u',');
+    if (parts.size() != 4)
+        return {};
+    return {parts[0].trimmed().toInt(), parts[2].trimmed().toInt(), parts[1].trimmed().toInt(),
+            parts[3].trimmed().toInt()};
+}
+
+bool WindowManager::clickAt(QPoint point)
+{
+    return !run(QStringLiteral("xdotool"),
+                {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                 QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1"),
+                 QStringLiteral("getmouselocation")})
+                .isEmpty();
+}
+
+bool WindowManager::clickCloseBox(quint64 window)
+{
+    const QRect client = geometry(window);
+    const QMargins frame = frameExtents(window);
+    if (client.isEmpty() || frame.top() <= 0)
+        return false;
+    return clickAt(QPoint(client.right() + frame.right() - 10, client.top() - frame.top() / 2));
 }

@@ -8,14 +8,16 @@
 #include "TempDir.h"
 
 #include <QList>
+#include <QMargins>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 
 class WindowManager
 {
 public:
-    // Starts openbox, where Alt+F4 closes the active window and a click
-    // raises and activates the window clicked, and waits until it manages
+    // Starts openbox, where Alt+F4 and the close box close the window, a
+    // click raises and activates the window clicked, and waits until it manages
     // the screen. Ended with the object.
     WindowManager();
     ~WindowManager();
@@ -39,6 +41,15 @@ public:
     static bool above(quint64 upper, quint64 lower);
     // The window the window manager has made active (0: none).
     static quint64 activeWindow();
+    // Where a window's client area lies on the screen, as the X server says.
+    static QRect geometry(quint64 window);
+    // The frame the window manager drew around a window (its title bar at the top).
+    static QMargins frameExtents(quint64 window);
+    // Clicks, with the X server's pointer, at a point of the screen.
+    static bool clickAt(QPoint point);
+    // A click on the close box of a window's frame: the right end of its
+    // title bar, where openbox draws it here.
+    static bool clickCloseBox(quint64 window);
 
 private:
     TempDir m_folder;

@@ -111,19 +111,17 @@ int CJobEventLoop::ExecPrompt(QDialog& prompt)
     m_jobWindow = &prompt;
     m_prompts.append(&prompt);
     prompt.setWindowModality(Qt::NonModal);
-    int answer = QDialog::Rejected;
     QEventLoop loop;
-    connect(&prompt, &QDialog::finished, &loop, [&](int result) {
-        answer = result;
-        loop.quit();
-    });
+    connect(&prompt, &QDialog::finished, &loop, &QEventLoop::quit);
     prompt.show();
     prompt.raise();
     prompt.activateWindow();
     loop.exec(QEventLoop::DialogExec);
     m_prompts.removeAll(&prompt);
     m_jobWindow = jobWindow;
-    return answer;
+    // As exec() answers: a message box closed by its close box sets its
+    // result after it has finished.
+    return prompt.result();
 }
 
 void CJobEventLoop::Finished()
@@ -141,9 +139,17 @@ void CJobEventLoop::RequestQuit()
     m_quitRequested = true;
     // Nobody is left to answer: a box would keep the program from ending.
     CMessageBox::SetQuitting(true);
+    // Closed as by their close box, which answers as Cancel does; a box
+    // that refuses it (no Cancel of its own) is rejected.
     for (const QPointer<QDialog>& prompt : m_prompts) {
         if (prompt)
-            QMetaObject::invokeMethod(prompt.data(), &QDialog::reject, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                prompt.data(),
+                [prompt] {
+                    if (prompt && !prompt->close())
+                        prompt->reject();
+                },
+                Qt::QueuedConnection);
     }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
