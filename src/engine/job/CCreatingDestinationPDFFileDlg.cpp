@@ -344,9 +344,9 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
         ShowBuildResult();
         if (m_view)
             m_view->ShowMainWindowIfHidden();
-    } else if (!m_sourceNote.isEmpty() || !m_skippedSources.isEmpty()) {
+    } else if (!m_sourceNote.isEmpty()) {
         // A file-manager build ends without a word unless files of its
-        // list were left out or skipped: the user hears which.
+        // list were left out: the user hears which.
         ShowBuildResult();
     }
     if (m_view)
