@@ -1,6 +1,7 @@
 #include "UserInput.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -212,6 +213,10 @@ void ModalScript::poll()
     QWidget* window = QApplication::activePopupWidget();
     if (!window)
         window = QApplication::activeModalWidget();
+    // A job's questions are no modal windows (the main window must still
+    // hear the desktop's close requests): the one shown is the active dialog.
+    if (!window)
+        window = qobject_cast<QDialog*>(QApplication::activeWindow());
     if (window && window->isVisible() && m_act(window)) {
         m_done = true;
         return;

@@ -67,7 +67,8 @@ bool clickForReal(QWidget* widget, QPoint at = QPoint(-1, -1));
 // Acts on modal windows and popup menus while the test's own call is
 // inside the loop that shows them (a dialog's exec, a message box, a menu,
 // a running job): every few milliseconds the open popup, else the active
-// modal window, when there is one, is offered to act, until act returns
+// modal window, else the active dialog (a job's question), when there is
+// one, is offered to act, until act returns
 // true (it has done its part). Stops when destroyed.
 class ModalScript
 {

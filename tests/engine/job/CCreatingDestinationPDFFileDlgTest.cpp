@@ -367,8 +367,8 @@ TEST_P(StoredPasswordJobTest, PasswordsNotYetOpenedAreOpenedOnTheJobsThread)
         EXPECT_TRUE(PdfCheck::encryption(pdf, QStringLiteral("user-1")).encrypted);
         EXPECT_EQ(PdfCheck::pageCount(pdf), -1) << "opened without a password";
     } else {
-        EXPECT_TRUE(prompts.texts().first().contains(
-            QStringLiteral("can't be read now: the desktop keyring does not answer")))
+        EXPECT_TRUE(
+            prompts.texts().first().contains(QStringLiteral("can't be read now: the desktop keyring does not answer")))
             << prompts.texts().first().toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
     }
@@ -698,7 +698,12 @@ TEST_F(BuildRunTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&answer]() {
-        auto* question = qobject_cast<CDestinationExistsDialog*>(QApplication::activeModalWidget());
+        // Shown inside the job's loop, as no modal window.
+        CDestinationExistsDialog* question = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<CDestinationExistsDialog*>(top); shown && shown->isVisible())
+                question = shown;
+        }
         if (!question)
             return;
         answer.stop();
