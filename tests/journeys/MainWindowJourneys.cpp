@@ -23,6 +23,7 @@
 #include "CRightFileListView.h"
 #include "CShellItemModel.h"
 #include "CToolBarEx.h"
+#include "ImageFixtures.h"
 #include "IToolSourceList.h"
 #include "MainWindowJourney.h"
 #include "PdfCheck.h"
@@ -33,6 +34,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -41,9 +43,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWindow>
@@ -518,6 +522,100 @@ TEST_F(MainWindowJourney, ToolsWindowStaysAboveTheMainWindowAndTakesADragOnEachP
             << "the drag did not land on the page";
         EXPECT_TRUE(tools->isVisible());
     }
+}
+
+namespace {
+
+// The visible top-level window of this class with this title, if any.
+QWidget* shownWindow(const QString& title)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowTitle() == title)
+            return top;
+    }
+    return nullptr;
+}
+
+// Whether the window manager manages the window (it is in its stacking list).
+bool managed(QWidget* window)
+{
+    return UserInput::waitFor([window] { return WindowManager::stacking().contains(window->winId()); }, 30000);
+}
+
+} // namespace
+
+// The settings sheet, the build dialog, the password prompt and the build's
+// closing message each name their owner to the window manager, so that it
+// keeps them above it: the sheet and the build dialog the main window, the
+// prompt and the message the build dialog.
+TEST_F(MainWindowJourney, OwnedWindowsNameTheirOwnerToTheWindowManager)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    const quint64 mainId = window().winId();
+    ASSERT_TRUE(managed(&window()));
+
+    quint64 sheetOwner = 0;
+    UserInput::ModalScript sheetScript([&](QWidget* dialog) {
+        if (dialog->windowTitle() != QStringLiteral("Settings") || !managed(dialog))
+            return false;
+        sheetOwner = WindowManager::transientFor(dialog->winId());
+        static_cast<QDialog*>(dialog)->reject();
+        return true;
+    });
+    chooseFromMenuBar(QStringLiteral("&Options"), QStringLiteral("&Settings..."));
+    ASSERT_TRUE(UserInput::waitFor([&] { return sheetScript.done() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(sheetOwner, mainId) << "the settings sheet";
+
+    // A folder with a photo and a PDF that needs its owner's password.
+    const QString locked = folder.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(ImageFixtures::writeImage(locked + QStringLiteral("/a.png"), ImageFixtures::pattern(48, 32), "PNG"));
+    const QString plain = folder.filePath(QStringLiteral("plain.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(300, 400)}));
+    ASSERT_TRUE(ImageFixtures::encryptPdf(plain, locked + QStringLiteral("/b-locked.pdf"), QString(),
+                                          QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")}));
+    ASSERT_TRUE(openByAddress(locked));
+
+    // Asked while the build runs: the prompt is cancelled, the closing message closed.
+    quint64 buildId = 0, buildOwner = 0, promptOwner = 0, messageOwner = 0;
+    QString closing;
+    QTimer steps;
+    bool stepping = false; // the X server's answers are awaited inside a step
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        if (stepping)
+            return;
+        const QScopedValueRollback<bool> guard(stepping, true);
+        QWidget* build = shownWindow(QStringLiteral("Creating Destination PDF File"));
+        if (build && !buildId && managed(build)) {
+            buildId = build->winId();
+            buildOwner = WindowManager::transientFor(buildId);
+        }
+        if (auto* prompt = qobject_cast<QDialog*>(shownWindow(QStringLiteral("Enter PDF File Password")));
+            prompt && !promptOwner && managed(prompt)) {
+            promptOwner = WindowManager::transientFor(prompt->winId());
+            prompt->reject();
+        }
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible() || !managed(box))
+                continue;
+            messageOwner = WindowManager::transientFor(box->winId());
+            closing = box->text();
+            box->close();
+        }
+    });
+    steps.start(20);
+    chooseFromMenuBar(QStringLiteral("&Build"), QStringLiteral("Build &all files to PDF"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !closing.isEmpty(); }, 120000));
+    steps.stop();
+    EXPECT_EQ(buildOwner, mainId) << "the build dialog";
+    EXPECT_NE(buildId, 0U);
+    EXPECT_EQ(promptOwner, buildId) << "the password prompt";
+    EXPECT_EQ(messageOwner, buildId) << "the closing message";
+    EXPECT_TRUE(closing.contains(QStringLiteral("\"b-locked.pdf\""))) << closing;
 }
 
 // The menus' and the About box's texts as they should be spelt.
