@@ -327,6 +327,9 @@ protected:
     {
         if (worker.joinable())
             worker.join();
+        // The close and the quit the loop made again go nowhere now, not
+        // into a later test's exec().
+        QCoreApplication::processEvents();
     }
 
     QMainWindow mainWindow;
