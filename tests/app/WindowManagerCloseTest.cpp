@@ -157,6 +157,9 @@ public:
     {
         QSettings profile(m_run.ProfilePath(), QSettings::IniFormat);
         profile.setValue(QStringLiteral("Settings/GeneralSettings/GeneralSettings_BuildMode"), 1);
+        profile.setValue(QStringLiteral("Settings/GeneralSettings/GeneralSettings_DestinationPDFFileNameOptions"), 1);
+        profile.setValue(QStringLiteral("Settings/GeneralSettings/GeneralSettings_DestinationPDFFileNameString"),
+                         QStringLiteral("Album"));
         profile.sync();
         m_run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         m_run.SetEnvironmentValue(QStringLiteral("HOME"), m_home.path());
