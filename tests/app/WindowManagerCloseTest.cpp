@@ -303,7 +303,7 @@ TEST_F(QuitAtThePromptTest, CloseBoxOfTheMainWindowEndsTheProgram)
     ASSERT_TRUE(build.ends()) << "the program kept running after the close box";
     EXPECT_EQ(build.program().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(build.program().exitCode(), 0);
-    EXPECT_FALSE(build.readMessages().contains(QStringLiteral("successful"))) << build.readMessages();
+    EXPECT_FALSE(build.readMessages().contains(QStringLiteral("successful"))) << build.readMessages().toStdString();
     build.checkedOutputs();
     EXPECT_TRUE(build.noTemporaryFiles());
 }
@@ -315,12 +315,16 @@ TEST_F(QuitAtThePromptTest, AltF4OnThePromptSkipsTheSourceAndTheEndingNamesIt)
 {
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), prompt()});
     xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
-    ASSERT_TRUE(UserInput::waitFor(
-        [&] { return build.readMessages().contains(QStringLiteral("velmora: Building...")); }, 60000))
-        << "the build did not end";
+    // The ending follows the questions, whose caption is the same.
+    const auto ended = [&] {
+        const QString said = build.readMessages();
+        return said.contains(QStringLiteral("Building complete")) || said.contains(QStringLiteral("has been canceled"))
+               || said.contains(QStringLiteral("No files has been converted"));
+    };
+    ASSERT_TRUE(UserInput::waitFor(ended, 60000)) << "the build did not end";
     const QString ending = build.readMessages();
-    EXPECT_FALSE(ending.contains(QStringLiteral("successful"))) << ending;
-    EXPECT_TRUE(ending.contains(QStringLiteral("\"b-locked.pdf\""))) << ending;
+    EXPECT_FALSE(ending.contains(QStringLiteral("successful"))) << ending.toStdString();
+    EXPECT_TRUE(ending.contains(QStringLiteral("\"b-locked.pdf\""))) << ending.toStdString();
     EXPECT_TRUE(build.program().state() == QProcess::Running) << "the program ended with the build";
     const QStringList outputs = build.checkedOutputs();
     ASSERT_EQ(outputs.size(), 1) << outputs.join(u',').toStdString();
@@ -356,7 +360,7 @@ TEST(WindowManagerCloseTest, FileExitDuringABuildEndsTheProgram)
     ASSERT_TRUE(build.ends()) << "the program kept running after File > Exit";
     EXPECT_EQ(build.program().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(build.program().exitCode(), 0);
-    EXPECT_FALSE(build.readMessages().contains(QStringLiteral("successful"))) << build.readMessages();
+    EXPECT_FALSE(build.readMessages().contains(QStringLiteral("successful"))) << build.readMessages().toStdString();
     EXPECT_LE(build.checkedOutputs().size(), 1) << "a cancelled All-to-One build keeps at most its one file";
     EXPECT_TRUE(build.noTemporaryFiles());
 }

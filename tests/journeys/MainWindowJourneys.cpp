@@ -615,7 +615,7 @@ TEST_F(MainWindowJourney, OwnedWindowsNameTheirOwnerToTheWindowManager)
     EXPECT_NE(buildId, 0U);
     EXPECT_EQ(promptOwner, buildId) << "the password prompt";
     EXPECT_EQ(messageOwner, buildId) << "the closing message";
-    EXPECT_TRUE(closing.contains(QStringLiteral("\"b-locked.pdf\""))) << closing;
+    EXPECT_TRUE(closing.contains(QStringLiteral("\"b-locked.pdf\""))) << closing.toStdString();
 }
 
 // The menus' and the About box's texts as they should be spelt.
