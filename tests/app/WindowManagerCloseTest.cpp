@@ -313,16 +313,18 @@ TEST_F(QuitAtThePromptTest, CloseBoxOfTheMainWindowEndsTheProgram)
 // Fault guarded: the build ended with "Building complete successful."
 TEST_F(QuitAtThePromptTest, AltF4OnThePromptSkipsTheSourceAndTheEndingNamesIt)
 {
+    // What was said before (a first try on a folder still being read) is not the ending.
+    const qsizetype before = build.readMessages().size();
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), prompt()});
     xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
     // The ending follows the questions, whose caption is the same.
     const auto ended = [&] {
-        const QString said = build.readMessages();
+        const QString said = build.readMessages().mid(before);
         return said.contains(QStringLiteral("Building complete")) || said.contains(QStringLiteral("has been canceled"))
                || said.contains(QStringLiteral("No files has been converted"));
     };
     ASSERT_TRUE(UserInput::waitFor(ended, 60000)) << "the build did not end";
-    const QString ending = build.readMessages();
+    const QString ending = build.readMessages().mid(before);
     EXPECT_FALSE(ending.contains(QStringLiteral("successful"))) << ending.toStdString();
     EXPECT_TRUE(ending.contains(QStringLiteral("\"b-locked.pdf\""))) << ending.toStdString();
     EXPECT_TRUE(build.program().state() == QProcess::Running) << "the program ended with the build";

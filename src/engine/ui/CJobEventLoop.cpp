@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 
 bool isUserInput(QEvent::Type type)
@@ -105,10 +107,8 @@ int CJobEventLoop::ExecPrompt(QDialog& prompt)
 {
     if (m_quitRequested)
         return QDialog::Rejected;
-    // Kept from the job's window and the others while it is open, as a modal
-    // dialog would be, yet the main window still hears its close requests.
-    const QPointer<QWidget> jobWindow = m_jobWindow;
-    m_jobWindow = &prompt;
+    // Takes the input beside the job's window, as a modal dialog would keep
+    // it from the others, yet the main window still hears its close requests.
     m_prompts.append(&prompt);
     prompt.setWindowModality(Qt::NonModal);
     QEventLoop loop;
@@ -118,7 +118,6 @@ int CJobEventLoop::ExecPrompt(QDialog& prompt)
     prompt.activateWindow();
     loop.exec(QEventLoop::DialogExec);
     m_prompts.removeAll(&prompt);
-    m_jobWindow = jobWindow;
     // As exec() answers: a message box closed by its close box sets its
     // result after it has finished.
     return prompt.result();
@@ -170,7 +169,9 @@ bool CJobEventLoop::KeepsInputFrom(QObject* watched, QEvent::Type type) const
     }
     const auto* widget = static_cast<QWidget*>(watched);
     const QWidget* window = widget->window();
-    return window != m_jobWindow && !isOpenToInput(window) && !isMenuBarOfMainWindow(widget);
+    const bool isPrompt = std::any_of(m_prompts.begin(), m_prompts.end(),
+                                      [window](const QPointer<QDialog>& prompt) { return prompt.data() == window; });
+    return window != m_jobWindow && !isPrompt && !isOpenToInput(window) && !isMenuBarOfMainWindow(widget);
 }
 
 bool CJobEventLoop::eventFilter(QObject* watched, QEvent* event)
@@ -189,9 +190,11 @@ bool CJobEventLoop::eventFilter(QObject* watched, QEvent* event)
         return true; // closed once the worker has finished
     }
     if (isUserInput(event->type()) && KeepsInputFrom(watched, event->type())) {
-        if (event->type() == QEvent::MouseButtonPress && m_jobWindow->isVisible()) {
-            m_jobWindow->raise();
-            m_jobWindow->activateWindow();
+        // The question open, else the job's window, comes forward.
+        QWidget* front = m_prompts.isEmpty() ? m_jobWindow.data() : m_prompts.last().data();
+        if (event->type() == QEvent::MouseButtonPress && front && front->isVisible()) {
+            front->raise();
+            front->activateWindow();
         }
         return true;
     }

@@ -26,8 +26,8 @@
 // main window is closed and the quit made again, so that the program ends.
 // A question of the job (a message box, the password prompt) runs inside
 // the loop without Qt's modality (CPromptRunner), so the main window still
-// hears the desktop's close requests; while it is open it alone takes the
-// input. The main window's menu bar stays open to the mouse, so that
+// hears the desktop's close requests; while it is open it and the job's
+// window take the input. The main window's menu bar stays open to the mouse, so that
 // File > Exit can be chosen (the window disables its other commands while
 // a job runs: IsRunning()).
 // The build dialog and the tools' progress dialogs use it alike. GUI thread.

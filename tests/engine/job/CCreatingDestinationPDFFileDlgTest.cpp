@@ -261,7 +261,9 @@ TEST_F(BuildRunTest, NothingConvertedOpensNothing)
     run(*job);
     for (const QString& event : log.events())
         EXPECT_FALSE(event.startsWith(QStringLiteral("open:"))) << event.toStdString();
-    EXPECT_EQ(messages(), QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText()});
+    EXPECT_EQ(messages(),
+              QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText()
+                          + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"bad.png\"")});
     EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
 }
 
@@ -417,14 +419,17 @@ TEST_F(BuildRunTest, FormsKeepTheirFieldsAtAutoSizeAndShowThemAtAFixedSize)
     }
 }
 
-TEST_F(BuildRunTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
+// Skipped without a question, but named by the ending, which claims no success.
+TEST_F(BuildRunTest, CorruptSourceIsSkippedWithoutAQuestionWithSkipUnsupported)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     addCorrupt(QStringLiteral("bad.png"));
     addImage(QStringLiteral("c.png"), "PNG", 4);
     auto job = makeJob();
     EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
-    EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("Building complete, but not every source file was built.\n\n"
+                                         "1 source file was skipped; it was not built:\n\"bad.png\"")});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.pdf")}))
         << "no destination of the corrupt source is left behind";
 }
