@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF "
                                    "version to \"PDF 1.5\" or above\nin \"PDF Security -> PDF Security Level\" "
                                    "setting options."),
-                    kNothing},
+                    kNothing + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"photo.jp2\"")},
                    {}},
         EndingCase{"OldStyleJpegTiffBrokenPartway",
                    "pages lost in the conversion failed quietly and the build said only \"successful\"",

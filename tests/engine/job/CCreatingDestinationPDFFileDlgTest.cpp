@@ -434,6 +434,11 @@ TEST_F(BuildRunTest, CorruptSourceIsSkippedWithoutAQuestionWithSkipUnsupported)
         << "no destination of the corrupt source is left behind";
 }
 
+// The ending after both corrupt sources were skipped.
+const QString kSkippedBoth = QStringLiteral("Building complete, but not every source file was built.\n\n"
+                                            "2 source files were skipped; they were not built:\n"
+                                            "\"bad1.png\"\n\"bad2.png\"");
+
 struct AskCase {
     const char* name;
     MessageResult answer;
@@ -482,13 +487,13 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               2,
                               {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")},
-                              kSuccess},
+                              kSkippedBoth},
                       AskCase{"YesTickedAnswersForTheRest",
                               MessageResult::Yes,
                               true,
                               1,
                               {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")},
-                              kSuccess},
+                              kSkippedBoth},
                       AskCase{"NoCancels", MessageResult::No, false, 1, {QStringLiteral("a.pdf")}, kCanceled}),
     [](const ::testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
 
