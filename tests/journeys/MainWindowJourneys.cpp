@@ -479,6 +479,9 @@ TEST_F(MainWindowJourney, ToolsWindowStaysAboveTheMainWindowAndTakesADragOnEachP
     ASSERT_TRUE(wm.running());
     window().showNormal();
     window().setGeometry(10, 40, 1200, 800);
+    // Once the window manager has taken the window over, it has the keyboard again.
+    ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::stacking().contains(window().winId()); }, 30000));
+    ASSERT_TRUE(UserInput::activate(&window()));
     ASSERT_TRUE(openByAddress(folder.filePath(QStringLiteral("Photos"))));
     chooseFromMenuBar(QStringLiteral("&Tools"), QStringLiteral("PDF File &Merger..."));
     CPDFToolsPropertySheet* tools = window().GetPDFToolsSheet();
