@@ -31,9 +31,17 @@ const CCommandTable::Entry* CCommandTable::Find(int id) const
     return it == m_entries.constEnd() ? nullptr : &it.value();
 }
 
+void CCommandTable::SetBusyRule(Rule busy, QList<int> allowed)
+{
+    m_busy = std::move(busy);
+    m_allowedWhileBusy = std::move(allowed);
+}
+
 bool CCommandTable::IsEnabled(int id) const
 {
     const Entry* entry = Find(id);
+    if (entry && m_busy && !m_allowedWhileBusy.contains(id) && m_busy())
+        return false;
     return entry && (!entry->enabled || entry->enabled());
 }
 

@@ -33,6 +33,9 @@ public:
     // Gives a range of identifiers one handler that receives the id.
     void AddRange(int first, int last, const std::function<void(int)>& handler, const Rule& enabled = {});
     bool Contains(int id) const;
+    // While `busy` holds, only the commands in `allowed` are enabled (a job
+    // runs: its window keeps the others from running).
+    void SetBusyRule(Rule busy, QList<int> allowed);
 
     // Runs the command when its rule holds; false when it did not run
     // (unknown or disabled).
@@ -69,5 +72,7 @@ private:
     const Entry* Find(int id) const;
 
     QHash<int, Entry> m_entries;
+    Rule m_busy;
+    QList<int> m_allowedWhileBusy;
     QList<QPair<QPointer<QAction>, int>> m_bound;
 };

@@ -15,9 +15,7 @@ CListBuildExitStatus::Outcome CListBuildExitStatus::OutcomeOf(const CCreatingDes
     outcome.listedCount = job.GetSourceCount();
     outcome.convertedCount = job.GetConvertedCount();
     outcome.failedPageCount = job.GetFailedPageCount();
-    // Sources skipped at a question join the decision here once the job
-    // counts them.
-    outcome.skippedCount = 0;
+    outcome.skippedCount = job.GetSkippedSourceCount();
     return outcome;
 }
 

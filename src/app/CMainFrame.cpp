@@ -29,6 +29,7 @@
 #include "CSizableReBar.h"
 #include "CSystemTray.h"
 #include "CWindowPlacement.h"
+#include "engine/ui/CJobEventLoop.h"
 #include "ShellNamespace.h"
 #include "UxMenu.h"
 
@@ -82,6 +83,10 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
     m_handOff->SetRecursiveReader([this](bool allItems) { return m_fileList->RunRecursiveReading(allItems, this); });
     m_actions = new CFrameActions(*this);
     m_actions->AddCommands(*m_commands);
+    // While a job runs the menu bar still opens, for File > Exit alone; the
+    // window still goes into and out of the notification area.
+    m_commands->SetBusyRule([] { return CJobEventLoop::IsRunning(); },
+                            {Cmd::Exit, Cmd::TrayMinimise, Cmd::TrayRestore});
     CreateTray();
     CMainMenu::BuildMenuBar(menuBar(), *m_commands);
     for (CToolBarEx* bar : {static_cast<CToolBarEx*>(m_buildToolBar), static_cast<CToolBarEx*>(m_folderToolBar),

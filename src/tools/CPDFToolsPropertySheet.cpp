@@ -30,7 +30,9 @@ CPDFToolsPropertySheet::CPDFToolsPropertySheet(QWidget* parent)
     , m_ok(new QPushButton(QStringLiteral("OK"), this))
 {
     setWindowTitle(Caption());
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+    // A dialog, not a plain window: only then does the window manager hear
+    // of its owner (WM_TRANSIENT_FOR) and keep it above the main window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->tabBar()->setExpanding(false);

@@ -21,6 +21,7 @@
 #include "CSettingsSheetHost.h"
 #include "CShellItemModel.h"
 #include "CToolBarEx.h"
+#include "engine/ui/CJobEventLoop.h"
 #include "Screenshots.h"
 #include "SmallFileSystem.h"
 #include "TempDir.h"
@@ -29,7 +30,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLayout>
+#include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -262,4 +265,31 @@ TEST_F(AppScreenshots, SettingsFileMessages)
         show();
         EXPECT_TRUE(seen) << name.toStdString();
     }
+}
+
+// The File menu opened while a job runs, at 800 by 600: Exit alone can be chosen.
+TEST_F(AppScreenshots, FileMenuDuringAJob)
+{
+    CMainFrame frame;
+    frame.resize(800, 600);
+    frame.show();
+    CJobEventLoop loop(nullptr);
+    QTimer::singleShot(0, [&] {
+        QMenuBar* bar = frame.menuBar();
+        QAction* file = bar->actions().value(0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(file->menu()->isVisible());
+        QList<QAction*> enabled;
+        for (QAction* item : file->menu()->actions()) {
+            if (item->isEnabled() && !item->isSeparator() && !item->menu())
+                enabled.append(item);
+        }
+        EXPECT_EQ(enabled.size(), 1);
+        save(file->menu(), QStringLiteral("menu-file-during-a-job"));
+        save(&frame, QStringLiteral("main-window-800x600-during-a-job"));
+        file->menu()->hide();
+        loop.Finished();
+    });
+    loop.Run();
 }

@@ -5,16 +5,19 @@
 // question left open and no temporary file left.
 
 #include "EventWait.h"
+#include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "UserInput.h"
+#include "WindowManager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -45,52 +48,6 @@ QString xdotool(const QStringList& arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
 }
 
-// Openbox with a configuration of its own: Alt+F4 closes the active window,
-// as it does on a user's desktop. Ended when the test ends.
-class WindowManager
-{
-public:
-    explicit WindowManager(const QString& folder)
-    {
-        const QString config = folder + QStringLiteral("/rc.xml");
-        QFile file(config);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        file.write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew></focus>
-  <keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>
-</openbox_config>
-)");
-        file.close();
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
-        m_process.waitForStarted();
-    }
-    ~WindowManager()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(kEventWaitMs)) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    bool running() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QProcess m_process;
-};
-
-QString unavailable()
-{
-    if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY"))
-        return QStringLiteral("needs an X server (the velmora_app_window_manager_xvfb test)");
-    for (const char* tool : {"openbox", "xdotool"}) {
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return QStringLiteral("needs %1 (scripts/setup installs it)").arg(QLatin1String(tool));
-    }
-    return {};
-}
-
 } // namespace
 
 // Fault guarded: while the build dialog was modal, Qt dropped the desktop's
@@ -98,10 +55,9 @@ QString unavailable()
 // nothing until the build had ended.
 TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfterTheWorker)
 {
-    if (const QString reason = unavailable(); !reason.isEmpty())
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
         GTEST_SKIP() << reason.toStdString();
-    TempDir wmFolder;
-    WindowManager wm(wmFolder.path());
+    WindowManager wm;
     ASSERT_TRUE(wm.running());
 
     // The program opens in the home folder: the photos.
@@ -119,20 +75,24 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     const QString pid = QString::number(program.processId());
     auto windowsOfProgram = [&] {
         QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--pid"), pid});
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
         search.waitForFinished(kEventWaitMs);
         return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     };
 
     // The main window shows and the window manager makes it active.
     QString mainWindow;
-    ASSERT_TRUE(UserInput::waitFor([&] {
-        const QStringList windows = windowsOfProgram();
-        mainWindow = windows.size() == 1 ? windows.first() : QString();
-        return !mainWindow.isEmpty() && xdotool({QStringLiteral("getactivewindow")}) == mainWindow;
-    })) << "the main window did not become active";
-    EXPECT_TRUE(xdotool({QStringLiteral("getwindowname"), mainWindow}).startsWith(QStringLiteral("Velmora PDF Manager")));
+    ASSERT_TRUE(UserInput::waitFor(
+        [&] {
+            const QStringList windows = windowsOfProgram();
+            mainWindow = windows.size() == 1 ? windows.first() : QString();
+            return !mainWindow.isEmpty() && xdotool({QStringLiteral("getactivewindow")}) == mainWindow;
+        },
+        60000))
+        << "the main window did not become active";
+    EXPECT_TRUE(
+        xdotool({QStringLiteral("getwindowname"), mainWindow}).startsWith(QStringLiteral("Velmora PDF Manager")));
 
     // Build > Build all files to PDF, from the keyboard. While the folder is
     // still being read the list is empty and the build says "No files has
@@ -165,7 +125,7 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     ASSERT_GE(ProgramRun::WrittenInto(program.processId(), home.path(), sources), 0) << "the build ended too soon";
     xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
 
-    const bool ended = ProgramRun::EndsWithin(program, 60000); // generous: the bound is a second or two
+    const bool ended = ProgramRun::EndsWithin(program, kEventWaitMs); // generous: the bound is a second or two
     ASSERT_TRUE(ended) << "the program kept running (a question left open, or the close was not heard)";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -182,4 +142,227 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     }
     EXPECT_LT(left.size(), sources.size()) << "the build was not cancelled";
     EXPECT_TRUE(QDir(run.DataHome()).entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+
+// The real program on the desktop, in a home folder of its own, building
+// "All to One" from what that folder holds; its messages go to standard
+// error (the "Enter PDF File Password" prompt, no message box, still shows).
+class DesktopBuild
+{
+public:
+    explicit DesktopBuild(const QStringList& sources)
+        : m_sources(sources)
+    {
+        QSettings profile(m_run.ProfilePath(), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Settings/GeneralSettings/GeneralSettings_BuildMode"), 1);
+        profile.setValue(QStringLiteral("Settings/GeneralSettings/GeneralSettings_DestinationPDFFileNameOptions"), 1);
+        profile.setValue(QStringLiteral("Settings/GeneralSettings/GeneralSettings_DestinationPDFFileNameString"),
+                         QStringLiteral("Album"));
+        profile.sync();
+        m_run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        m_run.SetEnvironmentValue(QStringLiteral("HOME"), m_home.path());
+        m_run.SetEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
+    }
+
+    QString filePath(const QString& name) const { return m_home.filePath(name); }
+    QProcess& program() { return m_program; }
+
+    bool start()
+    {
+        m_program.setProcessEnvironment(m_run.Environment());
+        m_program.start(QStringLiteral(VELMORA_BINARY), {});
+        if (!m_program.waitForStarted())
+            return false;
+        // The main window shows and the window manager makes it active.
+        return UserInput::waitFor(
+            [&] {
+                const QStringList windows = windowsOfProgram();
+                m_mainWindow = windows.size() == 1 ? windows.first() : QString();
+                return !m_mainWindow.isEmpty() && xdotool({QStringLiteral("getactivewindow")}) == m_mainWindow;
+            },
+            60000);
+    }
+
+    QString mainWindow() const { return m_mainWindow; }
+
+    QStringList windowsOfProgram() const
+    {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(m_program.processId())});
+        search.waitForFinished(kEventWaitMs);
+        return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    // The program's window with this title, "" while none shows.
+    QString windowNamed(const QString& title) const
+    {
+        for (const QString& window : windowsOfProgram()) {
+            if (xdotool({QStringLiteral("getwindowname"), window}) == title)
+                return window;
+        }
+        return {};
+    }
+
+    bool building() const
+    {
+        return ProgramRun::WrittenInto(m_program.processId(), m_home.path(), m_sources) >= 0
+               || !windowNamed(QStringLiteral("Creating Destination PDF File")).isEmpty();
+    }
+
+    // Build > Build all files to PDF, from the keyboard. While the folder is
+    // still being read the list is empty and the build ends at once with a
+    // message: the user tries again.
+    bool startBuild()
+    {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow});
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+b")});
+            if (!UserInput::waitFor([&] { return windowsOfProgram().size() > 1; }, 30000))
+                return false;
+            xdotool({QStringLiteral("key"), QStringLiteral("a")});
+            const qsizetype before = m_stderr.size();
+            if (!UserInput::waitFor([&] { return building() || readMessages().size() > before; }))
+                return false;
+            if (building())
+                return true;
+        }
+        return false;
+    }
+
+    // What the program has said on standard error so far.
+    QString readMessages()
+    {
+        m_stderr += QString::fromLocal8Bit(m_program.readAllStandardError());
+        return m_stderr;
+    }
+
+    bool ends() { return ProgramRun::EndsWithin(m_program, kEventWaitMs); }
+
+    // The destinations left in the home folder, each checked by qpdf.
+    QStringList checkedOutputs() const
+    {
+        QStringList left = m_home.fileNames();
+        for (const QString& name : m_sources)
+            left.removeAll(name);
+        for (const QString& name : left) {
+            QString report;
+            EXPECT_TRUE(PdfCheck::qpdfCheck(m_home.filePath(name), &report)) << report.toStdString();
+        }
+        return left;
+    }
+
+    bool noTemporaryFiles() const { return QDir(m_run.DataHome()).entryList(QDir::Files).isEmpty(); }
+
+private:
+    QStringList m_sources;
+    TempDir m_home;
+    ProgramRun m_run;
+    QProcess m_program;
+    QString m_mainWindow;
+    QString m_stderr;
+};
+
+// Three sources of which the second is protected by an owner password: the
+// build stops at its "Enter PDF File Password" prompt.
+class QuitAtThePromptTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        ASSERT_TRUE(wm.running());
+        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(build.filePath(QStringLiteral("a.png")), "PNG"));
+        const QString plain = plainFolder.filePath(QStringLiteral("plain.pdf"));
+        ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(300, 400)}));
+        ASSERT_TRUE(ImageFixtures::encryptPdf(plain, build.filePath(QStringLiteral("b-locked.pdf")), QString(),
+                                              QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")}));
+        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 2).save(build.filePath(QStringLiteral("c.png")), "PNG"));
+        ASSERT_TRUE(build.start()) << "the main window did not become active";
+        ASSERT_TRUE(build.startBuild()) << "the build did not begin";
+        ASSERT_TRUE(UserInput::waitFor([&] { return !prompt().isEmpty(); })) << "no password prompt";
+    }
+
+    QString prompt() const { return build.windowNamed(QStringLiteral("Enter PDF File Password")); }
+
+    WindowManager wm;
+    TempDir plainFolder;
+    DesktopBuild build{{QStringLiteral("a.png"), QStringLiteral("b-locked.pdf"), QStringLiteral("c.png")}};
+};
+
+} // namespace
+
+// Fault guarded: while the password prompt was open (a modal dialog), Qt
+// dropped the main window's close requests: the close box did nothing.
+TEST_F(QuitAtThePromptTest, CloseBoxOfTheMainWindowEndsTheProgram)
+{
+    ASSERT_TRUE(WindowManager::clickCloseBox(build.mainWindow().toULongLong()));
+    ASSERT_TRUE(build.ends()) << "the program kept running after the close box";
+    EXPECT_EQ(build.program().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(build.program().exitCode(), 0);
+    EXPECT_FALSE(build.readMessages().contains(QStringLiteral("successful"))) << build.readMessages().toStdString();
+    build.checkedOutputs();
+    EXPECT_TRUE(build.noTemporaryFiles());
+}
+
+// Alt+F4 on the prompt answers as its Cancel does: the source is skipped,
+// the build goes on, and the ending names the source it skipped.
+// Fault guarded: the build ended with "Building complete successful."
+TEST_F(QuitAtThePromptTest, AltF4OnThePromptSkipsTheSourceAndTheEndingNamesIt)
+{
+    // What was said before (a first try on a folder still being read) is not the ending.
+    const qsizetype before = build.readMessages().size();
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), prompt()});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    // The ending follows the questions, whose caption is the same.
+    const auto ended = [&] {
+        const QString said = build.readMessages().mid(before);
+        return said.contains(QStringLiteral("Building complete")) || said.contains(QStringLiteral("has been canceled"))
+               || said.contains(QStringLiteral("No files has been converted"));
+    };
+    ASSERT_TRUE(UserInput::waitFor(ended)) << "the build did not end";
+    const QString ending = build.readMessages().mid(before);
+    EXPECT_FALSE(ending.contains(QStringLiteral("successful"))) << ending.toStdString();
+    EXPECT_TRUE(ending.contains(QStringLiteral("\"b-locked.pdf\""))) << ending.toStdString();
+    EXPECT_TRUE(build.program().state() == QProcess::Running) << "the program ended with the build";
+    const QStringList outputs = build.checkedOutputs();
+    ASSERT_EQ(outputs.size(), 1) << outputs.join(u',').toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(build.filePath(outputs.first())), 2);
+    build.program().terminate();
+    EXPECT_TRUE(build.ends());
+}
+
+// File > Exit chosen with the mouse while a build runs cancels it and ends
+// the program. Fault guarded: the main window's menus did not open.
+TEST(WindowManagerCloseTest, FileExitDuringABuildEndsTheProgram)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    const QStringList sources{QStringLiteral("p0.png"), QStringLiteral("p1.png"), QStringLiteral("p2.png")};
+    DesktopBuild build(sources);
+    for (int k = 0; k < int(sources.size()); ++k)
+        ASSERT_TRUE(noise(3000, 2000, quint32(k + 1)).save(build.filePath(sources[k]), "PNG", 100));
+    ASSERT_TRUE(build.start()) << "the main window did not become active";
+    ASSERT_TRUE(build.startBuild()) << "the build did not begin";
+
+    // A click on "File" in the main window's menu bar, then "E&xit" by its key.
+    const qsizetype windowsBefore = build.windowsOfProgram().size();
+    const QRect mainWindow = WindowManager::geometry(build.mainWindow().toULongLong());
+    ASSERT_TRUE(WindowManager::clickAt(mainWindow.topLeft() + QPoint(16, 10)));
+    ASSERT_TRUE(UserInput::waitFor([&] { return build.windowsOfProgram().size() > windowsBefore; }, 30000))
+        << "the File menu did not open";
+    ASSERT_TRUE(build.building()) << "the build ended too soon";
+    xdotool({QStringLiteral("key"), QStringLiteral("x")});
+
+    ASSERT_TRUE(build.ends()) << "the program kept running after File > Exit";
+    EXPECT_EQ(build.program().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(build.program().exitCode(), 0);
+    EXPECT_FALSE(build.readMessages().contains(QStringLiteral("successful"))) << build.readMessages().toStdString();
+    EXPECT_LE(build.checkedOutputs().size(), 1) << "a cancelled All-to-One build keeps at most its one file";
+    EXPECT_TRUE(build.noTemporaryFiles());
 }

@@ -6,30 +6,38 @@
 #include "CAddressBar.h"
 #include "CDragDropFileListView.h"
 #include "CExplorerListView.h"
+#include "CFileBrowser.h"
 #include "CFileListModel.h"
 #include "CFileListView.h"
-#include "CFileBrowser.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeProxy.h"
 #include "CFolderTreeView.h"
 #include "CHistoryCombo.h"
 #include "CMainFrame.h"
+#include "CommandIds.h"
 #include "CPDFSettingsDocumentInfoPropertyPage.h"
 #include "CPDFSettingsPropertySheet.h"
+#include "CPDFToolPage.h"
 #include "CPDFToolsPDFFileMergerPropertyPage.h"
+#include "CPDFToolsPDFFileSplitterPropertyPage.h"
+#include "CPDFToolsPDFPageExtractorPropertyPage.h"
+#include "CPDFToolsPDFPageRemoverPropertyPage.h"
 #include "CPDFToolsPropertySheet.h"
 #include "CRightFileListView.h"
 #include "CShellItemModel.h"
 #include "CToolBarEx.h"
-#include "CommandIds.h"
+#include "ImageFixtures.h"
+#include "IToolSourceList.h"
 #include "MainWindowJourney.h"
 #include "PdfCheck.h"
 #include "ShellNamespace.h"
 #include "UserInput.h"
+#include "WindowManager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -38,7 +46,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QWindow>
@@ -196,8 +208,9 @@ TEST_F(MainWindowJourney, GoWithAFilesPathSelectsItInItsFolder)
     ASSERT_TRUE(go);
     UserInput::click(go, Qt::LeftButton, QPoint(8, go->height() / 2));
     ASSERT_TRUE(showing(folder.filePath(QStringLiteral("Photos"))));
-    EXPECT_TRUE(UserInput::waitFor([&] { return selectedNames() == QStringList{QStringLiteral("harbour at dawn.png")}; }))
-        << selectedNames().join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(UserInput::waitFor([&] {
+        return selectedNames() == QStringList{QStringLiteral("harbour at dawn.png")};
+    })) << selectedNames().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(browser().Tree()->CurrentSourceIndex().data(CShellItemModel::PathRole).toString(),
               folder.filePath(QStringLiteral("Photos")));
     EXPECT_EQ(combo->itemText(0), folder.filePath(QStringLiteral("Photos")));
@@ -218,11 +231,13 @@ TEST_F(MainWindowJourney, TabGoesRoundEveryPane)
         visited << UserInput::focusWidget();
     }
     const auto reached = [&](QWidget* pane) {
-        return std::any_of(visited.begin(), visited.end(), [&](QWidget* w) { return w && (w == pane || pane->isAncestorOf(w)); });
+        return std::any_of(visited.begin(), visited.end(),
+                           [&](QWidget* w) { return w && (w == pane || pane->isAncestorOf(w)); });
     };
     QStringList names;
     for (QWidget* w : visited)
-        names << (w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') + w->objectName() : QStringLiteral("none"));
+        names << (w ? QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('/') + w->objectName()
+                    : QStringLiteral("none"));
     SCOPED_TRACE(names.join(QStringLiteral(", ")).toStdString());
     EXPECT_TRUE(reached(address));
     EXPECT_TRUE(reached(tree));
@@ -267,7 +282,8 @@ TEST_F(MainWindowJourney, SelectedPhotosBuiltAllToOne)
 {
     // All to One, named "journey", beside the sources.
     UserInput::ModalScript sheetScript([&](QWidget* window) {
-        QAbstractButton* allToOne = buttonNamed(window, QStringLiteral("Convert all source files to one PDF file (\"All to One\" mode)"));
+        QAbstractButton* allToOne =
+            buttonNamed(window, QStringLiteral("Convert all source files to one PDF file (\"All to One\" mode)"));
         QAbstractButton* setName = buttonNamed(window, QStringLiteral("Set destination PDF file name:"));
         auto* name = window->findChild<QLineEdit*>(QStringLiteral("DestinationPDFFileNameString"));
         if (!allToOne || !setName || !name)
@@ -371,7 +387,8 @@ TEST_F(MainWindowJourney, EmptyFoldersShowNoExpandArrow)
     const auto arrow = [&](const QString& name) {
         return tree->model()->hasChildren(tree->Proxy()->mapFromSource(browser().Model()->ChildNamed(home, name)));
     };
-    EXPECT_TRUE(UserInput::waitFor([&] { return !arrow(QStringLiteral("empty")) && !arrow(QStringLiteral("Photos")); }));
+    EXPECT_TRUE(
+        UserInput::waitFor([&] { return !arrow(QStringLiteral("empty")) && !arrow(QStringLiteral("Photos")); }));
     EXPECT_TRUE(arrow(QStringLiteral("deep")));
 }
 
@@ -447,36 +464,164 @@ TEST_F(MainWindowJourney, FilterButtonShowsTheTickedTypes)
     EXPECT_EQ(window().GetRightFileListView()->GetFileFilter(), QStringLiteral(".jpg .jpeg "));
 }
 
-// The tools window is owned by the main window, so it stays above it; a
-// photo dragged from the main list onto the merger's list is added there.
-TEST_F(MainWindowJourney, ToolsWindowStaysOwnedAndTakesADragFromTheMainList)
+// The tools window as the window manager sees it: owned by the main window
+// (WM_TRANSIENT_FOR), so a click in the main list leaves it above; a PDF
+// dragged from the main list onto each tool page, where the two windows
+// overlap, lands on that page's list.
+// Fault guarded: the tools window was a window of its own to the window
+// manager; a click in the main window covered it and a drag aimed at a tool
+// page landed on the main list.
+TEST_F(MainWindowJourney, ToolsWindowStaysAboveTheMainWindowAndTakesADragOnEachPage)
 {
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
     window().showNormal();
-    window().setGeometry(10, 40, 900, 700);
-    const QString photos = folder.filePath(QStringLiteral("Photos"));
-    ASSERT_TRUE(openByAddress(photos));
-
+    window().setGeometry(10, 40, 1200, 800);
+    // Once the window manager has taken the window over, it has the keyboard again.
+    ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::stacking().contains(window().winId()); }, 30000));
+    ASSERT_TRUE(UserInput::activate(&window()));
+    ASSERT_TRUE(openByAddress(folder.filePath(QStringLiteral("Photos"))));
     chooseFromMenuBar(QStringLiteral("&Tools"), QStringLiteral("PDF File &Merger..."));
     CPDFToolsPropertySheet* tools = window().GetPDFToolsSheet();
     ASSERT_TRUE(UserInput::waitFor([&] { return tools->isVisible() && tools->windowHandle(); }));
-    EXPECT_TRUE(tools->isWindow());
-    EXPECT_EQ(tools->windowHandle()->transientParent(), window().windowHandle())
-        << "the tools window has no owner and falls behind the main window";
+    const quint64 mainId = window().winId();
+    const quint64 toolsId = tools->winId();
+    ASSERT_TRUE(UserInput::waitFor(
+        [&] {
+            const QList<quint64> managed = WindowManager::stacking();
+            return managed.contains(mainId) && managed.contains(toolsId);
+        },
+        30000));
+    EXPECT_EQ(WindowManager::transientFor(toolsId), mainId)
+        << WindowManager::property(toolsId, QStringLiteral("WM_TRANSIENT_FOR")).toStdString();
 
-    const QString unavailable = UserInput::realDragUnavailable();
-    if (!unavailable.isEmpty())
-        GTEST_SKIP() << unavailable.toStdString();
-    tools->move(940, 40);
-    auto* merger = tools->GetFileMergerPage()->findChild<CFileListView*>();
-    ASSERT_TRUE(merger);
-    ASSERT_TRUE(UserInput::waitFor([&] { return merger->ListCtrl()->viewport()->isVisible(); }));
-    clickRow(QStringLiteral("scan.pdf"));
+    // Over the right part of the main window, the list's rows left clear.
     const QModelIndex scan = browser().Listing()->index(browser().Listing()->RowOfName(QStringLiteral("scan.pdf")), 0);
-    const QRect from = listView()->visualRect(scan);
-    ASSERT_TRUE(UserInput::dragForReal(listView()->viewport(), QPoint(from.left() + 24, from.center().y()),
-                                       merger->ListCtrl()->viewport()));
-    EXPECT_TRUE(UserInput::waitFor([&] { return merger->Model()->rowCount() == 1 && !merger->Model()->IsAdding(); }));
-    EXPECT_TRUE(tools->isVisible());
+    listView()->scrollTo(scan);
+    const QRect row = listView()->visualRect(scan);
+    const QPoint rowAt(row.left() + 24, row.center().y());
+    tools->move(listView()->viewport()->mapToGlobal(rowAt).x() + 120, 80);
+    const QList<CPDFToolPage*> pages = {tools->GetFileMergerPage(), tools->GetFileSplitterPage(),
+                                        tools->GetPageExtractorPage(), tools->GetPageRemoverPage()};
+    for (CPDFToolPage* page : pages) {
+        SCOPED_TRACE(tools->Tabs()->tabText(tools->Tabs()->indexOf(page)).toStdString());
+        UserInput::click(tools->Tabs()->tabBar(), Qt::LeftButton,
+                         tools->Tabs()->tabBar()->tabRect(tools->Tabs()->indexOf(page)).center());
+        auto* list = dynamic_cast<CFileListView*>(page->GetSourceFileListView()->Widget());
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(UserInput::waitFor([&] { return list->ListCtrl()->viewport()->isVisible(); }));
+
+        // A real click in the main list: the window manager raises the main
+        // window, and its owned tools window with it.
+        ASSERT_TRUE(UserInput::clickForReal(listView()->viewport(), rowAt));
+        ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::activeWindow() == mainId; }, 30000));
+        EXPECT_TRUE(WindowManager::above(toolsId, mainId)) << "the main window covers the tools window";
+
+        const QPoint target = list->ListCtrl()->viewport()->rect().center();
+        ASSERT_TRUE(window().geometry().contains(list->ListCtrl()->viewport()->mapToGlobal(target)))
+            << "the drop point is not over the main window";
+        ASSERT_TRUE(UserInput::dragForReal(listView()->viewport(), rowAt, list->ListCtrl()->viewport(), target));
+        EXPECT_TRUE(
+            UserInput::waitFor([&] { return list->Model()->rowCount() == 1 && !list->Model()->IsAdding(); }, 30000))
+            << "the drag did not land on the page";
+        EXPECT_TRUE(tools->isVisible());
+    }
+}
+
+namespace {
+
+// The visible top-level window of this class with this title, if any.
+QWidget* shownWindow(const QString& title)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top->windowTitle() == title)
+            return top;
+    }
+    return nullptr;
+}
+
+// Whether the window manager manages the window (it is in its stacking list).
+bool managed(QWidget* window)
+{
+    return UserInput::waitFor([window] { return WindowManager::stacking().contains(window->winId()); }, 30000);
+}
+
+} // namespace
+
+// The settings sheet, the build dialog, the password prompt and the build's
+// closing message each name their owner to the window manager, so that it
+// keeps them above it: the sheet and the build dialog the main window, the
+// prompt and the message the build dialog.
+TEST_F(MainWindowJourney, OwnedWindowsNameTheirOwnerToTheWindowManager)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    const quint64 mainId = window().winId();
+    ASSERT_TRUE(managed(&window()));
+
+    quint64 sheetOwner = 0;
+    UserInput::ModalScript sheetScript([&](QWidget* dialog) {
+        if (dialog->windowTitle() != QStringLiteral("Settings") || !managed(dialog))
+            return false;
+        sheetOwner = WindowManager::transientFor(dialog->winId());
+        static_cast<QDialog*>(dialog)->reject();
+        return true;
+    });
+    chooseFromMenuBar(QStringLiteral("&Options"), QStringLiteral("&Settings..."));
+    ASSERT_TRUE(UserInput::waitFor([&] { return sheetScript.done() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(sheetOwner, mainId) << "the settings sheet";
+
+    // A folder with a photo and a PDF that needs its owner's password.
+    const QString locked = folder.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_TRUE(ImageFixtures::writeImage(locked + QStringLiteral("/a.png"), ImageFixtures::pattern(48, 32), "PNG"));
+    const QString plain = folder.filePath(QStringLiteral("plain.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(300, 400)}));
+    ASSERT_TRUE(ImageFixtures::encryptPdf(plain, locked + QStringLiteral("/b-locked.pdf"), QString(),
+                                          QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")}));
+    ASSERT_TRUE(openByAddress(locked));
+
+    // Asked while the build runs: the prompt is cancelled, the closing message closed.
+    quint64 buildId = 0, buildOwner = 0, promptOwner = 0, messageOwner = 0;
+    QString closing;
+    QTimer steps;
+    bool stepping = false; // the X server's answers are awaited inside a step
+    QObject::connect(&steps, &QTimer::timeout, [&] {
+        if (stepping)
+            return;
+        const QScopedValueRollback<bool> guard(stepping, true);
+        QWidget* build = shownWindow(QStringLiteral("Creating Destination PDF File"));
+        if (build && !buildId && managed(build)) {
+            buildId = build->winId();
+            buildOwner = WindowManager::transientFor(buildId);
+        }
+        if (auto* prompt = qobject_cast<QDialog*>(shownWindow(QStringLiteral("Enter PDF File Password")));
+            prompt && !promptOwner && managed(prompt)) {
+            promptOwner = WindowManager::transientFor(prompt->winId());
+            prompt->reject();
+        }
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (!box || !box->isVisible() || !managed(box))
+                continue;
+            messageOwner = WindowManager::transientFor(box->winId());
+            closing = box->text();
+            box->close();
+        }
+    });
+    steps.start(20);
+    chooseFromMenuBar(QStringLiteral("&Build"), QStringLiteral("Build &all files to PDF"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !closing.isEmpty(); }, 120000));
+    steps.stop();
+    EXPECT_EQ(buildOwner, mainId) << "the build dialog";
+    EXPECT_NE(buildId, 0U);
+    EXPECT_EQ(promptOwner, buildId) << "the password prompt";
+    EXPECT_EQ(messageOwner, buildId) << "the closing message";
+    EXPECT_TRUE(closing.contains(QStringLiteral("\"b-locked.pdf\""))) << closing.toStdString();
 }
 
 // The menus' and the About box's texts as they should be spelt.

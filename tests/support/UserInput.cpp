@@ -1,6 +1,7 @@
 #include "UserInput.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -183,6 +184,24 @@ bool dragForReal(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt)
     return pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
 }
 
+bool clickForReal(QWidget* widget, QPoint at)
+{
+    const QPoint point = widget->mapToGlobal(pointIn(widget, at));
+    QProcess pointer;
+    pointer.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                   QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+    if (!pointer.waitForStarted(30000))
+        return false;
+    if (!waitFor([&] { return pointer.state() == QProcess::NotRunning; }, 60000)) {
+        pointer.kill();
+        pointer.waitForFinished();
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
+}
+
 ModalScript::ModalScript(std::function<bool(QWidget*)> act)
     : m_act(std::move(act))
 {
@@ -194,6 +213,10 @@ void ModalScript::poll()
     QWidget* window = QApplication::activePopupWidget();
     if (!window)
         window = QApplication::activeModalWidget();
+    // A job's questions are no modal windows (the main window must still
+    // hear the desktop's close requests): the one shown is the active dialog.
+    if (!window)
+        window = qobject_cast<QDialog*>(QApplication::activeWindow());
     if (window && window->isVisible() && m_act(window)) {
         m_done = true;
         return;

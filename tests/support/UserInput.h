@@ -62,11 +62,16 @@ QString realDragUnavailable();
 // drag-and-drop path of both; returns once the button is up and the drop
 // handled. False when the pointer could not be driven.
 bool dragForReal(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt = QPoint(-1, -1));
+// A click with the X server's pointer at a point of the widget (its centre
+// when left out): the window manager sees it too. False when the pointer
+// could not be driven.
+bool clickForReal(QWidget* widget, QPoint at = QPoint(-1, -1));
 
 // Acts on modal windows and popup menus while the test's own call is
 // inside the loop that shows them (a dialog's exec, a message box, a menu,
 // a running job): every few milliseconds the open popup, else the active
-// modal window, when there is one, is offered to act, until act returns
+// modal window, else the active dialog (a job's question), when there is
+// one, is offered to act, until act returns
 // true (it has done its part). Stops when destroyed.
 class ModalScript
 {

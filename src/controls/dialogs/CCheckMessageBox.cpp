@@ -1,5 +1,6 @@
 #include "CCheckMessageBox.h"
 
+#include "CPromptRunner.h"
 #include <QCheckBox>
 #include <QWidget>
 
@@ -26,7 +27,7 @@ QMessageBox::StandardButton CCheckMessageBox::Show(const QString& text, QMessage
     auto* check = new QCheckBox(CheckBoxTextFor(buttons), &box);
     check->setChecked(m_checked);
     box.setCheckBox(check);
-    const int result = box.exec();
+    const int result = CPromptRunner::Exec(box);
     m_checked = check->isChecked();
     return static_cast<QMessageBox::StandardButton>(result);
 }

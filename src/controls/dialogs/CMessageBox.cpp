@@ -1,6 +1,7 @@
 #include "CMessageBox.h"
 
 #include "CCheckMessageBox.h"
+#include "CPromptRunner.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -99,7 +100,7 @@ MessageReply CMessageBox::Show(QWidget* owner, const MessageRequest& request)
     if (request.checkBoxText.isEmpty()) {
         QMessageBox box(toQt(request.icon), request.caption, request.text, toQt(request.buttons), owner);
         keepCaptionWhole(box);
-        reply.result = fromQt(static_cast<QMessageBox::StandardButton>(box.exec()));
+        reply.result = fromQt(static_cast<QMessageBox::StandardButton>(CPromptRunner::Exec(box)));
         return reply;
     }
     CCheckMessageBox box(owner);

@@ -325,6 +325,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     CTiffConverter::RemoveStaleCopies(CTiffConverter::GetTemporaryFolder(), QDateTime::currentDateTime());
     m_convertedCount = 0;
     m_failedPageCount = 0;
+    m_skippedSources.clear();
     m_stopReason = StopReason::None;
     if (!m_composer) {
         m_ownComposer = std::make_unique<CBuildComposer>();
@@ -414,6 +415,8 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
             m_stopReason = StopReason::LibraryError;
             break;
         }
+        if (sourceResult == 0 && m_state.Get() != BuildCancelled)
+            m_skippedSources.append(SourceName(i));
         ++i;
         m_convertedCount += sourceResult;
         ShowBuildFileDone(i);
@@ -440,6 +443,9 @@ CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settin
         // may be opened at the end); a cancelled question leaves none.
         if (CDestinationNames::FileExists(firstName) && m_existsPolicy->GetExistsPolicy(firstName) == ExistsSkip)
             destinationName = firstName;
+        // "All to One" skips the whole build, and its ending says so.
+        if (buildMode == 0 && m_state.Get() != BuildCancelled)
+            m_skippedSources.append(SourceName(i));
         SkipSourceFileForBuild(i);
         return OpenStep::Skipped;
     }
@@ -650,20 +656,42 @@ void CCreatingDestinationPDFFileDlg::ShowBuildResult()
         return;
     case StopReason::None: break;
     }
+    const QString skipped = SkippedSourcesNote();
+    const MessageIcon icon = skipped.isEmpty() ? MessageIcon::Information : MessageIcon::Warning;
     if (m_convertedCount > 0) {
-        QString text = QStringLiteral("Building complete successful.");
+        // Success is claimed only when every source was built.
+        QString text = skipped.isEmpty() ? QStringLiteral("Building complete successful.")
+                                         : QStringLiteral("Building complete, but not every source file was built.");
         if (m_failedPageCount > 0)
             text += m_failedPageCount == 1
                         ? QStringLiteral("\n1 page of multi-page TIFF files could not be converted.")
                         : QStringLiteral("\n%1 pages of multi-page TIFF files could not be converted.")
                               .arg(m_failedPageCount);
-        ShowClosingMessage(text, MessageIcon::Information);
+        ShowClosingMessage(text + skipped, icon);
         return;
     }
     if (m_existsPolicy && m_existsPolicy->GetExistsPolicy(QString()) == ExistsSkip)
         ShowClosingMessage(QStringLiteral("Destination PDF file already exist, skip building it."),
                            MessageIcon::Information);
-    ShowClosingMessage(NothingConvertedText(), MessageIcon::Information);
+    ShowClosingMessage(NothingConvertedText() + skipped, icon);
+}
+
+QString CCreatingDestinationPDFFileDlg::SkippedSourcesNote() const
+{
+    if (m_skippedSources.isEmpty())
+        return {};
+    // A long list is cut: the box must still fit on the screen.
+    constexpr int kNamesShown = 15;
+    QStringList names;
+    for (const QString& name : m_skippedSources.mid(0, kNamesShown))
+        names.append(u'"' + LocalFileName::Display(name) + u'"');
+    if (m_skippedSources.size() > kNamesShown)
+        names.append(QStringLiteral("and %1 more.").arg(m_skippedSources.size() - kNamesShown));
+    const QString heading =
+        m_skippedSources.size() == 1
+            ? QStringLiteral("1 source file was skipped; it was not built:\n")
+            : QStringLiteral("%1 source files were skipped; they were not built:\n").arg(m_skippedSources.size());
+    return QStringLiteral("\n\n") + heading + names.join(u'\n');
 }
 
 // ---------------------------------------------------------------------------

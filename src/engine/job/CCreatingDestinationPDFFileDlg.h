@@ -102,11 +102,16 @@ public:
     bool IsWorkerPaused() const;
     int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
     // How the build ended, for a caller that reports it (a list-mode exit
-    // status): the pages not placed, a stop on an error or a fault,
-    // sources of the list left out.
-    int GetFailedPageCount() const { return m_failedPageCount; }
+    // status): a stop on an error or a fault, sources of the list left out.
     bool StoppedOnError() const { return m_stopReason != StopReason::None || m_sourceFailed.load(); }
     bool LeftOutSources() const { return !m_sourceNote.isEmpty(); }
+    // The build's outcome once it has ended, beside GetConvertedCount(): the
+    // sources it did not build though it was not cancelled (password prompt
+    // cancelled or closed, unreadable and skipped, destination skipped), by
+    // file name in build order, and the pages of multi-page files that failed.
+    const QStringList& GetSkippedSources() const { return m_skippedSources; }
+    int GetSkippedSourceCount() const { return static_cast<int>(m_skippedSources.size()); }
+    int GetFailedPageCount() const { return m_failedPageCount; }
 
     // IBuildHost, for the page composition on the worker thread.
     int GetConvertedCount() const override { return m_convertedCount; }
@@ -188,6 +193,8 @@ private:
     void ShowBuildFileDone(int i);
     void SkipSourceFileForBuild(int& i);
     void ShowBuildResult();
+    // The closing message's lines about the sources not built.
+    QString SkippedSourcesNote() const;
     // Per-file questions: true when the check box was ticked; No cancels.
     bool AskSkip(const QString& text, const QString& checkBoxText);
     bool AskSkipUnloadableImage(int i);
@@ -230,6 +237,7 @@ private:
     std::atomic<bool> m_libraryErrorReported{false};
     int m_convertedCount = 0;
     int m_failedPageCount = 0;
+    QStringList m_skippedSources;
     QString m_analyzingName;
     QString m_destinationName; // the document being made, for its writing progress
     StopReason m_stopReason = StopReason::None;

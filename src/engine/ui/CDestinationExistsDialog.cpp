@@ -1,6 +1,7 @@
 #include "engine/ui/CDestinationExistsDialog.h"
 
 #include "CMessageBox.h"
+#include "CPromptRunner.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -142,7 +143,7 @@ bool CDestinationExistsDialog::Ask(QWidget* parent, DestinationExistsQuestion& q
     dialog.SetNewFileName(question.NewFileName);
     dialog.SetHasPdfSources(question.DisableOverwrite);
     QApplication::beep();
-    if (dialog.exec() != QDialog::Accepted)
+    if (CPromptRunner::Exec(dialog) != QDialog::Accepted)
         return false;
     question.Choice = dialog.GetChoice();
     question.NewFileName = dialog.GetNewFileName();

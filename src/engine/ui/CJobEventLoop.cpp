@@ -1,13 +1,17 @@
 #include "engine/ui/CJobEventLoop.h"
 
 #include "CMessageBox.h"
+#include "CPromptRunner.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMetaObject>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +50,18 @@ bool isOpenToInput(const QWidget* window)
     return type == Qt::Popup || type == Qt::ToolTip;
 }
 
+// The main window's menu bar: File > Exit must stay within reach.
+bool isMenuBarOfMainWindow(const QWidget* widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+        if (qobject_cast<const QMenuBar*>(widget))
+            return qobject_cast<const QMainWindow*>(widget->window()) != nullptr;
+    }
+    return false;
+}
+
+int g_running = 0;
+
 } // namespace
 
 CJobEventLoop::CJobEventLoop(std::function<void()> cancel, QObject* parent)
@@ -67,15 +83,44 @@ void CJobEventLoop::Run()
     if (!app)
         return;
     app->installEventFilter(this);
+    ++g_running;
+    CPromptRunner::Runner previous = CPromptRunner::SetRunner([this](QDialog& prompt) { return ExecPrompt(prompt); });
     // processEvents, not a nested exec(): an application told to exit ends
     // every nested loop at once, and would end this one with the worker alive.
     while (!m_finished.load())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    CPromptRunner::SetRunner(std::move(previous));
+    --g_running;
     app->removeEventFilter(this);
     if (m_closedMainWindow)
         QMetaObject::invokeMethod(m_closedMainWindow.data(), &QWidget::close, Qt::QueuedConnection);
     if (m_quitRequested)
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool CJobEventLoop::IsRunning()
+{
+    return g_running > 0;
+}
+
+int CJobEventLoop::ExecPrompt(QDialog& prompt)
+{
+    if (m_quitRequested)
+        return QDialog::Rejected;
+    // Takes the input beside the job's window, as a modal dialog would keep
+    // it from the others, yet the main window still hears its close requests.
+    m_prompts.append(&prompt);
+    prompt.setWindowModality(Qt::NonModal);
+    QEventLoop loop;
+    connect(&prompt, &QDialog::finished, &loop, &QEventLoop::quit);
+    prompt.show();
+    prompt.raise();
+    prompt.activateWindow();
+    loop.exec(QEventLoop::DialogExec);
+    m_prompts.removeAll(&prompt);
+    // As exec() answers: a message box closed by its close box sets its
+    // result after it has finished.
+    return prompt.result();
 }
 
 void CJobEventLoop::Finished()
@@ -93,6 +138,18 @@ void CJobEventLoop::RequestQuit()
     m_quitRequested = true;
     // Nobody is left to answer: a box would keep the program from ending.
     CMessageBox::SetQuitting(true);
+    // Closed as by their close box, which answers as Cancel does; a box
+    // that refuses it (no Cancel of its own) is rejected.
+    for (const QPointer<QDialog>& prompt : m_prompts) {
+        if (prompt)
+            QMetaObject::invokeMethod(
+                prompt.data(),
+                [prompt] {
+                    if (prompt && !prompt->close())
+                        prompt->reject();
+                },
+                Qt::QueuedConnection);
+    }
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
         if (dialog && dialog != m_jobWindow && dialog->isVisible() && dialog->isModal())
@@ -110,8 +167,11 @@ bool CJobEventLoop::KeepsInputFrom(QObject* watched, QEvent::Type type) const
         return type == QEvent::Shortcut && QApplication::activeWindow()
                && KeepsInputFrom(QApplication::activeWindow(), type);
     }
-    const QWidget* window = static_cast<QWidget*>(watched)->window();
-    return window != m_jobWindow && !isOpenToInput(window);
+    const auto* widget = static_cast<QWidget*>(watched);
+    const QWidget* window = widget->window();
+    const bool isPrompt = std::any_of(m_prompts.begin(), m_prompts.end(),
+                                      [window](const QPointer<QDialog>& prompt) { return prompt.data() == window; });
+    return window != m_jobWindow && !isPrompt && !isOpenToInput(window) && !isMenuBarOfMainWindow(widget);
 }
 
 bool CJobEventLoop::eventFilter(QObject* watched, QEvent* event)
@@ -130,9 +190,11 @@ bool CJobEventLoop::eventFilter(QObject* watched, QEvent* event)
         return true; // closed once the worker has finished
     }
     if (isUserInput(event->type()) && KeepsInputFrom(watched, event->type())) {
-        if (event->type() == QEvent::MouseButtonPress && m_jobWindow->isVisible()) {
-            m_jobWindow->raise();
-            m_jobWindow->activateWindow();
+        // The question open, else the job's window, comes forward.
+        QWidget* front = m_prompts.isEmpty() ? m_jobWindow.data() : m_prompts.last().data();
+        if (event->type() == QEvent::MouseButtonPress && front && front->isVisible()) {
+            front->raise();
+            front->activateWindow();
         }
         return true;
     }

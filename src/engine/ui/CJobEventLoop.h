@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDialog>
 #include <QEvent>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -22,6 +24,12 @@
 // from then on (CMessageBox::SetQuitting) and open ones are closed as by
 // Escape, the loop serves on until the worker has finished, and then the
 // main window is closed and the quit made again, so that the program ends.
+// A question of the job (a message box, the password prompt) runs inside
+// the loop without Qt's modality (CPromptRunner), so the main window still
+// hears the desktop's close requests; while it is open it and the job's
+// window take the input. The main window's menu bar stays open to the mouse, so that
+// File > Exit can be chosen (the window disables its other commands while
+// a job runs: IsRunning()).
 // The build dialog and the tools' progress dialogs use it alike. GUI thread.
 class CJobEventLoop : public QObject
 {
@@ -40,6 +48,8 @@ public:
     void Finished();
 
     bool IsFinished() const { return m_finished.load(); }
+    // Whether a job's loop is running now.
+    static bool IsRunning();
     // A quit was asked for while the job ran.
     bool QuitRequested() const { return m_quitRequested; }
 
@@ -50,10 +60,13 @@ private:
     // Cancels once, silences the boxes and closes the open ones.
     void RequestQuit();
     bool KeepsInputFrom(QObject* watched, QEvent::Type type) const;
+    // Runs a question of the job until it is answered (CPromptRunner).
+    int ExecPrompt(QDialog& prompt);
 
     std::function<void()> m_cancel;
     std::atomic<bool> m_finished{false};
     bool m_quitRequested = false;
     QPointer<QWidget> m_jobWindow;
     QPointer<QWidget> m_closedMainWindow;
+    QList<QPointer<QDialog>> m_prompts;
 };

@@ -1,6 +1,7 @@
 #include "engine/ui/COwnerPasswordDialog.h"
 
 #include "CMessageBox.h"
+#include "CPromptRunner.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -119,7 +120,7 @@ bool COwnerPasswordDialog::Ask(QWidget* parent, OwnerPasswordQuestion& question)
 {
     COwnerPasswordDialog dialog(parent);
     dialog.SetQuestion(question);
-    if (dialog.exec() != QDialog::Accepted)
+    if (CPromptRunner::Exec(dialog) != QDialog::Accepted)
         return false;
     question = dialog.Committed();
     return true;

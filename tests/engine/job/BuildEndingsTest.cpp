@@ -98,13 +98,15 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, BuildEndingsTest,
     ::testing::Values(
         EndingCase{"AllToOneWithTiffPageFilesAndAFailedImage",
-                   "the page-less shared document was closed and the build ended on a library error",
+                   "the page-less shared document was closed and the build ended on a library error; the "
+                   "ending said \"successful\" over the image it skipped",
                    [](BuildEndingsTest& t) {
                        t.addCorrupt(QStringLiteral("corrupt.png"));
                        t.addTiff(QStringLiteral("scan.tif"), 3);
                        t.allToOne();
                    },
-                   {kSuccess},
+                   {QStringLiteral("Building complete, but not every source file was built.\n\n"
+                                   "1 source file was skipped; it was not built:\n\"corrupt.png\"")},
                    {QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf"), QStringLiteral("scan_2.pdf")}},
         EndingCase{"TiffPageDestinationCannotBeMade",
                    "a TIFF page's own document that could not be made did not stop the build",
@@ -130,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF "
                                    "version to \"PDF 1.5\" or above\nin \"PDF Security -> PDF Security Level\" "
                                    "setting options."),
-                    kNothing},
+                    kNothing + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"photo.jp2\"")},
                    {}},
         EndingCase{"OldStyleJpegTiffBrokenPartway",
                    "pages lost in the conversion failed quietly and the build said only \"successful\"",
@@ -169,3 +171,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// The "Enter PDF File Password" prompt, cancelled (or closed) each time.
+class CancelledPasswordPrompt : public IOwnerPasswordPrompt
+{
+public:
+    bool AskOwnerPassword(OwnerPasswordQuestion& question) override
+    {
+        asked.append(question.CurrentFile);
+        return false;
+    }
+    QStringList asked;
+};
+
+} // namespace
+
+// A source whose password prompt was cancelled is skipped, counted and named
+// by the ending, which claims no success, in both build modes; the other
+// sources are built.
+// Fault guarded: the build ended with "Building complete successful." and
+// not a word about the source it had skipped.
+TEST_F(BuildRunTest, SourceSkippedAtItsPasswordPromptIsNamedAndNoSuccessClaimed)
+{
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(300, 400)}));
+    ASSERT_TRUE(ImageFixtures::encryptPdf(plain, source(QStringLiteral("b-locked.pdf")), QString(),
+                                          QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")}));
+    list.add(source(QStringLiteral("b-locked.pdf")));
+    addImage(QStringLiteral("c.png"), "PNG", 2);
+    const QString ending = QStringLiteral("Building complete, but not every source file was built.\n\n"
+                                          "1 source file was skipped; it was not built:\n\"b-locked.pdf\"");
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode == 1 ? "All to One" : "One to One");
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        const qsizetype shown = prompts.texts().size();
+        general().BuildMode = mode;
+        general().DestinationPDFFileNameString = QStringLiteral("all");
+        CancelledPasswordPrompt password;
+        auto job = makeJob();
+        job->SetOwnerPasswordPrompt(&password);
+        run(*job);
+        EXPECT_EQ(password.asked.size(), 1);
+        EXPECT_EQ(prompts.texts().mid(shown), QStringList{ending});
+        EXPECT_EQ(job->GetConvertedCount(), 2);
+        EXPECT_EQ(job->GetSkippedSources(), QStringList{QStringLiteral("b-locked.pdf")});
+        const QStringList made = dir.fileNames(QStringLiteral("out"));
+        EXPECT_EQ(made, mode == 1 ? QStringList{QStringLiteral("all.pdf")}
+                                  : (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.pdf")}));
+        for (const QString& name : made)
+            EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name))) << name.toStdString();
+    }
+}
+
+// Many skipped sources: the ending names the first fifteen and counts the
+// rest, so that the box still fits the screen; with none built it keeps its
+// own text.
+TEST_F(BuildRunTest, EndingCutsALongListOfSkippedSources)
+{
+    for (int k = 0; k < 20; ++k)
+        addCorrupt(QStringLiteral("broken %1.png").arg(k, 2, 10, QLatin1Char('0')));
+    auto job = makeJob();
+    run(*job);
+    ASSERT_EQ(prompts.texts().size(), 1);
+    const QString text = prompts.texts().first();
+    EXPECT_TRUE(text.startsWith(kNothing + QStringLiteral("\n\n20 source files were skipped; they were not built:\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"broken 14.png\"\nand 5 more."))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("broken 15.png")));
+    EXPECT_EQ(job->GetSkippedSourceCount(), 20);
+}

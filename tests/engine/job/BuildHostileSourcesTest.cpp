@@ -18,6 +18,14 @@ namespace {
 
 const QString kSuccess = QStringLiteral("Building complete successful.");
 const QString kCanceled = QStringLiteral("Building process has been canceled.");
+const QString kTiffPageLine = QStringLiteral("\n1 page of multi-page TIFF files could not be converted.");
+
+// The ending of a build that built the others but not this source.
+QString skippedEnding(const char* name, const QString& pagesLine = {})
+{
+    return QStringLiteral("Building complete, but not every source file was built.") + pagesLine
+           + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"%1\"").arg(QLatin1String(name));
+}
 
 struct HostileSource {
     const char* name; // with the extension the build goes by
@@ -129,24 +137,32 @@ TEST_F(BuildRunTest, QuestionAboutATooLargeImageNamesTheFileAndTheLimit)
                                + QStringLiteral("Do you want to continue building next file?"),
                            QStringLiteral("Can't load page 1 of \"huge.tif\".\n") + limit
                                + QStringLiteral("Do you want to continue building next page?"),
-                           kSuccess + QStringLiteral("\n1 page of multi-page TIFF files could not be converted.")}))
+                           QStringLiteral("Building complete, but not every source file was built.") + kTiffPageLine
+                               + QStringLiteral("\n\n2 source files were skipped; they were not built:\n"
+                                                "\"bomb.png\"\n\"huge.tif\"")}))
         << prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("all.pdf"))), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, BuildHostileSourcesTest,
-    ::testing::Values(
-        HostileSource{"PageTreeChain.pdf", [] { return HostileFiles::pageTreeChain(100000); }, 0, kSuccess},
-        HostileSource{"ResourceChain.pdf", [] { return HostileFiles::resourceChain(100000); }, 0, kSuccess},
-        HostileSource{"ResourcesIntoPageTree.pdf", [] { return HostileFiles::resourcesIntoPageTree(); }, 1, kSuccess},
-        HostileSource{"DuplicatedKids.pdf", [] { return HostileFiles::duplicatedKids(40); }, 1, kSuccess},
-        HostileSource{"ContentBomb.pdf", [] { return HostileFiles::contentBomb(3, 300); }, 0, kSuccess},
-        HostileSource{"GigapixelHeader.tif", [] { return HostileFiles::tiffHeader(100000, 100000); }, 0,
-                      kSuccess + QStringLiteral("\n1 page of multi-page TIFF files could not be converted.")},
-        HostileSource{"GigapixelHeader.png", [] { return HostileFiles::pngHeader(100000, 100000); }, 0, kSuccess},
-        HostileSource{"Bomb.png", [] { return HostileFiles::pngBomb(40000, 40000, 1536 * 1024); }, 0, kSuccess},
-        HostileSource{"Fifo.pdf", nullptr, 0, kSuccess}, HostileSource{"Fifo.tif", nullptr, 0, kSuccess}),
+    ::testing::Values(HostileSource{"PageTreeChain.pdf", [] { return HostileFiles::pageTreeChain(100000); }, 0,
+                                    skippedEnding("PageTreeChain.pdf")},
+                      HostileSource{"ResourceChain.pdf", [] { return HostileFiles::resourceChain(100000); }, 0,
+                                    skippedEnding("ResourceChain.pdf")},
+                      HostileSource{"ResourcesIntoPageTree.pdf", [] { return HostileFiles::resourcesIntoPageTree(); },
+                                    1, kSuccess},
+                      HostileSource{"DuplicatedKids.pdf", [] { return HostileFiles::duplicatedKids(40); }, 1, kSuccess},
+                      HostileSource{"ContentBomb.pdf", [] { return HostileFiles::contentBomb(3, 300); }, 0,
+                                    skippedEnding("ContentBomb.pdf")},
+                      HostileSource{"GigapixelHeader.tif", [] { return HostileFiles::tiffHeader(100000, 100000); }, 0,
+                                    skippedEnding("GigapixelHeader.tif", kTiffPageLine)},
+                      HostileSource{"GigapixelHeader.png", [] { return HostileFiles::pngHeader(100000, 100000); }, 0,
+                                    skippedEnding("GigapixelHeader.png")},
+                      HostileSource{"Bomb.png", [] { return HostileFiles::pngBomb(40000, 40000, 1536 * 1024); }, 0,
+                                    skippedEnding("Bomb.png")},
+                      HostileSource{"Fifo.pdf", nullptr, 0, skippedEnding("Fifo.pdf")},
+                      HostileSource{"Fifo.tif", nullptr, 0, skippedEnding("Fifo.tif")}),
     [](const auto& info) {
         std::string name = info.param.name;
         name[name.find('.')] = '_';

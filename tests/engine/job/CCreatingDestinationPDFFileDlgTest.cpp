@@ -291,7 +291,9 @@ TEST_F(BuildRunTest, NothingConvertedOpensNothing)
     run(*job);
     for (const QString& event : log.events())
         EXPECT_FALSE(event.startsWith(QStringLiteral("open:"))) << event.toStdString();
-    EXPECT_EQ(messages(), QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText()});
+    EXPECT_EQ(messages(),
+              QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText()
+                          + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"bad.png\"")});
     EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
 }
 
@@ -447,17 +449,25 @@ TEST_F(BuildRunTest, FormsKeepTheirFieldsAtAutoSizeAndShowThemAtAFixedSize)
     }
 }
 
-TEST_F(BuildRunTest, CorruptSourceIsSkippedSilentlyWithSkipUnsupported)
+// Skipped without a question, but named by the ending, which claims no success.
+TEST_F(BuildRunTest, CorruptSourceIsSkippedWithoutAQuestionWithSkipUnsupported)
 {
     addImage(QStringLiteral("a.png"), "PNG");
     addCorrupt(QStringLiteral("bad.png"));
     addImage(QStringLiteral("c.png"), "PNG", 4);
     auto job = makeJob();
     EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
-    EXPECT_EQ(prompts.texts(), QStringList{kSuccess});
+    EXPECT_EQ(prompts.texts(),
+              QStringList{QStringLiteral("Building complete, but not every source file was built.\n\n"
+                                         "1 source file was skipped; it was not built:\n\"bad.png\"")});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.pdf")}))
         << "no destination of the corrupt source is left behind";
 }
+
+// The ending after both corrupt sources were skipped.
+const QString kSkippedBoth = QStringLiteral("Building complete, but not every source file was built.\n\n"
+                                            "2 source files were skipped; they were not built:\n"
+                                            "\"bad1.png\"\n\"bad2.png\"");
 
 struct AskCase {
     const char* name;
@@ -507,13 +517,13 @@ INSTANTIATE_TEST_SUITE_P(
                               false,
                               2,
                               {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")},
-                              kSuccess},
+                              kSkippedBoth},
                       AskCase{"YesTickedAnswersForTheRest",
                               MessageResult::Yes,
                               true,
                               1,
                               {QStringLiteral("a.pdf"), QStringLiteral("c.pdf"), QStringLiteral("e.pdf")},
-                              kSuccess},
+                              kSkippedBoth},
                       AskCase{"NoCancels", MessageResult::No, false, 1, {QStringLiteral("a.pdf")}, kCanceled}),
     [](const ::testing::TestParamInfo<AskCase>& info) { return std::string(info.param.name); });
 
@@ -729,7 +739,12 @@ TEST_F(BuildRunTest, ExistingDestinationIsAskedAboutOnTheGuiThread)
     QTimer answer;
     answer.setInterval(5);
     QObject::connect(&answer, &QTimer::timeout, [&answer]() {
-        auto* question = qobject_cast<CDestinationExistsDialog*>(QApplication::activeModalWidget());
+        // Shown inside the job's loop, as no modal window.
+        CDestinationExistsDialog* question = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* shown = qobject_cast<CDestinationExistsDialog*>(top); shown && shown->isVisible())
+                question = shown;
+        }
         if (!question)
             return;
         answer.stop();

@@ -1,7 +1,9 @@
 #include "engine/ui/CJobEventLoop.h"
 
 #include "BuildRun.h"
+#include "CMessageBox.h"
 #include "CTerminationSignal.h"
+#include "engine/base/CGuiThreadCall.h"
 #include "engine/ui/CBuildDialogRunner.h"
 #include "engine/ui/CCreatingDestinationPDFFileView.h"
 #include "FakeTrayArea.h"
@@ -10,8 +12,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -287,4 +293,115 @@ TEST_F(BuildDialogRunTest, MainWindowTakesNoInputWhileTheBuildRuns)
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(job->GetBuildState(), BuildCancelled);
     EXPECT_EQ(prompts.texts(), QStringList{kCanceled});
+}
+
+namespace {
+
+// A question the job's worker asks while the loop runs, with Yes and No.
+class QuestionDuringJob : public ::testing::Test
+{
+protected:
+    void ask()
+    {
+        worker = std::thread([this] {
+            MessageRequest request;
+            request.text =
+                QStringLiteral("Can't load image file \"a.png\".\nDo you want to continue building next file?");
+            request.caption = QStringLiteral("Building...");
+            request.buttons = MessageButtons::YesNo;
+            CallOnGuiThread([&] { reply = CMessageBox::Show(&mainWindow, request); });
+            loop.Finished();
+        });
+    }
+
+    static QMessageBox* openBox()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+                return box;
+        }
+        return nullptr;
+    }
+
+    void TearDown() override
+    {
+        if (worker.joinable())
+            worker.join();
+        // The close and the quit the loop made again go nowhere now, not
+        // into a later test's exec().
+        QCoreApplication::processEvents();
+    }
+
+    QMainWindow mainWindow;
+    int cancels = 0;
+    CJobEventLoop loop{[this] { ++cancels; }};
+    MessageReply reply{MessageResult::Yes, false};
+    std::thread worker;
+};
+
+} // namespace
+
+// The question is no modal window, so the desktop's close request reaches
+// the main window: the job is cancelled and the question answered as its
+// No. Fault guarded: the question was modal and Qt dropped the main
+// window's close box and Alt+F4 while it was open.
+TEST_F(QuestionDuringJob, MainWindowClosedWhileTheQuestionIsOpenCancelsTheJob)
+{
+    mainWindow.show();
+    GuiSteps steps;
+    bool modal = true;
+    steps.add([&] {
+        if (!openBox())
+            return false;
+        modal = QGuiApplication::modalWindow() != nullptr;
+        mainWindow.close();
+        return true;
+    });
+    steps.start();
+    ask();
+    loop.Run();
+    worker.join();
+    EXPECT_FALSE(modal) << "a modal question keeps the close request from the main window";
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(loop.QuitRequested());
+    EXPECT_EQ(reply.result, MessageResult::No);
+    EXPECT_EQ(openBox(), nullptr);
+}
+
+// Its own close box answers as No does; meanwhile the main window takes no
+// input but its menu bar, where File > Exit stays within reach.
+TEST_F(QuestionDuringJob, ClosedByItsCloseBoxItAnswersNo)
+{
+    auto* button = new QPushButton(QStringLiteral("Build"), &mainWindow);
+    mainWindow.setCentralWidget(button);
+    QMenu* file = mainWindow.menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("E&xit"));
+    mainWindow.show();
+    QDialog jobWindow(&mainWindow);
+    loop.SetJobWindow(&jobWindow);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    GuiSteps steps;
+    bool menuOpened = false;
+    steps.add([&] {
+        QMessageBox* box = openBox();
+        if (!box)
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QMenuBar* bar = mainWindow.menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+        menuOpened = file->isVisible();
+        file->hide();
+        box->close();
+        return true;
+    });
+    steps.start();
+    ask();
+    loop.Run();
+    worker.join();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(menuOpened) << "the menu bar took no click";
+    EXPECT_EQ(cancels, 0);
+    EXPECT_FALSE(loop.QuitRequested());
+    EXPECT_EQ(reply.result, MessageResult::No);
 }

@@ -1,0 +1,58 @@
+#pragma once
+
+// A real window manager (openbox) on the test's X server, and what the X
+// server says about the windows: the owner a window manager sees
+// (WM_TRANSIENT_FOR) and the stacking order it keeps
+// (_NET_CLIENT_LIST_STACKING). Asked with xprop, as a user would.
+
+#include "TempDir.h"
+
+#include <QList>
+#include <QMargins>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+class WindowManager
+{
+public:
+    // Starts openbox, where Alt+F4 and the close box close the window, a
+    // click raises and activates the window clicked, and waits until it manages
+    // the screen. Ended with the object.
+    WindowManager();
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // Whether openbox runs and has taken the screen.
+    bool running() const { return m_managing; }
+
+    // Why these tests cannot run here ("" when they can): an X server
+    // (QT_QPA_PLATFORM=xcb), openbox, xprop and xdotool.
+    static QString unavailable();
+
+    // The window that `window` names as its owner, 0 when it names none.
+    static quint64 transientFor(quint64 window);
+    // xprop's line for a property of a window, as it prints it.
+    static QString property(quint64 window, const QString& name);
+    // The managed windows, bottom first.
+    static QList<quint64> stacking();
+    // Whether `upper` stands above `lower` in the stacking order (both managed).
+    static bool above(quint64 upper, quint64 lower);
+    // The window the window manager has made active (0: none).
+    static quint64 activeWindow();
+    // Where a window's client area lies on the screen, as the X server says.
+    static QRect geometry(quint64 window);
+    // The frame the window manager drew around a window (its title bar at the top).
+    static QMargins frameExtents(quint64 window);
+    // Clicks, with the X server's pointer, at a point of the screen.
+    static bool clickAt(QPoint point);
+    // A click on the close box of a window's frame: the right end of its
+    // title bar, where openbox draws it here.
+    static bool clickCloseBox(quint64 window);
+
+private:
+    TempDir m_folder;
+    QProcess m_process;
+    bool m_managing = false;
+};
