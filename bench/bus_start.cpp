@@ -14,12 +14,12 @@
 //   bus_start [rounds]     (default 5; the program is the build's velmora)
 
 #include "CMessageBox.h"
+#include "CPasswordProtector.h"
 #include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "CPDFSettingsProfile.h"
 #include "CPDFSettingsPropertySheet.h"
 #include "CPDFSettingsSheetDialog.h"
 #include "CPDFSettingsTable.h"
-#include "CPasswordProtector.h"
 #include "CProfileStore.h"
 #include "CSessionBusProbe.h"
 #include "CSettingsKeyStore.h"
@@ -107,7 +107,7 @@ int runMoments(int argc, char** argv)
     for (const char* name : {"UserPassword", "UserPasswordConfirm", "OwnerPassword", "OwnerPasswordConfirm"})
         page->findChild<QLineEdit*>(QLatin1String(name))
             ->setText(QLatin1String(name).startsWith(QLatin1String("User")) ? QStringLiteral("Typed-4")
-                                                                              : QStringLiteral("Typed-5"));
+                                                                            : QStringLiteral("Typed-5"));
     std::printf("ok %.1f\n", timed([&] {
                     dialog->accept();
                     QApplication::processEvents();
@@ -146,7 +146,8 @@ QByteArray storedProfile(const QString& home)
         values.Security.OwnerPasswordEnabled = 1;
         values.Security.UserPassword = values.Security.UserPasswordConfirm = QStringLiteral("Stored-1");
         values.Security.OwnerPassword = values.Security.OwnerPasswordConfirm = QStringLiteral("Stored-2");
-        CPDFSettingsProfile::Save(store, PDFSettingsPage::Security, CPDFSettingsTable::Section(PDFSettingsPage::Security),
+        CPDFSettingsProfile::Save(store, PDFSettingsPage::Security,
+                                  CPDFSettingsTable::Section(PDFSettingsPage::Security),
                                   CPDFSettingsTable::Prefix(PDFSettingsPage::Security), &protector, values);
         store.Flush();
         QFile::remove(CSettingsKeyStore::KeyFilePath());
@@ -292,11 +293,10 @@ int main(int argc, char** argv)
     }
 
     std::printf("bus_start: %d rounds, load average %.1f; medians in ms\n", rounds, loadSum / rounds);
-    const QStringList columns = {QStringLiteral("to paint"),      QStringLiteral("main to paint"),
-                                 QStringLiteral("close, loop"),   QStringLiteral("close, process"),
-                                 QStringLiteral("sheet read"),    QStringLiteral("sheet open"),
-                                 QStringLiteral("sheet ok"),      QStringLiteral("sheet close"),
-                                 QStringLiteral("sheet project")};
+    const QStringList columns = {
+        QStringLiteral("to paint"),       QStringLiteral("main to paint"), QStringLiteral("close, loop"),
+        QStringLiteral("close, process"), QStringLiteral("sheet read"),    QStringLiteral("sheet open"),
+        QStringLiteral("sheet ok"),       QStringLiteral("sheet close"),   QStringLiteral("sheet project")};
     std::printf("%-18s", "state");
     for (const QString& column : columns)
         std::printf(" %14s", column.toLatin1().constData());

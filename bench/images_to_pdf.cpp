@@ -209,11 +209,15 @@ int compareAes(const fs::path& work, const fs::path& images, const std::string& 
     };
     std::vector<bench::Tool> tools{
         {"velmora", {bench::selfPath(), "--convert", ours, images.string()}, removing(ours), checking(ours, {})},
-        {"aes", {bench::selfPath(), "--convert-aes", oursAes, images.string()}, removing(oursAes),
+        {"aes",
+         {bench::selfPath(), "--convert-aes", oursAes, images.string()},
+         removing(oursAes),
          checking(oursAes, kUserPassword)}};
     if (const std::string before = bench::envOr("BENCH_AES_BEFORE", ""); !before.empty()) {
         const std::string beforeOut = (work / "before-aes.pdf").string();
-        tools.push_back({"aes-before", {before, "--convert-aes", beforeOut, images.string()}, removing(beforeOut),
+        tools.push_back({"aes-before",
+                         {before, "--convert-aes", beforeOut, images.string()},
+                         removing(beforeOut),
                          checking(beforeOut, kUserPassword)});
     }
     const bench::Rounds rounds = bench::interleave(tools, times);
@@ -323,7 +327,9 @@ int main(int argc, char** argv)
         {"img2pdf", img2pdf, removing(img2pdfOut), checking(img2pdfOut)},
         {"cat", cat, removing(catOut),
          [catOut](bench::Run& run, bool) { run.outputBytes = fs::exists(catOut) ? fs::file_size(catOut) : 0; }},
-        {"aes", {bench::selfPath(), "--convert-aes", oursAes, images.string()}, removing(oursAes),
+        {"aes",
+         {bench::selfPath(), "--convert-aes", oursAes, images.string()},
+         removing(oursAes),
          // qpdf decrypts a block at a time: the whole check, minutes at 1,000
          // images, runs in the first round only.
          [oursAes, pages](bench::Run& run, bool first) { checkPdf(run, oursAes, pages, kUserPassword, first); }}};
@@ -384,8 +390,7 @@ int main(int argc, char** argv)
     const bench::Run& v = runs[0];
     std::printf("\n");
     for (size_t i = 1; i < runs.size(); ++i) {
-        if (runs[i].ok && v.ok && runs[i].name != "aes" && runs[i].name != "list"
-            && runs[i].name != "before")
+        if (runs[i].ok && v.ok && runs[i].name != "aes" && runs[i].name != "list" && runs[i].name != "before")
             std::printf("velmora vs %-8s time %.2fx, peak memory %.2fx\n", runs[i].name.c_str(),
                         v.seconds / runs[i].seconds, v.peakMB / runs[i].peakMB);
     }

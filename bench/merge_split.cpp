@@ -352,8 +352,8 @@ void printRuns(const char* title, const bench::Rounds& rounds)
         char own[32] = "-";
         if (run.innerSeconds >= 0)
             std::snprintf(own, sizeof own, "%.3f", run.innerSeconds);
-        std::printf("%-10s %9.2f %9s %10.1f %14ju %8lld %9.2fx %9.3fx\n", run.name.c_str(), run.seconds, own, run.peakMB,
-                    run.outputBytes, run.pages, qpdf.ok ? run.seconds / qpdf.seconds : 0.0,
+        std::printf("%-10s %9.2f %9s %10.1f %14ju %8lld %9.2fx %9.3fx\n", run.name.c_str(), run.seconds, own,
+                    run.peakMB, run.outputBytes, run.pages, qpdf.ok ? run.seconds / qpdf.seconds : 0.0,
                     qpdf.ok ? double(run.outputBytes) / double(qpdf.outputBytes) : 0.0);
     }
     std::printf("\n");

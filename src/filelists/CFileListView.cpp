@@ -360,7 +360,8 @@ void CFileListView::openFocused(bool location)
     const QString path = location ? CFileListCells::FolderOfPath(item) : item;
     QString why;
     if (!QFileInfo::exists(path))
-        why = location ? QStringLiteral("the folder is no longer there.") : QStringLiteral("the file is no longer there.");
+        why = location ? QStringLiteral("the folder is no longer there.")
+                       : QStringLiteral("the file is no longer there.");
     else if (!m_opener(path))
         why = QStringLiteral("no program to open it could be started.");
     if (why.isEmpty())

@@ -34,9 +34,9 @@ int permissionValue(unsigned denied, int R)
                 clear.insert(bit);
     } else {
         const std::pair<unsigned, int> words[] = {
-            {PdfParameters::NoPrint, 3},      {PdfParameters::NoPrint, 12},   {PdfParameters::NoHiresPrint, 12},
-            {PdfParameters::NoModify, 4},     {PdfParameters::NoCopy, 5},     {PdfParameters::NoAnnots, 6},
-            {PdfParameters::NoForms, 9},      {PdfParameters::NoAssemble, 11}, {PdfParameters::NoAccessible, 10}};
+            {PdfParameters::NoPrint, 3},  {PdfParameters::NoPrint, 12},    {PdfParameters::NoHiresPrint, 12},
+            {PdfParameters::NoModify, 4}, {PdfParameters::NoCopy, 5},      {PdfParameters::NoAnnots, 6},
+            {PdfParameters::NoForms, 9},  {PdfParameters::NoAssemble, 11}, {PdfParameters::NoAccessible, 10}};
         for (const auto& [word, bit] : words)
             if (isDenied(word))
                 clear.insert(bit);
@@ -91,8 +91,8 @@ std::unique_ptr<PdfEncryption> PdfEncryption::make(const PdfParameters& paramete
     d = "<</Filter/Standard/V " + std::to_string(e->m_V) + "/R " + std::to_string(e->m_R) + "/Length "
         + std::to_string(keyBytes * 8) + "/P " + std::to_string(P) + "/O" + hexString(O) + "/U" + hexString(U);
     if (e->m_V == 4)
-        d += std::string("/StmF/StdCF/StrF/StdCF/CF<</StdCF<</AuthEvent/DocOpen/CFM/")
-             + (e->m_aes ? "AESV2" : "V2") + "/Length 16>>>>";
+        d += std::string("/StmF/StdCF/StrF/StdCF/CF<</StdCF<</AuthEvent/DocOpen/CFM/") + (e->m_aes ? "AESV2" : "V2")
+             + "/Length 16>>>>";
     d += ">>";
     return e;
 }

@@ -50,15 +50,13 @@ std::string finalPath(const std::string& destination)
 {
     std::string target;
     switch (ResolveReplaceTarget(destination, target)) {
-    case ReplaceTargetError::None:
-        return target;
+    case ReplaceTargetError::None: return target;
     case ReplaceTargetError::PlantedLink:
     case ReplaceTargetError::PlantedFolderLink:
         cannotCreate(destination,
                      QStringLiteral("a folder on its path is a link that another user made in a shared folder"));
         cannotCreate(destination, QStringLiteral("it is a link that another user made in a shared folder"));
-    case ReplaceTargetError::TooManyLinks:
-        break;
+    case ReplaceTargetError::TooManyLinks: break;
     }
     cannotCreate(destination, QString::fromLocal8Bit(std::strerror(ELOOP)));
 }
@@ -259,8 +257,8 @@ void PdfOutputFile::truncate(std::uint64_t size)
     // let go on the side.
     struct stat info {
     };
-    if (size <= StartOverKept && ::fstat(fd, &info) == 0
-        && std::uint64_t(info.st_blocks) * 512 >= size + kLargeFile && startOver(size))
+    if (size <= StartOverKept && ::fstat(fd, &info) == 0 && std::uint64_t(info.st_blocks) * 512 >= size + kLargeFile
+        && startOver(size))
         return;
     if (::ftruncate(fd, off_t(size)) != 0 || ::lseek(fd, off_t(size), SEEK_SET) != off_t(size))
         cannotWrite(m_destination, errno);
@@ -271,7 +269,8 @@ bool PdfOutputFile::startOver(std::uint64_t size)
     const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
     const mode_t mode = m_replacing ? m_mode & 0777 : 0666;
     std::string temporary;
-    const int fd = m_temporary.empty() ? createUnnamedFile(folder, mode) : createTemporaryFile(m_target, mode, temporary);
+    const int fd =
+        m_temporary.empty() ? createUnnamedFile(folder, mode) : createTemporaryFile(m_target, mode, temporary);
     if (fd < 0)
         return false;
     std::uint64_t done = 0;

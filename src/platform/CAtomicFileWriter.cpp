@@ -101,14 +101,12 @@ bool CAtomicFileWriter::open()
     if (m_path.isEmpty())
         return fail(QStringLiteral("No file name"));
     switch (ResolveReplaceTarget(QFile::encodeName(m_path).toStdString(), m_target)) {
-    case ReplaceTargetError::None:
-        break;
+    case ReplaceTargetError::None: break;
     case ReplaceTargetError::PlantedLink:
     case ReplaceTargetError::PlantedFolderLink:
         return fail(QStringLiteral("a folder on its path is a link that another user made in a shared folder"));
         return fail(QStringLiteral("it is a link that another user made in a shared folder"));
-    case ReplaceTargetError::TooManyLinks:
-        return failErrno(ELOOP);
+    case ReplaceTargetError::TooManyLinks: return failErrno(ELOOP);
     }
     if (!checkTarget())
         return false;

@@ -214,9 +214,8 @@ void CPDFSettingsPDFSecurityPropertyPage::ShowUnreadable()
 {
     const QStringList& unreadable = m_working.UnreadablePasswords;
     for (QLineEdit* edit : {m_user, m_userConfirm, m_owner, m_ownerConfirm})
-        edit->setPlaceholderText(unreadable.contains(edit->objectName())
-                                     ? QStringLiteral("(stored, can't be read now)")
-                                     : QString());
+        edit->setPlaceholderText(unreadable.contains(edit->objectName()) ? QStringLiteral("(stored, can't be read now)")
+                                                                         : QString());
     m_unreadableNote->setVisible(!unreadable.isEmpty());
     m_unreadableNote->setText(
         QStringLiteral("The stored passwords can't be read now: %1. They are kept as they are stored and can be "

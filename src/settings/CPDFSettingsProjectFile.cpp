@@ -30,8 +30,9 @@ const KnownValues& knownValues()
         KnownValues k;
         for (const PDFSettingRow& row : CPDFSettingsTable::Rows()) {
             const QString prefix = CPDFSettingsTable::Prefix(row.page);
-            const QString path = CProfileStore::GroupPath(CPDFSettingsTable::Section(row.page)).mid(kSettings.size() + 1)
-                                 + u'/' + CPDFSettingsTable::ValueName(row, prefix);
+            const QString path =
+                CProfileStore::GroupPath(CPDFSettingsTable::Section(row.page)).mid(kSettings.size() + 1) + u'/'
+                + CPDFSettingsTable::ValueName(row, prefix);
             (row.kind == PDFSettingKind::NameList ? k.nameLists : k.values).insert(path, &row);
         }
         return k;

@@ -29,7 +29,7 @@ public:
     virtual bool CanStore(QString& reason) = 0;
     // Starts looking for the key a new password would go under, waiting
     // for nothing, so that it is there when one is typed.
-    virtual void LookAhead() {}
+    virtual void LookAhead() { }
     // What opens `stored` (by value name), the values Unprotect could not
     // open now, on a job's thread: it waits for a slow keyring as the GUI
     // thread never does. Null when waiting would find nothing more.

@@ -49,7 +49,8 @@ TEST(CHelpOpenerTest, MissingManualOrARefusingDesktopSaysSo)
     refused.OpenHelpFile(nullptr);
     ASSERT_EQ(replies.texts().size(), 2);
     EXPECT_EQ(replies.texts()[0], QStringLiteral("Can't find help file."));
-    EXPECT_EQ(replies.texts()[1], QStringLiteral("No viewer could be started for the help file.\nThe manual is at \"%1\".").arg(present));
+    EXPECT_EQ(replies.texts()[1],
+              QStringLiteral("No viewer could be started for the help file.\nThe manual is at \"%1\".").arg(present));
 }
 
 // Every page the manual links to and every picture it shows is there,

@@ -181,10 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                file.write(junk);
                                            return file.size() > CProfileStore::kMaxFileSize;
                                        }},
-                    HostileProfileCase{"Fifo", true,
-                                       [](const QString& path) {
-                                           return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
-                                       }},
+                    HostileProfileCase{
+                        "Fifo", true,
+                        [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
                     HostileProfileCase{"ToolbarStateOf200000Separators", false,
                                        [](const QString& path) { return toolbarStateProfile(path, 200000); }},
                     HostileProfileCase{"AddressHistoryOfHugeEntries", false, longAddressHistoryProfile},

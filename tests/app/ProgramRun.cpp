@@ -61,7 +61,8 @@ qint64 ProgramRun::WrittenInto(qint64 pid, const QString& folder, const QStringL
         const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
         if (!target.startsWith(folder + u'/') || sources.contains(target.mid(folder.size() + 1)))
             continue;
-        struct stat status{};
+        struct stat status {
+        };
         if (::stat(QFile::encodeName(fds.filePath(fd)).constData(), &status) == 0)
             return qint64(status.st_size);
     }

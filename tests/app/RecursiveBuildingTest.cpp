@@ -146,7 +146,8 @@ public:
             const QByteArray bytes(1 + level % 7, 'x');
             made += file >= 0 && ::write(file, bytes.constData(), size_t(bytes.size())) == bytes.size();
             ::close(file);
-            const int below = ::mkdirat(fd, "d", 0700) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+            const int below =
+                ::mkdirat(fd, "d", 0700) == 0 ? ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
             ::close(fd);
             fd = below;
         }
@@ -190,13 +191,12 @@ TEST(CRecursiveFileWalker, ReadsATenThousandLevelTreeQuicklyAndNamesWhatItCannot
     QStringList tooLong;
     QElapsedTimer clock;
     clock.start();
-    const std::vector<DragDropFileItem> found =
-        CRecursiveFileWalker::Walk({folderRecord(root)}, cancel, {},
-                                   [&](const QString& folder, const QString& name, const QString& reason) {
-                                       EXPECT_TRUE(reason.contains("longer than")) << reason.toStdString();
-                                       EXPECT_GE(folder.size() + name.size(), PATH_MAX); // the names are ASCII
-                                       tooLong << name;
-                                   });
+    const std::vector<DragDropFileItem> found = CRecursiveFileWalker::Walk(
+        {folderRecord(root)}, cancel, {}, [&](const QString& folder, const QString& name, const QString& reason) {
+            EXPECT_TRUE(reason.contains("longer than")) << reason.toStdString();
+            EXPECT_GE(folder.size() + name.size(), PATH_MAX); // the names are ASCII
+            tooLong << name;
+        });
     // A hang bound, not a speed check (the bench measures the walk): the
     // walk that resolved every folder's whole path took 136 s; a sound one
     // stays far below this on any machine, however busy.

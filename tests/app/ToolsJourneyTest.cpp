@@ -188,14 +188,13 @@ TEST_F(ToolsJourney, TabGoesRoundEveryToolPage)
 TEST_F(ToolsJourney, TabLeavesTheFindersListsAndAClickedTabFocusesItsList)
 {
     openTools(Cmd::ToolsDocInfoFinder);
-    for (CFileListView* list : std::initializer_list<CFileListView*>{finder()->GetFolderListView(),
-                                                                     finder()->GetFindResultsView()}) {
+    for (CFileListView* list :
+         std::initializer_list<CFileListView*>{finder()->GetFolderListView(), finder()->GetFindResultsView()}) {
         clickInto(list);
         ASSERT_EQ(focusWidget(), list->ListCtrl());
         pressKey(Qt::Key_Tab);
         EXPECT_NE(focusWidget(), list->ListCtrl()) << list->objectName().toStdString();
-        EXPECT_TRUE(finder()->isAncestorOf(focusWidget())
-                    || focusWidget() == sheet()->Tabs()->tabBar()
+        EXPECT_TRUE(finder()->isAncestorOf(focusWidget()) || focusWidget() == sheet()->Tabs()->tabBar()
                     || sheet()->isAncestorOf(focusWidget()));
     }
     clickInto(finder()->GetFindResultsView());
@@ -246,11 +245,11 @@ TEST_F(ToolsJourney, TabLeavesTheSearchResults)
         clickInto(dialog.ResultList());
         if (focusWidget() == dialog.ResultList()->ListCtrl()) {
             pressKey(Qt::Key_Tab);
-            left = focusWidget() != dialog.ResultList()->ListCtrl()
-                   && dialog.isAncestorOf(focusWidget());
+            left = focusWidget() != dialog.ResultList()->ListCtrl() && dialog.isAncestorOf(focusWidget());
             focusName = focusWidget()->metaObject()->className();
         } else {
-            focusName = QStringLiteral("list not focused: %1").arg(focusWidget() ? focusWidget()->metaObject()->className() : "none");
+            focusName = QStringLiteral("list not focused: %1")
+                            .arg(focusWidget() ? focusWidget()->metaObject()->className() : "none");
         }
         dialog.reject();
     });

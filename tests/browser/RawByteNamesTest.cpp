@@ -5,11 +5,11 @@
 
 #include "BuildJobFakes.h"
 #include "CAddressBar.h"
-#include "CHistoryCombo.h"
 #include "CExplorerListView.h"
 #include "CFileBrowser.h"
 #include "CFolderListingModel.h"
 #include "CFolderTreeView.h"
+#include "CHistoryCombo.h"
 #include "CShellItemModel.h"
 #include "ImageFixtures.h"
 #include "LocalFileName.h"
@@ -150,7 +150,8 @@ TEST_F(RawByteNamesTest, TheAddressBarShowsAndReadsTheEscapes)
     browse(browser, folder);
     combo->setEditText(LocalFileName::Display(inner));
     QTest::keyClick(combo->GetEditCtrl(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return browser.Listing()->IsLoaded() && browser.Listing()->CurrentFolder() == inner; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return browser.Listing()->IsLoaded() && browser.Listing()->CurrentFolder() == inner; }));
     EXPECT_GE(browser.Listing()->RowOfName(QStringLiteral("inner.pdf")), 0);
 }
 

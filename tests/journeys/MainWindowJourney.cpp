@@ -8,11 +8,11 @@
 #include "CGoToolBar.h"
 #include "CHistoryCombo.h"
 #include "CMainFrame.h"
+#include "CommandIds.h"
 #include "CPDFSettingsPropertySheet.h"
 #include "CSettingsSheetHost.h"
 #include "CToolBarEx.h"
 #include "CVelmoraApp.h"
-#include "CommandIds.h"
 #include "ImageFixtures.h"
 #include "ShellNamespace.h"
 #include "UserInput.h"
@@ -190,6 +190,5 @@ void MainWindowJourney::chooseFromDropDown(int command, const QString& item)
         return true;
     });
     UserInput::click(button, Qt::LeftButton, QPoint(button->width() - 4, button->height() / 2));
-    EXPECT_TRUE(UserInput::waitFor([&] { return chosen && !QApplication::activePopupWidget(); }))
-        << item.toStdString();
+    EXPECT_TRUE(UserInput::waitFor([&] { return chosen && !QApplication::activePopupWidget(); })) << item.toStdString();
 }

@@ -287,8 +287,8 @@ TEST(PdfIncrementalWriterTest, APageNothingRefersToLeavesNothingBehind)
     // as many pages waiting and sources held at both ends.
     const int sources = 320;
     const int from = 64;
-    const long long growth = measuredInChild(
-        [&] { return static_cast<long long>(mergeGrowth(source, out, sources, 20, from)); });
+    const long long growth =
+        measuredInChild([&] { return static_cast<long long>(mergeGrowth(source, out, sources, 20, from)); });
     ASSERT_GE(growth, 0) << "the merge failed";
     const long long pages = (sources - from) * 20;
     EXPECT_LT(growth / pages, 150) << "growth of " << growth / pages << " bytes a page";
@@ -553,7 +553,6 @@ TEST_P(PdfIncrementalWriterCopyTest, MemoryStaysFlatAsImagesArePlaced)
     EXPECT_TRUE(PdfCheck::qpdfCheck(out, &report, password)) << report.toStdString();
     EXPECT_EQ(PdfCheck::pageCount(out, password), count);
 }
-
 
 // Fault guarded: a stream of an imported page that the output compresses
 // (an image stored uncompressed) was read whole into memory and then

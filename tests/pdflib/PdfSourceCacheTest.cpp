@@ -106,8 +106,8 @@ TEST(PdfSourceCacheTest, PartsOfALongSourceGetTheirPagesAcrossNewParses)
     const auto cache = PDF_new_source_cache(2);
     const QList<int> checked{1, 999, 1000, 1001, 1002, pages};
     for (int page = 1; page <= pages; ++page) {
-        const QString out = dir.filePath(checked.contains(page) ? QStringLiteral("part-%1.pdf").arg(page)
-                                                                : QStringLiteral("part.pdf"));
+        const QString out =
+            dir.filePath(checked.contains(page) ? QStringLiteral("part-%1.pdf").arg(page) : QStringLiteral("part.pdf"));
         ASSERT_EQ(importOnePage(cache, source, page, out), 1) << page;
     }
     for (const int page : checked) {

@@ -2,8 +2,8 @@
 
 #include "PdfCheck.h"
 #include "PdfFontCatalog.h"
-#include "PdfType1Program_p.h"
 #include "PdfTestUtil.h"
+#include "PdfType1Program_p.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "TestFonts.h"
@@ -156,8 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"DejaVu Sans", "embedding false", "true", kWideText, "CID TrueType", true, true},
                       TextCase{"DejaVu Serif,Bold", "", "false", kWideText, "CID TrueType", true, true},
                       // OpenType with PostScript outlines: the same, as a Type 1 font by name.
-                      TextCase{"Nimbus Sans", "embedding false", "true", "Header (1) caf\xC3\xA9 \xE2\x82\xAC", "Type 1",
-                               false, false},
+                      TextCase{"Nimbus Sans", "embedding false", "true", "Header (1) caf\xC3\xA9 \xE2\x82\xAC",
+                               "Type 1", false, false},
                       TextCase{"Nimbus Sans", "embedding false", "true", kWideText, "CID Type 0C", true, true},
                       TextCase{"Nimbus Sans", "embedding true", "true", kWideText, "CID Type 0C", true, true},
                       TextCase{"Nimbus Sans", "embedding true", "false", kWideText, "CID Type 0C", true, false}));
@@ -213,9 +213,8 @@ int inkOnLine(const QImage& page, double baseline)
 QString readerWarnings(const TempDir& dir, const QString& path)
 {
     const QString out = dir.filePath(QStringLiteral("out"));
-    const QList<QStringList> commands{{"pdftotext", path, out},
-                                      {"pdftoppm", path, out},
-                                      {"mutool", "draw", "-q", "-N", "-o", out + ".png", path}};
+    const QList<QStringList> commands{
+        {"pdftotext", path, out}, {"pdftoppm", path, out}, {"mutool", "draw", "-q", "-N", "-o", out + ".png", path}};
     QString warnings;
     for (const QStringList& command : commands) {
         const auto result = PdfCheck::run(command.first(), command.mid(1));
@@ -246,7 +245,8 @@ TEST_P(PdfTextUnembeddedTest, UnembeddedStampsReadAndShowWhereNoFontIsInstalled)
     const QString path = writeStamps(dir, c.font, "embedding false");
     const QString substitutes = QFileInfo(PdfFontCatalog::standardFontFile(QStringLiteral("Helvetica"))).path();
     {
-        const ScopedEnv fonts("FONTCONFIG_FILE", QFile::encodeName(writeFontConfig(dir, "substitutes.conf", {substitutes})));
+        const ScopedEnv fonts("FONTCONFIG_FILE",
+                              QFile::encodeName(writeFontConfig(dir, "substitutes.conf", {substitutes})));
         EXPECT_EQ(textLines(path), (QStringList{kLatinStamp, kGreekStamp}));
         const QImage page = PdfCheck::renderPage(path, 1, kDpi).convertToFormat(QImage::Format_RGB32);
         EXPECT_GT(inkOnLine(page, 700), 50);

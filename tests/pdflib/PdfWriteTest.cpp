@@ -273,12 +273,13 @@ TEST(PdfWriteTest, CutBackKeepsTheBytesBeforeTheCut)
         std::uint64_t kept;
         std::uint64_t written;
     };
-    const Cut cuts[] = {{100, std::uint64_t(80) << 20}, {std::uint64_t(20) << 20, std::uint64_t(90) << 20},
-                        {5000, 6000}};
+    const Cut cuts[] = {
+        {100, std::uint64_t(80) << 20}, {std::uint64_t(20) << 20, std::uint64_t(90) << 20}, {5000, 6000}};
     QTemporaryDir memory(QStringLiteral("/dev/shm/velmora-test-XXXXXX"));
     for (const Cut& cut : cuts) {
         for (const bool commit : {true, false}) {
-            SCOPED_TRACE(std::to_string(cut.kept) + " of " + std::to_string(cut.written) + (commit ? "" : ", given up"));
+            SCOPED_TRACE(std::to_string(cut.kept) + " of " + std::to_string(cut.written)
+                         + (commit ? "" : ", given up"));
             const TempDir dir;
             const QString folder = memory.isValid() ? memory.path() : dir.path();
             const QString out = folder + "/target.pdf";

@@ -18,8 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QImage>
+#include <QLabel>
 
 #include <memory>
 
@@ -239,8 +239,8 @@ QList<QByteArray> storedPasswords(CProfileStore& store)
     QList<QByteArray> values;
     for (const char* name : {"UserPassword", "UserPasswordConfirm", "OwnerPassword", "OwnerPasswordConfirm"}) {
         QByteArray stored;
-        store.GetProfileBinary(QStringLiteral("Settings\\PDFSecurity"), QStringLiteral("PDFSecurity_") + QLatin1String(name),
-                               stored);
+        store.GetProfileBinary(QStringLiteral("Settings\\PDFSecurity"),
+                               QStringLiteral("PDFSecurity_") + QLatin1String(name), stored);
         values << stored;
     }
     return values;

@@ -226,8 +226,8 @@ public:
                 + QFile::encodeName(runtime)
                 + "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
                   "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                                                    QStringLiteral("--print-address=1")});
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(kEventWaitMs))
             return;
         m_address = m_bus.readLine().trimmed();
@@ -248,7 +248,6 @@ public:
         QDeadlineTimer deadline(kEventWaitMs);
         while (!deadline.hasExpired() && !(m_ready = isReady(kind)))
             QThread::msleep(50);
-
     }
     ~PrivateKeyring()
     {
@@ -299,26 +298,25 @@ public:
         bool done = false;
         {
             QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(m_address), name);
-            const QDBusMessage opened = bus.call(
-                QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
-                                               QStringLiteral("/org/freedesktop/secrets"),
-                                               QStringLiteral("org.freedesktop.Secret.Service"),
-                                               QStringLiteral("OpenSession"))
-                    << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString())),
-                QDBus::Block, kEventWaitMs);
+            const QDBusMessage opened =
+                bus.call(QDBusMessage::createMethodCall(
+                             QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                             QStringLiteral("org.freedesktop.Secret.Service"), QStringLiteral("OpenSession"))
+                             << QStringLiteral("plain") << QVariant::fromValue(QDBusVariant(QString())),
+                         QDBus::Block, kEventWaitMs);
             if (opened.type() == QDBusMessage::ReplyMessage && opened.arguments().size() == 2) {
                 QDBusArgument secret;
                 secret.beginStructure();
                 secret << opened.arguments().at(1).value<QDBusObjectPath>() << QByteArray()
                        << QByteArray(kLoginPassword) << QStringLiteral("text/plain");
                 secret.endStructure();
-                const QDBusMessage reply = bus.call(
-                    QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
-                                                   QStringLiteral("/org/freedesktop/secrets"),
-                                                   QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
-                                                   QStringLiteral("UnlockWithMasterPassword"))
-                        << QVariant::fromValue(QDBusObjectPath(keyring)) << QVariant::fromValue(secret),
-                    QDBus::Block, kEventWaitMs);
+                const QDBusMessage reply =
+                    bus.call(QDBusMessage::createMethodCall(
+                                 QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                                 QStringLiteral("org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface"),
+                                 QStringLiteral("UnlockWithMasterPassword"))
+                                 << QVariant::fromValue(QDBusObjectPath(keyring)) << QVariant::fromValue(secret),
+                             QDBus::Block, kEventWaitMs);
                 done = reply.type() == QDBusMessage::ReplyMessage;
             }
         }
@@ -337,9 +335,9 @@ private:
         QDBusMessage reply;
         {
             QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLatin1(m_address), name);
-            reply = bus.call(QDBusMessage::createMethodCall(
-                                 QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
-                                 QStringLiteral("org.freedesktop.Secret.Service"), method)
+            reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.secrets"),
+                                                            QStringLiteral("/org/freedesktop/secrets"),
+                                                            QStringLiteral("org.freedesktop.Secret.Service"), method)
                                  << argument,
                              QDBus::Block, kEventWaitMs);
         }

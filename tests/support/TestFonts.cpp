@@ -70,7 +70,7 @@ QString writeFontConfig(const TempDir& dir, const QString& name, const QStringLi
     for (const QString& folder : folders)
         dirs += QStringLiteral("<dir>%1</dir>").arg(folder);
     return dir.writeFile(name, QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                             "<fontconfig>%1<cachedir>%2</cachedir></fontconfig>\n")
+                                              "<fontconfig>%1<cachedir>%2</cachedir></fontconfig>\n")
                                    .arg(dirs, dir.filePath(QStringLiteral("cache")))
                                    .toUtf8());
 }
@@ -112,9 +112,7 @@ ScopedType1Face::ScopedType1Face(Format format, Variant variant)
     QByteArray file;
     const char* suffix = ".t1";
     switch (format) {
-    case Format::Binary:
-        file = clear + encrypted + trailer;
-        break;
+    case Format::Binary: file = clear + encrypted + trailer; break;
     case Format::Hex: {
         suffix = ".pfa";
         file = clear;

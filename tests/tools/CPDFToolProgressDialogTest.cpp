@@ -140,8 +140,8 @@ TEST_F(ProgressDialogTest, ClosingMessageShowsOverTheLastState)
         return MessageReply{MessageResult::Ok, false};
     });
     click(&page(Page::MergerPage), "startAll");
-    EXPECT_EQ(shownAtMessage, (QStringList{QStringLiteral("Merging source PDF files successful!"), QStringLiteral("2/2"),
-                                           QStringLiteral("3/3")}));
+    EXPECT_EQ(shownAtMessage, (QStringList{QStringLiteral("Merging source PDF files successful!"),
+                                           QStringLiteral("2/2"), QStringLiteral("3/3")}));
 }
 
 TEST_F(ProgressDialogTest, EachJobHasAFreshDialogAndWorker)

@@ -144,13 +144,12 @@ TEST_P(FinderPageSearchTest, FindListsTheMatchesInFoundOrderOnce)
     EXPECT_TRUE(sheet->AreToolsEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tree, FinderPageSearchTest,
-    ::testing::Values(PageCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
-                      PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
-                      PageCase{"CaseOnPartOfAWord", "Repo", 1, true, false, true, {"REPORT.PDF"}},
-                      PageCase{"WholeWordOn", "port", 1, false, true, true, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tree, FinderPageSearchTest,
+                         ::testing::Values(PageCase{"TitleWithoutSubfolders", "gamma", 1, false, false, false, {}},
+                                           PageCase{"Keywords", "alpha", 3, false, false, true, {"sub/deep/c.pdf"}},
+                                           PageCase{"CaseOnPartOfAWord", "Repo", 1, true, false, true, {"REPORT.PDF"}},
+                                           PageCase{"WholeWordOn", "port", 1, false, true, true, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FinderPageTest, SecondFindStartsEmptyAndCountsOnlyItsOwn)
 {

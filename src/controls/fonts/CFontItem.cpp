@@ -1,8 +1,8 @@
 #include "CFontItem.h"
 
 #include <QFile>
-#include <QHash>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPainter>
 
 #include <cmath>
@@ -76,13 +76,13 @@ bool showsCharacter(FT_Face face, uint character)
         return false;
     if (!FT_HAS_GLYPH_NAMES(face) || character > 0x7f)
         return true;
-    static const char* const digits[] = {"zero", "one", "two", "three", "four",
+    static const char* const digits[] = {"zero", "one", "two",   "three", "four",
                                          "five", "six", "seven", "eight", "nine"};
     char name[64] = {};
     if (FT_Get_Glyph_Name(face, glyph, name, sizeof(name)) != 0 || name[0] == 0)
         return true;
-    const QByteArray expected = character >= '0' && character <= '9' ? QByteArray(digits[character - '0'])
-                                                                     : QByteArray(1, char(character));
+    const QByteArray expected =
+        character >= '0' && character <= '9' ? QByteArray(digits[character - '0']) : QByteArray(1, char(character));
     const QByteArray named(name);
     return named == expected || named.startsWith(expected + '.')
            || named == QByteArray("uni") + QByteArray::number(character, 16).toUpper().rightJustified(4, '0');

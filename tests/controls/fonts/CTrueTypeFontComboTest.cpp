@@ -66,8 +66,8 @@ TEST(CTrueTypeFontComboTest, ListsTheOutlineFacesSortedWithTheirRealKind)
         const CFontItem* item = catalogue.FindFont(combo.itemText(i));
         ASSERT_NE(item, nullptr);
         const bool postScript = (item->GetTypeFlags() & CFontItem::PostScriptOpenType) != 0;
-        EXPECT_EQ(combo.itemData(i).toInt(), postScript ? CTrueTypeFontCombo::kOpenTypeItemData
-                                                        : CTrueTypeFontCombo::kTrueTypeItemData)
+        EXPECT_EQ(combo.itemData(i).toInt(),
+                  postScript ? CTrueTypeFontCombo::kOpenTypeItemData : CTrueTypeFontCombo::kTrueTypeItemData)
             << combo.itemText(i).toStdString();
         trueType += postScript ? 0 : 1;
     }
@@ -143,8 +143,8 @@ TEST(CTrueTypeFontComboTest, SymbolFacesShowTheirNamesInTheListsFont)
         {FixedFontSet::urwOpenTypeFolder() + QStringLiteral("/StandardSymbolsPS.otf"),
          QStringLiteral("Standard Symbols PS"), false},
         {FixedFontSet::urwOpenTypeFolder() + QStringLiteral("/D050000L.otf"), QStringLiteral("D050000L"), false},
-        {FixedFontSet::urwType1Folder() + QStringLiteral("/StandardSymbolsPS.t1"), QStringLiteral("Standard Symbols PS"),
-         false},
+        {FixedFontSet::urwType1Folder() + QStringLiteral("/StandardSymbolsPS.t1"),
+         QStringLiteral("Standard Symbols PS"), false},
         {FixedFontSet::urwType1Folder() + QStringLiteral("/D050000L.t1"), QStringLiteral("D050000L"), false},
         {FixedFontSet::urwOpenTypeFolder() + QStringLiteral("/NimbusSans-Regular.otf"), QStringLiteral("Nimbus Sans"),
          true},

@@ -372,7 +372,8 @@ TEST_P(StampFontEmbedTest, PdfFontsShowWhatTheModeEmbeds)
                                      {"mutool", "draw", "-q", "-N", "-o", outPath(QStringLiteral("shown.png")), pdf}};
     for (const QStringList& reader : readers) {
         const auto result = PdfCheck::run(reader.first(), reader.mid(1));
-        EXPECT_TRUE(result.ok() && result.err.isEmpty()) << reader.first().toStdString() << ": " << result.err.constData();
+        EXPECT_TRUE(result.ok() && result.err.isEmpty())
+            << reader.first().toStdString() << ": " << result.err.constData();
     }
     // Embedded, both stamps read back and show where the reader has no font
     // at all: dark pixels in the top quarter (header) and bottom quarter.
