@@ -1,6 +1,6 @@
 #include "BenchStandIns.h"
 
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 #include "engine/job/IPDFSettingsSheet.h"
 #include "engine/sources/DragDropFileItem.h"
 #include "engine/tools/IPDFToolPage.h"
-#include "IPowerService.h"
+#include "platform/IPowerService.h"
 
 #include <QList>
 #include <QString>

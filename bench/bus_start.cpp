@@ -13,18 +13,18 @@
 //
 //   bus_start [rounds]     (default 5; the program is the build's velmora)
 
-#include "CMessageBox.h"
-#include "CPasswordProtector.h"
-#include "CPDFSettingsPDFSecurityPropertyPage.h"
-#include "CPDFSettingsProfile.h"
-#include "CPDFSettingsPropertySheet.h"
-#include "CPDFSettingsSheetDialog.h"
-#include "CPDFSettingsTable.h"
-#include "CProfileStore.h"
-#include "CSessionBusProbe.h"
-#include "CSettingsKeyStore.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "platform/CProfileStore.h"
 #include "ScopedEnv.h"
 #include "SessionServices.h"
+#include "settings/CPasswordProtector.h"
+#include "settings/CPDFSettingsPDFSecurityPropertyPage.h"
+#include "settings/CPDFSettingsProfile.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsSheetDialog.h"
+#include "settings/CPDFSettingsTable.h"
+#include "settings/CSessionBusProbe.h"
+#include "settings/CSettingsKeyStore.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,19 +7,19 @@
 //   cancel_latency [--work DIR] [--only KIND]
 
 #include "BenchStandIns.h"
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
-#include "CMessageBox.h"
-#include "CPDFToolProgressDialog.h"
-#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/job/IBuildFileList.h"
 #include "engine/job/IPDFSettingsSheet.h"
 #include "engine/naming/IDestinationExistsPrompt.h"
 #include "engine/tools/IPDFToolPage.h"
 #include "engine/ui/CBuildDialogRunner.h"
-#include "IPowerService.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
+#include "platform/IPowerService.h"
 #include "SparsePdf.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
+#include "tools/CPDFToolProgressDialog.h"
+#include "tools/CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 
 #include <QApplication>
 #include <QCheckBox>

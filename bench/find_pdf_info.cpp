@@ -11,14 +11,14 @@
 #include "EventClock.h"
 #include "GapWatch.h"
 
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
-#include "CFileListModel.h"
-#include "CMessageBox.h"
-#include "CPDFDocInfoFinderProgressDialog.h"
-#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/tools/CDocInfoFinderSearch.h"
+#include "filelists/CFileListModel.h"
 #include "MiniPdf.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
+#include "tools/CPDFDocInfoFinderProgressDialog.h"
+#include "tools/CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 
 #include <QApplication>
 #include <QCheckBox>

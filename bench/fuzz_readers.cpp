@@ -16,7 +16,7 @@
 // image headers of gigapixels) are added to them as seeds too.
 
 #include "HostileFiles.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <chrono>
 #include <cstdio>

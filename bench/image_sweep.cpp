@@ -11,7 +11,7 @@
 //   image_sweep --place OUT.pdf FILE      (the layer alone, used by the above)
 
 #include "BenchProcess.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <algorithm>
 #include <cstdio>

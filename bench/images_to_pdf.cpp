@@ -24,8 +24,8 @@
 #include "engine/job/IBuildFileList.h"
 #include "engine/job/IPDFSettingsSheet.h"
 #include "engine/naming/IDestinationExistsPrompt.h"
-#include "IPowerService.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
+#include "platform/IPowerService.h"
 
 #include <jpeglib.h>
 

@@ -9,12 +9,12 @@
 #include "BenchProcess.h"
 #include "GapWatch.h"
 
-#include "CExplorerListView.h"
-#include "CFileBrowser.h"
-#include "CFileListModel.h"
-#include "CFileListView.h"
-#include "CFolderListingModel.h"
-#include "CShellItemModel.h"
+#include "browser/CExplorerListView.h"
+#include "browser/CFileBrowser.h"
+#include "browser/CFolderListingModel.h"
+#include "browser/CShellItemModel.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CFileListView.h"
 
 #include <QApplication>
 #include <QDir>

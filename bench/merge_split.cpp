@@ -35,20 +35,20 @@
 
 #include "BenchProcess.h"
 #include "BenchStandIns.h"
-#include "CFileListModel.h"
-#include "CMessageBox.h"
-#include "CPDFToolOptionsDialog.h"
-#include "CPDFToolPage.h"
-#include "CPDFToolSourceList.h"
-#include "CPDFToolsPropertySheet.h"
-#include "CStartTimes.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/tools/IPDFToolPage.h"
 #include "engine/tools/IToolProgressDialog.h"
 #include "engine/tools/ToolJobState.h"
 #include "engine/ui/CDestinationExistsDialog.h"
-#include "PdfLib.h"
+#include "filelists/CFileListModel.h"
+#include "pdflib/PdfLib.h"
+#include "platform/CStartTimes.h"
 #include "TempProfile.h"
+#include "tools/CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolPage.h"
+#include "tools/CPDFToolSourceList.h"
+#include "tools/CPDFToolsPropertySheet.h"
 
 #include <QApplication>
 #include <QLineEdit>

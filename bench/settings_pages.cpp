@@ -7,10 +7,10 @@
 //
 //   settings_pages [rounds]    (offscreen unless QT_QPA_PLATFORM says otherwise)
 
-#include "CFontListManager_p.h"
-#include "CPDFSettingsPropertySheet.h"
-#include "CPDFSettingsSheetDialog.h"
-#include "CPDFSettingsTable.h"
+#include "controls/fonts/CFontListManager_p.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsSheetDialog.h"
+#include "settings/CPDFSettingsTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

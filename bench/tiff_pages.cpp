@@ -8,7 +8,7 @@
 //   tiff_pages [--pages N[,N...]] [--runs N] [--work DIR]
 
 #include "BenchProcess.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <tiffio.h>
 

@@ -93,3 +93,27 @@ function(velmora_header_names out)
   endforeach()
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
+
+# velmora_forbid_folders(FILES file... FOLDERS folder...): stops the
+# configuration when one of the files includes a header below one of the
+# folders of src/ ("settings/CPDFSettingsPropertySheet.h"), or a header of
+# src/ by its bare name, which would hide the folder, and so the layer, that
+# it reaches.
+function(velmora_forbid_folders)
+  cmake_parse_arguments(ARG "" "" "FILES;FOLDERS" ${ARGN})
+  velmora_header_names(ours ${PROJECT_SOURCE_DIR}/src)
+  list(JOIN ours "|" bare)
+  string(REPLACE "." "\\." bare "${bare}")
+  list(JOIN ARG_FOLDERS "|" above)
+  foreach(file IN LISTS ARG_FILES)
+    file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      if(above AND line MATCHES "[\"<](${above})/")
+        message(FATAL_ERROR "${file} must not include a header of ${CMAKE_MATCH_1}/: ${line}")
+      endif()
+      if(line MATCHES "\"(${bare})\"")
+        message(FATAL_ERROR "${file} includes ${CMAKE_MATCH_1} by its bare name: root it at src/")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,4 +1,4 @@
-#include "AppStartMode.h"
+#include "app/AppStartMode.h"
 
 StartCommand ParseShellInvokeCommandLine(const QStringList& arguments)
 {

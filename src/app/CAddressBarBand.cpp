@@ -1,7 +1,7 @@
-#include "CAddressBarBand.h"
+#include "app/CAddressBarBand.h"
 
-#include "CAddressBar.h"
-#include "CHistoryCombo.h"
+#include "browser/CAddressBar.h"
+#include "controls/combos/CHistoryCombo.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "CAddressBar.h"
+#include "browser/CAddressBar.h"
 class QComboBox;
 
 // The address bar's band in the rebar. Until the browser's address bar

@@ -1,7 +1,7 @@
-#include "CAppStrings.h"
+#include "app/CAppStrings.h"
 
-#include "CommandIds.h"
-#include "CStringTable.h"
+#include "app/CommandIds.h"
+#include "controls/toolbars/CStringTable.h"
 
 namespace CAppStrings {
 

@@ -1,7 +1,7 @@
-#include "CBrowsedFolderBuildList.h"
+#include "app/CBrowsedFolderBuildList.h"
 
-#include "CFileBrowser.h"
-#include "CFolderListingModel.h"
+#include "browser/CFileBrowser.h"
+#include "browser/CFolderListingModel.h"
 #include "engine/sources/SourceFileType.h"
 
 QString CBrowsedFolderBuildList::GetFileFilter() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IShownFileList.h"
+#include "app/IShownFileList.h"
 
 class CFileBrowser;
 

@@ -1,13 +1,13 @@
-#include "CBuildHandOff.h"
+#include "app/CBuildHandOff.h"
 
-#include "CCommandTable.h"
-#include "CDragDropFileListView.h"
-#include "CommandIds.h"
-#include "CRightFileListView.h"
-#include "CShellInvokeBuildingDialog.h"
+#include "app/CCommandTable.h"
+#include "app/CDragDropFileListView.h"
+#include "app/CommandIds.h"
+#include "app/CRightFileListView.h"
+#include "app/CShellInvokeBuildingDialog.h"
+#include "app/ISettingsSheetHost.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/ui/CBuildDialogRunner.h"
-#include "ISettingsSheetHost.h"
 
 #include <QWidget>
 

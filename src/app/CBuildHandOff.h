@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppStartMode.h"
+#include "app/AppStartMode.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "CCommandTable.h"
+#include "app/CCommandTable.h"
 
 #include <QAction>
 #include <QMenu>

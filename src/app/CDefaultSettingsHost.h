@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/ISettingsSheetHost.h"
 #include "engine/job/IPDFSettingsSheet.h"
-#include "ISettingsSheetHost.h"
 
 // The settings the main window uses while no settings sheet is set: the
 // pages' defaults, held in memory. Runs no sheet and stores nothing.

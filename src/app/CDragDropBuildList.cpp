@@ -1,6 +1,6 @@
-#include "CDragDropBuildList.h"
+#include "app/CDragDropBuildList.h"
 
-#include "CDragDropFileListView.h"
+#include "app/CDragDropFileListView.h"
 
 #include <numeric>
 

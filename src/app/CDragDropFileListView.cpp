@@ -1,7 +1,7 @@
-#include "CDragDropFileListView.h"
+#include "app/CDragDropFileListView.h"
 
-#include "CFileListModel.h"
-#include "CFileListView.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CFileListView.h"
 
 #include <numeric>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPaneView.h"
+#include "app/CPaneView.h"
 #include "engine/sources/DragDropFileItem.h"
 
 #include <vector>

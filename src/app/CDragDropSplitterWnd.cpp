@@ -1,4 +1,4 @@
-#include "CDragDropSplitterWnd.h"
+#include "app/CDragDropSplitterWnd.h"
 
 CDragDropSplitterWnd::CDragDropSplitterWnd(QWidget* parent)
     : CPaneSplitter(Qt::Vertical, 4, parent)

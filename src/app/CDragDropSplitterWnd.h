@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPaneSplitter.h"
+#include "app/CPaneSplitter.h"
 
 // The outer splitter: the file browser above, the drag-and-drop list
 // below. It remembers the proportion the user last dragged the bar to.

@@ -1,6 +1,6 @@
-#include "CFileCountStatusBar.h"
+#include "app/CFileCountStatusBar.h"
 
-#include "CRightFileListView.h"
+#include "app/CRightFileListView.h"
 
 #include <QLabel>
 #include <QStatusTipEvent>

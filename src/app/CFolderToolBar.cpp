@@ -1,7 +1,7 @@
-#include "CFolderToolBar.h"
+#include "app/CFolderToolBar.h"
 
-#include "CommandIds.h"
-#include "CProfileStore.h"
+#include "app/CommandIds.h"
+#include "platform/CProfileStore.h"
 
 #include <QAction>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CMainToolBar.h"
+#include "app/CMainToolBar.h"
 
 // The folder toolbar: up, folders, views, sort, filter, move, remove,
 // refresh and "Show PDF Only". It keeps the check states of Folders and

@@ -1,4 +1,4 @@
-#include "CFontConfigWarmUp.h"
+#include "app/CFontConfigWarmUp.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,6 +1,6 @@
-#include "CGoToolBar.h"
+#include "app/CGoToolBar.h"
 
-#include "CommandIds.h"
+#include "app/CommandIds.h"
 
 CGoToolBar::CGoToolBar(QWidget* parent)
     : CMainToolBar(1056, {{0, Cmd::Go, TBSTYLE_DROPDOWN}}, parent)

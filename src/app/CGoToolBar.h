@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CMainToolBar.h"
+#include "app/CMainToolBar.h"
 
 // The Go button beside the address bar, with the drive menu.
 class CGoToolBar : public CMainToolBar

@@ -1,6 +1,6 @@
-#include "CHelpOpener.h"
+#include "app/CHelpOpener.h"
 
-#include "CMessageBox.h"
+#include "controls/dialogs/CMessageBox.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
-#include "CLeftDirectoryTreeView.h"
+#include "app/CLeftDirectoryTreeView.h"
 
-#include "CFolderTreeView.h"
-#include "ShellNamespace.h"
+#include "browser/CFolderTreeView.h"
+#include "platform/ShellNamespace.h"
 
 CLeftDirectoryTreeView::CLeftDirectoryTreeView(QWidget* parent)
     : CPaneView(parent)

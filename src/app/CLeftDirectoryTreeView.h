@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CPaneView.h"
+#include "app/CPaneView.h"
 
 #include <QPointer>
 
-#include "CFolderTreeView.h"
+#include "browser/CFolderTreeView.h"
 
 // The folders tree pane, left in the inner splitter: it holds the
 // browser's folder tree.

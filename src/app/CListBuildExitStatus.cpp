@@ -1,4 +1,4 @@
-#include "CListBuildExitStatus.h"
+#include "app/CListBuildExitStatus.h"
 
 #include "engine/base/CJobState.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"

@@ -1,6 +1,6 @@
-#include "CListFileBuildList.h"
+#include "app/CListFileBuildList.h"
 
-#include "CShellInvokeBuildingDialog.h"
+#include "app/CShellInvokeBuildingDialog.h"
 #include "engine/sources/SourceFileType.h"
 
 CListFileBuildList::CListFileBuildList(const CShellInvokeBuildingDialog& list)

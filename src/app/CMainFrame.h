@@ -1,10 +1,10 @@
 #pragma once
 
-#include "AppStartMode.h"
-#include "CVolumeService.h"
+#include "app/AppStartMode.h"
 #include "engine/settings/PDFSettingsSnapshot.h"
-#include "IPDFSettingsMainFrame.h"
-#include "MessageRequest.h"
+#include "platform/CVolumeService.h"
+#include "platform/MessageRequest.h"
+#include "settings/IPDFSettingsMainFrame.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,8 +1,8 @@
-#include "CMainMenu.h"
+#include "app/CMainMenu.h"
 
-#include "CCommandTable.h"
-#include "CommandIds.h"
-#include "UxMenu.h"
+#include "app/CCommandTable.h"
+#include "app/CommandIds.h"
+#include "controls/menus/UxMenu.h"
 
 #include <QMenuBar>
 

@@ -1,4 +1,4 @@
-#include "CMainSplitterWnd.h"
+#include "app/CMainSplitterWnd.h"
 
 CMainSplitterWnd::CMainSplitterWnd(QWidget* parent)
     : CPaneSplitter(Qt::Horizontal, 3, parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPaneSplitter.h"
+#include "app/CPaneSplitter.h"
 
 // The inner splitter: the folders tree left, the file list right. Its bar
 // moves only while the tree is shown.

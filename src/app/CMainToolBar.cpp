@@ -1,6 +1,6 @@
-#include "CMainToolBar.h"
+#include "app/CMainToolBar.h"
 
-#include "CommandIds.h"
+#include "app/CommandIds.h"
 
 namespace {
 

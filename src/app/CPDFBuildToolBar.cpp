@@ -1,6 +1,6 @@
-#include "CPDFBuildToolBar.h"
+#include "app/CPDFBuildToolBar.h"
 
-#include "CommandIds.h"
+#include "app/CommandIds.h"
 
 CPDFBuildToolBar::CPDFBuildToolBar(QWidget* parent)
     : CMainToolBar(1026,

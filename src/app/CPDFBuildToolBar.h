@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CMainToolBar.h"
+#include "app/CMainToolBar.h"
 
 // The build toolbar: load and save settings, build, settings, help.
 class CPDFBuildToolBar : public CMainToolBar

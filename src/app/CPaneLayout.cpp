@@ -1,8 +1,8 @@
-#include "CPaneLayout.h"
+#include "app/CPaneLayout.h"
 
-#include "CDragDropSplitterWnd.h"
-#include "CMainSplitterWnd.h"
-#include "CSplitterLayout.h"
+#include "app/CDragDropSplitterWnd.h"
+#include "app/CMainSplitterWnd.h"
+#include "app/CSplitterLayout.h"
 
 CPaneLayout::CPaneLayout(CDragDropSplitterWnd* outer, CMainSplitterWnd* inner, QObject* parent)
     : QObject(parent)

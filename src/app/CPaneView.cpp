@@ -1,4 +1,4 @@
-#include "CPaneView.h"
+#include "app/CPaneView.h"
 
 #include <QFocusEvent>
 #include <QListView>

@@ -1,4 +1,4 @@
-#include "CRecursiveBuildList.h"
+#include "app/CRecursiveBuildList.h"
 
 #include <numeric>
 

@@ -1,8 +1,8 @@
-#include "CRecursiveBuildingDialog.h"
+#include "app/CRecursiveBuildingDialog.h"
 
-#include "CRecursiveFileWalker.h"
+#include "app/CRecursiveFileWalker.h"
 #include "engine/base/CProgressCoalescer.h"
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>

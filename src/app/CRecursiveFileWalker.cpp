@@ -1,8 +1,8 @@
-#include "CRecursiveFileWalker.h"
+#include "app/CRecursiveFileWalker.h"
 
-#include "CFolderWalker.h"
 #include "engine/sources/FileRecord.h"
-#include "ShellNamespace.h"
+#include "platform/CFolderWalker.h"
+#include "platform/ShellNamespace.h"
 
 #include <utility>
 

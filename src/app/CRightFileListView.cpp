@@ -1,16 +1,16 @@
-#include "CRightFileListView.h"
+#include "app/CRightFileListView.h"
 
-#include "CAddressBar.h"
-#include "CExplorerListView.h"
-#include "CFileBrowser.h"
-#include "CFolderListingModel.h"
-#include "CFolderListingSearchSource.h"
-#include "CMessageBox.h"
-#include "CommandIds.h"
-#include "CPDFDocInfoSearchDialog.h"
-#include "CRecursiveBuildingDialog.h"
+#include "app/CommandIds.h"
+#include "app/CRecursiveBuildingDialog.h"
+#include "browser/CAddressBar.h"
+#include "browser/CExplorerListView.h"
+#include "browser/CFileBrowser.h"
+#include "browser/CFolderListingModel.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/sources/CJobSources.h"
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
+#include "tools/CFolderListingSearchSource.h"
+#include "tools/CPDFDocInfoSearchDialog.h"
 
 #include <QAbstractItemView>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CBrowsedFolderBuildList.h"
-#include "CDragDropBuildList.h"
-#include "CDragDropFileListView.h"
-#include "CListFileBuildList.h"
-#include "CPaneView.h"
-#include "CRecursiveBuildList.h"
-#include "CShellInvokeBuildingDialog.h"
+#include "app/CBrowsedFolderBuildList.h"
+#include "app/CDragDropBuildList.h"
+#include "app/CDragDropFileListView.h"
+#include "app/CListFileBuildList.h"
+#include "app/CPaneView.h"
+#include "app/CRecursiveBuildList.h"
+#include "app/CShellInvokeBuildingDialog.h"
 #include "engine/job/IBuildFileList.h"
 
 #include <memory>

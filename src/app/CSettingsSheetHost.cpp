@@ -1,7 +1,7 @@
-#include "CSettingsSheetHost.h"
+#include "app/CSettingsSheetHost.h"
 
-#include "CPDFSettingsGeneralPropertyPage.h"
-#include "CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsGeneralPropertyPage.h"
+#include "settings/CPDFSettingsPropertySheet.h"
 
 #include <QDialog>
 

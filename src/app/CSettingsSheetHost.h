@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ISettingsSheetHost.h"
+#include "app/ISettingsSheetHost.h"
 
 class CPDFSettingsPropertySheet;
 

@@ -1,7 +1,7 @@
-#include "CShellIntegration.h"
+#include "app/CShellIntegration.h"
 
-#include "CAtomicFileWriter.h"
 #include "engine/sources/SourceFileType.h"
+#include "platform/CAtomicFileWriter.h"
 
 #include <QDir>
 #include <QFile>

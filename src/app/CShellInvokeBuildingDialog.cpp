@@ -1,8 +1,8 @@
-#include "CShellInvokeBuildingDialog.h"
+#include "app/CShellInvokeBuildingDialog.h"
 
+#include "app/ShellInvokeListFormat.h"
 #include "engine/sources/FileRecord.h"
-#include "LocalFileName.h"
-#include "ShellInvokeListFormat.h"
+#include "platform/LocalFileName.h"
 
 #include <QFile>
 

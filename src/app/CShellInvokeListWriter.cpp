@@ -1,6 +1,6 @@
-#include "CShellInvokeListWriter.h"
+#include "app/CShellInvokeListWriter.h"
 
-#include "ShellInvokeListFormat.h"
+#include "app/ShellInvokeListFormat.h"
 
 #include <unistd.h>
 

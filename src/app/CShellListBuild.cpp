@@ -1,11 +1,11 @@
-#include "CShellListBuild.h"
+#include "app/CShellListBuild.h"
 
-#include "CBuildHandOff.h"
-#include "CMessageBox.h"
-#include "CStartTimes.h"
+#include "app/CBuildHandOff.h"
+#include "app/ISettingsSheetHost.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/ui/CBuildDialogRunner.h"
-#include "ISettingsSheetHost.h"
+#include "platform/CStartTimes.h"
 
 #include <QThread>
 

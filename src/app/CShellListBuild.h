@@ -1,9 +1,9 @@
 #pragma once
 
-#include "AppStartMode.h"
-#include "CListBuildExitStatus.h"
-#include "CListFileBuildList.h"
-#include "CShellInvokeBuildingDialog.h"
+#include "app/AppStartMode.h"
+#include "app/CListBuildExitStatus.h"
+#include "app/CListFileBuildList.h"
+#include "app/CShellInvokeBuildingDialog.h"
 
 #include <QObject>
 #include <QString>

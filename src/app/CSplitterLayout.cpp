@@ -1,4 +1,4 @@
-#include "CSplitterLayout.h"
+#include "app/CSplitterLayout.h"
 
 namespace CSplitterLayout {
 

@@ -1,6 +1,6 @@
-#include "CWindowPlacement.h"
+#include "app/CWindowPlacement.h"
 
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListCommandIds.h"
+#include "filelists/ListCommandIds.h"
 
 // Command identifiers of the main window's menus, toolbars, drop-down menus
 // and notification-area menu. A toolbar button's identifier is also the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/settings/PDFSettingsSnapshot.h"
-#include "IPDFSettingsFileStore.h"
+#include "settings/IPDFSettingsFileStore.h"
 
 #include <QString>
 

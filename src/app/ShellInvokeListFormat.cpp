@@ -1,6 +1,6 @@
-#include "ShellInvokeListFormat.h"
+#include "app/ShellInvokeListFormat.h"
 
-#include "Utf8Sequence.h"
+#include "platform/Utf8Sequence.h"
 
 namespace {
 

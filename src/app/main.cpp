@@ -1,11 +1,11 @@
-#include "CFontConfigWarmUp.h"
-#include "CMainFrame.h"
-#include "CPDFSettingsPropertySheet.h"
-#include "CProfileStore.h"
-#include "CSessionBusProbe.h"
-#include "CSettingsSheetHost.h"
-#include "CStartTimes.h"
-#include "CVelmoraApp.h"
+#include "app/CFontConfigWarmUp.h"
+#include "app/CMainFrame.h"
+#include "app/CSettingsSheetHost.h"
+#include "app/CVelmoraApp.h"
+#include "platform/CProfileStore.h"
+#include "platform/CStartTimes.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CSessionBusProbe.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -9,8 +9,8 @@
 // they are. It links no Qt: it starts before every build from the file
 // manager, and loading Qt's libraries would cost more than all it does.
 
-#include "CListBuildExitStatus.h"
-#include "CShellInvokeListWriter.h"
+#include "app/CListBuildExitStatus.h"
+#include "app/CShellInvokeListWriter.h"
 
 #include <spawn.h>
 #include <sys/stat.h>

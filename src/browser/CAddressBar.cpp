@@ -1,11 +1,11 @@
-#include "CAddressBar.h"
+#include "browser/CAddressBar.h"
 
-#include "CFileDragDrop.h"
-#include "LocalFileName.h"
+#include "filelists/CFileDragDrop.h"
+#include "platform/LocalFileName.h"
 
-#include "CHistoryCombo.h"
-#include "CMessageBox.h"
-#include "ShellNamespace.h"
+#include "controls/combos/CHistoryCombo.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "platform/ShellNamespace.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>

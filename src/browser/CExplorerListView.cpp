@@ -1,15 +1,15 @@
-#include "CExplorerListView.h"
+#include "browser/CExplorerListView.h"
 
-#include "CFileDragDrop.h"
+#include "filelists/CFileDragDrop.h"
 
 #include <QDropEvent>
 
 #include <algorithm>
 
-#include "CFileListCells.h"
-#include "CFolderListingModel.h"
-#include "CSortArrowHeader.h"
-#include "CTypeAheadFinder.h"
+#include "browser/CFolderListingModel.h"
+#include "controls/lists/CSortArrowHeader.h"
+#include "filelists/CFileListCells.h"
+#include "filelists/CTypeAheadFinder.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

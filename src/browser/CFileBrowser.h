@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CFileListContextMenu.h"
-#include "CFolderWatcher.h"
+#include "browser/CFileListContextMenu.h"
+#include "browser/CFolderWatcher.h"
 #include "engine/job/IBuildFileList.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "CFileClipboard.h"
+#include "browser/CFileClipboard.h"
 
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "CFileListContextMenu.h"
+#include "browser/CFileListContextMenu.h"
 
-#include "CFileManagerActions.h"
+#include "browser/CFileManagerActions.h"
 
 #include <QMenu>
 

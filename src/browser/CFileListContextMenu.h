@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ListCommandIds.h"
+#include "filelists/ListCommandIds.h"
 
 class QMenu;
 

@@ -1,6 +1,6 @@
-#include "CFileManagerActions.h"
+#include "browser/CFileManagerActions.h"
 
-#include "ListCommandIds.h"
+#include "filelists/ListCommandIds.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
-#include "CFileOperations.h"
+#include "browser/CFileOperations.h"
 
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QDir>
 #include <QFile>

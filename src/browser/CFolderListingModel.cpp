@@ -1,17 +1,17 @@
-#include "CFolderListingModel.h"
+#include "browser/CFolderListingModel.h"
 
-#include "CDisplayOrderEdits.h"
-#include "CFileDragDrop.h"
+#include "filelists/CDisplayOrderEdits.h"
+#include "filelists/CFileDragDrop.h"
 
 #include <QMimeData>
 
 #include <set>
 
-#include "CFileListCells.h"
-#include "CFileListComparer.h"
-#include "CShellIcons.h"
-#include "CShellItemModel.h"
+#include "browser/CShellItemModel.h"
 #include "engine/tools/CFinderWorker.h"
+#include "filelists/CFileListCells.h"
+#include "filelists/CFileListComparer.h"
+#include "filelists/CShellIcons.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CFileTypeFilter.h"
-#include "FileListColumn.h"
-#include "ShellNode.h"
+#include "browser/ShellNode.h"
+#include "filelists/CFileTypeFilter.h"
+#include "filelists/FileListColumn.h"
 
 #include <QAbstractTableModel>
 #include <QThreadPool>

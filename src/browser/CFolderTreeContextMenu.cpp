@@ -1,6 +1,6 @@
-#include "CFolderTreeContextMenu.h"
+#include "browser/CFolderTreeContextMenu.h"
 
-#include "CFileManagerActions.h"
+#include "browser/CFileManagerActions.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
-#include "CFolderTreeProxy.h"
+#include "browser/CFolderTreeProxy.h"
 
-#include "CShellItemModel.h"
+#include "browser/CShellItemModel.h"
 
 #include <QApplication>
 #include <QCollator>

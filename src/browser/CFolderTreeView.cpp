@@ -1,12 +1,12 @@
-#include "CFolderTreeView.h"
+#include "browser/CFolderTreeView.h"
 
-#include "CFileDragDrop.h"
+#include "filelists/CFileDragDrop.h"
 
 #include <QDropEvent>
 
-#include "CFolderTreeProxy.h"
-#include "CMessageBox.h"
-#include "CShellItemModel.h"
+#include "browser/CFolderTreeProxy.h"
+#include "browser/CShellItemModel.h"
+#include "controls/dialogs/CMessageBox.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShellItemIdList.h"
+#include "platform/ShellItemIdList.h"
 
 #include <QPersistentModelIndex>
 #include <QTreeView>

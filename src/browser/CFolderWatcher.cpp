@@ -1,4 +1,4 @@
-#include "CFolderWatcher.h"
+#include "browser/CFolderWatcher.h"
 
 #include <QFileSystemWatcher>
 

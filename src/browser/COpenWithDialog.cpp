@@ -1,4 +1,4 @@
-#include "COpenWithDialog.h"
+#include "browser/COpenWithDialog.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>

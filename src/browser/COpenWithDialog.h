@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CDesktopApplications.h"
+#include "platform/CDesktopApplications.h"
 
 #include <QDialog>
 

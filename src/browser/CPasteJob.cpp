@@ -1,7 +1,7 @@
-#include "CPasteJob.h"
+#include "browser/CPasteJob.h"
 
-#include "CFileOperations.h"
-#include "LocalFileName.h"
+#include "browser/CFileOperations.h"
+#include "platform/LocalFileName.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "CPropertiesDialog.h"
+#include "browser/CPropertiesDialog.h"
 
-#include "CFileListCells.h"
-#include "CFileTypeFilter.h"
-#include "LocalFileName.h"
-#include "ShellFormat.h"
-#include "ShellNamespace.h"
+#include "filelists/CFileListCells.h"
+#include "filelists/CFileTypeFilter.h"
+#include "platform/LocalFileName.h"
+#include "platform/ShellFormat.h"
+#include "platform/ShellNamespace.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

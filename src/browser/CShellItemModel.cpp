@@ -1,11 +1,11 @@
-#include "CShellItemModel.h"
+#include "browser/CShellItemModel.h"
 
-#include "CFileTypeFilter.h"
-#include "CPdfInfoPool.h"
-#include "CShellIcons.h"
 #include "engine/sources/FileRecord.h"
 #include "engine/tools/CFinderWorker.h"
-#include "LocalFileName.h"
+#include "filelists/CFileTypeFilter.h"
+#include "filelists/CPdfInfoPool.h"
+#include "filelists/CShellIcons.h"
+#include "platform/LocalFileName.h"
 
 #include <QDirIterator>
 #include <QFileInfo>

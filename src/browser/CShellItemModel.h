@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShellNode.h"
+#include "browser/ShellNode.h"
 
 #include <QAbstractItemModel>
 #include <QHash>

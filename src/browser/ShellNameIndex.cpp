@@ -1,4 +1,4 @@
-#include "ShellNameIndex.h"
+#include "browser/ShellNameIndex.h"
 
 void ShellNameIndex::insert(const QString& name, ShellNode* node)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "browser/ShellNameIndex.h"
 #include "engine/sources/DragDropFileItem.h"
-#include "ShellItemIdList.h"
-#include "ShellNameIndex.h"
-#include "ShellNamespace.h"
+#include "platform/ShellItemIdList.h"
+#include "platform/ShellNamespace.h"
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "CDragDropFileListMenu.h"
+#include "filelists/CDragDropFileListMenu.h"
 
-#include "CFileListView.h"
+#include "filelists/CFileListView.h"
 
 #include <QMenu>
 

@@ -1,6 +1,6 @@
-#include "CDragDropFileListViewForPDFDocInfoFinder.h"
+#include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
 
-#include "CFileListModel.h"
+#include "filelists/CFileListModel.h"
 
 #include <numeric>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFileListView.h"
+#include "filelists/CFileListView.h"
 
 #include <vector>
 

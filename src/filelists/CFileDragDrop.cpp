@@ -1,7 +1,7 @@
-#include "CFileDragDrop.h"
+#include "filelists/CFileDragDrop.h"
 
-#include "CFileRecordStore.h"
-#include "LocalFileName.h"
+#include "filelists/CFileRecordStore.h"
+#include "platform/LocalFileName.h"
 
 #include <QDir>
 #include <QDrag>

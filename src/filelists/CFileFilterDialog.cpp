@@ -1,6 +1,6 @@
-#include "CFileFilterDialog.h"
+#include "filelists/CFileFilterDialog.h"
 
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFileTypeFilter.h"
+#include "filelists/CFileTypeFilter.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "CFileListCells.h"
+#include "filelists/CFileListCells.h"
 
-#include "LocalFileName.h"
-#include "ShellFormat.h"
+#include "platform/LocalFileName.h"
+#include "platform/ShellFormat.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
-#include "CFileListComparer.h"
+#include "filelists/CFileListComparer.h"
 
-#include "CFileListCells.h"
-#include "ShellNamespace.h"
+#include "filelists/CFileListCells.h"
+#include "platform/ShellNamespace.h"
 
 #include <QCollator>
 #include <QCollatorSortKey>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/sources/DragDropFileItem.h"
-#include "FileListColumn.h"
+#include "filelists/FileListColumn.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "CFileListConfig.h"
+#include "filelists/CFileListConfig.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CFileTypeFilter.h"
 #include "engine/sources/DragDropFileItem.h"
-#include "FileListColumn.h"
-#include "ListCommandIds.h"
+#include "filelists/CFileTypeFilter.h"
+#include "filelists/FileListColumn.h"
+#include "filelists/ListCommandIds.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "CFileListModel.h"
+#include "filelists/CFileListModel.h"
 
-#include "CDisplayOrderEdits.h"
-#include "CFileDragDrop.h"
-#include "CFileListCells.h"
-#include "CFileListComparer.h"
-#include "CPdfInfoPool.h"
-#include "CShellIcons.h"
-#include "ShellNamespace.h"
+#include "filelists/CDisplayOrderEdits.h"
+#include "filelists/CFileDragDrop.h"
+#include "filelists/CFileListCells.h"
+#include "filelists/CFileListComparer.h"
+#include "filelists/CPdfInfoPool.h"
+#include "filelists/CShellIcons.h"
+#include "platform/ShellNamespace.h"
 
 #include <QMimeData>
 #include <QTimer>

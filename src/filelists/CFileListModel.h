@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CFileListConfig.h"
-#include "CFileRecordIntake.h"
-#include "CFileRecordStore.h"
-#include "CFileTypeFilter.h"
+#include "filelists/CFileListConfig.h"
+#include "filelists/CFileRecordIntake.h"
+#include "filelists/CFileRecordStore.h"
+#include "filelists/CFileTypeFilter.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,15 +1,15 @@
-#include "CFileListView.h"
+#include "filelists/CFileListView.h"
 
-#include "CDisplayOrderEdits.h"
-#include "CDragDropFileListMenu.h"
-#include "CFileDragDrop.h"
-#include "CFileFilterDialog.h"
-#include "CFileListCells.h"
-#include "CFileListModel.h"
-#include "CMessageBox.h"
-#include "CSortArrowHeader.h"
-#include "CTypeAheadFinder.h"
-#include "LocalFileName.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "controls/lists/CSortArrowHeader.h"
+#include "filelists/CDisplayOrderEdits.h"
+#include "filelists/CDragDropFileListMenu.h"
+#include "filelists/CFileDragDrop.h"
+#include "filelists/CFileFilterDialog.h"
+#include "filelists/CFileListCells.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CTypeAheadFinder.h"
+#include "platform/LocalFileName.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

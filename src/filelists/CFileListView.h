@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFileListConfig.h"
+#include "filelists/CFileListConfig.h"
 
 #include <QTreeView>
 #include <QWidget>

@@ -1,9 +1,9 @@
-#include "CFileRecordIntake.h"
+#include "filelists/CFileRecordIntake.h"
 
-#include "CFileDragDrop.h"
-#include "CFileRecordStore.h"
 #include "engine/sources/FileRecord.h"
-#include "LocalFileName.h"
+#include "filelists/CFileDragDrop.h"
+#include "filelists/CFileRecordStore.h"
+#include "platform/LocalFileName.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "CFileRecordStore.h"
+#include "filelists/CFileRecordStore.h"
 
-#include "CFileRecordIntake.h"
 #include "engine/sources/FileRecord.h"
-#include "ShellNamespace.h"
+#include "filelists/CFileRecordIntake.h"
+#include "platform/ShellNamespace.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "CFileTypeFilter.h"
+#include "filelists/CFileTypeFilter.h"
 
 #include "engine/sources/SourceFileType.h"
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
 
 // The filter's types are the accepted source types, in the same order.
 static_assert(kSourceTypes.size() == CFileTypeFilter::kTypeCount);

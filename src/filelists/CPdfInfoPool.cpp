@@ -1,8 +1,8 @@
-#include "CPdfInfoPool.h"
+#include "filelists/CPdfInfoPool.h"
 
 #include "engine/sources/CPdfFileInfoReader.h"
 #include "engine/tools/CFinderWorker.h"
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
-#include "CShellIcons.h"
+#include "filelists/CShellIcons.h"
 
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
 
 #include <QFileIconProvider>
 #include <QMimeDatabase>

@@ -1,4 +1,4 @@
-#include "CTypeAheadFinder.h"
+#include "filelists/CTypeAheadFinder.h"
 
 int CTypeAheadFinder::FindExact(int count, const NameAt& nameAt, const QString& text, int start)
 {

@@ -4,11 +4,11 @@
 // bit fields (any mask, 11-11-10 too), run-length data (RLE8, RLE4), and
 // top-down rows. The planes count is not checked: readers ignore it.
 
-#include "PdfImageSource_p.h"
+#include "pdflib/PdfImageSource_p.h"
 
-#include "PdfCancel_p.h"
-#include "PdfDocument_p.h"
-#include "PdfInputFile_p.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfInputFile_p.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "PdfCancel_p.h"
+#include "pdflib/PdfCancel_p.h"
 
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <algorithm>
 

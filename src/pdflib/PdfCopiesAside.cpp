@@ -1,8 +1,8 @@
-#include "PdfCopiesAside_p.h"
+#include "pdflib/PdfCopiesAside_p.h"
 
-#include "PdfCancel_p.h"
-#include "PdfInputFile_p.h"
-#include "PdfWriter_p.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfInputFile_p.h"
+#include "pdflib/PdfWriter_p.h"
 
 #include <algorithm>
 #include <array>

@@ -12,7 +12,7 @@
 // them, takes a fraction of a second; it waits for all of them (wait)
 // before the document's end is written.
 
-#include "PdfEncryption_p.h"
+#include "pdflib/PdfEncryption_p.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -1,13 +1,13 @@
-#include "PdfDocument_p.h"
+#include "pdflib/PdfDocument_p.h"
 
-#include "PdfImages_p.h"
-#include "PdfImport_p.h"
-#include "PdfIncrementalWriter_p.h"
-#include "PdfInfo_p.h"
-#include "PdfNumbers_p.h"
-#include "PdfOptionList_p.h"
-#include "PdfSecurity_p.h"
-#include "PdfWriter_p.h"
+#include "pdflib/PdfImages_p.h"
+#include "pdflib/PdfImport_p.h"
+#include "pdflib/PdfIncrementalWriter_p.h"
+#include "pdflib/PdfInfo_p.h"
+#include "pdflib/PdfNumbers_p.h"
+#include "pdflib/PdfOptionList_p.h"
+#include "pdflib/PdfSecurity_p.h"
+#include "pdflib/PdfWriter_p.h"
 
 #include <qpdf/QPDFLogger.hh>
 #include <qpdf/QUtil.hh>

@@ -10,10 +10,10 @@
 // by part<T>() and told when pages begin and end, when the graphics state is
 // saved and restored and when the document is about to be written.
 
-#include "PdfCancel_p.h"
-#include "PdfLib.h"
-#include "PdfMatrix_p.h"
-#include "PdfParameters_p.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfLib.h"
+#include "pdflib/PdfMatrix_p.h"
+#include "pdflib/PdfParameters_p.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFLogger.hh>

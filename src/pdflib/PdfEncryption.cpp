@@ -1,7 +1,7 @@
-#include "PdfEncryption_p.h"
+#include "pdflib/PdfEncryption_p.h"
 
-#include "PdfParameters_p.h"
-#include "PdfSecurity_p.h"
+#include "pdflib/PdfParameters_p.h"
+#include "pdflib/PdfSecurity_p.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFCryptoImpl.hh>

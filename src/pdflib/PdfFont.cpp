@@ -1,8 +1,8 @@
-#include "PdfFont_p.h"
+#include "pdflib/PdfFont_p.h"
 
-#include "CSharedLibrary.h"
-#include "PdfFontCatalog.h"
-#include "PdfType1Program_p.h"
+#include "pdflib/PdfFontCatalog.h"
+#include "pdflib/PdfType1Program_p.h"
+#include "platform/CSharedLibrary.h"
 
 #include <QFile>
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "PdfFontCatalog.h"
+#include "pdflib/PdfFontCatalog.h"
 
 #include <QFileInfo>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "PdfFontSet_p.h"
+#include "pdflib/PdfFontSet_p.h"
 
-#include "PdfFontCatalog.h"
+#include "pdflib/PdfFontCatalog.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -6,7 +6,7 @@
 //
 // Not thread-safe: one set belongs to one document and its worker thread.
 
-#include "PdfFont_p.h"
+#include "pdflib/PdfFont_p.h"
 
 #include <QHash>
 #include <QSet>

@@ -26,7 +26,7 @@
 //
 // Not thread-safe: a font belongs to one document and its worker thread.
 
-#include "PdfType1Program_p.h"
+#include "pdflib/PdfType1Program_p.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>

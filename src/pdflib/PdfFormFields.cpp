@@ -1,6 +1,6 @@
-#include "PdfFormFields_p.h"
+#include "pdflib/PdfFormFields_p.h"
 
-#include "PdfObjectCopier_p.h"
+#include "pdflib/PdfObjectCopier_p.h"
 
 #include <qpdf/QPDF.hh>
 

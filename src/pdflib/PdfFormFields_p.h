@@ -13,7 +13,7 @@
 // the first sources (default appearance, fonts; NeedAppearances from any).
 // What a source needs while its pages are copied lives in its SourceState.
 
-#include "PdfDocument_p.h"
+#include "pdflib/PdfDocument_p.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFObjGen.hh>

@@ -1,12 +1,12 @@
-#include "PdfImages_p.h"
+#include "pdflib/PdfImages_p.h"
 
-#include "PdfCancel_p.h"
-#include "PdfDocument_p.h"
-#include "PdfImageSource_p.h"
-#include "PdfInputFile_p.h"
-#include "PdfNumbers_p.h"
-#include "PdfOptionList_p.h"
-#include "PdfPlacement_p.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfImageSource_p.h"
+#include "pdflib/PdfInputFile_p.h"
+#include "pdflib/PdfNumbers_p.h"
+#include "pdflib/PdfOptionList_p.h"
+#include "pdflib/PdfPlacement_p.h"
 
 #include <qpdf/QPDF.hh>
 

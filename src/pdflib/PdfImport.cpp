@@ -1,16 +1,16 @@
-#include "PdfImport_p.h"
+#include "pdflib/PdfImport_p.h"
 
-#include "PdfDocument_p.h"
-#include "PdfFormFields_p.h"
-#include "PdfInputFile_p.h"
-#include "PdfNumbers_p.h"
-#include "PdfObjectCopier_p.h"
-#include "PdfOptionList_p.h"
-#include "PdfPageTree_p.h"
-#include "PdfPlacement_p.h"
-#include "PdfSecurity_p.h"
-#include "PdfSourceCache_p.h"
-#include "PdfSourceFile_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfFormFields_p.h"
+#include "pdflib/PdfInputFile_p.h"
+#include "pdflib/PdfNumbers_p.h"
+#include "pdflib/PdfObjectCopier_p.h"
+#include "pdflib/PdfOptionList_p.h"
+#include "pdflib/PdfPageTree_p.h"
+#include "pdflib/PdfPlacement_p.h"
+#include "pdflib/PdfSecurity_p.h"
+#include "pdflib/PdfSourceCache_p.h"
+#include "pdflib/PdfSourceFile_p.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>

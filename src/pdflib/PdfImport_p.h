@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "PdfSourceFile_p.h"
+#include "pdflib/PdfSourceFile_p.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 

@@ -1,12 +1,12 @@
-#include "PdfIncrementalWriter_p.h"
+#include "pdflib/PdfIncrementalWriter_p.h"
 
-#include "PdfCancel_p.h"
-#include "PdfCopiesAside_p.h"
-#include "PdfDocument_p.h"
-#include "PdfEncryption_p.h"
-#include "PdfInputFile_p.h"
-#include "PdfParameters_p.h"
-#include "PdfWriter_p.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfCopiesAside_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfEncryption_p.h"
+#include "pdflib/PdfInputFile_p.h"
+#include "pdflib/PdfParameters_p.h"
+#include "pdflib/PdfWriter_p.h"
 
 #include <qpdf/Pl_Flate.hh>
 #include <qpdf/QPDF.hh>

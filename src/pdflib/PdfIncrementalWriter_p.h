@@ -18,7 +18,7 @@
 // written in one go when it is finished. A writer destroyed before finish
 // has completed leaves no file behind and the destination as it was.
 
-#include "PdfEncryption_p.h"
+#include "pdflib/PdfEncryption_p.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFObjGen.hh>

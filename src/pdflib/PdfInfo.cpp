@@ -1,7 +1,7 @@
-#include "PdfInfo_p.h"
+#include "pdflib/PdfInfo_p.h"
 
-#include "PdfDocument_p.h"
-#include "PdfParameters_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfParameters_p.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>

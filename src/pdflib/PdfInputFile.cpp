@@ -1,7 +1,7 @@
-#include "PdfInputFile_p.h"
+#include "pdflib/PdfInputFile_p.h"
 
-#include "PdfDocument_p.h"
-#include "PdfFileStamp_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfFileStamp_p.h"
 
 #include <qpdf/Pipeline.hh>
 

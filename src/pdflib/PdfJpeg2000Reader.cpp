@@ -6,11 +6,11 @@
 // three are colour-transformed (RGB and alpha, which no reader can tell from
 // CMYK) is decoded whole.
 
-#include "PdfImageSource_p.h"
+#include "pdflib/PdfImageSource_p.h"
 
-#include "CSharedLibrary.h"
-#include "PdfDocument_p.h"
-#include "PdfInputFile_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfInputFile_p.h"
+#include "platform/CSharedLibrary.h"
 
 #include <openjpeg.h>
 

@@ -2,10 +2,10 @@
 // the first scan are read, for size, colour, resolution, ICC profile and the
 // orientation EXIF records (applied when the image is placed).
 
-#include "PdfImageSource_p.h"
+#include "pdflib/PdfImageSource_p.h"
 
-#include "PdfDocument_p.h"
-#include "PdfInputFile_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfInputFile_p.h"
 
 #include <algorithm>
 #include <map>

@@ -1,9 +1,9 @@
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
-#include "PdfDocument_p.h"
-#include "PdfImages_p.h"
-#include "PdfImport_p.h"
-#include "PdfInfo_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfImages_p.h"
+#include "pdflib/PdfImport_p.h"
+#include "pdflib/PdfInfo_p.h"
 
 #include <malloc.h>
 #include <mutex>

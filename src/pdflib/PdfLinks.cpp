@@ -1,6 +1,6 @@
-#include "PdfLinks_p.h"
+#include "pdflib/PdfLinks_p.h"
 
-#include "PdfNumbers_p.h"
+#include "pdflib/PdfNumbers_p.h"
 
 #include <cmath>
 

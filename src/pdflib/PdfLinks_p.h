@@ -4,7 +4,7 @@
 // PDF_add_weblink and the PDF_set_border_* calls. The border settings hold
 // for the links added after them, across pages, until changed.
 
-#include "PdfDocument_p.h"
+#include "pdflib/PdfDocument_p.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "PdfMatrix_p.h"
+#include "pdflib/PdfMatrix_p.h"
 
-#include "PdfNumbers_p.h"
+#include "pdflib/PdfNumbers_p.h"
 
 #include <algorithm>
 #include <cmath>

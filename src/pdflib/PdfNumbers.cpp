@@ -1,4 +1,4 @@
-#include "PdfNumbers_p.h"
+#include "pdflib/PdfNumbers_p.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "PdfObjectCopier_p.h"
+#include "pdflib/PdfObjectCopier_p.h"
 
-#include "PdfCancel_p.h"
-#include "PdfDocument_p.h"
-#include "PdfIncrementalWriter_p.h"
-#include "PdfSourceFile_p.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfIncrementalWriter_p.h"
+#include "pdflib/PdfSourceFile_p.h"
 
 #include <qpdf/QPDF.hh>
 

@@ -1,7 +1,7 @@
-#include "PdfOptionList_p.h"
+#include "pdflib/PdfOptionList_p.h"
 
-#include "PdfDocument_p.h"
-#include "PdfNumbers_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfNumbers_p.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "PdfPageTree_p.h"
+#include "pdflib/PdfPageTree_p.h"
 
-#include "PdfDocument_p.h"
+#include "pdflib/PdfDocument_p.h"
 
 #include <qpdf/QPDF.hh>
 

@@ -1,8 +1,8 @@
-#include "PdfParameters_p.h"
+#include "pdflib/PdfParameters_p.h"
 
-#include "PdfDocument_p.h"
-#include "PdfNumbers_p.h"
-#include "PdfOptionList_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfNumbers_p.h"
+#include "pdflib/PdfOptionList_p.h"
 
 #include <algorithm>
 #include <cmath>

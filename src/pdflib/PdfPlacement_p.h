@@ -4,7 +4,7 @@
 // options boxsize, position, fitmethod, scale, orientate and adjustpage as
 // PDF_fit_image, PDF_fit_pdi_page and PDF_fit_textline take them.
 
-#include "PdfMatrix_p.h"
+#include "pdflib/PdfMatrix_p.h"
 
 #include <string>
 

@@ -3,9 +3,9 @@
 // with 16-bit samples rounded and a transparent colour turned into alpha.
 // No gamma is applied, as viewers show PNG files.
 
-#include "PdfImageSource_p.h"
+#include "pdflib/PdfImageSource_p.h"
 
-#include "PdfCancel_p.h"
+#include "pdflib/PdfCancel_p.h"
 #include <png.h>
 
 #include <QImage>

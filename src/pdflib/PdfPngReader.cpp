@@ -3,11 +3,11 @@
 // Everything else (alpha, Adam7 interlacing, 16 bits below PDF 1.5, a 16-bit
 // colour key, several transparent palette entries) is decoded by Qt's reader.
 
-#include "PdfImageSource_p.h"
+#include "pdflib/PdfImageSource_p.h"
 
-#include "PdfCancel_p.h"
-#include "PdfDocument_p.h"
-#include "PdfInputFile_p.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfInputFile_p.h"
 
 #include <zlib.h>
 

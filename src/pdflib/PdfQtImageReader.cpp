@@ -4,11 +4,11 @@
 // The file is decoded once when it is loaded, to check it and choose the
 // colour and mask, and again when the PDF is written.
 
-#include "PdfImageSource_p.h"
+#include "pdflib/PdfImageSource_p.h"
 
-#include "PdfCancel_p.h"
-#include "PdfDocument_p.h"
-#include "PdfInputFile_p.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfInputFile_p.h"
 
 #include <QFile>
 #include <QImage>

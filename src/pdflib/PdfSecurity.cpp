@@ -1,7 +1,7 @@
-#include "PdfSecurity_p.h"
+#include "pdflib/PdfSecurity_p.h"
 
-#include "PdfDocument_p.h"
-#include "PdfParameters_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfParameters_p.h"
 
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>

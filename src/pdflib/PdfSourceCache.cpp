@@ -1,7 +1,7 @@
-#include "PdfSourceCache_p.h"
+#include "pdflib/PdfSourceCache_p.h"
 
-#include "PdfDocument_p.h"
-#include "PdfSourceFile_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfSourceFile_p.h"
 
 #include <qpdf/QPDF.hh>
 

@@ -4,8 +4,8 @@
 // PDF_new_source_cache). An entry is handed to one document at a time: take
 // removes it, give puts it back when the document no longer needs it.
 
-#include "PdfLib.h"
-#include "PdfObjectCopier_p.h"
+#include "pdflib/PdfLib.h"
+#include "pdflib/PdfObjectCopier_p.h"
 
 #include <qpdf/QPDFObjectHandle.hh>
 

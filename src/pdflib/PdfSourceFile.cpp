@@ -1,7 +1,7 @@
-#include "PdfSourceFile_p.h"
+#include "pdflib/PdfSourceFile_p.h"
 
-#include "PdfCancel_p.h"
-#include "PdfFileStamp_p.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfFileStamp_p.h"
 
 #include <algorithm>
 #include <cerrno>

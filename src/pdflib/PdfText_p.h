@@ -5,8 +5,8 @@
 // fitted text lines. Behind PDF_load_font, PDF_setfont, PDF_setcolor and
 // PDF_fit_textline; the fonts are completed when the document is written.
 
-#include "PdfDocument_p.h"
-#include "PdfFontSet_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfFontSet_p.h"
 
 #include <vector>
 

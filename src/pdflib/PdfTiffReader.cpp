@@ -18,13 +18,13 @@
 // then handed the file with that directory as its first. The file read last
 // stays open, so that the next page, the usual one, is its next directory.
 
-#include "PdfImageSource_p.h"
+#include "pdflib/PdfImageSource_p.h"
 
-#include "PdfDocument_p.h"
-#include "PdfFileStamp_p.h"
-#include "PdfInputFile_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfFileStamp_p.h"
+#include "pdflib/PdfInputFile_p.h"
 
-#include "CTiffLibrary.h"
+#include "platform/CTiffLibrary.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "PdfType1Program_p.h"
+#include "pdflib/PdfType1Program_p.h"
 
 #include <QList>
 #include <QtEndian>

@@ -1,10 +1,10 @@
-#include "PdfWriter_p.h"
+#include "pdflib/PdfWriter_p.h"
 
-#include "PdfCancel_p.h"
-#include "PdfDocument_p.h"
-#include "PdfParameters_p.h"
-#include "PdfSecurity_p.h"
-#include "ReplaceTarget.h"
+#include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfParameters_p.h"
+#include "pdflib/PdfSecurity_p.h"
+#include "platform/ReplaceTarget.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>

@@ -1,6 +1,6 @@
-#include "CAtomicFileWriter.h"
+#include "platform/CAtomicFileWriter.h"
 
-#include "ReplaceTarget.h"
+#include "platform/ReplaceTarget.h"
 
 #include <QFile>
 

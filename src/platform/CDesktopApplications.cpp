@@ -1,4 +1,4 @@
-#include "CDesktopApplications.h"
+#include "platform/CDesktopApplications.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "CFolderWalker.h"
+#include "platform/CFolderWalker.h"
 
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "CLogindPowerService.h"
+#include "platform/CLogindPowerService.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>

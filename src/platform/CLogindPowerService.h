@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IPowerService.h"
+#include "platform/IPowerService.h"
 
 // logind's PowerOff over the system bus (org.freedesktop.login1). The
 // request is interactive, so the desktop may ask for authorisation.

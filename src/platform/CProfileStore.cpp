@@ -1,7 +1,7 @@
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 
-#include "CAtomicFileWriter.h"
-#include "IniFormat.h"
+#include "platform/CAtomicFileWriter.h"
+#include "platform/IniFormat.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "CSharedLibrary.h"
+#include "platform/CSharedLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "CSleepWatcher.h"
+#include "platform/CSleepWatcher.h"
 
 #include <QDBusConnection>
 

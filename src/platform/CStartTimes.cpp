@@ -1,4 +1,4 @@
-#include "CStartTimes.h"
+#include "platform/CStartTimes.h"
 
 #include <QElapsedTimer>
 #include <QFile>

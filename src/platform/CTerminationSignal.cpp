@@ -1,4 +1,4 @@
-#include "CTerminationSignal.h"
+#include "platform/CTerminationSignal.h"
 
 #include <QSocketNotifier>
 

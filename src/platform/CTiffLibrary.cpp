@@ -1,4 +1,4 @@
-#include "CTiffLibrary.h"
+#include "platform/CTiffLibrary.h"
 
 const CTiffLibrary* CTiffLibrary::Get()
 {

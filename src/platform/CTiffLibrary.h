@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSharedLibrary.h"
+#include "platform/CSharedLibrary.h"
 
 #include <tiffio.h>
 

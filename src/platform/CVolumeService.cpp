@@ -1,4 +1,4 @@
-#include "CVolumeService.h"
+#include "platform/CVolumeService.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "IniFormat.h"
+#include "platform/IniFormat.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,6 +1,6 @@
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
-#include "Utf8Sequence.h"
+#include "platform/Utf8Sequence.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "ReplaceTarget.h"
+#include "platform/ReplaceTarget.h"
 
 #include <climits>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "ShellFormat.h"
+#include "platform/ShellFormat.h"
 
 QString ShellFormat::ByteSize(quint64 bytes)
 {

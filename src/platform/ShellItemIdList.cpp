@@ -1,4 +1,4 @@
-#include "ShellItemIdList.h"
+#include "platform/ShellItemIdList.h"
 
 ShellItemIdList ShellItemIdList::Volume(const QString& rootPath)
 {

@@ -1,7 +1,7 @@
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
 
-#include "CVolumeService.h"
-#include "LocalFileName.h"
+#include "platform/CVolumeService.h"
+#include "platform/LocalFileName.h"
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>

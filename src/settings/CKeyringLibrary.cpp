@@ -1,4 +1,4 @@
-#include "CKeyringLibrary.h"
+#include "settings/CKeyringLibrary.h"
 
 namespace {
 

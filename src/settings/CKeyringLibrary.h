@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSharedLibrary.h"
+#include "platform/CSharedLibrary.h"
 
 // GLib's headers name a member "signals", which Qt makes a keyword.
 #undef signals

@@ -1,7 +1,7 @@
-#include "CKeyringService.h"
+#include "settings/CKeyringService.h"
 
-#include "CKeyringLibrary.h"
-#include "CSessionBusProbe.h"
+#include "settings/CKeyringLibrary.h"
+#include "settings/CSessionBusProbe.h"
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IKeyService.h"
+#include "platform/IKeyService.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "CLocaleNumbers.h"
+#include "settings/CLocaleNumbers.h"
 
 #include <QLocale>
 #include <QRegularExpression>

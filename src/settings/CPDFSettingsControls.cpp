@@ -1,4 +1,4 @@
-#include "CPDFSettingsControls.h"
+#include "settings/CPDFSettingsControls.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

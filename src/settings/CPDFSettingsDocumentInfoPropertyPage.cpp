@@ -1,6 +1,6 @@
-#include "CPDFSettingsDocumentInfoPropertyPage.h"
+#include "settings/CPDFSettingsDocumentInfoPropertyPage.h"
 
-#include "CPDFSettingsExchange.h"
+#include "settings/CPDFSettingsExchange.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,8 +1,8 @@
-#include "CPDFSettingsExchange.h"
+#include "settings/CPDFSettingsExchange.h"
 
-#include "CLocaleNumbers.h"
-#include "CMessageBox.h"
-#include "CProfileStore.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "platform/CProfileStore.h"
+#include "settings/CLocaleNumbers.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "CPDFSettingsFileCommands.h"
+#include "settings/CPDFSettingsFileCommands.h"
 
-#include "CKvFileDialog.h"
-#include "CMessageBox.h"
+#include "controls/dialogs/CKvFileDialog.h"
+#include "controls/dialogs/CMessageBox.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IPDFSettingsFileStore.h"
+#include "settings/IPDFSettingsFileStore.h"
 
 #include <QString>
 #include <QStringList>

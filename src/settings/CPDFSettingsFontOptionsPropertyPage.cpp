@@ -1,8 +1,8 @@
-#include "CPDFSettingsFontOptionsPropertyPage.h"
+#include "settings/CPDFSettingsFontOptionsPropertyPage.h"
 
-#include "CFontListBox.h"
-#include "CPDFSettingsControls.h"
-#include "CPDFSettingsExchange.h"
+#include "controls/fonts/CFontListBox.h"
+#include "settings/CPDFSettingsControls.h"
+#include "settings/CPDFSettingsExchange.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

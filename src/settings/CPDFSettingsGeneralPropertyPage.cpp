@@ -1,8 +1,8 @@
-#include "CPDFSettingsGeneralPropertyPage.h"
+#include "settings/CPDFSettingsGeneralPropertyPage.h"
 
-#include "CFolderDialog.h"
-#include "CPDFSettingsExchange.h"
-#include "IPDFSettingsMainFrame.h"
+#include "controls/dialogs/CFolderDialog.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "settings/IPDFSettingsMainFrame.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPDFSettingsPropertyPage.h"
+#include "settings/CPDFSettingsPropertyPage.h"
 
 #include <QList>
 

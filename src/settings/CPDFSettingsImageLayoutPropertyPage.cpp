@@ -1,8 +1,8 @@
-#include "CPDFSettingsImageLayoutPropertyPage.h"
+#include "settings/CPDFSettingsImageLayoutPropertyPage.h"
 
-#include "CPDFSettingsControls.h"
-#include "CPDFSettingsExchange.h"
-#include "CSpinArrows.h"
+#include "settings/CPDFSettingsControls.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "settings/CSpinArrows.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

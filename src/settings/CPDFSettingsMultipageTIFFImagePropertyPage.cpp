@@ -1,11 +1,11 @@
-#include "CPDFSettingsMultipageTIFFImagePropertyPage.h"
+#include "settings/CPDFSettingsMultipageTIFFImagePropertyPage.h"
 
-#include "CPageNumberEdit.h"
-#include "CPDFSettingsControls.h"
-#include "CPDFSettingsExchange.h"
-#include "CPDFSettingsGeneralPropertyPage.h"
-#include "CSpinArrows.h"
+#include "controls/edits/CPageNumberEdit.h"
 #include "engine/settings/CPageNumberListParser.h"
+#include "settings/CPDFSettingsControls.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "settings/CPDFSettingsGeneralPropertyPage.h"
+#include "settings/CSpinArrows.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

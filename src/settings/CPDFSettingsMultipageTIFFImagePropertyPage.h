@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CPDFSettingsPropertyPage.h"
 #include "engine/settings/PageRangeRecord.h"
+#include "settings/CPDFSettingsPropertyPage.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "CPDFSettingsPDFOptimizeOptionsPropertyPage.h"
+#include "settings/CPDFSettingsPDFOptimizeOptionsPropertyPage.h"
 
-#include "CPDFSettingsExchange.h"
+#include "settings/CPDFSettingsExchange.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
-#include "CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
+#include "settings/CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
 
-#include "CColorPicker.h"
-#include "CColorPickerPopup.h"
-#include "CComboBoxWithToolTip.h"
-#include "CHistoryComboWithToolTip.h"
-#include "CPDFSettingsControls.h"
-#include "CPDFSettingsExchange.h"
-#include "CPDFSettingsStampControls.h"
-#include "CTrueTypeFontCombo.h"
+#include "controls/colour/CColorPicker.h"
+#include "controls/colour/CColorPickerPopup.h"
+#include "controls/combos/CComboBoxWithToolTip.h"
+#include "controls/combos/CHistoryComboWithToolTip.h"
+#include "controls/fonts/CTrueTypeFontCombo.h"
+#include "settings/CPDFSettingsControls.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "settings/CPDFSettingsStampControls.h"
 
 #include <QComboBox>
 #include <QGridLayout>

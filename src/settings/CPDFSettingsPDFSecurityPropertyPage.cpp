@@ -1,9 +1,9 @@
-#include "CPDFSettingsPDFSecurityPropertyPage.h"
+#include "settings/CPDFSettingsPDFSecurityPropertyPage.h"
 
-#include "CMessageBox.h"
-#include "CPDFSettingsExchange.h"
-#include "CProfileStore.h"
-#include "IPasswordProtector.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "platform/CProfileStore.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "settings/IPasswordProtector.h"
 
 #include <QCheckBox>
 #include <QComboBox>

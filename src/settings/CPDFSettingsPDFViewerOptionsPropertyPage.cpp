@@ -1,8 +1,8 @@
-#include "CPDFSettingsPDFViewerOptionsPropertyPage.h"
+#include "settings/CPDFSettingsPDFViewerOptionsPropertyPage.h"
 
-#include "CPDFSettingsControls.h"
-#include "CPDFSettingsExchange.h"
 #include "engine/compose/CJobSettingsLoader.h"
+#include "settings/CPDFSettingsControls.h"
+#include "settings/CPDFSettingsExchange.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "CPDFSettingsPageOptionsPropertyPage.h"
+#include "settings/CPDFSettingsPageOptionsPropertyPage.h"
 
-#include "CLocaleNumbers.h"
-#include "CPDFSettingsExchange.h"
-#include "CSpinArrows.h"
 #include "engine/compose/CCellLayout.h"
 #include "engine/compose/CPageGeometry.h"
+#include "settings/CLocaleNumbers.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "settings/CSpinArrows.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
-#include "CPDFSettingsProfile.h"
+#include "settings/CPDFSettingsProfile.h"
 
-#include "CProfileStore.h"
-#include "IPasswordProtector.h"
+#include "platform/CProfileStore.h"
+#include "settings/IPasswordProtector.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPDFSettingsTable.h"
+#include "settings/CPDFSettingsTable.h"
 
 class CProfileStore;
 class IPasswordProtector;

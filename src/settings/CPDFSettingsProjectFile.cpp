@@ -1,9 +1,9 @@
-#include "CPDFSettingsProjectFile.h"
+#include "settings/CPDFSettingsProjectFile.h"
 
-#include "CAtomicFileWriter.h"
-#include "CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
-#include "CPDFSettingsPDFWatermarksPropertyPage.h"
-#include "CPDFSettingsTable.h"
+#include "platform/CAtomicFileWriter.h"
+#include "settings/CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
+#include "settings/CPDFSettingsPDFWatermarksPropertyPage.h"
+#include "settings/CPDFSettingsTable.h"
 
 #include <QCryptographicHash>
 #include <QHash>

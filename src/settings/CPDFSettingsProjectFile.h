@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 
 #include <QMap>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "CPDFSettingsPropertyPage.h"
+#include "settings/CPDFSettingsPropertyPage.h"
 
-#include "CMessageBox.h"
-#include "CPDFSettingsExchange.h"
-#include "CPDFSettingsProfile.h"
-#include "CPDFSettingsSheetDialog.h"
-#include "CProfileStore.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "platform/CProfileStore.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "settings/CPDFSettingsProfile.h"
+#include "settings/CPDFSettingsSheetDialog.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CPDFSettingsSheetDialog.h"
-#include "CPDFSettingsTable.h"
-#include "MessageRequest.h"
+#include "platform/MessageRequest.h"
+#include "settings/CPDFSettingsSheetDialog.h"
+#include "settings/CPDFSettingsTable.h"
 
 #include <QPointer>
 #include <QString>

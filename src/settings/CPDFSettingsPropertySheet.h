@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CPDFSettingsTable.h"
 #include "engine/job/IPDFSettingsSheet.h"
-#include "IPDFSettingsFileStore.h"
+#include "settings/CPDFSettingsTable.h"
+#include "settings/IPDFSettingsFileStore.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "CPDFSettingsSheetDialog.h"
+#include "settings/CPDFSettingsSheetDialog.h"
 
-#include "CPDFSettingsPropertyPage.h"
+#include "settings/CPDFSettingsPropertyPage.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "CPDFSettingsStampControls.h"
+#include "settings/CPDFSettingsStampControls.h"
 
-#include "CColorPicker.h"
-#include "CColorPickerPopup.h"
-#include "CKvFileDialog.h"
-#include "CTrueTypeFontCombo.h"
+#include "controls/colour/CColorPicker.h"
+#include "controls/colour/CColorPickerPopup.h"
+#include "controls/dialogs/CKvFileDialog.h"
+#include "controls/fonts/CTrueTypeFontCombo.h"
 
 #include <QCollator>
 #include <QComboBox>

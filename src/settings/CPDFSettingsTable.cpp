@@ -1,4 +1,4 @@
-#include "CPDFSettingsTable.h"
+#include "settings/CPDFSettingsTable.h"
 
 #include <array>
 

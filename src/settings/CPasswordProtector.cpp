@@ -1,4 +1,4 @@
-#include "CPasswordProtector.h"
+#include "settings/CPasswordProtector.h"
 
 #include "engine/settings/IStoredPasswordOpener.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSettingsKeyStore.h"
-#include "IPasswordProtector.h"
+#include "settings/CSettingsKeyStore.h"
+#include "settings/IPasswordProtector.h"
 
 // Passwords kept encrypted for the user: a version byte, a random nonce
 // and the secretbox of the UTF-8 text under the user's key. A value is

@@ -1,6 +1,6 @@
-#include "CSessionBusProbe.h"
+#include "settings/CSessionBusProbe.h"
 
-#include "CKeyringLibrary.h"
+#include "settings/CKeyringLibrary.h"
 
 #include <QByteArray>
 #include <QtGlobal>

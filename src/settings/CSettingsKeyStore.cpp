@@ -1,10 +1,10 @@
-#include "CSettingsKeyStore.h"
+#include "settings/CSettingsKeyStore.h"
 
 #include <sodium.h>
 
-#include "CAtomicFileWriter.h"
-#include "CKeyringService.h"
-#include "CProfileStore.h"
+#include "platform/CAtomicFileWriter.h"
+#include "platform/CProfileStore.h"
+#include "settings/CKeyringService.h"
 
 #include <QDir>
 #include <QFile>

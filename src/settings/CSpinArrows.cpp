@@ -1,4 +1,4 @@
-#include "CSpinArrows.h"
+#include "settings/CSpinArrows.h"
 
 #include <QToolButton>
 #include <QVBoxLayout>

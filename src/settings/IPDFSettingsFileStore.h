@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsFileResult.h"
+#include "settings/SettingsFileResult.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "CDocInfoFindOptions.h"
+#include "tools/CDocInfoFindOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

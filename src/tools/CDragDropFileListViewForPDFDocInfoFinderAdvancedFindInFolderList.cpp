@@ -1,9 +1,9 @@
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 
-#include "CFileListCells.h"
-#include "CFileListModel.h"
-#include "CFileRecordStore.h"
-#include "LocalFileName.h"
+#include "filelists/CFileListCells.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CFileRecordStore.h"
+#include "platform/LocalFileName.h"
 
 #include <QFile>
 #include <QFileInfo>

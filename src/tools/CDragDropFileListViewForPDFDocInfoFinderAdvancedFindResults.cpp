@@ -1,6 +1,6 @@
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
 
-#include "CFileListModel.h"
+#include "filelists/CFileListModel.h"
 
 namespace {
 

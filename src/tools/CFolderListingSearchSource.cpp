@@ -1,7 +1,7 @@
-#include "CFolderListingSearchSource.h"
+#include "tools/CFolderListingSearchSource.h"
 
-#include "CFolderListingModel.h"
-#include "CShellItemModel.h"
+#include "browser/CFolderListingModel.h"
+#include "browser/CShellItemModel.h"
 
 CFolderListingSearchSource::CFolderListingSearchSource(const CFolderListingModel& listing, const CShellItemModel& model)
     : m_listing(listing)

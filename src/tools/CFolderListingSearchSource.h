@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IDocInfoSearchListing.h"
+#include "tools/IDocInfoSearchListing.h"
 
 class CFolderListingModel;
 class CShellItemModel;

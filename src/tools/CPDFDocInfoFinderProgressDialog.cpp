@@ -1,8 +1,8 @@
-#include "CPDFDocInfoFinderProgressDialog.h"
+#include "tools/CPDFDocInfoFinderProgressDialog.h"
 
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
-#include "CMessageBox.h"
-#include "ProgressBarPaint.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "controls/dialogs/ProgressBarPaint.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
-#include "CPDFDocInfoSearchDialog.h"
+#include "tools/CPDFDocInfoSearchDialog.h"
 
-#include "CDocInfoFindOptions.h"
-#include "CDragDropFileListViewForPDFDocInfoFinder.h"
-#include "IDocInfoSearchListing.h"
+#include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
+#include "tools/CDocInfoFindOptions.h"
+#include "tools/IDocInfoSearchListing.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolOptionsDialog.h"
 
 // The merger's options, "PDF Merger Options": the owner-password group only.
 class CPDFFileMergerOptionsDialog : public CPDFToolOptionsDialog

@@ -1,6 +1,6 @@
-#include "CPDFFileSplitterOptionsDialog.h"
+#include "tools/CPDFFileSplitterOptionsDialog.h"
 
-#include "CPDFSettingsExchange.h"
+#include "settings/CPDFSettingsExchange.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

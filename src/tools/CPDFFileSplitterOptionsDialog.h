@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolOptionsDialog.h"
 
 class QLineEdit;
 class QRadioButton;

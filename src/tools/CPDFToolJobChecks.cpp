@@ -1,8 +1,8 @@
-#include "CPDFToolJobChecks.h"
+#include "tools/CPDFToolJobChecks.h"
 
 #include "engine/naming/CDestinationExistsPolicy.h"
 #include "engine/sources/CJobSources.h"
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
-#include "CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolOptionsDialog.h"
 
-#include "CMessageBox.h"
-#include "CPDFSettingsExchange.h"
-#include "CSpinArrows.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/tools/PDFToolDescriptor.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "settings/CSpinArrows.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,12 +1,12 @@
-#include "CPDFToolPage.h"
+#include "tools/CPDFToolPage.h"
 
-#include "CFolderDialog.h"
-#include "CMessageBox.h"
-#include "CPDFToolOptionsDialog.h"
-#include "CPDFToolProgressDialog.h"
+#include "controls/dialogs/CFolderDialog.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/settings/CPageNumberListParser.h"
 #include "engine/tools/PDFToolDescriptor.h"
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
+#include "tools/CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolProgressDialog.h"
 
 #include <QComboBox>
 #include <QDropEvent>

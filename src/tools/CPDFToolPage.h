@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CPDFToolJobChecks.h"
 #include "engine/base/ToolJobOptions.h"
 #include "engine/tools/IPDFToolPage.h"
-#include "IToolSourceList.h"
+#include "tools/CPDFToolJobChecks.h"
+#include "tools/IToolSourceList.h"
 
 #include <QWidget>
 

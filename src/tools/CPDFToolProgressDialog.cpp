@@ -1,7 +1,7 @@
-#include "CPDFToolProgressDialog.h"
+#include "tools/CPDFToolProgressDialog.h"
 
-#include "CMessageBox.h"
-#include "CProgressGroup.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "controls/dialogs/CProgressGroup.h"
 #include "engine/base/CGuiThreadCall.h"
 #include "engine/base/CProgressCoalescer.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"

@@ -1,7 +1,7 @@
-#include "CPDFToolSourceList.h"
+#include "tools/CPDFToolSourceList.h"
 
-#include "CFileListModel.h"
 #include "engine/tools/PDFToolDescriptor.h"
+#include "filelists/CFileListModel.h"
 
 CPDFToolSourceList::CPDFToolSourceList(PDFToolKind tool, QWidget* parent)
     : CFileListView(CFileListConfig::PdfToolList(PDFToolDescriptor::For(tool).ListName, SortStateOf(tool)), parent)

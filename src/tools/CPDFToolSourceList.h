@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CFileListView.h"
 #include "engine/base/ToolJobOptions.h"
-#include "IToolSourceList.h"
+#include "filelists/CFileListView.h"
+#include "tools/IToolSourceList.h"
 
 // The source list of a PDF tool's page: the list design in the PDF tools'
 // configuration (the ten PDF columns, PDF files only, drops of files and

@@ -1,13 +1,13 @@
-#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
+#include "tools/CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 
-#include "CDocInfoFindOptions.h"
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
-#include "CFolderDialog.h"
-#include "CMessageBox.h"
-#include "CPDFDocInfoFinderProgressDialog.h"
-#include "CPDFToolsPropertySheet.h"
-#include "LocalFileName.h"
+#include "controls/dialogs/CFolderDialog.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "platform/LocalFileName.h"
+#include "tools/CDocInfoFindOptions.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
+#include "tools/CPDFDocInfoFinderProgressDialog.h"
+#include "tools/CPDFToolsPropertySheet.h"
 
 #include <QDropEvent>
 #include <QFile>

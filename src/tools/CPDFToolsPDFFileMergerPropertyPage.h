@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CPDFFileMergerOptionsDialog.h"
-#include "CPDFToolPage.h"
-#include "CPDFToolSourceList.h"
+#include "tools/CPDFFileMergerOptionsDialog.h"
+#include "tools/CPDFToolPage.h"
+#include "tools/CPDFToolSourceList.h"
 
 // The merger's page, "PDF Merger": joins the chosen sources into one file,
 // in list order.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CPDFFileSplitterOptionsDialog.h"
-#include "CPDFToolPage.h"
-#include "CPDFToolSourceList.h"
+#include "tools/CPDFFileSplitterOptionsDialog.h"
+#include "tools/CPDFToolPage.h"
+#include "tools/CPDFToolSourceList.h"
 
 // The splitter's page, "PDF Splitter": cuts every chosen source into
 // numbered parts.

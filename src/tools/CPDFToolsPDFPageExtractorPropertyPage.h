@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CPageChoicesOptionsDialog.h"
-#include "CPDFToolPage.h"
-#include "CPDFToolSourceList.h"
+#include "tools/CPageChoicesOptionsDialog.h"
+#include "tools/CPDFToolPage.h"
+#include "tools/CPDFToolSourceList.h"
 
 // The page extractor's page, "PDF Page Extractor": copies the chosen pages
 // of every source into new files.

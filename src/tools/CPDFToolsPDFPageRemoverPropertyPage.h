@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CPageChoicesOptionsDialog.h"
-#include "CPDFToolPage.h"
-#include "CPDFToolSourceList.h"
+#include "tools/CPageChoicesOptionsDialog.h"
+#include "tools/CPDFToolPage.h"
+#include "tools/CPDFToolSourceList.h"
 
 // The page remover's page, "PDF Page Remover": writes every source again
 // without the chosen pages.

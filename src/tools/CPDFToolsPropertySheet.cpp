@@ -1,12 +1,12 @@
-#include "CPDFToolsPropertySheet.h"
+#include "tools/CPDFToolsPropertySheet.h"
 
-#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
-#include "CPDFToolsPDFFileMergerPropertyPage.h"
-#include "CPDFToolsPDFFileSplitterPropertyPage.h"
-#include "CPDFToolsPDFPageExtractorPropertyPage.h"
-#include "CPDFToolsPDFPageRemoverPropertyPage.h"
-#include "CProfileStore.h"
 #include "engine/tools/PDFToolDescriptor.h"
+#include "platform/CProfileStore.h"
+#include "tools/CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
+#include "tools/CPDFToolsPDFFileMergerPropertyPage.h"
+#include "tools/CPDFToolsPDFFileSplitterPropertyPage.h"
+#include "tools/CPDFToolsPDFPageExtractorPropertyPage.h"
+#include "tools/CPDFToolsPDFPageRemoverPropertyPage.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

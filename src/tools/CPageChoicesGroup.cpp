@@ -1,8 +1,8 @@
-#include "CPageChoicesGroup.h"
+#include "tools/CPageChoicesGroup.h"
 
-#include "CPageNumberEdit.h"
-#include "CPDFSettingsExchange.h"
-#include "CPDFToolOptionsDialog.h"
+#include "controls/edits/CPageNumberEdit.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "tools/CPDFToolOptionsDialog.h"
 
 #include <QComboBox>
 #include <QGridLayout>

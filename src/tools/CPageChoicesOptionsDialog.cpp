@@ -1,8 +1,8 @@
-#include "CPageChoicesOptionsDialog.h"
+#include "tools/CPageChoicesOptionsDialog.h"
 
-#include "CPageChoicesGroup.h"
-#include "CPDFSettingsExchange.h"
 #include "engine/tools/PDFToolDescriptor.h"
+#include "settings/CPDFSettingsExchange.h"
+#include "tools/CPageChoicesGroup.h"
 
 #include <QGroupBox>
 #include <QRadioButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/sources/DragDropFileItem.h"
-#include "ListCommandIds.h"
+#include "filelists/ListCommandIds.h"
 
 #include <functional>
 #include <memory>

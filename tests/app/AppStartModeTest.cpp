@@ -1,4 +1,4 @@
-#include "AppStartMode.h"
+#include "app/AppStartMode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "BrowsedFrame.h"
 
+#include "app/CLeftDirectoryTreeView.h"
+#include "app/CMainFrame.h"
+#include "app/CRightFileListView.h"
+#include "browser/CExplorerListView.h"
+#include "browser/CFileBrowser.h"
+#include "browser/CFolderListingModel.h"
+#include "browser/CFolderTreeView.h"
 #include "BrowserFixture.h"
-#include "CExplorerListView.h"
-#include "CFileBrowser.h"
-#include "CFolderListingModel.h"
-#include "CFolderTreeView.h"
-#include "CLeftDirectoryTreeView.h"
-#include "CMainFrame.h"
-#include "CRightFileListView.h"
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
 
 #include <QItemSelectionModel>
 

@@ -1,12 +1,12 @@
-#include "CFileCountStatusBar.h"
+#include "app/CFileCountStatusBar.h"
+#include "app/CDragDropFileListView.h"
+#include "app/CMainFrame.h"
+#include "app/CRightFileListView.h"
 #include "BrowsedFrame.h"
 #include "BrowserFixture.h"
-#include "CDragDropFileListView.h"
-#include "CMainFrame.h"
-#include "CRightFileListView.h"
 #include "engine/sources/CJobSources.h"
 #include "EventWait.h"
-#include "ShellFormat.h"
+#include "platform/ShellFormat.h"
 #include "TempProfile.h"
 
 #include <QAction>
@@ -16,8 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "CFolderToolBar.h"
-#include "CommandIds.h"
+#include "app/CFolderToolBar.h"
+#include "app/CommandIds.h"
 
 #include <gtest/gtest.h>
 

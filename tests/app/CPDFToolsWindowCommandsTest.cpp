@@ -1,19 +1,19 @@
 // The main window holds the PDF tools window: the Tools commands show it
 // on their page, and its "Always on top" lives in "PDFTools\General".
 
-#include "CCommandTable.h"
-#include "CDefaultSettingsHost.h"
-#include "CFileListModel.h"
-#include "CFileListView.h"
-#include "CMainFrame.h"
-#include "CommandIds.h"
-#include "CPDFToolsPropertySheet.h"
+#include "app/CCommandTable.h"
+#include "app/CDefaultSettingsHost.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CFileListView.h"
 #include "TempProfile.h"
+#include "tools/CPDFToolsPropertySheet.h"
 
-#include "CPDFToolPage.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ScriptedPrompts.h"
+#include "tools/CPDFToolPage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The layout modes and the bars on the real splitters of a main window.
 
-#include "CPaneLayout.h"
-#include "CDragDropFileListView.h"
-#include "CDragDropSplitterWnd.h"
-#include "CMainFrame.h"
-#include "CMainSplitterWnd.h"
-#include "CommandIds.h"
-#include "CRightFileListView.h"
-#include "CSizableReBar.h"
+#include "app/CPaneLayout.h"
+#include "app/CDragDropFileListView.h"
+#include "app/CDragDropSplitterWnd.h"
+#include "app/CMainFrame.h"
+#include "app/CMainSplitterWnd.h"
+#include "app/CommandIds.h"
+#include "app/CRightFileListView.h"
+#include "controls/toolbars/CSizableReBar.h"
 #include "EventWait.h"
 #include "TempProfile.h"
 

@@ -1,12 +1,12 @@
 // The file-manager menus installed into a temporary XDG_DATA_HOME, and
 // run the way Dolphin and GNOME Files run them.
 
-#include "CShellIntegration.h"
-#include "CCommandTable.h"
-#include "CFrameActions.h"
-#include "CMainFrame.h"
-#include "CMessageBox.h"
-#include "CommandIds.h"
+#include "app/CShellIntegration.h"
+#include "app/CCommandTable.h"
+#include "app/CFrameActions.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"

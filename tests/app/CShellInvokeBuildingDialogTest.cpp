@@ -1,8 +1,8 @@
-#include "CShellInvokeBuildingDialog.h"
-#include "CShellInvokeListWriter.h"
-#include "LocalFileName.h"
-#include "ShellInvokeListFormat.h"
-#include "ShellNamespace.h"
+#include "app/CShellInvokeBuildingDialog.h"
+#include "app/CShellInvokeListWriter.h"
+#include "app/ShellInvokeListFormat.h"
+#include "platform/LocalFileName.h"
+#include "platform/ShellNamespace.h"
 
 #include "TempDir.h"
 

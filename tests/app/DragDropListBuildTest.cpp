@@ -1,15 +1,15 @@
 // Builds whose sources are the drag-and-drop list, through the main
 // window's hand-off and the real engine; the PDFs are read by qpdf and poppler.
 
+#include "app/CBuildHandOff.h"
+#include "app/CDragDropFileListView.h"
+#include "app/CFileCountStatusBar.h"
+#include "app/CMainFrame.h"
+#include "app/CRightFileListView.h"
 #include "BrowsedFrame.h"
-#include "CBuildHandOff.h"
-#include "CDragDropFileListView.h"
-#include "CFileCountStatusBar.h"
-#include "CFileListModel.h"
-#include "CFileListView.h"
-#include "CMainFrame.h"
-#include "CRightFileListView.h"
 #include "engine/sources/CJobSources.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CFileListView.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "RealJobRunner.h"

@@ -1,13 +1,13 @@
 // Pictures of the collecting list, its search-result copy and the
 // "Recursive Building" dialog, written by scripts/screenshots.
 
-#include "CDragDropFileListView.h"
-#include "CDragDropFileListViewForPDFDocInfoFinder.h"
-#include "CFileListModel.h"
-#include "CFileListView.h"
-#include "CMainFrame.h"
-#include "CommandIds.h"
-#include "CRecursiveBuildingDialog.h"
+#include "app/CDragDropFileListView.h"
+#include "app/CMainFrame.h"
+#include "app/CommandIds.h"
+#include "app/CRecursiveBuildingDialog.h"
+#include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CFileListView.h"
 #include "ImageFixtures.h"
 #include "Screenshots.h"
 #include "TempDir.h"

@@ -2,10 +2,10 @@
 // be, and closed over one it cannot write: the start stays quick and
 // small, the file is set aside with a message, a failed save is told.
 
-#include "CDefaultSettingsHost.h"
-#include "CMainFrame.h"
-#include "CProfileStore.h"
+#include "app/CDefaultSettingsHost.h"
+#include "app/CMainFrame.h"
 #include "EventWait.h"
+#include "platform/CProfileStore.h"
 #include "ProgramRun.h"
 #include "ScriptedPrompts.h"
 #include "SmallFileSystem.h"

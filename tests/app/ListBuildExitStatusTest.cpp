@@ -3,7 +3,7 @@
 // its own for a list with nothing to build and for a build that left
 // sources out (the cancel's is in QuitDuringBuildTest).
 
-#include "CListBuildExitStatus.h"
+#include "app/CListBuildExitStatus.h"
 #include "ImageFixtures.h"
 #include "ProgramRun.h"
 #include "TempDir.h"

@@ -2,10 +2,10 @@
 // real program on names of every kind, and the PDFs it writes are checked
 // by qpdf and poppler.
 
-#include "CListBuildExitStatus.h"
+#include "app/CListBuildExitStatus.h"
 #include "ImageFixtures.h"
-#include "LocalFileName.h"
 #include "PdfCheck.h"
+#include "platform/LocalFileName.h"
 #include "ProgramRun.h"
 #include "RawNames.h"
 

@@ -3,15 +3,15 @@
 // offscreen, and under Xvfb with real window positions (ctest's
 // velmora_app_placement_xvfb).
 
-#include "CFolderToolBar.h"
-#include "CMainFrame.h"
-#include "CMainSplitterWnd.h"
-#include "CommandIds.h"
-#include "CPDFBuildToolBar.h"
-#include "CProfileStore.h"
-#include "CVelmoraApp.h"
-#include "CWindowPlacement.h"
+#include "app/CFolderToolBar.h"
+#include "app/CMainFrame.h"
+#include "app/CMainSplitterWnd.h"
+#include "app/CommandIds.h"
+#include "app/CPDFBuildToolBar.h"
+#include "app/CVelmoraApp.h"
+#include "app/CWindowPlacement.h"
 #include "EventWait.h"
+#include "platform/CProfileStore.h"
 #include "TempProfile.h"
 #include "UserInput.h"
 

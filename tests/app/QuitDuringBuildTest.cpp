@@ -4,7 +4,7 @@
 // temporary file, and waits for no message box (a box would keep it
 // running until the test gives up on it).
 
-#include "CListBuildExitStatus.h"
+#include "app/CListBuildExitStatus.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"

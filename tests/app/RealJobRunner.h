@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/CRightFileListView.h"
 #include "BuildJobFakes.h"
-#include "CRightFileListView.h"
 
 // Runs a real build job over the sources the file list answers for, with
 // the engine's test fakes in place of the dialog and the power service.

@@ -2,14 +2,14 @@
 // build from a list file and end by themselves, the settings-only mode
 // ends with its sheet. Every run has its own profile and XDG folders.
 
-#include "CBuildHandOff.h"
-#include "CDefaultSettingsHost.h"
-#include "CMainFrame.h"
-#include "CMessageBox.h"
-#include "CProfileStore.h"
-#include "CRightFileListView.h"
+#include "app/CBuildHandOff.h"
+#include "app/CDefaultSettingsHost.h"
+#include "app/CMainFrame.h"
+#include "app/CRightFileListView.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "platform/CProfileStore.h"
 #include "ProgramRun.h"
 #include "TempProfile.h"
 

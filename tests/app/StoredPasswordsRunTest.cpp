@@ -3,18 +3,18 @@
 // keyring that would ask the user to make a default keyring. Nothing
 // stored is lost, and nobody waits.
 
-#include "CPasswordProtector.h"
-#include "CPDFSettingsPDFSecurityPropertyPage.h"
-#include "CPDFSettingsProfile.h"
-#include "CProfileStore.h"
-#include "CSessionBusProbe.h"
-#include "CSettingsKeyStore.h"
 #include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "platform/CProfileStore.h"
 #include "ProgramRun.h"
 #include "ScopedEnv.h"
 #include "SessionServices.h"
+#include "settings/CPasswordProtector.h"
+#include "settings/CPDFSettingsPDFSecurityPropertyPage.h"
+#include "settings/CPDFSettingsProfile.h"
+#include "settings/CSessionBusProbe.h"
+#include "settings/CSettingsKeyStore.h"
 
 #include <QFile>
 #include <QStandardPaths>

@@ -1,10 +1,10 @@
 #include "BrowserFixture.h"
 
-#include "CFolderListingModel.h"
-#include "CMessageBox.h"
+#include "browser/CFolderListingModel.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EventWait.h"
-#include "MessageRequest.h"
+#include "platform/MessageRequest.h"
 #include "TempDir.h"
 
 #include <QString>

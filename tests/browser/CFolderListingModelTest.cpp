@@ -1,12 +1,12 @@
 #include "BrowserFixture.h"
 
-#include "CFileListComparer.h"
-#include "CFolderListingModel.h"
-#include "CFolderTreeProxy.h"
-#include "CFolderTreeView.h"
-#include "CMessageBox.h"
-#include "CShellIcons.h"
-#include "CShellItemModel.h"
+#include "browser/CFolderListingModel.h"
+#include "browser/CFolderTreeProxy.h"
+#include "browser/CFolderTreeView.h"
+#include "browser/CShellItemModel.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "filelists/CFileListComparer.h"
+#include "filelists/CShellIcons.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>

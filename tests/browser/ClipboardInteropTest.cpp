@@ -1,7 +1,7 @@
 #include "BrowserFixture.h"
 
-#include "CFileClipboard.h"
-#include "CPasteJob.h"
+#include "browser/CFileClipboard.h"
+#include "browser/CPasteJob.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -4,15 +4,15 @@
 
 #include "BrowserFixture.h"
 
-#include "CAddressBar.h"
-#include "CExplorerListView.h"
-#include "CFileBrowser.h"
-#include "CFileDragDrop.h"
-#include "CFileListModel.h"
-#include "CFileListView.h"
-#include "CFolderListingModel.h"
-#include "CFolderTreeView.h"
-#include "CHistoryCombo.h"
+#include "browser/CAddressBar.h"
+#include "browser/CExplorerListView.h"
+#include "browser/CFileBrowser.h"
+#include "browser/CFolderListingModel.h"
+#include "browser/CFolderTreeView.h"
+#include "controls/combos/CHistoryCombo.h"
+#include "filelists/CFileDragDrop.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CFileListView.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,6 +1,6 @@
 #include "FixedFontSet.h"
 
-#include "CFontListManager.h"
+#include "controls/fonts/CFontListManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Offscreen pictures of the font lists, the font combo and the colour
 // picker with its popup, written into the folder VELMORA_SCREENSHOT_DIR
 // names (scripts/screenshots sets it).
-#include "CColorPicker.h"
-#include "CColorPickerPopup.h"
-#include "CFontListBox.h"
-#include "CSelectedFontsPopup.h"
-#include "CTrueTypeFontCombo.h"
+#include "controls/colour/CColorPicker.h"
+#include "controls/colour/CColorPickerPopup.h"
+#include "controls/fonts/CFontListBox.h"
+#include "controls/fonts/CSelectedFontsPopup.h"
+#include "controls/fonts/CTrueTypeFontCombo.h"
 #include "Screenshots.h"
 
 #include <QAbstractItemView>

@@ -3,8 +3,8 @@
 // A toolbar shaped like the program's build toolbar, for the tests of the
 // toolbar, its popup, dialog and rebar.
 
-#include "CStringTable.h"
-#include "CToolBarEx.h"
+#include "controls/toolbars/CStringTable.h"
+#include "controls/toolbars/CToolBarEx.h"
 
 #include <QSet>
 

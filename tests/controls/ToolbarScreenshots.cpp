@@ -1,14 +1,14 @@
 // Pictures of the toolbar controls for review, written into the folder
 // VELMORA_SCREENSHOT_DIR names (scripts/screenshots sets it).
 
-#include "CCustomizeDialog.h"
-#include "CSizableReBar.h"
-#include "CStringTable.h"
-#include "CToolBarEx.h"
-#include "CToolBarPopup.h"
+#include "controls/menus/UxMenu.h"
+#include "controls/toolbars/CCustomizeDialog.h"
+#include "controls/toolbars/CSizableReBar.h"
+#include "controls/toolbars/CStringTable.h"
+#include "controls/toolbars/CToolBarEx.h"
+#include "controls/toolbars/CToolBarPopup.h"
 #include "Screenshots.h"
 #include "TestToolBar.h"
-#include "UxMenu.h"
 
 #include <QApplication>
 #include <QDir>

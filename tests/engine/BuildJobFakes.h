@@ -5,7 +5,7 @@
 // service, and a composer wrapper that injects faults. Each records what
 // it was asked in one event log, so tests can check order.
 
-#include "CMessageBox.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/base/IBuildProgress.h"
 #include "engine/base/IJobPrompts.h"
 #include "engine/compose/CBuildComposer.h"
@@ -13,8 +13,8 @@
 #include "engine/job/IBuildFileList.h"
 #include "engine/job/IBuildView.h"
 #include "engine/settings/PDFSettingsSnapshot.h"
-#include "IPowerService.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
+#include "platform/IPowerService.h"
 
 #include <QFileInfo>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/IJobMessages.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "CDisplayOrderEdits.h"
+#include "filelists/CDisplayOrderEdits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CFileFilterDialog.h"
+#include "filelists/CFileFilterDialog.h"
 
 #include "TempProfile.h"
 

@@ -1,8 +1,8 @@
-#include "CFileListComparer.h"
-#include "CFileListCells.h"
-#include "ShellFormat.h"
+#include "filelists/CFileListComparer.h"
+#include "filelists/CFileListCells.h"
+#include "platform/ShellFormat.h"
 
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
 
 #include <QTimeZone>
 

@@ -1,8 +1,8 @@
-#include "CFileListModel.h"
+#include "filelists/CFileListModel.h"
 
-#include "CFileDragDrop.h"
 #include "FileListFixture.h"
-#include "ShellNamespace.h"
+#include "filelists/CFileDragDrop.h"
+#include "platform/ShellNamespace.h"
 
 #include <QAbstractItemModelTester>
 #include <QMimeData>

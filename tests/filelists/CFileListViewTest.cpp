@@ -1,11 +1,11 @@
-#include "CFileListView.h"
+#include "filelists/CFileListView.h"
 
-#include "CDragDropFileListViewForPDFDocInfoFinder.h"
-#include "CFileDragDrop.h"
-#include "CFileListModel.h"
-#include "CSortArrowHeader.h"
+#include "controls/lists/CSortArrowHeader.h"
 #include "EventWait.h"
 #include "FileListFixture.h"
+#include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
+#include "filelists/CFileDragDrop.h"
+#include "filelists/CFileListModel.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,7 +1,7 @@
-#include "CFileRecordIntake.h"
+#include "filelists/CFileRecordIntake.h"
 
-#include "CFileListModel.h"
 #include "FileListFixture.h"
+#include "filelists/CFileListModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "CFileRecordStore.h"
+#include "filelists/CFileRecordStore.h"
 
 #include "FileListFixture.h"
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
 
 #include <QDir>
 

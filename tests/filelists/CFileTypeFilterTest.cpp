@@ -1,6 +1,6 @@
-#include "CFileTypeFilter.h"
+#include "filelists/CFileTypeFilter.h"
 
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CTypeAheadFinder.h"
+#include "filelists/CTypeAheadFinder.h"
 
 #include <QStringList>
 

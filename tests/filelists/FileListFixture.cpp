@@ -2,7 +2,7 @@
 
 #include "UserInput.h"
 
-#include "CFileListModel.h"
+#include "filelists/CFileListModel.h"
 
 #include "ImageFixtures.h"
 

@@ -1,6 +1,6 @@
 // The journeys run in the program's own application object, as the
 // program does; the profile of each journey is a temporary one.
-#include "CVelmoraApp.h"
+#include "app/CVelmoraApp.h"
 
 #include <gtest/gtest.h>
 

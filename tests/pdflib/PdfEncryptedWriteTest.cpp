@@ -3,7 +3,7 @@
 // the encryption qpdf's own writer gives the same settings (the writer of a
 // fast-web-view document, which still writes it whole at the close).
 
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

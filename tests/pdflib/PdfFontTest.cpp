@@ -1,4 +1,4 @@
-#include "PdfFontSet_p.h"
+#include "pdflib/PdfFontSet_p.h"
 
 #include "PdfCheck.h"
 #include "TempDir.h"

@@ -4,7 +4,7 @@
 // and poppler (what the pages show, against the source shown with its
 // annotations).
 
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include "FormPdf.h"
 #include "PdfCheck.h"

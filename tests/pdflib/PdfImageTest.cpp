@@ -1,4 +1,4 @@
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include "HostileFiles.h"
 #include "ImageFixtures.h"

@@ -1,10 +1,10 @@
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 // Before Qt's headers, whose `emit` would take the writer's method name.
-#include "PdfIncrementalWriter_p.h"
-#include "PdfInputFile_p.h"
-#include "PdfParameters_p.h"
-#include "PdfWriter_p.h"
+#include "pdflib/PdfIncrementalWriter_p.h"
+#include "pdflib/PdfInputFile_p.h"
+#include "pdflib/PdfParameters_p.h"
+#include "pdflib/PdfWriter_p.h"
 
 #include "FormPdf.h"
 #include "ImageFixtures.h"

@@ -1,4 +1,4 @@
-#include "PdfInputFile_p.h"
+#include "pdflib/PdfInputFile_p.h"
 
 #include "TempDir.h"
 

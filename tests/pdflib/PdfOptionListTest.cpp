@@ -1,6 +1,6 @@
-#include "PdfLib.h"
-#include "PdfNumbers_p.h"
-#include "PdfOptionList_p.h"
+#include "pdflib/PdfLib.h"
+#include "pdflib/PdfNumbers_p.h"
+#include "pdflib/PdfOptionList_p.h"
 
 #include <QLocale>
 

@@ -3,7 +3,7 @@
 // Helpers shared by the PDF layer's tests.
 
 #include "HostileFiles.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include "PdfCheck.h"
-#include "PdfFontCatalog.h"
+#include "pdflib/PdfFontCatalog.h"
+#include "pdflib/PdfType1Program_p.h"
 #include "PdfTestUtil.h"
-#include "PdfType1Program_p.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "TestFonts.h"

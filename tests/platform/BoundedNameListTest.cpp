@@ -1,4 +1,4 @@
-#include "BoundedNameList.h"
+#include "platform/BoundedNameList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CAtomicFileWriter.h"
+#include "platform/CAtomicFileWriter.h"
 
 #include "SharedFolderScene.h"
 #include "SmallFileSystem.h"

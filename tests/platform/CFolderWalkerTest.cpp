@@ -1,4 +1,4 @@
-#include "CFolderWalker.h"
+#include "platform/CFolderWalker.h"
 
 #include "TempDir.h"
 

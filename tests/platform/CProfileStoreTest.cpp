@@ -1,4 +1,4 @@
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 
 #include "ScopedEnv.h"
 #include "SharedFolderScene.h"

@@ -1,4 +1,4 @@
-#include "CVolumeService.h"
+#include "platform/CVolumeService.h"
 
 #include <gtest/gtest.h>
 

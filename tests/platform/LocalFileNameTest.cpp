@@ -1,5 +1,5 @@
 
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 #include "TempDir.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ReplaceTarget.h"
+#include "platform/ReplaceTarget.h"
 
-#include "CAtomicFileWriter.h"
+#include "platform/CAtomicFileWriter.h"
 #include "SharedPathScene.h"
 
 #include <QFileInfo>

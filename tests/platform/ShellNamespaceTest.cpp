@@ -1,4 +1,4 @@
-#include "ShellNamespace.h"
+#include "platform/ShellNamespace.h"
 
 #include "TempDir.h"
 

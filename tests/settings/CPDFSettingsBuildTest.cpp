@@ -1,15 +1,15 @@
 // A build from values set in the sheet's controls, through the job object,
 // checked by qpdf and poppler.
 
-#include "CPDFSettingsFileCommands.h"
-#include "CPDFSettingsPDFSecurityPropertyPage.h"
-#include "CPDFSettingsPropertySheet.h"
-#include "CProfileStore.h"
-#include "CSettingsKeyStore.h"
 #include "PdfCheck.h"
+#include "platform/CProfileStore.h"
 #include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "SecretScan.h"
+#include "settings/CPDFSettingsFileCommands.h"
+#include "settings/CPDFSettingsPDFSecurityPropertyPage.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CSettingsKeyStore.h"
 #include "SheetBuildJob.h"
 #include "SheetDriver.h"
 #include "TempDir.h"

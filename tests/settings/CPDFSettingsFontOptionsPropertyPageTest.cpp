@@ -1,10 +1,10 @@
-#include "CPDFSettingsFontOptionsPropertyPage.h"
+#include "settings/CPDFSettingsFontOptionsPropertyPage.h"
 
-#include "CFontItem.h"
-#include "CFontListBox.h"
-#include "CPDFSettingsPropertySheet.h"
-#include "CProfileStore.h"
-#include "CTrueTypeFontCombo.h"
+#include "controls/fonts/CFontItem.h"
+#include "controls/fonts/CFontListBox.h"
+#include "controls/fonts/CTrueTypeFontCombo.h"
+#include "platform/CProfileStore.h"
+#include "settings/CPDFSettingsPropertySheet.h"
 #include "SettingsValues.h"
 #include "SheetDriver.h"
 

@@ -1,4 +1,4 @@
-#include "CPDFSettingsGeneralPropertyPage.h"
+#include "settings/CPDFSettingsGeneralPropertyPage.h"
 
 #include "ScriptedPrompts.h"
 #include "SheetDriver.h"

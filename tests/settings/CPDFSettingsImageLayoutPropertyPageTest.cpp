@@ -1,7 +1,7 @@
-#include "CPDFSettingsImageLayoutPropertyPage.h"
+#include "settings/CPDFSettingsImageLayoutPropertyPage.h"
 
-#include "CPDFSettingsPropertySheet.h"
-#include "CSpinArrows.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CSpinArrows.h"
 #include "SettingsPageFixture.h"
 
 #include <QToolButton>

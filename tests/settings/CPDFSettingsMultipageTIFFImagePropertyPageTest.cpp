@@ -1,7 +1,7 @@
-#include "CPDFSettingsMultipageTIFFImagePropertyPage.h"
+#include "settings/CPDFSettingsMultipageTIFFImagePropertyPage.h"
 
-#include "CPDFSettingsPropertySheet.h"
-#include "CSpinArrows.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CSpinArrows.h"
 #include "SettingsPageFixture.h"
 
 #include <QToolButton>

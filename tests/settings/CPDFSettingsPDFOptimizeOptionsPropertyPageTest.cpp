@@ -1,6 +1,6 @@
-#include "CPDFSettingsPDFOptimizeOptionsPropertyPage.h"
+#include "settings/CPDFSettingsPDFOptimizeOptionsPropertyPage.h"
 
-#include "CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsPropertySheet.h"
 #include "SheetDriver.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
+#include "settings/CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
 
-#include "CColorPicker.h"
-#include "CColorPickerPopup.h"
-#include "CPDFSettingsFileCommands.h"
-#include "CPDFSettingsPropertySheet.h"
-#include "CProfileStore.h"
-#include "CTrueTypeFontCombo.h"
+#include "controls/colour/CColorPicker.h"
+#include "controls/colour/CColorPickerPopup.h"
+#include "controls/fonts/CTrueTypeFontCombo.h"
+#include "platform/CProfileStore.h"
+#include "settings/CPDFSettingsFileCommands.h"
+#include "settings/CPDFSettingsPropertySheet.h"
 #include "SettingsPageFixture.h"
 #include "StampPageDriver.h"
 

@@ -1,7 +1,7 @@
-#include "CPDFSettingsPDFSecurityPropertyPage.h"
+#include "settings/CPDFSettingsPDFSecurityPropertyPage.h"
 
-#include "CPDFSettingsDocumentInfoPropertyPage.h"
 #include "ScriptedPrompts.h"
+#include "settings/CPDFSettingsDocumentInfoPropertyPage.h"
 #include "SettingsPageFixture.h"
 #include "TempProfile.h"
 

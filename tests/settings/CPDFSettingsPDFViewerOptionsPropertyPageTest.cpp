@@ -1,6 +1,6 @@
-#include "CPDFSettingsPDFViewerOptionsPropertyPage.h"
+#include "settings/CPDFSettingsPDFViewerOptionsPropertyPage.h"
 
-#include "CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsPropertySheet.h"
 #include "SettingsPageFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "CPDFSettingsPDFWatermarksPropertyPage.h"
+#include "settings/CPDFSettingsPDFWatermarksPropertyPage.h"
 
-#include "CColorPicker.h"
-#include "CColorPickerPopup.h"
-#include "CPDFSettingsFileCommands.h"
-#include "CPDFSettingsPropertySheet.h"
-#include "CProfileStore.h"
-#include "CSpinArrows.h"
+#include "controls/colour/CColorPicker.h"
+#include "controls/colour/CColorPickerPopup.h"
+#include "platform/CProfileStore.h"
+#include "settings/CPDFSettingsFileCommands.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CSpinArrows.h"
 #include "SettingsPageFixture.h"
 #include "StampPageDriver.h"
 

@@ -1,8 +1,8 @@
-#include "CPDFSettingsPageOptionsPropertyPage.h"
+#include "settings/CPDFSettingsPageOptionsPropertyPage.h"
 
-#include "CSpinArrows.h"
+#include "settings/CSpinArrows.h"
 
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 #include "ScriptedPrompts.h"
 #include "SettingsPageFixture.h"
 #include "TempProfile.h"

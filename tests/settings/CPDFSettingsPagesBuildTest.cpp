@@ -2,13 +2,13 @@
 // optimizing, header and footer, watermark and font embedding pages,
 // through the job object, checked by qpdf and poppler.
 
-#include "CColorPicker.h"
-#include "CColorPickerPopup.h"
-#include "CFontListBox.h"
-#include "CPDFSettingsPropertySheet.h"
+#include "controls/colour/CColorPicker.h"
+#include "controls/colour/CColorPickerPopup.h"
+#include "controls/fonts/CFontListBox.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ScriptedPrompts.h"
+#include "settings/CPDFSettingsPropertySheet.h"
 #include "SheetBuildJob.h"
 #include "SheetDriver.h"
 #include "TempDir.h"

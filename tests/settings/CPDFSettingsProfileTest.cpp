@@ -1,6 +1,6 @@
-#include "CPDFSettingsProfile.h"
+#include "settings/CPDFSettingsProfile.h"
 
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 #include "SettingsValues.h"
 #include "TempProfile.h"
 

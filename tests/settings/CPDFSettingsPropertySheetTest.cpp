@@ -1,9 +1,9 @@
-#include "CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsPropertySheet.h"
 
-#include "CPDFSettingsDocumentInfoPropertyPage.h"
-#include "CPDFSettingsGeneralPropertyPage.h"
-#include "CPDFSettingsPDFSecurityPropertyPage.h"
 #include "ScriptedPrompts.h"
+#include "settings/CPDFSettingsDocumentInfoPropertyPage.h"
+#include "settings/CPDFSettingsGeneralPropertyPage.h"
+#include "settings/CPDFSettingsPDFSecurityPropertyPage.h"
 #include "SheetDriver.h"
 #include "TempDir.h"
 #include "TempProfile.h"

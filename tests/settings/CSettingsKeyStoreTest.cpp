@@ -1,11 +1,11 @@
-#include "CSettingsKeyStore.h"
+#include "settings/CSettingsKeyStore.h"
 
-#include "CPasswordProtector.h"
-#include "CPDFSettingsPropertySheet.h"
-#include "CPDFSettingsSheetDialog.h"
-#include "CPDFSettingsTable.h"
 #include "engine/settings/IStoredPasswordOpener.h"
 #include "ScriptedKeyService.h"
+#include "settings/CPasswordProtector.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsSheetDialog.h"
+#include "settings/CPDFSettingsTable.h"
 #include "TempProfile.h"
 
 #include <QDir>

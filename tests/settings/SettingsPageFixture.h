@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CPDFSettingsFileCommands.h"
-#include "CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsFileCommands.h"
+#include "settings/CPDFSettingsPropertySheet.h"
 #include "SettingsValues.h"
 #include "SheetDriver.h"
 #include "TempDir.h"

@@ -2,12 +2,12 @@
 // Built into velmora_settings_screenshots, which ctest does not run; run it with
 // VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
-#include "CPDFSettingsPropertySheet.h"
-#include "CPDFSettingsSheetDialog.h"
-#include "CSettingsKeyStore.h"
 #include "ScopedEnv.h"
 #include "Screenshots.h"
 #include "ScriptedPrompts.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsSheetDialog.h"
+#include "settings/CSettingsKeyStore.h"
 #include "SheetDriver.h"
 #include "TempDir.h"
 #include "TempProfile.h"

@@ -1,7 +1,7 @@
 #include "SettingsValues.h"
 
-#include "CPDFSettingsProfile.h"
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
+#include "settings/CPDFSettingsProfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPDFSettingsTable.h"
+#include "settings/CPDFSettingsTable.h"
 
 // Every stored value set away from its default, in the ways that break
 // storage: Greek, quotes, commas, points, backslashes, fractions.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "BuildJobFakes.h"
-#include "CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsPropertySheet.h"
 
 #include <gtest/gtest.h>
 

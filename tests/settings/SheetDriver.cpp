@@ -1,6 +1,6 @@
 #include "SheetDriver.h"
 
-#include "CPDFSettingsPropertyPage.h"
+#include "settings/CPDFSettingsPropertyPage.h"
 
 #include <QListWidget>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CPDFSettingsPropertySheet.h"
-#include "CPDFSettingsSheetDialog.h"
-#include "IPDFSettingsMainFrame.h"
 #include "ScriptedPrompts.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CPDFSettingsSheetDialog.h"
+#include "settings/IPDFSettingsMainFrame.h"
 #include "TempProfile.h"
 
 #include <QAbstractButton>

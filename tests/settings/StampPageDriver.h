@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CCommonDialogRunner.h"
+#include "controls/dialogs/CCommonDialogRunner.h"
 
 #include <QStringList>
 

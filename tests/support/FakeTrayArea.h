@@ -3,7 +3,7 @@
 // Pretends, while it lives, that the desktop has (or has no) notification
 // area. Header-only: include it only in tests that link velmora_controls.
 
-#include "CSystemTray.h"
+#include "controls/tray/CSystemTray.h"
 
 struct FakeTrayArea {
     explicit FakeTrayArea(bool available) { CSystemTray::SetTrayAvailableForTesting(available ? 1 : 0); }

@@ -8,7 +8,7 @@
 // Prints "ok PAGES" or "error NUMBER MESSAGE" and exits 0; anything else
 // (a crash, an exception that is not the layer's) is a fault.
 
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 //
 //   velmora_profile_flush_program FILE KEY
 
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "RawNames.h"
 
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 //
 // Header-only: include it only in tests that link GoogleTest and Qt Core.
 
-#include "IKeyService.h"
+#include "platform/IKeyService.h"
 
 #include <QList>
 

@@ -7,7 +7,7 @@
 //
 // Header-only: include it only in tests that link velmora_controls.
 
-#include "CMessageBox.h"
+#include "controls/dialogs/CMessageBox.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 #include "TempDir.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 // Shared main of the test programs: an offscreen application exists for
 // every test, so widgets, fonts and image codecs can be used anywhere.
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 
 #include <QApplication>
 #include <QLocale>

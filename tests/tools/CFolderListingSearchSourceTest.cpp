@@ -1,13 +1,13 @@
-#include "CFolderListingSearchSource.h"
+#include "tools/CFolderListingSearchSource.h"
 
-#include "CDragDropFileListViewForPDFDocInfoFinder.h"
-#include "CFolderListingModel.h"
-#include "CFolderTreeView.h"
-#include "CPDFDocInfoSearchDialog.h"
-#include "CShellItemModel.h"
+#include "browser/CFolderListingModel.h"
+#include "browser/CFolderTreeView.h"
+#include "browser/CShellItemModel.h"
 #include "EventWait.h"
+#include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "MiniPdf.h"
 #include "TempDir.h"
+#include "tools/CPDFDocInfoSearchDialog.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "CPDFDocInfoSearchDialog.h"
+#include "tools/CPDFDocInfoSearchDialog.h"
 
-#include "CDragDropFileListViewForPDFDocInfoFinder.h"
-#include "CFileListModel.h"
 #include "EventWait.h"
-#include "IDocInfoSearchListing.h"
+#include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
+#include "filelists/CFileListModel.h"
+#include "tools/IDocInfoSearchListing.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "CPDFToolJobChecks.h"
+#include "tools/CPDFToolJobChecks.h"
 
 #include "engine/sources/CJobSources.h"
 #include "TempDir.h"

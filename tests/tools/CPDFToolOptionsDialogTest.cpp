@@ -1,4 +1,4 @@
-#include "CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolOptionsDialog.h"
 #include "ToolPageFixture.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "CPDFToolOptionsDialog.h"
-#include "CPDFToolProgressDialog.h"
 #include "engine/sources/CJobSources.h"
 #include "ToolPageFixture.h"
+#include "tools/CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolProgressDialog.h"
 
 #include <QComboBox>
 #include <QDir>

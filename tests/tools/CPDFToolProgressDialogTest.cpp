@@ -1,5 +1,5 @@
-#include "CPDFToolProgressDialog.h"
-#include "CMessageBox.h"
+#include "tools/CPDFToolProgressDialog.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/ui/COwnerPasswordDialog.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"

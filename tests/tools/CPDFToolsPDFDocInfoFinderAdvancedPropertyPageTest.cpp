@@ -1,15 +1,15 @@
-#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
+#include "tools/CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
-#include "CFileListModel.h"
-#include "CPDFDocInfoFinderProgressDialog.h"
-#include "CPDFToolsPropertySheet.h"
 #include "engine/tools/CDocInfoFinderSearch.h"
+#include "filelists/CFileListModel.h"
 #include "FinderTree.h"
 #include "ImageFixtures.h"
 #include "ScriptedPrompts.h"
 #include "TempProfile.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
+#include "tools/CPDFDocInfoFinderProgressDialog.h"
+#include "tools/CPDFToolsPropertySheet.h"
 
 #include <QApplication>
 #include <QCheckBox>

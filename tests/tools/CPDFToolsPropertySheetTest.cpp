@@ -1,8 +1,8 @@
-#include "CFileListModel.h"
-#include "CPDFToolOptionsDialog.h"
-#include "CPDFToolSourceList.h"
+#include "filelists/CFileListModel.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"
+#include "tools/CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolSourceList.h"
 
 #include <QCheckBox>
 #include <QTabBar>

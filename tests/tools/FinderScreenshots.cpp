@@ -1,18 +1,18 @@
 // Pictures of the document-information finder's page, its progress dialog
 // paused during a search, and the Search PDF dialog with results.
 
-#include "CDragDropFileListViewForPDFDocInfoFinder.h"
-#include "CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
-#include "CPDFDocInfoFinderProgressDialog.h"
-#include "CPDFDocInfoSearchDialog.h"
-#include "CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
-#include "CPDFToolsPropertySheet.h"
 #include "engine/tools/CDocInfoFinderSearch.h"
+#include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "FinderTree.h"
-#include "IDocInfoSearchListing.h"
 #include "Screenshots.h"
 #include "ScriptedPrompts.h"
 #include "TempProfile.h"
+#include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
+#include "tools/CPDFDocInfoFinderProgressDialog.h"
+#include "tools/CPDFDocInfoSearchDialog.h"
+#include "tools/CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
+#include "tools/CPDFToolsPropertySheet.h"
+#include "tools/IDocInfoSearchListing.h"
 
 #include <QCheckBox>
 #include <QComboBox>

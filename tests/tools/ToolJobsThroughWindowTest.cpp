@@ -1,10 +1,10 @@
-#include "CPDFToolOptionsDialog.h"
-#include "CPDFToolProgressDialog.h"
-#include "CProgressGroup.h"
+#include "controls/dialogs/CProgressGroup.h"
 #include "engine/ui/CDestinationExistsDialog.h"
 #include "engine/ui/COwnerPasswordDialog.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"
+#include "tools/CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolProgressDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "ToolPageFixture.h"
 
-#include "CFileListModel.h"
-#include "CPDFToolSourceList.h"
 #include "engine/ui/COwnerPasswordDialog.h"
+#include "filelists/CFileListModel.h"
+#include "tools/CPDFToolSourceList.h"
 
 #include <QApplication>
 #include <QDropEvent>

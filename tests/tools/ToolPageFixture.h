@@ -4,12 +4,12 @@
 // folder, PDFs made at test time, scripted message boxes, and the window
 // with its pages.
 
-#include "CPDFToolPage.h"
-#include "CPDFToolsPropertySheet.h"
 #include "ImageFixtures.h"
 #include "ScriptedPrompts.h"
 #include "TempDir.h"
 #include "TempProfile.h"
+#include "tools/CPDFToolPage.h"
+#include "tools/CPDFToolsPropertySheet.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,13 +2,13 @@
 // four pages with files, their options dialogs, a merge's progress and its
 // password question.
 
-#include "CFileListModel.h"
-#include "CPDFToolOptionsDialog.h"
-#include "CPDFToolProgressDialog.h"
-#include "CPDFToolSourceList.h"
 #include "engine/ui/COwnerPasswordDialog.h"
+#include "filelists/CFileListModel.h"
 #include "Screenshots.h"
 #include "ToolPageFixture.h"
+#include "tools/CPDFToolOptionsDialog.h"
+#include "tools/CPDFToolProgressDialog.h"
+#include "tools/CPDFToolSourceList.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "CColorPicker.h"
+#include "controls/colour/CColorPicker.h"
 
-#include "CColorPickerPopup.h"
+#include "controls/colour/CColorPickerPopup.h"
 
 #include <QPainter>
 #include <QStyleOptionButton>

@@ -1,4 +1,4 @@
-#include "CColorPickerPopup.h"
+#include "controls/colour/CColorPickerPopup.h"
 
 #include <QApplication>
 #include <QColorDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CColorPicker.h"
+#include "controls/colour/CColorPicker.h"
 
 #include <QRect>
 #include <QWidget>

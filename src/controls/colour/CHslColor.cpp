@@ -1,4 +1,4 @@
-#include "CHslColor.h"
+#include "controls/colour/CHslColor.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "CComboBoxWithToolTip.h"
+#include "controls/combos/CComboBoxWithToolTip.h"
 
 #include <QAbstractItemView>
 #include <QChildEvent>

@@ -1,6 +1,6 @@
-#include "CComboHistory.h"
+#include "controls/combos/CComboHistory.h"
 
-#include "CProfileStore.h"
+#include "platform/CProfileStore.h"
 
 #include <QComboBox>
 #include <QDataStream>

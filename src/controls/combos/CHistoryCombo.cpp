@@ -1,4 +1,4 @@
-#include "CHistoryCombo.h"
+#include "controls/combos/CHistoryCombo.h"
 
 namespace {
 

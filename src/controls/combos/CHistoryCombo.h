@@ -1,6 +1,6 @@
 #pragma once
 
-#include "THistoryCombo.h"
+#include "controls/combos/THistoryCombo.h"
 
 #include <QComboBox>
 

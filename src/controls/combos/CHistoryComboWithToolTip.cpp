@@ -1,4 +1,4 @@
-#include "CHistoryComboWithToolTip.h"
+#include "controls/combos/CHistoryComboWithToolTip.h"
 
 CHistoryComboWithToolTip::CHistoryComboWithToolTip(bool sortingAllowed, QWidget* parent)
     : THistoryCombo<CComboBoxWithToolTip>(sortingAllowed, Qt::CaseInsensitive, parent)

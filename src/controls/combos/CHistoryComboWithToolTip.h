@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CComboBoxWithToolTip.h"
-#include "THistoryCombo.h"
+#include "controls/combos/CComboBoxWithToolTip.h"
+#include "controls/combos/THistoryCombo.h"
 
 // A history combo (see CHistoryCombo) whose list and edit field show the
 // full text of a cut-off entry as a tool tip. Its entries are texts and

@@ -1,7 +1,7 @@
-#include "CHistoryListCombo.h"
+#include "controls/combos/CHistoryListCombo.h"
 
-#include "CComboHistory.h"
-#include "CProfileStore.h"
+#include "controls/combos/CComboHistory.h"
+#include "platform/CProfileStore.h"
 
 CHistoryListCombo::CHistoryListCombo(QWidget* parent)
     : QComboBox(parent)

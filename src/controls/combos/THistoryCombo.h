@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CComboHistory.h"
+#include "controls/combos/CComboHistory.h"
 
 #include <QChildEvent>
 #include <QComboBox>

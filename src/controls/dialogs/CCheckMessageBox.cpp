@@ -1,6 +1,6 @@
-#include "CCheckMessageBox.h"
+#include "controls/dialogs/CCheckMessageBox.h"
 
-#include "CPromptRunner.h"
+#include "controls/dialogs/CPromptRunner.h"
 #include <QCheckBox>
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "CCommonDialogRunner.h"
+#include "controls/dialogs/CCommonDialogRunner.h"
 
-#include "CFolderDialog.h"
+#include "controls/dialogs/CFolderDialog.h"
 
 #include <QDir>
 #include <QFileDialog>

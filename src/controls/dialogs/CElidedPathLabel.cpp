@@ -1,4 +1,4 @@
-#include "CElidedPathLabel.h"
+#include "controls/dialogs/CElidedPathLabel.h"
 
 CElidedPathLabel::CElidedPathLabel(QWidget* parent)
     : QLabel(parent)

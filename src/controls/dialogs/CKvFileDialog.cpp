@@ -1,6 +1,6 @@
-#include "CKvFileDialog.h"
+#include "controls/dialogs/CKvFileDialog.h"
 
-#include "CCommonDialogRunner.h"
+#include "controls/dialogs/CCommonDialogRunner.h"
 
 #include <QApplication>
 #include <QFileInfo>

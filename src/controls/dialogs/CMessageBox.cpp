@@ -1,7 +1,7 @@
-#include "CMessageBox.h"
+#include "controls/dialogs/CMessageBox.h"
 
-#include "CCheckMessageBox.h"
-#include "CPromptRunner.h"
+#include "controls/dialogs/CCheckMessageBox.h"
+#include "controls/dialogs/CPromptRunner.h"
 
 #include <QLabel>
 #include <QMessageBox>

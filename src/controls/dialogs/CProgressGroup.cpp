@@ -1,7 +1,7 @@
-#include "CProgressGroup.h"
+#include "controls/dialogs/CProgressGroup.h"
 
-#include "CElidedPathLabel.h"
-#include "ProgressBarPaint.h"
+#include "controls/dialogs/CElidedPathLabel.h"
+#include "controls/dialogs/ProgressBarPaint.h"
 
 #include <QGridLayout>
 #include <QLabel>

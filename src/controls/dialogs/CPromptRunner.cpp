@@ -1,4 +1,4 @@
-#include "CPromptRunner.h"
+#include "controls/dialogs/CPromptRunner.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "CPageNumberEdit.h"
+#include "controls/edits/CPageNumberEdit.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

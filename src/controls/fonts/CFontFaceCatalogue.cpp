@@ -1,4 +1,4 @@
-#include "CFontFaceCatalogue.h"
+#include "controls/fonts/CFontFaceCatalogue.h"
 
 #include <QHash>
 #include <QThreadPool>

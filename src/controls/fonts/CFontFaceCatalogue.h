@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFontListManager_p.h"
+#include "controls/fonts/CFontListManager_p.h"
 
 #include <memory>
 

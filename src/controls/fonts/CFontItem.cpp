@@ -1,4 +1,4 @@
-#include "CFontItem.h"
+#include "controls/fonts/CFontItem.h"
 
 #include <QFile>
 #include <QGlyphRun>

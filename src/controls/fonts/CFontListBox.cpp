@@ -1,7 +1,7 @@
-#include "CFontListBox.h"
+#include "controls/fonts/CFontListBox.h"
 
-#include "CFontItem.h"
-#include "CSelectedFontsPopup.h"
+#include "controls/fonts/CFontItem.h"
+#include "controls/fonts/CSelectedFontsPopup.h"
 
 #include <QBitmap>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFontListManager.h"
+#include "controls/fonts/CFontListManager.h"
 
 #include <QListWidget>
 #include <QPixmap>

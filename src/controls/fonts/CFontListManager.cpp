@@ -1,9 +1,9 @@
-#include "CFontListManager.h"
+#include "controls/fonts/CFontListManager.h"
 
-#include "CFontFaceCatalogue.h"
-#include "CFontItem.h"
-#include "CFontListBox.h"
-#include "CFontListManager_p.h"
+#include "controls/fonts/CFontFaceCatalogue.h"
+#include "controls/fonts/CFontItem.h"
+#include "controls/fonts/CFontListBox.h"
+#include "controls/fonts/CFontListManager_p.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

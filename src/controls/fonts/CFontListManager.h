@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CRecentFontList.h"
+#include "controls/fonts/CRecentFontList.h"
 
 #include <QHash>
 #include <QList>

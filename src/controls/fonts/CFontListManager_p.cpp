@@ -1,4 +1,4 @@
-#include "CFontListManager_p.h"
+#include "controls/fonts/CFontListManager_p.h"
 
 #include <QFile>
 #include <QFileInfo>

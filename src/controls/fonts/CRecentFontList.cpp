@@ -1,7 +1,7 @@
-#include "CRecentFontList.h"
+#include "controls/fonts/CRecentFontList.h"
 
-#include "CFontItem.h"
-#include "CFontListManager.h"
+#include "controls/fonts/CFontItem.h"
+#include "controls/fonts/CFontListManager.h"
 
 CRecentFontList::CRecentFontList(Kind kind, const QString& name)
     : m_kind(kind)

@@ -1,8 +1,8 @@
-#include "CSelectedFontsPopup.h"
+#include "controls/fonts/CSelectedFontsPopup.h"
 
-#include "CFontItem.h"
-#include "CFontListBox.h"
-#include "CFontListManager.h"
+#include "controls/fonts/CFontItem.h"
+#include "controls/fonts/CFontListBox.h"
+#include "controls/fonts/CFontListManager.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

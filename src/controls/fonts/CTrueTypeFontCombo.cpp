@@ -1,9 +1,9 @@
-#include "CTrueTypeFontCombo.h"
+#include "controls/fonts/CTrueTypeFontCombo.h"
 
-#include "CFontFaceCatalogue.h"
-#include "CFontItem.h"
-#include "CFontListManager.h"
-#include "CFontListManager_p.h"
+#include "controls/fonts/CFontFaceCatalogue.h"
+#include "controls/fonts/CFontItem.h"
+#include "controls/fonts/CFontListManager.h"
+#include "controls/fonts/CFontListManager_p.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

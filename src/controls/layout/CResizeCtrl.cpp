@@ -1,4 +1,4 @@
-#include "CResizeCtrl.h"
+#include "controls/layout/CResizeCtrl.h"
 
 #include <QEvent>
 #include <QSizeGrip>

@@ -1,4 +1,4 @@
-#include "CSortArrowHeader.h"
+#include "controls/lists/CSortArrowHeader.h"
 
 #include <QDebug>
 #include <QPainter>

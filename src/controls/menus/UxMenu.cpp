@@ -1,7 +1,7 @@
-#include "UxMenu.h"
+#include "controls/menus/UxMenu.h"
 
-#include "CToolBarEx.h"
-#include "UxMenuStyle.h"
+#include "controls/menus/UxMenuStyle.h"
+#include "controls/toolbars/CToolBarEx.h"
 
 #include <QActionGroup>
 #include <QApplication>

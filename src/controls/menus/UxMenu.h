@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UxMenuItem.h"
+#include "controls/menus/UxMenuItem.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "UxMenuStyle.h"
+#include "controls/menus/UxMenuStyle.h"
 
 #include <QApplication>
 #include <QPainter>

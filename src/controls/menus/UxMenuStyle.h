@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UxMenu.h"
+#include "controls/menus/UxMenu.h"
 
 #include <QProxyStyle>
 

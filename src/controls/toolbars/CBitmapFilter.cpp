@@ -1,4 +1,4 @@
-#include "CBitmapFilter.h"
+#include "controls/toolbars/CBitmapFilter.h"
 
 #include <algorithm>
 

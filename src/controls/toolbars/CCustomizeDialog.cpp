@@ -1,7 +1,7 @@
-#include "CCustomizeDialog.h"
+#include "controls/toolbars/CCustomizeDialog.h"
 
-#include "CCustomizeOptionsDialog.h"
-#include "CToolBarEx.h"
+#include "controls/toolbars/CCustomizeOptionsDialog.h"
+#include "controls/toolbars/CToolBarEx.h"
 
 #include <QApplication>
 #include <QDropEvent>

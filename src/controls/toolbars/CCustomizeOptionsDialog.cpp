@@ -1,4 +1,4 @@
-#include "CCustomizeOptionsDialog.h"
+#include "controls/toolbars/CCustomizeOptionsDialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

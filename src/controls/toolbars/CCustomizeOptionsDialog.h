@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CToolBarEx.h"
+#include "controls/toolbars/CToolBarEx.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "CFilteredBitmap.h"
+#include "controls/toolbars/CFilteredBitmap.h"
 
-#include "CGrayscaleFilter.h"
-#include "CLightenFilter.h"
+#include "controls/toolbars/CGrayscaleFilter.h"
+#include "controls/toolbars/CLightenFilter.h"
 
 #include <algorithm>
 #include <memory>

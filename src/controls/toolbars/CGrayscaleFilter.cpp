@@ -1,4 +1,4 @@
-#include "CGrayscaleFilter.h"
+#include "controls/toolbars/CGrayscaleFilter.h"
 
 int CGrayscaleFilter::GreyOf(QRgb pixel)
 {

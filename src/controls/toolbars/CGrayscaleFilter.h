@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CBitmapFilter.h"
+#include "controls/toolbars/CBitmapFilter.h"
 
 // Turns every pixel but the key colour into grey
 // (blue + 6 * green + 3 * red) / 10.

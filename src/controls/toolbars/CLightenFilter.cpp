@@ -1,6 +1,6 @@
-#include "CLightenFilter.h"
+#include "controls/toolbars/CLightenFilter.h"
 
-#include "CHslColor.h"
+#include "controls/colour/CHslColor.h"
 
 #include <algorithm>
 

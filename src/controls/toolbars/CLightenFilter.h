@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CBitmapFilter.h"
+#include "controls/toolbars/CBitmapFilter.h"
 
 // Moves the lightness of every pixel but the key colour by a step
 // (positive lightens, negative darkens), stopping at 1 and 0.

@@ -1,9 +1,9 @@
-#include "CSizableReBar.h"
+#include "controls/toolbars/CSizableReBar.h"
 
-#include "CProfileStore.h"
-#include "CToolBarEx.h"
-#include "CTrueColorToolBar.h"
-#include "IReBarBandChild.h"
+#include "controls/toolbars/CToolBarEx.h"
+#include "controls/toolbars/CTrueColorToolBar.h"
+#include "controls/toolbars/IReBarBandChild.h"
+#include "platform/CProfileStore.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

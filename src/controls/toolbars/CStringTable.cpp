@@ -1,4 +1,4 @@
-#include "CStringTable.h"
+#include "controls/toolbars/CStringTable.h"
 
 #include <QHash>
 #include <QStringList>

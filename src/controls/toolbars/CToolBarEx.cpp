@@ -1,11 +1,11 @@
-#include "CToolBarEx.h"
+#include "controls/toolbars/CToolBarEx.h"
 
-#include "CCustomizeDialog.h"
-#include "CProfileStore.h"
-#include "CStringTable.h"
-#include "CToolBarEx_p.h"
-#include "CToolBarPopup.h"
-#include "UxMenu.h"
+#include "controls/menus/UxMenu.h"
+#include "controls/toolbars/CCustomizeDialog.h"
+#include "controls/toolbars/CStringTable.h"
+#include "controls/toolbars/CToolBarEx_p.h"
+#include "controls/toolbars/CToolBarPopup.h"
+#include "platform/CProfileStore.h"
 
 #include <QHelpEvent>
 #include <QLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CTrueColorToolBar.h"
-#include "IReBarBandChild.h"
-#include "ToolBarButtonInfo.h"
+#include "controls/toolbars/CTrueColorToolBar.h"
+#include "controls/toolbars/IReBarBandChild.h"
+#include "controls/toolbars/ToolBarButtonInfo.h"
 
 #include <QHash>
 #include <QList>

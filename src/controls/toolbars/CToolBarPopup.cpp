@@ -1,6 +1,6 @@
-#include "CToolBarPopup.h"
+#include "controls/toolbars/CToolBarPopup.h"
 
-#include "CToolBarEx.h"
+#include "controls/toolbars/CToolBarEx.h"
 
 #include <QScreen>
 

@@ -1,6 +1,6 @@
-#include "CTrueColorToolBar.h"
+#include "controls/toolbars/CTrueColorToolBar.h"
 
-#include "CFilteredBitmap.h"
+#include "controls/toolbars/CFilteredBitmap.h"
 
 #include <QPainter>
 #include <QSvgRenderer>

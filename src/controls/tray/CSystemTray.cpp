@@ -1,4 +1,4 @@
-#include "CSystemTray.h"
+#include "controls/tray/CSystemTray.h"
 
 #include <QAction>
 #include <QMenu>

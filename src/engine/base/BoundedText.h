@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QString>
 

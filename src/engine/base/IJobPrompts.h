@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageRequest.h"
+#include "platform/MessageRequest.h"
 
 // How a job's worker asks the user and shows its messages. The
 // implementation shows the box on the GUI thread and waits for the answer,

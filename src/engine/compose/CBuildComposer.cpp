@@ -8,7 +8,7 @@
 #include "engine/naming/CDestinationExistsPolicy.h"
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/sources/CPdfFileInfoReader.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "engine/base/IJobMessages.h"
 #include "engine/settings/PDFBuildSettings.h"
-#include "LocalFileName.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
+#include "platform/LocalFileName.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "engine/compose/IPageStamper.h"
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/sources/CSourceFileTypes.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <exception>
 #include <string>

@@ -4,7 +4,7 @@
 #include "engine/compose/CStampOptions.h"
 #include "engine/compose/CStampTemplate.h"
 #include "engine/compose/CWatermarkGeometry.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 #include <string>
 

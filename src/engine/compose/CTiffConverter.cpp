@@ -1,13 +1,13 @@
 #include "engine/compose/CTiffConverter.h"
 
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "CTiffLibrary.h"
+#include "platform/CTiffLibrary.h"
 
 #include <algorithm>
 #include <cerrno>

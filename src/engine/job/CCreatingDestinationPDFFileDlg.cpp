@@ -1,7 +1,5 @@
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 
-#include "BoundedNameList.h"
-#include "CLogindPowerService.h"
 #include "engine/base/BoundedText.h"
 #include "engine/base/CProgressText.h"
 #include "engine/compose/CBuildComposer.h"
@@ -18,8 +16,10 @@
 #include "engine/sources/CSourceFileTypes.h"
 #include "engine/tools/CToolJobDriver.h"
 #include "engine/tools/IToolProgressDialog.h"
-#include "LocalFileName.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
+#include "platform/BoundedNameList.h"
+#include "platform/CLogindPowerService.h"
+#include "platform/LocalFileName.h"
 
 #include <QDateTime>
 #include <QDir>

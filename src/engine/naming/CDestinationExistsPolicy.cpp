@@ -1,7 +1,7 @@
 #include "engine/naming/CDestinationExistsPolicy.h"
 
 #include "engine/naming/CDestinationNames.h"
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QDir>
 #include <QFile>

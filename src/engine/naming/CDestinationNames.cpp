@@ -3,7 +3,7 @@
 #include "engine/base/ToolJobOptions.h"
 #include "engine/settings/PDFSettingsSnapshot.h"
 #include "engine/sources/DragDropFileItem.h"
-#include "LocalFileName.h"
+#include "platform/LocalFileName.h"
 
 #include <QFileInfo>
 #include <QStorageInfo>

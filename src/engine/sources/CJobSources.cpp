@@ -1,8 +1,8 @@
 #include "engine/sources/CJobSources.h"
 
 #include "engine/sources/CSourceFileTypes.h"
-#include "LocalFileName.h"
-#include "ShellFormat.h"
+#include "platform/LocalFileName.h"
+#include "platform/ShellFormat.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 #include "engine/base/BoundedText.h"
 #include "engine/base/IJobMessages.h"
 #include "engine/sources/CSourcePdfOpener.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "engine/base/BoundedText.h"
 #include "engine/base/IJobPrompts.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 
 namespace {
 

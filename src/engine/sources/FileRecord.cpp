@@ -1,7 +1,7 @@
 #include "engine/sources/FileRecord.h"
 
-#include "LocalFileName.h"
-#include "ShellNamespace.h"
+#include "platform/LocalFileName.h"
+#include "platform/ShellNamespace.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,8 @@
 #include "engine/sources/FileRecord.h"
 #include "engine/tools/CFinderFolderWalk.h"
 #include "engine/tools/IDocInfoFinderProgress.h"
-#include "LocalFileName.h"
-#include "ShellNamespace.h"
+#include "platform/LocalFileName.h"
+#include "platform/ShellNamespace.h"
 
 #include <QFile>
 #include <QThread>

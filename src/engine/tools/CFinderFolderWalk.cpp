@@ -1,11 +1,11 @@
 #include "engine/tools/CFinderFolderWalk.h"
 
-#include "CFolderWalker.h"
 #include "engine/sources/FileRecord.h"
 #include "engine/tools/CDocInfoSearchTerms.h"
 #include "engine/tools/CFinderInfoReaders.h"
 #include "engine/tools/IFinderWalkHost.h"
-#include "LocalFileName.h"
+#include "platform/CFolderWalker.h"
+#include "platform/LocalFileName.h"
 #include <QFile>
 
 #include <algorithm>

@@ -11,8 +11,8 @@
 #include "engine/sources/CSourcePdfOpener.h"
 #include "engine/tools/IToolProgressDialog.h"
 #include "engine/tools/PDFToolDescriptor.h"
-#include "LocalFileName.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
+#include "platform/LocalFileName.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/base/ToolJobOptions.h"
-#include "MessageRequest.h"
+#include "platform/MessageRequest.h"
 
 // How a tool job ended, for the closing message its worker shows.
 struct ToolJobResult {

@@ -1,11 +1,11 @@
 #include "engine/ui/CBuildDialogRunner.h"
 
-#include "CStartTimes.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/ui/CCreatingDestinationPDFFileView.h"
 #include "engine/ui/CDestinationExistsPrompt.h"
 #include "engine/ui/CJobEventLoop.h"
 #include "engine/ui/COwnerPasswordPrompt.h"
+#include "platform/CStartTimes.h"
 
 #include <optional>
 

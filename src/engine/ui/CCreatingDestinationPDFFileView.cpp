@@ -1,14 +1,14 @@
 #include "engine/ui/CCreatingDestinationPDFFileView.h"
 
-#include "CMessageBox.h"
-#include "CProgressGroup.h"
-#include "CSleepWatcher.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "controls/dialogs/CProgressGroup.h"
 #include "engine/base/CGuiThreadCall.h"
 #include "engine/base/CProgressCoalescer.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/job/IBuildFileList.h"
 #include "engine/ui/CJobEventLoop.h"
-#include "LocalFileName.h"
+#include "platform/CSleepWatcher.h"
+#include "platform/LocalFileName.h"
 
 #include <QAction>
 #include <QCloseEvent>

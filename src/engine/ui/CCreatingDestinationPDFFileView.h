@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSystemTray.h"
+#include "controls/tray/CSystemTray.h"
 #include "engine/base/IBuildProgress.h"
 #include "engine/base/IJobPrompts.h"
 #include "engine/job/IBuildView.h"

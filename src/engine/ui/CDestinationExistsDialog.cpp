@@ -1,7 +1,7 @@
 #include "engine/ui/CDestinationExistsDialog.h"
 
-#include "CMessageBox.h"
-#include "CPromptRunner.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "controls/dialogs/CPromptRunner.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #include "engine/ui/COwnerPasswordDialog.h"
 
-#include "CMessageBox.h"
-#include "CPromptRunner.h"
+#include "controls/dialogs/CMessageBox.h"
+#include "controls/dialogs/CPromptRunner.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,5 +1,5 @@
-#include "CColorPicker.h"
-#include "CColorPickerPopup.h"
+#include "controls/colour/CColorPicker.h"
+#include "controls/colour/CColorPickerPopup.h"
 #include "EventWait.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "CHistoryCombo.h"
-#include "CHistoryComboWithToolTip.h"
+#include "controls/combos/CHistoryCombo.h"
+#include "controls/combos/CHistoryComboWithToolTip.h"
 
 #include "TempDir.h"
 #include "TempProfile.h"

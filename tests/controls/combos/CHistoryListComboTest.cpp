@@ -1,4 +1,4 @@
-#include "CHistoryListCombo.h"
+#include "controls/combos/CHistoryListCombo.h"
 
 #include "TempProfile.h"
 

@@ -1,5 +1,5 @@
-#include "CCheckMessageBox.h"
-#include "CMessageBox.h"
+#include "controls/dialogs/CCheckMessageBox.h"
+#include "controls/dialogs/CMessageBox.h"
 
 #include "ScriptedPrompts.h"
 

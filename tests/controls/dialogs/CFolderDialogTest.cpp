@@ -1,6 +1,6 @@
-#include "CFolderDialog.h"
+#include "controls/dialogs/CFolderDialog.h"
 
-#include "CCommonDialogRunner.h"
+#include "controls/dialogs/CCommonDialogRunner.h"
 #include "TempDir.h"
 
 #include <QApplication>

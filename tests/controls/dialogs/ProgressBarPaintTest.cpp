@@ -1,4 +1,4 @@
-#include "ProgressBarPaint.h"
+#include "controls/dialogs/ProgressBarPaint.h"
 
 #include "EventWait.h"
 

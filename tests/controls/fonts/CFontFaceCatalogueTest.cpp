@@ -1,4 +1,4 @@
-#include "CFontFaceCatalogue.h"
+#include "controls/fonts/CFontFaceCatalogue.h"
 
 #include "FixedFontSet.h"
 #include "TempDir.h"

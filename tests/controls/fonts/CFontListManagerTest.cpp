@@ -1,10 +1,10 @@
-#include "CFontListManager.h"
+#include "controls/fonts/CFontListManager.h"
 
-#include "CFontItem.h"
-#include "CFontListBox.h"
+#include "controls/fonts/CFontItem.h"
+#include "controls/fonts/CFontListBox.h"
 #include "FixedFontSet.h"
-#include "PdfFontCatalog.h"
-#include "PdfLib.h"
+#include "pdflib/PdfFontCatalog.h"
+#include "pdflib/PdfLib.h"
 #include "TempDir.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "CTrueTypeFontCombo.h"
+#include "controls/fonts/CTrueTypeFontCombo.h"
 
-#include "CFontItem.h"
-#include "CFontListManager.h"
+#include "controls/fonts/CFontItem.h"
+#include "controls/fonts/CFontListManager.h"
 #include "FixedFontSet.h"
 
 #include <QAbstractItemView>

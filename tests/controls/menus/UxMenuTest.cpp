@@ -1,9 +1,9 @@
-#include "UxMenu.h"
+#include "controls/menus/UxMenu.h"
 
+#include "controls/menus/UxMenuStyle.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "TestToolBar.h"
-#include "UxMenuStyle.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "CFilteredBitmap.h"
+#include "controls/toolbars/CFilteredBitmap.h"
 
-#include "CBitmapFilter.h"
-#include "CGrayscaleFilter.h"
-#include "CHslColor.h"
-#include "CLightenFilter.h"
+#include "controls/colour/CHslColor.h"
+#include "controls/toolbars/CBitmapFilter.h"
+#include "controls/toolbars/CGrayscaleFilter.h"
+#include "controls/toolbars/CLightenFilter.h"
 
 #include <gtest/gtest.h>
 

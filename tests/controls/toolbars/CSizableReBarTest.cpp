@@ -1,7 +1,7 @@
-#include "CSizableReBar.h"
+#include "controls/toolbars/CSizableReBar.h"
 
-#include "CCustomizeDialog.h"
-#include "CToolBarPopup.h"
+#include "controls/toolbars/CCustomizeDialog.h"
+#include "controls/toolbars/CToolBarPopup.h"
 #include "TempProfile.h"
 #include "TestToolBar.h"
 

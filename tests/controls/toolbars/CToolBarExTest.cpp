@@ -1,8 +1,8 @@
-#include "CToolBarEx.h"
+#include "controls/toolbars/CToolBarEx.h"
 
-#include "CCustomizeDialog.h"
-#include "CCustomizeOptionsDialog.h"
-#include "CProfileStore.h"
+#include "controls/toolbars/CCustomizeDialog.h"
+#include "controls/toolbars/CCustomizeOptionsDialog.h"
+#include "platform/CProfileStore.h"
 #include "TempProfile.h"
 #include "TestToolBar.h"
 

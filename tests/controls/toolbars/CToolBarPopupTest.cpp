@@ -1,4 +1,4 @@
-#include "CToolBarPopup.h"
+#include "controls/toolbars/CToolBarPopup.h"
 
 #include "TestToolBar.h"
 

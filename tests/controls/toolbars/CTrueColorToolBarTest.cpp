@@ -1,4 +1,4 @@
-#include "CTrueColorToolBar.h"
+#include "controls/toolbars/CTrueColorToolBar.h"
 
 #include <QSvgRenderer>
 

@@ -1,4 +1,4 @@
-#include "CSystemTray.h"
+#include "controls/tray/CSystemTray.h"
 
 #include "EventWait.h"
 #include "FakeTrayArea.h"

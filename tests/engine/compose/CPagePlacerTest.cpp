@@ -8,7 +8,7 @@
 #include "engine/settings/PDFSettingsSnapshot.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 #include "PdfTestImages.h"
 #include "RecordingJobMessages.h"
 #include "TempDir.h"

@@ -2,7 +2,7 @@
 
 #include "engine/sources/CSourcePdfOpener.h"
 #include "ImageFixtures.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 #include "RecordingJobMessages.h"
 #include "TempDir.h"
 #include "ToolJobFakes.h"

@@ -2,7 +2,7 @@
 
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
-#include "PdfLib.h"
+#include "pdflib/PdfLib.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 #include "ToolJobFakes.h"

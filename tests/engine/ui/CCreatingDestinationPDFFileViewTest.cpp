@@ -1,7 +1,7 @@
 #include "engine/ui/CCreatingDestinationPDFFileView.h"
 
 #include "BuildJobFakes.h"
-#include "CElidedPathLabel.h"
+#include "controls/dialogs/CElidedPathLabel.h"
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "FakeTrayArea.h"
 #include "MidBuildProgress.h"

@@ -1,14 +1,14 @@
 #include "engine/ui/CJobEventLoop.h"
 
 #include "BuildRun.h"
-#include "CMessageBox.h"
-#include "CTerminationSignal.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "engine/base/CGuiThreadCall.h"
 #include "engine/ui/CBuildDialogRunner.h"
 #include "engine/ui/CCreatingDestinationPDFFileView.h"
 #include "FakeTrayArea.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "platform/CTerminationSignal.h"
 
 #include <QAction>
 #include <QApplication>
