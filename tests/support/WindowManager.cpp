@@ -88,7 +88,7 @@ QString WindowManager::unavailable()
 {
     if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qEnvironmentVariableIsEmpty("DISPLAY"))
         return QStringLiteral("needs an X server (the tests' xvfb runs)");
-    for (const char* tool : {"openbox", "xprop", "xdotool"}) {
+    for (const char* tool : {"openbox", "xprop", "xwininfo", "xdotool"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             return QStringLiteral("needs %1 (scripts/setup installs it)").arg(QLatin1String(tool));
     }
