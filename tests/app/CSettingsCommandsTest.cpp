@@ -12,6 +12,7 @@
 #include "settings/CPDFSettingsGeneralPropertyPage.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "settings/CPDFSettingsSheetDialog.h"
+#include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
 #include "TempDir.h"
 #include "TempProfile.h"
@@ -322,6 +323,7 @@ struct ReasonScene {
     QByteArray soundProject; // a project file as the program saves it
     std::unique_ptr<SmallFileSystem> small;
     QString anotherUsersTemp; // set: the command runs as another user
+    std::unique_ptr<TempDir> reachable; // a folder that user can reach
     QString skip;
 };
 
@@ -353,7 +355,8 @@ protected:
     ~SettingsFileReasonTest() override
     {
         // The temporary folder can go again.
-        ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("locked"))).constData(), 0755);
+        if (scene.reachable)
+            ::chmod(QFile::encodeName(scene.reachable->filePath(QStringLiteral("locked"))).constData(), 0755);
     }
     QByteArray profileBytes()
     {
@@ -361,7 +364,7 @@ protected:
         return readFileBytes(profile.filePath());
     }
 
-    ReasonScene scene{dir, {}, nullptr, {}, {}};
+    ReasonScene scene{dir, {}, nullptr, {}, nullptr, {}};
 };
 
 } // namespace
@@ -479,12 +482,22 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const QString&) { return QStringLiteral("it is not a regular file"); }},
         ReasonCase{"SaveIntoAFolderTheUserMayNotWrite", Cmd::SaveSettingsMenu,
                    [](ReasonScene& scene) {
-                       // Others may pass through to the folder, so only its
-                       // own mode refuses.
-                       ::chmod(QFile::encodeName(scene.dir.path()).constData(), 0755);
-                       const QString path = scene.dir.writeFile(QStringLiteral("locked/old.vmp"), "old settings");
-                       ::chmod(QFile::encodeName(scene.dir.filePath(QStringLiteral("locked"))).constData(), 0555);
-                       scene.anotherUsersTemp = scene.dir.makeDir(QStringLiteral("another-user-tmp"));
+                       // Run as root, the command acts as another user, who
+                       // must reach the folder (the temporary folder may be
+                       // private), so that only its own mode refuses.
+                       const bool root = ::geteuid() == 0;
+                       const QString base = root ? SharedFolderScene::reachableFolder() : QDir::tempPath();
+                       if (base.isEmpty()) {
+                           scene.skip = SharedFolderScene::unavailableReason();
+                           return QString();
+                       }
+                       scene.reachable = std::make_unique<TempDir>(base);
+                       TempDir& dir = *scene.reachable;
+                       ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+                       const QString path = dir.writeFile(QStringLiteral("locked/old.vmp"), "old settings");
+                       ::chmod(QFile::encodeName(dir.filePath(QStringLiteral("locked"))).constData(), 0555);
+                       if (root)
+                           scene.anotherUsersTemp = dir.makeDir(QStringLiteral("another-user-tmp"));
                        return path;
                    },
                    [](const QString&) { return QStringLiteral("Permission denied"); }},

@@ -64,6 +64,11 @@ QString SharedFolderScene::unavailableReason()
     return {};
 }
 
+QString SharedFolderScene::reachableFolder()
+{
+    return sceneBase();
+}
+
 SharedFolderScene::SharedFolderScene(const QString& plantedName, const QString& suffix, const QByteArray& content)
     : m_dir(sceneBase().isEmpty() ? QDir::tempPath() : sceneBase())
 {

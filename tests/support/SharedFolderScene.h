@@ -29,6 +29,11 @@ public:
     static bool available() { return unavailableReason().isEmpty(); }
     static QString unavailableReason();
 
+    // A folder other users can pass through (the temporary folder when they
+    // can), in which a test run as root can make a scene for them; empty
+    // without root or such a folder.
+    static QString reachableFolder();
+
     QString planted() const { return m_planted; }
     QString precious() const { return m_precious; }
     QString ownLink() const { return m_own; }
