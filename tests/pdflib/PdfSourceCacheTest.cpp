@@ -71,6 +71,31 @@ void importFirstPages(PDF* p, const QStringList& paths)
     }
 }
 
+// A PDF file of `sizes.size()` pages, each of its size and reading "Page
+// <number>", written by hand: a long file made through a painter costs
+// minutes under the sanitizers on a busy machine.
+QByteArray longPdf(const QList<QSizeF>& sizes)
+{
+    const int pages = int(sizes.size());
+    QByteArray kids;
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>", {}, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+    for (int page = 1; page <= pages; ++page) {
+        const QSizeF size = sizes.at(page - 1);
+        const int object = int(objects.size()) + 1;
+        kids += QByteArray::number(object) + " 0 R ";
+        objects << QStringLiteral("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %1 %2] /Resources << /Font << /F 3 0 R "
+                                  ">> >> /Contents %3 0 R >>")
+                       .arg(size.width())
+                       .arg(size.height())
+                       .arg(object + 1)
+                       .toLatin1();
+        objects << streamObject(QByteArray("BT /F 12 Tf 10 40 Td (Page ") + QByteArray::number(page) + ") Tj ET");
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+    return handMadePdf(objects);
+}
+
 } // namespace
 
 // The parts of a split: one source, a document per page, one cache.
@@ -96,13 +121,12 @@ TEST(PdfSourceCacheTest, DocumentsSharingASourceEachGetTheirPage)
 TEST(PdfSourceCacheTest, PartsOfALongSourceGetTheirPagesAcrossNewParses)
 {
     TempDir dir;
-    const QString source = dir.filePath("long.pdf");
     const int pages = 1050;
     const auto sizeOf = [](int page) { return QSizeF(100 + page % 100, 100 + int(page / 100)); };
     QList<QSizeF> sizes;
     for (int page = 1; page <= pages; ++page)
         sizes.append(sizeOf(page));
-    ASSERT_TRUE(ImageFixtures::writePdf(source, sizes));
+    const QString source = dir.writeFile("long.pdf", longPdf(sizes));
     const auto cache = PDF_new_source_cache(2);
     const QList<int> checked{1, 999, 1000, 1001, 1002, pages};
     for (int page = 1; page <= pages; ++page) {
