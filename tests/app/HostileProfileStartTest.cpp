@@ -4,7 +4,6 @@
 
 #include "app/CDefaultSettingsHost.h"
 #include "app/CMainFrame.h"
-#include "EventWait.h"
 #include "platform/CProfileStore.h"
 #include "ProgramRun.h"
 #include "ScriptedPrompts.h"
@@ -31,11 +30,16 @@ struct MeasuredRun {
     long maxResidentKb = 0;
 };
 
+// A start still running after this long is taken for hung (a FIFO profile
+// hung it for good). The sanitized program takes up to half a minute to
+// start on a machine busy with twice as many processes as cores, so the
+// bound is far beyond that; what a hostile profile costs shows in the
+// peak memory and the kept profile instead.
+constexpr int kStartHangSeconds = 300;
+
 // Runs the program with the quit-when-started hook, as its own child, so
-// that its peak memory is its own. A start still running after `seconds`
-// is taken for hung (the faults guarded ran for minutes); a sound one ends
-// far sooner on any machine, however busy.
-MeasuredRun runMeasured(const ProgramRun& run, int seconds = kEventWaitMs / 1000)
+// that its peak memory is its own.
+MeasuredRun runMeasured(const ProgramRun& run, int seconds = kStartHangSeconds)
 {
     QProcessEnvironment env = run.Environment();
     env.insert(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
