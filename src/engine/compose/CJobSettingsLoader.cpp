@@ -5,10 +5,12 @@
 #include "engine/compose/CPageGeometry.h"
 #include "engine/compose/CStampOptions.h"
 #include "engine/settings/CPageNumberListParser.h"
+#include "engine/settings/IStoredPasswordOpener.h"
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/settings/PDFSettingsSnapshot.h"
 
 #include <array>
+#include <tuple>
 
 const char* const CJobSettingsLoader::kPDFPageTransitionEffectNames[13] = {
     "Blinds", "Box",     "Cover", "Dissolve", "Fade", "Fly",    "Glitter",
@@ -76,6 +78,32 @@ void CJobSettingsLoader::LoadBuildSettings(PDFBuildSettings& s, const PDFSetting
         s.StampFontOption = s.FontOptions.FontEmbedIntoPDFDocMode == 1 ? "embedding true" : "embedding false";
     LoadTiffPageRanges(s);
     CStampOptions::PrepareStamps(s);
+}
+
+void CJobSettingsLoader::OpenKeptPasswords(PDFBuildSettings& s, IStoredPasswordOpener& opener,
+                                           const std::function<bool()>& cancelled)
+{
+    SecurityValues& security = s.Security;
+    if (security.SecurityLevel == 0)
+        return;
+    const std::array<std::tuple<const char*, int, QString*, LibraryText*>, 2> needed = {{
+        {"UserPassword", security.UserPasswordEnabled, &security.UserPassword, &s.UserPassword},
+        {"OwnerPassword", security.OwnerPasswordEnabled, &security.OwnerPassword, &s.OwnerPassword},
+    }};
+    for (const auto& [name, enabled, text, libraryText] : needed) {
+        const QString key = QLatin1String(name);
+        if (!enabled || !text->isEmpty() || !security.UnreadablePasswords.contains(key))
+            continue;
+        QString password;
+        QString reason;
+        if (opener.OpenStored(key, password, reason, cancelled)) {
+            *text = password;
+            *libraryText = password;
+            security.UnreadablePasswords.removeAll(key);
+        } else if (!reason.isEmpty()) {
+            security.UnreadableReason = reason;
+        }
+    }
 }
 
 void CJobSettingsLoader::LoadGeometry(PDFBuildSettings& s)

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+
+class IStoredPasswordOpener;
 struct PDFSettingsSnapshot;
 struct ToolJobOptions;
 
@@ -18,6 +21,11 @@ public:
     static const char* const kPDFPageTransitionEffectNames[13];
 
     static void LoadBuildSettings(PDFBuildSettings& s, const PDFSettingsSnapshot& snapshot);
+    // The stored passwords the build needs that the snapshot could not
+    // open, opened now on the worker (the keyring may have been slow). One
+    // that still cannot be opened stays listed, with why not.
+    static void OpenKeptPasswords(PDFBuildSettings& s, IStoredPasswordOpener& opener,
+                                  const std::function<bool()>& cancelled);
 
     static void LoadMergeSettings(PDFBuildSettings& s);
     static void LoadSplitSettings(PDFBuildSettings& s);

@@ -6,6 +6,7 @@
 #include "engine/compose/CJobSettingsLoader.h"
 #include "engine/compose/CLibraryErrorText.h"
 #include "engine/compose/CTiffConverter.h"
+#include "engine/job/CBuildPrechecks.h"
 #include "engine/job/CConvertImagesToPDFAdmin.h"
 #include "engine/job/IBuildFileList.h"
 #include "engine/naming/CDestinationExistsPolicy.h"
@@ -17,17 +18,12 @@
 #include "engine/tools/CToolJobDriver.h"
 #include "engine/tools/IToolProgressDialog.h"
 #include "pdflib/PdfLib.h"
-#include "platform/BoundedNameList.h"
-#include "platform/CLogindPowerService.h"
 #include "platform/LocalFileName.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <array>
-#include <tuple>
 
 namespace {
 
@@ -108,142 +104,13 @@ void CCreatingDestinationPDFFileDlg::TakeSnapshot()
 
 bool CCreatingDestinationPDFFileDlg::RunPrechecks()
 {
-    CollectSourceItems();
-    if (!CheckSourcesSelected() || !CheckBuildName() || !CheckFreeDiskSpace() || IsDestinationASourceForAllToOne()
-        || !CheckSourcesExist())
-        return false;
-    if (m_progress)
+    CBuildPrechecks checks(m_settings, {m_fileList, m_listMode, m_allItems, m_typeFilter, m_listFolder}, m_prompts);
+    const bool passed = checks.RunPrechecks();
+    m_sources = checks.TakeSources();
+    m_sourceNote = checks.SourceNote();
+    if (passed && m_progress)
         m_progress->SetFileRange(GetSourceCount());
-    return true;
-}
-
-void CCreatingDestinationPDFFileDlg::CollectSourceItems()
-{
-    m_sources.clear();
-    m_chosenCount = 0;
-    if (!m_fileList)
-        return;
-    const bool recursive = !m_listMode && m_fileList->IsRecursiveBuildingOn();
-    const std::vector<int> chosen =
-        m_listMode   ? m_fileList->GetShellInvokeItemIndexes()
-        : recursive  ? (m_allItems ? m_fileList->GetRecursiveAllIndexes() : m_fileList->GetRecursiveSelectedIndexes())
-        : m_allItems ? m_fileList->GetAllItemIndexes()
-                     : m_fileList->GetSelectedItemIndexes();
-    m_chosenCount = static_cast<int>(chosen.size());
-    std::vector<DragDropFileItem> items;
-    items.reserve(chosen.size());
-    for (int position : chosen)
-        items.push_back(m_fileList->GetBuildItem(position));
-    // The walked records serve this job only.
-    if (recursive)
-        m_fileList->FreeRecursiveItems();
-    m_sources = CJobSources::FilterSources(items, m_typeFilter, m_listMode);
-    m_sourceNote.clear();
-    if (m_listMode)
-        LeaveOutMissingListSources();
-}
-
-void CCreatingDestinationPDFFileDlg::LeaveOutMissingListSources()
-{
-    // A file-manager build has no list to remove a file from: a file that
-    // is gone is left out and named in the closing message.
-    QStringList notes;
-    const QString report = m_fileList->GetListReadingReport();
-    if (!report.isEmpty())
-        notes.append(report);
-    // Only the names the message lists are kept: the list may hold millions.
-    QStringList missing;
-    qsizetype missingCount = 0;
-    std::erase_if(m_sources, [&missing, &missingCount](const DragDropFileItem& item) {
-        if (!item.FullPath.isEmpty() && LocalFileName::Exists(item.FullPath))
-            return false;
-        if (missingCount++ < kBoundedNamesListed)
-            missing.append(u'"' + LocalFileName::Display(item.FullPath) + u'"');
-        return true;
-    });
-    if (missingCount > 0)
-        notes.append(QStringLiteral("Can't access these source files; they were not built:\n")
-                     + BoundedNameList(missing, missingCount));
-    m_sourceNote = notes.join(QStringLiteral("\n\n"));
-}
-
-void CCreatingDestinationPDFFileDlg::ShowCheckMessage(const QString& text, MessageIcon icon)
-{
-    Ask(message(text, kBuildingCaption, icon));
-}
-
-void CCreatingDestinationPDFFileDlg::ShowClosingMessage(const QString& text, MessageIcon icon)
-{
-    if (m_sourceNote.isEmpty())
-        ShowCheckMessage(text, icon);
-    else
-        ShowCheckMessage(text + QStringLiteral("\n\n") + m_sourceNote, MessageIcon::Warning);
-}
-
-bool CCreatingDestinationPDFFileDlg::CheckSourcesSelected()
-{
-    if (!m_sources.empty())
-        return true;
-    if (m_allItems || m_chosenCount > 0)
-        ShowClosingMessage(NothingConvertedText(), MessageIcon::Information);
-    else
-        ShowCheckMessage(SelectSourcesText(), MessageIcon::Warning);
-    return false;
-}
-
-bool CCreatingDestinationPDFFileDlg::CheckBuildName()
-{
-    const QString refusal = CDestinationNames::CheckBuildName(m_settings);
-    if (refusal.isEmpty())
-        return true;
-    ShowCheckMessage(refusal, MessageIcon::Warning);
-    return false;
-}
-
-bool CCreatingDestinationPDFFileDlg::CheckFreeDiskSpace()
-{
-    QString folder = CDestinationNames::GetDestinationFolder(m_settings, m_listFolder);
-    if (folder.isEmpty())
-        folder = CDestinationNames::GetSourceFolder(m_sources.front().FullPath);
-    const QString shortage = CJobSources::CheckFreeSpace(CJobSources::GetTotalSourceSize(m_sources), folder);
-    if (shortage.isEmpty())
-        return true;
-    ShowCheckMessage(shortage, MessageIcon::Warning);
-    return false;
-}
-
-bool CCreatingDestinationPDFFileDlg::IsDestinationASourceForAllToOne()
-{
-    const GeneralSettingsValues& general = m_settings.General;
-    const int option = general.WhenDestinationPDFFileExistedOptions;
-    if (general.BuildMode != 1 || (option != ExistsOverwrite && option != ExistsAskNewName)
-        || !CSourceFileTypes::FilterHasPdfSources(m_typeFilter))
-        return false;
-    const CDestinationExistsPolicy sources(CDestinationExistsPolicy::BuildJob, option,
-                                           CJobSources::SourcePaths(m_sources), true, nullptr);
-    if (!sources.IsDestinationASource(
-            CDestinationNames::MakeDestinationName(m_settings, m_sources.front(), m_listFolder, m_listMode, 1)))
-        return false;
-    ShowCheckMessage(QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"
-                                    "For the sake of source PDF file security, please enter a different \n"
-                                    "destination PDF file name again."),
-                     MessageIcon::Warning);
-    return true;
-}
-
-bool CCreatingDestinationPDFFileDlg::CheckSourcesExist()
-{
-    for (const DragDropFileItem& item : m_sources) {
-        if (!item.FullPath.isEmpty() && LocalFileName::Exists(item.FullPath))
-            continue;
-        const QString text =
-            item.FullPath.isEmpty()
-                ? QStringLiteral("Can't access source file \"%1\",\nplease remove it from source file list.")
-                : QStringLiteral("Can't access source file \n\"%1\",\nplease remove it from source file list.");
-        ShowCheckMessage(text.arg(LocalFileName::Display(item.FullPath)), MessageIcon::Warning);
-        return false;
-    }
-    return true;
+    return passed;
 }
 
 // ---------------------------------------------------------------------------
@@ -336,53 +203,42 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     auto settings = std::make_unique<PDFBuildSettings>();
     CJobSettingsDefaults::SetDefaultBuildSettings(*settings);
     CJobSettingsLoader::LoadBuildSettings(*settings, m_settings);
-    OpenKeptPasswords(*settings);
+    if (m_passwordOpener)
+        CJobSettingsLoader::OpenKeptPasswords(*settings, *m_passwordOpener,
+                                              [this] { return m_state.Get() == BuildCancelled; });
     m_background.store(false);
     m_finished.store(false);
 
     QString destinationName;
     BuildSources(*settings, destinationName);
 
+    EndBuild(destinationName);
+}
+
+void CCreatingDestinationPDFFileDlg::EndBuild(const QString& destinationName)
+{
     m_finished.store(true);
-    RunPostBuildActions(destinationName);
-    if (!m_listMode) {
-        ShowBuildResult();
-        if (m_view)
-            m_view->ShowMainWindowIfHidden();
-    } else if (!m_sourceNote.isEmpty()) {
-        // A file-manager build ends without a word unless files of its
-        // list were left out: the user hears which.
-        ShowBuildResult();
+    const CBuildEnding ending({&m_settings, m_listMode, m_listFolder, m_sourceNote, m_prompts, m_view, m_power});
+    ending.RunPostBuildActions(destinationName, m_background);
+    // A file-manager build ends without a word unless files of its list
+    // were left out: the user hears which.
+    if (!m_listMode || !m_sourceNote.isEmpty()) {
+        BuildOutcome outcome;
+        outcome.Cancelled = m_state.Get() == BuildCancelled;
+        outcome.StopReason = m_stopReason;
+        outcome.WrittenCount = m_composer ? m_composer->DocumentsWritten() : 0;
+        outcome.ConvertedCount = m_convertedCount;
+        outcome.FailedPageCount = m_failedPageCount;
+        outcome.SkippedSources = m_skippedSources;
+        outcome.ExistingSkipped = m_existsPolicy && m_existsPolicy->GetExistsPolicy(QString()) == ExistsSkip;
+        ending.ShowBuildResult(outcome);
     }
+    if (!m_listMode && m_view)
+        m_view->ShowMainWindowIfHidden();
     if (m_view)
         m_view->Finish();
     // Finish was the last call: the dialog may be gone from here on.
     SetView(nullptr, nullptr, nullptr);
-}
-
-void CCreatingDestinationPDFFileDlg::OpenKeptPasswords(PDFBuildSettings& settings)
-{
-    SecurityValues& security = settings.Security;
-    if (!m_passwordOpener || security.SecurityLevel == 0)
-        return;
-    const std::array<std::tuple<const char*, int, QString*, LibraryText*>, 2> needed = {{
-        {"UserPassword", security.UserPasswordEnabled, &security.UserPassword, &settings.UserPassword},
-        {"OwnerPassword", security.OwnerPasswordEnabled, &security.OwnerPassword, &settings.OwnerPassword},
-    }};
-    for (const auto& [name, enabled, text, libraryText] : needed) {
-        const QString key = QLatin1String(name);
-        if (!enabled || !text->isEmpty() || !security.UnreadablePasswords.contains(key))
-            continue;
-        QString password;
-        QString reason;
-        if (m_passwordOpener->OpenStored(key, password, reason, [this] { return m_state.Get() == BuildCancelled; })) {
-            *text = password;
-            *libraryText = password;
-            security.UnreadablePasswords.removeAll(key);
-        } else if (!reason.isEmpty()) {
-            security.UnreadableReason = reason;
-        }
-    }
 }
 
 void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QString& destinationName)
@@ -631,69 +487,6 @@ void CCreatingDestinationPDFFileDlg::SkipSourceFileForBuild(int& i)
     ShowBuildFileDone(i);
 }
 
-void CCreatingDestinationPDFFileDlg::ShowBuildResult()
-{
-    // After a stop, the layer has written nothing of the document it was
-    // making: the message counts the files really written.
-    const int written = m_composer ? m_composer->DocumentsWritten() : 0;
-    const QString writtenText = written == 0 ? QStringLiteral("No destination PDF file has been written.")
-                                : written == 1
-                                    ? QStringLiteral("1 destination PDF file has been written.")
-                                    : QStringLiteral("%1 destination PDF files have been written.").arg(written);
-    if (m_state.Get() == BuildCancelled) {
-        ShowClosingMessage(QStringLiteral("Building process has been canceled."), MessageIcon::Information);
-        return;
-    }
-    switch (m_stopReason) {
-    case StopReason::LibraryError:
-        ShowClosingMessage(QStringLiteral("Building process stopped because of an error.\n") + writtenText,
-                           MessageIcon::Warning);
-        return;
-    case StopReason::DocumentFailed:
-        ShowClosingMessage(QStringLiteral("Building process stopped: the destination PDF file could not be made.\n")
-                               + writtenText,
-                           MessageIcon::Warning);
-        return;
-    case StopReason::None: break;
-    }
-    const QString skipped = SkippedSourcesNote();
-    const MessageIcon icon = skipped.isEmpty() ? MessageIcon::Information : MessageIcon::Warning;
-    if (m_convertedCount > 0) {
-        // Success is claimed only when every source was built.
-        QString text = skipped.isEmpty() ? QStringLiteral("Building complete successful.")
-                                         : QStringLiteral("Building complete, but not every source file was built.");
-        if (m_failedPageCount > 0)
-            text += m_failedPageCount == 1
-                        ? QStringLiteral("\n1 page of multi-page TIFF files could not be converted.")
-                        : QStringLiteral("\n%1 pages of multi-page TIFF files could not be converted.")
-                              .arg(m_failedPageCount);
-        ShowClosingMessage(text + skipped, icon);
-        return;
-    }
-    if (m_existsPolicy && m_existsPolicy->GetExistsPolicy(QString()) == ExistsSkip)
-        ShowClosingMessage(QStringLiteral("Destination PDF file already exist, skip building it."),
-                           MessageIcon::Information);
-    ShowClosingMessage(NothingConvertedText() + skipped, icon);
-}
-
-QString CCreatingDestinationPDFFileDlg::SkippedSourcesNote() const
-{
-    if (m_skippedSources.isEmpty())
-        return {};
-    // A long list is cut: the box must still fit on the screen.
-    constexpr int kNamesShown = 15;
-    QStringList names;
-    for (const QString& name : m_skippedSources.mid(0, kNamesShown))
-        names.append(u'"' + LocalFileName::Display(name) + u'"');
-    if (m_skippedSources.size() > kNamesShown)
-        names.append(QStringLiteral("and %1 more.").arg(m_skippedSources.size() - kNamesShown));
-    const QString heading =
-        m_skippedSources.size() == 1
-            ? QStringLiteral("1 source file was skipped; it was not built:\n")
-            : QStringLiteral("%1 source files were skipped; they were not built:\n").arg(m_skippedSources.size());
-    return QStringLiteral("\n\n") + heading + names.join(u'\n');
-}
-
 // ---------------------------------------------------------------------------
 // Questions and library errors
 
@@ -760,45 +553,4 @@ void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(PDF* pdf, const QSt
 {
     Ask(message(CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), LocalFileName::Display(path)),
                 caption, MessageIcon::Error));
-}
-
-// ---------------------------------------------------------------------------
-// End steps
-
-void CCreatingDestinationPDFFileDlg::RunPostBuildActions(const QString& destinationName)
-{
-    if (!m_listMode)
-        RefreshListIfShowingDestination();
-    if (m_settings.General.OpenPDFFileAutomatically && !destinationName.isEmpty()
-        && CDestinationNames::FileExists(destinationName) && m_view)
-        m_view->OpenFile(destinationName);
-    if (m_view)
-        m_view->RestoreWindows(m_listMode);
-    m_background.store(false);
-    if (m_settings.General.TurnPCOffAutomatically)
-        PowerOffComputer();
-}
-
-void CCreatingDestinationPDFFileDlg::RefreshListIfShowingDestination()
-{
-    if (!m_view)
-        return;
-    if (m_settings.GetDestinationPDFFilePathOptionsForActiveFileList() == 0) {
-        m_view->RefreshFileList();
-        return;
-    }
-    const QString folder = CDestinationNames::GetDestinationFolder(m_settings, m_listFolder);
-    if (!folder.isEmpty() && !m_listFolder.isEmpty()
-        && CDestinationExistsPolicy::CanonicalPath(folder) == CDestinationExistsPolicy::CanonicalPath(m_listFolder))
-        m_view->RefreshFileList();
-}
-
-void CCreatingDestinationPDFFileDlg::PowerOffComputer()
-{
-    if (!m_power) {
-        m_ownPower = std::make_unique<CLogindPowerService>();
-        m_power = m_ownPower.get();
-    }
-    // A refusal leaves the computer on; the final message still follows.
-    m_power->PowerOff();
 }

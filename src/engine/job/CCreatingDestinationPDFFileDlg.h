@@ -4,6 +4,7 @@
 #include "engine/base/IJobPrompts.h"
 #include "engine/base/ToolJobOptions.h"
 #include "engine/compose/IBuildHost.h"
+#include "engine/job/CBuildEnding.h"
 #include "engine/job/IBuildView.h"
 #include "engine/job/IPDFSettingsSheet.h"
 #include "engine/settings/PDFSettingsSnapshot.h"
@@ -156,29 +157,16 @@ public:
     ToolJobResult ExtractPdfPages(IToolProgressDialog& dialog) { return RunToolJob(dialog); }
     ToolJobResult RemovePdfPages(IToolProgressDialog& dialog) { return RunToolJob(dialog); }
 
-    // Messages of the checks (exact texts).
-    static QString NothingConvertedText() { return QStringLiteral("No files has been converted to PDF document."); }
-    static QString SelectSourcesText()
-    {
-        return QStringLiteral("Please select source image files you want to convert.");
-    }
+    // The closing message of a build with no source converted (exact text).
+    static QString NothingConvertedText() { return CBuildEnding::NothingConvertedText(); }
 
 private:
     // How the loop over the sources ended, for the final message.
-    enum class StopReason { None, LibraryError, DocumentFailed };
+    using StopReason = BuildStopReason;
 
     void TakeSnapshot();
+    // The checks (CBuildPrechecks); the job keeps the sources they collected.
     bool RunPrechecks();
-    bool CheckSourcesSelected();
-    bool CheckFreeDiskSpace();
-    bool IsDestinationASourceForAllToOne();
-    bool CheckSourcesExist();
-    bool CheckBuildName();
-    void CollectSourceItems();
-    void ShowCheckMessage(const QString& text, MessageIcon icon);
-    // A closing message, with the names the job could not take added.
-    void ShowClosingMessage(const QString& text, MessageIcon icon);
-    void LeaveOutMissingListSources();
 
     enum class OpenStep { Opened, Skipped, Stop };
     void BuildSources(PDFBuildSettings& settings, QString& destinationName);
@@ -192,22 +180,15 @@ private:
     void ShowBuildFileProgress(int i);
     void ShowBuildFileDone(int i);
     void SkipSourceFileForBuild(int& i);
-    void ShowBuildResult();
-    // The closing message's lines about the sources not built.
-    QString SkippedSourcesNote() const;
+    // After the loop: the end steps and the closing message (CBuildEnding),
+    // then the dialog's end.
+    void EndBuild(const QString& destinationName);
     // Per-file questions: true when the check box was ticked; No cancels.
     bool AskSkip(const QString& text, const QString& checkBoxText);
     bool AskSkipUnloadableImage(int i);
     // Reports a library error in its own words.
     void ReportBuildLibraryError(const PdfLibError& error, const QString& path, const QString& caption);
     MessageReply Ask(const MessageRequest& request);
-
-    // The stored passwords the build needs that the snapshot could not
-    // open, opened now on the worker (the keyring may have been slow).
-    void OpenKeptPasswords(PDFBuildSettings& settings);
-    void RunPostBuildActions(const QString& destinationName);
-    void RefreshListIfShowingDestination();
-    void PowerOffComputer();
 
     QString SourceName(int i) const;
     QString SourcePath(int i) const;
@@ -223,7 +204,6 @@ private:
     QString m_listFolder;
     // What the job's closing message adds: names it could not build.
     QString m_sourceNote;
-    int m_chosenCount = 0;
     std::vector<DragDropFileItem> m_sources;
 
     CJobState m_state;
@@ -248,7 +228,6 @@ private:
     IBuildView* m_view = nullptr;
     IDestinationExistsPrompt* m_existsPrompt = nullptr;
     IPowerService* m_power = nullptr;
-    std::unique_ptr<IPowerService> m_ownPower;
     IOwnerPasswordPrompt* m_passwordPrompt = nullptr;
     CSourcePdfOpener m_opener;
     PDFToolKind m_toolKind = PDFToolKind::Merge;
