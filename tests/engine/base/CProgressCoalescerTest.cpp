@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 namespace {
@@ -21,34 +20,48 @@ bool serveUntil(Done done)
     return done();
 }
 
-} // namespace
-
-// A worker's burst of changes is applied a few times, not once each, and
-// what stays applied is the burst's last change of every key.
-TEST(CProgressCoalescerTest, BurstIsAppliedFewTimesEndingWithTheLatestValues)
+// Posts `changes` changes of a range and a position from a worker, all of
+// them before the GUI thread looks: the range k * 2 and the position k for
+// k from `from` on; the position counts each time it is applied.
+void postBurst(CProgressCoalescer& pace, int from, int changes, int& shownRange, int& shownPosition, int& applied)
 {
-    CProgressCoalescer pace;
-    constexpr int kChanges = 20000;
-    int shownPosition = -1;
-    int shownRange = -1;
-    int applied = 0;
-    std::atomic<bool> posted{false};
     std::thread worker([&] {
-        for (int k = 1; k <= kChanges; ++k) {
+        for (int k = from; k < from + changes; ++k) {
             pace.Post(0, [&, k] { shownRange = k * 2; });
             pace.Post(1, [&, k] {
                 shownPosition = k;
                 ++applied;
             });
         }
-        posted.store(true);
     });
-    EXPECT_TRUE(serveUntil([&] { return posted.load() && shownPosition == kChanges; }));
     worker.join();
-    EXPECT_EQ(shownPosition, kChanges);
+}
+
+} // namespace
+
+// A worker's burst of changes is applied once, not once each, and what
+// stays applied is the burst's last change of every key; so is a second
+// burst that comes within the pace's interval. The bursts are whole before
+// the GUI thread serves them, so no scheduling of a busy machine changes
+// the count.
+TEST(CProgressCoalescerTest, BurstIsAppliedOnceEndingWithTheLatestValues)
+{
+    CProgressCoalescer pace;
+    constexpr int kChanges = 20000;
+    int shownPosition = -1;
+    int shownRange = -1;
+    int applied = 0;
+    postBurst(pace, 1, kChanges, shownRange, shownPosition, applied);
+    EXPECT_TRUE(serveUntil([&] { return shownPosition == kChanges; }));
     EXPECT_EQ(shownRange, kChanges * 2);
-    EXPECT_EQ(applied, pace.FlushCount());
-    EXPECT_LT(applied, kChanges / 100) << "a change is not shown on its own";
+    EXPECT_EQ(applied, 1) << "a change is not shown on its own";
+    EXPECT_EQ(pace.FlushCount(), 1);
+
+    postBurst(pace, kChanges + 1, kChanges, shownRange, shownPosition, applied);
+    EXPECT_TRUE(serveUntil([&] { return shownPosition == 2 * kChanges; }));
+    EXPECT_EQ(shownRange, 4 * kChanges);
+    EXPECT_EQ(applied, 2);
+    EXPECT_EQ(pace.FlushCount(), 2);
 }
 
 // Flush applies what waits at once, in the keys' order, without serving
