@@ -1,5 +1,6 @@
 #include "app/CMainFrame.h"
 
+#include "EventWait.h"
 #include "PdfCheck.h"
 
 #include <QProcess>
@@ -21,7 +22,7 @@ PdfCheck::ToolResult runProgram(const QStringList& arguments, bool quitWhenStart
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VELMORA_BINARY), arguments);
     PdfCheck::ToolResult result;
-    if (!process.waitForFinished(60000)) {
+    if (!process.waitForFinished(kProgramHangMs)) {
         process.kill();
         process.waitForFinished();
         return result;

@@ -43,6 +43,13 @@ MeasuredRun runMeasured(const ProgramRun& run, int seconds = kStartHangSeconds)
 {
     QProcessEnvironment env = run.Environment();
     env.insert(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
+    // Under the address sanitizer, freed blocks held back for checking and
+    // stack frames moved to the heap made the peak of two like starts
+    // differ by a hundred megabytes on a busy machine; without them it is
+    // the program's own. (A build without the sanitizer ignores this.)
+    QStringList sanitizer = env.value(QStringLiteral("ASAN_OPTIONS")).split(u':', Qt::SkipEmptyParts);
+    sanitizer << QStringLiteral("quarantine_size_mb=0") << QStringLiteral("detect_stack_use_after_return=0");
+    env.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer.join(u':'));
     std::vector<QByteArray> strings;
     for (const QString& entry : env.toStringList())
         strings.push_back(entry.toLocal8Bit());

@@ -24,10 +24,14 @@ public:
     void SetEnvironmentValue(const QString& name, const QString& value) { m_env.insert(name, value); }
     void RemoveEnvironmentValue(const QString& name) { m_env.remove(name); }
 
-    // Waits at most `seconds`; a program still running then counts as
-    // waiting for someone and is killed (exit code -1).
+    // A program still running after this long counts as waiting for
+    // someone and is killed (exit code -1). The sanitized program takes
+    // half a minute just to start on a machine busy with twice as many
+    // processes as cores: the bound is for a hang only.
+    static constexpr int kHangSeconds = 300;
+
     PdfCheck::ToolResult Run(const QString& program, const QStringList& arguments, const QString& workingDir = {},
-                             int seconds = 120) const;
+                             int seconds = kHangSeconds) const;
     PdfCheck::ToolResult Velmora(const QStringList& arguments) const;
 
     // The size of a file process `pid` holds open in `folder` that is none

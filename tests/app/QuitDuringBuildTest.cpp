@@ -5,6 +5,7 @@
 // running until the test gives up on it).
 
 #include "app/CListBuildExitStatus.h"
+#include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
@@ -77,7 +78,8 @@ TEST_P(QuitDuringBuildTest, SignalMidBuildEndsTheProgramWithoutTemporaryFiles)
     ASSERT_EQ(process.state(), QProcess::Running) << "the build ended before it could be stopped";
 
     ASSERT_EQ(::kill(pid_t(pid), GetParam().signal), 0);
-    const bool ended = ProgramRun::EndsWithin(process, 30000); // generous: the bound is a second or two
+    const bool ended =
+        ProgramRun::EndsWithin(process, kProgramHangMs); // a hang bound: the quit itself takes a second or two
     ASSERT_TRUE(ended) << "the program kept running (waiting for a box, or for the page)";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), CListBuildExitStatus::kCancelled);

@@ -204,7 +204,7 @@ TEST(StartModesTest, MissingListFileEndsWithAMessageWithoutWritingWindowState)
     run.SetEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
     for (const QStringList& arguments : {QStringList{"VelmoraExt_ShlInvoke_FileList_AllToOne", "/no/such/list.txt"},
                                          QStringList{"VelmoraExt_ShlInvoke_FileList_OneToOne"}}) {
-        const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_BINARY), arguments, {}, 30);
+        const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_BINARY), arguments);
         EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
         EXPECT_TRUE(result.err.contains("does not exist.")) << result.err.toStdString();
     }
@@ -218,7 +218,7 @@ TEST(StartModesTest, SettingsOnlyEndsWithItsSheetAndWritesNoWindowState)
     ProgramRun run;
     run.SetEnvironmentValue(QStringLiteral("VELMORA_QUIT_WHEN_STARTED"), QStringLiteral("1"));
     const PdfCheck::ToolResult result =
-        run.Run(QStringLiteral(VELMORA_BINARY), {"VelmoraExt_ShlInvoke_PDFSettings", "more", "args"}, {}, 30);
+        run.Run(QStringLiteral(VELMORA_BINARY), {"VelmoraExt_ShlInvoke_PDFSettings", "more", "args"});
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     CProfileStore store(run.ProfilePath());
     for (const QString& name : store.Entries(QStringLiteral("Main Frame")))

@@ -119,8 +119,8 @@ QString buildFromList(const ProgramRun& run, const TempDir& photos, int count)
         photos.writeFile(QStringLiteral("list.txt"),
                          "<Destination PDF File>\r\nKept.pdf\r\n<Building Mode>\r\nx\r\n<Current Folder>\r\n"
                              + QFile::encodeName(photos.path()) + "\r\n<Current Selected Files>\r\n" + names);
-    const PdfCheck::ToolResult built = run.Run(
-        QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list}, {}, 120);
+    const PdfCheck::ToolResult built =
+        run.Run(QStringLiteral(VELMORA_BINARY), {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), list});
     EXPECT_EQ(built.exitCode, 0) << built.err.toStdString();
     const QString pdf = photos.filePath(QStringLiteral("Kept.pdf"));
     return QFile::exists(pdf) ? pdf : QString();
@@ -332,8 +332,7 @@ TEST(StoredPasswordsRunTest, ASilentBusHoldsNoWindowOnAnXServer)
                             QStringLiteral("detect_leaks=1:detect_stack_use_after_return=1"));
     const auto startAndCloseOn = [&](const QString& bus) {
         run.SetEnvironmentValue(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
-        const PdfCheck::ToolResult result =
-            run.Run(xvfb, {QStringLiteral("-a"), QStringLiteral(VELMORA_BINARY)}, {}, 120);
+        const PdfCheck::ToolResult result = run.Run(xvfb, {QStringLiteral("-a"), QStringLiteral(VELMORA_BINARY)});
         EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     };
     startAndCloseOn(QStringLiteral("unix:path=/nonexistent/velmora-bus"));

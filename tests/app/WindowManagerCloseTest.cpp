@@ -62,7 +62,11 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
 
     // The program opens in the home folder: the photos.
     TempDir home;
-    const QStringList sources{QStringLiteral("p0.png"), QStringLiteral("p1.png"), QStringLiteral("p2.png")};
+    // Enough photos that the build still runs when the close comes, however
+    // the machine schedules the test and the program.
+    QStringList sources;
+    for (int k = 0; k < 6; ++k)
+        sources << QStringLiteral("p%1.png").arg(k);
     for (int k = 0; k < int(sources.size()); ++k)
         ASSERT_TRUE(noise(3000, 2000, quint32(k + 1)).save(home.filePath(sources[k]), "PNG", 100));
     ProgramRun run;
@@ -125,7 +129,8 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     ASSERT_GE(ProgramRun::WrittenInto(program.processId(), home.path(), sources), 0) << "the build ended too soon";
     xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
 
-    const bool ended = ProgramRun::EndsWithin(program, kEventWaitMs); // generous: the bound is a second or two
+    const bool ended =
+        ProgramRun::EndsWithin(program, kProgramHangMs); // a hang bound: the close itself takes a second or two
     ASSERT_TRUE(ended) << "the program kept running (a question left open, or the close was not heard)";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
@@ -239,7 +244,7 @@ public:
         return m_stderr;
     }
 
-    bool ends() { return ProgramRun::EndsWithin(m_program, kEventWaitMs); }
+    bool ends() { return ProgramRun::EndsWithin(m_program, kProgramHangMs); }
 
     // The destinations left in the home folder, each checked by qpdf.
     QStringList checkedOutputs() const
@@ -343,7 +348,11 @@ TEST(WindowManagerCloseTest, FileExitDuringABuildEndsTheProgram)
         GTEST_SKIP() << reason.toStdString();
     WindowManager wm;
     ASSERT_TRUE(wm.running());
-    const QStringList sources{QStringLiteral("p0.png"), QStringLiteral("p1.png"), QStringLiteral("p2.png")};
+    // Enough photos that the build still runs when the close comes, however
+    // the machine schedules the test and the program.
+    QStringList sources;
+    for (int k = 0; k < 6; ++k)
+        sources << QStringLiteral("p%1.png").arg(k);
     DesktopBuild build(sources);
     for (int k = 0; k < int(sources.size()); ++k)
         ASSERT_TRUE(noise(3000, 2000, quint32(k + 1)).save(build.filePath(sources[k]), "PNG", 100));

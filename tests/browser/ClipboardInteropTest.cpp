@@ -2,6 +2,7 @@
 
 #include "browser/CFileClipboard.h"
 #include "browser/CPasteJob.h"
+#include "EventWait.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -45,7 +46,7 @@ TEST(ClipboardInterop, AnotherProgramReadsOurCopyAndWeReadItsFiles)
         environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ClipboardInterop.*"});
-        EXPECT_TRUE(child.waitForFinished(120000));
+        EXPECT_TRUE(child.waitForFinished(kProgramHangMs));
         const QString output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();

@@ -404,7 +404,7 @@ TEST(CFileListView, DropFromOutsideProgramOnAnXServer)
     ASSERT_TRUE(source.waitForStarted());
     QProcess shown; // waits until the source's window is on the screen
     shown.start(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Drag source$"});
-    ASSERT_TRUE(shown.waitForFinished(30000));
+    ASSERT_TRUE(shown.waitForFinished(kProgramHangMs));
     ASSERT_EQ(shown.exitCode(), 0);
     const QPoint target = view.ListCtrl()->viewport()->mapToGlobal(view.ListCtrl()->viewport()->rect().center());
     // Paced like a hand: the source starts its drag on the press, and each

@@ -141,10 +141,10 @@ TEST_P(PdfHostileTableTest, EndsWithItsResultOrALibraryErrorWithinTheCaps)
     });
     probe.start(QStringLiteral(VELMORA_HOSTILE_PROBE), {QString::fromLatin1(c.kind), input, output});
     ASSERT_TRUE(probe.waitForStarted());
-    if (!probe.waitForFinished(30000)) {
+    if (!probe.waitForFinished(kProgramHangMs)) {
         probe.kill();
         probe.waitForFinished();
-        FAIL() << c.name << " ran longer than 30 s";
+        FAIL() << c.name << " ran longer than " << kProgramHangMs / 1000 << " s";
     }
     const QString said = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
     ASSERT_EQ(probe.exitStatus(), QProcess::NormalExit) << c.name << " crashed\n"

@@ -1,5 +1,6 @@
 #include "platform/CProfileStore.h"
 
+#include "EventWait.h"
 #include "ScopedEnv.h"
 #include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
@@ -361,19 +362,19 @@ TEST(CProfileStoreTest, TwoProcessesSavingAtOnceKeepBothChanges)
         for (int i = 0; i < 2; ++i) {
             copies[i].start(QStringLiteral(VELMORA_PROFILE_FLUSH_PROGRAM),
                             {profile.filePath(), QStringLiteral("Copy%1").arg(i)});
-            ASSERT_TRUE(copies[i].waitForStarted(30000));
+            ASSERT_TRUE(copies[i].waitForStarted(kProgramHangMs));
         }
         for (QProcess& copy : copies) {
-            while (!copy.canReadLine() && copy.waitForReadyRead(30000)) { }
+            while (!copy.canReadLine() && copy.waitForReadyRead(kProgramHangMs)) { }
             ASSERT_EQ(copy.readLine(), QByteArray("ready\n"));
         }
         // Both wait on their input: one line each lets them save at once.
         for (QProcess& copy : copies)
             copy.write("go\n");
         for (QProcess& copy : copies)
-            ASSERT_TRUE(copy.waitForBytesWritten(30000));
+            ASSERT_TRUE(copy.waitForBytesWritten(kProgramHangMs));
         for (QProcess& copy : copies) {
-            ASSERT_TRUE(copy.waitForFinished(30000));
+            ASSERT_TRUE(copy.waitForFinished(kProgramHangMs));
             EXPECT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().toStdString();
         }
         profile.reopen();

@@ -4,3 +4,8 @@
 // Every wait returns as soon as its event comes, so only a hang reaches the
 // bound: it lies far beyond what a machine kept busy by other builds needs.
 inline constexpr int kEventWaitMs = 60000;
+
+// How long a test lets a program it started run before it takes it for
+// hung: a sanitized program takes half a minute just to start, and as long
+// again to end, on a machine busy with twice as many processes as cores.
+inline constexpr int kProgramHangMs = 300000;

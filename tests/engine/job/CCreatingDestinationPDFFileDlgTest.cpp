@@ -254,12 +254,14 @@ TEST_F(BuildRunTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
 }
 
 // Fault guarded: a file-manager build named every source it could not
-// access in its closing message: a million gone files made a text of tens
-// of megabytes that took minutes and gigabytes to show.
-TEST_F(BuildRunTest, ListModeNoteOnAMillionGoneSourcesListsTwentyAndCountsTheRest)
+// access in its closing message: a hundred thousand gone files kept the
+// message off the screen for more than half a minute, a million took
+// minutes and gigabytes. (A million here took five minutes under the
+// sanitizers on a busy machine; the note is as bounded at this count.)
+TEST_F(BuildRunTest, ListModeNoteOnAHundredThousandGoneSourcesListsTwentyAndCountsTheRest)
 {
     addImage(QStringLiteral("a.png"), "PNG");
-    constexpr int kGone = 1'000'000;
+    constexpr int kGone = 100'000;
     list.items.reserve(kGone + 1);
     for (int at = 0; at < kGone; ++at) {
         DragDropFileItem item;
@@ -278,7 +280,7 @@ TEST_F(BuildRunTest, ListModeNoteOnAMillionGoneSourcesListsTwentyAndCountsTheRes
     ASSERT_EQ(lines.size(), 21) << text.left(2000).toStdString();
     EXPECT_EQ(lines.first(), u'"' + source(QStringLiteral("gone-0.png")) + u'"');
     EXPECT_EQ(lines.at(19), u'"' + source(QStringLiteral("gone-19.png")) + u'"');
-    EXPECT_EQ(lines.last(), QStringLiteral("and 999980 more."));
+    EXPECT_EQ(lines.last(), QStringLiteral("and %1 more.").arg(kGone - 20));
     EXPECT_LT(text.size(), 4000);
     EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("a.pdf"))), 1);
 }
