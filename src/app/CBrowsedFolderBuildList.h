@@ -16,7 +16,6 @@ public:
     QString GetFileFilter() const override;
     std::vector<int> GetAllItemIndexes() const override;
     std::vector<int> GetSelectedItemIndexes() const override;
-    std::vector<int> GetShellInvokeItemIndexes() const override { return {}; }
     DragDropFileItem GetBuildItem(int position) const override;
     QString GetCurrentFolder() const override;
     void Refresh() override;

@@ -21,7 +21,6 @@ public:
     QString GetFileFilter() const override;
     std::vector<int> GetAllItemIndexes() const override;
     std::vector<int> GetSelectedItemIndexes() const override;
-    std::vector<int> GetShellInvokeItemIndexes() const override { return {}; }
     DragDropFileItem GetBuildItem(int position) const override;
     QString GetCurrentFolder() const override { return m_folder.GetCurrentFolder(); }
     // The browsed folder may hold what a build wrote.

@@ -19,19 +19,6 @@
 #include "settings/CPDFSettingsFileCommands.h"
 #include "tools/CPDFToolsPropertySheet.h"
 
-namespace {
-
-void message(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
-{
-    MessageRequest request;
-    request.text = text;
-    request.caption = caption;
-    request.icon = icon;
-    CMessageBox::Show(owner, request);
-}
-
-} // namespace
-
 CFrameActions::CFrameActions(CMainFrame& frame)
     : QObject(&frame)
     , m_frame(frame)
@@ -165,8 +152,8 @@ void CFrameActions::OnShellIntegration(bool enable)
     QString text = IntegrationMessage(enable, outcome.ok);
     if (!outcome.ok)
         text += QStringLiteral("\n\n%1: %2").arg(outcome.failedPath, outcome.error);
-    message(&m_frame, text, QStringLiteral("Build Settings"),
-            outcome.ok ? MessageIcon::Information : MessageIcon::Error);
+    CMessageBox::Show(&m_frame, text, QStringLiteral("Build Settings"),
+                      outcome.ok ? MessageIcon::Information : MessageIcon::Error);
 }
 
 void CFrameActions::ForwardToList(CCommandTable& table, std::initializer_list<int> ids)

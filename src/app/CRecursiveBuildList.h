@@ -17,7 +17,6 @@ public:
     QString GetFileFilter() const override { return m_shown->GetFileFilter(); }
     std::vector<int> GetAllItemIndexes() const override { return m_shown->GetAllItemIndexes(); }
     std::vector<int> GetSelectedItemIndexes() const override { return m_shown->GetSelectedItemIndexes(); }
-    std::vector<int> GetShellInvokeItemIndexes() const override { return {}; }
     bool IsRecursiveBuildingOn() const override { return m_holdsItems; }
     std::vector<int> GetRecursiveAllIndexes() const override;
     std::vector<int> GetRecursiveSelectedIndexes() const override { return GetRecursiveAllIndexes(); }

@@ -8,17 +8,12 @@
 #include "browser/CFolderListingModel.h"
 #include "controls/dialogs/CMessageBox.h"
 #include "engine/sources/CJobSources.h"
+#include "engine/sources/FileRecord.h"
 #include "platform/ShellNamespace.h"
 #include "tools/CFolderListingSearchSource.h"
 #include "tools/CPDFDocInfoSearchDialog.h"
 
 #include <QAbstractItemView>
-
-namespace {
-
-constexpr quint32 kDirectoryAttribute = 0x10;
-
-} // namespace
 
 CRightFileListView::CRightFileListView(QWidget* parent)
     : CPaneView(parent)
@@ -182,20 +177,17 @@ bool CRightFileListView::RunRecursiveReading(bool allItems, QWidget* owner)
 {
     const QString folder = GetCurrentFolder();
     if (folder.isEmpty()) {
-        MessageRequest request;
-        request.text = QStringLiteral("Please select source image files or folders you want to convert.");
-        request.caption = QStringLiteral("Building...");
-        request.icon = MessageIcon::Warning;
-        CMessageBox::Show(owner, request);
+        CMessageBox::Show(owner, QStringLiteral("Please select source image files or folders you want to convert."),
+                          QStringLiteral("Building..."), MessageIcon::Warning);
         return false;
     }
     // The walk reads a snapshot: the listing may change while it runs.
     std::vector<DragDropFileItem> roots;
     if (allItems) {
-        DragDropFileItem root;
-        root.FullPath = folder;
-        root.Attributes = kDirectoryAttribute;
-        roots.push_back(root);
+        ShellChild root;
+        root.Path = folder;
+        root.Attributes = ShellAttributes::kFolder;
+        roots.push_back(FileRecord::FromEntry(root));
     } else {
         roots = SelectedListingEntries();
     }
@@ -203,11 +195,7 @@ bool CRightFileListView::RunRecursiveReading(bool allItems, QWidget* owner)
     SetRecursiveItems(dialog.Run(roots));
     if (const QString report = dialog.NotReadReport(); !report.isEmpty()) {
         // The files that were read are still built.
-        MessageRequest request;
-        request.text = report;
-        request.caption = QStringLiteral("Recursive Building");
-        request.icon = MessageIcon::Warning;
-        CMessageBox::Show(owner, request);
+        CMessageBox::Show(owner, report, QStringLiteral("Recursive Building"), MessageIcon::Warning);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "app/ShellInvokeListFormat.h"
 
+#include "platform/HexDigit.h"
 #include "platform/Utf8Sequence.h"
 
 namespace {
@@ -10,17 +11,6 @@ void appendHex(std::string& out, unsigned char byte)
     out += "\\x";
     out += kDigits[byte >> 4];
     out += kDigits[byte & 0x0F];
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -74,8 +64,9 @@ std::string ShellInvokeListFormat::UnescapeLine(std::string_view line)
                 ++i;
                 continue;
             }
-            if (next == 'x' && i + 3 < line.size() && hexValue(line[i + 2]) >= 0 && hexValue(line[i + 3]) >= 0) {
-                out += char(hexValue(line[i + 2]) * 16 + hexValue(line[i + 3]));
+            if (next == 'x' && i + 3 < line.size() && HexDigitValue(line[i + 2]) >= 0
+                && HexDigitValue(line[i + 3]) >= 0) {
+                out += char(HexDigitValue(line[i + 2]) * 16 + HexDigitValue(line[i + 3]));
                 i += 3;
                 continue;
             }

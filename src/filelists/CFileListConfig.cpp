@@ -89,6 +89,18 @@ int CFileListConfig::ColumnOfSortCommand(int command) const
     return -1;
 }
 
+void CFileListConfig::SetSortCommands(std::initializer_list<int> commands, bool texts)
+{
+    SortCommands.clear();
+    for (const int command : commands) {
+        const auto sort = std::find_if(std::begin(ListCmd::kSortCommands), std::end(ListCmd::kSortCommands),
+                                       [command](const ListCmd::SortCommandName& s) { return s.Command == command; });
+        Q_ASSERT(sort != std::end(ListCmd::kSortCommands));
+        SortCommands.push_back({command, int(SortCommands.size()), texts ? QString::fromUtf8(sort->Text) : QString()});
+    }
+    handleSortCommands(*this);
+}
+
 QStringList CFileListConfig::PdfFilesFilter()
 {
     return {QStringLiteral("PDF files (*.pdf)")};

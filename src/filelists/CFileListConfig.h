@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <vector>
@@ -86,6 +87,10 @@ struct CFileListConfig {
 
     bool Handles(int command) const { return Handled.count(command) != 0; }
     int ColumnOfSortCommand(int command) const;
+    // Sorts by `commands`, the first at column 0 and so on, and handles
+    // them; `texts` offers them in the "Sort by" submenu with their texts
+    // of ListCmd::kSortCommands.
+    void SetSortCommands(std::initializer_list<int> commands, bool texts);
 
     // The collecting list of the main window's lower pane.
     static CFileListConfig DragDropFileList();

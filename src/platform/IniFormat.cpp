@@ -1,5 +1,7 @@
 #include "platform/IniFormat.h"
 
+#include "platform/HexDigit.h"
+
 #include <QDataStream>
 #include <QIODevice>
 #include <QPoint>
@@ -19,17 +21,6 @@ bool isSpace(char c)
 bool isLineEnd(char c)
 {
     return c == '\n' || c == '\r';
-}
-
-int hexDigit(char16_t c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 struct Line {
@@ -139,7 +130,7 @@ QString unescapedKey(QByteArrayView bytes)
         char16_t value = 0;
         bool ok = first + digits <= text.size();
         for (qsizetype d = 0; ok && d < digits; ++d) {
-            const int digit = hexDigit(text[first + d].unicode());
+            const int digit = HexDigitValue(text[first + d].unicode());
             ok = digit >= 0;
             value = char16_t(value * 16 + digit);
         }
@@ -252,7 +243,7 @@ private:
         if (c == 'x') {
             if (m_i >= m_text.size())
                 return false;
-            if (hexDigit(char16_t(uchar(m_text[m_i]))) >= 0)
+            if (HexDigitValue(char16_t(uchar(m_text[m_i]))) >= 0)
                 return readNumber(16);
         } else if (c >= '0' && c <= '7') {
             --m_i;
@@ -272,7 +263,7 @@ private:
     {
         char16_t value = 0;
         while (m_i < m_text.size()) {
-            const int digit = hexDigit(char16_t(uchar(m_text[m_i])));
+            const int digit = HexDigitValue(char16_t(uchar(m_text[m_i])));
             if (digit < 0 || digit >= base)
                 break;
             value = char16_t(value * base + digit);

@@ -11,15 +11,6 @@ QString withReason(const QString& text, const QString& path, const SettingsFileR
     return text + QStringLiteral("\n\n\"%1\": %2.").arg(path, result.Reason());
 }
 
-void tell(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
-{
-    MessageRequest request;
-    request.text = text;
-    request.caption = caption;
-    request.icon = icon;
-    CMessageBox::Show(owner, request);
-}
-
 } // namespace
 
 CPDFSettingsFileCommands::CPDFSettingsFileCommands(IPDFSettingsFileStore& store, QWidget* owner)
@@ -61,8 +52,8 @@ void CPDFSettingsFileCommands::LoadSettings(const QString& path)
 {
     const QString caption = QStringLiteral("Load Settings");
     if (const SettingsFileResult result = m_sheet.LoadSettingsFromFile(path); !result) {
-        tell(m_owner, withReason(QStringLiteral("Can't load PDF settings."), path, result), caption,
-             MessageIcon::Warning);
+        CMessageBox::Show(m_owner, withReason(QStringLiteral("Can't load PDF settings."), path, result), caption,
+                          MessageIcon::Warning);
         m_sheet.LoadPDFSettings();
         return;
     }
@@ -70,16 +61,17 @@ void CPDFSettingsFileCommands::LoadSettings(const QString& path)
     const QString loaded = QStringLiteral("PDF settings load from file successful.");
     const QStringList unreadable = m_sheet.UnreadablePasswords();
     if (unreadable.isEmpty()) {
-        tell(m_owner, loaded, caption, MessageIcon::Information);
+        CMessageBox::Show(m_owner, loaded, caption, MessageIcon::Information);
         return;
     }
-    tell(m_owner,
-         loaded
-             + QStringLiteral("\n\nThese passwords of the file could not be decrypted and load empty: %1 (%2).\n"
-                              "Please enter them again in \"PDF Security\" settings; until then a build that "
-                              "needs them stops.")
-                   .arg(PasswordNames(unreadable).join(QStringLiteral(", ")), m_sheet.UnreadablePasswordsReason()),
-         caption, MessageIcon::Warning);
+    CMessageBox::Show(
+        m_owner,
+        loaded
+            + QStringLiteral("\n\nThese passwords of the file could not be decrypted and load empty: %1 (%2).\n"
+                             "Please enter them again in \"PDF Security\" settings; until then a build that "
+                             "needs them stops.")
+                  .arg(PasswordNames(unreadable).join(QStringLiteral(", ")), m_sheet.UnreadablePasswordsReason()),
+        caption, MessageIcon::Warning);
 }
 
 QStringList CPDFSettingsFileCommands::PasswordNames(const QStringList& valueNames)
@@ -103,8 +95,9 @@ void CPDFSettingsFileCommands::SaveSettings(const QString& path)
     const QString caption = QStringLiteral("Save Settings");
     m_sheet.SavePDFSettings();
     if (const SettingsFileResult result = m_sheet.SaveSettingsToFile(path); result)
-        tell(m_owner, QStringLiteral("PDF settings save to file successful."), caption, MessageIcon::Information);
+        CMessageBox::Show(m_owner, QStringLiteral("PDF settings save to file successful."), caption,
+                          MessageIcon::Information);
     else
-        tell(m_owner, withReason(QStringLiteral("Can't save PDF settings."), path, result), caption,
-             MessageIcon::Warning);
+        CMessageBox::Show(m_owner, withReason(QStringLiteral("Can't save PDF settings."), path, result), caption,
+                          MessageIcon::Warning);
 }

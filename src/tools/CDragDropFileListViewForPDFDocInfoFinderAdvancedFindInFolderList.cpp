@@ -74,12 +74,12 @@ CFileListConfig CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList
     };
     config.Columns = {name, modified};
     config.SortState = &folderListSortState();
-    config.SortCommands = {{SortByName, 0, {}}, {SortByModified, 1, {}}};
     config.Menu = {AddFolders, Separator, OpenFile, SelectAll, InvertSelection, Separator,
                    MoveUp,     MoveDown,  Remove,   Restore,   Separator,       Clear};
     config.MenuTexts = {{OpenFile, QStringLiteral("&Open")}, {Restore, QStringLiteral("R&estore folder list\tF5")}};
-    config.Handled = {AddFolders, OpenFile, SelectAll, InvertSelection, MoveUp,     MoveDown,
-                      Remove,     Restore,  Clear,     FilterOptions,   SortByName, SortByModified};
+    config.Handled = {AddFolders, OpenFile, SelectAll, InvertSelection, MoveUp,
+                      MoveDown,   Remove,   Restore,   Clear,           FilterOptions};
+    config.SetSortCommands({SortByName, SortByModified}, false);
     config.AcceptedDrops = CFileListConfig::Drops::FolderEntries;
     config.DragsOut = true;
     config.InitialFilter.SetPdfOnly(true);

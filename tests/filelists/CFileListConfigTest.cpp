@@ -21,6 +21,15 @@ CFileListConfig toolList()
 
 using namespace ListCmd;
 
+// A list of its own columns: the commands in the order given, the texts
+// the shared table gives them.
+CFileListConfig ownColumns()
+{
+    CFileListConfig config;
+    config.SetSortCommands({SortByModified, SortByName}, true);
+    return config;
+}
+
 const SortTableCase kSortTables[] = {
     {"DragDropList",
      &CFileListConfig::DragDropFileList,
@@ -62,6 +71,7 @@ const SortTableCase kSortTables[] = {
       {SortByRotation, 1},
       {SortByLocation, 5}},
      {"&Name", "&PDF pages", "&Size", "S&ecurity status", "&Modified time", "&File location"}},
+    {"OwnColumns", &ownColumns, {{SortByModified, 0}, {SortByName, 1}}, {"&Modified time", "&Name"}},
 };
 
 class CFileListSortTableTest : public testing::TestWithParam<SortTableCase>

@@ -25,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -248,6 +251,41 @@ TEST_F(FinderPageTest, MountPointShowsNoTimeAndFoldersShowTheirs)
     EXPECT_FALSE(model->data(model->index(0, 1)).toString().isEmpty());
     EXPECT_EQ(model->data(model->index(1, 1)).toString(), QString());
     EXPECT_EQ(model->data(model->index(1, 0)).toString(), QStringLiteral("/"));
+}
+
+// The folder list sorts by its two columns and by no other sort command;
+// the order follows the column's direction either way.
+TEST_F(FinderPageTest, FolderListSortsByPathAndModifiedTimeOnly)
+{
+    TempDir dir;
+    const QStringList byPath = {dir.makeDir(QStringLiteral("a")), dir.makeDir(QStringLiteral("b")),
+                                dir.makeDir(QStringLiteral("c"))};
+    const auto now = std::filesystem::file_time_type::clock::now();
+    const int ageInHours[] = {1, 30, 10};
+    for (int i = 0; i < byPath.size(); ++i) {
+        std::filesystem::last_write_time(byPath[i].toStdString(), now - std::chrono::hours(ageInHours[i]));
+        addFolder(byPath[i]);
+    }
+    const QStringList byTime = {byPath[1], byPath[2], byPath[0]};
+    CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList* list = page->GetFolderListView();
+    const std::vector<int>& directions = list->Config().SortState->Directions;
+    struct SortCase {
+        int command;
+        int column;
+        const QStringList& ascending;
+    };
+    for (const SortCase& c : {SortCase{ListCmd::SortByModified, 1, byTime}, SortCase{ListCmd::SortByName, 0, byPath}}) {
+        ASSERT_TRUE(list->RunCommand(c.command));
+        ASSERT_EQ(list->Config().SortState->ActiveColumn(), c.column);
+        QStringList expected = c.ascending;
+        if (directions[size_t(c.column)] == 0)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(folders(), expected) << c.command;
+    }
+    for (int other : {ListCmd::SortBySize, ListCmd::SortByType, ListCmd::SortByLocation, ListCmd::SortByPages})
+        EXPECT_FALSE(list->RunCommand(other)) << other;
+    EXPECT_EQ(folders().size(), 3);
+    list->Config().SortState->Reset();
 }
 
 TEST_F(FinderPageTest, ReturnInTheFolderFieldAddsAndKeepsTheFocus)

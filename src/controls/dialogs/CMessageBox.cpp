@@ -111,6 +111,15 @@ MessageReply CMessageBox::Show(QWidget* owner, const MessageRequest& request)
     return reply;
 }
 
+void CMessageBox::Show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon)
+{
+    MessageRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = icon;
+    Show(owner, request);
+}
+
 void CMessageBox::SetQuitting(bool on)
 {
     quitting() = on;

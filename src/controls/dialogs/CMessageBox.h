@@ -15,6 +15,8 @@ class CMessageBox
 {
 public:
     static MessageReply Show(QWidget* owner, const MessageRequest& request);
+    // A message with an OK button.
+    static void Show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon);
 
     // The program is ending: from now on no box is shown, and each request
     // gets the answer of Escape (No, Cancel, or OK for a message).

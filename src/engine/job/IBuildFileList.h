@@ -22,7 +22,8 @@ public:
     // (the list-file entries in the list-file modes), in list order.
     virtual std::vector<int> GetAllItemIndexes() const = 0;
     virtual std::vector<int> GetSelectedItemIndexes() const = 0;
-    virtual std::vector<int> GetShellInvokeItemIndexes() const = 0;
+    // The entries a list file handed a build; only a list file has any.
+    virtual std::vector<int> GetShellInvokeItemIndexes() const { return {}; }
 
     // Recursive building: while it holds records walked for the coming
     // job, the job takes them (all of them, whichever files were chosen),
