@@ -386,10 +386,16 @@ TEST_F(ToolsJourney, FindKeepsTheWindowAlwaysOnTop)
         GTEST_SKIP() << reason.toStdString();
     ASSERT_NO_FATAL_FAILURE(startWindowManagerOnX());
     openTools(Cmd::ToolsDocInfoFinder);
+    // Clicked once the window stands where it was moved to.
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return WindowManager::stacking().contains(WindowManager::id(sheet()))
+               && WindowManager::geometry(WindowManager::id(sheet())).topLeft() == sheet()->mapToGlobal(QPoint(0, 0));
+    }));
     ASSERT_TRUE(UserInput::clickForReal(sheet()->AlwaysOnTopBox()));
     ASSERT_TRUE(UserInput::waitFor([&] {
         return WindowManager::netWmState(WindowManager::id(sheet())).contains(kAbove);
-    })) << WindowManager::property(WindowManager::id(sheet()), QStringLiteral("_NET_WM_STATE")).toStdString();
+    })) << WindowManager::property(WindowManager::id(sheet()), QStringLiteral("_NET_WM_STATE")).toStdString()
+        << (sheet()->AlwaysOnTopBox()->isChecked() ? " (ticked)" : " (not ticked)");
     ASSERT_TRUE(UserInput::activate(sheet()));
     const quint64 window = WindowManager::id(sheet());
     const QPoint place = sheet()->pos();
