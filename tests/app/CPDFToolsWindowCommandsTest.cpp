@@ -1,5 +1,7 @@
 // The main window holds the PDF tools window: the Tools commands show it
 // on their page, and its "Always on top" lives in "PDFTools\General".
+// The window manager's side of "Always on top" needs an X server; ctest runs
+// those tests there too (velmora_app_tools_window_xvfb).
 
 #include "app/CCommandTable.h"
 #include "app/CDefaultSettingsHost.h"
@@ -14,6 +16,8 @@
 #include "PdfCheck.h"
 #include "ScriptedPrompts.h"
 #include "tools/CPDFToolPage.h"
+#include "UserInput.h"
+#include "WindowManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -75,9 +79,8 @@ TEST_F(CPDFToolsWindowCommandsTest, AlwaysOnTopIsKeptForTheNextStart)
         EXPECT_FALSE(sheet->IsAlwaysOnTop());
         frame.RunCommand(Cmd::ToolsSplitter);
         EXPECT_FALSE(sheet->AlwaysOnTopBox()->isChecked());
-        EXPECT_FALSE(sheet->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         QTest::mouseClick(sheet->AlwaysOnTopBox(), Qt::LeftButton);
-        EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_TRUE(sheet->AlwaysOnTopBox()->isChecked());
         EXPECT_TRUE(sheet->isVisible());
         frame.close();
     }
@@ -90,7 +93,6 @@ TEST_F(CPDFToolsWindowCommandsTest, AlwaysOnTopIsKeptForTheNextStart)
         CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
         EXPECT_TRUE(sheet->IsAlwaysOnTop());
         EXPECT_TRUE(sheet->AlwaysOnTopBox()->isChecked());
-        EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         // Written at every close, also when the window was never opened.
         profile.store().WriteProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), 7);
         frame.close();
@@ -98,6 +100,97 @@ TEST_F(CPDFToolsWindowCommandsTest, AlwaysOnTopIsKeptForTheNextStart)
     EXPECT_EQ(
         profile.store().GetProfileInt(QStringLiteral("PDFTools\\General"), QStringLiteral("General_AlwaysOnTop"), -1),
         1);
+}
+
+const QString kAbove = QStringLiteral("_NET_WM_STATE_ABOVE");
+
+QString stateLine(QWidget* window)
+{
+    return WindowManager::property(WindowManager::id(window), QStringLiteral("_NET_WM_STATE"));
+}
+
+// Whether the window manager has taken the window over (it is in its stacking list).
+bool managed(QWidget* window)
+{
+    return UserInput::waitFor([window] { return WindowManager::stacking().contains(WindowManager::id(window)); });
+}
+
+// Whether the window manager keeps the window above the others, once it has
+// settled on `wanted`.
+bool keptAbove(QWidget* window, bool wanted)
+{
+    return UserInput::waitFor(
+        [&] { return WindowManager::netWmState(WindowManager::id(window)).contains(kAbove) == wanted; });
+}
+
+// A real click on a part of `other` that `tools` does not cover, and the wait
+// until the window manager has made it the active window.
+bool clickBeside(QWidget* other, QWidget* tools)
+{
+    const QRect covered = tools->frameGeometry();
+    for (const QPoint at : {QPoint(other->width() - 20, other->height() / 2),
+                            QPoint(other->width() / 2, other->height() - 20), QPoint(20, other->height() - 20)}) {
+        if (covered.contains(other->mapToGlobal(at)))
+            continue;
+        return UserInput::clickForReal(other, at)
+               && UserInput::waitFor([other] { return WindowManager::activeWindow() == WindowManager::id(other); });
+    }
+    return false;
+}
+
+// Fault guarded: "Always on top" only ticked the box; a window clicked
+// beside the tools window covered it all the same.
+TEST_F(CPDFToolsWindowCommandsTest, AlwaysOnTopKeepsTheWindowAboveAClickedWindow)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
+    auto openTools = [&](CMainFrame& frame) {
+        frame.setGeometry(10, 40, 500, 400);
+        frame.show();
+        ASSERT_TRUE(managed(&frame));
+        ASSERT_TRUE(frame.RunCommand(Cmd::ToolsSplitter));
+        CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
+        ASSERT_TRUE(managed(sheet));
+        // Over the tools window's right part; the "Always on top" box left clear.
+        const QRect tools = sheet->frameGeometry();
+        other.setGeometry(tools.right() - 150, tools.top() + 80, 400, 300);
+        other.show();
+        ASSERT_TRUE(managed(&other));
+    };
+    auto expectAboveAfterAClickBeside = [&](CPDFToolsPropertySheet* sheet, bool above) {
+        ASSERT_TRUE(clickBeside(&other, sheet));
+        const quint64 tools = WindowManager::id(sheet);
+        const quint64 clicked = WindowManager::id(&other);
+        EXPECT_TRUE(above ? WindowManager::above(tools, clicked) : WindowManager::above(clicked, tools))
+            << (above ? "the clicked window covers the tools window" : "the tools window stays above") << ", "
+            << stateLine(sheet).toStdString();
+    };
+    {
+        CMainFrame frame(AppStartMode::Normal, &settings);
+        ASSERT_NO_FATAL_FAILURE(openTools(frame));
+        CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
+        EXPECT_TRUE(keptAbove(sheet, false)) << stateLine(sheet).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectAboveAfterAClickBeside(sheet, false));
+
+        ASSERT_TRUE(UserInput::clickForReal(sheet->AlwaysOnTopBox()));
+        EXPECT_TRUE(keptAbove(sheet, true)) << stateLine(sheet).toStdString();
+        ASSERT_NO_FATAL_FAILURE(expectAboveAfterAClickBeside(sheet, true));
+        frame.close();
+    }
+    // On the next start the window opens on top, and unticked it lets others over it.
+    other.hide();
+    CMainFrame frame(AppStartMode::Normal, &settings);
+    ASSERT_NO_FATAL_FAILURE(openTools(frame));
+    CPDFToolsPropertySheet* sheet = frame.GetPDFToolsSheet();
+    EXPECT_TRUE(keptAbove(sheet, true)) << stateLine(sheet).toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectAboveAfterAClickBeside(sheet, true));
+    ASSERT_TRUE(UserInput::clickForReal(sheet->AlwaysOnTopBox()));
+    EXPECT_TRUE(keptAbove(sheet, false)) << stateLine(sheet).toStdString();
+    ASSERT_NO_FATAL_FAILURE(expectAboveAfterAClickBeside(sheet, false));
 }
 
 QAction* toolsMenuItem(CMainFrame& frame, int id)

@@ -2,8 +2,8 @@
 // main window: keys go to the widget that has the focus, clicks land at
 // widget positions, and on an X server drags run through the real drag
 // path, the pointer moved by the server's test extension (xdotool).
-// The real drags need the X server; ctest runs this file there too
-// (velmora_app_tools_journey_xvfb).
+// The real drags, and what the window manager keeps of the window, need the
+// X server; ctest runs this file there too (velmora_app_tools_journey_xvfb).
 
 #include "app/CDefaultSettingsHost.h"
 #include "app/CDragDropFileListView.h"
@@ -34,6 +34,7 @@
 #include "tools/CPDFToolsPropertySheet.h"
 #include "tools/IToolSourceList.h"
 #include "UserInput.h"
+#include "WindowManager.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -50,6 +51,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -130,12 +133,57 @@ protected:
         return UserInput::dragForReal(explorerView()->viewport(), explorerRow(names.front()), target, at);
     }
 
+    // On an X server, a real window manager that has taken the main window
+    // over and given it the keyboard again; nothing elsewhere.
+    void startWindowManagerOnX()
+    {
+        if (!WindowManager::unavailable().isEmpty())
+            return;
+        windowManager.emplace();
+        ASSERT_TRUE(windowManager->running());
+        ASSERT_TRUE(
+            UserInput::waitFor([&] { return WindowManager::stacking().contains(WindowManager::id(frame.get())); }));
+        ASSERT_TRUE(UserInput::activate(frame.get()));
+    }
+
+    // A letter key as a user presses it: on an X server on its keyboard,
+    // so it goes where the server sends it; elsewhere to the focus window.
+    static void pressLetter(char letter)
+    {
+        if (WindowManager::unavailable().isEmpty())
+            ASSERT_TRUE(UserInput::pressKeyForReal(QString(QLatin1Char(letter))));
+        else
+            pressKey(Qt::Key(Qt::Key_A + (letter - 'a')));
+    }
+
+    // Fills the finder page to find "annual" in the titles of the test folder's files.
+    void fillFinder()
+    {
+        auto* edit = finder()->findChild<QLineEdit*>(QStringLiteral("FolderEdit"));
+        UserInput::click(edit);
+        UserInput::typeText(dir.path());
+        pressKey(Qt::Key_Return);
+        ASSERT_EQ(finder()->GetFolderListView()->ListedFolders(), QStringList{dir.path()});
+        auto* findWhat = finder()->findChild<QLineEdit*>(QStringLiteral("FindWhat"));
+        ASSERT_NE(findWhat, nullptr);
+        UserInput::click(findWhat);
+        UserInput::typeText(QStringLiteral("annual"));
+        auto* field = finder()->findChild<QComboBox*>(QStringLiteral("FieldType"));
+        ASSERT_NE(field, nullptr);
+        field->setCurrentIndex(1); // "PDF Document Info - Title"
+    }
+
+    QPushButton* findButton() const { return finder()->findChild<QPushButton*>(QStringLiteral("Find")); }
+
     TempProfile profile;
     TempDir dir;
     BrowserSandbox sandbox;
     CDefaultSettingsHost settings;
     std::unique_ptr<CMainFrame> frame = std::make_unique<CMainFrame>(AppStartMode::Normal, &settings);
+    std::optional<WindowManager> windowManager;
 };
+
+const QString kAbove = QStringLiteral("_NET_WM_STATE_ABOVE");
 
 const int kToolCommands[] = {Cmd::ToolsMerger, Cmd::ToolsSplitter, Cmd::ToolsPageExtractor, Cmd::ToolsPageRemover};
 
@@ -187,6 +235,9 @@ TEST_F(ToolsJourney, TabGoesRoundEveryToolPage)
 // or splitter tab by a click on the tab puts the focus into its list.
 TEST_F(ToolsJourney, TabLeavesTheFindersListsAndAClickedTabFocusesItsList)
 {
+    // A window mapped again gets the keyboard from a window manager; without
+    // one the server may keep it where it was.
+    ASSERT_NO_FATAL_FAILURE(startWindowManagerOnX());
     openTools(Cmd::ToolsDocInfoFinder);
     for (CFileListView* list :
          std::initializer_list<CFileListView*>{finder()->GetFolderListView(), finder()->GetFindResultsView()}) {
@@ -210,16 +261,26 @@ TEST_F(ToolsJourney, TabLeavesTheFindersListsAndAClickedTabFocusesItsList)
             EXPECT_EQ(focusWidget(), sourceList(toolPages()[tab])->ListCtrl()) << tab;
         }
     }
-    // Opened again on the page it shows, the list gets the focus back.
-    clickInto(sourceList(toolPages()[0]));
+    // Opened again on the page it shows, the list has the keyboard back: a
+    // letter typed selects the file whose name begins with it.
+    CFileListView* merger = sourceList(toolPages()[0]);
+    merger->Model()->AddFiles({dir.filePath(QStringLiteral("alpha.pdf")), dir.filePath(QStringLiteral("beta.pdf"))});
+    ASSERT_TRUE(UserInput::waitFor([&] { return merger->Model()->rowCount() == 2 && !merger->Model()->IsAdding(); }));
+    int beta = -1;
+    for (int row = 0; row < 2; ++row) {
+        if (merger->Model()->index(row, 0).data().toString().startsWith(QStringLiteral("beta")))
+            beta = row;
+    }
+    ASSERT_GE(beta, 0);
+    clickInto(merger);
     pressKey(Qt::Key_Tab);
-    ASSERT_NE(focusWidget(), sourceList(toolPages()[0])->ListCtrl());
+    ASSERT_NE(focusWidget(), merger->ListCtrl());
+    merger->SelectRows({}, -1);
     sheet()->hide();
     openTools(Cmd::ToolsMerger);
-    // The window's focus widget, which takes the keys while the window is
-    // active (without a window manager the server may take the activation
-    // back from a window mapped again).
-    EXPECT_TRUE(UserInput::waitFor([&] { return sheet()->focusWidget() == sourceList(toolPages()[0])->ListCtrl(); }));
+    ASSERT_NO_FATAL_FAILURE(pressLetter('b'));
+    EXPECT_TRUE(UserInput::waitFor([&] { return merger->SelectedRows() == std::vector<int>{beta}; }))
+        << "the typed letter went elsewhere";
 }
 
 // Fault guarded: Tab in the main window's lower list went nowhere.
@@ -317,39 +378,38 @@ TEST_F(ToolsJourney, FinderFolderListMenuAndTypeAhead)
 
 // Fault guarded: Find with "Always on top" took the flag away and back,
 // which made the window anew twice: it blinked, moved and showed the box
-// unticked while the search ran. It stays as it is, as on the other pages.
+// unticked while the search ran, and the window manager let other windows
+// over it. It stays as it is, as on the other pages.
 TEST_F(ToolsJourney, FindKeepsTheWindowAlwaysOnTop)
 {
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    ASSERT_NO_FATAL_FAILURE(startWindowManagerOnX());
     openTools(Cmd::ToolsDocInfoFinder);
-    UserInput::click(sheet()->AlwaysOnTopBox());
-    ASSERT_TRUE(sheet()->IsAlwaysOnTop());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet(), kEventWaitMs));
+    // Clicked once the window stands where it was moved to.
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return WindowManager::stacking().contains(WindowManager::id(sheet()))
+               && WindowManager::geometry(WindowManager::id(sheet())).topLeft() == sheet()->mapToGlobal(QPoint(0, 0));
+    }));
+    ASSERT_TRUE(UserInput::clickForReal(sheet()->AlwaysOnTopBox()));
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return WindowManager::netWmState(WindowManager::id(sheet())).contains(kAbove);
+    })) << WindowManager::property(WindowManager::id(sheet()), QStringLiteral("_NET_WM_STATE")).toStdString()
+        << (sheet()->AlwaysOnTopBox()->isChecked() ? " (ticked)" : " (not ticked)");
     ASSERT_TRUE(UserInput::activate(sheet()));
-    const WId window = sheet()->winId();
+    const quint64 window = WindowManager::id(sheet());
     const QPoint place = sheet()->pos();
-
-    auto* edit = finder()->findChild<QLineEdit*>(QStringLiteral("FolderEdit"));
-    UserInput::click(edit);
-    UserInput::typeText(dir.path());
-    pressKey(Qt::Key_Return);
-    ASSERT_EQ(finder()->GetFolderListView()->ListedFolders(), QStringList{dir.path()});
-    auto* findWhat = finder()->findChild<QLineEdit*>(QStringLiteral("FindWhat"));
-    ASSERT_NE(findWhat, nullptr);
-    UserInput::click(findWhat);
-    UserInput::typeText(QStringLiteral("annual"));
-    auto* field = finder()->findChild<QComboBox*>(QStringLiteral("FieldType"));
-    ASSERT_NE(field, nullptr);
-    field->setCurrentIndex(1); // "PDF Document Info - Title"
+    ASSERT_NO_FATAL_FAILURE(fillFinder());
 
     // Looked at as the progress dialog opens (a find of one folder can end
     // before a timer's first tick) and then while it is open.
     int looks = 0;
-    bool tickedThroughout = true, sameWindow = true;
+    bool aboveThroughout = true, tickedThroughout = true, sameWindow = true;
     const auto look = [&] {
         ++looks;
-        tickedThroughout = tickedThroughout && sheet()->AlwaysOnTopBox()->isChecked()
-                           && sheet()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-        sameWindow = sameWindow && sheet()->winId() == window && sheet()->isVisible();
+        aboveThroughout = aboveThroughout && WindowManager::netWmState(window).contains(kAbove);
+        tickedThroughout = tickedThroughout && sheet()->AlwaysOnTopBox()->isChecked();
+        sameWindow = sameWindow && WindowManager::id(sheet()) == window && sheet()->isVisible();
     };
     CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting([&](CPDFDocInfoFinderProgressDialog&) { look(); });
     QTimer watch;
@@ -358,20 +418,30 @@ TEST_F(ToolsJourney, FindKeepsTheWindowAlwaysOnTop)
             look();
     });
     watch.start(20);
-    UserInput::click(finder()->findChild<QPushButton*>(QStringLiteral("Find")));
+    UserInput::click(findButton());
     watch.stop();
     CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting(nullptr);
     EXPECT_GT(looks, 0);
+    EXPECT_TRUE(aboveThroughout) << "the window manager let other windows over the tools window";
     EXPECT_TRUE(tickedThroughout);
     EXPECT_TRUE(sameWindow);
-    EXPECT_EQ(sheet()->winId(), window);
+    EXPECT_EQ(WindowManager::id(sheet()), window);
     EXPECT_EQ(sheet()->pos(), place);
     EXPECT_TRUE(sheet()->AlwaysOnTopBox()->isChecked());
+    EXPECT_TRUE(WindowManager::netWmState(window).contains(kAbove))
+        << WindowManager::property(window, QStringLiteral("_NET_WM_STATE")).toStdString();
     EXPECT_EQ(finder()->GetFindResultsView()->Model()->rowCount(), 1); // alpha.pdf
     EXPECT_TRUE(sandbox.messages.contains(CPDFDocInfoFinderProgressDialog::DoneText()));
+}
 
-    // A result whose file has gone: a double click says why nothing opens.
+// A result whose file has gone: a double click says why nothing opens.
+TEST_F(ToolsJourney, AFoundFileThatHasGoneSaysWhyItDoesNotOpen)
+{
+    openTools(Cmd::ToolsDocInfoFinder);
+    ASSERT_NO_FATAL_FAILURE(fillFinder());
+    UserInput::click(findButton());
     CFileListView* results = finder()->GetFindResultsView();
+    ASSERT_EQ(results->Model()->rowCount(), 1); // alpha.pdf
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("alpha.pdf"))));
     sandbox.messages.clear();
     QTreeView* rows = results->ListCtrl();

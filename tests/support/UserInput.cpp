@@ -55,6 +55,22 @@ std::pair<QWindow*, QPoint> windowPoint(QWidget* widget, QPoint at)
     return {top->windowHandle(), widget->mapTo(top, pointIn(widget, at))};
 }
 
+// Runs xdotool with the arguments, the event loop turning while it runs.
+bool runXdotool(const QStringList& arguments)
+{
+    QProcess xdotool;
+    xdotool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
+    if (!xdotool.waitForStarted(30000))
+        return false;
+    if (!waitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 60000)) {
+        xdotool.kill();
+        xdotool.waitForFinished();
+        return false;
+    }
+    QCoreApplication::processEvents();
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
 } // namespace
 
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
@@ -187,19 +203,13 @@ bool dragForReal(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt)
 bool clickForReal(QWidget* widget, QPoint at)
 {
     const QPoint point = widget->mapToGlobal(pointIn(widget, at));
-    QProcess pointer;
-    pointer.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
-                  {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-                   QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
-    if (!pointer.waitForStarted(30000))
-        return false;
-    if (!waitFor([&] { return pointer.state() == QProcess::NotRunning; }, 60000)) {
-        pointer.kill();
-        pointer.waitForFinished();
-        return false;
-    }
-    QCoreApplication::processEvents();
-    return pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
+    return runXdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+                       QString::number(point.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool pressKeyForReal(const QString& keys)
+{
+    return runXdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 
 ModalScript::ModalScript(std::function<bool(QWidget*)> act)

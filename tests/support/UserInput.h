@@ -66,6 +66,10 @@ bool dragForReal(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt = QPoint
 // when left out): the window manager sees it too. False when the pointer
 // could not be driven.
 bool clickForReal(QWidget* widget, QPoint at = QPoint(-1, -1));
+// A key pressed and released on the X server's keyboard ("b", "Tab",
+// "ctrl+a"): it goes to the window the server gives the keyboard, whichever
+// that is. False when the keyboard could not be driven.
+bool pressKeyForReal(const QString& keys);
 
 // Acts on modal windows and popup menus while the test's own call is
 // inside the loop that shows them (a dialog's exec, a message box, a menu,

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -100,10 +102,30 @@ QString WindowManager::property(quint64 window, const QString& name)
     return run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window), name});
 }
 
+quint64 WindowManager::id(const QWidget* window)
+{
+    return window->windowHandle() ? window->windowHandle()->winId() : 0;
+}
+
 quint64 WindowManager::transientFor(quint64 window)
 {
     const QList<quint64> ids = windowIds(property(window, QStringLiteral("WM_TRANSIENT_FOR")));
     return ids.isEmpty() ? 0 : ids.first();
+}
+
+QStringList WindowManager::netWmState(quint64 window)
+{
+    // "_NET_WM_STATE(ATOM) = _NET_WM_STATE_ABOVE, _NET_WM_STATE_FOCUSED"; no "=" when unset.
+    const QString line = property(window, QStringLiteral("_NET_WM_STATE"));
+    const qsizetype equals = line.indexOf(u'=');
+    if (equals < 0)
+        return {};
+    QStringList states;
+    for (const QString& part : line.mid(equals + 1).split(u',', Qt::SkipEmptyParts)) {
+        if (const QString name = part.trimmed(); !name.isEmpty())
+            states << name;
+    }
+    return states;
 }
 
 QList<quint64> WindowManager::stacking()

@@ -3,7 +3,8 @@
 // A real window manager (openbox) on the test's X server, and what the X
 // server says about the windows: the owner a window manager sees
 // (WM_TRANSIENT_FOR) and the stacking order it keeps
-// (_NET_CLIENT_LIST_STACKING). Asked with xprop, as a user would.
+// (_NET_CLIENT_LIST_STACKING), the states it keeps for a window
+// (_NET_WM_STATE). Asked with xprop, as a user would.
 
 #include "TempDir.h"
 
@@ -12,6 +13,9 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
+
+class QWidget;
 
 class WindowManager
 {
@@ -31,10 +35,16 @@ public:
     // (QT_QPA_PLATFORM=xcb), openbox, xprop and xdotool.
     static QString unavailable();
 
+    // The X window that shows `window` now. QWidget::winId() keeps naming the
+    // first one after a change of the window's flags made Qt replace it.
+    static quint64 id(const QWidget* window);
     // The window that `window` names as its owner, 0 when it names none.
     static quint64 transientFor(quint64 window);
     // xprop's line for a property of a window, as it prints it.
     static QString property(quint64 window, const QString& name);
+    // The states the window manager keeps for a window, as atom names
+    // ("_NET_WM_STATE_ABOVE" while it keeps the window above the others).
+    static QStringList netWmState(quint64 window);
     // The managed windows, bottom first.
     static QList<quint64> stacking();
     // Whether `upper` stands above `lower` in the stacking order (both managed).

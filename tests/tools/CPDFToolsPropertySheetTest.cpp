@@ -3,6 +3,8 @@
 #include "ToolPageFixture.h"
 #include "tools/CPDFToolOptionsDialog.h"
 #include "tools/CPDFToolSourceList.h"
+#include "UserInput.h"
+#include "WindowManager.h"
 
 #include <QCheckBox>
 #include <QTabBar>
@@ -75,19 +77,52 @@ TEST_F(ToolPageFixture, AlwaysOnTopHoldsAfterTheOptionsDialogAndAJob)
     ASSERT_TRUE(sheet->IsAlwaysOnTop());
     CPDFToolPage& splitter = page(Page::SplitterPage);
     click(&splitter, "options");
-    EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(sheet->AlwaysOnTopBox()->isChecked());
     click(splitter.GetOptionsDialog(), "cancel");
     addFiles(splitter, {makePdf(QStringLiteral("a.pdf"), 2)});
     setDestination(splitter, QString(), out);
     click(&splitter, "startAll");
     EXPECT_EQ(PdfCheck::pageCount(out + QStringLiteral("/a_1.pdf")), 2);
-    EXPECT_TRUE(sheet->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(sheet->AlwaysOnTopBox()->isChecked());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_TRUE(sheet->AreToolsEnabled());
     sheet->AlwaysOnTopBox()->click();
-    EXPECT_FALSE(sheet->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(sheet->IsAlwaysOnTop());
     EXPECT_TRUE(sheet->isVisible());
+}
+
+// Fault guarded: the options dialog and a job took "Always on top" away
+// from the window for good, while the box stayed ticked.
+TEST_F(ToolPageFixture, AlwaysOnTopIsKeptByTheWindowManagerThroughTheOptionsDialogAndAJob)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    const auto keptAbove = [this](bool wanted) {
+        return UserInput::waitFor([&] {
+            return WindowManager::netWmState(WindowManager::id(sheet.get()))
+                       .contains(QStringLiteral("_NET_WM_STATE_ABOVE"))
+                   == wanted;
+        });
+    };
+    ASSERT_TRUE(
+        UserInput::waitFor([this] { return WindowManager::stacking().contains(WindowManager::id(sheet.get())); }));
+    ASSERT_TRUE(UserInput::clickForReal(sheet->AlwaysOnTopBox()));
+    ASSERT_TRUE(keptAbove(true))
+        << WindowManager::property(WindowManager::id(sheet.get()), QStringLiteral("_NET_WM_STATE")).toStdString();
+    CPDFToolPage& splitter = page(Page::SplitterPage);
+    click(&splitter, "options");
+    EXPECT_TRUE(keptAbove(true)) << "while the options dialog is open";
+    click(splitter.GetOptionsDialog(), "cancel");
+    addFiles(splitter, {makePdf(QStringLiteral("a.pdf"), 2)});
+    setDestination(splitter, QString(), out);
+    click(&splitter, "startAll");
+    EXPECT_EQ(PdfCheck::pageCount(out + QStringLiteral("/a_1.pdf")), 2);
+    EXPECT_TRUE(keptAbove(true)) << "after the job";
+    ASSERT_TRUE(UserInput::clickForReal(sheet->AlwaysOnTopBox()));
+    EXPECT_TRUE(keptAbove(false))
+        << WindowManager::property(WindowManager::id(sheet.get()), QStringLiteral("_NET_WM_STATE")).toStdString();
 }
 
 // Each kind of list sorts by its own state; the list's Build commands
