@@ -85,15 +85,21 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
         return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     };
 
-    // The main window shows and the window manager makes it active.
     QString mainWindow;
+    // Made active by the window manager or, as a user would, by a click on
+    // it: on a busy machine openbox may leave a new window unfocused.
     ASSERT_TRUE(UserInput::waitFor(
         [&] {
             const QStringList windows = windowsOfProgram();
             mainWindow = windows.size() == 1 ? windows.first() : QString();
-            return !mainWindow.isEmpty() && xdotool({QStringLiteral("getactivewindow")}) == mainWindow;
+            if (mainWindow.isEmpty())
+                return false;
+            if (xdotool({QStringLiteral("getactivewindow")}) == mainWindow)
+                return true;
+            xdotool({QStringLiteral("windowactivate"), mainWindow});
+            return false;
         },
-        60000))
+        kEventWaitMs))
         << "the main window did not become active";
     EXPECT_TRUE(
         xdotool({QStringLiteral("getwindowname"), mainWindow}).startsWith(QStringLiteral("Velmora PDF Manager")));
@@ -111,6 +117,7 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     };
     bool begun = false;
     for (int attempt = 0; attempt < 20 && !begun; ++attempt) {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
         xdotool({QStringLiteral("key"), QStringLiteral("alt+b")});
         ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() > 1; })) << "the Build menu did not open";
         xdotool({QStringLiteral("key"), QStringLiteral("a")});
@@ -180,14 +187,21 @@ public:
         m_program.start(QStringLiteral(VELMORA_BINARY), {});
         if (!m_program.waitForStarted())
             return false;
-        // The main window shows and the window manager makes it active.
+        // The main window shows and is made active, by the window manager
+        // or, as a user would, by a click on it: on a busy machine openbox
+        // may leave a new window unfocused.
         return UserInput::waitFor(
             [&] {
                 const QStringList windows = windowsOfProgram();
                 m_mainWindow = windows.size() == 1 ? windows.first() : QString();
-                return !m_mainWindow.isEmpty() && xdotool({QStringLiteral("getactivewindow")}) == m_mainWindow;
+                if (m_mainWindow.isEmpty())
+                    return false;
+                if (xdotool({QStringLiteral("getactivewindow")}) == m_mainWindow)
+                    return true;
+                xdotool({QStringLiteral("windowactivate"), m_mainWindow});
+                return false;
             },
-            60000);
+            kEventWaitMs);
     }
 
     QString mainWindow() const { return m_mainWindow; }
