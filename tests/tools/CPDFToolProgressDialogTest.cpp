@@ -61,9 +61,11 @@ TEST_F(ProgressDialogTest, ReturnPausesNoPageIsPlacedAndContinueResumes)
             // Held: no page is placed, the counter stays and nothing is
             // written, however long. The worker starts with the dialog: it
             // may have placed pages before the key reaches the dialog.
+            // (The count of pages to place may still arrive.)
+            const QString placed = pageCounter().section(u'/', 0, 0);
             if (heldCounter.isEmpty())
-                heldCounter = pageCounter();
-            EXPECT_EQ(pageCounter(), heldCounter);
+                heldCounter = placed;
+            EXPECT_EQ(placed, heldCounter);
             EXPECT_FALSE(QFileInfo::exists(merged()));
             if (++heldChecks < 5)
                 return;

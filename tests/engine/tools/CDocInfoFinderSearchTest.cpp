@@ -23,13 +23,14 @@
 
 namespace {
 
-// Runs the GUI thread's events until `done` holds (false after a minute).
-bool waitUntil(const std::function<bool()>& done)
+// Runs the GUI thread's events until `done` holds (false after `boundMs`,
+// a minute unless a search of thousands of files asks for more).
+bool waitUntil(const std::function<bool()>& done, int boundMs = 60000)
 {
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
-        if (clock.elapsed() > 60000)
+        if (clock.elapsed() > boundMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::usleep(200);
@@ -600,7 +601,9 @@ TEST_F(FinderSearchTest, ThousandsOfPdfFilesAreReadOffTheGuiThread)
     search.SetBatchLimit(300);
     search.SetTickInterval(5);
     start(dir.filePath("k"));
-    ASSERT_TRUE(waitUntil([&] { return ended; }));
+    // A hang bound: the sanitized search of these files took over a minute
+    // on a machine busy with twice as many processes as cores.
+    ASSERT_TRUE(waitUntil([&] { return ended; }, 300000));
     EXPECT_EQ(results, expected);
     EXPECT_FALSE(readers.empty());
     EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u) << "no information read on the GUI thread";
