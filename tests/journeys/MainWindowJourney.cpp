@@ -16,6 +16,7 @@
 #include "platform/ShellNamespace.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "UserInput.h"
+#include "WindowManager.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -108,13 +109,28 @@ bool MainWindowJourney::showing(const QString& wanted) const
     });
 }
 
+bool MainWindowJourney::bringToFront()
+{
+    // Qt's own view of the focus may be stale under a window manager: asked anew.
+    return (!WindowManager::managing() && m_frame->isActiveWindow()) || UserInput::activate(m_frame.get());
+}
+
 bool MainWindowJourney::openByAddress(const QString& wanted)
 {
     QLineEdit* field = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
-    UserInput::click(field);
-    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
-    UserInput::typeText(wanted);
-    UserInput::pressKey(Qt::Key_Delete);
+    // Typed again, as a user who looks at the field would, when the window
+    // manager took the focus elsewhere while the keys went in.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!bringToFront())
+            continue;
+        UserInput::click(field);
+        UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+        UserInput::typeText(wanted);
+        UserInput::pressKey(Qt::Key_Delete);
+        if (field->text() == wanted)
+            break;
+    }
+    EXPECT_EQ(field->text(), wanted) << "the address did not reach the field";
     QToolButton* go = m_frame->GetGoToolBar()->ButtonWidget(Cmd::Go);
     UserInput::click(go, Qt::LeftButton, QPoint(8, go->height() / 2));
     return showing(wanted);
@@ -161,9 +177,15 @@ void MainWindowJourney::chooseFromMenuBar(const QString& title, const QString& i
             top = action;
     }
     ASSERT_TRUE(top && top->menu()) << title.toStdString();
-    UserInput::click(bar, Qt::LeftButton, bar->actionGeometry(top).center());
     QMenu* menu = top->menu();
-    ASSERT_TRUE(UserInput::waitFor([&] { return menu->isVisible(); }));
+    // Clicked again when the menu closed at once: a focus change the window
+    // manager made a moment before reaches Qt late and closes the popup.
+    for (int attempt = 0; attempt < 3 && !menu->isVisible(); ++attempt) {
+        EXPECT_TRUE(bringToFront()) << "the main window did not become active";
+        UserInput::click(bar, Qt::LeftButton, bar->actionGeometry(top).center());
+        UserInput::waitFor([&] { return menu->isVisible(); }, 30000);
+    }
+    ASSERT_TRUE(menu->isVisible()) << "the " << title.toStdString() << " menu did not open";
     QAction* wanted = menuItem(menu, item);
     ASSERT_TRUE(wanted) << item.toStdString();
     UserInput::click(menu, Qt::LeftButton, menu->actionGeometry(wanted).center());

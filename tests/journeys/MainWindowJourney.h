@@ -51,6 +51,8 @@ protected:
 
     // Waits until the window shows `folder`, whole and in order.
     bool showing(const QString& folder) const;
+    // Makes the main window the active one, as a user would by a click on it.
+    bool bringToFront();
     // Types a folder's path into the address field (Delete takes off a
     // completion from the history) and clicks Go; waits until it is shown.
     bool openByAddress(const QString& folder);

@@ -1,5 +1,7 @@
 #include "UserInput.h"
 
+#include "WindowManager.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -88,6 +90,10 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
 
 bool activate(QWidget* window)
 {
+    // Under a window manager a program's own request may be refused or
+    // overtaken by a focus change it made a moment before.
+    if (WindowManager::managing())
+        return WindowManager::makeActive(window);
     window->show();
     window->raise();
     window->activateWindow();

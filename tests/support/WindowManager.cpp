@@ -2,6 +2,7 @@
 
 #include "UserInput.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -51,6 +52,8 @@ const char* const kConfig = R"(<?xml version="1.0" encoding="UTF-8"?>
 </openbox_config>
 )";
 
+int g_managing = 0; // window managers of these tests managing the screen
+
 } // namespace
 
 WindowManager::WindowManager()
@@ -73,10 +76,14 @@ WindowManager::WindowManager()
                    && !windowIds(rootProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK"))).isEmpty();
         },
         60000);
+    if (m_managing)
+        ++g_managing;
 }
 
 WindowManager::~WindowManager()
 {
+    if (m_managing)
+        --g_managing;
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.terminate();
@@ -145,6 +152,29 @@ quint64 WindowManager::activeWindow()
 {
     const QList<quint64> ids = windowIds(rootProperty(QStringLiteral("_NET_ACTIVE_WINDOW")));
     return ids.isEmpty() ? 0 : ids.first();
+}
+
+bool WindowManager::managing()
+{
+    return g_managing > 0;
+}
+
+bool WindowManager::makeActive(QWidget* window)
+{
+    window->show();
+    QElapsedTimer asked;
+    return UserInput::waitFor([&] {
+        const quint64 wanted = id(window);
+        if (wanted && activeWindow() == wanted && QGuiApplication::focusWindow() == window->windowHandle())
+            return true;
+        // Asked again now and then: a request made while the window manager
+        // was still busy with an earlier change of focus can be overtaken.
+        if (wanted && (!asked.isValid() || asked.elapsed() > 2000)) {
+            run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(wanted)});
+            asked.start();
+        }
+        return false;
+    });
 }
 
 QRect WindowManager::geometry(quint64 window)

@@ -30,6 +30,8 @@ public:
 
     // Whether openbox runs and has taken the screen.
     bool running() const { return m_managing; }
+    // Whether a window manager of these tests manages the screen now.
+    static bool managing();
 
     // Why these tests cannot run here ("" when they can): an X server
     // (QT_QPA_PLATFORM=xcb), openbox, xprop and xdotool.
@@ -51,6 +53,11 @@ public:
     static bool above(quint64 upper, quint64 lower);
     // The window the window manager has made active (0: none).
     static quint64 activeWindow();
+    // Makes `window` the active one as a user would, by asking the window
+    // manager for it, and waits until the X server and Qt both say it is:
+    // on a busy machine the window manager may have moved the focus away
+    // a moment ago, and Qt learns of that later.
+    static bool makeActive(QWidget* window);
     // Where a window's client area lies on the screen, as the X server says.
     static QRect geometry(quint64 window);
     // The frame the window manager drew around a window (its title bar at the top).
