@@ -38,7 +38,18 @@ void startNormally(CMainFrame& frame)
 {
     CVelmoraApp::RestoreMainWindow(frame);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, kEventWaitMs));
-    QTest::qWait(50);
+}
+
+// Whether the window comes to the geometry: on an X server the one asked
+// for is reported back a moment after the window shows.
+bool comesTo(const CMainFrame& frame, const QRect& geometry)
+{
+    return UserInput::waitFor([&] { return frame.geometry() == geometry; });
+}
+
+bool comesToSize(const CMainFrame& frame, const QSize& size)
+{
+    return UserInput::waitFor([&] { return frame.geometry().size() == size; });
 }
 
 QRect screenArea()
@@ -83,7 +94,7 @@ TEST(PlacementRoundTripTest, NormalPlacementToolbarAndBarStatesComeBack)
     profile.reopen();
     CMainFrame frame;
     startNormally(frame);
-    EXPECT_EQ(frame.geometry(), rect);
+    EXPECT_TRUE(comesTo(frame, rect)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
     EXPECT_FALSE(frame.isMaximized());
     EXPECT_EQ(int(frame.GetBuildToolBar()->BarButtons().size()), buildButtons);
     EXPECT_FALSE(frame.GetFolderToolBar()->IsChecked(Cmd::ShowFolders));
@@ -111,7 +122,7 @@ TEST(PlacementRoundTripTest, MaximisedComesBackMaximisedWithItsNormalRectangle)
     profile.reopen();
     CMainFrame frame;
     startNormally(frame);
-    EXPECT_TRUE(frame.isMaximized());
+    EXPECT_TRUE(UserInput::waitFor([&] { return frame.isMaximized(); }));
     frame.showNormal();
     EXPECT_TRUE(UserInput::waitFor([&] { return frame.geometry().size() == rect.size(); }))
         << frame.width() << "x" << frame.height();
@@ -144,7 +155,9 @@ TEST(PlacementRoundTripTest, WindowThatCannotBeGrabbedGetsTheDefaultPlacement)
         TempProfile profile;
         CMainFrame frame;
         frame.CenterOnScreen();
+        const QRect centred = frame.geometry();
         startNormally(frame);
+        ASSERT_TRUE(comesToSize(frame, centred.size()));
         firstRun = frame.geometry();
     }
     const int lefts[] = {area.right() - 14, area.right() + 3000};
@@ -159,7 +172,7 @@ TEST(PlacementRoundTripTest, WindowThatCannotBeGrabbedGetsTheDefaultPlacement)
         CMainFrame frame;
         frame.CenterOnScreen();
         startNormally(frame);
-        EXPECT_EQ(frame.geometry(), firstRun) << "left " << left << ": at " << frame.geometry().x();
+        EXPECT_TRUE(comesTo(frame, firstRun)) << "left " << left << ": at " << frame.geometry().x();
         EXPECT_GE(frame.geometry().intersected(area).width(), std::min(frame.geometry().width(), 100));
     }
 }
@@ -171,7 +184,7 @@ TEST(PlacementRoundTripTest, FirstRunShowsTheCentredDefaultSize)
     frame.CenterOnScreen();
     const QRect centred = frame.geometry();
     startNormally(frame);
-    EXPECT_EQ(frame.geometry().size(), centred.size());
+    EXPECT_TRUE(comesToSize(frame, centred.size())) << frame.width() << "x" << frame.height();
     EXPECT_FALSE(frame.isMaximized());
 }
 
@@ -232,6 +245,6 @@ TEST(PlacementRoundTripTest, ExtremeStoredValuesGiveTheDefaultPlacement)
         frame.CenterOnScreen();
         const QRect centred = frame.geometry();
         startNormally(frame);
-        EXPECT_EQ(frame.geometry().size(), centred.size());
+        EXPECT_TRUE(comesToSize(frame, centred.size())) << frame.width() << "x" << frame.height();
     }
 }
