@@ -627,6 +627,50 @@ TEST_F(ListingTest, AFolderReadAgainWhileRowsWaitShowsOnlyWhatIsThere)
     EXPECT_EQ(listing.rowCount(), 1) << names().mid(0, 5).join(QLatin1Char(' ')).toStdString();
 }
 
+// A change made while a merge's rows still wait for their turn is merged
+// after it: the folder ends as it is on disk, each entry once.
+TEST_F(ListingTest, AChangeDuringAMergeEndsAsTheFolderIs)
+{
+    QDir(fixture.path()).mkpath("fills");
+    const QString folder = fixture.filePath("fills");
+    show(folder);
+    constexpr int kFiles = 6 * CShellItemModel::kRowsPerTurn;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    // The model testers walk every row after each removed range: they check
+    // the three models once both merges are done.
+    modelTester.reset();
+    treeTester.reset();
+    listingTester.reset();
+    QEventLoop firstRows;
+    QObject context;
+    bool seen = false;
+    quitOnFirstRows(firstRows, context, model, QStringLiteral("fills"), seen);
+    model.MergeFolder(listing.SourceFolder());
+    firstRows.exec();
+    ASSERT_TRUE(seen);
+    // Every other file goes, some come, one folder comes.
+    for (int i = 0; i < kFiles; i += 2)
+        ASSERT_TRUE(QFile::remove(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/g%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir(folder).mkdir("late"));
+    model.MergeFolder(listing.SourceFolder());
+    QStringList onDisk = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    onDisk.sort();
+    const auto listed = [&] {
+        QStringList names = this->names().mid(1);
+        names.sort();
+        return names;
+    };
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && listed() == onDisk; }, 120000))
+        << listing.rowCount() << " rows, " << onDisk.size() << " on disk";
+    EXPECT_EQ(model.rowCount(listing.SourceFolder()), onDisk.size());
+    modelTester.emplace(&model, Mode::Fatal);
+    treeTester.emplace(tree.Proxy(), Mode::Fatal);
+    listingTester.emplace(&listing, Mode::Fatal);
+}
+
 // A model destroyed while rows of a listing still wait for their turn
 // leaves no timer or batch that reaches it afterwards.
 TEST(ShellItemModelLifetime, AModelDestroyedWhileRowsWaitLeavesNothingRunning)
