@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -230,7 +231,9 @@ void makeFolder(const QString& folder, int count, int pdfEvery = 100)
 
 // With BENCH_SLOW_EVENTS=MS in the environment, every gap of more than MS
 // between two ticks of a plain QTimer (the gap watch's) is printed with the
-// events of 1 ms or more the GUI thread took in it: where a gap comes from.
+// events of 1 ms or more the GUI thread took in it, each with the GUI
+// thread's CPU time in it (less than its time: the thread waited for a
+// core), and the count and time of the shorter ones: where a gap comes from.
 class TracingApplication : public QApplication
 {
 public:
@@ -240,6 +243,7 @@ public:
         if (m_slowMs <= 0 || m_depth > 0 || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         const qint64 start = m_clock.nsecsElapsed();
+        const double cpuStart = threadCpuMs();
         const int type = event->type();
         const char* name = receiver ? receiver->metaObject()->className() : "-";
         if (type == QEvent::Timer && std::strcmp(name, "QTimer") == 0) {
@@ -247,23 +251,40 @@ public:
                 std::fprintf(stderr, "gap of %.1f ms at %.1f ms:", (start - m_lastTick) / 1e6, start / 1e6);
                 for (const auto& [ms, what] : m_events)
                     std::fprintf(stderr, " %s %.1f;", what.c_str(), ms);
+                std::fprintf(stderr, " %d shorter events %.1f;", m_small, m_smallMs);
                 std::fprintf(stderr, "\n");
             }
             m_lastTick = start;
             m_events.clear();
+            m_small = 0;
+            m_smallMs = 0;
         }
         ++m_depth;
         const bool done = QApplication::notify(receiver, event);
         --m_depth;
         const double ms = (m_clock.nsecsElapsed() - start) / 1e6;
-        if (ms >= 1)
-            m_events.emplace_back(ms, std::string(name) + "/" + std::to_string(type));
+        if (ms < 1) {
+            ++m_small;
+            m_smallMs += ms;
+        } else {
+            char cpu[32];
+            std::snprintf(cpu, sizeof cpu, " (cpu %.1f)", threadCpuMs() - cpuStart);
+            m_events.emplace_back(ms, std::string(name) + "/" + std::to_string(type) + cpu);
+        }
         return done;
     }
 
 private:
+    static double threadCpuMs()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+    }
     double m_slowMs = qEnvironmentVariableIntValue("BENCH_SLOW_EVENTS");
     int m_depth = 0;
+    int m_small = 0;
+    double m_smallMs = 0;
     QElapsedTimer m_clock = [] {
         QElapsedTimer clock;
         clock.start();

@@ -126,6 +126,14 @@ CFolderListingModel::~CFolderListingModel()
     m_sortWorker.waitForDone();
 }
 
+QModelIndex CFolderListingModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || column >= kColumnCount
+        || static_cast<size_t>(row) >= m_rows.size())
+        return {};
+    return createIndex(row, column);
+}
+
 int CFolderListingModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -198,10 +206,12 @@ Qt::ItemFlags CFolderListingModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (!IsParentRow(index.row()))
+    const auto row = static_cast<size_t>(index.row());
+    if (row >= m_rows.size() || m_rows[row]) { // not ".."
         flags |= Qt::ItemIsDragEnabled;
-    if (index.column() == 0 && !IsParentRow(index.row()))
-        flags |= Qt::ItemIsEditable;
+        if (index.column() == 0)
+            flags |= Qt::ItemIsEditable;
+    }
     return flags;
 }
 

@@ -37,6 +37,8 @@ public:
     explicit CFolderListingModel(CShellItemModel* source, QObject* parent = nullptr);
     ~CFolderListingModel() override;
 
+    // The view asks for every row's index and flags each time it lays its rows out: both are kept cheap.
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

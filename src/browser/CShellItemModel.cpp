@@ -315,6 +315,7 @@ void CShellItemModel::receiveBatch(quint64 serial, NodeBatch children, const QSt
         made->Serial = m_nextSerial++;
         made->Row = static_cast<int>(node->Children.size());
         node->ByName.insert(made->Item.FileName, made.get());
+        noteUnprobed(serial, made.get());
         node->Children.push_back(std::move(made));
     }
     endInsertRows();
@@ -328,37 +329,54 @@ void CShellItemModel::finishListing(quint64 serial, const std::shared_ptr<Listin
     m_cancel.remove(serial);
     if (!node)
         return;
-    m_listed.insert(serial, result->listed);
+    if (auto earlier = std::exchange(m_listed[serial], result->listed)) {
+        // Every name of the folder: freed beside the window, not in its turn.
+        m_workers.start([earlier]() mutable { earlier.reset(); });
+    }
     if (merge && result->compared)
         applyChanges(node, *result);
     else if (merge)
         applyMerge(node, result->all);
     node->State = ShellNode::FetchState::Done;
     node->Unreadable = !result->ok;
-    if (merge && node == m_pdfFolder)
-        ReadPdfInfo(IndexOf(node));
-    probeSubfolders(node);
+    // What the merge linked in is being read already; of the rest, only what changed is read again.
+    const QStringList changedPdf = m_pdfChanged.take(serial);
+    if (merge && node == m_pdfFolder) {
+        m_pdfPool->Add(changedPdf);
+        if (m_pdfPool->Pending() == 0)
+            emit pdfInfoFinished();
+    }
+    probeSubfolders(node, m_unprobed.take(serial), !merge);
     emit folderLoaded(IndexOf(node));
     if (m_mergeAgain.remove(serial))
         MergeFolder(IndexOf(node));
 }
 
-void CShellItemModel::probeSubfolders(ShellNode* node)
+void CShellItemModel::noteUnprobed(quint64 serial, const ShellNode* child)
 {
-    std::vector<std::pair<QString, QString>> folders; // name, path
-    for (const auto& child : node->Children) {
-        if (child->IsFolder() && child->State == ShellNode::FetchState::None
-            && child->VolumeKind == ShellVolume::Kind::Local && !child->Item.FullPath.isEmpty())
-            folders.emplace_back(child->Item.FileName, child->Item.FullPath);
+    if (child->IsFolder() && child->State == ShellNode::FetchState::None
+        && child->VolumeKind == ShellVolume::Kind::Local && !child->Item.FullPath.isEmpty())
+        m_unprobed[serial].emplace_back(child->Item.FileName, child->Item.FullPath);
+}
+
+void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool fresh)
+{
+    const quint64 serial = node->Serial;
+    if (fresh) {
+        if (auto earlier = m_probeCancel.take(serial))
+            *earlier = true;
+        m_probing.remove(serial);
+        m_probesRunning.remove(serial);
     }
-    if (auto earlier = m_probeCancel.take(node->Serial))
-        *earlier = true;
     if (folders.empty())
         return;
-    const quint64 serial = node->Serial;
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> cancel = m_probeCancel.value(serial);
+    if (!cancel) {
+        cancel = std::make_shared<std::atomic<bool>>(false);
+        m_probeCancel.insert(serial, cancel);
+    }
     m_probing.insert(serial, node);
-    m_probeCancel.insert(serial, cancel);
+    ++m_probesRunning[serial];
     m_workers.start([this, serial, cancel, folders = std::move(folders)] {
         CFinderWorker::LowerThisThreadsPriorityOnce();
         constexpr size_t kBatch = 64;
@@ -368,21 +386,24 @@ void CShellItemModel::probeSubfolders(ShellNode* node)
             const bool last = at + 1 == folders.size();
             if (found.size() == kBatch || last) {
                 QMetaObject::invokeMethod(
-                    this, [this, serial, found, last] { subfoldersFound(serial, found, last); }, Qt::QueuedConnection);
+                    this, [this, serial, cancel, found, last] { subfoldersFound(serial, cancel, found, last); },
+                    Qt::QueuedConnection);
                 found.clear();
             }
         }
     });
 }
 
-void CShellItemModel::subfoldersFound(quint64 serial, const std::vector<std::pair<QString, bool>>& found, bool last)
+void CShellItemModel::subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,
+                                      const std::vector<std::pair<QString, bool>>& found, bool last)
 {
     ShellNode* node = m_probing.value(serial);
-    if (!node)
-        return;
-    if (last) {
+    if (!node || m_probeCancel.value(serial) != probe)
+        return; // dropped by a fresh listing of the folder
+    if (last && --m_probesRunning[serial] <= 0) {
         m_probing.remove(serial);
         m_probeCancel.remove(serial);
+        m_probesRunning.remove(serial);
     }
     for (const auto& [name, holds] : found) {
         if (ShellNode* child = node->ByName.value(name))
@@ -467,6 +488,11 @@ void CShellItemModel::updateEntry(ShellNode* existing, const ShellChild& child)
         return;
     FileRecord::Update(existing->Item, child);
     existing->InfoRead = false;
+    const quint64 parent = existing->Parent->Serial;
+    if (existing->IsFolder())
+        noteUnprobed(parent, existing); // what it holds changed
+    else if (existing->Parent == m_pdfFolder && CFileTypeFilter::IsPdfName(existing->Item.FileName))
+        m_pdfChanged[parent] << existing->Item.FullPath;
     const QModelIndex changed = IndexOf(existing);
     emit dataChanged(changed, changed);
 }
@@ -481,6 +507,9 @@ void CShellItemModel::forget(ShellNode* node)
     m_probing.remove(node->Serial);
     if (auto cancel = m_probeCancel.take(node->Serial))
         *cancel = true;
+    m_probesRunning.remove(node->Serial);
+    m_unprobed.remove(node->Serial);
+    m_pdfChanged.remove(node->Serial);
     if (node == m_pdfFolder) {
         m_pdfFolder = nullptr;
         m_pdfPool->Cancel();
@@ -521,6 +550,8 @@ void CShellItemModel::ReloadFolder(const QModelIndex& folder)
     m_listing.remove(node->Serial);
     m_listed.remove(node->Serial);
     m_mergeAgain.remove(node->Serial);
+    m_unprobed.remove(node->Serial);
+    m_pdfChanged.remove(node->Serial);
     const bool readingPdf = node == m_pdfFolder;
     removeChildren(node);
     node->State = ShellNode::FetchState::None;

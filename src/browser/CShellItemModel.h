@@ -112,12 +112,17 @@ private:
     // A merge's result where the worker compared: only what changed is touched.
     void applyChanges(ShellNode* node, const ListingResult& result);
     void removeRange(ShellNode* node, int first, int last);
+    // Takes a changed entry's new values; it is read again where that is needed.
     void updateEntry(ShellNode* existing, const ShellChild& child);
     void removeChildren(ShellNode* node);
-    // Asks, on a worker, whether each local child folder of `node` that is
-    // not listed yet holds a folder.
-    void probeSubfolders(ShellNode* node);
-    void subfoldersFound(quint64 serial, const std::vector<std::pair<QString, bool>>& found, bool last);
+    // Local child folders not listed yet, whose subfolders are to be probed.
+    using FolderNames = std::vector<std::pair<QString, QString>>; // name, path
+    void noteUnprobed(quint64 serial, const ShellNode* child);
+    // Asks, on a worker, whether each of `folders` holds a folder. A fresh
+    // listing drops the probes of the one before; a merge adds to them.
+    void probeSubfolders(ShellNode* node, FolderNames folders, bool fresh);
+    void subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,
+                         const std::vector<std::pair<QString, bool>>& found, bool last);
     void forget(ShellNode* node);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
 
@@ -128,6 +133,9 @@ private:
     QSet<quint64> m_mergeAgain; // folders that changed again while being merged
     QHash<quint64, ShellNode*> m_probing; // folders whose children are probed, by serial
     QHash<quint64, std::shared_ptr<std::atomic<bool>>> m_probeCancel;
+    QHash<quint64, int> m_probesRunning;
+    QHash<quint64, FolderNames> m_unprobed; // folders a listing linked in or saw change, by the listed folder's serial
+    QHash<quint64, QStringList> m_pdfChanged; // PDF files a merge saw change, by serial
     quint64 m_nextSerial = 1;
     std::deque<Step> m_steps;
     QTimer m_stepTimer;

@@ -542,6 +542,53 @@ TEST_F(ListingTest, AFolderThatFillsWhileShownIsMergedAFewThousandRowsATurn)
     EXPECT_EQ(listed, onDisk);
 }
 
+// Fault guarded: the end of every merge of a folder probed again each of
+// its folders not listed yet, and went over all of its rows on the GUI
+// thread to do so (and again for its PDF files): a folder that filled
+// while shown stalled the window at the end of each merge.
+TEST_F(ListingTest, AMergeProbesOnlyTheFoldersItBroughtOrSawChange)
+{
+    constexpr int kFolders = 10 * 64; // ten batches of probe results
+    QDir(fixture.path()).mkpath("probes");
+    const QString folder = fixture.filePath("probes");
+    for (int i = 0; i < kFolders; ++i)
+        ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("d%1").arg(i)));
+    // The model testers would list every folder they meet; a listed folder is not probed.
+    modelTester.reset();
+    treeTester.reset();
+    show(folder);
+    const auto probed = [&](const QString& name) {
+        const QModelIndex child = model.ChildNamed(listing.SourceFolder(), name);
+        return child.isValid() ? model.Node(child)->HasSubfolders : ShellNode::Subfolders::Unknown;
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (int i = 0; i < kFolders; ++i) {
+                if (probed(QStringLiteral("d%1").arg(i)) == ShellNode::Subfolders::Unknown)
+                    return false;
+            }
+            return true;
+        },
+        60000));
+    ASSERT_EQ(probed("d7"), ShellNode::Subfolders::No);
+
+    int probeResults = 0;
+    QObject context;
+    QObject::connect(&model, &CShellItemModel::subfoldersKnown, &context, [&] { ++probeResults; });
+    ASSERT_TRUE(QDir(folder).mkpath("d7/inner")); // d7 changes
+    ASSERT_TRUE(QDir(folder).mkdir("new")); // linked in last: probed last too, were all probed
+    model.MergeFolder(listing.SourceFolder());
+    ASSERT_TRUE(waitUntil(
+        [&] { return probed("new") != ShellNode::Subfolders::Unknown && probed("d7") == ShellNode::Subfolders::Yes; },
+        60000));
+    EXPECT_EQ(probed("new"), ShellNode::Subfolders::No);
+    EXPECT_EQ(probed("d8"), ShellNode::Subfolders::No);
+    EXPECT_EQ(probeResults, 1); // the two folders, in one batch
+    EXPECT_EQ(listing.rowCount(), kFolders + 2);
+    modelTester.emplace(&model, Mode::Fatal);
+    treeTester.emplace(tree.Proxy(), Mode::Fatal);
+}
+
 // Quits `loop` when the model links in the first rows under the folder
 // named `name`, before it takes the batches still waiting.
 void quitOnFirstRows(QEventLoop& loop, QObject& context, const CShellItemModel& model, const QString& name, bool& seen)
@@ -578,6 +625,50 @@ TEST_F(ListingTest, AFolderReadAgainWhileRowsWaitShowsOnlyWhatIsThere)
     model.ReloadFolder(listing.SourceFolder());
     ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
     EXPECT_EQ(listing.rowCount(), 1) << names().mid(0, 5).join(QLatin1Char(' ')).toStdString();
+}
+
+// A change made while a merge's rows still wait for their turn is merged
+// after it: the folder ends as it is on disk, each entry once.
+TEST_F(ListingTest, AChangeDuringAMergeEndsAsTheFolderIs)
+{
+    QDir(fixture.path()).mkpath("fills");
+    const QString folder = fixture.filePath("fills");
+    show(folder);
+    constexpr int kFiles = 6 * CShellItemModel::kRowsPerTurn;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    // The model testers walk every row after each removed range: they check
+    // the three models once both merges are done.
+    modelTester.reset();
+    treeTester.reset();
+    listingTester.reset();
+    QEventLoop firstRows;
+    QObject context;
+    bool seen = false;
+    quitOnFirstRows(firstRows, context, model, QStringLiteral("fills"), seen);
+    model.MergeFolder(listing.SourceFolder());
+    firstRows.exec();
+    ASSERT_TRUE(seen);
+    // Every other file goes, some come, one folder comes.
+    for (int i = 0; i < kFiles; i += 2)
+        ASSERT_TRUE(QFile::remove(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)));
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(QFile(QStringLiteral("%1/g%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QDir(folder).mkdir("late"));
+    model.MergeFolder(listing.SourceFolder());
+    QStringList onDisk = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    onDisk.sort();
+    const auto listed = [&] {
+        QStringList names = this->names().mid(1);
+        names.sort();
+        return names;
+    };
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && listed() == onDisk; }, 120000))
+        << listing.rowCount() << " rows, " << onDisk.size() << " on disk";
+    EXPECT_EQ(model.rowCount(listing.SourceFolder()), onDisk.size());
+    modelTester.emplace(&model, Mode::Fatal);
+    treeTester.emplace(tree.Proxy(), Mode::Fatal);
+    listingTester.emplace(&listing, Mode::Fatal);
 }
 
 // A model destroyed while rows of a listing still wait for their turn
