@@ -65,17 +65,21 @@ WindowManager::WindowManager()
     if (!file.open(QIODevice::WriteOnly) || file.write(kConfig) < 0)
         return;
     file.close();
+    // Its check window on the root comes early in its start; a window mapped
+    // between that and the end of the start is never managed. The start
+    // command marks the end.
+    const QString started = m_folder.filePath(QStringLiteral("started"));
     m_process.start(QStringLiteral("openbox"),
-                    {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config});
+                    {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), config,
+                     QStringLiteral("--startup"), QStringLiteral("touch '%1'").arg(started)});
     if (!m_process.waitForStarted(30000))
         return;
-    // Managing once it has named its check window on the root window.
     m_managing = UserInput::waitFor(
-        [this] {
-            return m_process.state() == QProcess::Running
+        [&] {
+            return m_process.state() == QProcess::Running && QFile::exists(started)
                    && !windowIds(rootProperty(QStringLiteral("_NET_SUPPORTING_WM_CHECK"))).isEmpty();
         },
-        60000);
+        kEventWaitMs);
     if (m_managing)
         ++g_managing;
 }
