@@ -41,7 +41,7 @@ protected:
         listing.SetFolder(tree.CurrentSourceIndex());
         // Every row passes the model testers' checks: a large folder takes
         // a while under the sanitizers on a busy machine.
-        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && model.PdfInfoPending() == 0; }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && model.PdfInfoPending() == 0; }, kLargeWorkHangMs));
     }
 
     QStringList names() const
@@ -332,7 +332,7 @@ TEST_F(ListingTest, AClickWhileTheWorkerSortsDecidesTheOrder)
     listing.SetFolder(tree.CurrentSourceIndex());
     ASSERT_FALSE(listing.IsLoaded()); // the worker sorts
     listing.SortByColumn(0); // Name, descending
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, kLargeWorkHangMs));
     EXPECT_EQ(CFolderListingModel::SortDirection(0), 0);
     EXPECT_TRUE(inNameOrder(names(), false));
     // The worker's order, made for the ascending sort, never lands afterwards.
@@ -377,7 +377,7 @@ TEST_F(ListingTest, AClickOnALargeFolderGivesTheDirectOrderAndKeepsTheSelection)
     for (int column : {0, 1, 2, 3, 0}) {
         listing.SortByColumn(column);
         EXPECT_FALSE(listing.IsLoaded()) << "column " << column; // the worker sorts
-        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000)) << "column " << column;
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, kLargeWorkHangMs)) << "column " << column;
         EXPECT_EQ(names(), directOrder(listing, column)) << "column " << column;
         EXPECT_EQ(selection.selectedRows().size(), 2) << "column " << column;
         EXPECT_TRUE(selection.isRowSelected(5, {}) && selection.isRowSelected(7, {})) << "column " << column;
@@ -393,13 +393,13 @@ TEST_F(ListingTest, APdfColumnSortOfALargeFolderIsMadeAgainWhenItsReadsEnd)
     show(folder);
     listing.SortByColumn(5); // PDF Pages, ascending
     listing.SortByColumn(5); // descending: "*", "-", then the other files
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, kLargeWorkHangMs));
     EXPECT_EQ(names().mid(0, 4), QStringList({"..", "Zfolder", "locked.pdf", "changes.pdf"}));
     // The garbage becomes a 3-page PDF: read again, it sorts first.
     QFile::remove(folder + "/changes.pdf");
     ASSERT_TRUE(QFile::copy(fixture.filePath("three.pdf"), folder + "/changes.pdf"));
     model.MergeFolder(listing.SourceFolder());
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && names().value(2) == "changes.pdf"; }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && names().value(2) == "changes.pdf"; }, kLargeWorkHangMs));
     EXPECT_EQ(cell("changes.pdf", 5), "3");
     EXPECT_EQ(names(), directOrder(listing, 5));
 }
@@ -412,7 +412,7 @@ TEST_F(ListingTest, ThousandsOfScatteredEntriesVanishInOneMergeKeepingOrderAndSe
     const QString folder = makeManyFiles(fixture, 3000);
     show(folder);
     listing.SortByColumn(0); // Name, descending: unlike the folder's own order
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, kLargeWorkHangMs));
     // Two of every three files go (2,000), scattered over the folder and the order.
     const auto goes = [](const QString& name) {
         return name.endsWith(QLatin1String(".jpg")) && name.mid(1).chopped(4).toInt() % 3 != 0;
@@ -476,7 +476,7 @@ TEST_F(ListingTest, ThousandsOfScatteredEntriesVanishInOneMergeKeepingOrderAndSe
         file.write("12345");
     }
     model.MergeFolder(listing.SourceFolder());
-    EXPECT_TRUE(waitUntil([&] { return changedRows.count(listing.RowOfName(last)) > 0; }, 60000));
+    EXPECT_TRUE(waitUntil([&] { return changedRows.count(listing.RowOfName(last)) > 0; }, kLargeWorkHangMs));
     EXPECT_EQ(names(), kept);
 }
 
@@ -623,7 +623,7 @@ TEST_F(ListingTest, AFolderReadAgainWhileRowsWaitShowsOnlyWhatIsThere)
     for (int i = 0; i < kFiles; ++i)
         ASSERT_TRUE(QFile::remove(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)));
     model.ReloadFolder(listing.SourceFolder());
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, kLargeWorkHangMs));
     EXPECT_EQ(listing.rowCount(), 1) << names().mid(0, 5).join(QLatin1Char(' ')).toStdString();
 }
 
@@ -713,7 +713,7 @@ TEST_F(ListingTest, ATypeSortFindsTypesByNameWithoutReadingAFile)
         show(folder);
         if (CFolderListingModel::ActiveSortColumn() != 2)
             listing.SortByColumn(2);
-        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, 60000)) << count;
+        ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, kLargeWorkHangMs)) << count;
         EXPECT_EQ(names(), directOrder(listing, 2)) << count;
         EXPECT_FALSE(cell("pipe", 2).isEmpty()) << count;
     }

@@ -9,3 +9,9 @@ inline constexpr int kEventWaitMs = 60000;
 // hung: a sanitized program takes half a minute just to start, and as long
 // again to end, on a machine busy with twice as many processes as cores.
 inline constexpr int kProgramHangMs = 300000;
+
+// How long a test lets a large piece of work run (thousands of files listed,
+// each row checked by the model testers, under the sanitizers) before it
+// takes it for hung: on a machine busy with twice as many processes as
+// cores it took over a minute.
+inline constexpr int kLargeWorkHangMs = 300000;

@@ -2,6 +2,7 @@
 
 #include "engine/sources/CPdfFileInfoReader.h"
 #include "engine/tools/CFinderProgressRelay.h"
+#include "EventWait.h"
 #include "FinderTree.h"
 #include "ImageFixtures.h"
 
@@ -603,7 +604,7 @@ TEST_F(FinderSearchTest, ThousandsOfPdfFilesAreReadOffTheGuiThread)
     start(dir.filePath("k"));
     // A hang bound: the sanitized search of these files took over a minute
     // on a machine busy with twice as many processes as cores.
-    ASSERT_TRUE(waitUntil([&] { return ended; }, 300000));
+    ASSERT_TRUE(waitUntil([&] { return ended; }, kLargeWorkHangMs));
     EXPECT_EQ(results, expected);
     EXPECT_FALSE(readers.empty());
     EXPECT_EQ(readers.count(std::this_thread::get_id()), 0u) << "no information read on the GUI thread";
