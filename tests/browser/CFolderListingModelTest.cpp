@@ -44,6 +44,11 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && model.PdfInfoPending() == 0; }, kLargeWorkHangMs));
     }
 
+    // Shows the empty folder "fills", then puts kFillFiles files in it.
+    QString fillShownFolder();
+    // Merges "fills" and returns once its first rows are linked in, the rest still waiting.
+    bool mergeUntilFirstRows();
+
     QStringList names() const
     {
         QStringList result;
@@ -603,24 +608,36 @@ void quitOnFirstRows(QEventLoop& loop, QObject& context, const CShellItemModel& 
     QTimer::singleShot(60000, &loop, &QEventLoop::quit); // for a hang only
 }
 
-// Fault guarded: batches a listing had handed over were linked in after
-// the folder was read again, so files deleted in between stayed listed.
-TEST_F(ListingTest, AFolderReadAgainWhileRowsWaitShowsOnlyWhatIsThere)
+constexpr int kFillFiles = 6 * CShellItemModel::kRowsPerTurn;
+
+QString ListingTest::fillShownFolder()
 {
     QDir(fixture.path()).mkpath("fills");
     const QString folder = fixture.filePath("fills");
     show(folder);
-    constexpr int kFiles = 6 * CShellItemModel::kRowsPerTurn;
-    for (int i = 0; i < kFiles; ++i)
-        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    for (int i = 0; i < kFillFiles; ++i)
+        EXPECT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    return folder;
+}
+
+bool ListingTest::mergeUntilFirstRows()
+{
     QEventLoop firstRows;
     QObject context;
     bool seen = false;
     quitOnFirstRows(firstRows, context, model, QStringLiteral("fills"), seen);
     model.MergeFolder(listing.SourceFolder());
     firstRows.exec();
-    ASSERT_TRUE(seen);
-    for (int i = 0; i < kFiles; ++i)
+    return seen;
+}
+
+// Fault guarded: batches a listing had handed over were linked in after
+// the folder was read again, so files deleted in between stayed listed.
+TEST_F(ListingTest, AFolderReadAgainWhileRowsWaitShowsOnlyWhatIsThere)
+{
+    const QString folder = fillShownFolder();
+    ASSERT_TRUE(mergeUntilFirstRows());
+    for (int i = 0; i < kFillFiles; ++i)
         ASSERT_TRUE(QFile::remove(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)));
     model.ReloadFolder(listing.SourceFolder());
     ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, kLargeWorkHangMs));
@@ -631,26 +648,15 @@ TEST_F(ListingTest, AFolderReadAgainWhileRowsWaitShowsOnlyWhatIsThere)
 // after it: the folder ends as it is on disk, each entry once.
 TEST_F(ListingTest, AChangeDuringAMergeEndsAsTheFolderIs)
 {
-    QDir(fixture.path()).mkpath("fills");
-    const QString folder = fixture.filePath("fills");
-    show(folder);
-    constexpr int kFiles = 6 * CShellItemModel::kRowsPerTurn;
-    for (int i = 0; i < kFiles; ++i)
-        ASSERT_TRUE(QFile(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
+    const QString folder = fillShownFolder();
     // The model testers walk every row after each removed range: they check
     // the three models once both merges are done.
     modelTester.reset();
     treeTester.reset();
     listingTester.reset();
-    QEventLoop firstRows;
-    QObject context;
-    bool seen = false;
-    quitOnFirstRows(firstRows, context, model, QStringLiteral("fills"), seen);
-    model.MergeFolder(listing.SourceFolder());
-    firstRows.exec();
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(mergeUntilFirstRows());
     // Every other file goes, some come, one folder comes.
-    for (int i = 0; i < kFiles; i += 2)
+    for (int i = 0; i < kFillFiles; i += 2)
         ASSERT_TRUE(QFile::remove(QStringLiteral("%1/f%2.jpg").arg(folder).arg(i)));
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(QFile(QStringLiteral("%1/g%2.jpg").arg(folder).arg(i)).open(QIODevice::WriteOnly));
@@ -663,7 +669,7 @@ TEST_F(ListingTest, AChangeDuringAMergeEndsAsTheFolderIs)
         names.sort();
         return names;
     };
-    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && listed() == onDisk; }, 120000))
+    ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded() && listed() == onDisk; }, kLargeWorkHangMs))
         << listing.rowCount() << " rows, " << onDisk.size() << " on disk";
     EXPECT_EQ(model.rowCount(listing.SourceFolder()), onDisk.size());
     modelTester.emplace(&model, Mode::Fatal);
