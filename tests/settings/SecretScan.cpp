@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QList<QByteArray> encodings(const QString& secret)
@@ -21,15 +26,33 @@ QList<QByteArray> encodings(const QString& secret)
     return forms;
 }
 
+// Only regular files are read, in pieces: the folders are shared with
+// tests running beside this one, which leave FIFOs (a read would wait for
+// a writer for good) and files of a gigabyte.
 bool holds(const QString& path, const QList<QByteArray>& needles)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    const QByteArray bytes = file.readAll();
-    for (const QByteArray& needle : needles) {
-        if (!needle.isEmpty() && bytes.contains(needle))
-            return true;
+    struct stat status {
+    };
+    QFile file;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    qsizetype longest = 0;
+    for (const QByteArray& needle : needles)
+        longest = std::max(longest, needle.size());
+    QByteArray window;
+    for (QByteArray piece = file.read(1 << 20); !piece.isEmpty(); piece = file.read(1 << 20)) {
+        window.append(piece);
+        for (const QByteArray& needle : needles) {
+            if (!needle.isEmpty() && window.contains(needle))
+                return true;
+        }
+        window = window.right(longest > 0 ? longest - 1 : 0); // a secret across two pieces
     }
     return false;
 }
