@@ -1,5 +1,6 @@
 #include "tools/CPDFToolProgressDialog.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "engine/base/CProgressCoalescer.h"
 #include "engine/ui/COwnerPasswordDialog.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"
@@ -60,8 +61,13 @@ TEST_F(ProgressDialogTest, ReturnPausesNoPageIsPlacedAndContinueResumes)
                 return;
             // Held: no page is placed, the counter stays and nothing is
             // written, however long. The worker starts with the dialog: it
-            // may have placed pages before the key reaches the dialog.
+            // may have placed pages before the key reaches the dialog, and
+            // the counter shows them once the waiting progress is applied.
             // (The count of pages to place may still arrive.)
+            for (QObject* child : dialog.children()) {
+                if (auto* waiting = dynamic_cast<CProgressCoalescer*>(child); waiting && heldCounter.isEmpty())
+                    waiting->Flush();
+            }
             const QString placed = pageCounter().section(u'/', 0, 0);
             if (heldCounter.isEmpty())
                 heldCounter = placed;
