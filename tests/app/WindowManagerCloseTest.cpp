@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -46,6 +47,27 @@ QString xdotool(const QStringList& arguments)
     if (!process.waitForFinished(kEventWaitMs) || process.exitCode() != 0)
         return {};
     return QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
+}
+
+// The program's one window once it is active: made active by the window
+// manager or, as a user would, by a click on it; on a busy machine openbox
+// may leave a new window unfocused. Empty when it never becomes active.
+QString activeMainWindow(const std::function<QStringList()>& windowsOfProgram)
+{
+    QString window;
+    const bool active = UserInput::waitFor(
+        [&] {
+            const QStringList windows = windowsOfProgram();
+            window = windows.size() == 1 ? windows.first() : QString();
+            if (window.isEmpty())
+                return false;
+            if (xdotool({QStringLiteral("getactivewindow")}) == window)
+                return true;
+            xdotool({QStringLiteral("windowactivate"), window});
+            return false;
+        },
+        kEventWaitMs);
+    return active ? window : QString();
 }
 
 } // namespace
@@ -85,22 +107,8 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
         return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     };
 
-    QString mainWindow;
-    // Made active by the window manager or, as a user would, by a click on
-    // it: on a busy machine openbox may leave a new window unfocused.
-    ASSERT_TRUE(UserInput::waitFor(
-        [&] {
-            const QStringList windows = windowsOfProgram();
-            mainWindow = windows.size() == 1 ? windows.first() : QString();
-            if (mainWindow.isEmpty())
-                return false;
-            if (xdotool({QStringLiteral("getactivewindow")}) == mainWindow)
-                return true;
-            xdotool({QStringLiteral("windowactivate"), mainWindow});
-            return false;
-        },
-        kEventWaitMs))
-        << "the main window did not become active";
+    const QString mainWindow = activeMainWindow(windowsOfProgram);
+    ASSERT_FALSE(mainWindow.isEmpty()) << "the main window did not become active";
     EXPECT_TRUE(
         xdotool({QStringLiteral("getwindowname"), mainWindow}).startsWith(QStringLiteral("Velmora PDF Manager")));
 
@@ -187,21 +195,8 @@ public:
         m_program.start(QStringLiteral(VELMORA_BINARY), {});
         if (!m_program.waitForStarted())
             return false;
-        // The main window shows and is made active, by the window manager
-        // or, as a user would, by a click on it: on a busy machine openbox
-        // may leave a new window unfocused.
-        return UserInput::waitFor(
-            [&] {
-                const QStringList windows = windowsOfProgram();
-                m_mainWindow = windows.size() == 1 ? windows.first() : QString();
-                if (m_mainWindow.isEmpty())
-                    return false;
-                if (xdotool({QStringLiteral("getactivewindow")}) == m_mainWindow)
-                    return true;
-                xdotool({QStringLiteral("windowactivate"), m_mainWindow});
-                return false;
-            },
-            kEventWaitMs);
+        m_mainWindow = activeMainWindow([this] { return windowsOfProgram(); });
+        return !m_mainWindow.isEmpty();
     }
 
     QString mainWindow() const { return m_mainWindow; }
