@@ -11,6 +11,7 @@
 #include "filelists/CFileListCells.h"
 #include "filelists/CTypeAheadFinder.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -197,6 +198,12 @@ bool CExplorerListView::SelectByPrefix(const QString& text)
     return true;
 }
 
+bool CExplorerListView::editingName() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus != CurrentView() && CurrentView()->isAncestorOf(focus);
+}
+
 bool CExplorerListView::handleKey(QKeyEvent* event)
 {
     const int key = event->key();
@@ -248,9 +255,15 @@ bool CExplorerListView::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (watched == CurrentView())
-            return handleKey(static_cast<QKeyEvent*>(event));
-        break;
+        if (watched != CurrentView())
+            break;
+        if (editingName()) {
+            // A key the name's field passed on (Return, once the field has
+            // queued the rename) is the edit's: it opens nothing and is no shortcut.
+            event->accept();
+            return true;
+        }
+        return handleKey(static_cast<QKeyEvent*>(event));
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop: return handleDrop(watched, static_cast<QDropEvent*>(event));

@@ -87,6 +87,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a name is being edited in the current view (its field has the keys).
+    bool editingName() const;
     bool handleKey(QKeyEvent* event);
     bool handleDrop(QObject* watched, QDropEvent* event);
     void configureIconView(ViewMode mode);

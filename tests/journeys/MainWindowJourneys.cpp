@@ -16,6 +16,7 @@
 #include "browser/CShellItemModel.h"
 #include "controls/combos/CHistoryCombo.h"
 #include "controls/toolbars/CToolBarEx.h"
+#include "DesktopOpenerStandIn.h"
 #include "filelists/CFileListModel.h"
 #include "filelists/CFileListView.h"
 #include "ImageFixtures.h"
@@ -38,6 +39,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -53,6 +55,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
 #include <QWindow>
 
 namespace {
@@ -647,4 +650,119 @@ TEST_F(MainWindowJourney, MenuAndAboutTexts)
     chooseFromMenuBar(QStringLiteral("&Help"), QStringLiteral("&About..."));
     ASSERT_TRUE(UserInput::waitFor([&] { return about.done() && !QApplication::activeModalWidget(); }));
     EXPECT_EQ(okText.remove(QLatin1Char('&')), QStringLiteral("OK"));
+}
+
+namespace {
+
+// One edit of a name in the list, ended with a key on the X server's keyboard.
+struct EndedRenameCase {
+    const char* what;
+    const char* folder; // in the journey folder; "" for the journey folder itself
+    const char* viewMode; // as the Views drop-down names it
+    const char* item; // nullptr: a new folder, made from the list's menu
+    const char* typed;
+    const char* endKey; // as xdotool names it
+    const char* nameAfter; // the item's name on disk afterwards
+};
+
+// The field in which a name of the list is being edited, while it is open.
+QLineEdit* nameField(const QAbstractItemView* view)
+{
+    for (QLineEdit* field : view->viewport()->findChildren<QLineEdit*>()) {
+        if (field->isVisible())
+            return field;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The key that ends the edit of a name is the edit's: Return and keypad
+// Enter give the item the typed name, Escape keeps the name it had; none of
+// them opens the item or leaves the folder, in the details and in the
+// tiles. The desktop's opener is a stand-in that writes down what it is
+// asked to open.
+// Fault guarded: the list took the Return that ended a rename for its own
+// and opened the row: a new or renamed folder was entered and kept its old
+// name, and a renamed file was handed to the desktop's viewer by its old name.
+TEST_F(MainWindowJourney, KeyThatEndsARenameNeitherOpensNorLeavesTheFolder)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    ASSERT_TRUE(managed(&window()));
+    ASSERT_TRUE(UserInput::activate(&window()));
+    DesktopOpenerStandIn::Forget();
+    QLineEdit* address = browser().AddressBar()->GetHistoryCombo()->GetEditCtrl();
+
+    const EndedRenameCase cases[] = {
+        {"a new folder, Return", "", "&Details", nullptr, "made", "Return", "made"},
+        {"a folder, keypad Enter", "", "&Details", "empty", "emptied", "KP_Enter", "emptied"},
+        {"a file, Return", "Photos", "&Details", "notes.txt", "letter.txt", "Return", "letter.txt"},
+        {"a file in the tiles, Return", "Photos", "&Tiles", "beach.jpg", "shore.jpg", "Return", "shore.jpg"},
+        {"a file, Escape", "Photos", "&Details", "scan.pdf", "other.pdf", "Escape", "scan.pdf"},
+    };
+    for (const EndedRenameCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = *c.folder ? folder.filePath(QString::fromUtf8(c.folder)) : folder.path();
+        if (browser().Listing()->CurrentFolder() != shown) {
+            ASSERT_TRUE(openByAddress(shown));
+        }
+        chooseFromDropDown(Cmd::Views, QString::fromUtf8(c.viewMode));
+        QAbstractItemView* view = listView();
+        ASSERT_TRUE(UserInput::waitFor([&] { return view->isVisible(); }));
+
+        const QString before = c.item ? QString::fromUtf8(c.item) : QStringLiteral("New Folder");
+        if (c.item) {
+            clickRow(before);
+            ASSERT_TRUE(UserInput::pressKeyForReal(QStringLiteral("ctrl+n")));
+        } else {
+            UserInput::ModalScript newFolder([&](QWidget* popup) {
+                auto* menu = qobject_cast<QMenu*>(popup);
+                QAction* item = menu ? menuItem(menu, QStringLiteral("New Folder")) : nullptr;
+                if (!item)
+                    return false;
+                UserInput::click(menu, Qt::LeftButton, menu->actionGeometry(item).center());
+                return true;
+            });
+            UserInput::click(view->viewport(), Qt::RightButton,
+                             view->visualRect(browser().Listing()->index(0, 0)).center());
+            ASSERT_TRUE(UserInput::waitFor([&] { return newFolder.done() && !QApplication::activePopupWidget(); }));
+        }
+        ASSERT_TRUE(UserInput::waitFor([&] { return nameField(view) && nameField(view)->text() == before; }))
+            << "no edit of the name began";
+        const QString typed = QString::fromUtf8(c.typed);
+        ASSERT_TRUE(UserInput::typeTextForReal(typed));
+        ASSERT_TRUE(UserInput::waitFor([&] { return nameField(view) && nameField(view)->text() == typed; }))
+            << "the typed name did not reach the field";
+        ASSERT_TRUE(UserInput::pressKeyForReal(QString::fromUtf8(c.endKey)));
+
+        // Settled: the field closed, and the list shows another folder or the item focused by its new name.
+        const QString after = QString::fromUtf8(c.nameAfter);
+        UserInput::waitFor([&] {
+            return !nameField(view) && !browser().Tree()->IsSelecting() && browser().Listing()->IsLoaded()
+                   && (browser().Listing()->CurrentFolder() != shown || selectedNames() == QStringList{after});
+        });
+        EXPECT_EQ(address->text(), shown) << "the list left the folder";
+        EXPECT_EQ(selectedNames(), QStringList{after});
+        EXPECT_TRUE(QFileInfo::exists(QDir(shown).filePath(after))) << "not on disk: " << after.toStdString();
+        if (after != before) {
+            EXPECT_FALSE(QFileInfo::exists(QDir(shown).filePath(before))) << "still on disk: " << before.toStdString();
+        }
+    }
+
+    // Return on a file that is not being renamed opens it: the stand-in
+    // hears the program's opens, and it heard no other.
+    const QString photos = folder.filePath(QStringLiteral("Photos"));
+    if (browser().Listing()->CurrentFolder() != photos) {
+        ASSERT_TRUE(openByAddress(photos));
+    }
+    clickRow(QStringLiteral("scan.pdf"));
+    ASSERT_TRUE(UserInput::pressKeyForReal(QStringLiteral("Return")));
+    const QString scan =
+        QString::fromUtf8(QUrl::fromLocalFile(folder.filePath(QStringLiteral("Photos/scan.pdf"))).toEncoded());
+    EXPECT_TRUE(UserInput::waitFor([&] { return DesktopOpenerStandIn::Opened().contains(scan); }))
+        << "the stand-in was not asked to open " << scan.toStdString();
+    EXPECT_EQ(DesktopOpenerStandIn::Opened(), QStringList{scan});
 }

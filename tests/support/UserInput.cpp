@@ -218,6 +218,11 @@ bool pressKeyForReal(const QString& keys)
     return runXdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 
+bool typeTextForReal(const QString& text)
+{
+    return runXdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--"), text});
+}
+
 ModalScript::ModalScript(std::function<bool(QWidget*)> act)
     : m_act(std::move(act))
 {

@@ -70,6 +70,9 @@ bool clickForReal(QWidget* widget, QPoint at = QPoint(-1, -1));
 // "ctrl+a"): it goes to the window the server gives the keyboard, whichever
 // that is. False when the keyboard could not be driven.
 bool pressKeyForReal(const QString& keys);
+// Types the text on the X server's keyboard, a key at a time, as
+// pressKeyForReal presses keys.
+bool typeTextForReal(const QString& text);
 
 // Acts on modal windows and popup menus while the test's own call is
 // inside the loop that shows them (a dialog's exec, a message box, a menu,
