@@ -258,6 +258,14 @@ constexpr const char* kWinAnsiNames[224] = {"space",
                                             "thorn",
                                             "ydieresis"};
 
+// The character a reader takes from `glyph` shown for `c`. The missing
+// glyph stands for every character the face lacks, so it reads back as the
+// replacement character, never as one of them.
+char32_t readBackAs(unsigned glyph, char32_t c)
+{
+    return glyph == 0 ? U'\uFFFD' : c;
+}
+
 char32_t winAnsiToUnicode(unsigned code)
 {
     if (code >= 0x80 && code < 0xA0)
@@ -708,7 +716,7 @@ QByteArray PdfFont::encode(std::string_view utf8)
         }
         const unsigned glyph = glyphOf(c);
         if (!m_used.contains(glyph))
-            m_used.insert(glyph, c);
+            m_used.insert(glyph, readBackAs(glyph, c));
         codes.append(char(glyph >> 8));
         codes.append(char(glyph & 0xFF));
     }
@@ -729,7 +737,7 @@ quint16 PdfFont::codeOfGlyph(unsigned glyph, char32_t c)
     if (m_codeGlyphs.size() <= code)
         m_codeGlyphs.resize(size_t(code) + 1);
     m_codeGlyphs[code] = glyph;
-    m_used.insert(code, c);
+    m_used.insert(code, readBackAs(glyph, c));
     return code;
 }
 

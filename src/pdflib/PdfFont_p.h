@@ -105,9 +105,9 @@ public:
     // The codes that show UTF-8 text in this font: one byte per character
     // in WinAnsiEncoding for a standard font (a character it cannot hold
     // becomes '?'), a big-endian glyph id per character otherwise (a
-    // character the face lacks becomes its missing-glyph box; a Type 1
-    // twin: its font dictionary and the code there). Remembers the glyphs
-    // for the subset and the ToUnicode map.
+    // character the face lacks becomes its missing-glyph box, which reads
+    // back as U+FFFD; a Type 1 twin: its font dictionary and the code
+    // there). Remembers the glyphs for the subset and the ToUnicode map.
     QByteArray encode(std::string_view utf8);
 
     // Encoded text as the content stream shows it: runs of the codes each
@@ -194,7 +194,9 @@ private:
     FT_FaceRec_* m_face = nullptr;
     PdfFontMetrics m_metrics;
     std::array<double, 256> m_widths{}; // standard fonts, by code
-    QMap<unsigned, char32_t> m_used; // glyph id (a Type 1 twin: two-byte code) -> first character shown with it
+    // Glyph id (a Type 1 twin: two-byte code) -> the character its ToUnicode
+    // entry gives: the first shown with it, U+FFFD for the missing glyph.
+    QMap<unsigned, char32_t> m_used;
     mutable QMap<unsigned, double> m_advances;
     mutable QMap<unsigned, Extent> m_outlines;
     QPDFObjectHandle m_object;

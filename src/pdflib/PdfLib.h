@@ -457,7 +457,8 @@ void PDF_rotate(PDF* p, double phi);
 // A character that a TrueType, OpenType or Type 1 face lacks is drawn from
 // the installed face that fontconfig finds for it (embedded, a subset with
 // "autosubsetting"), and so is one the stand-in face lacks; a character no
-// installed face has shows the face's missing-glyph box.
+// installed face has shows the face's missing-glyph box, which readers
+// copy out as U+FFFD (a standard font shows "?" for it).
 // Loading the same name, encoding and standinfaces again gives the same
 // handle, and the first load's embedding decision holds. The font file is read once; the
 // font objects are written by PDF_close. Error 2400 when the font is not

@@ -159,7 +159,13 @@ TEST_P(PdfFontEmbedTest, TextComesBackAndEmbeddingIsAsAsked)
     const QString path = writeTextPage(dir, QStringLiteral("t.pdf"), *set.font(handle), kWideText, c.subset);
     QString report;
     ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
-    EXPECT_EQ(PdfCheck::text(path).trimmed(), QString::fromUtf8(kWideText));
+    // A character the face lacks shows its missing-glyph box, which reads
+    // back as U+FFFD (the star, in the faces that have none).
+    QString expected;
+    for (const char32_t ch : pdfCodePoints(kWideText))
+        expected +=
+            set.font(handle)->forText(kWideText)->lacks(ch) ? QString(QChar(0xFFFD)) : QString::fromUcs4(&ch, 1);
+    EXPECT_EQ(PdfCheck::text(path).trimmed(), expected);
     const QList<PdfCheck::FontEntry> fonts = PdfCheck::fonts(path);
     ASSERT_EQ(fonts.size(), 1);
     EXPECT_EQ(fonts[0].type, QString::fromUtf8(c.type));

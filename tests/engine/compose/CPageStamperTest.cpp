@@ -483,3 +483,115 @@ INSTANTIATE_TEST_SUITE_P(Cases, StampTextInAFaceThatLacksItsCharacters,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// Fault guarded: a character no installed face has is drawn as the face's
+// missing-glyph box, and the text map gave that box the first such
+// character of the document, so every later one read back as it:
+// "CJK 漢字 Thai สวัสดี" as "CJK 漢漢 Thai 漢漢漢漢漢漢", control characters
+// too. Such a character now reads back as U+FFFD, in every kind of face;
+// a standard font shows and reads back "?" for it (a control character is
+// a blank there).
+struct MissingGlyphCase {
+    const char* name;
+    const char* fontName; // empty with `type1`: a Type 1 face of its own
+    bool type1;
+    int embedMode; // FontEmbedIntoPDFDocMode: 1 all fonts, 2 none
+    int subset; // EnableFontSubsettingStatus
+    const char* drawnBy; // pdffonts' type of the embedded font with the missing glyph; empty: none embedded
+};
+
+class StampTextNoFaceHas : public StampBuildTest, public ::testing::WithParamInterface<MissingGlyphCase>
+{
+public:
+    // Characters no face installed here has: CJK ideographs, Thai and the
+    // private use area.
+    static const QString& nowhere()
+    {
+        static const QString characters = QString::fromUtf8("\xE6\xBC\xA2\xE5\xAD\x97"
+                                                            "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\x94"
+                                                            "\xE0\xB8\xB5\xEE\x80\x80\xEE\x80\x81");
+        return characters;
+    }
+    // What a reader should take from `written` drawn in the row's font. A
+    // standard font holds none of the text's characters beyond ASCII.
+    static QString readBack(const QString& written, bool standard)
+    {
+        QString text;
+        for (const QChar c : written) {
+            if (c.unicode() < 0x20)
+                text += standard ? u' ' : QChar(0xFFFD);
+            else if (standard ? c.unicode() > 0x7E : nowhere().contains(c))
+                text += standard ? u'?' : QChar(0xFFFD);
+            else
+                text += c;
+        }
+        return text.simplified();
+    }
+};
+
+TEST_P(StampTextNoFaceHas, ReadsBackAsNoOtherCharacter)
+{
+    const MissingGlyphCase& c = GetParam();
+    for (const QChar ch : nowhere()) {
+        const QString charset = QStringLiteral(":charset=%1").arg(ch.unicode(), 0, 16);
+        if (!PdfCheck::run(QStringLiteral("fc-list"), {charset}).out.trimmed().isEmpty())
+            GTEST_SKIP() << "an installed face has U+" << QString::number(ch.unicode(), 16).toStdString();
+    }
+    std::optional<ScopedType1Face> type1;
+    if (c.type1) {
+        type1.emplace(ScopedType1Face::Format::Segments);
+        if (!type1->ok())
+            GTEST_SKIP() << type1->reason().toStdString();
+    }
+    addImage(QStringLiteral("page.png"), QSize(120, 80));
+    // Greek, which the faces have, and then CJK and Thai; the private use
+    // area and a control character after.
+    header().TextContent = QString::fromUtf8("\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1 CJK \xE6\xBC\xA2\xE5\xAD\x97 "
+                                             "Thai \xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94"
+                                             "\xE0\xB8\xB5 page #[PageNumber]");
+    footer().TextContent = QString::fromUtf8("PUA \xEE\x80\x81\xEE\x80\x80 ctl \x01 end");
+    const QString faceName = type1 ? type1->family() : QString::fromUtf8(c.fontName);
+    header().TextFontName = footer().TextFontName = faceName;
+    sheet.snapshot.FontOptions.EnableFontEmbedStatus = 1;
+    sheet.snapshot.FontOptions.FontEmbedIntoPDFDocMode = c.embedMode;
+    sheet.snapshot.FontOptions.EnableFontSubsettingStatus = c.subset;
+    run();
+
+    const QString pdf = outPath(QStringLiteral("page.pdf"));
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+    QStringList embedded;
+    for (const PdfCheck::FontEntry& font : PdfCheck::fonts(pdf))
+        if (font.embedded)
+            embedded.append(font.type);
+    if (*c.drawnBy)
+        EXPECT_TRUE(embedded.contains(QString::fromUtf8(c.drawnBy))) << embedded.join(u',').toStdString();
+    else
+        EXPECT_TRUE(embedded.isEmpty()) << embedded.join(u',').toStdString();
+    const bool standard = !*c.drawnBy;
+    const QString text = PdfCheck::text(pdf).simplified();
+    QString headerText = header().TextContent;
+    headerText = readBack(headerText.replace(QStringLiteral("#[PageNumber]"), QStringLiteral("1")), standard);
+    EXPECT_TRUE(text.contains(headerText))
+        << "expected " << headerText.toStdString() << "\n  read    " << text.toStdString();
+    const QString footerText = readBack(footer().TextContent, standard);
+    EXPECT_TRUE(text.contains(footerText))
+        << "expected " << footerText.toStdString() << "\n  read    " << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faces, StampTextNoFaceHas,
+    ::testing::Values(MissingGlyphCase{"TrueTypeSubset", "DejaVu Sans", false, 1, 1, "CID TrueType"},
+                      MissingGlyphCase{"TrueTypeWhole", "DejaVu Sans", false, 1, 0, "CID TrueType"},
+                      MissingGlyphCase{"TrueTypeByName", "DejaVu Sans", false, 2, 1, "CID TrueType"},
+                      MissingGlyphCase{"OpenTypeCffSubset", "Nimbus Sans", false, 1, 1, "CID Type 0C"},
+                      MissingGlyphCase{"OpenTypeCffWhole", "Nimbus Sans", false, 1, 0, "CID Type 0C"},
+                      MissingGlyphCase{"OpenTypeCffByName", "Nimbus Sans", false, 2, 1, "CID Type 0C"},
+                      MissingGlyphCase{"Type1Subset", "", true, 1, 1, "Type 1"},
+                      MissingGlyphCase{"Type1Whole", "", true, 1, 0, "Type 1"},
+                      MissingGlyphCase{"Type1ByName", "", true, 2, 1, "Type 1"},
+                      MissingGlyphCase{"StandardFont", "Times-Roman", false, 1, 1, ""},
+                      // The default font draws a line beyond WinAnsiEncoding
+                      // in an installed face that has its Greek.
+                      MissingGlyphCase{"DefaultFontWithStandIns", "", false, 1, 1, "CID TrueType"}),
+    [](const auto& info) { return std::string(info.param.name); });
