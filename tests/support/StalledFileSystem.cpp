@@ -113,6 +113,12 @@ bool StalledFileSystem::waitForHeldRead(int ms) const
     return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_held.empty() || m_released; });
 }
 
+bool StalledFileSystem::released() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_released;
+}
+
 void StalledFileSystem::setReleaseAfter(int ms)
 {
     const std::lock_guard lock(m_mutex);

@@ -40,6 +40,8 @@ public:
     // and so is every read after it: a hang in a reader becomes a reader
     // that goes on, late, so a test can say what it did. 0: held for good.
     void setReleaseAfter(int ms);
+    // Whether a read was held past that bound and let go.
+    bool released() const;
 
 private:
     void serve();
