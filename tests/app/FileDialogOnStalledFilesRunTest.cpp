@@ -4,6 +4,7 @@
 // a stalled network mount. The field takes every key, Cancel closes the
 // dialog, and SIGTERM ends the program while a dialog is open.
 
+#include "DesktopWindows.h"
 #include "EventWait.h"
 #include "ProgramRun.h"
 #include "StalledFileSystem.h"
@@ -38,10 +39,7 @@ QString run(const QString& program, const QStringList& arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-QString xdotool(const QStringList& arguments)
-{
-    return run(QStringLiteral("xdotool"), arguments).section(u'\n', 0, 0).trimmed();
-}
+using DesktopWindows::xdotool;
 
 class DesktopProgram
 {
@@ -61,25 +59,11 @@ public:
         m_program.start(QStringLiteral(VELMORA_BINARY), {});
         if (!m_program.waitForStarted())
             return false;
-        // Made active as a user would, by the window manager or a click on it.
-        return UserInput::waitFor([&] {
-            const QStringList windows = windowsOfProgram();
-            m_mainWindow = windows.size() == 1 ? windows.first() : QString();
-            if (m_mainWindow.isEmpty())
-                return false;
-            if (xdotool({QStringLiteral("getactivewindow")}) == m_mainWindow)
-                return true;
-            xdotool({QStringLiteral("windowactivate"), m_mainWindow});
-            return false;
-        });
+        m_mainWindow = DesktopWindows::activeMainWindow([this] { return windowsOfProgram(); });
+        return !m_mainWindow.isEmpty();
     }
 
-    QStringList windowsOfProgram() const
-    {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--pid"), QString::number(m_program.processId())})
-            .split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList windowsOfProgram() const { return DesktopWindows::ofProcess(m_program.processId()); }
 
     bool showsWindowNamed(const QString& title) const
     {
@@ -153,7 +137,7 @@ protected:
             shown = fieldText();
             return shown == text || stalled->waitForHeldRead(0);
         });
-        EXPECT_EQ(shown, text) << "the field stopped taking keys";
+        EXPECT_EQ(shown.toStdString(), text.toStdString()) << "the field stopped taking keys";
         return shown == text;
     }
 
