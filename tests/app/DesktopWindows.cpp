@@ -1,6 +1,7 @@
 #include "DesktopWindows.h"
 
 #include "EventWait.h"
+#include "ProgramRun.h"
 #include "UserInput.h"
 
 #include <QProcess>
@@ -41,6 +42,15 @@ QString activeMainWindow(const std::function<QStringList()>& windowsOfProgram)
         },
         kEventWaitMs);
     return active ? window : QString();
+}
+
+QString startProgram(QProcess& program, const ProgramRun& run)
+{
+    program.setProcessEnvironment(run.Environment());
+    program.start(QStringLiteral(VELMORA_BINARY), {});
+    if (!program.waitForStarted())
+        return {};
+    return activeMainWindow([&program] { return ofProcess(program.processId()); });
 }
 
 } // namespace DesktopWindows

@@ -157,11 +157,7 @@ public:
 
     bool start()
     {
-        m_program.setProcessEnvironment(m_run.Environment());
-        m_program.start(QStringLiteral(VELMORA_BINARY), {});
-        if (!m_program.waitForStarted())
-            return false;
-        m_mainWindow = activeMainWindow([this] { return windowsOfProgram(); });
+        m_mainWindow = DesktopWindows::startProgram(m_program, m_run);
         return !m_mainWindow.isEmpty();
     }
 
