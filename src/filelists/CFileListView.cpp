@@ -1,5 +1,6 @@
 #include "filelists/CFileListView.h"
 
+#include "controls/dialogs/CFileNameIconProvider.h"
 #include "controls/dialogs/CMessageBox.h"
 #include "controls/lists/CSortArrowHeader.h"
 #include "filelists/CDisplayOrderEdits.h"
@@ -376,6 +377,7 @@ void CFileListView::openFocused(bool location)
 void CFileListView::addFiles()
 {
     QFileDialog dialog(window(), QStringLiteral("Open"));
+    CFileNameIconProvider::UseFor(dialog);
     dialog.setObjectName(QStringLiteral("AddFilesDialog"));
     // Qt's own dialog: its name filters ignore case, so "*.pdf" shows "REPORT.PDF".
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -398,6 +400,7 @@ void CFileListView::addFiles()
 void CFileListView::addFolders()
 {
     QFileDialog dialog(window(), Config().AddFolderTitle);
+    CFileNameIconProvider::UseFor(dialog);
     dialog.setObjectName(QStringLiteral("AddFolderDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);

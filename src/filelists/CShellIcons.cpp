@@ -1,9 +1,9 @@
 #include "filelists/CShellIcons.h"
 
+#include "controls/dialogs/CFileNameIconProvider.h"
 #include "platform/ShellNamespace.h"
 
 #include <QFileIconProvider>
-#include <QMimeDatabase>
 
 CShellIcons& CShellIcons::Instance()
 {
@@ -22,26 +22,13 @@ int CShellIcons::iconIndex(const QString& key, const QIcon& icon)
     return index;
 }
 
-namespace {
-
-// The type a file name matches (the first when several do); the generic
-// type when none does.
-QMimeType typeByName(const QString& fileName)
-{
-    static const QMimeDatabase database;
-    const QList<QMimeType> types = database.mimeTypesForFileName(fileName);
-    return types.isEmpty() ? database.mimeTypeForName(QStringLiteral("application/octet-stream")) : types.first();
-}
-
-} // namespace
-
 QString CShellIcons::TypeName(const QString& fileName, bool folder, bool volume)
 {
     if (volume)
         return QStringLiteral("Volume");
     if (folder)
         return QStringLiteral("Folder");
-    return typeByName(fileName).comment();
+    return CFileNameIconProvider::TypeOfName(fileName).comment();
 }
 
 void CShellIcons::Fetch(DragDropFileItem& item, bool isVolume)
@@ -59,14 +46,10 @@ void CShellIcons::Fetch(DragDropFileItem& item, bool isVolume)
         item.IconIndex = iconIndex(QStringLiteral("inode/directory"), provider.icon(QFileIconProvider::Folder));
         return;
     }
-    const QMimeType type = typeByName(item.FileName);
+    const QMimeType type = CFileNameIconProvider::TypeOfName(item.FileName);
     item.TypeName = type.comment();
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
-    if (icon.isNull())
-        icon = provider.icon(QFileIconProvider::File);
-    item.IconIndex = iconIndex(type.name(), icon);
+    item.IconIndex =
+        iconIndex(type.name(), CFileNameIconProvider::IconOfType(type, provider.icon(QFileIconProvider::File)));
 }
 
 QIcon CShellIcons::Icon(int index) const

@@ -4,6 +4,7 @@
 // cancels the build and ends once the worker has finished, with no
 // question left open and no temporary file left.
 
+#include "DesktopWindows.h"
 #include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
@@ -39,36 +40,8 @@ QImage noise(int width, int height, quint32 seed)
     return image;
 }
 
-// What xdotool prints (first line), or "" when it fails.
-QString xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(kEventWaitMs) || process.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
-}
-
-// The program's one window once it is active: made active by the window
-// manager or, as a user would, by a click on it; on a busy machine openbox
-// may leave a new window unfocused. Empty when it never becomes active.
-QString activeMainWindow(const std::function<QStringList()>& windowsOfProgram)
-{
-    QString window;
-    const bool active = UserInput::waitFor(
-        [&] {
-            const QStringList windows = windowsOfProgram();
-            window = windows.size() == 1 ? windows.first() : QString();
-            if (window.isEmpty())
-                return false;
-            if (xdotool({QStringLiteral("getactivewindow")}) == window)
-                return true;
-            xdotool({QStringLiteral("windowactivate"), window});
-            return false;
-        },
-        kEventWaitMs);
-    return active ? window : QString();
-}
+using DesktopWindows::activeMainWindow;
+using DesktopWindows::xdotool;
 
 } // namespace
 
@@ -98,14 +71,7 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     program.setProcessEnvironment(run.Environment());
     program.start(QStringLiteral(VELMORA_BINARY), {});
     ASSERT_TRUE(program.waitForStarted());
-    const QString pid = QString::number(program.processId());
-    auto windowsOfProgram = [&] {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
-        search.waitForFinished(kEventWaitMs);
-        return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    };
+    auto windowsOfProgram = [&] { return DesktopWindows::ofProcess(program.processId()); };
 
     const QString mainWindow = activeMainWindow(windowsOfProgram);
     ASSERT_FALSE(mainWindow.isEmpty()) << "the main window did not become active";
@@ -191,24 +157,13 @@ public:
 
     bool start()
     {
-        m_program.setProcessEnvironment(m_run.Environment());
-        m_program.start(QStringLiteral(VELMORA_BINARY), {});
-        if (!m_program.waitForStarted())
-            return false;
-        m_mainWindow = activeMainWindow([this] { return windowsOfProgram(); });
+        m_mainWindow = DesktopWindows::startProgram(m_program, m_run);
         return !m_mainWindow.isEmpty();
     }
 
     QString mainWindow() const { return m_mainWindow; }
 
-    QStringList windowsOfProgram() const
-    {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--pid"), QString::number(m_program.processId())});
-        search.waitForFinished(kEventWaitMs);
-        return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList windowsOfProgram() const { return DesktopWindows::ofProcess(m_program.processId()); }
 
     // The program's window with this title, "" while none shows.
     QString windowNamed(const QString& title) const

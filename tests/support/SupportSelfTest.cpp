@@ -1,11 +1,20 @@
 // The shared checks must read what they claim, or every later test lies.
+#include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "StalledFileSystem.h"
 #include "TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <tiffio.h>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 TEST(SupportSelfTest, PdfWrittenByQtReadsBackThroughQpdfAndPoppler)
 {
@@ -52,4 +61,32 @@ TEST(SupportSelfTest, MultiPageTiffHasItsPages)
     ASSERT_NE(tif, nullptr);
     EXPECT_EQ(TIFFNumberOfDirectories(tif), 3);
     TIFFClose(tif);
+}
+
+// The stalled mount answers a listing and a stat at once and holds a read
+// until it is released; the reader then gets an error and goes on.
+TEST(SupportSelfTest, StalledFileSystemListsItsFilesAndHoldsTheirReads)
+{
+    TempDir dir;
+    StalledFileSystem stalled(dir.makeDir(QStringLiteral("stalled")),
+                              {QStringLiteral("held.vmp"), QStringLiteral("kmsg")});
+    if (!stalled.mounted())
+        GTEST_SKIP() << stalled.skipReason().toStdString();
+    EXPECT_EQ(QDir(stalled.path()).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("held.vmp"), QStringLiteral("kmsg")}));
+    EXPECT_TRUE(QFileInfo(stalled.filePath(QStringLiteral("held.vmp"))).isFile());
+    EXPECT_TRUE(stalled.opened().isEmpty());
+
+    std::atomic<qint64> got{-2};
+    std::thread reader([&] {
+        QFile file(stalled.filePath(QStringLiteral("kmsg")));
+        char byte = 0;
+        got = file.open(QIODevice::ReadOnly) ? file.read(&byte, 1) : -3;
+    });
+    ASSERT_TRUE(stalled.waitForHeldRead(kEventWaitMs));
+    EXPECT_EQ(got, -2) << "the read was answered";
+    stalled.setReleaseAfter(1);
+    reader.join();
+    EXPECT_EQ(got, -1);
+    EXPECT_EQ(stalled.opened(), QStringList{QStringLiteral("kmsg")});
 }

@@ -1,5 +1,6 @@
 #include "controls/dialogs/CCommonDialogRunner.h"
 
+#include "controls/dialogs/CFileNameIconProvider.h"
 #include "controls/dialogs/CFolderDialog.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@ public:
     FolderAnswer ChooseFolder(CFolderDialog& dialog) override
     {
         QFileDialog chooser(dialog.GetParent(), dialog.GetTitle());
+        CFileNameIconProvider::UseFor(chooser);
         chooser.setFileMode(QFileDialog::Directory);
         chooser.setOption(QFileDialog::ShowDirsOnly);
         chooser.setOption(QFileDialog::DontUseNativeDialog);
@@ -38,7 +40,7 @@ public:
 
     FileAnswer ChooseFiles(const FileRequest& request) override
     {
-        QFileDialog chooser(request.parent, request.title, request.directory);
+        QFileDialog chooser(request.parent, request.title);
         ConfigureFileDialog(chooser, request);
         FileAnswer answer;
         answer.accepted = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
@@ -56,8 +58,12 @@ CCommonDialogRunner::~CCommonDialogRunner() = default;
 
 void CCommonDialogRunner::ConfigureFileDialog(QFileDialog& chooser, const FileRequest& request)
 {
+    // First, so that no file is looked at with Qt's provider, which reads them.
+    CFileNameIconProvider::UseFor(chooser);
     // Qt's own dialog matches name filters without regard to case.
     chooser.setOption(QFileDialog::DontUseNativeDialog);
+    if (!request.directory.isEmpty())
+        chooser.setDirectory(request.directory);
     chooser.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (request.open)
         chooser.setFileMode(request.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);

@@ -1,0 +1,304 @@
+#include "StalledFileSystem.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fuse.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint64_t kFirstFileNode = FUSE_ROOT_ID + 1;
+// Large enough that a reader looking at a file's start asks for data.
+constexpr uint64_t kFileSize = 64 * 1024;
+
+fuse_attr attributes(uint64_t node)
+{
+    fuse_attr attr{};
+    attr.ino = node;
+    const bool folder = node == FUSE_ROOT_ID;
+    attr.mode = folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
+    attr.nlink = folder ? 2 : 1;
+    attr.size = folder ? 0 : kFileSize;
+    attr.blocks = attr.size / 512;
+    attr.blksize = 4096;
+    attr.uid = ::getuid();
+    attr.gid = ::getgid();
+    return attr;
+}
+
+// The folder's entries from `offset` on, as many as fit in `size` bytes.
+std::vector<char> directoryEntries(const QStringList& names, uint64_t offset, size_t size)
+{
+    std::vector<char> out;
+    const qsizetype count = names.size() + 2;
+    for (qsizetype index = qsizetype(offset); index < count; ++index) {
+        const QByteArray name = index == 0   ? QByteArray(".")
+                                : index == 1 ? QByteArray("..")
+                                             : QFile::encodeName(names.at(index - 2));
+        const size_t length = FUSE_DIRENT_ALIGN(FUSE_NAME_OFFSET + size_t(name.size()));
+        if (out.size() + length > size)
+            break;
+        const size_t at = out.size();
+        out.resize(at + length, 0);
+        fuse_dirent entry{};
+        entry.ino = index < 2 ? FUSE_ROOT_ID : kFirstFileNode + uint64_t(index - 2);
+        entry.off = uint64_t(index + 1);
+        entry.namelen = uint32_t(name.size());
+        entry.type = index < 2 ? DT_DIR : DT_REG;
+        std::memcpy(out.data() + at, &entry, FUSE_NAME_OFFSET);
+        std::memcpy(out.data() + at + FUSE_NAME_OFFSET, name.constData(), size_t(name.size()));
+    }
+    return out;
+}
+
+} // namespace
+
+StalledFileSystem::StalledFileSystem(const QString& mountPoint, const QStringList& fileNames)
+    : m_mountPoint(mountPoint)
+    , m_names(fileNames)
+{
+    m_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (m_device < 0) {
+        m_skipReason = QStringLiteral("cannot open /dev/fuse (%1): a stalled mount needs FUSE")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    const QByteArray options = QByteArray("fd=") + QByteArray::number(m_device) + ",rootmode=40000,user_id="
+                               + QByteArray::number(::getuid()) + ",group_id=" + QByteArray::number(::getgid());
+    if (::mount("velmora-stalled", QFile::encodeName(m_mountPoint).constData(), "fuse.velmora-stalled",
+                MS_NOSUID | MS_NODEV, options.constData())
+        != 0) {
+        m_skipReason = QStringLiteral("cannot mount a FUSE file system here (%1): mounting needs root")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(m_device);
+        m_device = -1;
+        return;
+    }
+    m_stop = ::eventfd(0, EFD_CLOEXEC);
+    m_mounted = true;
+    m_server = std::thread([this] { serve(); });
+}
+
+StalledFileSystem::~StalledFileSystem()
+{
+    if (!m_mounted)
+        return;
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_stop, &one, sizeof one);
+    m_server.join();
+    ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+    // Closing the device ends whatever still waits on the file system.
+    ::close(m_device);
+    ::close(m_stop);
+}
+
+QStringList StalledFileSystem::opened() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_opened;
+}
+
+bool StalledFileSystem::waitForHeldRead(int ms) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_held.empty() || m_released; });
+}
+
+bool StalledFileSystem::released() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_released;
+}
+
+void StalledFileSystem::setReleaseAfter(int ms)
+{
+    const std::lock_guard lock(m_mutex);
+    m_releaseAfterMs = ms;
+}
+
+int StalledFileSystem::heldWaitMs() const
+{
+    const std::lock_guard lock(m_mutex);
+    // Without a held read, a second: a bound set meanwhile is seen soon.
+    if (m_held.empty() || m_releaseAfterMs <= 0)
+        return 1000;
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_heldSince);
+    return std::max(0, m_releaseAfterMs - int(since.count()));
+}
+
+bool StalledFileSystem::heldTooLong() const
+{
+    return heldWaitMs() == 0;
+}
+
+void StalledFileSystem::serve()
+{
+    // The kernel wants room for the largest write it may pass.
+    std::vector<char> buffer(FUSE_MIN_READ_BUFFER + 64 * 1024);
+    for (;;) {
+        pollfd watched[2] = {{m_device, POLLIN, 0}, {m_stop, POLLIN, 0}};
+        const int ready = ::poll(watched, 2, heldWaitMs());
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (watched[1].revents != 0)
+            break;
+        if (ready == 0) {
+            if (heldTooLong())
+                releaseHeld();
+            continue;
+        }
+        if ((watched[0].revents & (POLLERR | POLLHUP)) != 0)
+            break;
+        if ((watched[0].revents & POLLIN) == 0)
+            continue;
+        const ssize_t got = ::read(m_device, buffer.data(), buffer.size());
+        if (got < 0) {
+            // ENOENT: the request was taken back before we read it.
+            if (errno == EINTR || errno == EAGAIN || errno == ENOENT)
+                continue;
+            break;
+        }
+        handle(buffer.data(), size_t(got));
+    }
+    releaseHeld();
+}
+
+void StalledFileSystem::releaseHeld()
+{
+    std::vector<uint64_t> held;
+    {
+        const std::lock_guard lock(m_mutex);
+        held.swap(m_held);
+        m_released = true;
+    }
+    m_changed.notify_all();
+    for (const uint64_t unique : held)
+        reply(unique, EIO);
+}
+
+void StalledFileSystem::reply(uint64_t unique, int error, const void* payload, size_t size) const
+{
+    fuse_out_header header{};
+    header.unique = unique;
+    header.error = -error;
+    if (error != 0)
+        size = 0;
+    header.len = uint32_t(sizeof header + size);
+    iovec parts[2] = {{&header, sizeof header}, {const_cast<void*>(payload), size}};
+    [[maybe_unused]] const ssize_t written = ::writev(m_device, parts, size > 0 ? 2 : 1);
+}
+
+void StalledFileSystem::handle(const char* request, size_t size)
+{
+    if (size < sizeof(fuse_in_header))
+        return;
+    fuse_in_header in{};
+    std::memcpy(&in, request, sizeof in);
+    const char* body = request + sizeof in;
+    const uint64_t node = in.nodeid;
+    const bool known =
+        node == FUSE_ROOT_ID || (node >= kFirstFileNode && node < kFirstFileNode + uint64_t(m_names.size()));
+    switch (in.opcode) {
+    case FUSE_INIT: {
+        fuse_init_in init{};
+        std::memcpy(&init, body, std::min(sizeof init, size - sizeof in));
+        fuse_init_out out{};
+        out.major = FUSE_KERNEL_VERSION;
+        out.minor = FUSE_KERNEL_MINOR_VERSION;
+        out.max_readahead = init.max_readahead;
+        out.max_write = 4096;
+        reply(in.unique, 0, &out, sizeof out);
+        return;
+    }
+    case FUSE_LOOKUP: {
+        const qsizetype index = node == FUSE_ROOT_ID ? m_names.indexOf(QFile::decodeName(body)) : -1;
+        if (index < 0) {
+            reply(in.unique, ENOENT);
+            return;
+        }
+        fuse_entry_out out{};
+        out.nodeid = kFirstFileNode + uint64_t(index);
+        out.generation = 1;
+        out.attr = attributes(out.nodeid);
+        reply(in.unique, 0, &out, sizeof out);
+        return;
+    }
+    case FUSE_GETATTR: {
+        if (!known) {
+            reply(in.unique, ENOENT);
+            return;
+        }
+        fuse_attr_out out{};
+        out.attr = attributes(node);
+        reply(in.unique, 0, &out, sizeof out);
+        return;
+    }
+    case FUSE_OPENDIR:
+    case FUSE_OPEN: {
+        if (!known) {
+            reply(in.unique, ENOENT);
+            return;
+        }
+        fuse_open_out out{};
+        out.fh = node;
+        if (in.opcode == FUSE_OPEN) {
+            // Every read comes here, none is answered from a cache.
+            out.open_flags = FOPEN_DIRECT_IO;
+            const std::lock_guard lock(m_mutex);
+            m_opened << m_names.at(qsizetype(node - kFirstFileNode));
+        }
+        reply(in.unique, 0, &out, sizeof out);
+        return;
+    }
+    case FUSE_READDIR: {
+        fuse_read_in read{};
+        std::memcpy(&read, body, std::min(sizeof read, size - sizeof in));
+        const std::vector<char> entries = directoryEntries(m_names, read.offset, read.size);
+        reply(in.unique, 0, entries.data(), entries.size());
+        return;
+    }
+    case FUSE_READ: {
+        bool answer = false;
+        {
+            const std::lock_guard lock(m_mutex);
+            answer = m_released;
+            if (!answer) {
+                if (m_held.empty())
+                    m_heldSince = std::chrono::steady_clock::now();
+                m_held.push_back(in.unique);
+            }
+        }
+        m_changed.notify_all();
+        if (answer)
+            reply(in.unique, EIO);
+        return;
+    }
+    case FUSE_STATFS: {
+        fuse_statfs_out out{};
+        out.st.bsize = 4096;
+        out.st.frsize = 4096;
+        out.st.namelen = 255;
+        reply(in.unique, 0, &out, sizeof out);
+        return;
+    }
+    case FUSE_RELEASE:
+    case FUSE_RELEASEDIR:
+    case FUSE_FLUSH:
+    case FUSE_ACCESS: reply(in.unique, 0); return;
+    case FUSE_FORGET:
+    case FUSE_BATCH_FORGET:
+    case FUSE_INTERRUPT: // a dead server does not hear it: the read stays held
+        return;
+    default: reply(in.unique, ENOSYS); return;
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A file system of the test's own (FUSE), mounted on an empty folder for the
+// lifetime of the object, that lists regular files whose reads never answer:
+// a network mount whose server stopped in the middle of a read. Listing the
+// folder and asking about a file (stat) answer at once; a read waits until
+// the object releases it, and a signal does not end the wait (as with a
+// hard network mount). Mounting needs root and /dev/fuse; without them
+// mounted() is false and skipReason() says why.
+class StalledFileSystem
+{
+public:
+    StalledFileSystem(const QString& mountPoint, const QStringList& fileNames);
+    // Releases every held read with an input/output error and unmounts.
+    ~StalledFileSystem();
+
+    StalledFileSystem(const StalledFileSystem&) = delete;
+    StalledFileSystem& operator=(const StalledFileSystem&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString skipReason() const { return m_skipReason; }
+    QString path() const { return m_mountPoint; }
+    QString filePath(const QString& name) const { return m_mountPoint + QLatin1Char('/') + name; }
+
+    // The files opened so far, a name for each open, in order.
+    QStringList opened() const;
+    // Waits up to `ms` for a read to be held; says whether one is.
+    bool waitForHeldRead(int ms) const;
+    // A read held longer than `ms` is answered with an input/output error,
+    // and so is every read after it: a hang in a reader becomes a reader
+    // that goes on, late, so a test can say what it did. 0: held for good.
+    void setReleaseAfter(int ms);
+    // Whether a read was held past that bound and let go.
+    bool released() const;
+
+private:
+    void serve();
+    void handle(const char* request, size_t size);
+    void reply(uint64_t unique, int error, const void* payload = nullptr, size_t size = 0) const;
+    void releaseHeld();
+    int heldWaitMs() const;
+    bool heldTooLong() const;
+
+    QString m_mountPoint;
+    QStringList m_names;
+    bool m_mounted = false;
+    QString m_skipReason;
+    int m_device = -1;
+    int m_stop = -1;
+    std::thread m_server;
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    QStringList m_opened;
+    std::vector<uint64_t> m_held;
+    std::chrono::steady_clock::time_point m_heldSince;
+    int m_releaseAfterMs = 0;
+    bool m_released = false;
+};
