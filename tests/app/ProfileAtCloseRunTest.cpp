@@ -153,7 +153,8 @@ TEST_P(ClosingOverAnUnwritableProfileTest, TellsOnceAndEndsNormallyWithTheProfil
     EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
     EXPECT_EQ(said.count(kNotSaved), 1) << said.toStdString();
     EXPECT_EQ(readFileBytes(scene.profile), before);
-    EXPECT_EQ(entriesOf(scene.temporaryFolder()), QStringList()) << "left in the temporary folder";
+    EXPECT_TRUE(entriesOf(scene.temporaryFolder()).isEmpty())
+        << "left in the temporary folder: " << entriesOf(scene.temporaryFolder()).join(u',').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ClosingOverAnUnwritableProfileTest,
@@ -163,16 +164,6 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ClosingOverAnUnwritableProfileTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
-
-// The program's visible windows, as the X server has them.
-QStringList visibleWindowsOf(const QProcess& program)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), QString::number(program.processId())});
-    search.waitForFinished(kEventWaitMs);
-    return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
 
 struct HeldLockCloseCase {
     const char* name;
@@ -214,7 +205,7 @@ TEST_P(HeldProfileLockCloseTest, TheWindowGoesAtOnceAndTheProfileIsWrittenWhenTh
     ASSERT_TRUE(program.waitForStarted());
     QString window;
     ASSERT_TRUE(UserInput::waitFor([&] {
-        const QStringList windows = visibleWindowsOf(program);
+        const QStringList windows = ProgramRun::VisibleWindows(program.processId());
         window = windows.size() == 1 ? windows.first() : QString();
         return !window.isEmpty() && WindowManager::frameExtents(window.toULongLong()).top() > 0;
     })) << "the main window was not shown";
@@ -226,7 +217,7 @@ TEST_P(HeldProfileLockCloseTest, TheWindowGoesAtOnceAndTheProfileIsWrittenWhenTh
         ASSERT_TRUE(WindowManager::clickCloseBox(window.toULongLong()));
     bool writtenWhenGone = false;
     ASSERT_TRUE(UserInput::waitFor([&] {
-        if (visibleWindowsOf(program).contains(window))
+        if (ProgramRun::VisibleWindows(program.processId()).contains(window))
             return false;
         writtenWhenGone = QFileInfo::exists(profile);
         return true;

@@ -98,14 +98,7 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     program.setProcessEnvironment(run.Environment());
     program.start(QStringLiteral(VELMORA_BINARY), {});
     ASSERT_TRUE(program.waitForStarted());
-    const QString pid = QString::number(program.processId());
-    auto windowsOfProgram = [&] {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
-        search.waitForFinished(kEventWaitMs);
-        return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    };
+    auto windowsOfProgram = [&] { return ProgramRun::VisibleWindows(program.processId()); };
 
     const QString mainWindow = activeMainWindow(windowsOfProgram);
     ASSERT_FALSE(mainWindow.isEmpty()) << "the main window did not become active";
@@ -201,14 +194,7 @@ public:
 
     QString mainWindow() const { return m_mainWindow; }
 
-    QStringList windowsOfProgram() const
-    {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--pid"), QString::number(m_program.processId())});
-        search.waitForFinished(kEventWaitMs);
-        return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    QStringList windowsOfProgram() const { return ProgramRun::VisibleWindows(m_program.processId()); }
 
     // The program's window with this title, "" while none shows.
     QString windowNamed(const QString& title) const
