@@ -478,6 +478,8 @@ void CMainFrame::OnClose()
     m_toolsSheet->hide();
     hide();
     SaveWindowPlacement(QStringLiteral("Position"));
+    // One write of it all, once the window is gone: another copy of the
+    // program may hold the profile's lock for a while.
     if (!CProfileStore::Current().Flush())
         ReportProfileNotWritten();
 }

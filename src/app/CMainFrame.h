@@ -129,6 +129,8 @@ public:
     void SetQuietClose(bool quiet) { m_quietClose = quiet; }
     // The warning that the profile could not be written at the end of a run.
     static MessageRequest ProfileNotWrittenRequest();
+    // Shows that warning, once a run.
+    void ReportProfileNotWritten();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -145,7 +147,6 @@ private:
     void ConnectToolBar(CToolBarEx* bar);
     void FillGoDropDown(QMenu* menu);
     void OnClose();
-    void ReportProfileNotWritten();
     void OnListCommand(int id);
 
     const AppStartMode m_startMode;

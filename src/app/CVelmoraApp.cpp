@@ -110,6 +110,7 @@ int CVelmoraApp::Run()
             quit();
         });
     const int exitCode = exec();
+    SaveProfileAtEnd();
     if (IsListMode(m_start.mode))
         return m_listExitStatus.value_or(CListBuildExitStatus::kCancelled);
     return exitCode;
@@ -146,6 +147,20 @@ void CVelmoraApp::ReportProfileProblem()
     request.caption = CProfileStore::ApplicationName();
     request.icon = MessageIcon::Warning;
     CMessageBox::Show(m_mainFrame && m_mainFrame->isVisible() ? m_mainFrame.get() : nullptr, request);
+}
+
+// The profile store outlives the application: what changed since the
+// last save is written while Qt still runs. A save that failed was told
+// of then and is not tried again.
+void CVelmoraApp::SaveProfileAtEnd()
+{
+    CProfileStore& store = CProfileStore::Current();
+    if (!store.HasUnflushedChanges() || store.Flush())
+        return;
+    if (m_mainFrame)
+        m_mainFrame->ReportProfileNotWritten();
+    else
+        CMessageBox::Show(nullptr, CMainFrame::ProfileNotWrittenRequest());
 }
 
 void CVelmoraApp::CreateListBuild()

@@ -52,6 +52,7 @@ private:
     static void ApplyStoredFolderToolBar(CMainFrame& frame);
     void StartByMode();
     void ReportProfileProblem();
+    void SaveProfileAtEnd();
     void CreateListBuild();
     void EndListBuild(int exitCode);
     void CloseAndQuit();

@@ -2,7 +2,6 @@
 #include "app/CMainFrame.h"
 #include "app/CSettingsSheetHost.h"
 #include "app/CVelmoraApp.h"
-#include "platform/CProfileStore.h"
 #include "platform/CStartTimes.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "settings/CSessionBusProbe.h"
@@ -23,13 +22,12 @@ namespace {
 // A list-mode run's loop ends when the build's worker has ended and its
 // files are closed, and the settings are written: the process ends there,
 // without taking the application, its fonts and every library apart one
-// by one (20 to 40 ms on a busy machine). The profile is flushed once more
-// (nothing is written when nothing changed since), the output streams too.
+// by one (20 to 40 ms on a busy machine). The profile was written at the
+// loop's end; the output streams are flushed.
 // Sanitizer builds take the long way, so that their leak check sees the run.
 void endListRun(int exitCode)
 {
 #ifndef VELMORA_LEAK_CHECKED_RUN
-    CProfileStore::Current().Flush();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 #else

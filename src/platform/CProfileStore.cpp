@@ -28,8 +28,10 @@ std::atomic<CProfileStore*> g_current{nullptr};
 
 CProfileStore& defaultStore()
 {
-    static CProfileStore store(CProfileStore::DefaultFilePath());
-    return store;
+    // Never destroyed: static destruction comes after the application and
+    // Qt's own statics are gone, when no file may be written any more.
+    static CProfileStore* const store = new CProfileStore(CProfileStore::DefaultFilePath());
+    return *store;
 }
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -169,6 +171,36 @@ bool formatIn(const QString& folder, const QMap<QString, QVariant>& values, QByt
     return true;
 }
 
+using Values = QMap<QString, QVariant>;
+
+// `target` with what changed from `from` to `to` made in it.
+Values withChanges(Values target, const Values& from, const Values& to)
+{
+    for (auto it = from.cbegin(); it != from.cend(); ++it)
+        if (!to.contains(it.key()))
+            target.remove(it.key());
+    for (auto it = to.cbegin(); it != to.cend(); ++it) {
+        const auto was = from.constFind(it.key());
+        if (was == from.cend() || was.value() != it.value())
+            target.insert(it.key(), it.value());
+    }
+    return target;
+}
+
+// What the file holds now with this process's changes made in it: another
+// copy of the program may have written it since it was read. A file that
+// cannot be read now is taken as it was.
+Values mergedWithFile(const QString& path, const Values& values, const Values& base)
+{
+    Values now;
+    QString ignored;
+    if (const CProfileStore::ReadResult result =
+            CProfileStore::ReadIniFile(path, CProfileStore::kMaxFileSize, now, ignored);
+        result == CProfileStore::ReadResult::Refused || result == CProfileStore::ReadResult::Unreadable)
+        now = base;
+    return withChanges(now, base, values);
+}
+
 } // namespace
 
 CProfileStore::CProfileStore(const QString& filePath)
@@ -179,7 +211,8 @@ CProfileStore::CProfileStore(const QString& filePath)
 
 CProfileStore::~CProfileStore()
 {
-    Flush();
+    if (HasUnflushedChanges())
+        flushNow();
 }
 
 void CProfileStore::load()
@@ -196,6 +229,7 @@ void CProfileStore::load()
     case ReadResult::Unreadable: keepUnread(reason); break;
     }
     m_values = m_base;
+    m_tried = m_base;
 }
 
 void CProfileStore::setAside(const QString& reason)
@@ -427,58 +461,87 @@ void CProfileStore::ReplaceValuesBelow(const QString& section, const QMap<QStrin
         m_values.insert(group.isEmpty() ? it.key() : group + QLatin1Char('/') + it.key(), it.value());
 }
 
-CProfileStore::Values CProfileStore::mergedWithFile() const
-{
-    Values merged;
-    QString ignored;
-    // What the file holds now: another copy of the program may have
-    // written it since it was read. A file that cannot be read now is
-    // taken as it was.
-    if (const ReadResult now = ReadIniFile(m_path, kMaxFileSize, merged, ignored);
-        now == ReadResult::Refused || now == ReadResult::Unreadable)
-        merged = m_base;
-    for (auto it = m_base.cbegin(); it != m_base.cend(); ++it)
-        if (!m_values.contains(it.key()))
-            merged.remove(it.key());
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
-        const auto base = m_base.constFind(it.key());
-        if (base == m_base.cend() || base.value() != it.value())
-            merged.insert(it.key(), it.value());
-    }
-    return merged;
-}
-
 bool CProfileStore::Flush()
 {
-    std::lock_guard lock(m_mutex);
-    if (!m_writable) {
-        m_writeError = QStringLiteral("the file found at start was not read and could not be set aside");
-        return false;
-    }
-    if (m_values == m_base)
-        return true;
-    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
-        m_writeError = QStringLiteral("its folder cannot be made");
-        return false;
-    }
-    const ProfileLock fileLock(m_path);
-    return writeMerged();
+    waitForBackgroundWrites();
+    return flushNow();
 }
 
-bool CProfileStore::writeMerged()
+void CProfileStore::FlushInBackground()
 {
-    const Values merged = mergedWithFile();
-    QByteArray text;
+    const std::lock_guard lock(m_backgroundMutex);
+    std::erase_if(m_background, [](const std::future<void>& write) {
+        return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    m_background.push_back(std::async(std::launch::async, [this] { flushNow(); }));
+}
+
+void CProfileStore::waitForBackgroundWrites() const
+{
+    std::vector<std::future<void>> writes;
+    {
+        const std::lock_guard lock(m_backgroundMutex);
+        writes.swap(m_background);
+    }
+    for (const std::future<void>& write : writes)
+        write.wait();
+}
+
+bool CProfileStore::HasUnflushedChanges() const
+{
+    waitForBackgroundWrites();
+    const std::lock_guard lock(m_mutex);
+    return m_values != m_tried;
+}
+
+bool CProfileStore::flushNow()
+{
+    const std::lock_guard writing(m_writeMutex);
+    Values values;
+    Values base;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_tried = m_values;
+        if (!m_writable) {
+            m_writeError = QStringLiteral("the file found at start was not read and could not be set aside");
+            return false;
+        }
+        if (m_values == m_base)
+            return true;
+        values = m_values;
+        base = m_base;
+    }
+    // The wait for another copy's lock holds no reader of the values up.
     QString reason;
-    if (!FormatIniFile(merged, text, reason, QFileInfo(m_path).absolutePath())
-        || !CAtomicFileWriter::writeWhole(m_path, text, &reason, kOwnerOnly)) {
+    const std::optional<Values> written = writeMerged(values, base, reason);
+    const std::lock_guard lock(m_mutex);
+    if (!written) {
         m_writeError = reason;
         return false;
     }
-    m_base = merged;
-    m_values = merged;
+    // What was set while the file was written is still to be written.
+    m_values = withChanges(*written, values, m_values);
+    m_base = *written;
+    m_tried = *written;
     m_writeError.clear();
     return true;
+}
+
+std::optional<CProfileStore::Values> CProfileStore::writeMerged(const Values& values, const Values& base,
+                                                                QString& reason) const
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        reason = QStringLiteral("its folder cannot be made");
+        return std::nullopt;
+    }
+    const ProfileLock fileLock(m_path);
+    const Values merged = mergedWithFile(m_path, values, base);
+    QByteArray text;
+    if (!FormatIniFile(merged, text, reason, folder)
+        || !CAtomicFileWriter::writeWhole(m_path, text, &reason, kOwnerOnly))
+        return std::nullopt;
+    return merged;
 }
 
 QString CProfileStore::LastWriteError() const

@@ -6,7 +6,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <future>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 // The program's profile: integers, strings and binary values in named
 // sections, kept in an INI file under the user's config folder.
@@ -32,6 +35,11 @@
 // the middle of its save) is not waited for: the changes are merged and
 // written all the same, since keeping them unsaved would lose them for
 // certain, while writing loses nothing unless the stuck copy resumes.
+// Readers and writers of values are not held up by that wait; one write
+// runs at a time.
+//
+// A store that is destroyed writes what changed since its last Flush();
+// it does not try again a write that failed, which its caller was told of.
 //
 // One store is current for the process (see Current()); tests install a
 // store over a temporary file so the real profile is never touched.
@@ -56,7 +64,8 @@ public:
     static QString DefaultFilePath();
 
     // The process-wide store. Until SetCurrent() is called it is a store
-    // over DefaultFilePath(), created on first use.
+    // over DefaultFilePath(), created on first use and never destroyed: the
+    // program writes its changes before it ends, while Qt still runs.
     static CProfileStore& Current();
     // Makes `store` current; nullptr goes back to the default store.
     // The caller keeps ownership and must outlive its use as current.
@@ -94,7 +103,15 @@ public:
 
     // Writes this process's changes over what the file holds now; false
     // (the file as it was) when it cannot be written: LastWriteError() says why.
+    // Waits first for the writes FlushInBackground() started.
     bool Flush();
+    // Starts writing the changes on a thread of its own and returns at once,
+    // for a save that must not hold a window up while another copy holds
+    // the lock. What came of it shows in LastWriteError().
+    void FlushInBackground();
+    // Whether values changed since the last write was tried, whatever came
+    // of it; waits first for the writes in the background.
+    bool HasUnflushedChanges() const;
     QString LastWriteError() const;
 
     // Empty, or why the file found at start was not used ("... was set
@@ -140,13 +157,18 @@ private:
     void load();
     void setAside(const QString& reason);
     void keepUnread(const QString& reason);
-    bool writeMerged();
-    Values mergedWithFile() const;
+    bool flushNow();
+    std::optional<Values> writeMerged(const Values& values, const Values& base, QString& reason) const;
+    void waitForBackgroundWrites() const;
 
-    mutable std::mutex m_mutex;
+    mutable std::mutex m_mutex; // the values and what is said of them
+    std::mutex m_writeMutex; // one write at a time
+    mutable std::mutex m_backgroundMutex;
+    mutable std::vector<std::future<void>> m_background;
     QString m_path;
     Values m_values; // what the program sees
     Values m_base; // what the file held when last read or written
+    Values m_tried; // what the program saw when a write was last tried
     bool m_writable = true;
     QString m_loadProblem;
     QString m_writeError;

@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/CKvFileDialog.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "platform/CProfileStore.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ void CPDFSettingsFileCommands::SaveSettings(const QString& path)
 {
     const QString caption = QStringLiteral("Save Settings");
     m_sheet.SavePDFSettings();
+    CProfileStore::Current().FlushInBackground();
     if (const SettingsFileResult result = m_sheet.SaveSettingsToFile(path); result)
         CMessageBox::Show(m_owner, QStringLiteral("PDF settings save to file successful."), caption,
                           MessageIcon::Information);

@@ -28,6 +28,8 @@ public:
     void LoadSettings(const QString& path);
     // Saves the pages to the profile, then the settings to the file, and
     // says how it went. An existing file is replaced only by a complete one.
+    // The profile's own file is written in the background: a lock another
+    // copy of the program holds does not hold the window up.
     void SaveSettings(const QString& path);
 
     // The names the user knows for the security page's password values.

@@ -126,7 +126,6 @@ void CPDFSettingsPropertySheet::SavePDFSettings()
 {
     for (const auto& page : m_pages)
         page->SaveToProfile();
-    CProfileStore::Current().Flush();
 }
 
 SettingsFileResult CPDFSettingsPropertySheet::SaveSettingsToFile(const QString& path)

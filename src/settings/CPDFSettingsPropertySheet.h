@@ -60,7 +60,8 @@ public:
     CPDFSettingsPDFWatermarksPropertyPage* GetPDFWatermarksPropertyPage() const;
     CPDFSettingsPropertyPage* GetPage(PDFSettingsPage page) const;
 
-    // Every page from the profile, or into it, in the sheet's order.
+    // Every page from the profile, or into it, in the sheet's order. The
+    // profile's file is written by whoever saves it (CProfileStore::Flush).
     void LoadPDFSettings() override;
     void SavePDFSettings() override;
 

@@ -6,6 +6,7 @@
 #include "app/ISettingsSheetHost.h"
 #include "controls/dialogs/CCommonDialogRunner.h"
 #include "engine/job/IPDFSettingsSheet.h"
+#include "HeldFileLock.h"
 #include "platform/CProfileStore.h"
 #include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
@@ -16,6 +17,7 @@
 #include "SmallFileSystem.h"
 #include "TempDir.h"
 #include "TempProfile.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -244,6 +246,30 @@ TEST_F(RealSheetTest, LoadAndSaveSettingsRoundTrip)
     const GeneralSettingsValues loaded = host.JobSettings()->GetCommittedSettings().General;
     EXPECT_EQ(loaded.BuildMode, 1);
     EXPECT_EQ(loaded.DestinationPDFFileNameString, QStringLiteral("Saved \u00e9t\u00e9"));
+}
+
+// Fault guarded: while another copy of the program held the profile's lock,
+// Save settings kept the window frozen for the whole wait for the lock
+// before it said anything. It says how the project file went at once; the
+// profile is written when the lock is given up.
+TEST_F(RealSheetTest, SaveSettingsDoesNotWaitForTheProfileLockAnotherCopyHolds)
+{
+    HeldFileLock lock(profile.filePath() + QStringLiteral(".lock"));
+    ASSERT_TRUE(lock.taken()) << "flock did not take the lock";
+    const QString project = dir.filePath(QStringLiteral("mine.vmp"));
+    ScriptedProjectFile chooser(project);
+    CMainFrame mainFrame(AppStartMode::Normal, &host);
+    sheet.GetGeneralPropertyPage()->SetBuildMode(1);
+    mainFrame.RunCommand(Cmd::SaveSettings);
+    EXPECT_EQ(prompts.texts(), QStringList{"PDF settings save to file successful."});
+    EXPECT_FALSE(readFileBytes(profile.filePath()).contains("GeneralSettings_BuildMode=1"))
+        << "the profile was written before the command ended: it waited for the lock";
+    EXPECT_TRUE(HeldFileLock::heldByAnother(profile.filePath() + QStringLiteral(".lock")));
+
+    EXPECT_TRUE(lock.release());
+    EXPECT_TRUE(UserInput::waitFor([&] {
+        return readFileBytes(profile.filePath()).contains("GeneralSettings_BuildMode=1");
+    })) << "the profile was not written once the lock was free";
 }
 
 namespace {

@@ -17,15 +17,6 @@ QString xdotool(const QStringList& arguments)
     return QString::fromLocal8Bit(process.readAllStandardOutput()).section(u'\n', 0, 0).trimmed();
 }
 
-QStringList ofProcess(qint64 pid)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--pid"), QString::number(pid)});
-    search.waitForFinished(kEventWaitMs);
-    return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 QString activeMainWindow(const std::function<QStringList()>& windowsOfProgram)
 {
     QString window;
@@ -50,7 +41,7 @@ QString startProgram(QProcess& program, const ProgramRun& run)
     program.start(QStringLiteral(VELMORA_BINARY), {});
     if (!program.waitForStarted())
         return {};
-    return activeMainWindow([&program] { return ofProcess(program.processId()); });
+    return activeMainWindow([&program] { return ProgramRun::VisibleWindows(program.processId()); });
 }
 
 } // namespace DesktopWindows

@@ -14,8 +14,6 @@ namespace DesktopWindows {
 
 // What xdotool prints (first line), or "" when it fails.
 QString xdotool(const QStringList& arguments);
-// The visible windows of process `pid`.
-QStringList ofProcess(qint64 pid);
 // The program's one window once it is active: made active by the window
 // manager or, as a user would, by a click on it; on a busy machine openbox
 // may leave a new window unfocused. Empty when it never becomes active.

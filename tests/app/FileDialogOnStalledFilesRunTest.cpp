@@ -59,7 +59,7 @@ public:
         return !m_mainWindow.isEmpty();
     }
 
-    QStringList windowsOfProgram() const { return DesktopWindows::ofProcess(m_program.processId()); }
+    QStringList windowsOfProgram() const { return ProgramRun::VisibleWindows(m_program.processId()); }
 
     bool showsWindowNamed(const QString& title) const
     {

@@ -1,5 +1,7 @@
 #include "ProgramRun.h"
 
+#include "EventWait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +69,15 @@ qint64 ProgramRun::WrittenInto(qint64 pid, const QString& folder, const QStringL
             return qint64(status.st_size);
     }
     return -1;
+}
+
+QStringList ProgramRun::VisibleWindows(qint64 pid)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--pid"), QString::number(pid)});
+    search.waitForFinished(kEventWaitMs);
+    return QString::fromLocal8Bit(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 bool ProgramRun::EndsWithin(QProcess& process, int ms)

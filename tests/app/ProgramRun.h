@@ -40,6 +40,9 @@ public:
     static qint64 WrittenInto(qint64 pid, const QString& folder, const QStringList& sources);
     // Whether process `pid` holds the file `path` open.
     static bool HoldsOpen(qint64 pid, const QString& path);
+    // The X windows of process `pid` that are shown (mapped), as xdotool
+    // finds them on the X server.
+    static QStringList VisibleWindows(qint64 pid);
     // Whether `process` ends within `ms`; one still running then is killed.
     static bool EndsWithin(QProcess& process, int ms);
 

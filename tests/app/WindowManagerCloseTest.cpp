@@ -71,7 +71,7 @@ TEST(WindowManagerCloseTest, AltF4OnTheMainWindowDuringABuildEndsTheProgramAfter
     program.setProcessEnvironment(run.Environment());
     program.start(QStringLiteral(VELMORA_BINARY), {});
     ASSERT_TRUE(program.waitForStarted());
-    auto windowsOfProgram = [&] { return DesktopWindows::ofProcess(program.processId()); };
+    auto windowsOfProgram = [&] { return ProgramRun::VisibleWindows(program.processId()); };
 
     const QString mainWindow = activeMainWindow(windowsOfProgram);
     ASSERT_FALSE(mainWindow.isEmpty()) << "the main window did not become active";
@@ -163,7 +163,7 @@ public:
 
     QString mainWindow() const { return m_mainWindow; }
 
-    QStringList windowsOfProgram() const { return DesktopWindows::ofProcess(m_program.processId()); }
+    QStringList windowsOfProgram() const { return ProgramRun::VisibleWindows(m_program.processId()); }
 
     // The program's window with this title, "" while none shows.
     QString windowNamed(const QString& title) const
