@@ -10,7 +10,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -306,8 +305,8 @@ int PdfOutputFile::openFile()
 {
     if (m_fd >= 0)
         return m_fd;
-    m_fd = m_folder.createTemporary(kTemporaryPrefix, kTemporarySuffix, m_replacing ? m_mode & 0777 : 0666,
-                                    m_temporary);
+    m_fd =
+        m_folder.createTemporary(kTemporaryPrefix, kTemporarySuffix, m_replacing ? m_mode & 0777 : 0666, m_temporary);
     if (m_fd < 0)
         cannotCreate(m_destination, errno);
     return m_fd;

@@ -519,20 +519,22 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const QString&) { return QStringLiteral("Permission denied"); }},
         // Fault guarded: a link planted to a file was refused with the
         // words meant for a planted folder link.
-        ReasonCase{"SaveThroughALinkAnotherUserPlanted", Cmd::SaveSettingsMenu,
-                   [](ReasonScene& scene) {
-                       return plantedInSharedFolder(scene, QStringLiteral("shared/settings.vmp"),
-                                                    QStringLiteral("home/important.txt"),
-                                                    QStringLiteral("shared/settings.vmp"));
-                   },
-                   [](const QString&) { return QStringLiteral("it is a link that another user made in a shared folder"); }},
+        ReasonCase{
+            "SaveThroughALinkAnotherUserPlanted", Cmd::SaveSettingsMenu,
+            [](ReasonScene& scene) {
+                return plantedInSharedFolder(scene, QStringLiteral("shared/settings.vmp"),
+                                             QStringLiteral("home/important.txt"),
+                                             QStringLiteral("shared/settings.vmp"));
+            },
+            [](const QString&) { return QStringLiteral("it is a link that another user made in a shared folder"); }},
         ReasonCase{"SaveThroughAFolderLinkAnotherUserPlanted", Cmd::SaveSettingsMenu,
                    [](ReasonScene& scene) {
                        return plantedInSharedFolder(scene, QStringLiteral("shared/dir"), QStringLiteral("home"),
                                                     QStringLiteral("shared/dir/settings.vmp"));
                    },
                    [](const QString&) {
-                       return QStringLiteral("a folder on its path is a link that another user made in a shared folder");
+                       return QStringLiteral(
+                           "a folder on its path is a link that another user made in a shared folder");
                    }},
         ReasonCase{"SaveOntoAFullDisk", Cmd::SaveSettingsMenu,
                    [](ReasonScene& scene) {

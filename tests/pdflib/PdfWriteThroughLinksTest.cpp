@@ -81,8 +81,8 @@ TEST_P(PdfWriterRefusalTest, SaysWhyInItsOwnWords)
     const std::string said = scene.textAsVictim([&] {
         PDF* p = PDF_new();
         const int begun = PDF_begin_document(p, QFile::encodeName(destination).constData(), 0, "");
-        const std::string answer = begun == -1 ? std::to_string(PDF_get_errnum(p)) + " " + PDF_get_errreason(p)
-                                               : std::string("begun");
+        const std::string answer =
+            begun == -1 ? std::to_string(PDF_get_errnum(p)) + " " + PDF_get_errreason(p) : std::string("begun");
         PDF_delete(p);
         return answer;
     });

@@ -33,7 +33,7 @@ TEST_P(CAtomicFileWriterRefusalTest, SaysWhyInItsOwnWords)
     const std::string said = scene.textAsVictim([&] {
         QString error;
         return CAtomicFileWriter::writeWhole(destination, "attack", &error) ? std::string("written")
-                                                                             : error.toStdString();
+                                                                            : error.toStdString();
     });
     EXPECT_EQ(said, GetParam().fileReason);
     EXPECT_EQ(scene.important(), QByteArray("old"));

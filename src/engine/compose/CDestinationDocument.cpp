@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -141,7 +142,8 @@ QString CDestinationDocument::CreateFailedText(const QString& destinationName, c
                      .arg(LocalFileName::Display(folder));
     if (!writerReason.isEmpty())
         return failed
-               + QStringLiteral("\"%1\" can't be written: %2.").arg(LocalFileName::Display(destinationName), writerReason);
+               + QStringLiteral("\"%1\" can't be written: %2.")
+                     .arg(LocalFileName::Display(destinationName), writerReason);
     return failed
            + QStringLiteral("Destination PDF file already exist and please check whether:\n"
                             "(1) the PDF file has been used by other programs.\n"
@@ -160,7 +162,8 @@ bool CDestinationDocument::TestCreateFile(const QString& destinationName)
             ::open(LocalFileName::Encode(destinationName).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd >= 0)
             ::close(fd);
-        return fd >= 0;
+        // Links in a circle are not a file in use: the PDF layer says why.
+        return fd >= 0 || errno == ELOOP;
     }
     const QString folder = QFileInfo(destinationName).absolutePath();
     return LocalFileName::IsFolder(folder) && isWritableFolder(folder);

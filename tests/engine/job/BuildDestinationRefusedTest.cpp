@@ -36,12 +36,13 @@ TEST_P(BuildDestinationRefusedTest, TheMessageSaysWhyTheWriterRefused)
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = refused.completeBaseName();
     general().DestinationPDFFilePathString = refused.path();
+    general().WhenDestinationPDFFileExistedOptions = 1; // overwrite
     run();
     const QString destination = refused.path() + u'/' + refused.completeBaseName() + QStringLiteral(".pdf");
     const QString text = QString::fromUtf8(GetParam().buildText)
                              .replace(QLatin1String("%1"), destination)
                              .replace(QLatin1String("%2"), refused.path());
-    EXPECT_EQ(prompts.texts(), (QStringList{kCreateFailed + text, kStopped}));
+    EXPECT_EQ(prompts.texts().join(u'|').toStdString(), (kCreateFailed + text + u'|' + kStopped).toStdString());
     EXPECT_EQ(scene.important(), QByteArray("old"));
 }
 
@@ -71,7 +72,7 @@ TEST_F(BuildRunTest, DestinationFolderSwappedForALinkMidBuildGetsTheFile)
         ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("other")), out));
     };
     run();
-    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Building complete successful.")});
+    EXPECT_EQ(prompts.texts().join(u'|').toStdString(), "Building complete successful.");
     EXPECT_EQ(PdfCheck::pageCount(dir.filePath(QStringLiteral("moved/all.pdf"))), 2);
     EXPECT_EQ(readFileBytes(other), QByteArray("other's file"));
     EXPECT_EQ(dir.fileNames(QStringLiteral("other")), QStringList{QStringLiteral("all.pdf")});
