@@ -166,6 +166,7 @@ void PdfDocument::recordError(const PdfLibError& error)
 {
     m_errorNumber = error.number();
     m_errorMessage = error.message();
+    m_errorReason = error.reason();
 }
 
 int PdfDocument::beginDocument(const char* filename, const char* optlist)

@@ -159,6 +159,7 @@ public:
     const PdfParameters& parameters() const { return m_parameters; }
     int lastErrorNumber() const { return m_errorNumber; }
     const std::string& lastErrorMessage() const { return m_errorMessage; }
+    const std::string& lastErrorReason() const { return m_errorReason; }
     void recordError(const PdfLibError& error);
 
     // Runs a load or open that a warning parameter governs: with `warnings`
@@ -221,6 +222,7 @@ private:
     std::function<void(int)> m_writeProgress;
     int m_errorNumber = 0;
     std::string m_errorMessage;
+    std::string m_errorReason;
     bool m_failed = false;
 
     // The document.

@@ -95,6 +95,11 @@ const char* PDF_get_errmsg(PDF* p)
     return p ? p->lastErrorMessage().c_str() : "";
 }
 
+const char* PDF_get_errreason(PDF* p)
+{
+    return p ? p->lastErrorReason().c_str() : "";
+}
+
 int PDF_begin_document(PDF* p, const char* filename, int len, const char* optlist)
 {
     return pdfApiCall(p, "PDF_begin_document", false, [&](PdfDocument& d) {

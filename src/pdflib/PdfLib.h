@@ -40,7 +40,10 @@
 // content is on the disk; a symbolic link stays and its file gets the
 // document, except that in a sticky, world-writable folder such as /tmp a
 // link is followed only when we or the folder's owner made it, as the
-// kernel itself follows links there). Until then an existing destination is
+// kernel itself follows links there). The folder is the one
+// PDF_begin_document found: a folder on the path that is moved, or swapped
+// for a link, while the document is written still gets the file, and no
+// other folder is written into. Until then an existing destination is
 // untouched; a document that fails, is closed after an error or is deleted
 // without PDF_close leaves no file behind. Without linearisation (with or
 // without encryption), finished pages are written in batches while the document
@@ -51,7 +54,7 @@
 // written: at the latest by PDF_close.
 //
 // Error numbers the callers rely on:
-//   1012 the destination cannot be created;
+//   1012 the destination cannot be created (PDF_get_errreason says why);
 //   1014 the destination cannot be written;
 //   1432 a JPEG 2000 image needs compatibility "1.5" or above;
 //   2152 an imported PDF file needs a higher compatibility level;
@@ -145,8 +148,12 @@ public:
     const std::string& file() const noexcept { return m_file; }
     int page() const noexcept { return m_page; }
     const char* what() const noexcept override { return m_message.c_str(); }
+    // Why, in words for a message that names the file before them, where
+    // the layer knows ("it is not a regular file"); empty otherwise.
+    const std::string& reason() const noexcept { return m_reason; }
 
     void setApiName(std::string name) { m_apiName = std::move(name); }
+    void setReason(std::string reason) { m_reason = std::move(reason); }
 
 private:
     int m_number;
@@ -155,6 +162,7 @@ private:
     std::string m_apiName;
     std::string m_file;
     int m_page;
+    std::string m_reason;
 };
 
 // Brace-quotes `text` for an option list so that it stays one value whatever
@@ -203,6 +211,11 @@ void PDF_set_write_progress(PDF* p, std::function<void(int percent)> progress);
 int PDF_get_errnum(PDF* p);
 // Message of the last error, UTF-8 ("" when none). Never throws.
 const char* PDF_get_errmsg(PDF* p);
+// Why the last error happened, UTF-8, without the file ("" when the layer
+// has no more to say than its number): for 1012 the reason the destination
+// is refused ("a folder on its path is a link that another user made in a
+// shared folder"). Never throws.
+const char* PDF_get_errreason(PDF* p);
 
 // ---------------------------------------------------------------------------
 // Documents and pages

@@ -10,16 +10,12 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include <QString>
-
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -27,10 +23,20 @@
 
 namespace {
 
-[[noreturn]] void cannotCreate(const std::string& destination, const QString& reason)
+constexpr const char* kTemporaryPrefix = ".";
+constexpr const char* kTemporarySuffix = ".tmp";
+
+[[noreturn]] void cannotCreate(const std::string& destination, const std::string& reason)
 {
-    pdfFail(PdfErrCannotCreate, PdfLibError::Category::InputOutput,
-            "Cannot create \"" + destination + "\": " + reason.toStdString(), destination);
+    PdfLibError error(PdfErrCannotCreate, PdfLibError::Category::InputOutput,
+                      "Cannot create \"" + destination + "\": " + reason, std::string(), destination);
+    error.setReason(reason);
+    throw error;
+}
+
+[[noreturn]] void cannotCreate(const std::string& destination, int error)
+{
+    cannotCreate(destination, std::strerror(error));
 }
 
 [[noreturn]] void cannotWrite(const std::string& destination, int error)
@@ -49,57 +55,10 @@ std::string folderOf(const std::string& path)
 std::string finalPath(const std::string& destination)
 {
     std::string target;
-    switch (ResolveReplaceTarget(destination, target)) {
-    case ReplaceTargetError::None: return target;
-    case ReplaceTargetError::PlantedLink:
-    case ReplaceTargetError::PlantedFolderLink:
-        cannotCreate(destination,
-                     QStringLiteral("a folder on its path is a link that another user made in a shared folder"));
-        cannotCreate(destination, QStringLiteral("it is a link that another user made in a shared folder"));
-    case ReplaceTargetError::TooManyLinks: break;
-    }
-    cannotCreate(destination, QString::fromLocal8Bit(std::strerror(ELOOP)));
-}
-
-// A name for the temporary file beside `target`: short whatever the
-// target's length, so that any name the folder takes has a temporary too.
-std::string temporaryName(const std::string& target)
-{
-    // Seeded at random for each process; a name taken meanwhile is passed
-    // over by the exclusive create or link.
-    static std::atomic<unsigned> counter{std::random_device{}()};
-    char name[32];
-    std::snprintf(name, sizeof name, ".%08x.tmp", counter.fetch_add(7919) * 2654435761u);
-    return folderOf(target) + name;
-}
-
-// Creates the temporary file for `target`, exclusively, with `mode` (which
-// the umask may narrow further); -1 with errno when it cannot be made.
-int createTemporaryFile(const std::string& target, mode_t mode, std::string& temporary)
-{
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(target);
-        fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        temporary.clear();
-    return fd;
-}
-
-// An unnamed file in `folder` (a file system that cannot make one gives
-// -1 with EOPNOTSUPP, EISDIR or EINVAL). It is named by linking it through
-// /proc when it is complete, so it needs /proc.
-int createUnnamedFile(const std::string& folder, mode_t mode)
-{
-    static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
-    if (!procMounted) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    const ReplaceTargetError refused = ResolveReplaceTarget(destination, target);
+    if (refused != ReplaceTargetError::None)
+        cannotCreate(destination, ReplaceTargetErrorText(refused));
+    return target;
 }
 
 // The longest name `folder` takes. A split writes every part into one
@@ -118,22 +77,6 @@ long nameMaxOf(const std::string& folder)
 bool unnamedFilesUnsupported(int error)
 {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
-}
-
-// Gives the unnamed file `fd` a temporary name beside `target`; -1 with
-// errno when it cannot be linked there.
-int nameUnnamedFile(int fd, const std::string& target, std::string& temporary)
-{
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = temporaryName(target);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return 0;
-        if (errno != EEXIST)
-            break;
-    }
-    temporary.clear();
-    return -1;
 }
 
 // A file that holds this much or more is let go on a thread of its own.
@@ -166,13 +109,18 @@ PdfOutputFile::PdfOutputFile(const std::string& destination)
     , m_target(finalPath(destination))
 {
     const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
+    if (!m_folder.open(m_target)) {
+        const int error = errno;
+        checkFolder(folder);
+        cannotCreate(m_destination, error);
+    }
     struct stat target {
     };
-    m_replacing = ::stat(m_target.c_str(), &target) == 0;
+    m_replacing = m_folder.statTarget(target) == 0;
     m_mode = m_replacing ? target.st_mode & 07777 : 0;
     // A file that replaces another never has more rights on the way than
     // the one it replaces: a private file stays private.
-    m_fd = createUnnamedFile(folder, m_replacing ? m_mode & 0777 : 0666);
+    m_fd = m_folder.createUnnamed(m_replacing ? m_mode & 0777 : 0666);
     const int error = errno;
     try {
         // A folder that made the file exists and is writable; one that did
@@ -195,45 +143,45 @@ void PdfOutputFile::checkFolder(const std::string& folder) const
     struct stat info {
     };
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        cannotCreate(m_destination, QStringLiteral("its folder does not exist"));
+        cannotCreate(m_destination, "its folder does not exist");
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        cannotCreate(m_destination, QStringLiteral("its folder is not writable"));
+        cannotCreate(m_destination, "its folder is not writable");
 }
 
 void PdfOutputFile::checkTarget(const struct stat& target, const std::string& folder) const
 {
     if (m_replacing && !S_ISREG(target.st_mode))
-        cannotCreate(m_destination, QStringLiteral("it is not a regular file"));
+        cannotCreate(m_destination, "it is not a regular file");
     if (m_replacing && ::access(m_target.c_str(), W_OK) != 0)
-        cannotCreate(m_destination, QStringLiteral("the file is read-only"));
+        cannotCreate(m_destination, "the file is read-only");
     // A name or path the folder cannot take fails now, not after the job;
     // so does a path with no room for the temporary name.
     const long nameMax = nameMaxOf(folder);
     const size_t nameLength = m_target.size() - folderOf(m_target).size();
-    if ((nameMax > 0 && nameLength > size_t(nameMax)) || m_target.size() >= PATH_MAX
-        || temporaryName(m_target).size() >= PATH_MAX)
-        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)));
+    const size_t temporaryLength =
+        folderOf(m_target).size() + CTargetFolder::temporaryNameLength(kTemporaryPrefix, kTemporarySuffix);
+    if ((nameMax > 0 && nameLength > size_t(nameMax)) || m_target.size() >= PATH_MAX || temporaryLength >= PATH_MAX)
+        cannotCreate(m_destination, ENAMETOOLONG);
 }
 
 void PdfOutputFile::checkTrialFile(int unnamedError) const
 {
     if (!unnamedFilesUnsupported(unnamedError))
-        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(unnamedError)));
+        cannotCreate(m_destination, unnamedError);
     // Where the folder cannot hold an unnamed file, one made and removed at
     // once shows that it takes a temporary file; the real one is made when
     // the first bytes are written.
     std::string trial;
-    const int fd = createTemporaryFile(m_target, 0600, trial);
+    const int fd = m_folder.createTemporary(kTemporaryPrefix, kTemporarySuffix, 0600, trial);
     if (fd < 0)
-        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
+        cannotCreate(m_destination, errno);
     ::close(fd);
-    ::unlink(trial.c_str());
+    m_folder.remove(trial);
 }
 
 PdfOutputFile::~PdfOutputFile()
 {
-    if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+    m_folder.remove(m_temporary);
     if (m_fd >= 0)
         letGo(m_fd);
 }
@@ -266,11 +214,10 @@ void PdfOutputFile::truncate(std::uint64_t size)
 
 bool PdfOutputFile::startOver(std::uint64_t size)
 {
-    const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
     const mode_t mode = m_replacing ? m_mode & 0777 : 0666;
     std::string temporary;
-    const int fd =
-        m_temporary.empty() ? createUnnamedFile(folder, mode) : createTemporaryFile(m_target, mode, temporary);
+    const int fd = m_temporary.empty() ? m_folder.createUnnamed(mode)
+                                       : m_folder.createTemporary(kTemporaryPrefix, kTemporarySuffix, mode, temporary);
     if (fd < 0)
         return false;
     std::uint64_t done = 0;
@@ -292,12 +239,10 @@ bool PdfOutputFile::startOver(std::uint64_t size)
     }
     if (done != size) {
         ::close(fd);
-        if (!temporary.empty())
-            ::unlink(temporary.c_str());
+        m_folder.remove(temporary);
         return false;
     }
-    if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+    m_folder.remove(m_temporary);
     letGo(m_fd);
     m_fd = fd;
     m_temporary = temporary;
@@ -340,8 +285,8 @@ void PdfOutputFile::complete()
     const int fd = openFile();
     if (m_replacing && (::fchmod(fd, m_mode) != 0 || ::fdatasync(fd) != 0))
         cannotWrite(m_destination, errno);
-    if (m_temporary.empty() && nameUnnamedFile(fd, m_target, m_temporary) != 0)
-        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
+    if (m_temporary.empty() && m_folder.nameUnnamed(fd, kTemporaryPrefix, kTemporarySuffix, m_temporary) != 0)
+        cannotCreate(m_destination, errno);
     m_completed = true;
 }
 
@@ -351,7 +296,7 @@ void PdfOutputFile::commit()
         complete();
     const int closed = ::close(m_fd);
     m_fd = -1;
-    if (closed != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (closed != 0 || m_folder.replaceTarget(m_temporary) != 0)
         cannotWrite(m_destination, errno);
     m_temporary.clear();
 }
@@ -360,9 +305,10 @@ int PdfOutputFile::openFile()
 {
     if (m_fd >= 0)
         return m_fd;
-    m_fd = createTemporaryFile(m_target, m_replacing ? m_mode & 0777 : 0666, m_temporary);
+    m_fd =
+        m_folder.createTemporary(kTemporaryPrefix, kTemporarySuffix, m_replacing ? m_mode & 0777 : 0666, m_temporary);
     if (m_fd < 0)
-        cannotCreate(m_destination, QString::fromLocal8Bit(std::strerror(errno)));
+        cannotCreate(m_destination, errno);
     return m_fd;
 }
 

@@ -3,6 +3,8 @@
 // Writing the output document: into a temporary file in the destination's
 // folder, renamed over the destination when complete.
 
+#include "platform/CTargetFolder.h"
+
 #include <qpdf/Pipeline.hh>
 
 #include <sys/stat.h>
@@ -25,7 +27,9 @@ struct PdfParameters;
 // the old content or the new, never an empty file in its place. A new file
 // costs what a plain file does. Made without commit, or when commit fails,
 // the temporary file is removed with the object and the destination keeps
-// its old content.
+// its old content. The destination's folder is opened once, by the
+// constructor: the file is made, named and renamed in that folder even when
+// a folder on the path is moved or swapped for a link while the job runs.
 class PdfOutputFile : public Pipeline
 {
 public:
@@ -79,7 +83,8 @@ private:
 
     std::string m_destination;
     std::string m_target;
-    std::string m_temporary;
+    CTargetFolder m_folder;
+    std::string m_temporary; // its name in m_folder
     std::string m_buffer;
     int m_fd = -1;
     bool m_replacing = false;

@@ -1,5 +1,6 @@
 #include "platform/CAtomicFileWriter.h"
 
+#include "platform/CTargetFolder.h"
 #include "platform/ReplaceTarget.h"
 
 #include <QFile>
@@ -84,7 +85,7 @@ bool CAtomicFileWriter::checkTarget()
 {
     struct stat target {
     };
-    if (::stat(m_target.c_str(), &target) != 0)
+    if (m_folder->statTarget(target) != 0)
         return errno == ENOENT || fail(QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(target.st_mode))
         return fail(QStringLiteral("it is not a regular file"));
@@ -100,24 +101,19 @@ bool CAtomicFileWriter::open()
     m_written = 0;
     if (m_path.isEmpty())
         return fail(QStringLiteral("No file name"));
-    switch (ResolveReplaceTarget(QFile::encodeName(m_path).toStdString(), m_target)) {
-    case ReplaceTargetError::None: break;
-    case ReplaceTargetError::PlantedLink:
-    case ReplaceTargetError::PlantedFolderLink:
-        return fail(QStringLiteral("a folder on its path is a link that another user made in a shared folder"));
-        return fail(QStringLiteral("it is a link that another user made in a shared folder"));
-    case ReplaceTargetError::TooManyLinks: return failErrno(ELOOP);
-    }
+    std::string target;
+    const ReplaceTargetError refused = ResolveReplaceTarget(QFile::encodeName(m_path).toStdString(), target);
+    if (refused != ReplaceTargetError::None)
+        return fail(QString::fromStdString(ReplaceTargetErrorText(refused)));
+    m_folder = std::make_unique<CTargetFolder>();
+    if (!m_folder->open(target))
+        return failErrno(errno);
     if (!checkTarget())
         return false;
     if (!m_mode)
         m_mode = 0666 & ~currentUmask();
-    std::string name = FolderOfPath(m_target) + ".velmora-XXXXXX";
-    m_fd = ::mkostemp(name.data(), O_CLOEXEC); // owner-only until it is complete
-    if (m_fd < 0)
-        return failErrno(errno);
-    m_temporary = name;
-    return true;
+    m_fd = m_folder->createTemporary(".velmora-", "", 0600, m_temporary); // owner-only until it is complete
+    return m_fd >= 0 || failErrno(errno);
 }
 
 bool CAtomicFileWriter::write(const QByteArray& data)
@@ -156,16 +152,11 @@ bool CAtomicFileWriter::commit()
     // The target may have become something else since open().
     if (!checkTarget())
         return false;
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (m_folder->replaceTarget(m_temporary) != 0)
         return failErrno(errno);
     m_temporary.clear();
     // The new name itself is made lasting by syncing the folder.
-    const std::string folder = FolderOfPath(m_target);
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    m_folder->sync();
     return true;
 }
 
@@ -174,8 +165,8 @@ void CAtomicFileWriter::cancel()
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
-    if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+    if (m_folder)
+        m_folder->remove(m_temporary);
     m_temporary.clear();
 }
 

@@ -5,8 +5,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+
+class CTargetFolder;
 
 // The one way the program writes a file it keeps (project files, the
 // profile, the key file, lists, the file-manager scripts): the data goes
@@ -16,7 +19,9 @@
 // failed or abandoned writer removes its temporary file.
 //
 // Links are followed by the program's rule (ReplaceTarget.h): one planted
-// by another user in a sticky, world-writable folder is refused. A target
+// by another user in a sticky, world-writable folder is refused. The
+// target's folder is opened by open(): the file lands in that folder even
+// when a folder on the path is moved or swapped for a link meanwhile. A target
 // that is not a regular file (a device, a FIFO, a folder, or a link to
 // one) is never replaced. An existing target's permissions are kept unless
 // setPermissions() says otherwise; a new file gets the usual 0666 less
@@ -63,8 +68,8 @@ private:
     bool checkTarget();
 
     QString m_path;
-    std::string m_target;
-    std::string m_temporary;
+    std::unique_ptr<CTargetFolder> m_folder;
+    std::string m_temporary; // its name in m_folder
     int m_fd = -1;
     std::optional<unsigned> m_mode;
     qint64 m_written = 0;

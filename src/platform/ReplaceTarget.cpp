@@ -1,6 +1,8 @@
 #include "platform/ReplaceTarget.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -142,6 +144,18 @@ std::string FolderOfPath(const std::string& path)
 {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ReplaceTargetErrorText(ReplaceTargetError error)
+{
+    switch (error) {
+    case ReplaceTargetError::None: break;
+    case ReplaceTargetError::PlantedLink: return "it is a link that another user made in a shared folder";
+    case ReplaceTargetError::PlantedFolderLink:
+        return "a folder on its path is a link that another user made in a shared folder";
+    case ReplaceTargetError::TooManyLinks: return std::strerror(ELOOP);
+    }
+    return std::string();
 }
 
 ReplaceTargetError ResolveReplaceTarget(const std::string& destination, std::string& target)

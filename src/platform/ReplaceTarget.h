@@ -27,5 +27,9 @@ enum class ReplaceTargetError {
 // on the way is changed later. Leaves `target` unchanged on an error.
 ReplaceTargetError ResolveReplaceTarget(const std::string& destination, std::string& target);
 
+// Why `error` refuses a write, in words for a message that names the file
+// before them ("it is a link that another user made in a shared folder").
+std::string ReplaceTargetErrorText(ReplaceTargetError error);
+
 // The folder part of a path, with its final "/" ("" for a bare name).
 std::string FolderOfPath(const std::string& path);

@@ -14,6 +14,7 @@
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "settings/CPDFSettingsSheetDialog.h"
 #include "SharedFolderScene.h"
+#include "SharedPathScene.h"
 #include "SmallFileSystem.h"
 #include "TempDir.h"
 #include "TempProfile.h"
@@ -351,6 +352,7 @@ struct ReasonScene {
     QString anotherUsersTemp; // set: the command runs as another user
     std::unique_ptr<TempDir> reachable; // a folder that user can reach
     QString skip;
+    std::unique_ptr<SharedPathScene> shared; // links another user planted
 };
 
 struct ReasonCase {
@@ -365,6 +367,20 @@ struct ReasonCase {
 const char kForeignLine[] = "Position_showCmd=3";
 const QString kNoMarker =
     QStringLiteral("it is no settings project file: its format marker \"Velmora PDF settings 1\" is missing");
+
+// A link another user planted in a shared folder, at `link` to `target`,
+// both inside a SharedPathScene; gives the scene's `chosen`. Run as root,
+// the command is refused by the link's owner alone.
+QString plantedInSharedFolder(ReasonScene& scene, const QString& link, const QString& target, const QString& chosen)
+{
+    if (!SharedPathScene::available()) {
+        scene.skip = QStringLiteral("needs root to plant a link as another user");
+        return QString();
+    }
+    scene.shared = std::make_unique<SharedPathScene>();
+    scene.shared->link(link, scene.shared->path(target), SharedPathScene::kAttacker);
+    return scene.shared->path(chosen);
+}
 
 class SettingsFileReasonTest : public RealSheetTest, public testing::WithParamInterface<ReasonCase>
 {
@@ -390,7 +406,7 @@ protected:
         return readFileBytes(profile.filePath());
     }
 
-    ReasonScene scene{dir, {}, nullptr, {}, nullptr, {}};
+    ReasonScene scene{dir, {}, nullptr, {}, nullptr, {}, nullptr};
 };
 
 } // namespace
@@ -527,6 +543,25 @@ INSTANTIATE_TEST_SUITE_P(
                        return path;
                    },
                    [](const QString&) { return QStringLiteral("Permission denied"); }},
+        // Fault guarded: a link planted to a file was refused with the
+        // words meant for a planted folder link.
+        ReasonCase{
+            "SaveThroughALinkAnotherUserPlanted", Cmd::SaveSettingsMenu,
+            [](ReasonScene& scene) {
+                return plantedInSharedFolder(scene, QStringLiteral("shared/settings.vmp"),
+                                             QStringLiteral("home/important.txt"),
+                                             QStringLiteral("shared/settings.vmp"));
+            },
+            [](const QString&) { return QStringLiteral("it is a link that another user made in a shared folder"); }},
+        ReasonCase{"SaveThroughAFolderLinkAnotherUserPlanted", Cmd::SaveSettingsMenu,
+                   [](ReasonScene& scene) {
+                       return plantedInSharedFolder(scene, QStringLiteral("shared/dir"), QStringLiteral("home"),
+                                                    QStringLiteral("shared/dir/settings.vmp"));
+                   },
+                   [](const QString&) {
+                       return QStringLiteral(
+                           "a folder on its path is a link that another user made in a shared folder");
+                   }},
         ReasonCase{"SaveOntoAFullDisk", Cmd::SaveSettingsMenu,
                    [](ReasonScene& scene) {
                        scene.small = std::make_unique<SmallFileSystem>();

@@ -82,6 +82,27 @@ QByteArray SharedPathScene::important() const
     return readFileBytes(path(QStringLiteral("home/important.txt")));
 }
 
+std::string SharedPathScene::textAsVictim(const std::function<std::string()>& body) const
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return "(no pipe)";
+    const int result = runAsVictim([&] {
+        ::close(ends[0]);
+        const std::string text = body();
+        const bool sent = ::write(ends[1], text.data(), text.size()) == ssize_t(text.size());
+        ::close(ends[1]);
+        return sent ? 0 : 1;
+    });
+    ::close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(got));
+    ::close(ends[0]);
+    return result == 0 ? text : "(no answer)";
+}
+
 int SharedPathScene::runAsVictim(const std::function<int()>& body) const
 {
     const pid_t child = fork();

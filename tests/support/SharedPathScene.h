@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 #include <sys/types.h>
 
 // Folders under /tmp (which every user can pass through, whatever TMPDIR
@@ -34,6 +35,9 @@ public:
     // Runs `body` in a child process as the victim (TMPDIR his own) and
     // gives its result, or -1 when the child did not end normally.
     int runAsVictim(const std::function<int()>& body) const;
+    // The same for a body that gives a text (a message), which comes back
+    // to the caller; "(no answer)" when the child did not end normally.
+    std::string textAsVictim(const std::function<std::string()>& body) const;
 
 private:
     QString m_root;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -129,7 +130,7 @@ int CDestinationDocument::PickRandomTransition(qint64 msecsSinceEpoch, int conve
     return static_cast<int>((r + static_cast<quint64>(std::max(convertedCount, 0))) % 12);
 }
 
-QString CDestinationDocument::CreateFailedText(const QString& destinationName)
+QString CDestinationDocument::CreateFailedText(const QString& destinationName, const QString& writerReason)
 {
     const QString failed = QStringLiteral("Creating destination PDF file failed.\n");
     const QString folder = QFileInfo(destinationName).absolutePath();
@@ -139,6 +140,10 @@ QString CDestinationDocument::CreateFailedText(const QString& destinationName)
         return failed
                + QStringLiteral("You have no permission to create files in the folder \"%1\".")
                      .arg(LocalFileName::Display(folder));
+    if (!writerReason.isEmpty())
+        return failed
+               + QStringLiteral("\"%1\" can't be written: %2.")
+                     .arg(LocalFileName::Display(destinationName), writerReason);
     return failed
            + QStringLiteral("Destination PDF file already exist and please check whether:\n"
                             "(1) the PDF file has been used by other programs.\n"
@@ -157,7 +162,8 @@ bool CDestinationDocument::TestCreateFile(const QString& destinationName)
             ::open(LocalFileName::Encode(destinationName).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         if (fd >= 0)
             ::close(fd);
-        return fd >= 0;
+        // Links in a circle are not a file in use: the PDF layer says why.
+        return fd >= 0 || errno == ELOOP;
     }
     const QString folder = QFileInfo(destinationName).absolutePath();
     return LocalFileName::IsFolder(folder) && isWritableFolder(folder);
@@ -222,9 +228,13 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
         return false;
     const std::string name = LibraryPath(destinationName);
     try {
-        if (!TestCreateFile(destinationName)
-            || PDF_begin_document(m_pdf, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
+        if (!TestCreateFile(destinationName)) {
             m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption, CreateFailedText(destinationName));
+            return false;
+        }
+        if (PDF_begin_document(m_pdf, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
+            m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption,
+                                   CreateFailedText(destinationName, QString::fromUtf8(PDF_get_errreason(m_pdf))));
             return false;
         }
     } catch (const PdfLibError&) {

@@ -88,8 +88,10 @@ public:
     static int PickRandomTransition(qint64 msecsSinceEpoch, int convertedCount);
 
     // The message when `destinationName` cannot be created: a folder that
-    // is missing or that the user may not write into is named as such.
-    static QString CreateFailedText(const QString& destinationName);
+    // is missing or that the user may not write into is named as such;
+    // otherwise the PDF layer's `writerReason` (PDF_get_errreason) when it
+    // gave one, else the file is said to be in use or read-only.
+    static QString CreateFailedText(const QString& destinationName, const QString& writerReason = QString());
 
     // Whether `destinationName` can be written, without touching an
     // existing file there.

@@ -3,10 +3,10 @@
 #include "engine/base/BoundedText.h"
 #include "engine/compose/CDestinationDocument.h"
 
-QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QString& path)
+QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QString& path, const char* reason)
 {
     switch (number) {
-    case 1012: return CDestinationDocument::CreateFailedText(path);
+    case 1012: return CDestinationDocument::CreateFailedText(path, QString::fromUtf8(reason ? reason : ""));
     case 1014: return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
     case 1432:
     case 2152:

@@ -9,6 +9,7 @@ class CLibraryErrorText
 public:
     // The text for error `number`: the program's own for the errors it
     // knows, else the layer's `libraryMessage` (may be null), cut to the
-    // message budget. `path` is the file the error is about.
-    static QString Text(int number, const char* libraryMessage, const QString& path);
+    // message budget. `path` is the file the error is about; `reason` (may
+    // be null) is the layer's why (PDF_get_errreason).
+    static QString Text(int number, const char* libraryMessage, const QString& path, const char* reason = nullptr);
 };

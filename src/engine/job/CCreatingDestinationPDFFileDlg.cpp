@@ -534,7 +534,8 @@ void CCreatingDestinationPDFFileDlg::AskSkipPdfPage(int i, int page)
 void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(const PdfLibError& error, const QString& path,
                                                              const QString& caption)
 {
-    Ask(message(CLibraryErrorText::Text(error.number(), error.message().c_str(), path), caption, MessageIcon::Error));
+    Ask(message(CLibraryErrorText::Text(error.number(), error.message().c_str(), path, error.reason().c_str()), caption,
+                MessageIcon::Error));
 }
 
 void CCreatingDestinationPDFFileDlg::ShowMessage(MessageIcon icon, const QString& caption, const QString& text)
@@ -551,6 +552,7 @@ void CCreatingDestinationPDFFileDlg::ReportLibraryError(PDF* pdf, const QString&
 
 void CCreatingDestinationPDFFileDlg::ReportBuildLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
-    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), LocalFileName::Display(path)),
+    Ask(message(CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), LocalFileName::Display(path),
+                                        PDF_get_errreason(pdf)),
                 caption, MessageIcon::Error));
 }

@@ -281,7 +281,8 @@ void CToolJobDriver::ShowMessage(MessageIcon icon, const QString& caption, const
 void CToolJobDriver::ReportLibraryError(PDF* pdf, const QString& path, const QString& caption)
 {
     ++m_result.ErrorCount;
-    ShowMessage(MessageIcon::Error, caption, CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), path));
+    ShowMessage(MessageIcon::Error, caption,
+                CLibraryErrorText::Text(PDF_get_errnum(pdf), PDF_get_errmsg(pdf), path, PDF_get_errreason(pdf)));
 }
 
 bool CToolJobDriver::IsJobCancelled()
@@ -296,5 +297,6 @@ void CToolJobDriver::ReportError(const PdfLibError& error, const QString& path)
         return;
     m_documentFailed = true;
     ++m_result.ErrorCount;
-    ShowMessage(MessageIcon::Error, m_caption, CLibraryErrorText::Text(error.number(), error.message().c_str(), path));
+    ShowMessage(MessageIcon::Error, m_caption,
+                CLibraryErrorText::Text(error.number(), error.message().c_str(), path, error.reason().c_str()));
 }

@@ -1,0 +1,120 @@
+#include "platform/CTargetFolder.h"
+
+#include "platform/ReplaceTarget.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kNameTries = 100;
+
+std::string temporaryName(const char* prefix, const char* suffix)
+{
+    // Seeded at random for each process; a name taken meanwhile is passed
+    // over by the exclusive create or link.
+    static std::atomic<unsigned> counter{std::random_device{}()};
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%08x", counter.fetch_add(7919) * 2654435761u);
+    return std::string(prefix) + digits + suffix;
+}
+
+} // namespace
+
+CTargetFolder::~CTargetFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool CTargetFolder::open(const std::string& target)
+{
+    std::string folder = FolderOfPath(target);
+    m_name = target.substr(folder.size());
+    // Without its final "/" the folder's own name is not followed when it
+    // has become a link.
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (folder.empty())
+        folder = ".";
+    const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    m_fd = ::open(folder.c_str(), O_RDONLY | flags);
+    m_readable = m_fd >= 0;
+    // A folder one may write into but not list is held without reading.
+    if (m_fd < 0 && errno == EACCES)
+        m_fd = ::open(folder.c_str(), O_PATH | flags);
+    return m_fd >= 0;
+}
+
+int CTargetFolder::statTarget(struct stat& info) const
+{
+    return ::fstatat(m_fd, m_name.c_str(), &info, 0);
+}
+
+int CTargetFolder::createTemporary(const char* prefix, const char* suffix, mode_t mode, std::string& name) const
+{
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        name = temporaryName(prefix, suffix);
+        const int fd = ::openat(m_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            if (fd < 0)
+                name.clear();
+            return fd;
+        }
+    }
+    name.clear();
+    return -1;
+}
+
+int CTargetFolder::createUnnamed(mode_t mode) const
+{
+    // It is named by linking it through /proc when it is complete.
+    static const bool procMounted = ::access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return ::openat(m_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+}
+
+int CTargetFolder::nameUnnamed(int fd, const char* prefix, const char* suffix, std::string& name) const
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        name = temporaryName(prefix, suffix);
+        if (::linkat(AT_FDCWD, self.c_str(), m_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            break;
+    }
+    name.clear();
+    return -1;
+}
+
+int CTargetFolder::replaceTarget(const std::string& name) const
+{
+    return ::renameat(m_fd, name.c_str(), m_fd, m_name.c_str());
+}
+
+void CTargetFolder::remove(const std::string& name) const
+{
+    if (!name.empty())
+        ::unlinkat(m_fd, name.c_str(), 0);
+}
+
+void CTargetFolder::sync() const
+{
+    if (m_readable)
+        ::fsync(m_fd);
+}
+
+size_t CTargetFolder::temporaryNameLength(const char* prefix, const char* suffix)
+{
+    return std::strlen(prefix) + 8 + std::strlen(suffix);
+}
