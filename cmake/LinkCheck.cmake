@@ -85,7 +85,7 @@ endfunction()
 function(velmora_header_names out)
   set(names "")
   foreach(folder IN LISTS ARGN)
-    file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${folder}/*.h)
+    velmora_glob(headers ${folder}/*.h)
     foreach(header IN LISTS headers)
       get_filename_component(name ${header} NAME)
       list(APPEND names ${name})
@@ -94,20 +94,36 @@ function(velmora_header_names out)
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 
-# velmora_forbid_folders(FILES file... FOLDERS folder...): stops the
+# velmora_glob(out pattern...): the files below, recursively; a configure
+# runs again when one is added or removed. Also callable from a script.
+macro(velmora_glob out)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    file(GLOB_RECURSE ${out} ${ARGN})
+  else()
+    file(GLOB_RECURSE ${out} CONFIGURE_DEPENDS ${ARGN})
+  endif()
+endmacro()
+
+# velmora_forbid_folders(ROOT src FILES file... FOLDERS folder...): stops the
 # configuration when one of the files includes a header below one of the
-# folders of src/ ("settings/CPDFSettingsPropertySheet.h"), or a header of
-# src/ by its bare name, which would hide the folder, and so the layer, that
-# it reaches.
+# folders of `src` ("settings/CPDFSettingsPropertySheet.h"); a header of
+# `src` by its bare name, which would hide the folder, and so the layer, that
+# it reaches; or any header by a path with "..", which climbs out of the
+# file's folder past the check ("../../app/CMainFrame.h").
 function(velmora_forbid_folders)
-  cmake_parse_arguments(ARG "" "" "FILES;FOLDERS" ${ARGN})
-  velmora_header_names(ours ${PROJECT_SOURCE_DIR}/src)
+  cmake_parse_arguments(ARG "" "ROOT" "FILES;FOLDERS" ${ARGN})
+  velmora_header_names(ours ${ARG_ROOT})
   list(JOIN ours "|" bare)
   string(REPLACE "." "\\." bare "${bare}")
   list(JOIN ARG_FOLDERS "|" above)
   foreach(file IN LISTS ARG_FILES)
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^[^\"<]*[\"<]([^\">]*).*$" "/\\1/" path "${line}")
+      if(path MATCHES "/\\.\\./")
+        message(FATAL_ERROR "${file} includes a header by a path with \"..\", which climbs out of its "
+                            "folder past this check: root it at src/ (\"engine/base/CGuiThreadCall.h\"): ${line}")
+      endif()
       if(above AND line MATCHES "[\"<](${above})/")
         message(FATAL_ERROR "${file} must not include a header of ${CMAKE_MATCH_1}/: ${line}")
       endif()

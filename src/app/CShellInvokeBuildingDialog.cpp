@@ -54,7 +54,7 @@ bool hasAnyTag(const QByteArray& head)
     return false;
 }
 
-QByteArray unescaped(const QByteArray& line)
+QByteArray unescaped(QByteArrayView line)
 {
     const std::string_view text(line.constData(), std::size_t(line.size()));
     return QByteArray::fromStdString(Format::UnescapeLine(text));
@@ -83,6 +83,7 @@ void parseFirstVersion(const QByteArray& text, CShellInvokeBuildingDialog::Conte
         contents.destinationPDFFile = LocalFileName::Decode(value);
     const qsizetype tag = head.indexOf(Format::kSelectedFilesTag);
     qsizetype start = tag < 0 ? 0 : std::min<qsizetype>(tag + qstrlen(Format::kSelectedFilesTag) + 2, text.size());
+    contents.names.Reserve(text.size() - start, text.count('\n'));
     int line = int(text.left(start).count('\n')) + 1;
     while (start < text.size()) {
         const qsizetype end = text.indexOf("\r\n", start);
@@ -90,50 +91,71 @@ void parseFirstVersion(const QByteArray& text, CShellInvokeBuildingDialog::Conte
             contents.notRead.append(QStringLiteral("%1: the last line is not complete").arg(lineText(line)));
             break;
         }
-        const QByteArray name = text.mid(start, end - start);
+        const QByteArrayView name(text.constData() + start, end - start);
         if (name.contains('\n') || name.contains('\0'))
             contents.notRead.append(
                 QStringLiteral("%1: a name holding a line break or a zero byte").arg(lineText(line)));
         else
-            contents.selectedPaths.append(contents.currentFolder + LocalFileName::Decode(name));
+            contents.names.Append(name);
         line += int(name.count('\n')) + 1;
         start = end + 2;
     }
 }
 
+// The lines of `text` one after another, each without its LF and a CR
+// before it; the text after the last LF is no line.
+class LineReader
+{
+public:
+    explicit LineReader(const QByteArray& text)
+        : m_text(text)
+    {
+    }
+
+    bool Next(QByteArrayView& line)
+    {
+        const qsizetype end = m_text.indexOf('\n', m_start);
+        if (end < 0)
+            return false;
+        line = QByteArrayView(m_text.constData() + m_start, end - m_start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        m_start = end + 1;
+        ++m_number;
+        return true;
+    }
+
+    int Number() const { return m_number; }
+    bool Unfinished() const { return m_start < m_text.size(); }
+
+private:
+    const QByteArray& m_text;
+    qsizetype m_start = 0;
+    int m_number = 0;
+};
+
+bool isTagLine(QByteArrayView line)
+{
+    return line == Format::kBuildingModeTag || line == Format::kCurrentFolderTag || line == Format::kDestinationTag
+           || line == Format::kSelectedFilesTag;
+}
+
 // Second version: one escaped value or name per line.
 void parseSecondVersion(const QByteArray& text, CShellInvokeBuildingDialog::Contents& contents)
 {
-    QList<QByteArray> lines = text.split('\n');
-    QByteArray unfinished = lines.takeLast(); // the text after the last LF
-    bool inNames = false;
+    contents.namesMayBeAbsolute = true;
+    LineReader lines(text);
+    QByteArrayView line;
+    lines.Next(line); // the version line
     bool anyTag = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        QByteArray line = lines[i];
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (inNames) {
-            const QByteArray name = unescaped(line);
-            if (name.contains('\0')) {
-                contents.notRead.append(QStringLiteral("%1: a name holding a zero byte").arg(lineText(int(i) + 1)));
-                continue;
-            }
-            const QString decoded = LocalFileName::Decode(name);
-            contents.selectedPaths.append(decoded.startsWith(u'/') ? decoded : contents.currentFolder + decoded);
-            continue;
-        }
-        const bool isTag = line == Format::kBuildingModeTag || line == Format::kCurrentFolderTag
-                           || line == Format::kDestinationTag || line == Format::kSelectedFilesTag;
+    while (lines.Next(line)) {
+        const bool isTag = isTagLine(line);
         anyTag = anyTag || isTag;
-        if (line == Format::kSelectedFilesTag) {
-            inNames = true;
+        if (line == Format::kSelectedFilesTag)
+            break;
+        QByteArrayView next;
+        if (!isTag || !lines.Next(next))
             continue;
-        }
-        if (!isTag || i + 1 >= lines.size())
-            continue;
-        QByteArray next = lines[++i];
-        if (next.endsWith('\r'))
-            next.chop(1);
         const QString value = LocalFileName::Decode(unescaped(next));
         if (line == Format::kBuildingModeTag)
             contents.buildingMode = value;
@@ -142,11 +164,18 @@ void parseSecondVersion(const QByteArray& text, CShellInvokeBuildingDialog::Cont
         else
             contents.destinationPDFFile = value;
     }
+    contents.names.Reserve(text.size(), text.count('\n'));
+    while (lines.Next(line)) {
+        const std::string name = Format::UnescapeLine(std::string_view(line.data(), std::size_t(line.size())));
+        if (name.find('\0') != std::string::npos)
+            contents.notRead.append(QStringLiteral("%1: a name holding a zero byte").arg(lineText(lines.Number())));
+        else
+            contents.names.Append(QByteArrayView(name.data(), qsizetype(name.size())));
+    }
     if (!anyTag)
         contents.error = QStringLiteral("holds no file list");
-    else if (!unfinished.isEmpty())
-        contents.notRead.append(
-            QStringLiteral("%1: the last line is not complete").arg(lineText(int(lines.size()) + 1)));
+    else if (lines.Unfinished())
+        contents.notRead.append(QStringLiteral("%1: the last line is not complete").arg(lineText(lines.Number() + 1)));
 }
 
 // The file's bytes, at most the format's limit; only a regular file is
@@ -218,11 +247,9 @@ bool CShellInvokeBuildingDialog::Apply(Contents contents)
 {
     m_contents = std::move(contents);
     if (!m_contents.error.isEmpty()) {
-        m_contents.selectedPaths.clear();
-        m_items.clear();
+        m_contents.names = CListFileNames();
         return false;
     }
-    CreateItems();
     return true;
 }
 
@@ -245,21 +272,30 @@ QString CShellInvokeBuildingDialog::GetReadingReport() const
     return text;
 }
 
-void CShellInvokeBuildingDialog::CreateItems()
+QString CShellInvokeBuildingDialog::Contents::SelectedPath(qsizetype index) const
 {
-    m_items.clear();
-    m_items.reserve(m_contents.selectedPaths.size());
-    // The build reads each file when it comes to it; nothing is asked of
-    // the disk here.
-    for (const QString& path : std::as_const(m_contents.selectedPaths)) {
-        const qsizetype name = path.lastIndexOf(u'/') + 1;
-        m_items.push_back(FileRecord::FromName(path.left(name), LocalFileName::Encode(path.mid(name))));
-    }
+    return names.PathAt(index, currentFolder, namesMayBeAbsolute);
+}
+
+QStringList CShellInvokeBuildingDialog::Contents::SelectedPaths() const
+{
+    QStringList paths;
+    paths.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        paths.append(SelectedPath(i));
+    return paths;
+}
+
+DragDropFileItem CShellInvokeBuildingDialog::GetItem(int index) const
+{
+    const QString path = m_contents.SelectedPath(index);
+    const qsizetype name = path.lastIndexOf(u'/') + 1;
+    return FileRecord::FromName(path.left(name), LocalFileName::Encode(path.mid(name)));
 }
 
 std::vector<int> CShellInvokeBuildingDialog::GetItemIndexes() const
 {
-    std::vector<int> indexes(m_items.size());
+    std::vector<int> indexes(size_t(m_contents.SelectedCount()));
     std::iota(indexes.begin(), indexes.end(), 0);
     return indexes;
 }

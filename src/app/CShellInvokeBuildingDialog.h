@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CListFileNames.h"
 #include "engine/sources/DragDropFileItem.h"
 
 #include <QByteArray>
@@ -8,10 +9,11 @@
 
 #include <vector>
 
-// Reads the list file a file-manager menu wrote and makes one file record
+// Reads the list file a file-manager menu wrote and gives one file record
 // per selected name, in file order. It has no window. Read() touches only
 // the file and its result, so it may run on a worker thread; Apply() then
-// makes the records on the GUI thread.
+// takes the result on the GUI thread. The names are kept as their bytes and
+// each record is made when it is asked for.
 //
 // Both versions of ShellInvokeListFormat are read: names and values keep
 // their bytes (LocalFileName texts). At most kMaxFileSize bytes are read;
@@ -25,30 +27,36 @@ public:
         QString buildingMode;
         QString currentFolder; // with a trailing "/" when not empty
         QString destinationPDFFile;
-        QStringList selectedPaths;
+        CListFileNames names;
+        bool namesMayBeAbsolute = false; // a name starting with "/" is a full path
         QStringList notRead; // what could not be read, one text each
         QString error; // why the file could not be used at all; empty when it could
+
+        qsizetype SelectedCount() const { return names.size(); }
+        QString SelectedPath(qsizetype index) const;
+        QStringList SelectedPaths() const;
     };
 
     void SetListFilePath(const QString& path) { m_listFilePath = path; }
 
-    // Reads the file at once: true when it could be read and its records
-    // are made. GetErrorText() says why not.
+    // Reads the file at once: true when it could be read. GetErrorText()
+    // says why not.
     bool ReadListFile();
 
     static Contents Read(const QString& listFilePath);
     // Takes a read list: true when it holds no error.
     bool Apply(Contents contents);
 
-    int GetFileCount() const { return static_cast<int>(m_contents.selectedPaths.size()); }
+    int GetFileCount() const { return static_cast<int>(m_contents.SelectedCount()); }
     // 0 .. n-1, the positions of the records.
     std::vector<int> GetItemIndexes() const;
-    const DragDropFileItem& GetItem(int index) const { return m_items.at(index); }
+    // The record of name `index`, made now: nothing is asked of the disk.
+    DragDropFileItem GetItem(int index) const;
 
     QString GetCurrentFolder() const { return m_contents.currentFolder; }
     QString GetBuildingMode() const { return m_contents.buildingMode; }
     QString GetDestinationPDFFile() const { return m_contents.destinationPDFFile; }
-    const QStringList& GetSelectedPaths() const { return m_contents.selectedPaths; }
+    QStringList GetSelectedPaths() const { return m_contents.SelectedPaths(); }
     QString GetErrorText() const { return m_contents.error; }
     // The names that were left out, for the build's closing message;
     // empty when every line was read.
@@ -58,9 +66,6 @@ public:
     static Contents ParseListText(const QByteArray& text);
 
 private:
-    void CreateItems();
-
     QString m_listFilePath;
     Contents m_contents;
-    std::vector<DragDropFileItem> m_items;
 };

@@ -139,9 +139,9 @@ TEST(CShellInvokeBuildingDialogTest, ATagLineInALaterChunkIsAName)
             contents += "<Current Selected Files>\r\n";
     }
     const CShellInvokeBuildingDialog::Contents read = CShellInvokeBuildingDialog::ParseListText(contents);
-    ASSERT_EQ(read.selectedPaths.size(), count + 1);
-    EXPECT_EQ(read.selectedPaths.first(), QStringLiteral("/photos/image-0.jpg"));
-    EXPECT_EQ(read.selectedPaths.at(9000), QStringLiteral("/photos/<Current Selected Files>"));
+    ASSERT_EQ(read.SelectedCount(), count + 1);
+    EXPECT_EQ(read.SelectedPath(0), QStringLiteral("/photos/image-0.jpg"));
+    EXPECT_EQ(read.SelectedPath(9000), QStringLiteral("/photos/<Current Selected Files>"));
     EXPECT_TRUE(read.notRead.isEmpty());
 }
 
@@ -318,6 +318,6 @@ TEST(CShellInvokeListWriterTest, AnyNameReadsBackAsItWas)
         CShellInvokeBuildingDialog::ParseListText(QByteArray::fromStdString(contents));
     EXPECT_TRUE(read.error.isEmpty());
     EXPECT_TRUE(read.notRead.isEmpty());
-    EXPECT_EQ(read.selectedPaths, paths);
+    EXPECT_EQ(read.SelectedPaths(), paths);
     EXPECT_EQ(read.buildingMode, QStringLiteral("One to One"));
 }

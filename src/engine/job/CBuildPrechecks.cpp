@@ -50,16 +50,24 @@ void CBuildPrechecks::CollectSourceItems()
     const bool recursive = !m_scope.ListMode && fileList->IsRecursiveBuildingOn();
     const std::vector<int> chosen = ChosenPositions(recursive);
     m_chosenCount = static_cast<int>(chosen.size());
-    std::vector<DragDropFileItem> items;
-    items.reserve(chosen.size());
-    for (int position : chosen)
-        items.push_back(fileList->GetBuildItem(position));
+    // One record at a time: a list file may name millions of files, most
+    // of them perhaps left out. The room reserved is taken from memory only
+    // as records fill it.
+    m_sources.reserve(chosen.size());
+    MissingListSources missing;
+    for (int position : chosen) {
+        DragDropFileItem item = fileList->GetBuildItem(position);
+        if (!CJobSources::IsSourceKept(item, m_scope.TypeFilter, m_scope.ListMode))
+            continue;
+        if (m_scope.ListMode && !missing.Exists(item))
+            continue;
+        m_sources.push_back(std::move(item));
+    }
     // The walked records serve this job only.
     if (recursive)
         fileList->FreeRecursiveItems();
-    m_sources = CJobSources::FilterSources(items, m_scope.TypeFilter, m_scope.ListMode);
     if (m_scope.ListMode)
-        LeaveOutMissingListSources();
+        m_sourceNote = ListSourceNote(missing);
 }
 
 std::vector<int> CBuildPrechecks::ChosenPositions(bool recursive) const
@@ -73,28 +81,28 @@ std::vector<int> CBuildPrechecks::ChosenPositions(bool recursive) const
     return all ? fileList->GetAllItemIndexes() : fileList->GetSelectedItemIndexes();
 }
 
-void CBuildPrechecks::LeaveOutMissingListSources()
+bool CBuildPrechecks::MissingListSources::Exists(const DragDropFileItem& item)
 {
     // A file-manager build has no list to remove a file from: a file that
-    // is gone is left out and named in the closing message.
+    // is gone is left out and named in the closing message. Only the
+    // names the message lists are kept: the list may hold millions.
+    if (!item.FullPath.isEmpty() && LocalFileName::Exists(item.FullPath))
+        return true;
+    if (count++ < kBoundedNamesListed)
+        listed.append(u'"' + LocalFileName::Display(item.FullPath) + u'"');
+    return false;
+}
+
+QString CBuildPrechecks::ListSourceNote(const MissingListSources& missing) const
+{
     QStringList notes;
     const QString report = m_scope.FileList->GetListReadingReport();
     if (!report.isEmpty())
         notes.append(report);
-    // Only the names the message lists are kept: the list may hold millions.
-    QStringList missing;
-    qsizetype missingCount = 0;
-    std::erase_if(m_sources, [&missing, &missingCount](const DragDropFileItem& item) {
-        if (!item.FullPath.isEmpty() && LocalFileName::Exists(item.FullPath))
-            return false;
-        if (missingCount++ < kBoundedNamesListed)
-            missing.append(u'"' + LocalFileName::Display(item.FullPath) + u'"');
-        return true;
-    });
-    if (missingCount > 0)
+    if (missing.count > 0)
         notes.append(QStringLiteral("Can't access these source files; they were not built:\n")
-                     + BoundedNameList(missing, missingCount));
-    m_sourceNote = notes.join(QStringLiteral("\n\n"));
+                     + BoundedNameList(missing.listed, missing.count));
+    return notes.join(QStringLiteral("\n\n"));
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "platform/MessageRequest.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <utility>
 #include <vector>
@@ -49,9 +50,17 @@ public:
     }
 
 private:
+    // The list file's sources that are gone: how many, and the first names.
+    struct MissingListSources {
+        qsizetype count = 0;
+        QStringList listed;
+        // False (and the item counted) when the item's file is gone.
+        bool Exists(const DragDropFileItem& item);
+    };
+
     void CollectSourceItems();
     std::vector<int> ChosenPositions(bool recursive) const;
-    void LeaveOutMissingListSources();
+    QString ListSourceNote(const MissingListSources& missing) const;
     bool CheckSourcesSelected();
     bool CheckBuildName();
     bool CheckFreeDiskSpace();

@@ -61,13 +61,18 @@ bool CJobSources::IsSourceLargeEnough(const DragDropFileItem& item)
     return item.Size >= kMinimumSourceSize;
 }
 
+bool CJobSources::IsSourceKept(const DragDropFileItem& item, const QString& typeFilter, bool listFileMode)
+{
+    return IsSourceTypeAccepted(item, typeFilter) && (listFileMode || IsSourceLargeEnough(item));
+}
+
 std::vector<DragDropFileItem> CJobSources::FilterSources(const std::vector<DragDropFileItem>& chosen,
                                                          const QString& typeFilter, bool listFileMode)
 {
     std::vector<DragDropFileItem> kept;
     kept.reserve(chosen.size());
     for (const DragDropFileItem& item : chosen) {
-        if (IsSourceTypeAccepted(item, typeFilter) && (listFileMode || IsSourceLargeEnough(item)))
+        if (IsSourceKept(item, typeFilter, listFileMode))
             kept.push_back(item);
     }
     return kept;

@@ -20,8 +20,9 @@ public:
     static bool IsSourceTypeAccepted(const DragDropFileItem& item, const QString& typeFilter);
     static bool IsSourceLargeEnough(const DragDropFileItem& item);
 
-    // The chosen items, in order, that pass the type filter and, unless
-    // `listFileMode`, the size check.
+    // The item passes the type filter and, unless `listFileMode`, the size check.
+    static bool IsSourceKept(const DragDropFileItem& item, const QString& typeFilter, bool listFileMode);
+    // The chosen items, in order, that are kept.
     static std::vector<DragDropFileItem> FilterSources(const std::vector<DragDropFileItem>& chosen,
                                                        const QString& typeFilter, bool listFileMode);
 
