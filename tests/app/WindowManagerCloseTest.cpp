@@ -287,6 +287,18 @@ private:
     QString m_stderr;
 };
 
+// a.png, b-locked.pdf (one page, owner password "owner") and c.png in the
+// build's folder; `scratch` takes the locked file's plain original.
+bool writeSourcesWithALockedOne(const DesktopBuild& build, const TempDir& scratch)
+{
+    const QString plain = scratch.filePath(QStringLiteral("plain.pdf"));
+    return ImageFixtures::pattern(64, 48, 1).save(build.filePath(QStringLiteral("a.png")), "PNG")
+           && ImageFixtures::writePdf(plain, {QSizeF(300, 400)})
+           && ImageFixtures::encryptPdf(plain, build.filePath(QStringLiteral("b-locked.pdf")), QString(),
+                                        QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")})
+           && ImageFixtures::pattern(64, 48, 2).save(build.filePath(QStringLiteral("c.png")), "PNG");
+}
+
 // Three sources of which the second is protected by an owner password: the
 // build stops at its "Enter PDF File Password" prompt.
 class QuitAtThePromptTest : public testing::Test
@@ -297,12 +309,7 @@ protected:
         if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
             GTEST_SKIP() << reason.toStdString();
         ASSERT_TRUE(wm.running());
-        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(build.filePath(QStringLiteral("a.png")), "PNG"));
-        const QString plain = plainFolder.filePath(QStringLiteral("plain.pdf"));
-        ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(300, 400)}));
-        ASSERT_TRUE(ImageFixtures::encryptPdf(plain, build.filePath(QStringLiteral("b-locked.pdf")), QString(),
-                                              QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")}));
-        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 2).save(build.filePath(QStringLiteral("c.png")), "PNG"));
+        ASSERT_TRUE(writeSourcesWithALockedOne(build, plainFolder));
         ASSERT_TRUE(build.start()) << "the main window did not become active";
         ASSERT_TRUE(build.startBuild()) << "the build did not begin";
         ASSERT_TRUE(UserInput::waitFor([&] { return !prompt().isEmpty(); })) << "no password prompt";
@@ -398,13 +405,7 @@ protected:
         if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
             GTEST_SKIP() << reason.toStdString();
         ASSERT_TRUE(wm.running());
-        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(build.filePath(QStringLiteral("a.png")), "PNG"));
-        const QString plain = destination.filePath(QStringLiteral("plain.pdf"));
-        ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(300, 400)}));
-        ASSERT_TRUE(ImageFixtures::encryptPdf(plain, build.filePath(QStringLiteral("b-locked.pdf")), QString(),
-                                              QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")}));
-        QFile::remove(plain);
-        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 2).save(build.filePath(QStringLiteral("c.png")), "PNG"));
+        ASSERT_TRUE(writeSourcesWithALockedOne(build, scratch));
         if (GetParam().question == Question::NewFileName) {
             // Ask for a new name when the destination exists: it does.
             ASSERT_TRUE(ImageFixtures::writePdf(album(), {QSizeF(200, 200), QSizeF(200, 200)}, QStringLiteral("Old")));
@@ -427,6 +428,7 @@ protected:
     QString album() const { return destination.filePath(QStringLiteral("Album.pdf")); }
 
     WindowManager wm;
+    TempDir scratch;
     TempDir destination;
     DesktopBuild build{{QStringLiteral("a.png"), QStringLiteral("b-locked.pdf"), QStringLiteral("c.png")}};
     QString buildWindow;
@@ -440,6 +442,15 @@ protected:
 TEST_P(StopAtTheQuestionTest, TheQuestionClosesAndTheBuildStops)
 {
     const qsizetype before = build.readMessages().size();
+    // The question stands over its window's title bar and buttons: the user
+    // drags it aside first.
+    const QString open = question();
+    xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), open, QStringLiteral("0"), QStringLiteral("0")});
+    const QRect buildArea = WindowManager::geometry(buildWindow.toULongLong())
+                                .marginsAdded(WindowManager::frameExtents(buildWindow.toULongLong()));
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return !WindowManager::geometry(open.toULongLong()).intersects(buildArea);
+    })) << "the question stays over the build window";
     if (GetParam().stop == Stop::CancelButton)
         ASSERT_TRUE(clickCancelOfBuildWindow(buildWindow));
     else
@@ -447,7 +458,8 @@ TEST_P(StopAtTheQuestionTest, TheQuestionClosesAndTheBuildStops)
 
     ASSERT_TRUE(UserInput::waitFor([&] { return question().isEmpty(); })) << "the question stayed open";
     ASSERT_TRUE(UserInput::waitFor([&] {
-        return build.windowNamed(QStringLiteral("Creating Destination PDF File")).isEmpty();
+        return build.windowNamed(QStringLiteral("Creating Destination PDF File")).isEmpty()
+               && build.readMessages().mid(before).contains(QStringLiteral("Building"));
     })) << "the build did not end";
     const QString ending = build.readMessages().mid(before);
     EXPECT_TRUE(ending.contains(QStringLiteral("Building process has been canceled."))) << ending.toStdString();
