@@ -448,9 +448,8 @@ TEST_P(StopAtTheQuestionTest, TheQuestionClosesAndTheBuildStops)
     xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), open, QStringLiteral("0"), QStringLiteral("0")});
     const QRect buildArea = WindowManager::geometry(buildWindow.toULongLong())
                                 .marginsAdded(WindowManager::frameExtents(buildWindow.toULongLong()));
-    ASSERT_TRUE(UserInput::waitFor([&] {
-        return !WindowManager::geometry(open.toULongLong()).intersects(buildArea);
-    })) << "the question stays over the build window";
+    ASSERT_TRUE(UserInput::waitFor([&] { return !WindowManager::geometry(open.toULongLong()).intersects(buildArea); }))
+        << "the question stays over the build window";
     if (GetParam().stop == Stop::CancelButton)
         ASSERT_TRUE(clickCancelOfBuildWindow(buildWindow));
     else
