@@ -80,6 +80,7 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
 {
     m_state.Set(m_codes.Run);
     m_finishing = false;
+    m_workerEnded = false;
     // The snapshot: taken here, on the GUI thread; the worker reads no widget.
     CCreatingDestinationPDFFileDlg job(nullptr, nullptr, false);
     COwnerPasswordPrompt passwordPrompt(this);
@@ -116,6 +117,7 @@ ToolJobResult CPDFToolProgressDialog::RunJob(const IPDFToolPage& page, bool allS
 
 void CPDFToolProgressDialog::Finish(const ToolJobResult& result)
 {
+    m_workerEnded = true;
     // The box shows over the job's latest state (Ask flushes it).
     if (result.End != ToolJobResult::Ending::Cancelled)
         Ask(result.ClosingMessage());
@@ -139,6 +141,10 @@ void CPDFToolProgressDialog::OnContinue()
 void CPDFToolProgressDialog::OnCancel()
 {
     m_state.Set(m_codes.Cancel);
+    // The worker waits for the open question's answer before it can see the
+    // cancel; once it has ended, a box is the job's closing message.
+    if (m_loop && !m_workerEnded)
+        m_loop->CloseQuestions();
 }
 
 void CPDFToolProgressDialog::closeEvent(QCloseEvent* event)

@@ -23,8 +23,9 @@ class CJobEventLoop;
 // RunJob, once its worker has started.
 //
 // Pause holds the worker at its next check of the job state; Continue
-// lets it go on; Cancel (also the close box and Escape) ends it before the
-// next source or page; the dialog ends only when its worker is done. A
+// lets it go on; Cancel (also the close box and Escape) closes the job's open
+// question as its own Cancel would and ends the job before the next source
+// or page; the dialog ends only when its worker is done. A
 // quit request while the job runs cancels it (CJobEventLoop).
 class CPDFToolProgressDialog : public QDialog, public IToolProgressDialog
 {
@@ -67,6 +68,8 @@ private:
     CJobState m_state;
     CJobEventLoop* m_loop = nullptr;
     bool m_finishing = false;
+    // The worker has ended: its closing message may still show.
+    bool m_workerEnded = false;
     // The worker's progress, shown at a calm pace; the latest state at the end.
     enum ProgressKey { FileRangeKey, FilesKey, PageRangeKey, PagesKey };
     CProgressCoalescer* m_progress;

@@ -155,6 +155,14 @@ public:
     QString filePath(const QString& name) const { return m_home.filePath(name); }
     QProcess& program() { return m_program; }
 
+    // A value of the General settings page, before start().
+    void setGeneral(const QString& name, const QVariant& value)
+    {
+        QSettings profile(m_run.ProfilePath(), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Settings/GeneralSettings/GeneralSettings_") + name, value);
+        profile.sync();
+    }
+
     bool start()
     {
         m_mainWindow = DesktopWindows::startProgram(m_program, m_run);
@@ -234,6 +242,18 @@ private:
     QString m_stderr;
 };
 
+// a.png, b-locked.pdf (one page, owner password "owner") and c.png in the
+// build's folder; `scratch` takes the locked file's plain original.
+bool writeSourcesWithALockedOne(const DesktopBuild& build, const TempDir& scratch)
+{
+    const QString plain = scratch.filePath(QStringLiteral("plain.pdf"));
+    return ImageFixtures::pattern(64, 48, 1).save(build.filePath(QStringLiteral("a.png")), "PNG")
+           && ImageFixtures::writePdf(plain, {QSizeF(300, 400)})
+           && ImageFixtures::encryptPdf(plain, build.filePath(QStringLiteral("b-locked.pdf")), QString(),
+                                        QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")})
+           && ImageFixtures::pattern(64, 48, 2).save(build.filePath(QStringLiteral("c.png")), "PNG");
+}
+
 // Three sources of which the second is protected by an owner password: the
 // build stops at its "Enter PDF File Password" prompt.
 class QuitAtThePromptTest : public testing::Test
@@ -244,12 +264,7 @@ protected:
         if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
             GTEST_SKIP() << reason.toStdString();
         ASSERT_TRUE(wm.running());
-        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(build.filePath(QStringLiteral("a.png")), "PNG"));
-        const QString plain = plainFolder.filePath(QStringLiteral("plain.pdf"));
-        ASSERT_TRUE(ImageFixtures::writePdf(plain, {QSizeF(300, 400)}));
-        ASSERT_TRUE(ImageFixtures::encryptPdf(plain, build.filePath(QStringLiteral("b-locked.pdf")), QString(),
-                                              QStringLiteral("owner"), 256, true, {QStringLiteral("--modify=none")}));
-        ASSERT_TRUE(ImageFixtures::pattern(64, 48, 2).save(build.filePath(QStringLiteral("c.png")), "PNG"));
+        ASSERT_TRUE(writeSourcesWithALockedOne(build, plainFolder));
         ASSERT_TRUE(build.start()) << "the main window did not become active";
         ASSERT_TRUE(build.startBuild()) << "the build did not begin";
         ASSERT_TRUE(UserInput::waitFor([&] { return !prompt().isEmpty(); })) << "no password prompt";
@@ -300,6 +315,166 @@ TEST_F(QuitAtThePromptTest, AltF4OnThePromptSkipsTheSourceAndTheEndingNamesIt)
     const QStringList outputs = build.checkedOutputs();
     ASSERT_EQ(outputs.size(), 1) << outputs.join(u',').toStdString();
     EXPECT_EQ(PdfCheck::pageCount(build.filePath(outputs.first())), 2);
+    build.program().terminate();
+    EXPECT_TRUE(build.ends());
+}
+
+namespace {
+
+// The build window's Cancel button: the last of its row along the bottom.
+bool clickCancelOfBuildWindow(const QString& window)
+{
+    const QRect client = WindowManager::geometry(window.toULongLong());
+    if (client.isEmpty())
+        return false;
+    return WindowManager::clickAt(client.bottomRight() - QPoint(40, 22));
+}
+
+// The build window's Background button: the third of the four.
+bool clickBackgroundOfBuildWindow(const QString& window)
+{
+    const QRect client = WindowManager::geometry(window.toULongLong());
+    if (client.isEmpty())
+        return false;
+    return WindowManager::clickAt(QPoint(client.left() + client.width() * 5 / 8, client.bottom() - 22));
+}
+
+enum class Question { Password, NewFileName };
+enum class Stop { CancelButton, CloseBox };
+
+struct StopAtTheQuestionCase {
+    const char* name;
+    Question question;
+    Stop stop;
+};
+
+// The build window stopped by the user while one of the job's questions
+// waits for an answer: "Enter PDF File Password" at the second of three
+// sources, or "Get New PDF File Name" for the "All to One" destination that
+// exists already.
+class StopAtTheQuestionTest : public testing::TestWithParam<StopAtTheQuestionCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        ASSERT_TRUE(wm.running());
+        ASSERT_TRUE(writeSourcesWithALockedOne(build, scratch));
+        if (GetParam().question == Question::NewFileName) {
+            // Ask for a new name when the destination exists: it does.
+            ASSERT_TRUE(ImageFixtures::writePdf(album(), {QSizeF(200, 200), QSizeF(200, 200)}, QStringLiteral("Old")));
+            build.setGeneral(QStringLiteral("WhenDestinationPDFFileExistedOptions"), 3);
+        }
+        build.setGeneral(QStringLiteral("DestinationPDFFilePathOptions"), 1);
+        build.setGeneral(QStringLiteral("DestinationPDFFilePathString"), destination.path());
+        ASSERT_TRUE(build.start()) << "the main window did not become active";
+        ASSERT_TRUE(build.startBuild()) << "the build did not begin";
+        ASSERT_TRUE(UserInput::waitFor([&] { return !question().isEmpty(); })) << "no question";
+        buildWindow = build.windowNamed(QStringLiteral("Creating Destination PDF File"));
+        ASSERT_FALSE(buildWindow.isEmpty());
+    }
+
+    QString question() const
+    {
+        return build.windowNamed(GetParam().question == Question::Password ? QStringLiteral("Enter PDF File Password")
+                                                                           : QStringLiteral("Get New PDF File Name"));
+    }
+    QString album() const { return destination.filePath(QStringLiteral("Album.pdf")); }
+
+    WindowManager wm;
+    TempDir scratch;
+    TempDir destination;
+    DesktopBuild build{{QStringLiteral("a.png"), QStringLiteral("b-locked.pdf"), QStringLiteral("c.png")}};
+    QString buildWindow;
+};
+
+} // namespace
+
+// Fault guarded: Cancel and the close box of the build window did nothing
+// while a question was open: the worker waited for its answer, and the
+// build went on only once the user had answered it.
+TEST_P(StopAtTheQuestionTest, TheQuestionClosesAndTheBuildStops)
+{
+    const qsizetype before = build.readMessages().size();
+    // The question stands over its window's title bar and buttons: the user
+    // drags it aside first.
+    const QString open = question();
+    xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), open, QStringLiteral("0"), QStringLiteral("0")});
+    const QRect buildArea = WindowManager::geometry(buildWindow.toULongLong())
+                                .marginsAdded(WindowManager::frameExtents(buildWindow.toULongLong()));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !WindowManager::geometry(open.toULongLong()).intersects(buildArea); }))
+        << "the question stays over the build window";
+    if (GetParam().stop == Stop::CancelButton)
+        ASSERT_TRUE(clickCancelOfBuildWindow(buildWindow));
+    else
+        ASSERT_TRUE(WindowManager::clickCloseBox(buildWindow.toULongLong()));
+
+    ASSERT_TRUE(UserInput::waitFor([&] { return question().isEmpty(); })) << "the question stayed open";
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return build.windowNamed(QStringLiteral("Creating Destination PDF File")).isEmpty()
+               && build.readMessages().mid(before).contains(QStringLiteral("Building"));
+    })) << "the build did not end";
+    const QString ending = build.readMessages().mid(before);
+    EXPECT_TRUE(ending.contains(QStringLiteral("Building process has been canceled."))) << ending.toStdString();
+    EXPECT_FALSE(ending.contains(QStringLiteral("Can't load"))) << ending.toStdString();
+    EXPECT_EQ(build.program().state(), QProcess::Running) << "the program ended with the build";
+    EXPECT_TRUE(build.windowsOfProgram().contains(build.mainWindow())) << "the main window is gone";
+
+    // The sources are as they were; the one destination holds what was placed before the stop.
+    EXPECT_TRUE(build.checkedOutputs().isEmpty());
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(album(), &report)) << report.toStdString();
+    // The old file (two pages) is kept; the stopped build placed a.png alone.
+    EXPECT_EQ(PdfCheck::pageCount(album()), GetParam().question == Question::NewFileName ? 2 : 1);
+    EXPECT_EQ(QDir(destination.path()).entryList(QDir::Files), QStringList{QStringLiteral("Album.pdf")});
+    EXPECT_TRUE(build.noTemporaryFiles());
+    build.program().terminate();
+    EXPECT_TRUE(build.ends());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BuildWindow, StopAtTheQuestionTest,
+    testing::Values(StopAtTheQuestionCase{"PasswordCancel", Question::Password, Stop::CancelButton},
+                    StopAtTheQuestionCase{"PasswordCloseBox", Question::Password, Stop::CloseBox},
+                    StopAtTheQuestionCase{"NewNameCancel", Question::NewFileName, Stop::CancelButton},
+                    StopAtTheQuestionCase{"NewNameCloseBox", Question::NewFileName, Stop::CloseBox}),
+    [](const testing::TestParamInfo<StopAtTheQuestionCase>& info) { return info.param.name; });
+
+// Background while the password prompt waits: the prompt stays on screen,
+// and its answer lets the build finish. Fault guarded: the build window,
+// the main window and the prompt all became iconic, and the build waited
+// for an answer nobody could see.
+TEST_F(QuitAtThePromptTest, BackgroundKeepsThePromptOnScreen)
+{
+    const QString buildWindow = build.windowNamed(QStringLiteral("Creating Destination PDF File"));
+    ASSERT_FALSE(buildWindow.isEmpty());
+    const qsizetype before = build.readMessages().size();
+    const quint64 question = prompt().toULongLong();
+    ASSERT_TRUE(clickBackgroundOfBuildWindow(buildWindow));
+    // The user turns to the prompt with a click on its title bar.
+    const QRect client = WindowManager::geometry(question);
+    ASSERT_TRUE(WindowManager::clickAt(
+        QPoint(client.center().x(), client.top() - WindowManager::frameExtents(question).top() / 2)));
+    ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::activeWindow() == question; }))
+        << "the prompt was hidden";
+    EXPECT_TRUE(WindowManager::viewable(question)) << "the prompt was hidden";
+    EXPECT_TRUE(WindowManager::viewable(buildWindow.toULongLong())) << "the build window was hidden";
+
+    // The owner password, twice, and Ok.
+    xdotool({QStringLiteral("type"), QStringLiteral("owner")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    xdotool({QStringLiteral("type"), QStringLiteral("owner")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return build.readMessages().mid(before).contains(QStringLiteral("Building"));
+    })) << "the build did not end";
+    const QString ending = build.readMessages().mid(before);
+    EXPECT_TRUE(ending.contains(QStringLiteral("Building complete successful."))) << ending.toStdString();
+    const QStringList outputs = build.checkedOutputs();
+    ASSERT_EQ(outputs.size(), 1) << outputs.join(u',').toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(build.filePath(outputs.first())), 3);
+    EXPECT_EQ(build.program().state(), QProcess::Running);
     build.program().terminate();
     EXPECT_TRUE(build.ends());
 }

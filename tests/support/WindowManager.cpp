@@ -194,6 +194,16 @@ QRect WindowManager::geometry(quint64 window)
             value(QStringLiteral("Width:")), value(QStringLiteral("Height:"))};
 }
 
+bool WindowManager::viewable(quint64 window)
+{
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    if (!info.contains(QStringLiteral("Map State: IsViewable")))
+        return false;
+    const QString wmState = property(window, QStringLiteral("WM_STATE"));
+    return !netWmState(window).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"))
+           && !wmState.contains(QStringLiteral("Iconic"));
+}
+
 QMargins WindowManager::frameExtents(quint64 window)
 {
     // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"

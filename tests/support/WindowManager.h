@@ -58,6 +58,10 @@ public:
     // on a busy machine the window manager may have moved the focus away
     // a moment ago, and Qt learns of that later.
     static bool makeActive(QWidget* window);
+    // Whether the X server shows the window (xwininfo's "IsViewable": mapped,
+    // and so are the windows it lies in) and the window manager keeps it
+    // neither hidden nor iconic.
+    static bool viewable(quint64 window);
     // Where a window's client area lies on the screen, as the X server says.
     static QRect geometry(quint64 window);
     // The frame the window manager drew around a window (its title bar at the top).

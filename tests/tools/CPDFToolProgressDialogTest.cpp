@@ -2,10 +2,12 @@
 #include "controls/dialogs/CMessageBox.h"
 #include "engine/base/CProgressCoalescer.h"
 #include "engine/ui/COwnerPasswordDialog.h"
+#include "EventWait.h"
 #include "PdfCheck.h"
 #include "ToolPageFixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
@@ -133,6 +135,43 @@ INSTANTIATE_TEST_SUITE_P(
                                      dialog.findChild<QPushButton*>(QStringLiteral("cancel"))->click();
                                  }}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Cancelled while the second source's password question waits, which the
+// user leaves unanswered: the question closes as its own Cancel would, and
+// the job stops with the pages placed before. Fault guarded: the worker
+// waited for the answer, so Cancel and the close box did nothing until the
+// user had answered the question.
+TEST_P(CancelTest, ClosesTheOpenQuestion)
+{
+    arrangeMerge();
+    bool cancelled = false;
+    QElapsedTimer open;
+    auto* timer = new QTimer(sheet.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* question = qobject_cast<COwnerPasswordDialog*>(widget);
+            if (!question || !question->isVisible())
+                continue;
+            if (!cancelled) {
+                cancelled = true;
+                open.start();
+                GetParam().cancel(*progress);
+            } else if (open.elapsed() > kEventWaitMs) {
+                ADD_FAILURE() << "the question outlived the cancel";
+                question->reject(); // a hang bound: the job ends either way
+            }
+        }
+    });
+    timer->start(20);
+    click(&page(Page::MergerPage), "startAll");
+
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join(QLatin1Char('|')).toStdString();
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(merged(), &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(merged()), 2);
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("merged.pdf")});
+}
 
 // The closing message shows over the job's last state, however calm the
 // pace at which the progress is shown.

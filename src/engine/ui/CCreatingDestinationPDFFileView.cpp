@@ -57,7 +57,7 @@ void CCreatingDestinationPDFFileView::BuildLayout()
     auto* buttons = new QHBoxLayout;
     auto* pause = new QPushButton(QStringLiteral("&Pause"), this);
     auto* resume = new QPushButton(QStringLiteral("&Continue"), this);
-    auto* background = new QPushButton(QStringLiteral("&Background"), this);
+    auto* background = m_background = new QPushButton(QStringLiteral("&Background"), this);
     auto* cancel = new QPushButton(QStringLiteral("Ca&ncel"), this);
     pause->setDefault(true);
     for (QPushButton* button : {pause, resume, background, cancel})
@@ -156,10 +156,37 @@ void CCreatingDestinationPDFFileView::OnCancel()
     m_job->OnCancelButton();
     if (m_job->IsBackground())
         m_tray.StopAnimation();
+    // The worker waits for the open question's answer before it can see the
+    // cancel; once the job has left its loop, a box is its ending, not a question.
+    if (m_loop && !m_job->IsFinished())
+        m_loop->CloseQuestions();
+}
+
+void CCreatingDestinationPDFFileView::SetEventLoop(CJobEventLoop* loop)
+{
+    if (m_loop)
+        disconnect(m_loop, nullptr, this, nullptr);
+    m_loop = loop;
+    m_background->setEnabled(true);
+    if (m_loop)
+        connect(m_loop, &CJobEventLoop::questionOpenChanged, this, &CCreatingDestinationPDFFileView::OnQuestionOpen);
+}
+
+void CCreatingDestinationPDFFileView::OnQuestionOpen(bool open)
+{
+    m_background->setEnabled(!open);
+    // A question asked in the background brings its window back, as Restore
+    // does: it would wait unseen behind a hidden or minimised owner.
+    if (open && m_job->IsBackground() && (!isVisible() || isMinimized()))
+        OnTrayRestore();
 }
 
 void CCreatingDestinationPDFFileView::OnBackground()
 {
+    // A question waits for the user: hidden with the windows, it would
+    // hold the build unseen.
+    if (m_loop && m_loop->HasOpenQuestion())
+        return;
     m_job->OnBackground();
     HideToTray();
 }

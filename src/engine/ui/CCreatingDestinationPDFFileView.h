@@ -23,7 +23,8 @@ class QPushButton;
 // over its job. It serves the job's worker: progress arrives as queued
 // calls, coalesced to a calm pace, questions wait (blocking) for the user's answer on the GUI thread.
 // The dialog ends only by Finish(); closing it, Escape and the session's end
-// act as Cancel, so the job outlives its worker's last call.
+// act as Cancel, so the job outlives its worker's last call. Cancel also
+// closes the job's open question as the question's own Cancel would.
 class CCreatingDestinationPDFFileView : public QDialog, public IBuildProgress, public IJobPrompts, public IBuildView
 {
     Q_OBJECT
@@ -66,8 +67,9 @@ public:
     void OnCancel();
     void OnBackground();
 
-    // The loop that serves the job; Finish() ends it. Not owned.
-    void SetEventLoop(CJobEventLoop* loop) { m_loop = loop; }
+    // The loop that serves the job; Finish() ends it. Not owned. Background
+    // is unavailable while one of the job's questions is open.
+    void SetEventLoop(CJobEventLoop* loop);
 
 public slots:
     // Escape: Cancel, never the end of the dialog while the job runs.
@@ -83,6 +85,7 @@ private:
     void StartTrayAnimation();
     void OnTrayRestore();
     void OnTrayMinimise();
+    void OnQuestionOpen(bool open);
     void WatchSessionAndSleep();
     void RunOnGui(std::function<void()> call);
 
@@ -97,6 +100,7 @@ private:
     CProgressCoalescer* m_progress;
     CProgressGroup* m_files = nullptr;
     CProgressGroup* m_pages = nullptr;
+    QPushButton* m_background = nullptr;
 
     CSystemTray m_tray;
     QMenu* m_trayMenu = nullptr;

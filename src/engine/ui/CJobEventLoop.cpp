@@ -110,6 +110,8 @@ int CJobEventLoop::ExecPrompt(QDialog& prompt)
     // Takes the input beside the job's window, as a modal dialog would keep
     // it from the others, yet the main window still hears its close requests.
     m_prompts.append(&prompt);
+    if (m_prompts.size() == 1)
+        emit questionOpenChanged(true);
     prompt.setWindowModality(Qt::NonModal);
     QEventLoop loop;
     connect(&prompt, &QDialog::finished, &loop, &QEventLoop::quit);
@@ -118,6 +120,8 @@ int CJobEventLoop::ExecPrompt(QDialog& prompt)
     prompt.activateWindow();
     loop.exec(QEventLoop::DialogExec);
     m_prompts.removeAll(&prompt);
+    if (m_prompts.isEmpty())
+        emit questionOpenChanged(false);
     // As exec() answers: a message box closed by its close box sets its
     // result after it has finished.
     return prompt.result();
@@ -138,22 +142,31 @@ void CJobEventLoop::RequestQuit()
     m_quitRequested = true;
     // Nobody is left to answer: a box would keep the program from ending.
     CMessageBox::SetQuitting(true);
-    // Closed as by their close box, which answers as Cancel does; a box
-    // that refuses it (no Cancel of its own) is rejected.
-    for (const QPointer<QDialog>& prompt : m_prompts) {
-        if (prompt)
-            QMetaObject::invokeMethod(
-                prompt.data(),
-                [prompt] {
-                    if (prompt && !prompt->close())
-                        prompt->reject();
-                },
-                Qt::QueuedConnection);
-    }
+    CloseQuestions();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QDialog*>(window);
         if (dialog && dialog != m_jobWindow && dialog->isVisible() && dialog->isModal())
             QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+    }
+}
+
+void CJobEventLoop::CloseQuestions()
+{
+    // Closed as by their close box, which answers as Cancel does; a box
+    // that refuses it (no Cancel of its own) is rejected. Queued: the call
+    // may come from an event filter or from inside a question's own loop.
+    for (const QPointer<QDialog>& prompt : m_prompts) {
+        if (prompt)
+            QMetaObject::invokeMethod(
+                prompt.data(),
+                [self = QPointer<CJobEventLoop>(this), prompt] {
+                    // Answered meanwhile: a later showing is not this one.
+                    if (!self || !prompt || !prompt->isVisible() || !self->m_prompts.contains(prompt))
+                        return;
+                    if (!prompt->close())
+                        prompt->reject();
+                },
+                Qt::QueuedConnection);
     }
 }
 

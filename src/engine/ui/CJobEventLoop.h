@@ -30,9 +30,14 @@
 // window take the input. The main window's menu bar stays open to the mouse, so that
 // File > Exit can be chosen (the window disables its other commands while
 // a job runs: IsRunning()).
+// The job window's Cancel and close box close the open questions too
+// (CloseQuestions): the worker waits for their answer, and would otherwise
+// go on to its next check only once the user has answered.
 // The build dialog and the tools' progress dialogs use it alike. GUI thread.
 class CJobEventLoop : public QObject
 {
+    Q_OBJECT
+
 public:
     // `cancel` cancels the job; it is called on the GUI thread.
     explicit CJobEventLoop(std::function<void()> cancel, QObject* parent = nullptr);
@@ -52,6 +57,15 @@ public:
     static bool IsRunning();
     // A quit was asked for while the job ran.
     bool QuitRequested() const { return m_quitRequested; }
+    // Closes the job's open questions as their own Cancel (or close box)
+    // would, so that a cancelled worker reaches its next check.
+    void CloseQuestions();
+    // Whether a question of the job waits for the user's answer.
+    bool HasOpenQuestion() const { return !m_prompts.isEmpty(); }
+
+signals:
+    // A question of the job opened (true), or the last one closed (false).
+    void questionOpenChanged(bool open);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
