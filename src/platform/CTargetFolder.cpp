@@ -35,14 +35,14 @@ CTargetFolder::~CTargetFolder()
 
 bool CTargetFolder::open(const std::string& target)
 {
-    std::string folder = FolderOfPath(target);
-    m_name = target.substr(folder.size());
+    const std::string folderWithSlash = FolderOfPath(target);
+    m_name = target.substr(folderWithSlash.size());
     // Without its final "/" the folder's own name is not followed when it
     // has become a link.
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    if (folder.empty())
-        folder = ".";
+    std::string::size_type length = folderWithSlash.size();
+    while (length > 1 && folderWithSlash[length - 1] == '/')
+        --length;
+    const std::string folder = length == 0 ? std::string(".") : folderWithSlash.substr(0, length);
     const int flags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     m_fd = ::open(folder.c_str(), O_RDONLY | flags);
     m_readable = m_fd >= 0;
