@@ -470,7 +470,9 @@ TEST_F(BrowserTest, SelectionsLargerThanTheOldTableAreTakenWhole)
     for (int i = 0; i < kFiles; ++i)
         QFile(QStringLiteral("%1/%2.jpg").arg(big).arg(i)).open(QIODevice::WriteOnly);
     browser->Navigate(big);
-    ASSERT_TRUE(shows(big, 180000)); // a big folder, listed under the sanitizers
+    // 68,000 files listed under the sanitizers: on a machine busy with twice
+    // as many processes as cores, beside other suites, it took over 3 minutes.
+    ASSERT_TRUE(shows(big, 2 * kLargeWorkHangMs));
     key(Qt::Key_A, Qt::ControlModifier);
     browser->CopySelection(false);
     QStringList paths;
