@@ -16,6 +16,8 @@ void CListFileNames::Append(QByteArrayView name)
 {
     // The names come from a file of at most 256 MB.
     Q_ASSERT(m_bytes.size() + name.size() <= std::numeric_limits<quint32>::max());
+    // The reader refuses a list whose names hold one: it would end the path early.
+    Q_ASSERT(!name.contains('\0'));
     m_bytes.append(name);
     m_ends.push_back(quint32(m_bytes.size()));
 }

@@ -30,8 +30,21 @@ QString withSlash(const QString& folder)
     return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-// The value line after the first tag line in `head`; false when there is none.
-bool valueAfterTag(const QByteArray& head, const char* tag, QByteArray& value)
+QString lineText(int line)
+{
+    return QStringLiteral("line %1").arg(line);
+}
+
+// A zero byte ends a name wherever it meets the system: the list would
+// name a shorter path than it holds, so it is not used at all.
+QString zeroByteIn(int line)
+{
+    return QStringLiteral("holds a zero byte in %1").arg(lineText(line));
+}
+
+// The value line after the first tag line in `head`, and its number;
+// false when there is none.
+bool valueAfterTag(const QByteArray& head, const char* tag, QByteArray& value, int& line)
 {
     const qsizetype at = head.indexOf(tag);
     if (at < 0)
@@ -41,6 +54,24 @@ bool valueAfterTag(const QByteArray& head, const char* tag, QByteArray& value)
     while (end < head.size() && head[end] != '\r' && head[end] != '\n')
         ++end;
     value = head.mid(start, end - start);
+    line = int(head.left(start).count('\n')) + 1;
+    return true;
+}
+
+// The folder or destination value of a first-version file; false (with
+// the error set) when it holds a zero byte.
+bool pathValueAfterTag(const QByteArray& head, const char* tag, QString& value,
+                       CShellInvokeBuildingDialog::Contents& contents)
+{
+    QByteArray bytes;
+    int line = 0;
+    if (!valueAfterTag(head, tag, bytes, line))
+        return true;
+    if (bytes.contains('\0')) {
+        contents.error = zeroByteIn(line);
+        return false;
+    }
+    value = LocalFileName::Decode(bytes);
     return true;
 }
 
@@ -60,11 +91,6 @@ QByteArray unescaped(QByteArrayView line)
     return QByteArray::fromStdString(Format::UnescapeLine(text));
 }
 
-QString lineText(int line)
-{
-    return QStringLiteral("line %1").arg(line);
-}
-
 // First version: bytes as they stand, lines ended by CR LF, the tags
 // within the first chunk; in later chunks every line is a name.
 void parseFirstVersion(const QByteArray& text, CShellInvokeBuildingDialog::Contents& contents)
@@ -75,12 +101,13 @@ void parseFirstVersion(const QByteArray& text, CShellInvokeBuildingDialog::Conte
         return;
     }
     QByteArray value;
-    if (valueAfterTag(head, Format::kBuildingModeTag, value))
+    int valueLine = 0;
+    if (valueAfterTag(head, Format::kBuildingModeTag, value, valueLine))
         contents.buildingMode = LocalFileName::Decode(value);
-    if (valueAfterTag(head, Format::kCurrentFolderTag, value))
-        contents.currentFolder = withSlash(LocalFileName::Decode(value));
-    if (valueAfterTag(head, Format::kDestinationTag, value))
-        contents.destinationPDFFile = LocalFileName::Decode(value);
+    if (!pathValueAfterTag(head, Format::kCurrentFolderTag, contents.currentFolder, contents)
+        || !pathValueAfterTag(head, Format::kDestinationTag, contents.destinationPDFFile, contents))
+        return;
+    contents.currentFolder = withSlash(contents.currentFolder);
     const qsizetype tag = head.indexOf(Format::kSelectedFilesTag);
     qsizetype start = tag < 0 ? 0 : std::min<qsizetype>(tag + qstrlen(Format::kSelectedFilesTag) + 2, text.size());
     contents.names.Reserve(text.size() - start, text.count('\n'));
@@ -92,9 +119,12 @@ void parseFirstVersion(const QByteArray& text, CShellInvokeBuildingDialog::Conte
             break;
         }
         const QByteArrayView name(text.constData() + start, end - start);
-        if (name.contains('\n') || name.contains('\0'))
-            contents.notRead.append(
-                QStringLiteral("%1: a name holding a line break or a zero byte").arg(lineText(line)));
+        if (name.contains('\0')) {
+            contents.error = zeroByteIn(line);
+            return;
+        }
+        if (name.contains('\n'))
+            contents.notRead.append(QStringLiteral("%1: a name holding a line break").arg(lineText(line)));
         else
             contents.names.Append(name);
         line += int(name.count('\n')) + 1;
@@ -156,7 +186,12 @@ void parseSecondVersion(const QByteArray& text, CShellInvokeBuildingDialog::Cont
         QByteArrayView next;
         if (!isTag || !lines.Next(next))
             continue;
-        const QString value = LocalFileName::Decode(unescaped(next));
+        const QByteArray bytes = unescaped(next);
+        if (bytes.contains('\0') && line != Format::kBuildingModeTag) {
+            contents.error = zeroByteIn(lines.Number());
+            return;
+        }
+        const QString value = LocalFileName::Decode(bytes);
         if (line == Format::kBuildingModeTag)
             contents.buildingMode = value;
         else if (line == Format::kCurrentFolderTag)
@@ -167,10 +202,11 @@ void parseSecondVersion(const QByteArray& text, CShellInvokeBuildingDialog::Cont
     contents.names.Reserve(text.size(), text.count('\n'));
     while (lines.Next(line)) {
         const std::string name = Format::UnescapeLine(std::string_view(line.data(), std::size_t(line.size())));
-        if (name.find('\0') != std::string::npos)
-            contents.notRead.append(QStringLiteral("%1: a name holding a zero byte").arg(lineText(lines.Number())));
-        else
-            contents.names.Append(QByteArrayView(name.data(), qsizetype(name.size())));
+        if (name.find('\0') != std::string::npos) {
+            contents.error = zeroByteIn(lines.Number());
+            return;
+        }
+        contents.names.Append(QByteArrayView(name.data(), qsizetype(name.size())));
     }
     if (!anyTag)
         contents.error = QStringLiteral("holds no file list");

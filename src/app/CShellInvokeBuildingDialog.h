@@ -17,9 +17,11 @@
 //
 // Both versions of ShellInvokeListFormat are read: names and values keep
 // their bytes (LocalFileName texts). At most kMaxFileSize bytes are read;
-// a name that cannot be read (a first-version line holding a bare LF or a
-// zero byte, an unfinished last line, the text beyond the size limit) is
-// left out and named in the reading report; the names after it are read.
+// a name that cannot be read (a first-version line holding a bare LF, an
+// unfinished last line, the text beyond the size limit) is left out and
+// named in the reading report; the names after it are read. A folder,
+// destination or name holding a zero byte makes the whole list unusable:
+// the error names its line.
 class CShellInvokeBuildingDialog
 {
 public:

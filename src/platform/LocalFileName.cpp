@@ -138,7 +138,8 @@ LocalFileName::Status LocalFileName::Stat(const QString& path)
     const QByteArray encoded = Encode(path);
     struct stat st {
     };
-    if (path.isEmpty() || ::lstat(encoded.constData(), &st) != 0)
+    // A zero byte would end the name early: no file has such a name.
+    if (path.isEmpty() || encoded.contains('\0') || ::lstat(encoded.constData(), &st) != 0)
         return status;
     status.exists = true;
     if (S_ISLNK(st.st_mode)) {
@@ -172,10 +173,10 @@ bool LocalFileName::IsFile(const QString& path)
 
 QString LocalFileName::CanonicalPath(const QString& path)
 {
-    if (path.isEmpty())
+    const QByteArray encoded = Encode(path);
+    if (encoded.isEmpty() || encoded.contains('\0'))
         return {};
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(Encode(path).constData(), nullptr),
-                                                               &std::free);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(encoded.constData(), nullptr), &std::free);
     return resolved ? Decode(resolved.get()) : QString();
 }
 
@@ -200,5 +201,6 @@ QString LocalFileName::FromFileUrl(const QByteArray& url)
         return {};
     }
     const qsizetype query = rest.indexOf('#');
-    return Decode(QByteArray::fromPercentEncoding(query < 0 ? rest : rest.left(query)));
+    const QByteArray path = QByteArray::fromPercentEncoding(query < 0 ? rest : rest.left(query));
+    return path.contains('\0') ? QString() : Decode(path);
 }

@@ -24,7 +24,8 @@ bool HoldsRawBytes(const QString& name);
 // apart; everything else as it is.
 QString Display(const QString& name);
 
-// What lstat/stat say of a path; `exists` false when nothing is there.
+// What lstat/stat say of a path; `exists` false when nothing is there,
+// and for a path holding a zero byte (the calls below too).
 struct Status {
     bool exists = false;
     bool isFolder = false; // the target of a link counts
@@ -47,7 +48,8 @@ namespace LocalFileName {
 
 // A "file://" URL of the path's bytes, percent-encoded, as text/uri-list
 // carries it between programs; and back. FromFileUrl gives an empty text
-// for anything but a local file URL.
+// for anything but a local file URL, and for one whose path holds a zero
+// byte ("%00"), which names no file.
 QByteArray ToFileUrl(const QString& path);
 QString FromFileUrl(const QByteArray& url);
 

@@ -127,6 +127,58 @@ TEST(CShellInvokeBuildingDialogTest, ValueEndsAtLineFeedAloneToo)
     EXPECT_EQ(contents.currentFolder, QStringLiteral("/f/"));
 }
 
+namespace {
+
+struct ZeroByteCase {
+    const char* name;
+    QByteArray contents;
+    int line;
+};
+
+class CShellInvokeZeroByteTest : public testing::TestWithParam<ZeroByteCase>
+{
+};
+
+const QByteArray kHead2 = "<Velmora List 2>\r\n<Building Mode>\r\nAll to One\r\n<Current Folder>\r\n/photos\r\n"
+                          "<Destination PDF File>\r\nphotos.pdf\r\n<Current Selected Files>\r\n";
+
+} // namespace
+
+// A folder, destination or name holding a zero byte, raw in a first-version
+// file or written "\x00" in a second-version one: the list is not used, and
+// the error names the line. (A list file from velmora-list never holds one.)
+// Fault guarded: the folder was cut at the zero byte, and an All to One
+// build into the shorter folder looped for ever looking for a free name.
+TEST_P(CShellInvokeZeroByteTest, ListIsRefusedNamingTheLine)
+{
+    const CShellInvokeBuildingDialog::Contents read = CShellInvokeBuildingDialog::ParseListText(GetParam().contents);
+    EXPECT_EQ(read.error, QStringLiteral("holds a zero byte in line %1").arg(GetParam().line));
+    CShellInvokeBuildingDialog reader;
+    EXPECT_FALSE(reader.Apply(read));
+    EXPECT_EQ(reader.GetFileCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CShellInvokeZeroByteTest,
+    testing::Values(
+        ZeroByteCase{"FirstVersionFolder",
+                     QByteArray("<Current Folder>\r\n/pho\0tos\r\n<Current Selected Files>\r\na.jpg\r\n", 61), 2},
+        ZeroByteCase{"FirstVersionDestination",
+                     QByteArray("<Current Folder>\r\n/photos\r\n<Destination PDF File>\r\nAl\0bum.pdf\r\n"
+                                "<Current Selected Files>\r\na.jpg\r\n",
+                                96),
+                     4},
+        ZeroByteCase{"FirstVersionName", kHead + QByteArray("a.jpg\r\nb\0.jpg\r\nc.jpg\r\n", 22), 9},
+        ZeroByteCase{"SecondVersionFolder",
+                     "<Velmora List 2>\r\n<Current Folder>\r\n/pho\\x00tos\r\n<Current Selected Files>\r\na.jpg\r\n",
+                     3},
+        ZeroByteCase{"SecondVersionDestination",
+                     "<Velmora List 2>\r\n<Destination PDF File>\r\nAl\\x00bum.pdf\r\n<Current Selected "
+                     "Files>\r\na.jpg\r\n",
+                     3},
+        ZeroByteCase{"SecondVersionName", kHead2 + "a.jpg\r\nb\\x00.jpg\r\n", 10}),
+    [](const testing::TestParamInfo<ZeroByteCase>& info) { return std::string(info.param.name); });
+
 // Fault guarded: a line "<Current Selected Files>" in a later chunk of a
 // first-version file dropped every name before it.
 TEST(CShellInvokeBuildingDialogTest, ATagLineInALaterChunkIsAName)

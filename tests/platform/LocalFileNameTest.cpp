@@ -111,3 +111,19 @@ TEST(LocalFileNameRoundTrip, StatAndCanonicalPathReachTheFile)
     // Qt's own classes cannot reach it: the reason for this helper.
     EXPECT_FALSE(QFile::exists(file));
 }
+
+// A name holding a zero byte names no file: the system would read the
+// name only up to that byte.
+// Fault guarded: "<folder>\0x" was taken for the existing folder, and a
+// dropped "file:///<folder>%00x" reached it too.
+TEST(LocalFileNameRoundTrip, AZeroByteNamesNoFileNotAShorterName)
+{
+    TempDir dir;
+    const QString file = dir.writeFile(QStringLiteral("a.pdf"), "12345");
+    for (const QString& named : {dir.path() + QChar(u'\0') + QStringLiteral("x"), file + QChar(u'\0')}) {
+        EXPECT_FALSE(LocalFileName::Exists(named)) << LocalFileName::Display(named).toStdString();
+        EXPECT_TRUE(LocalFileName::CanonicalPath(named).isEmpty()) << LocalFileName::Display(named).toStdString();
+    }
+    EXPECT_TRUE(LocalFileName::FromFileUrl(LocalFileName::ToFileUrl(dir.path()) + "%00x").isEmpty());
+    EXPECT_EQ(LocalFileName::FromFileUrl(LocalFileName::ToFileUrl(file)), file);
+}
