@@ -105,8 +105,8 @@ qsizetype valueLines(const QByteArray& text)
 
 // An exclusive lock on "<profile>.lock", held while the profile is read,
 // merged and written. Another copy's lock is waited for at most
-// kLockWaitMs; without a lock file (a folder that takes none) nothing is
-// locked, as before there was a lock.
+// kLockWaitMs (TimedOut() then says so); without a lock file (a folder
+// that takes none) nothing is locked, as before there was a lock.
 class ProfileLock
 {
 public:
@@ -118,8 +118,12 @@ public:
             return;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CProfileStore::kLockWaitMs);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline)
+            if (errno != EWOULDBLOCK && errno != EINTR)
                 return;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                m_timedOut = true;
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
@@ -131,8 +135,11 @@ public:
     ProfileLock(const ProfileLock&) = delete;
     ProfileLock& operator=(const ProfileLock&) = delete;
 
+    bool TimedOut() const { return m_timedOut; }
+
 private:
     int m_fd;
+    bool m_timedOut = false;
 };
 
 // The INI text of `values`, made by QSettings in a private folder inside
@@ -535,7 +542,15 @@ std::optional<CProfileStore::Values> CProfileStore::writeMerged(const Values& va
         reason = QStringLiteral("its folder cannot be made");
         return std::nullopt;
     }
-    const ProfileLock fileLock(m_path);
+    // A copy that kept the lock past the whole wait once is stuck: the
+    // lock is not waited for again this run, so no later save (the one at
+    // close among them) waits a second time.
+    std::optional<ProfileLock> fileLock;
+    if (!m_lockGivenUp.load()) {
+        fileLock.emplace(m_path);
+        if (fileLock->TimedOut())
+            m_lockGivenUp.store(true);
+    }
     const Values merged = mergedWithFile(m_path, values, base);
     QByteArray text;
     if (!FormatIniFile(merged, text, reason, folder)

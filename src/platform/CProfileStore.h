@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -35,6 +36,8 @@
 // the middle of its save) is not waited for: the changes are merged and
 // written all the same, since keeping them unsaved would lose them for
 // certain, while writing loses nothing unless the stuck copy resumes.
+// Once a wait has run out, later writes of this store do not take the
+// lock at all, so however many saves are due, a run waits once.
 // Readers and writers of values are not held up by that wait; one write
 // runs at a time.
 //
@@ -170,6 +173,7 @@ private:
     Values m_base; // what the file held when last read or written
     Values m_tried; // what the program saw when a write was last tried
     bool m_writable = true;
+    mutable std::atomic<bool> m_lockGivenUp{false}; // a wait for the lock ran out
     QString m_loadProblem;
     QString m_writeError;
 };

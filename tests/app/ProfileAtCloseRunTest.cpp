@@ -3,7 +3,9 @@
 // the program ends normally; a held lock never keeps the closed window on
 // the screen, and the changes are written once the wait ends.
 
+#include "DesktopWindows.h"
 #include "EventWait.h"
+#include "FileOpenWatch.h"
 #include "HeldFileLock.h"
 #include "platform/CProfileStore.h"
 #include "ProgramRun.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -247,3 +250,64 @@ INSTANTIATE_TEST_SUITE_P(Closes, HeldProfileLockCloseTest,
                                          HeldLockCloseCase{"CloseBox", false, false},
                                          HeldLockCloseCase{"Termination", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Options > Save settings... while another copy holds the profile's lock,
+// then the close box: the save waits for the lock once, and the close,
+// with its own changes to write, does not go for the lock again. The
+// program ends while the other copy still holds it, with the close's
+// changes written.
+// Fault guarded: the close waited a second whole bound for the lock, so the
+// program ended two bounds after the save.
+TEST(SaveSettingsHeldProfileLockCloseTest, TheCloseDoesNotWaitForTheLockAgain)
+{
+    using DesktopWindows::xdotool;
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    TempDir home;
+    ProgramRun run;
+    run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.SetEnvironmentValue(QStringLiteral("HOME"), home.path());
+    run.SetEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
+    const QString profile = run.ProfilePath();
+    const QString lock = profile + QStringLiteral(".lock");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
+    HeldFileLock held(lock);
+    ASSERT_TRUE(held.taken()) << "flock did not take the lock";
+    FileOpenWatch lockOpens(lock);
+    ASSERT_TRUE(lockOpens.watching());
+
+    QProcess program;
+    const QString window = DesktopWindows::startProgram(program, run);
+    ASSERT_FALSE(window.isEmpty()) << "the main window did not become active";
+    const auto windowNamed = [&](const QString& title) {
+        const QStringList windows = ProgramRun::VisibleWindows(program.processId());
+        return std::any_of(windows.begin(), windows.end(), [&](const QString& shown) {
+            return xdotool({QStringLiteral("getwindowname"), shown}) == title;
+        });
+    };
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+o")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return ProgramRun::VisibleWindows(program.processId()).size() > 1; }))
+        << "the Options menu did not open";
+    xdotool({QStringLiteral("key"), QStringLiteral("a")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return windowNamed(QStringLiteral("Save As")); }))
+        << "Save settings... showed no dialog";
+    const QString saved = home.filePath(QStringLiteral("saved.vmp"));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), saved});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return QFileInfo::exists(saved) && !windowNamed(QStringLiteral("Save As")); }))
+        << "the settings were not saved to a file";
+
+    ASSERT_TRUE(WindowManager::clickCloseBox(window.toULongLong()));
+    ASSERT_TRUE(ProgramRun::EndsWithin(program, kProgramHangMs)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    EXPECT_EQ(lockOpens.opens(), 1) << "the close went for the lock again";
+    EXPECT_TRUE(HeldFileLock::heldByAnother(lock));
+    const CProfileStore written(profile);
+    EXPECT_TRUE(written.HasEntry(QStringLiteral("Main Frame"), QStringLiteral("Position_rcNormalPosition.right")))
+        << "what the close saved was not written";
+}

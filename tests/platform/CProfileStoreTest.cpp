@@ -1,6 +1,8 @@
 #include "platform/CProfileStore.h"
 
 #include "EventWait.h"
+#include "FileOpenWatch.h"
+#include "HeldFileLock.h"
 #include "ScopedEnv.h"
 #include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
@@ -382,4 +384,29 @@ TEST(CProfileStoreTest, TwoProcessesSavingAtOnceKeepBothChanges)
         EXPECT_TRUE(profile.store().HasEntry(QStringLiteral("Round"), QStringLiteral("Copy1"))) << "round " << round;
         EXPECT_EQ(profile.store().Entries(QStringLiteral("Settings\\History")).size(), 2000);
     }
+}
+
+// Another copy holds the profile's lock and never lets go: the first save
+// waits for it once, writes all the same, and no later save waits again.
+// Fault guarded: every save waited the whole bound anew, so a close after
+// "Save settings..." waited twice as long as a close may.
+TEST(CProfileStoreTest, ALockThatOutlastedOneWaitIsNotWaitedForAgain)
+{
+    TempProfile profile;
+    const QString lock = profile.filePath() + QStringLiteral(".lock");
+    HeldFileLock held(lock);
+    ASSERT_TRUE(held.taken()) << "flock did not take the lock";
+    CProfileStore& store = profile.store();
+    store.WriteProfileInt(QStringLiteral("Main Frame"), QStringLiteral("First"), 1);
+    ASSERT_TRUE(store.Flush());
+
+    FileOpenWatch lockOpens(lock);
+    ASSERT_TRUE(lockOpens.watching());
+    store.WriteProfileInt(QStringLiteral("Main Frame"), QStringLiteral("Second"), 2);
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(lockOpens.opens(), 0) << "the second save went for the lock again";
+    const CProfileStore written(profile.filePath());
+    EXPECT_EQ(written.GetProfileInt(QStringLiteral("Main Frame"), QStringLiteral("First"), 0), 1);
+    EXPECT_EQ(written.GetProfileInt(QStringLiteral("Main Frame"), QStringLiteral("Second"), 0), 2);
+    EXPECT_TRUE(HeldFileLock::heldByAnother(lock));
 }
