@@ -20,8 +20,12 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
+
+// What writing the profile may take beyond the wait for its lock.
+constexpr int kProfileWriteMs = 2000;
 
 // With VELMORA_START_TIMES set: marks the first paint of the main window;
 // with VELMORA_QUIT_WHEN_PAINTED too, closes it then, as a user would, so
@@ -264,4 +268,11 @@ void CVelmoraApp::InstallTerminationHandler()
         }
         quit();
     });
+    // Should the program not end, whatever holds it: the profile as the
+    // store has it, then the code a signal's end gives.
+    CTerminationSignal::ForcedEnd forcedEnd;
+    forcedEnd.exitCode = IsListMode(m_start.mode) ? CListBuildExitStatus::kCancelled : 0;
+    forcedEnd.lastSave = [] { CProfileStore::Current().Flush(); };
+    forcedEnd.saveBoundMs = CProfileStore::kLockWaitMs + kProfileWriteMs;
+    CTerminationSignal::SetForcedEnd(std::move(forcedEnd));
 }

@@ -3,6 +3,7 @@
 #include "app/CSettingsSheetHost.h"
 #include "app/CVelmoraApp.h"
 #include "platform/CStartTimes.h"
+#include "platform/StandardDescriptors.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "settings/CSessionBusProbe.h"
 
@@ -39,6 +40,9 @@ void endListRun(int exitCode)
 
 int main(int argc, char** argv)
 {
+    // Before anything opens a file, a socket or a pipe of its own.
+    if (!OpenStandardDescriptors())
+        return 1;
     CStartTimes::Mark("main");
     // Before anything greets the session bus: a silent one is dropped.
     CSessionBusProbe::Check();

@@ -1,6 +1,8 @@
 // velmora-list: what the file-manager menus run. It writes the selected
 // files into a list file, starts the program on it, waits, removes the
 // list file and ends with the program's exit code (CListBuildExitStatus).
+// SIGHUP, SIGINT and SIGTERM (a closed terminal, Ctrl+C) are passed on to
+// the program, which ends its build; the list file goes all the same.
 //
 //   velmora-list one-to-one|all-to-one [--] FILE...
 //   velmora-list settings
@@ -11,7 +13,9 @@
 
 #include "app/CListBuildExitStatus.h"
 #include "app/CShellInvokeListWriter.h"
+#include "platform/StandardDescriptors.h"
 
+#include <csignal>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,37 +42,91 @@ int usage()
     return CListBuildExitStatus::kUsage;
 }
 
-// The program beside this one (links resolved, as the system ran it).
-std::string programPath()
+// The program beside this one (links resolved, as the system ran it);
+// empty with `reason` when this one's place cannot be read. The working
+// folder and the search path are never looked in: the folder of the
+// selected files is the user's data, and may hold anything.
+std::string programPath(std::string& reason)
 {
     std::string self(PATH_MAX, '\0');
     const ssize_t length = ::readlink("/proc/self/exe", self.data(), self.size());
-    self.resize(length > 0 ? std::size_t(length) : 0);
-    const std::size_t slash = self.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/velmora";
+    const int error = errno;
+    if (length <= 0 || std::size_t(length) >= self.size()) {
+        reason = std::string("its own place cannot be read from /proc/self/exe: ")
+                 + (length < 0 ? std::strerror(error) : "the link is empty or too long");
+        return {};
+    }
+    self.resize(std::size_t(length));
+    if (!self.starts_with('/')) {
+        reason = "its own place, as /proc/self/exe gives it, is no full path: " + self;
+        return {};
+    }
+    return self.substr(0, self.rfind('/')) + "/velmora";
+}
+
+// The program started, or 0; and a signal that came for it.
+volatile sig_atomic_t g_child = 0;
+volatile sig_atomic_t g_signal = 0;
+
+void passSignalOn(int signal)
+{
+    g_signal = signal;
+    if (g_child > 0)
+        ::kill(pid_t(g_child), signal);
+}
+
+// SIGHUP stays ignored when this one was started to ignore it (nohup):
+// the program inherits that.
+void catchEndSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = passSignalOn;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
+        struct sigaction before = {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
+}
+
+int waitFor(pid_t child)
+{
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return CListBuildExitStatus::kNothingBuilt;
+    }
+    g_child = 0;
+    if (WIFSIGNALED(status))
+        return CListBuildExitStatus::kKilledBase + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : CListBuildExitStatus::kNothingBuilt;
 }
 
 int runProgram(const std::vector<std::string>& arguments)
 {
-    const std::string path = programPath();
+    std::string reason;
+    const std::string path = programPath(reason);
+    if (path.empty()) {
+        std::fprintf(stderr, "velmora-list: cannot start the program: %s\n", reason.c_str());
+        return CListBuildExitStatus::kNothingBuilt;
+    }
     std::vector<char*> argv{const_cast<char*>(path.c_str())};
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    if (g_signal != 0)
+        return CListBuildExitStatus::kCancelled; // told to end before the program began
     pid_t child = 0;
     const int error = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
     if (error != 0) {
         std::fprintf(stderr, "velmora-list: cannot start %s: %s\n", path.c_str(), std::strerror(error));
         return CListBuildExitStatus::kNothingBuilt;
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return CListBuildExitStatus::kNothingBuilt;
-    }
-    if (WIFSIGNALED(status))
-        return CListBuildExitStatus::kKilledBase + WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : CListBuildExitStatus::kNothingBuilt;
+    g_child = child;
+    // A signal that came while the program was being started.
+    if (g_signal != 0)
+        ::kill(child, g_signal);
+    return waitFor(child);
 }
 
 std::string workingFolder()
@@ -126,6 +184,10 @@ int buildFromList(CShellInvokeListWriter::Mode mode, const std::vector<std::stri
 
 int main(int argc, char** argv)
 {
+    // Before the list file or the program takes one of the numbers.
+    if (!OpenStandardDescriptors())
+        return CListBuildExitStatus::kNothingBuilt;
+    catchEndSignals();
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     if (arguments.empty())
         return usage();

@@ -1,0 +1,112 @@
+// The real program told to end (SIGTERM) while its build's worker sits in
+// the kernel, in a read of a network mount whose server stopped answering:
+// the program ends all the same, with the code of a build told to end.
+//
+// A FUSE server that has taken a read and never answers holds the reading
+// thread even against SIGKILL: the kernel lets the process go only once the
+// mount answers or goes. So the end shows as the program's main thread
+// ending while the read is still held; the process is gone, with its code,
+// once the test lets the mount go.
+
+#include "app/CListBuildExitStatus.h"
+#include "EventWait.h"
+#include "ImageFixtures.h"
+#include "PrivateMountNamespace.h"
+#include "ProgramRun.h"
+#include "SpawnedProgram.h"
+#include "StalledFileSystem.h"
+#include "TempDir.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct StuckRun {
+    QString skip;
+    bool readHeld = false;
+    bool mainThreadEnded = false;
+    bool ended = false;
+    int exitCode = -1;
+    int endSignal = 0;
+};
+
+// Whether the main thread of process `pid` has ended (the process is a
+// zombie, or waits for a thread the kernel holds), waiting up to `ms`.
+bool mainThreadEnds(pid_t pid, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray fields = stat.readAll();
+        const qsizetype name = fields.lastIndexOf(')');
+        if (name < 0 || fields.mid(name + 2, 1) == "Z")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+} // namespace
+
+// Fault guarded: the program waited for the worker, which never came back
+// from the read: SIGTERM did nothing, and only SIGKILL ended it.
+TEST(SignalWithAStuckWorkerTest, SigtermEndsTheProgramWhileAReadNeverAnswers)
+{
+    ProgramRun run;
+    run.SetEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
+    TempDir photos;
+    ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(photos.filePath(QStringLiteral("a.png")), "PNG"));
+    TempDir share;
+    const QString mountPoint = share.makeDir(QStringLiteral("share"));
+    const QByteArray list = "<Velmora List 2>\r\n<Current Folder>\r\n" + QFile::encodeName(photos.path())
+                            + "\r\n<Destination PDF File>\r\nAlbum.pdf\r\n<Current Selected Files>\r\na.png\r\n"
+                            + QFile::encodeName(mountPoint) + "/b.png\r\n";
+    TempDir listDir;
+    SpawnedProgram::Options options;
+    options.environment = run.Environment().toStringList();
+    options.errorFile = listDir.filePath(QStringLiteral("stderr"));
+    const QStringList arguments{QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"),
+                                listDir.writeFile(QStringLiteral("list.txt"), list)};
+
+    StuckRun outcome;
+    const QString namespaceSkip = PrivateMountNamespace::run([&] {
+        std::optional<StalledFileSystem> stalled(std::in_place, mountPoint, QStringList{QStringLiteral("b.png")});
+        if (!stalled->mounted()) {
+            outcome.skip = stalled->skipReason();
+            return;
+        }
+        SpawnedProgram program(QStringLiteral(VELMORA_BINARY), arguments, options);
+        if (!program.started())
+            return;
+        outcome.readHeld = stalled->waitForHeldRead(kProgramHangMs);
+        if (!outcome.readHeld)
+            return;
+        ::kill(program.pid(), SIGTERM);
+        outcome.mainThreadEnded = mainThreadEnds(program.pid(), kProgramHangMs);
+        stalled.reset(); // the held read fails; the mount goes
+        outcome.ended = program.waitForEnd(kProgramHangMs);
+        outcome.exitCode = program.exitCode();
+        outcome.endSignal = program.endSignal();
+    });
+    if (!namespaceSkip.isEmpty())
+        GTEST_SKIP() << namespaceSkip.toStdString();
+    if (!outcome.skip.isEmpty())
+        GTEST_SKIP() << outcome.skip.toStdString();
+    const std::string said = readFileBytes(options.errorFile).toStdString();
+    ASSERT_TRUE(outcome.readHeld) << "the build never read the stalled source: " << said;
+    EXPECT_TRUE(outcome.mainThreadEnded) << "SIGTERM did not end the program";
+    ASSERT_TRUE(outcome.ended) << "the program did not end once the mount had gone";
+    EXPECT_EQ(outcome.endSignal, 0) << said;
+    EXPECT_EQ(outcome.exitCode, CListBuildExitStatus::kCancelled) << said;
+    // Nothing half-written is left beside the sources.
+    EXPECT_EQ(photos.fileNames(), QStringList{QStringLiteral("a.png")});
+}
