@@ -168,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ClosingOverAnUnwritableProfileTest,
 
 namespace {
 
+// The program on the X server, with a home folder of its own.
+void onTheDesktop(ProgramRun& run, const TempDir& home)
+{
+    run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    run.SetEnvironmentValue(QStringLiteral("HOME"), home.path());
+}
+
 struct HeldLockCloseCase {
     const char* name;
     bool lockHeld;
@@ -191,8 +198,7 @@ TEST_P(HeldProfileLockCloseTest, TheWindowGoesAtOnceAndTheProfileIsWrittenWhenTh
     ASSERT_TRUE(wm.running());
     TempDir home;
     ProgramRun run;
-    run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    run.SetEnvironmentValue(QStringLiteral("HOME"), home.path());
+    onTheDesktop(run, home);
     const QString profile = run.ProfilePath();
     const QString lock = profile + QStringLiteral(".lock");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
@@ -267,8 +273,7 @@ TEST(SaveSettingsHeldProfileLockCloseTest, TheCloseDoesNotWaitForTheLockAgain)
     ASSERT_TRUE(wm.running());
     TempDir home;
     ProgramRun run;
-    run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    run.SetEnvironmentValue(QStringLiteral("HOME"), home.path());
+    onTheDesktop(run, home);
     run.SetEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
     const QString profile = run.ProfilePath();
     const QString lock = profile + QStringLiteral(".lock");

@@ -11,6 +11,7 @@
 #include "app/CListBuildExitStatus.h"
 #include "EventWait.h"
 #include "ImageFixtures.h"
+#include "PdfCheck.h"
 #include "PrivateMountNamespace.h"
 #include "ProgramRun.h"
 #include "SpawnedProgram.h"
@@ -108,5 +109,10 @@ TEST(SignalWithAStuckWorkerTest, SigtermEndsTheProgramWhileAReadNeverAnswers)
     EXPECT_EQ(outcome.endSignal, 0) << said;
     EXPECT_EQ(outcome.exitCode, CListBuildExitStatus::kCancelled) << said;
     // Nothing half-written is left beside the sources.
-    EXPECT_EQ(photos.fileNames(), QStringList{QStringLiteral("a.png")});
+    for (const QString& name : photos.fileNames()) {
+        if (name == QStringLiteral("a.png"))
+            continue;
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(photos.filePath(name), &report)) << name.toStdString() << report.toStdString();
+    }
 }

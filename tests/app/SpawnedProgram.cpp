@@ -15,6 +15,7 @@ namespace {
 std::vector<QByteArray> bytesOf(const QStringList& texts)
 {
     std::vector<QByteArray> bytes;
+    bytes.reserve(size_t(texts.size()));
     for (const QString& text : texts)
         bytes.push_back(QFile::encodeName(text));
     return bytes;
@@ -23,6 +24,7 @@ std::vector<QByteArray> bytesOf(const QStringList& texts)
 std::vector<char*> pointersTo(std::vector<QByteArray>& bytes)
 {
     std::vector<char*> pointers;
+    pointers.reserve(bytes.size() + 1);
     for (QByteArray& text : bytes)
         pointers.push_back(text.data());
     pointers.push_back(nullptr);

@@ -8,8 +8,10 @@
 FileOpenWatch::FileOpenWatch(const QString& path)
     : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
+    // The closes too: two opens in a row with nothing read between would
+    // come as one event.
     if (m_fd >= 0)
-        m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN);
+        m_watch = ::inotify_add_watch(m_fd, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
 }
 
 FileOpenWatch::~FileOpenWatch()
