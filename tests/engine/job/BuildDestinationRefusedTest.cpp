@@ -59,36 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Destinations, BuildDestinationRefusedTest, ::testing::V
 
 } // namespace
 
-// The destination folder is moved away after the first source, and a link
-// to another folder holding a file of the destination's name takes its
-// place (as another user can do to a folder of his on the way when links
-// are followed anywhere).
-// Fault guarded: the finished file was named and renamed by path: it went
-// through the link and replaced the other folder's file, and the build
-// said it was written.
-TEST_F(BuildRunTest, DestinationFolderSwappedForALinkMidBuildGetsTheFile)
-{
-    addImage(QStringLiteral("a.png"), "PNG", 1);
-    addImage(QStringLiteral("b.png"), "PNG", 2);
-    general().BuildMode = 1;
-    general().DestinationPDFFileNameString = QStringLiteral("all");
-    const QString other = dir.writeFile(QStringLiteral("other/all.pdf"), "other's file");
-    composer.beforeSource = [this](const BuildSource& source, IBuildHost&) {
-        if (source.Index != 1)
-            return;
-        ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("moved")));
-        ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("other")), out));
-    };
-    run();
-    EXPECT_EQ(prompts.texts().join(u'|').toStdString(), "Building complete successful.");
-    EXPECT_EQ(PdfCheck::pageCount(dir.filePath(QStringLiteral("moved/all.pdf"))), 2);
-    EXPECT_EQ(readFileBytes(other), QByteArray("other's file"));
-    EXPECT_EQ(dir.fileNames(QStringLiteral("other")), QStringList{QStringLiteral("all.pdf")});
-}
-
 namespace {
 
-enum class SwapStep { AfterTheNameIsChosen, BeforeTheFileIsWritten };
+enum class SwapStep { AfterTheNameIsChosen, BetweenTwoSources, BeforeTheFileIsWritten };
 
 class BuildFolderSwapTest : public BuildRunTest, public ::testing::WithParamInterface<SwapStep>
 {
@@ -96,10 +69,12 @@ class BuildFolderSwapTest : public BuildRunTest, public ::testing::WithParamInte
 
 // The destination folder "out" is moved away at a step of the build, and a
 // link to another folder, which holds a file of the destination's name,
-// takes its place (the swap between two sources is the test above).
+// takes its place (as another user can do to a folder of his on the way
+// when links are followed anywhere).
 // Fault guarded: once the name was chosen in the folder that was checked,
-// the document was begun by path: it went through the link and replaced
-// the other folder's file, and the build said it was written.
+// the document was begun, and the finished file named and renamed, by
+// path: it went through the link and replaced the other folder's file, and
+// the build said it was written.
 TEST_P(BuildFolderSwapTest, NothingIsWrittenOutsideTheChosenFolder)
 {
     addImage(QStringLiteral("a.png"), "PNG", 1);
@@ -111,10 +86,16 @@ TEST_P(BuildFolderSwapTest, NothingIsWrittenOutsideTheChosenFolder)
         ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("moved")));
         ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("other")), out));
     };
-    if (GetParam() == SwapStep::AfterTheNameIsChosen)
-        composer.beforeOpen = [&](const QString&) { swap(); };
-    else
-        composer.beforeFinish = swap;
+    switch (GetParam()) {
+    case SwapStep::AfterTheNameIsChosen: composer.beforeOpen = [&](const QString&) { swap(); }; break;
+    case SwapStep::BetweenTwoSources:
+        composer.beforeSource = [&](const BuildSource& source, IBuildHost&) {
+            if (source.Index == 1)
+                swap();
+        };
+        break;
+    case SwapStep::BeforeTheFileIsWritten: composer.beforeFinish = swap; break;
+    }
     run();
     EXPECT_EQ(prompts.texts().join(u'|').toStdString(), "Building complete successful.");
     EXPECT_EQ(PdfCheck::pageCount(dir.filePath(QStringLiteral("moved/all.pdf"))), 2);
@@ -124,11 +105,15 @@ TEST_P(BuildFolderSwapTest, NothingIsWrittenOutsideTheChosenFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, BuildFolderSwapTest,
-                         ::testing::Values(SwapStep::AfterTheNameIsChosen, SwapStep::BeforeTheFileIsWritten),
+                         ::testing::Values(SwapStep::AfterTheNameIsChosen, SwapStep::BetweenTwoSources,
+                                           SwapStep::BeforeTheFileIsWritten),
                          [](const auto& info) {
-                             return std::string(info.param == SwapStep::AfterTheNameIsChosen
-                                                    ? "AfterTheNameIsChosen"
-                                                    : "BeforeTheFileIsWritten");
+                             switch (info.param) {
+                             case SwapStep::AfterTheNameIsChosen: return std::string("AfterTheNameIsChosen");
+                             case SwapStep::BetweenTwoSources: return std::string("BetweenTwoSources");
+                             case SwapStep::BeforeTheFileIsWritten: break;
+                             }
+                             return std::string("BeforeTheFileIsWritten");
                          });
 
 } // namespace
