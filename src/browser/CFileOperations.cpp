@@ -62,11 +62,13 @@ QString CFileOperations::FreeName(const QString& folder, const QString& name)
     const bool hasExtension = dot > 0;
     const QString stem = hasExtension ? name.left(dot) : name;
     const QString extension = hasExtension ? name.mid(dot) : QString();
-    for (int n = 2;; ++n) {
+    // A folder where every name seems taken ends the search at its bound.
+    for (int n = 2; n <= kMaxNumber; ++n) {
         const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
         if (!exists(joined(folder, candidate)))
             return candidate;
     }
+    return QString();
 }
 
 QString CFileOperations::MakeNewFolder(const QString& folder, QString* reason)
@@ -74,6 +76,14 @@ QString CFileOperations::MakeNewFolder(const QString& folder, QString* reason)
     // Another program may take the name between the test and the mkdir: try again.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = FreeName(folder, QStringLiteral("New Folder"));
+        if (name.isEmpty()) {
+            if (reason)
+                *reason = QStringLiteral("No new folder can be created in \"%1\": every name up to \"New Folder (%2)\" "
+                                         "is taken.")
+                              .arg(folder)
+                              .arg(kMaxNumber);
+            return {};
+        }
         if (QDir(folder).mkdir(name))
             return name;
         if (!QDir(folder).exists()) {

@@ -21,8 +21,10 @@ public:
                                QString* reason = nullptr);
 
     // `name` when it is free in `folder`, else "name (2)", "name (3)", …
-    // with any extension kept after the number.
+    // with any extension kept after the number; "" when every number up to
+    // kMaxNumber is taken.
     static QString FreeName(const QString& folder, const QString& name);
+    static constexpr int kMaxNumber = 9999;
     // Makes "New Folder" (numbered when taken); its name, or "" with a reason.
     static QString MakeNewFolder(const QString& folder, QString* reason = nullptr);
 

@@ -169,7 +169,7 @@ void PdfDocument::recordError(const PdfLibError& error)
     m_errorReason = error.reason();
 }
 
-int PdfDocument::beginDocument(const char* filename, const char* optlist)
+int PdfDocument::beginDocument(const char* filename, const char* optlist, const CTargetFolder* folder)
 {
     if (hasDocument())
         pdfFail(PdfErrScope, PdfLibError::Category::Internal, "A document has already begun");
@@ -184,7 +184,8 @@ int PdfDocument::beginDocument(const char* filename, const char* optlist)
     std::unique_ptr<PdfOutputFile> file;
     if (!destination.empty()) {
         try {
-            file = std::make_unique<PdfOutputFile>(destination);
+            file = std::make_unique<PdfOutputFile>(destination, folder);
+            file->setPlacement(m_replace, m_nameTaken);
         } catch (const PdfLibError& error) {
             // The engine reads -1 and the last error here, not an exception.
             recordError(error);

@@ -35,6 +35,7 @@ class PdfInfo;
 class PdfDocument;
 struct PdfFilePieces;
 class PdfOutputFile;
+class CTargetFolder;
 
 // Throws the layer's error. `file` and `page` give the context (UTF-8 path,
 // 1-based page; empty and 0 when none).
@@ -184,6 +185,11 @@ public:
     const std::function<bool()>& cancelCheck() const { return m_cancelCheck; }
     void setCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
     void setWriteProgress(std::function<void(int)> progress) { m_writeProgress = std::move(progress); }
+    void setPlacement(bool replace, PdfNameTaken nameTaken)
+    {
+        m_replace = replace;
+        m_nameTaken = std::move(nameTaken);
+    }
 
     // --- Parts --------------------------------------------------------------
     template <class T>
@@ -196,7 +202,9 @@ public:
     }
 
     // --- The operations behind the public calls ---------------------------
-    int beginDocument(const char* filename, const char* optlist);
+    // `folder`, when set, is the destination's folder, opened by the
+    // caller; `filename` is then the destination as messages name it.
+    int beginDocument(const char* filename, const char* optlist, const CTargetFolder* folder = nullptr);
     void close();
     void beginPage(double width, double height);
     void endPage();
@@ -220,6 +228,8 @@ private:
     PdfParameters m_parameters;
     std::function<bool()> m_cancelCheck;
     std::function<void(int)> m_writeProgress;
+    bool m_replace = true;
+    PdfNameTaken m_nameTaken;
     int m_errorNumber = 0;
     std::string m_errorMessage;
     std::string m_errorReason;

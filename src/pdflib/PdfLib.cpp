@@ -108,6 +108,18 @@ int PDF_begin_document(PDF* p, const char* filename, int len, const char* optlis
     });
 }
 
+int PDF_begin_document_in(PDF* p, const CTargetFolder& folder, const char* filename, const char* optlist)
+{
+    return pdfApiCall(p, "PDF_begin_document_in", false,
+                      [&](PdfDocument& d) { return d.beginDocument(filename, optlist, &folder); });
+}
+
+void PDF_set_placement(PDF* p, bool replace, PdfNameTaken nameTaken)
+{
+    if (p)
+        p->setPlacement(replace, std::move(nameTaken));
+}
+
 void PDF_close(PDF* p)
 {
     pdfApiCall(p, "PDF_close", true, [&](PdfDocument& d) { d.close(); });

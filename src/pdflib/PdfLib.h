@@ -55,7 +55,10 @@
 //
 // Error numbers the callers rely on:
 //   1012 the destination cannot be created (PDF_get_errreason says why);
-//   1014 the destination cannot be written;
+//   1014 the destination cannot be written (PDF_get_errreason says why,
+//        except for a full disk);
+//   1018 the destination's name was taken while the document was written
+//        and no other name was given (see PDF_set_placement);
 //   1432 a JPEG 2000 image needs compatibility "1.5" or above;
 //   2152 an imported PDF file needs a higher compatibility level;
 //   3204 a source PDF file needs its password (none given, or a wrong one);
@@ -72,12 +75,14 @@
 
 // The library object, opaque to callers.
 struct PDF;
+class CTargetFolder;
 
 // Error numbers (see above for the ones callers test).
 enum PdfLibErrorNumber : int {
     PdfErrCannotCreate = 1012, // destination cannot be created
     PdfErrCannotWrite = 1014, // destination cannot be written
     PdfErrCannotOpenInput = 1016, // an input file cannot be opened or read
+    PdfErrNameTaken = 1018, // the destination's name was taken meanwhile
     PdfErrValue = 1102, // an argument outside its range or not one of its words
     PdfErrOptionList = 1104, // option list: syntax, unknown key, bad value
     PdfErrParameter = 1106, // unknown parameter or bad parameter value
@@ -234,6 +239,27 @@ const char* PDF_get_errreason(PDF* p);
 // be held in PDFDocEncoding (1108) and for permissions without a master
 // password (1106); nothing is begun then.
 int PDF_begin_document(PDF* p, const char* filename, int len, const char* optlist);
+
+// Begins the document as PDF_begin_document does, in `folder`, the
+// destination's folder as the caller opened it (platform/CTargetFolder.h):
+// `filename` is the destination as messages name it, and only its last name
+// is looked for in `folder`. Nothing on the path is looked up again, so a
+// folder moved or swapped for a link after the caller opened it changes
+// nothing; the folder is held until the document ends. A name that ends in
+// "/" or names a folder gives -1 with error 1012.
+int PDF_begin_document_in(PDF* p, const CTargetFolder& folder, const char* filename, const char* optlist);
+
+// How PDF_close puts the finished file in place; set before the document
+// begins. With `replace` (the default) the file replaces whatever has the
+// destination's name. Without, it takes the name only while nothing has it:
+// when something took the name while the document was written,
+// `nameTaken` is called on the calling thread with that name and gives
+// another name in the same folder to try (a bounded number of times; it
+// sets `replace` to replace what has that name), or "" to give the
+// document up, which makes PDF_close throw 1018 and leave no file. Never
+// throws.
+using PdfNameTaken = std::function<std::string(const std::string& takenName, bool& replace)>;
+void PDF_set_placement(PDF* p, bool replace, PdfNameTaken nameTaken);
 
 // Writes the document (with the encryption and linearisation asked for) to
 // the destination and ends it; a page still open is ended first. A document

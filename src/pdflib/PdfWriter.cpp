@@ -41,8 +41,14 @@ constexpr const char* kTemporarySuffix = ".tmp";
 
 [[noreturn]] void cannotWrite(const std::string& destination, int error)
 {
-    pdfFail(PdfErrCannotWrite, PdfLibError::Category::InputOutput,
-            "Cannot write \"" + destination + "\": " + std::strerror(error), destination);
+    PdfLibError failure(PdfErrCannotWrite, PdfLibError::Category::InputOutput,
+                        "Cannot write \"" + destination + "\": " + std::strerror(error), std::string(), destination);
+    // A full disk is told by the number alone; any other cause by its reason.
+    if (error == EACCES || error == EPERM)
+        failure.setReason("you have no permission to put the file there");
+    else if (error != ENOSPC && error != EDQUOT)
+        failure.setReason(std::strerror(error));
+    throw failure;
 }
 
 std::string folderOf(const std::string& path)
@@ -59,19 +65,6 @@ std::string finalPath(const std::string& destination)
     if (refused != ReplaceTargetError::None)
         cannotCreate(destination, ReplaceTargetErrorText(refused));
     return target;
-}
-
-// The longest name `folder` takes. A split writes every part into one
-// folder: its limit is asked once.
-long nameMaxOf(const std::string& folder)
-{
-    thread_local std::string lastFolder;
-    thread_local long lastMax = -1;
-    if (folder != lastFolder) {
-        lastMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-        lastFolder = folder;
-    }
-    return lastMax;
 }
 
 bool unnamedFilesUnsupported(int error)
@@ -101,17 +94,35 @@ void letGo(int fd)
     ::close(fd);
 }
 
+// `folder` unless the destination's name in it is a link, which is followed
+// by the program's rule, by path.
+const CTargetFolder* folderToUse(const CTargetFolder* folder, const std::string& destination)
+{
+    struct stat entry {
+    };
+    const std::string name = destination.substr(folderOf(destination).size());
+    const bool link = folder && ::fstatat(folder->descriptor(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0
+                      && S_ISLNK(entry.st_mode);
+    return link ? nullptr : folder;
+}
+
 } // namespace
 
-PdfOutputFile::PdfOutputFile(const std::string& destination)
+PdfOutputFile::PdfOutputFile(const std::string& destination, const CTargetFolder* given)
     : Pipeline("output file", nullptr)
     , m_destination(destination)
-    , m_target(finalPath(destination))
 {
-    const std::string folder = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
-    if (!m_folder.open(m_target)) {
+    // A name that ends in "/" names a folder, which nothing replaces.
+    if (destination.ends_with('/'))
+        cannotCreate(destination, "it names a folder");
+    const CTargetFolder* folder = folderToUse(given, destination);
+    m_target = folder ? destination : finalPath(destination);
+    const std::string folderPath = folderOf(m_target).empty() ? std::string(".") : folderOf(m_target);
+    const bool opened =
+        folder ? m_folder.openIn(*folder, m_target.substr(folderOf(m_target).size())) : m_folder.open(m_target);
+    if (!opened) {
         const int error = errno;
-        checkFolder(folder);
+        checkFolder(folderPath);
         cannotCreate(m_destination, error);
     }
     struct stat target {
@@ -126,8 +137,8 @@ PdfOutputFile::PdfOutputFile(const std::string& destination)
         // A folder that made the file exists and is writable; one that did
         // not is asked why.
         if (m_fd < 0)
-            checkFolder(folder);
-        checkTarget(target, folder);
+            checkFolder(folderPath);
+        checkTarget(target);
         if (m_fd < 0)
             checkTrialFile(error);
     } catch (...) {
@@ -140,6 +151,13 @@ PdfOutputFile::PdfOutputFile(const std::string& destination)
 
 void PdfOutputFile::checkFolder(const std::string& folder) const
 {
+    if (m_folder.isOpen()) {
+        // Asked of the folder that is open, not of what its path names now.
+        if (m_folder.checkWritable() != 0)
+            cannotCreate(m_destination, errno == EACCES || errno == EPERM ? std::string("its folder is not writable")
+                                                                          : std::string(std::strerror(errno)));
+        return;
+    }
     struct stat info {
     };
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -148,16 +166,18 @@ void PdfOutputFile::checkFolder(const std::string& folder) const
         cannotCreate(m_destination, "its folder is not writable");
 }
 
-void PdfOutputFile::checkTarget(const struct stat& target, const std::string& folder) const
+void PdfOutputFile::checkTarget(const struct stat& target) const
 {
+    if (m_replacing && S_ISDIR(target.st_mode))
+        cannotCreate(m_destination, "it is a folder");
     if (m_replacing && !S_ISREG(target.st_mode))
         cannotCreate(m_destination, "it is not a regular file");
-    if (m_replacing && ::access(m_target.c_str(), W_OK) != 0)
+    if (m_replacing && m_folder.accessTarget(W_OK) != 0)
         cannotCreate(m_destination, "the file is read-only");
     // A name or path the folder cannot take fails now, not after the job;
     // so does a path with no room for the temporary name.
-    const long nameMax = nameMaxOf(folder);
-    const size_t nameLength = m_target.size() - folderOf(m_target).size();
+    const long nameMax = m_folder.nameMax();
+    const size_t nameLength = m_folder.targetName().size();
     const size_t temporaryLength =
         folderOf(m_target).size() + CTargetFolder::temporaryNameLength(kTemporaryPrefix, kTemporarySuffix);
     if ((nameMax > 0 && nameLength > size_t(nameMax)) || m_target.size() >= PATH_MAX || temporaryLength >= PATH_MAX)
@@ -296,9 +316,35 @@ void PdfOutputFile::commit()
         complete();
     const int closed = ::close(m_fd);
     m_fd = -1;
-    if (closed != 0 || m_folder.replaceTarget(m_temporary) != 0)
+    if (closed != 0)
         cannotWrite(m_destination, errno);
+    // Each new name comes from the caller's own bounded search or its user.
+    constexpr int kNameTries = 1000;
+    for (int tries = 0; placeFile() != 0; ++tries) {
+        if (errno != EEXIST || m_replace || !m_nameTaken || tries == kNameTries)
+            cannotWrite(m_destination, errno);
+        takeNextName();
+    }
     m_temporary.clear();
+}
+
+int PdfOutputFile::placeFile()
+{
+    return m_replace ? m_folder.replaceTarget(m_temporary) : m_folder.placeTarget(m_temporary);
+}
+
+void PdfOutputFile::takeNextName()
+{
+    const std::string next = m_nameTaken(m_folder.targetName(), m_replace);
+    if (next.empty() || next.find('/') != std::string::npos) {
+        PdfLibError error(PdfErrNameTaken, PdfLibError::Category::InputOutput,
+                          "\"" + m_destination + "\" was made by another program while it was written", std::string(),
+                          m_destination);
+        error.setReason("another file took its name while it was written");
+        throw error;
+    }
+    m_folder.setTargetName(next);
+    m_destination = folderOf(m_destination) + next;
 }
 
 int PdfOutputFile::openFile()

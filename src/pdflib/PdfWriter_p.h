@@ -3,6 +3,7 @@
 // Writing the output document: into a temporary file in the destination's
 // folder, renamed over the destination when complete.
 
+#include "pdflib/PdfLib.h"
 #include "platform/CTargetFolder.h"
 
 #include <qpdf/Pipeline.hh>
@@ -37,7 +38,9 @@ public:
     // writable and takes its name and a temporary file, an existing file
     // there is a writable regular file, and a link to it may be followed
     // (see PdfLib.h); then makes the temporary file. Throws 1012 otherwise.
-    explicit PdfOutputFile(const std::string& destination);
+    // With `folder` (the destination's folder, opened by the caller) only
+    // the destination's last name is looked up, in that folder.
+    explicit PdfOutputFile(const std::string& destination, const CTargetFolder* folder = nullptr);
     ~PdfOutputFile() override;
     PdfOutputFile(const PdfOutputFile&) = delete;
     PdfOutputFile& operator=(const PdfOutputFile&) = delete;
@@ -63,7 +66,15 @@ public:
     void complete();
     // Completes the file (unless done) and renames it over the destination;
     // throws as complete does, and 1014 when the rename fails.
+    // Without `replace` the file takes the destination's name only while it
+    // is free; when it was taken meanwhile, `nameTaken` gives the next name to
+    // try in the folder ("" gives up: 1018). See PDF_set_placement.
     void commit();
+    void setPlacement(bool replace, PdfNameTaken nameTaken)
+    {
+        m_replace = replace;
+        m_nameTaken = std::move(nameTaken);
+    }
 
 private:
     static constexpr size_t BufferSize = 64 * 1024;
@@ -72,7 +83,9 @@ private:
     static constexpr std::uint64_t StartOverKept = std::uint64_t(16) << 20;
 
     void checkFolder(const std::string& folder) const;
-    void checkTarget(const struct stat& target, const std::string& folder) const;
+    int placeFile();
+    void takeNextName();
+    void checkTarget(const struct stat& target) const;
     void checkTrialFile(int unnamedError) const;
     int openFile();
     void flush();
@@ -90,6 +103,8 @@ private:
     bool m_replacing = false;
     bool m_completed = false;
     mode_t m_mode = 0;
+    bool m_replace = true;
+    PdfNameTaken m_nameTaken;
 };
 
 // Writes `pdf` to `destination` with the encryption, version, linearisation

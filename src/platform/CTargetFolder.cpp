@@ -52,9 +52,56 @@ bool CTargetFolder::open(const std::string& target)
     return m_fd >= 0;
 }
 
+bool CTargetFolder::openFolder(const std::string& folder)
+{
+    // Walked as a file's path is, so the folder's own links are followed by
+    // the rule; the folder found is then opened without following.
+    std::string target;
+    const ReplaceTargetError error = ResolveReplaceTarget(folder + "/.", target);
+    if (error != ReplaceTargetError::None) {
+        errno = error == ReplaceTargetError::TooManyLinks ? ELOOP : EPERM;
+        return false;
+    }
+    const bool opened = open(target + "/.");
+    m_name.clear();
+    return opened;
+}
+
+bool CTargetFolder::openIn(const CTargetFolder& folder, const std::string& name)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = ::fcntl(folder.m_fd, F_DUPFD_CLOEXEC, 0);
+    m_readable = folder.m_readable;
+    m_name = name;
+    return m_fd >= 0;
+}
+
+bool CTargetFolder::holds(const std::string& name) const
+{
+    struct stat info {
+    };
+    return ::fstatat(m_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+int CTargetFolder::checkWritable() const
+{
+    return ::faccessat(m_fd, ".", W_OK | X_OK, AT_EACCESS);
+}
+
 int CTargetFolder::statTarget(struct stat& info) const
 {
     return ::fstatat(m_fd, m_name.c_str(), &info, 0);
+}
+
+int CTargetFolder::accessTarget(int mode) const
+{
+    return ::faccessat(m_fd, m_name.c_str(), mode, AT_EACCESS);
+}
+
+long CTargetFolder::nameMax() const
+{
+    return ::fpathconf(m_fd, _PC_NAME_MAX);
 }
 
 int CTargetFolder::createTemporary(const char* prefix, const char* suffix, mode_t mode, std::string& name) const
@@ -100,6 +147,20 @@ int CTargetFolder::nameUnnamed(int fd, const char* prefix, const char* suffix, s
 int CTargetFolder::replaceTarget(const std::string& name) const
 {
     return ::renameat(m_fd, name.c_str(), m_fd, m_name.c_str());
+}
+
+int CTargetFolder::placeTarget(const std::string& name) const
+{
+    if (::renameat2(m_fd, name.c_str(), m_fd, m_name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the exclusive rename: a link fails on a taken
+    // name just the same.
+    if (::linkat(m_fd, name.c_str(), m_fd, m_name.c_str(), 0) != 0)
+        return -1;
+    ::unlinkat(m_fd, name.c_str(), 0);
+    return 0;
 }
 
 void CTargetFolder::remove(const std::string& name) const

@@ -170,7 +170,24 @@ class HookedComposer : public CBuildComposer
 {
 public:
     std::function<void(const BuildSource&, IBuildHost&)> beforeSource;
+    // Before a document is begun at `destination` (its name chosen), and
+    // before it is finished (written and put in place).
+    std::function<void(const QString& destination)> beforeOpen;
+    std::function<void()> beforeFinish;
     std::atomic<int> placed{0};
+
+    OpenResult OpenDocument(const QString& destination, PDFBuildSettings& settings, IBuildHost& job) override
+    {
+        if (beforeOpen)
+            beforeOpen(destination);
+        return CBuildComposer::OpenDocument(destination, settings, job);
+    }
+    void FinishDocument(int convertedCount, int sourceResult, int buildMode) override
+    {
+        if (beforeFinish && HasDocument())
+            beforeFinish();
+        CBuildComposer::FinishDocument(convertedCount, sourceResult, buildMode);
+    }
 
     bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job) override
     {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,8 +27,6 @@ TEST_P(CAtomicFileWriterRefusalTest, SaysWhyInItsOwnWords)
 {
     if (!SharedPathScene::available())
         GTEST_SKIP() << "needs root to act as two users (the victim and the one planting the link)";
-    if (!GetParam().fileReason)
-        GTEST_SKIP() << "this writer replaces such a file";
     const SharedPathScene scene;
     const QString destination = GetParam().setUp(scene);
     const std::string said = scene.textAsVictim([&] {
@@ -35,8 +34,17 @@ TEST_P(CAtomicFileWriterRefusalTest, SaysWhyInItsOwnWords)
         return CAtomicFileWriter::writeWhole(destination, "attack", &error) ? std::string("written")
                                                                             : error.toStdString();
     });
-    EXPECT_EQ(said, GetParam().fileReason);
+    // A file is replaced by a rename, which its own rights do not stop: the
+    // saved file replaces a read-only one and keeps its rights.
+    EXPECT_EQ(said, GetParam().fileReason ? GetParam().fileReason : "written");
     EXPECT_EQ(scene.important(), QByteArray("old"));
+    if (!GetParam().fileReason) {
+        EXPECT_EQ(readFileBytes(destination), QByteArray("attack"));
+        struct stat kept {
+        };
+        ASSERT_EQ(::stat(QFile::encodeName(destination).constData(), &kept), 0);
+        EXPECT_EQ(kept.st_mode & 07777, 0444u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinations, CAtomicFileWriterRefusalTest, ::testing::ValuesIn(WriterRefusals()),

@@ -75,23 +75,27 @@ const std::vector<WriterRefusal>& WriterRefusals()
 {
     static const std::vector<WriterRefusal> refusals = {
         {"PlantedFileLink", plantedFileLink, "it is a link that another user made in a shared folder",
-         "it is a link that another user made in a shared folder", true,
+         "it is a link that another user made in a shared folder",
          "\"%1\" can't be written: it is a link that another user made in a shared folder."},
         {"PlantedFolderLink", plantedFolderLink,
          "a folder on its path is a link that another user made in a shared folder",
-         "a folder on its path is a link that another user made in a shared folder", true,
+         "a folder on its path is a link that another user made in a shared folder",
          "\"%1\" can't be written: a folder on its path is a link that another user made in a shared folder."},
         {"LinksInACircle", linksInACircle, "Too many levels of symbolic links", "Too many levels of symbolic links",
-         true, "\"%1\" can't be written: Too many levels of symbolic links."},
-        {"MissingFolder", missingFolder, "its folder does not exist", "No such file or directory", true,
+         "\"%1\" can't be written: Too many levels of symbolic links."},
+        {"MissingFolder", missingFolder, "its folder does not exist", "No such file or directory",
          "The folder \"%2\" does not exist."},
-        {"FolderNotWritable", folderNotWritable, "its folder is not writable", "Permission denied", false, nullptr},
-        {"NotARegularFile", notARegularFile, "it is not a regular file", "it is not a regular file", true,
+        {"FolderNotWritable", folderNotWritable, "its folder is not writable", "Permission denied",
+         "You have no permission to create files in the folder \"%2\"."},
+        {"NotARegularFile", notARegularFile, "it is not a regular file", "it is not a regular file",
          "\"%1\" can't be written: it is not a regular file."},
         // A file is replaced by a rename, which its own rights do not stop:
         // only the PDF writer, which keeps its rights, refuses it.
-        {"ReadOnlyFile", readOnlyFile, "the file is read-only", nullptr, false, nullptr},
-        {"NameTooLong", nameTooLong, "File name too long", "File name too long", true,
+        {"ReadOnlyFile", readOnlyFile, "the file is read-only", nullptr,
+         "Destination PDF file already exist and please check whether:\n"
+         "(1) the PDF file has been used by other programs.\n"
+         "(2) the PDF file has 'Read-only' or 'Hidden' attributes."},
+        {"NameTooLong", nameTooLong, "File name too long", "File name too long",
          "\"%1\" can't be written: File name too long."},
     };
     return refusals;

@@ -10,18 +10,15 @@
 // Destinations that the program's writers refuse, each made in a
 // SharedPathScene, with the reason each writer gives: the PDF writer
 // (PDF_get_errreason, which a build shows) and CAtomicFileWriter
-// (errorString). The victim is the user who writes; `refusedForRoot` says
-// whether root, whom no permission stops, is refused too. A build names
-// the destination by its folder and the file's base name with ".pdf".
+// (errorString). The victim is the user who writes. A build names the
+// destination by its folder and the file's base name with ".pdf".
 struct WriterRefusal {
     const char* name;
     QString (*setUp)(const SharedPathScene& scene); // gives the destination
     const char* pdfReason;
-    const char* fileReason;
-    bool refusedForRoot;
-    // What a build run by root writing to the destination shows after
-    // "Creating destination PDF file failed.\n" (%1 the destination, %2 its
-    // folder); null where root is not refused.
+    const char* fileReason; // null: this writer replaces such a file
+    // What a build run by the victim shows after "Creating destination PDF
+    // file failed.\n" (%1 the destination, %2 its folder).
     const char* buildText;
 };
 

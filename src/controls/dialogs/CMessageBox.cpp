@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QStringList>
 
 namespace {
 
@@ -48,6 +49,24 @@ MessageResult fromQt(QMessageBox::StandardButton button)
     case QMessageBox::Retry: return MessageResult::Retry;
     default: return MessageResult::Failed;
     }
+}
+
+// A line longer than this is shown shortened in its middle: a name of a
+// megabyte would make a box no screen holds.
+constexpr qsizetype kLongestLine = 300;
+
+QString shortenedLine(const QString& line)
+{
+    if (line.size() <= kLongestLine)
+        return line;
+    qsizetype head = kLongestLine / 2;
+    qsizetype tail = line.size() - kLongestLine / 2;
+    // A character of two code units is never cut in half.
+    if (line.at(head).isLowSurrogate())
+        --head;
+    if (line.at(tail).isLowSurrogate())
+        ++tail;
+    return line.left(head) + QChar(0x2026) + line.mid(tail);
 }
 
 bool& quitting()
@@ -97,8 +116,9 @@ MessageReply CMessageBox::Show(QWidget* owner, const MessageRequest& request)
     if (responder())
         return responder()(request);
     MessageReply reply;
+    const QString text = ShortenedText(request.text);
     if (request.checkBoxText.isEmpty()) {
-        QMessageBox box(toQt(request.icon), request.caption, request.text, toQt(request.buttons), owner);
+        QMessageBox box(toQt(request.icon), request.caption, text, toQt(request.buttons), owner);
         keepCaptionWhole(box);
         reply.result = fromQt(static_cast<QMessageBox::StandardButton>(CPromptRunner::Exec(box)));
         return reply;
@@ -106,7 +126,7 @@ MessageReply CMessageBox::Show(QWidget* owner, const MessageRequest& request)
     CCheckMessageBox box(owner);
     box.SetCheckBoxTexts(request.checkBoxText, request.checkBoxText);
     box.SetCheck(request.checked);
-    reply.result = fromQt(box.Show(request.text, toQt(request.icon), toQt(request.buttons), request.caption));
+    reply.result = fromQt(box.Show(text, toQt(request.icon), toQt(request.buttons), request.caption));
     reply.checked = box.IsChecked();
     return reply;
 }
@@ -118,6 +138,14 @@ void CMessageBox::Show(QWidget* owner, const QString& text, const QString& capti
     request.caption = caption;
     request.icon = icon;
     Show(owner, request);
+}
+
+QString CMessageBox::ShortenedText(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = shortenedLine(line);
+    return lines.join(QLatin1Char('\n'));
 }
 
 void CMessageBox::SetQuitting(bool on)

@@ -17,6 +17,10 @@ public:
     static MessageReply Show(QWidget* owner, const MessageRequest& request);
     // A message with an OK button.
     static void Show(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon);
+    // `text` as a box shows it: each line of more than a few hundred
+    // characters (a very long file name) shortened in its middle with an
+    // ellipsis. A responder gets the text whole.
+    static QString ShortenedText(const QString& text);
 
     // The program is ending: from now on no box is shown, and each request
     // gets the answer of Escape (No, Cancel, or OK for a message).

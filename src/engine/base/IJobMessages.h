@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/base/DestinationPlacement.h"
 #include "platform/MessageRequest.h"
 
 #include <QString>
@@ -36,4 +37,7 @@ public:
     // Progress, 0 to 100, of a document that is written whole when it is
     // closed (fast web view); nothing by default.
     virtual void ShowWriteProgress(int /*percent*/) { }
+    // How the document at `destination`, just resolved by the job's policy,
+    // is put in place; by default found by path and replacing what is there.
+    virtual DestinationPlacement PlacementFor(const QString& /*destination*/) { return {}; }
 };

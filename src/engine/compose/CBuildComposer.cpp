@@ -248,6 +248,10 @@ bool CBuildComposer::PlaceTiffPagesOwnDocuments(const BuildSource& source, const
         job.ShowPageProgress(j, total, source.Index);
         const QString name = job.MakeTiffPageDestinationName(source.Index, named);
         const CDestinationExistsPolicy::Resolution destination = job.ResolveDestination(name);
+        if (destination.NoFreeName) {
+            job.StopForDocumentFailure(); // the job told why
+            break;
+        }
         if (destination.Skip) {
             ++named; // the next page gets its own name
             job.ShowPageProgress(j + 1, total, source.Index);

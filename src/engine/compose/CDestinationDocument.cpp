@@ -1,8 +1,11 @@
 #include "engine/compose/CDestinationDocument.h"
 
 #include "engine/base/IJobMessages.h"
+#include "engine/naming/CDestinationExistsPolicy.h"
+#include "engine/naming/CDestinationNames.h"
 #include "engine/settings/PDFBuildSettings.h"
 #include "pdflib/PdfLib.h"
+#include "platform/CTargetFolder.h"
 #include "platform/LocalFileName.h"
 
 #include <QDateTime>
@@ -12,6 +15,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -22,6 +26,28 @@ namespace {
 bool isWritableFolder(const QString& folder)
 {
     return ::access(LocalFileName::Encode(folder).constData(), W_OK | X_OK) == 0;
+}
+
+// Opened for writing without truncation: the old content must survive
+// until the new document is complete.
+bool opensForWriting(int folder, const char* name)
+{
+    const int fd = ::openat(folder, name, O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
+bool testCreateByPath(const QString& destinationName)
+{
+    const LocalFileName::Status status = LocalFileName::Stat(destinationName);
+    // A link is followed by the PDF layer's rule, which says why it refuses one.
+    if (status.isLink)
+        return true;
+    if (status.exists)
+        return !status.isFolder && opensForWriting(AT_FDCWD, LocalFileName::Encode(destinationName).constData());
+    const QString folder = QFileInfo(destinationName).absolutePath();
+    return LocalFileName::IsFolder(folder) && isWritableFolder(folder);
 }
 
 const char* boolText(bool on)
@@ -150,23 +176,28 @@ QString CDestinationDocument::CreateFailedText(const QString& destinationName, c
                             "(2) the PDF file has 'Read-only' or 'Hidden' attributes.");
 }
 
-bool CDestinationDocument::TestCreateFile(const QString& destinationName)
+QString CDestinationDocument::NoFreeNameText(const QString& firstName)
 {
-    const LocalFileName::Status status = LocalFileName::Stat(destinationName);
-    if (status.exists) {
-        // Opened for writing without truncation: the old content must
-        // survive until the new document is complete.
-        if (status.isFolder)
-            return false;
-        const int fd =
-            ::open(LocalFileName::Encode(destinationName).constData(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (fd >= 0)
-            ::close(fd);
-        // Links in a circle are not a file in use: the PDF layer says why.
-        return fd >= 0 || errno == ELOOP;
-    }
-    const QString folder = QFileInfo(destinationName).absolutePath();
-    return LocalFileName::IsFolder(folder) && isWritableFolder(folder);
+    return CreateFailedText(
+        firstName,
+        QStringLiteral("every numbered name up to \"%1\" is taken")
+            .arg(LocalFileName::Display(CDestinationNames::GetFileNamePart(
+                CDestinationNames::MakeNumberedFileName(firstName, CDestinationExistsPolicy::kMaxNumberedName)))));
+}
+
+bool CDestinationDocument::TestCreateFile(const QString& destinationName, const CTargetFolder* folder)
+{
+    if (!folder)
+        return testCreateByPath(destinationName);
+    const std::string name = LocalFileName::Encode(CDestinationNames::GetFileNamePart(destinationName)).toStdString();
+    if (!folder->holds(name))
+        return folder->checkWritable() == 0;
+    struct stat entry {
+    };
+    // A link is followed by the PDF layer's rule, which says why it refuses one.
+    if (::fstatat(folder->descriptor(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(entry.st_mode))
+        return true;
+    return !S_ISDIR(entry.st_mode) && opensForWriting(folder->descriptor(), name.c_str());
 }
 
 bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
@@ -227,12 +258,22 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
     if (!m_pdf)
         return false;
     const std::string name = LibraryPath(destinationName);
+    const DestinationPlacement placement = m_messages.PlacementFor(destinationName);
     try {
-        if (!TestCreateFile(destinationName)) {
-            m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption, CreateFailedText(destinationName));
+        if (!TestCreateFile(destinationName, placement.Folder.get())) {
+            const bool folder = LocalFileName::Stat(destinationName).isFolder;
+            m_messages.ShowMessage(
+                MessageIcon::Error, kCreateFailedCaption,
+                CreateFailedText(destinationName, folder ? QStringLiteral("it is a folder") : QString()));
             return false;
         }
-        if (PDF_begin_document(m_pdf, name.c_str(), 0, m_settings.DocumentOptionList.c_str()) == -1) {
+        m_destinationName = destinationName;
+        SetPlacement(placement);
+        const int begun =
+            placement.Folder
+                ? PDF_begin_document_in(m_pdf, *placement.Folder, name.c_str(), m_settings.DocumentOptionList.c_str())
+                : PDF_begin_document(m_pdf, name.c_str(), 0, m_settings.DocumentOptionList.c_str());
+        if (begun == -1) {
             m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption,
                                    CreateFailedText(destinationName, QString::fromUtf8(PDF_get_errreason(m_pdf))));
             return false;
@@ -242,8 +283,25 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
         return false;
     }
     m_documentBegun = true;
-    m_destinationName = destinationName;
     return true;
+}
+
+void CDestinationDocument::SetPlacement(const DestinationPlacement& placement)
+{
+    // A name taken while the document was written gets the job's policy
+    // again; the document then goes by the name it chose.
+    PDF_set_placement(m_pdf, placement.Replace,
+                      [this, nameTaken = placement.NameTaken](const std::string& taken, bool& replace) {
+                          if (!nameTaken)
+                              return std::string();
+                          const QString takenPath = CDestinationNames::GetSourceFolder(m_destinationName)
+                                                    + LocalFileName::Decode(QByteArray::fromStdString(taken));
+                          const QString next = nameTaken(takenPath, replace);
+                          if (next.isEmpty())
+                              return std::string();
+                          m_destinationName = next;
+                          return LocalFileName::Encode(CDestinationNames::GetFileNamePart(next)).toStdString();
+                      });
 }
 
 bool CDestinationDocument::ApplyBuildDocumentSettings()

@@ -4,8 +4,10 @@
 
 #include <string>
 
+struct DestinationPlacement;
 struct PDF;
 struct PDFBuildSettings;
+class CTargetFolder;
 class IJobMessages;
 
 // One destination document of a job, from its PDF layer object to its
@@ -35,8 +37,9 @@ public:
     // and, after a message, when the security settings want a password that
     // is missing or that the PDF layer refuses.
     bool CreatePdfObject(const QString& destinationName);
-    // Begins the document. False, after a message, when the destination
-    // cannot be created or the PDF layer fails.
+    // Begins the document in the folder and with the placement the job
+    // gives (IJobMessages::PlacementFor). False, after a message, when the
+    // destination cannot be created or the PDF layer fails.
     bool BeginDestinationDocument(const QString& destinationName);
     // The settings of a build document, or of a tool's (warnings and
     // information only); a PDF layer error is reported with `caption`.
@@ -93,12 +96,16 @@ public:
     // gave one, else the file is said to be in use or read-only.
     static QString CreateFailedText(const QString& destinationName, const QString& writerReason = QString());
 
+    // The message when no numbered name of `firstName` is free.
+    static QString NoFreeNameText(const QString& firstName);
+
     // Whether `destinationName` can be written, without touching an
-    // existing file there.
-    static bool TestCreateFile(const QString& destinationName);
+    // existing file there; looked up in `folder` when the job opened it.
+    static bool TestCreateFile(const QString& destinationName, const CTargetFolder* folder = nullptr);
 
 private:
     void SetDocumentParameters();
+    void SetPlacement(const DestinationPlacement& placement);
     void SetDocumentInfo();
     void SetViewerPreferences();
     void LoadEmbeddedFonts();

@@ -7,7 +7,15 @@ QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QS
 {
     switch (number) {
     case 1012: return CDestinationDocument::CreateFailedText(path, QString::fromUtf8(reason ? reason : ""));
-    case 1014: return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
+    case 1014:
+        // Only a full disk is told as one: any other cause says its own reason.
+        if (reason && *reason)
+            return QStringLiteral("Couldn't write %1: %2.").arg(path, QString::fromUtf8(reason));
+        return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
+    case 1018:
+        return QStringLiteral("Another program made %1 while it was being built.\n"
+                              "Destination PDF file already exist, skip building it.")
+            .arg(path);
     case 1432:
     case 2152:
         return QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF version to "

@@ -3,6 +3,7 @@
 #include "engine/base/BoundedText.h"
 #include "engine/base/CProgressText.h"
 #include "engine/compose/CBuildComposer.h"
+#include "engine/compose/CDestinationDocument.h"
 #include "engine/compose/CJobSettingsLoader.h"
 #include "engine/compose/CLibraryErrorText.h"
 #include "engine/compose/CTiffConverter.h"
@@ -186,6 +187,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
         CDestinationExistsPolicy::BuildJob, m_settings.General.WhenDestinationPDFFileExistedOptions,
         CJobSources::SourcePaths(m_sources), HasPdfSources(), m_existsPrompt);
     m_existsPolicy->ResetRememberedExistsChoice();
+    m_existsPolicy->SetCancelCheck([this] { return m_state.Get() == BuildCancelled; });
     m_opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
     m_opener.SetPrompts(m_passwordPrompt, m_prompts);
     // Copies left by a build that never ended go before this one makes its own.
@@ -294,6 +296,11 @@ CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settin
     const CDestinationExistsPolicy::Resolution resolution = m_existsPolicy->ResolveDestination(firstName);
     destinationName = resolution.Path;
     m_destinationName = destinationName;
+    if (resolution.NoFreeName) {
+        ShowMessage(MessageIcon::Error, QStringLiteral("Building "), CDestinationDocument::NoFreeNameText(firstName));
+        m_stopReason = StopReason::DocumentFailed;
+        return OpenStep::Stop;
+    }
     if (resolution.Skip) {
         // A destination skipped because it exists stays the last name (it
         // may be opened at the end); a cancelled question leaves none.
@@ -351,7 +358,24 @@ QString CCreatingDestinationPDFFileDlg::MakeTiffPageDestinationName(int i, int n
 
 CDestinationExistsPolicy::Resolution CCreatingDestinationPDFFileDlg::ResolveDestination(const QString& firstName)
 {
-    return m_existsPolicy->ResolveDestination(firstName);
+    const CDestinationExistsPolicy::Resolution resolution = m_existsPolicy->ResolveDestination(firstName);
+    if (resolution.NoFreeName)
+        ShowMessage(MessageIcon::Error, QStringLiteral("Building "), CDestinationDocument::NoFreeNameText(firstName));
+    return resolution;
+}
+
+DestinationPlacement CCreatingDestinationPDFFileDlg::PlacementFor(const QString& destination)
+{
+    DestinationPlacement placement = m_existsPolicy->PlacementFor(destination);
+    // The build's ending (opening the result, the list's refresh) follows
+    // the name the file finally took.
+    placement.NameTaken = [this, next = std::move(placement.NameTaken)](const QString& taken, bool& replace) {
+        const QString path = next(taken, replace);
+        if (!path.isEmpty() && taken == m_destinationName)
+            m_destinationName = path;
+        return path;
+    };
+    return placement;
 }
 
 bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QString& destinationName)

@@ -135,6 +135,7 @@ public:
     void ShowPageProgress(int j, int total, int i) override;
     bool IsJobCancelled() override { return m_state.Get() == BuildCancelled; }
     void ShowWriteProgress(int percent) override;
+    DestinationPlacement PlacementFor(const QString& destination) override;
     void ShowAnalyzingProgress(int i, int pageCount) override;
     void ShowTiffAnalyzeProgress(int done, int total) override;
     QString MakeTiffPageDestinationName(int i, int number) const override;

@@ -1,6 +1,7 @@
 #include "engine/naming/CDestinationExistsPolicy.h"
 
 #include "engine/naming/CDestinationNames.h"
+#include "platform/CTargetFolder.h"
 #include "platform/LocalFileName.h"
 
 #include <QDir>
@@ -15,7 +16,7 @@ CDestinationExistsPolicy::CDestinationExistsPolicy(JobKind kind, int configuredO
     , m_configuredOption(configuredOption)
     , m_hasPdfSources(hasPdfSources)
     , m_prompt(prompt)
-    , m_exists(&CDestinationNames::FileExists)
+    , m_exists([this](const QString& path) { return ExistsInItsFolder(path); })
 {
     for (const QString& path : sourcePaths)
         m_canonicalSources.append(CanonicalPath(path));
@@ -81,14 +82,59 @@ QString CDestinationExistsPolicy::AskDestinationExists(const QString& path)
     return path;
 }
 
+std::shared_ptr<const CTargetFolder> CDestinationExistsPolicy::FolderOf(const QString& path)
+{
+    const QString folder = CDestinationNames::GetSourceFolder(path);
+    const auto found = m_folders.constFind(folder);
+    if (found != m_folders.constEnd())
+        return *found;
+    auto opened = std::make_shared<CTargetFolder>();
+    QByteArray bytes = LocalFileName::Encode(folder);
+    // A folder that cannot be opened is looked at by path: writing there
+    // then says why it fails.
+    if (bytes.contains('\0') || !opened->openFolder(bytes.toStdString()))
+        opened.reset();
+    m_folders.insert(folder, opened);
+    return opened;
+}
+
+bool CDestinationExistsPolicy::ExistsInItsFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const std::shared_ptr<const CTargetFolder> folder = FolderOf(path);
+    if (!folder)
+        return CDestinationNames::FileExists(path);
+    return folder->holds(LocalFileName::Encode(CDestinationNames::GetFileNamePart(path)).toStdString());
+}
+
 CDestinationExistsPolicy::Resolution CDestinationExistsPolicy::ResolveDestination(const QString& firstName)
 {
-    QString path = firstName;
+    const bool exists = !firstName.isEmpty() && m_exists(firstName);
+    return Resolve(firstName, firstName, exists);
+}
+
+CDestinationExistsPolicy::Resolution CDestinationExistsPolicy::ResolveTakenName(const QString& firstName,
+                                                                                const QString& taken)
+{
+    return Resolve(firstName, taken, true);
+}
+
+CDestinationExistsPolicy::Resolution CDestinationExistsPolicy::Resolve(const QString& firstName, QString path,
+                                                                       bool exists)
+{
+    Resolution result;
     int n = 0;
     int policy = -1;
-    // Each name is looked up once: a split asks for thousands.
-    bool exists = !path.isEmpty() && m_exists(path);
-    while (exists) {
+    // Each name is looked up once: a split asks for thousands. A folder
+    // where every name seems taken ends the search at its bound.
+    for (int tries = 0; exists; ++tries) {
+        if (tries >= kMaxNumberedName || (m_cancelled && m_cancelled())) {
+            result.NoFreeName = tries >= kMaxNumberedName;
+            path.clear();
+            exists = false;
+            break;
+        }
         policy = GetExistsPolicy(path);
         if (policy == ExistsOverwrite || policy == ExistsSkip)
             break;
@@ -96,9 +142,24 @@ CDestinationExistsPolicy::Resolution CDestinationExistsPolicy::ResolveDestinatio
                                           : AskDestinationExists(path);
         exists = !path.isEmpty() && m_exists(path);
     }
-    Resolution result;
-    result.Skip = path.isEmpty() || (exists && policy == ExistsSkip);
+    result.Skip = !result.NoFreeName && (path.isEmpty() || (exists && policy == ExistsSkip));
     result.Path = result.Skip ? QString() : path;
     result.Overwrite = !result.Skip && exists;
+    if (!result.Path.isEmpty())
+        m_firstNames.insert(result.Path, firstName);
     return result;
+}
+
+DestinationPlacement CDestinationExistsPolicy::PlacementFor(const QString& path)
+{
+    DestinationPlacement placement;
+    placement.Folder = FolderOf(path);
+    placement.Replace = GetExistsPolicy(path) == ExistsOverwrite;
+    const QString firstName = m_firstNames.value(path, path);
+    placement.NameTaken = [this, firstName](const QString& taken, bool& replace) {
+        const Resolution again = ResolveTakenName(firstName, taken);
+        replace = again.Overwrite;
+        return again.Path;
+    };
+    return placement;
 }

@@ -41,6 +41,7 @@ ToolJobResult CToolJobDriver::Run()
 {
     m_opener.Reset(m_options.OwnerPassword, m_options.OwnerPasswordMode == 1, m_tool.PasswordRetry);
     m_policy.ResetRememberedExistsChoice();
+    m_policy.SetCancelCheck([this] { return IsCancelled(); });
     m_dialog.SetFileRange(m_result.SourceCount);
     LoadSettings();
     if (m_tool.MergesSources) {
@@ -65,6 +66,11 @@ void CToolJobDriver::LoadSettings()
 {
     m_settings = std::make_unique<PDFBuildSettings>();
     m_tool.LoadSettings(*m_settings, m_options);
+}
+
+DestinationPlacement CToolJobDriver::PlacementFor(const QString& destination)
+{
+    return m_policy.PlacementFor(destination);
 }
 
 bool CToolJobDriver::IsCancelled()
@@ -224,6 +230,11 @@ int CToolJobDriver::PlacePages(CDestinationDocument& document, int source, const
 CToolJobDriver::Document CToolJobDriver::OpenDestination(const QString& firstName)
 {
     const CDestinationExistsPolicy::Resolution resolution = m_policy.ResolveDestination(firstName);
+    if (resolution.NoFreeName) {
+        ShowMessage(MessageIcon::Error, QStringLiteral("Building "), CDestinationDocument::NoFreeNameText(firstName));
+        m_result.End = ToolJobResult::Ending::Stopped;
+        return nullptr;
+    }
     if (resolution.Skip)
         return nullptr;
     auto document = std::make_unique<CDestinationDocument>(*m_settings, *this, true);

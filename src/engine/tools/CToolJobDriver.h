@@ -49,6 +49,7 @@ public:
     void ShowMessage(MessageIcon icon, const QString& caption, const QString& text) override;
     void ReportLibraryError(PDF* pdf, const QString& path, const QString& caption) override;
     bool IsJobCancelled() override;
+    DestinationPlacement PlacementFor(const QString& destination) override;
 
 private:
     using Document = std::unique_ptr<CDestinationDocument>;

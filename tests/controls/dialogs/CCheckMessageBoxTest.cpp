@@ -192,3 +192,27 @@ TEST(CMessageBoxTest, LongTextIsShownWhole)
     EXPECT_GE(shown.width(), needed.width());
     EXPECT_GE(shown.height(), needed.height());
 }
+
+// Fault guarded: a destination name of a megabyte was echoed whole into
+// the box, which no screen could show and which took seconds to lay out.
+TEST(CMessageBoxTest, VeryLongNameIsShortenedInItsMiddle)
+{
+    const QString name = QStringLiteral("/home/someone/") + QString(1 << 20, u'x') + QStringLiteral("-end.pdf");
+    MessageRequest request = plainRequest(
+        QStringLiteral("Creating destination PDF file failed.\n\"%1\" can't be written: it is a folder.").arg(name));
+    request.icon = MessageIcon::Error;
+    QString shown;
+    whenBoxOpens([&](QMessageBox* box) {
+        shown = box->text();
+        box->accept();
+    });
+    CMessageBox::Show(nullptr, request);
+    const QStringList lines = shown.split(u'\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("Creating destination PDF file failed."));
+    EXPECT_LT(lines[1].size(), 1000);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("\"/home/someone/xxx"))) << lines[1].left(40).toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("xxx-end.pdf\" can't be written: it is a folder.")))
+        << lines[1].right(60).toStdString();
+    EXPECT_TRUE(lines[1].contains(QChar(0x2026)));
+}

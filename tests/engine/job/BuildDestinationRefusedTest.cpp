@@ -4,11 +4,14 @@
 
 #include "BuildRun.h"
 #include "PdfCheck.h"
+#include "platform/LocalFileName.h"
 #include "SharedPathScene.h"
 #include "WriterRefusals.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -20,29 +23,34 @@ class BuildDestinationRefusedTest : public BuildRunTest, public ::testing::WithP
 {
 };
 
-// Run as root, which only the refusals that hold for root stop.
+// Run as the victim, whom permissions stop as they stop any user (the test
+// runs as root, whom none would stop, and acts through a second user id).
 // Fault guarded: a destination through a planted folder link was refused
 // with "Destination PDF file already exist ... 'Read-only' or 'Hidden'"
 // about a file that did not exist; every refusal of the writer read so.
 TEST_P(BuildDestinationRefusedTest, TheMessageSaysWhyTheWriterRefused)
 {
     if (!SharedPathScene::available())
-        GTEST_SKIP() << "needs root to plant a link as another user";
-    if (!GetParam().refusedForRoot)
-        GTEST_SKIP() << "root may write there";
+        GTEST_SKIP() << "needs root to act as a second user and to plant a link as a third";
     const SharedPathScene scene;
     const QFileInfo refused(GetParam().setUp(scene));
-    addImage(QStringLiteral("a.png"), "PNG");
+    // A source the victim can read.
+    const QString image = scene.path(QStringLiteral("home/a.png"));
+    ASSERT_TRUE(ImageFixtures::writeImage(image, ImageFixtures::pattern(60, 40, 1), "PNG"));
+    list.add(image);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = refused.completeBaseName();
     general().DestinationPDFFilePathString = refused.path();
     general().WhenDestinationPDFFileExistedOptions = 1; // overwrite
-    run();
+    const std::string said = scene.textAsVictim([this] {
+        run();
+        return prompts.texts().join(u'|').toStdString();
+    });
     const QString destination = refused.path() + u'/' + refused.completeBaseName() + QStringLiteral(".pdf");
     const QString text = QString::fromUtf8(GetParam().buildText)
                              .replace(QLatin1String("%1"), destination)
                              .replace(QLatin1String("%2"), refused.path());
-    EXPECT_EQ(prompts.texts().join(u'|').toStdString(), (kCreateFailed + text + u'|' + kStopped).toStdString());
+    EXPECT_EQ(said, (kCreateFailed + text + u'|' + kStopped).toStdString());
     EXPECT_EQ(scene.important(), QByteArray("old"));
 }
 
@@ -51,29 +59,139 @@ INSTANTIATE_TEST_SUITE_P(Destinations, BuildDestinationRefusedTest, ::testing::V
 
 } // namespace
 
-// The destination folder is moved away after the first source, and a link
-// to another folder holding a file of the destination's name takes its
-// place (as another user can do to a folder of his on the way when links
-// are followed anywhere).
-// Fault guarded: the finished file was named and renamed by path: it went
-// through the link and replaced the other folder's file, and the build
-// said it was written.
-TEST_F(BuildRunTest, DestinationFolderSwappedForALinkMidBuildGetsTheFile)
+namespace {
+
+enum class SwapStep { AfterTheNameIsChosen, BetweenTwoSources, BeforeTheFileIsWritten };
+
+class BuildFolderSwapTest : public BuildRunTest, public ::testing::WithParamInterface<SwapStep>
+{
+};
+
+// The destination folder "out" is moved away at a step of the build, and a
+// link to another folder, which holds a file of the destination's name,
+// takes its place (as another user can do to a folder of his on the way
+// when links are followed anywhere).
+// Fault guarded: once the name was chosen in the folder that was checked,
+// the document was begun, and the finished file named and renamed, by
+// path: it went through the link and replaced the other folder's file, and
+// the build said it was written.
+TEST_P(BuildFolderSwapTest, NothingIsWrittenOutsideTheChosenFolder)
 {
     addImage(QStringLiteral("a.png"), "PNG", 1);
     addImage(QStringLiteral("b.png"), "PNG", 2);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
     const QString other = dir.writeFile(QStringLiteral("other/all.pdf"), "other's file");
-    composer.beforeSource = [this](const BuildSource& source, IBuildHost&) {
-        if (source.Index != 1)
-            return;
+    const auto swap = [this] {
         ASSERT_TRUE(QDir(dir.path()).rename(QStringLiteral("out"), QStringLiteral("moved")));
         ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("other")), out));
     };
+    switch (GetParam()) {
+    case SwapStep::AfterTheNameIsChosen: composer.beforeOpen = [&](const QString&) { swap(); }; break;
+    case SwapStep::BetweenTwoSources:
+        composer.beforeSource = [&](const BuildSource& source, IBuildHost&) {
+            if (source.Index == 1)
+                swap();
+        };
+        break;
+    case SwapStep::BeforeTheFileIsWritten: composer.beforeFinish = swap; break;
+    }
     run();
     EXPECT_EQ(prompts.texts().join(u'|').toStdString(), "Building complete successful.");
     EXPECT_EQ(PdfCheck::pageCount(dir.filePath(QStringLiteral("moved/all.pdf"))), 2);
+    EXPECT_EQ(dir.fileNames(QStringLiteral("moved")), QStringList{QStringLiteral("all.pdf")});
     EXPECT_EQ(readFileBytes(other), QByteArray("other's file"));
     EXPECT_EQ(dir.fileNames(QStringLiteral("other")), QStringList{QStringLiteral("all.pdf")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, BuildFolderSwapTest,
+                         ::testing::Values(SwapStep::AfterTheNameIsChosen, SwapStep::BetweenTwoSources,
+                                           SwapStep::BeforeTheFileIsWritten),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case SwapStep::AfterTheNameIsChosen: return std::string("AfterTheNameIsChosen");
+                             case SwapStep::BetweenTwoSources: return std::string("BetweenTwoSources");
+                             case SwapStep::BeforeTheFileIsWritten: break;
+                             }
+                             return std::string("BeforeTheFileIsWritten");
+                         });
+
+} // namespace
+
+// A destination that is a link leading nowhere, with "Overwrite the PDF
+// file": the link is what is replaced, as the writer's rule says.
+// Fault guarded: the build refused it with "Destination PDF file already
+// exist ... 'Read-only' or 'Hidden' attributes", which it had neither.
+TEST_F(BuildRunTest, DanglingLinkAtTheDestinationIsReplacedUnderOverwrite)
+{
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    general().WhenDestinationPDFFileExistedOptions = 1; // overwrite
+    ASSERT_TRUE(QFile::link(outPath(QStringLiteral("nowhere/gone.pdf")), outPath(QStringLiteral("all.pdf"))));
+    run();
+    EXPECT_EQ(prompts.texts().join(u'|').toStdString(), "Building complete successful.");
+    EXPECT_FALSE(QFileInfo(outPath(QStringLiteral("all.pdf"))).isSymLink());
+    EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("all.pdf"))), 1);
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("all.pdf")});
+}
+
+// In a shared folder (sticky and world-writable, as /tmp is) another user's
+// file has the destination's name; the user chose "Overwrite", which the
+// folder does not allow him there.
+// Fault guarded: the refused rename was told as a full disk ("Ensure your
+// free disk space is enough!").
+TEST_F(BuildRunTest, AnotherUsersFileInASharedFolderIsRefusedForPermission)
+{
+    if (!SharedPathScene::available())
+        GTEST_SKIP() << "needs root to act as two users";
+    const SharedPathScene scene;
+    const QString image = scene.path(QStringLiteral("home/a.png"));
+    ASSERT_TRUE(ImageFixtures::writeImage(image, ImageFixtures::pattern(60, 40, 1), "PNG"));
+    list.add(image);
+    const QString theirs = scene.path(QStringLiteral("shared/report.pdf"));
+    {
+        QFile file(theirs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("theirs") == 6);
+    }
+    const QByteArray theirsName = QFile::encodeName(theirs);
+    ASSERT_EQ(::chown(theirsName.constData(), SharedPathScene::kAttacker, SharedPathScene::kAttacker), 0);
+    ASSERT_EQ(::chmod(theirsName.constData(), 0666), 0);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("report");
+    general().DestinationPDFFilePathString = scene.path(QStringLiteral("shared"));
+    general().WhenDestinationPDFFileExistedOptions = 1; // overwrite
+    const std::string said = scene.textAsVictim([this] {
+        run();
+        return prompts.texts().join(u'|').toStdString();
+    });
+    EXPECT_EQ(said, QStringLiteral("Couldn't write %1: you have no permission to put the file there.|"
+                                   "Building process stopped because of an error.\n"
+                                   "No destination PDF file has been written.")
+                        .arg(theirs)
+                        .toStdString());
+    EXPECT_EQ(readFileBytes(theirs), QByteArray("theirs"));
+    EXPECT_EQ(QDir(scene.path(QStringLiteral("shared"))).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("report.pdf")});
+}
+
+// The destination folder's path holds a zero byte: cut there, it names a
+// folder in which every numbered name seems taken.
+// Fault guarded: the numbered-name search never ended (one CPU at full
+// speed, Cancel and SIGTERM unheard).
+TEST_F(BuildRunTest, FolderWhereEveryNumberedNameIsTakenEndsWithTheCantCreateMessage)
+{
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    general().DestinationPDFFilePathString = out + QChar(0) + QStringLiteral("cut");
+    run();
+    const QString first = general().DestinationPDFFilePathString + QStringLiteral("/all.pdf");
+    EXPECT_EQ(prompts.texts().join(u'|').toStdString(),
+              (kCreateFailed
+               + QStringLiteral("\"%1\" can't be written: every numbered name up to \"all (9999).pdf\" is taken.")
+                     .arg(LocalFileName::Display(first))
+               + u'|' + kStopped)
+                  .toStdString());
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
 }

@@ -259,4 +259,81 @@ TEST(CDestinationExistsPolicyTest, QuestionAboutALinkNamesTheFileItLeadsTo)
     EXPECT_EQ(prompt.asked[0].ExistingFileName, target);
 }
 
+// Answers every question with a new name, for as long as it is asked.
+class EndlessNewNames : public IDestinationExistsPrompt
+{
+public:
+    int asked = 0;
+    bool AskDestinationExists(DestinationExistsQuestion& question) override
+    {
+        ++asked;
+        question.Choice = ExistsAskNewName;
+        question.NewFileName = QStringLiteral("again");
+        return true;
+    }
+};
+
+struct BoundCase {
+    const char* name;
+    int configured;
+    int cancelAfter; // lookups before the job is cancelled; -1 never
+    bool noFreeName;
+};
+
+void PrintTo(const BoundCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NumberedNameBound : public ::testing::TestWithParam<BoundCase>
+{
+};
+
+// A folder where every name seems taken, as the folder of a path cut at a
+// zero byte is: the search ends at its bound with no name (the job then
+// says the file can't be created), or as skipped once the job is cancelled.
+// Fault guarded: the loop had neither a bound nor a look at the job's
+// state: the build spun at full speed for ever, deaf to Cancel and SIGTERM.
+TEST_P(NumberedNameBound, EndsAtTheBoundOrOnCancel)
+{
+    const BoundCase& c = GetParam();
+    EndlessNewNames prompt;
+    CDestinationExistsPolicy policy(Build, c.configured, {}, false, &prompt);
+    int lookups = 0;
+    policy.SetFileExistsForTesting([&](const QString&) {
+        ++lookups;
+        return true;
+    });
+    policy.SetCancelCheck([&] { return c.cancelAfter >= 0 && lookups >= c.cancelAfter; });
+    const CDestinationExistsPolicy::Resolution result = policy.ResolveDestination(QStringLiteral("/d/Report.pdf"));
+    EXPECT_TRUE(result.Path.isEmpty());
+    EXPECT_EQ(result.NoFreeName, c.noFreeName);
+    EXPECT_EQ(result.Skip, !c.noFreeName);
+    EXPECT_FALSE(result.Overwrite);
+    const int bound = CDestinationExistsPolicy::kMaxNumberedName + 1;
+    EXPECT_EQ(lookups, c.cancelAfter >= 0 ? c.cancelAfter : bound);
+}
+
+INSTANTIATE_TEST_SUITE_P(Searches, NumberedNameBound,
+                         ::testing::Values(BoundCase{"EveryNumberTaken", ExistsAutoRename, -1, true},
+                                           BoundCase{"EveryTypedNameTaken", ExistsAskNewName, -1, true},
+                                           BoundCase{"CancelStopsTheNumbers", ExistsAutoRename, 5, false},
+                                           BoundCase{"CancelStopsTheQuestions", ExistsAskNewName, 3, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A name taken while its document was written gets the policy again: the
+// next free number, whichever number it had.
+TEST(CDestinationExistsPolicyTest, TakenNameGetsTheNextFreeNumber)
+{
+    CDestinationExistsPolicy policy(Build, ExistsAutoRename, {}, false, nullptr);
+    QSet<QString> existing{QStringLiteral("/d/w.pdf")};
+    policy.SetFileExistsForTesting([&](const QString& p) { return existing.contains(p); });
+    const CDestinationExistsPolicy::Resolution first = policy.ResolveDestination(QStringLiteral("/d/w.pdf"));
+    ASSERT_EQ(first.Path, QStringLiteral("/d/w (1).pdf"));
+    existing.insert(first.Path); // another build took it meanwhile
+    const CDestinationExistsPolicy::Resolution again = policy.ResolveTakenName(QStringLiteral("/d/w.pdf"), first.Path);
+    EXPECT_EQ(again.Path, QStringLiteral("/d/w (2).pdf"));
+    EXPECT_FALSE(again.Overwrite);
+}
+
 } // namespace
