@@ -30,6 +30,8 @@
 #include <QMessageBox>
 #include <QTreeView>
 
+#include <optional>
+
 namespace {
 
 const QString kSuccess = QStringLiteral("Building complete successful.");
@@ -79,6 +81,22 @@ protected:
             section, QStringLiteral("GeneralSettings_DestinationPDFFilePathString_ForDragDropFileListInMainFrame"),
             dragged());
         sheet().LoadPDFSettings();
+    }
+
+    // Under the window manager, started from `home`: the window shows the
+    // album, with b.png dragged into the drag-and-drop list.
+    void openTheAlbumWithBDragged()
+    {
+        m_windowManager.emplace();
+        ASSERT_TRUE(m_windowManager->running());
+        m_started.emplace(home.path());
+        ASSERT_TRUE(m_started->changed());
+        window().showNormal();
+        window().setGeometry(10, 40, 1200, 800);
+        ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::stacking().contains(window().winId()); }, 30000));
+        ASSERT_TRUE(UserInput::activate(&window()));
+        ASSERT_TRUE(openByAddress(album()));
+        dragIntoTheDragDropList(QStringLiteral("b.png"));
     }
 
     // A real drag of a row of the file list into the drag-and-drop list.
@@ -166,6 +184,13 @@ protected:
         }
         return names;
     }
+
+    // The working folder the program runs in.
+    TempDir home;
+
+private:
+    std::optional<WindowManager> m_windowManager;
+    std::optional<ScopedCurrentDir> m_started;
 };
 
 } // namespace
@@ -178,20 +203,10 @@ TEST_P(BuildDestinationJourney, EachBuildWritesWhereItsListSays)
 {
     if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
         GTEST_SKIP() << reason.toStdString();
-    WindowManager wm;
-    ASSERT_TRUE(wm.running());
-    TempDir home;
-    const ScopedCurrentDir started(home.path());
-    ASSERT_TRUE(started.changed());
     makeAlbum();
     if (GetParam().ownFolders)
         giveEachListItsFolder();
-    window().showNormal();
-    window().setGeometry(10, 40, 1200, 800);
-    ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::stacking().contains(window().winId()); }, 30000));
-    ASSERT_TRUE(UserInput::activate(&window()));
-    ASSERT_TRUE(openByAddress(album()));
-    dragIntoTheDragDropList(QStringLiteral("b.png"));
+    ASSERT_NO_FATAL_FAILURE(openTheAlbumWithBDragged());
 
     int fileListSources = 0;
     if (GetParam().dragDropListFirst) {
@@ -264,16 +279,9 @@ TEST_F(SettingsDestinationJourney, SheetShowsTheDestinationOfTheListClickedLast)
 {
     if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
         GTEST_SKIP() << reason.toStdString();
-    WindowManager wm;
-    ASSERT_TRUE(wm.running());
     makeAlbum();
     giveEachListItsFolder();
-    window().showNormal();
-    window().setGeometry(10, 40, 1200, 800);
-    ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::stacking().contains(window().winId()); }, 30000));
-    ASSERT_TRUE(UserInput::activate(&window()));
-    ASSERT_TRUE(openByAddress(album()));
-    dragIntoTheDragDropList(QStringLiteral("b.png"));
+    ASSERT_NO_FATAL_FAILURE(openTheAlbumWithBDragged());
     buildFromTheDragDropList();
 
     clickFileRow(QStringLiteral("a.png"));
@@ -288,20 +296,10 @@ TEST_F(SettingsDestinationJourney, FolderThatIsGoneIsNamedAndNothingIsWritten)
 {
     if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
         GTEST_SKIP() << reason.toStdString();
-    WindowManager wm;
-    ASSERT_TRUE(wm.running());
-    TempDir home;
-    const ScopedCurrentDir started(home.path());
-    ASSERT_TRUE(started.changed());
     makeAlbum();
     giveEachListItsFolder();
     ASSERT_TRUE(QDir(dragged()).removeRecursively());
-    window().showNormal();
-    window().setGeometry(10, 40, 1200, 800);
-    ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::stacking().contains(window().winId()); }, 30000));
-    ASSERT_TRUE(UserInput::activate(&window()));
-    ASSERT_TRUE(openByAddress(album()));
-    dragIntoTheDragDropList(QStringLiteral("b.png"));
+    ASSERT_NO_FATAL_FAILURE(openTheAlbumWithBDragged());
 
     clickDragDropRow(0);
     const QString shown = buildAll().join(u'|');
