@@ -45,9 +45,16 @@ void CBuildHandOff::AddCommands(CCommandTable& table)
         Cmd::RecursiveBuilding, [this] { m_recursive = !m_recursive; }, {}, [this] { return m_recursive; });
 }
 
+int CBuildHandOff::WorkingFileList() const
+{
+    const bool dragDrop =
+        m_dragDropList && m_dragDropList->HasFocusFlag() && !(m_fileList && m_fileList->HasFocusFlag());
+    return dragDrop ? ActiveFileListDragDrop : ActiveFileListExplorer;
+}
+
 bool CBuildHandOff::ChooseBuildSource()
 {
-    m_useDragDropList = m_dragDropList && m_dragDropList->HasFocusFlag() && !(m_fileList && m_fileList->HasFocusFlag());
+    m_useDragDropList = WorkingFileList() == ActiveFileListDragDrop;
     if (m_fileList) {
         m_fileList->SetUseDragDropList(m_useDragDropList);
         m_fileList->SetDragDropListView(m_dragDropList);

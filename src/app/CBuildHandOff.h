@@ -43,8 +43,10 @@ public:
 
     void Build(bool allItems) { StartBuild(allItems); }
     void StartBuild(bool allItems);
-    // The drag-and-drop list is the source when its list has the focus
-    // and the file list's has not.
+    // The list the user is working in (ActiveFileList): the drag-and-drop
+    // list when its list has the focus and the file list's has not.
+    int WorkingFileList() const;
+    // Makes that list the source of the build being started.
     bool ChooseBuildSource();
     void RunBuildDialog(bool allItems);
 

@@ -23,6 +23,7 @@ public:
     std::vector<int> GetSelectedItemIndexes() const override;
     DragDropFileItem GetBuildItem(int position) const override;
     QString GetCurrentFolder() const override { return m_folder.GetCurrentFolder(); }
+    int GetActiveFileList() const override { return ActiveFileListDragDrop; }
     // The browsed folder may hold what a build wrote.
     void Refresh() override { m_folder.Refresh(); }
 

@@ -122,8 +122,10 @@ void CFrameActions::AddOptionsCommands(CCommandTable& table)
 
 void CFrameActions::OnSettings()
 {
-    // In the settings-only start mode the application ends the program
-    // when this returns.
+    // The General page shows the destination of the list the user is in
+    // now, the one the next build from there takes. In the settings-only
+    // start mode the application ends the program when this returns.
+    m_frame.RecordActiveFileList();
     m_frame.Settings().RunSheet(&m_frame);
 }
 

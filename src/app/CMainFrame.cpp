@@ -307,6 +307,11 @@ bool CMainFrame::RunCommand(int id)
     return m_commands->Run(id);
 }
 
+void CMainFrame::RecordActiveFileList()
+{
+    m_lastActiveFileList = m_handOff->WorkingFileList();
+}
+
 bool CMainFrame::IsRecursiveBuildingOn() const
 {
     return m_handOff->IsRecursiveBuildingOn();
@@ -431,10 +436,8 @@ void CMainFrame::ApplyShowPDFFiles(bool show)
 void CMainFrame::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
-        const bool dragDrop = !m_fileList->HasFocusFlag() && m_dragDropList->HasFocusFlag();
-        m_lastActiveFileList = dragDrop ? ActiveFileListDragDrop : ActiveFileListExplorer;
-    }
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && m_handOff)
+        RecordActiveFileList();
     if (event->type() != QEvent::WindowStateChange)
         return;
     if (isMinimized()) {

@@ -91,10 +91,13 @@ public:
     CPDFToolsPropertySheet* GetPDFToolsSheet() const { return m_toolsSheet.get(); }
     bool IsRecursiveBuildingOn() const;
 
-    // Which list had the focus when the window was last deactivated
-    // (ActiveFileList): the General settings page shows that list's
-    // destination folder.
+    // Which list the user was working in (ActiveFileList) when the window
+    // was last deactivated or the settings sheet last opened: the General
+    // settings page shows that list's destination folder. A build never
+    // reads it: it takes the destination of the list it builds from.
     int GetLastActiveFileList() const override { return m_lastActiveFileList; }
+    // Records the list the user is working in now, as a build would pick it.
+    void RecordActiveFileList();
     QString GetFileListFolder() const override;
 
     // The mounted volumes that stand for drives, read again by each call;

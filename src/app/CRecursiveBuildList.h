@@ -23,6 +23,8 @@ public:
     void FreeRecursiveItems() override;
     DragDropFileItem GetBuildItem(int position) const override { return m_items.at(size_t(position)); }
     QString GetCurrentFolder() const override { return m_shown->GetCurrentFolder(); }
+    // The walk reads the browsed folder, whichever list had the focus.
+    int GetActiveFileList() const override { return ActiveFileListExplorer; }
     void Refresh() override { m_shown->Refresh(); }
 
 private:

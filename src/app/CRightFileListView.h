@@ -91,6 +91,7 @@ public:
     QString GetListReadingReport() const override { return BuildSource().GetListReadingReport(); }
     DragDropFileItem GetBuildItem(int position) const override { return BuildSource().GetBuildItem(position); }
     QString GetCurrentFolder() const override { return BuildSource().GetCurrentFolder(); }
+    int GetActiveFileList() const override { return BuildSource().GetActiveFileList(); }
     void Refresh() override;
 
     // A command of the main window for the list (sort, views, filter,

@@ -58,8 +58,8 @@ bool CPDFSettingsGeneralPropertyPage::IsDragDropMode() const
 
 int CPDFSettingsGeneralPropertyPage::GetDestinationPDFFilePathOptionsForActiveFileList() const
 {
-    return IsDragDropMode() ? m_committed.DestinationPDFFilePathOptions_ForDragDropFileListInMainFrame
-                            : m_committed.DestinationPDFFilePathOptions;
+    // The drag-and-drop list always builds into a set folder.
+    return IsDragDropMode() ? 1 : m_committed.DestinationPDFFilePathOptions;
 }
 
 QString CPDFSettingsGeneralPropertyPage::GetDestinationPDFFilePathStringForActiveFileList() const
@@ -95,6 +95,9 @@ void CPDFSettingsGeneralPropertyPage::BuildControls(QWidget* window)
 
     QVBoxLayout* path = nullptr;
     QGroupBox* pathBox = groupBox(QStringLiteral("Destination PDF File Path"), path);
+    m_pathOwner = new QLabel;
+    m_pathOwner->setObjectName(QStringLiteral("DestinationPDFFilePathList"));
+    path->addWidget(m_pathOwner);
     m_pathOption = addRadios(path, {QStringLiteral("Destination PDF file path is same as source file path"),
                                     QStringLiteral("Set destination PDF file path:")});
     m_path = new QLineEdit;
@@ -171,6 +174,8 @@ void CPDFSettingsGeneralPropertyPage::OnInitDialog()
     ApplyNameRule();
     ApplyPathRule();
     m_pathOption.at(0)->setEnabled(!dragDrop);
+    m_pathOwner->setText(dragDrop ? QStringLiteral("For builds from the drag-and-drop list:")
+                                  : QStringLiteral("For builds from the file list:"));
 }
 
 void CPDFSettingsGeneralPropertyPage::ApplyBuildModeRule()

@@ -7,6 +7,7 @@
 class IPDFSettingsMainFrame;
 class QAbstractButton;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -73,6 +74,8 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_path = nullptr;
     QPushButton* m_browse = nullptr;
+    // Says which list's destination the page shows.
+    QLabel* m_pathOwner = nullptr;
     QCheckBox* m_hideWhenMinimized = nullptr;
     QCheckBox* m_skipUnsupported = nullptr;
     QCheckBox* m_openAutomatically = nullptr;

@@ -1,13 +1,22 @@
 // Settings, Load settings and Save settings on a scripted sheet.
 
+#include "app/CBuildHandOff.h"
+#include "app/CDragDropFileListView.h"
 #include "app/CMainFrame.h"
 #include "app/CommandIds.h"
+#include "app/CRightFileListView.h"
 #include "app/CSettingsSheetHost.h"
 #include "app/ISettingsSheetHost.h"
+#include "BrowsedFrame.h"
 #include "controls/dialogs/CCommonDialogRunner.h"
 #include "engine/job/IPDFSettingsSheet.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CFileListView.h"
 #include "HeldFileLock.h"
+#include "ImageFixtures.h"
+#include "PdfCheck.h"
 #include "platform/CProfileStore.h"
+#include "RealJobRunner.h"
 #include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "settings/CPDFSettingsGeneralPropertyPage.h"
@@ -24,6 +33,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -224,6 +235,93 @@ TEST_F(RealSheetTest, SettingsCommandOpensTheSheet)
     EXPECT_TRUE(sheetShown);
     sheet.SetMainFrame(nullptr);
 }
+
+namespace {
+
+struct WorkingListCase {
+    const char* name;
+    bool toDragDropList; // the user leaves the other list for this one
+    const char* label;
+    const char* folder; // shown, and written into by the next build
+};
+
+class WorkingListSheetTest : public RealSheetTest, public testing::WithParamInterface<WorkingListCase>
+{
+};
+
+} // namespace
+
+// The user worked in one list, left the window, came back and clicked into
+// the other list: the General page shows that list's destination and says
+// whose it is, and the next build from there writes into it.
+// Fault guarded: the page showed the destination of the list that had the
+// focus when the window was last left, while the next build from the other
+// list went elsewhere.
+TEST_P(WorkingListSheetTest, GeneralPageShowsTheDestinationTheNextBuildTakes)
+{
+    const QString photos = dir.makeDir(QStringLiteral("photos"));
+    ASSERT_TRUE(ImageFixtures::writeImage(photos + QStringLiteral("/a.png"), ImageFixtures::pattern(40, 30), "PNG"));
+    const QString listed = dir.makeDir(QStringLiteral("listed"));
+    const QString dragged = dir.makeDir(QStringLiteral("dragged"));
+    const QString section = QStringLiteral("Settings\\GeneralSettings");
+    profile.store().WriteProfileInt(section, QStringLiteral("GeneralSettings_DestinationPDFFilePathOptions"), 1);
+    profile.store().WriteProfileString(section, QStringLiteral("GeneralSettings_DestinationPDFFilePathString"), listed);
+    profile.store().WriteProfileString(
+        section, QStringLiteral("GeneralSettings_DestinationPDFFilePathString_ForDragDropFileListInMainFrame"),
+        dragged);
+    sheet.LoadPDFSettings();
+    CMainFrame mainFrame(AppStartMode::Normal, &host);
+    sheet.SetMainFrame(&mainFrame);
+    ASSERT_TRUE(browseTo(mainFrame, photos));
+    CFileListView* dragDrop = mainFrame.GetDragDropFileListView()->List();
+    dragDrop->Model()->AddFiles({photos + QStringLiteral("/a.png")});
+    ASSERT_TRUE(
+        UserInput::waitFor([&] { return dragDrop->Model()->rowCount() == 1 && !dragDrop->Model()->IsAdding(); }));
+    QWidget* fileList = mainFrame.GetRightFileListView()->ListControl();
+    QWidget* from = GetParam().toDragDropList ? fileList : dragDrop->ListCtrl();
+    QWidget* to = GetParam().toDragDropList ? dragDrop->ListCtrl() : fileList;
+    mainFrame.show();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&mainFrame);
+    from->setFocus(Qt::MouseFocusReason);
+    QApplication::setActiveWindow(&other); // the window left
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&mainFrame);
+    to->setFocus(Qt::MouseFocusReason); // and a click into the other list
+    QApplication::processEvents();
+
+    QString label;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CPDFSettingsSheetDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* owner = dialog->findChild<QLabel*>(QStringLiteral("DestinationPDFFilePathList")))
+            label = owner->text();
+        if (auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("DestinationPDFFilePathString")))
+            shown = path->text();
+        dialog->reject();
+    });
+    ASSERT_TRUE(mainFrame.RunCommand(Cmd::SettingsMenu));
+    EXPECT_EQ(label, QString::fromUtf8(GetParam().label));
+    EXPECT_EQ(shown, dir.filePath(QString::fromUtf8(GetParam().folder)));
+
+    mainFrame.HandOff().SetJobRunner(
+        [&](bool allItems) { runRealJob(*host.JobSettings(), mainFrame.GetRightFileListView(), allItems); });
+    mainFrame.HandOff().Build(true);
+    const QString pdf = dir.filePath(QString::fromUtf8(GetParam().folder) + QStringLiteral("/a.pdf"));
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+    EXPECT_EQ(QDir(listed).entryList(QDir::Files).size() + QDir(dragged).entryList(QDir::Files).size(), 1);
+    sheet.SetMainFrame(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, WorkingListSheetTest,
+    testing::Values(WorkingListCase{"ToTheFileList", false, "For builds from the file list:", "listed"},
+                    WorkingListCase{"ToTheDragDropList", true, "For builds from the drag-and-drop list:", "dragged"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Save writes the committed values to the file; a later Load brings them
 // back into the pages and into what the next build takes.

@@ -5,7 +5,7 @@
 
 // Runs a real build job over the sources the file list answers for, with
 // the engine's test fakes in place of the dialog and the power service.
-inline void runRealJob(FakeSheet& sheet, CRightFileListView* list, bool allItems)
+inline void runRealJob(IPDFSettingsSheet& sheet, CRightFileListView* list, bool allItems)
 {
     EventLog log;
     FakeView view{log};

@@ -76,9 +76,12 @@ public:
     std::vector<int> selected;
     QString filter = QStringLiteral(".jpg .jpeg .jp2 .jpf .tif .tiff .bmp .png .gif .pdf ");
     QString folder;
+    // The main window's list the sources come from.
+    int activeList = ActiveFileListExplorer;
     EventLog* log = nullptr;
 
     void add(const QString& path) { items.append(itemFor(path)); }
+    int GetActiveFileList() const override { return activeList; }
 
     QString GetFileFilter() const override { return filter; }
     std::vector<int> GetAllItemIndexes() const override

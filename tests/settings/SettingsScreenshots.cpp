@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 struct LocaleCase {
@@ -211,4 +213,31 @@ TEST(SettingsScreenshotsSecurity, NewPasswordsThatCantBeStored)
     QFile::remove(folder);
     if (hadFolder)
         QDir().rename(away, folder);
+}
+
+// The General page as each of the main window's lists opens it: whose
+// destination it shows, at the sheet's own size and at 800 by 600.
+TEST(SettingsScreenshotsGeneral, DestinationOfEachList)
+{
+    Screenshots::requireFolder();
+    TempProfile profile;
+    TempDir dir;
+    FakeMainFrame frame;
+    frame.folder = dir.makeDir(QStringLiteral("Pictures from the summer trip"));
+    CPDFSettingsPropertySheet sheet;
+    sheet.SetMainFrame(&frame);
+    sheet.LoadPDFSettings();
+    for (const auto& [list, name] : {std::pair{int(ActiveFileListExplorer), "file-list"},
+                                     std::pair{int(ActiveFileListDragDrop), "drag-drop-list"}}) {
+        frame.activeList = list;
+        SheetDriver run(sheet);
+        run.dialog().show();
+        ASSERT_TRUE(run.open(QStringLiteral("General")));
+        QApplication::processEvents();
+        Screenshots::save(&run.dialog(), QStringLiteral("settings-general-%1").arg(QLatin1String(name)));
+        run.dialog().resize(run.dialog().size().boundedTo(QSize(800, 600)));
+        QApplication::processEvents();
+        Screenshots::save(&run.dialog(), QStringLiteral("settings-general-%1-800x600").arg(QLatin1String(name)));
+        run.cancel();
+    }
 }

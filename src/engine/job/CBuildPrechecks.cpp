@@ -10,6 +10,7 @@
 #include "platform/BoundedNameList.h"
 #include "platform/LocalFileName.h"
 
+#include <QDir>
 #include <QStringList>
 
 #include <utility>
@@ -24,8 +25,8 @@ CBuildPrechecks::CBuildPrechecks(const PDFSettingsSnapshot& settings, Scope scop
 bool CBuildPrechecks::RunPrechecks()
 {
     CollectSourceItems();
-    return CheckSourcesSelected() && CheckBuildName() && CheckFreeDiskSpace() && !IsDestinationASourceForAllToOne()
-           && CheckSourcesExist();
+    return CheckSourcesSelected() && CheckBuildName() && CheckDestinationFolder() && CheckFreeDiskSpace()
+           && !IsDestinationASourceForAllToOne() && CheckSourcesExist();
 }
 
 CBuildEnding CBuildPrechecks::Messages() const
@@ -126,6 +127,32 @@ bool CBuildPrechecks::CheckBuildName()
         return true;
     Messages().ShowCheckMessage(refusal, MessageIcon::Warning);
     return false;
+}
+
+bool CBuildPrechecks::CheckDestinationFolder()
+{
+    // A file-manager build without a set folder writes beside each source.
+    if (m_scope.ListMode && m_settings.GetDestinationPDFFilePathOptionsForActiveFileList() != 1)
+        return true;
+    const QString refusal =
+        DestinationFolderRefusal(CDestinationNames::GetDestinationFolder(m_settings, m_scope.ListFolder));
+    if (refusal.isEmpty())
+        return true;
+    Messages().ShowCheckMessage(refusal, MessageIcon::Warning);
+    return false;
+}
+
+QString CBuildPrechecks::DestinationFolderRefusal(const QString& folder)
+{
+    // A name relative to nothing would land in the program's working folder.
+    if (folder.isEmpty())
+        return QStringLiteral("No destination folder is set, and the file list shows no folder to build into.\n"
+                              "Please set destination PDF file path.");
+    if (!QDir::isAbsolutePath(folder))
+        return QStringLiteral("Destination PDF file path \"%1\" is not a full path.\n"
+                              "Please set destination PDF file path again.")
+            .arg(LocalFileName::Display(folder));
+    return {};
 }
 
 bool CBuildPrechecks::CheckFreeDiskSpace()

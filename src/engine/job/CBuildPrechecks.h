@@ -48,6 +48,10 @@ public:
     {
         return QStringLiteral("Please select source image files you want to convert.");
     }
+    // Why a build may not write into `folder` (its destination folder as
+    // resolved): none is named, or a name not from the root; empty when
+    // the folder may be tried.
+    static QString DestinationFolderRefusal(const QString& folder);
 
 private:
     // The list file's sources that are gone: how many, and the first names.
@@ -63,6 +67,7 @@ private:
     QString ListSourceNote(const MissingListSources& missing) const;
     bool CheckSourcesSelected();
     bool CheckBuildName();
+    bool CheckDestinationFolder();
     bool CheckFreeDiskSpace();
     bool IsDestinationASourceForAllToOne();
     bool CheckSourcesExist();

@@ -100,6 +100,9 @@ void CCreatingDestinationPDFFileDlg::TakeSnapshot()
         if (!m_listMode)
             m_typeFilter = m_fileList->GetFileFilter();
         m_listFolder = m_fileList->GetCurrentFolder();
+        // The list the sources come from chooses the destination settings,
+        // not the list that had the focus when the window was last left.
+        m_settings.ActiveFileList = m_fileList->GetActiveFileList();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/settings/PDFSettingsSnapshot.h"
 #include "engine/sources/DragDropFileItem.h"
 
 #include <QString>
@@ -43,6 +44,11 @@ public:
 
     // The folder the list shows.
     virtual QString GetCurrentFolder() const = 0;
+
+    // Which of the main window's lists the sources come from
+    // (ActiveFileList): the build writes where that list's destination
+    // settings say.
+    virtual int GetActiveFileList() const { return ActiveFileListExplorer; }
 
     // Reads the current folder again, keeping the focused item.
     virtual void Refresh() = 0;

@@ -21,7 +21,7 @@ QString buildFolder(const PDFSettingsSnapshot& settings, const DragDropFileItem&
                     bool shellInvoked)
 {
     if (settings.GetDestinationPDFFilePathOptionsForActiveFileList() == 1)
-        return settings.GetDestinationPDFFilePathStringForActiveFileList();
+        return CDestinationNames::GetDestinationFolder(settings, currentFolder);
     if (shellInvoked)
         return CDestinationNames::GetSourceFolder(item.FullPath);
     return currentFolder;
@@ -116,9 +116,12 @@ QString CDestinationNames::MakeNumberedFileName(const QString& path, int n)
 
 QString CDestinationNames::GetDestinationFolder(const PDFSettingsSnapshot& settings, const QString& currentFolder)
 {
-    return settings.GetDestinationPDFFilePathOptionsForActiveFileList() == 1
-               ? settings.GetDestinationPDFFilePathStringForActiveFileList()
-               : currentFolder;
+    // A set folder left empty is the one the list shows, as the settings
+    // page fills it in when it opens.
+    const QString set = settings.GetDestinationPDFFilePathOptionsForActiveFileList() == 1
+                            ? settings.GetDestinationPDFFilePathStringForActiveFileList()
+                            : QString();
+    return set.isEmpty() ? currentFolder : set;
 }
 
 QString CDestinationNames::GetDestinationDriveRoot(const QString& folder)

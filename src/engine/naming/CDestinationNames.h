@@ -45,7 +45,9 @@ public:
     // empty when the name is fine or not used.
     static QString CheckBuildName(const PDFSettingsSnapshot& settings);
 
-    // The build's destination folder: the set path, else the list's folder.
+    // The build's destination folder: the set path, else (not set, or set
+    // but left empty) the folder the list shows. Empty when neither names
+    // one: no build may then write.
     static QString GetDestinationFolder(const PDFSettingsSnapshot& settings, const QString& currentFolder);
     // The mount point of the volume that holds `folder`.
     static QString GetDestinationDriveRoot(const QString& folder);

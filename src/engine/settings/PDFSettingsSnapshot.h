@@ -174,8 +174,9 @@ struct WatermarkValues {
     int TextWatermarkColor_B = 0;
 };
 
-// Which of the main window's two lists was last active (the main frame
-// records it when its window is deactivated).
+// Which of the main window's two lists a build takes its sources from, and
+// so whose destination settings it uses; the settings sheet shows those of
+// the list the user was working in when it opened.
 enum ActiveFileList : int {
     ActiveFileListExplorer = 1536, // the folder listing
     ActiveFileListDragDrop = 1538, // the drag-and-drop list
@@ -196,12 +197,11 @@ struct PDFSettingsSnapshot {
     int ActiveFileList = ActiveFileListExplorer;
 
     // The destination folder choice of the list the build takes its
-    // sources from: the drag-and-drop list's pair while it is active.
+    // sources from: the drag-and-drop list's pair while it is active. That
+    // list always builds into a set folder, whatever a profile says.
     int GetDestinationPDFFilePathOptionsForActiveFileList() const
     {
-        return ActiveFileList == ActiveFileListDragDrop
-                   ? General.DestinationPDFFilePathOptions_ForDragDropFileListInMainFrame
-                   : General.DestinationPDFFilePathOptions;
+        return ActiveFileList == ActiveFileListDragDrop ? 1 : General.DestinationPDFFilePathOptions;
     }
     QString GetDestinationPDFFilePathStringForActiveFileList() const
     {

@@ -9,6 +9,7 @@
 #include "FormPdf.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "ScopedCurrentDir.h"
 #include "ScriptedPrompts.h"
 #include "TempDir.h"
 
@@ -122,7 +123,23 @@ INSTANTIATE_TEST_SUITE_P(
                       t.addImage(QStringLiteral("a.png"), "PNG");
                       QFile::remove(t.addImage(QStringLiteral("gone.png"), "PNG"));
                   },
-                  true, QStringLiteral("Can't access source file \n\"")}),
+                  true, QStringLiteral("Can't access source file \n\"")},
+        // Fault guarded: with no folder set and none shown, the PDFs went
+        // into the program's working folder and the build said it was done.
+        CheckCase{"NoFolderSetAndNoneShown",
+                  [](BuildRunTest& t, FakeFileList& list, GeneralSettingsValues& g) {
+                      t.addImage(QStringLiteral("a.png"), "PNG");
+                      list.activeList = ActiveFileListDragDrop;
+                      list.folder.clear(); // the file list shows Computer
+                      g.DestinationPDFFilePathString_ForDragDropFileListInMainFrame.clear();
+                  },
+                  true, QStringLiteral("No destination folder is set, and the file list shows no folder")},
+        CheckCase{"FolderNotFromTheRoot",
+                  [](BuildRunTest& t, FakeFileList&, GeneralSettingsValues& g) {
+                      t.addImage(QStringLiteral("a.png"), "PNG");
+                      g.DestinationPDFFilePathString = QStringLiteral("out");
+                  },
+                  true, QStringLiteral("Destination PDF file path \"out\" is not a full path.")}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BuildRunTest, AllToOneWithSkipOrRenameLetsADestinationEqualToASourcePass)
@@ -223,6 +240,89 @@ TEST_F(BuildRunTest, RefusedSessionEndSwitchesOffOnlyWhenTheUserChoseSo)
         EXPECT_TRUE(job->OnQueryEndSession()) << "allowed once the build has ended";
     }
 }
+
+// ---------------------------------------------------------------------------
+// Where a build writes
+
+namespace {
+
+struct FolderCase {
+    const char* name;
+    // The list the sources come from, and the one the sheet last recorded.
+    int sourceList;
+    int recordedList;
+    int listSetOption; // the file list's pair: option, folder (under the test folder, "" none)
+    const char* listSetFolder;
+    int dragDropOption; // the drag-and-drop list's pair
+    const char* dragDropFolder;
+    bool listMode;
+    const char* expectedFolder; // under the test folder
+};
+
+void PrintTo(const FolderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BuildFolderTest : public BuildRunTest, public ::testing::WithParamInterface<FolderCase>
+{
+};
+
+constexpr int kFiles = ActiveFileListExplorer;
+constexpr int kDragged = ActiveFileListDragDrop;
+
+} // namespace
+
+// The folder comes from the settings of the list the build takes its
+// sources from; a set folder left empty is the folder the list shows.
+// Nothing lands in the working folder.
+TEST_P(BuildFolderTest, WritesIntoTheFolderOfTheListItBuildsFrom)
+{
+    const FolderCase& c = GetParam();
+    const TempDir home;
+    const ScopedCurrentDir started(home.path());
+    ASSERT_TRUE(started.changed());
+    for (const char* name : {"listed", "dragged", "shown"})
+        dir.makeDir(QString::fromLatin1(name));
+    addImage(QStringLiteral("a.png"), "PNG");
+    list.folder = dir.filePath(QStringLiteral("shown"));
+    list.activeList = c.sourceList;
+    sheet.snapshot.ActiveFileList = c.recordedList;
+    auto under = [this](const char* name) { return *name ? dir.filePath(QString::fromLatin1(name)) : QString(); };
+    general().DestinationPDFFilePathOptions = c.listSetOption;
+    general().DestinationPDFFilePathString = under(c.listSetFolder);
+    general().DestinationPDFFilePathOptions_ForDragDropFileListInMainFrame = c.dragDropOption;
+    general().DestinationPDFFilePathString_ForDragDropFileListInMainFrame = under(c.dragDropFolder);
+    auto job = makeJob(c.listMode);
+    run(*job);
+    const QString pdf = dir.filePath(QString::fromLatin1(c.expectedFolder) + QStringLiteral("/a.pdf"));
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString() << messages().join(u'|').toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(pdf), 1);
+    EXPECT_EQ(home.fileNames(), QStringList()) << "written into the working folder";
+    int written = 0;
+    for (const char* name : {"src", "out", "listed", "dragged", "shown"})
+        written += int(dir.fileNames(QString::fromLatin1(name)).filter(QStringLiteral(".pdf")).size());
+    EXPECT_EQ(written, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, BuildFolderTest,
+    ::testing::Values(
+        // Fault guarded: the build read the list recorded when the window
+        // was last left, not the one it built from.
+        FolderCase{"DragDropListAfterTheFileListWasLeft", kDragged, kFiles, 1, "listed", 1, "dragged", false,
+                   "dragged"},
+        FolderCase{"FileListAfterTheDragDropListWasLeft", kFiles, kDragged, 1, "listed", 1, "dragged", false, "listed"},
+        FolderCase{"FileListBesideTheListedFiles", kFiles, kDragged, 0, "listed", 1, "dragged", false, "shown"},
+        // Fault guarded: an empty set folder was the working folder.
+        FolderCase{"DragDropListEmptySetFolder", kDragged, kFiles, 1, "listed", 1, "", false, "shown"},
+        FolderCase{"FileListEmptySetFolder", kFiles, kFiles, 1, "", 1, "dragged", false, "shown"},
+        FolderCase{"ListFileEmptySetFolder", kFiles, kFiles, 1, "", 1, "dragged", true, "shown"},
+        // The drag-and-drop list always builds into a set folder, whatever
+        // a profile or a project file says.
+        FolderCase{"DragDropListNeverBesideItsSources", kDragged, kFiles, 0, "", 0, "dragged", false, "dragged"}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BuildRunTest, ListRefreshedOnlyWhenItShowsTheDestinationFolder)
 {

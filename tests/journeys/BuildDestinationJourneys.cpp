@@ -1,0 +1,312 @@
+// Where a build from the main window writes, tried as a new user would: a
+// photo dragged into the drag-and-drop list with the X server's pointer,
+// rows clicked, "Build all files to PDF" chosen from the Build menu, and the
+// PDF files looked for on disk. The program runs with its working folder
+// elsewhere, as when it is started from a terminal in the home folder.
+
+#include "app/CDragDropFileListView.h"
+#include "app/CMainFrame.h"
+#include "browser/CFileBrowser.h"
+#include "browser/CFolderListingModel.h"
+#include "engine/ui/CJobEventLoop.h"
+#include "filelists/CFileListModel.h"
+#include "filelists/CFileListView.h"
+#include "ImageFixtures.h"
+#include "MainWindowJourney.h"
+#include "PdfCheck.h"
+#include "platform/CProfileStore.h"
+#include "ScopedCurrentDir.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "UserInput.h"
+#include "WindowManager.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTreeView>
+
+#include <optional>
+
+namespace {
+
+const QString kSuccess = QStringLiteral("Building complete successful.");
+
+struct DestinationCase {
+    const char* name;
+    // false: a fresh profile; true: each list has a set folder of its own.
+    bool ownFolders;
+    bool dragDropListFirst;
+};
+
+void PrintTo(const DestinationCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BuildDestinationJourney : public MainWindowJourney, public testing::WithParamInterface<DestinationCase>
+{
+protected:
+    // The folder the user browses: a.png, b.png and c.jpg.
+    QString album() const { return folder.filePath(QStringLiteral("album")); }
+    QString listed() const { return folder.filePath(QStringLiteral("listed")); }
+    QString dragged() const { return folder.filePath(QStringLiteral("dragged")); }
+
+    CFileListView* dragDropList() const { return window().GetDragDropFileListView()->List(); }
+
+    void makeAlbum()
+    {
+        ASSERT_TRUE(QDir().mkpath(album()));
+        for (const char* name : {"listed", "dragged"})
+            ASSERT_TRUE(QDir(folder.path()).mkpath(QString::fromLatin1(name)));
+        const QImage photo = ImageFixtures::pattern(64, 48, 2);
+        ASSERT_TRUE(ImageFixtures::writeImage(album() + QStringLiteral("/a.png"), photo, "PNG"));
+        ASSERT_TRUE(ImageFixtures::writeImage(album() + QStringLiteral("/b.png"), photo, "PNG"));
+        ASSERT_TRUE(ImageFixtures::writeImage(album() + QStringLiteral("/c.jpg"), photo, "JPEG"));
+    }
+
+    // The file list builds into "listed", the drag-and-drop list into
+    // "dragged", as the settings sheet would have stored them.
+    void giveEachListItsFolder()
+    {
+        const QString section = QStringLiteral("Settings\\GeneralSettings");
+        CProfileStore& store = profile.store();
+        store.WriteProfileInt(section, QStringLiteral("GeneralSettings_DestinationPDFFilePathOptions"), 1);
+        store.WriteProfileString(section, QStringLiteral("GeneralSettings_DestinationPDFFilePathString"), listed());
+        store.WriteProfileString(
+            section, QStringLiteral("GeneralSettings_DestinationPDFFilePathString_ForDragDropFileListInMainFrame"),
+            dragged());
+        sheet().LoadPDFSettings();
+    }
+
+    // Under the window manager, started from `home`: the window shows the
+    // album, with b.png dragged into the drag-and-drop list.
+    void openTheAlbumWithBDragged()
+    {
+        m_windowManager.emplace();
+        ASSERT_TRUE(m_windowManager->running());
+        m_started.emplace(home.path());
+        ASSERT_TRUE(m_started->changed());
+        window().showNormal();
+        window().setGeometry(10, 40, 1200, 800);
+        ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::stacking().contains(window().winId()); }, 30000));
+        ASSERT_TRUE(UserInput::activate(&window()));
+        ASSERT_TRUE(openByAddress(album()));
+        dragIntoTheDragDropList(QStringLiteral("b.png"));
+    }
+
+    // A real drag of a row of the file list into the drag-and-drop list.
+    void dragIntoTheDragDropList(const QString& name)
+    {
+        const QModelIndex index = browser().Listing()->index(browser().Listing()->RowOfName(name), 0);
+        ASSERT_TRUE(index.isValid()) << name.toStdString();
+        listView()->scrollTo(index);
+        const QRect row = listView()->visualRect(index);
+        QWidget* target = dragDropList()->ListCtrl()->viewport();
+        ASSERT_TRUE(UserInput::dragForReal(listView()->viewport(), QPoint(row.left() + 24, row.center().y()), target));
+        CFileListModel* model = dragDropList()->Model();
+        ASSERT_TRUE(UserInput::waitFor([&] { return model->rowCount() == 1 && !model->IsAdding(); }, 30000))
+            << "the drag did not land in the drag-and-drop list";
+    }
+
+    // A click with the X server's pointer on the drag-and-drop list's row.
+    void clickDragDropRow(int row)
+    {
+        QTreeView* view = dragDropList()->ListCtrl();
+        const QRect rect = view->visualRect(dragDropList()->Model()->index(row, 0));
+        ASSERT_TRUE(bringToFront());
+        ASSERT_TRUE(UserInput::clickForReal(view->viewport(), QPoint(rect.left() + 24, rect.center().y())));
+        ASSERT_TRUE(UserInput::waitFor([&] { return UserInput::focusWidget() == view; }, 30000))
+            << "the click did not reach the drag-and-drop list";
+    }
+
+    void clickFileRow(const QString& name)
+    {
+        const QModelIndex index = browser().Listing()->index(browser().Listing()->RowOfName(name), 0);
+        ASSERT_TRUE(index.isValid()) << name.toStdString();
+        const QRect rect = listView()->visualRect(index);
+        ASSERT_TRUE(bringToFront());
+        ASSERT_TRUE(UserInput::clickForReal(listView()->viewport(), QPoint(rect.left() + 24, rect.center().y())));
+        ASSERT_TRUE(UserInput::waitFor([&] { return UserInput::focusWidget() == listView(); }, 30000))
+            << "the click did not reach the file list";
+    }
+
+    // Build > Build all files to PDF; returns the messages the build showed,
+    // each answered with Return, once the build has ended.
+    QStringList buildAll()
+    {
+        QStringList shown;
+        UserInput::ModalScript answers([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            if (box && !box->property("answered").toBool()) {
+                shown.append(box->text());
+                box->setProperty("answered", true);
+                UserInput::activate(box);
+                UserInput::pressKey(Qt::Key_Return);
+            }
+            return false;
+        });
+        chooseFromMenuBar(QStringLiteral("&Build"), QStringLiteral("Build &all files to PDF"));
+        EXPECT_TRUE(UserInput::waitFor(
+            [&] { return !shown.isEmpty() && !CJobEventLoop::IsRunning() && !QApplication::activeModalWidget(); },
+            120000))
+            << "the build did not end with a message";
+        return shown;
+    }
+
+    void buildFromTheDragDropList()
+    {
+        clickDragDropRow(0);
+        EXPECT_EQ(buildAll(), QStringList{kSuccess});
+    }
+
+    // Returns how many files the list held, the build's sources.
+    int buildFromTheFileList()
+    {
+        clickFileRow(QStringLiteral("a.png"));
+        const int sources = int(browser().GetAllItemIndexes().size());
+        EXPECT_EQ(buildAll(), QStringList{kSuccess});
+        return sources;
+    }
+
+    // The PDF files of a folder, each read by qpdf and poppler.
+    static QStringList pdfsIn(const QString& path)
+    {
+        const QStringList names = QDir(path).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+        for (const QString& name : names) {
+            QString report;
+            EXPECT_TRUE(PdfCheck::qpdfCheck(path + u'/' + name, &report)) << report.toStdString();
+            EXPECT_EQ(PdfCheck::pageCount(path + u'/' + name), 1) << name.toStdString();
+        }
+        return names;
+    }
+
+    // The working folder the program runs in.
+    TempDir home;
+
+private:
+    std::optional<WindowManager> m_windowManager;
+    std::optional<ScopedCurrentDir> m_started;
+};
+
+} // namespace
+
+// Fault guarded: the destination settings followed the list that had the
+// focus when the window was last left, so after a build from the
+// drag-and-drop list the next build from the file list wrote its PDFs
+// into the working folder, an empty set folder, and said it had succeeded.
+TEST_P(BuildDestinationJourney, EachBuildWritesWhereItsListSays)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    makeAlbum();
+    if (GetParam().ownFolders)
+        giveEachListItsFolder();
+    ASSERT_NO_FATAL_FAILURE(openTheAlbumWithBDragged());
+
+    int fileListSources = 0;
+    if (GetParam().dragDropListFirst) {
+        buildFromTheDragDropList();
+        fileListSources = buildFromTheFileList();
+    } else {
+        fileListSources = buildFromTheFileList();
+        buildFromTheDragDropList();
+    }
+
+    EXPECT_EQ(home.fileNames(), QStringList()) << "written into the working folder";
+    EXPECT_EQ(pdfsIn(folder.path()), QStringList());
+    const QStringList all = {"a.pdf", "b.pdf", "c.pdf"};
+    if (GetParam().ownFolders) {
+        EXPECT_EQ(pdfsIn(listed()), all);
+        EXPECT_EQ(pdfsIn(dragged()), QStringList{"b.pdf"});
+        EXPECT_EQ(pdfsIn(album()), QStringList());
+    } else {
+        // Both beside the photos, one PDF for each source (the file list
+        // also takes a PDF the first build wrote there); a name taken is
+        // renamed, as a new profile says.
+        const QStringList written = pdfsIn(album());
+        EXPECT_EQ(written.size(), fileListSources + 1) << written.join(u',').toStdString();
+        for (const QString& name : all)
+            EXPECT_TRUE(written.contains(name)) << written.join(u',').toStdString();
+        EXPECT_EQ(pdfsIn(listed()), QStringList());
+        EXPECT_EQ(pdfsIn(dragged()), QStringList());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, BuildDestinationJourney,
+                         testing::Values(DestinationCase{"FreshProfileDragDropListFirst", false, true},
+                                         DestinationCase{"FreshProfileFileListFirst", false, false},
+                                         DestinationCase{"OwnFoldersDragDropListFirst", true, true},
+                                         DestinationCase{"OwnFoldersFileListFirst", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+class SettingsDestinationJourney : public BuildDestinationJourney
+{
+protected:
+    // Options > Settings...: what the General page says about the
+    // destination, then Cancel.
+    std::pair<QString, QString> destinationShown()
+    {
+        std::pair<QString, QString> shown;
+        UserInput::ModalScript sheetScript([&](QWidget* dialog) {
+            auto* owner = dialog->findChild<QLabel*>(QStringLiteral("DestinationPDFFilePathList"));
+            auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("DestinationPDFFilePathString"));
+            if (!owner || !path)
+                return false;
+            shown = {owner->text(), path->text()};
+            static_cast<QDialog*>(dialog)->reject();
+            return true;
+        });
+        chooseFromMenuBar(QStringLiteral("&Options"), QStringLiteral("&Settings..."));
+        EXPECT_TRUE(UserInput::waitFor([&] { return sheetScript.done() && !QApplication::activeModalWidget(); }));
+        return shown;
+    }
+};
+
+} // namespace
+
+// The settings sheet shows the destination of the list the user clicked
+// in last, the one the next build from there takes.
+// Fault guarded: after a build from the drag-and-drop list and a click in
+// the file list, the page showed the drag-and-drop list's folder.
+TEST_F(SettingsDestinationJourney, SheetShowsTheDestinationOfTheListClickedLast)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    makeAlbum();
+    giveEachListItsFolder();
+    ASSERT_NO_FATAL_FAILURE(openTheAlbumWithBDragged());
+    buildFromTheDragDropList();
+
+    clickFileRow(QStringLiteral("a.png"));
+    EXPECT_EQ(destinationShown(), std::make_pair(QStringLiteral("For builds from the file list:"), listed()));
+    clickDragDropRow(0);
+    EXPECT_EQ(destinationShown(), std::make_pair(QStringLiteral("For builds from the drag-and-drop list:"), dragged()));
+}
+
+// A set folder that is gone: the build names it and writes nothing
+// anywhere, from the drag-and-drop list as from the file list.
+TEST_F(SettingsDestinationJourney, FolderThatIsGoneIsNamedAndNothingIsWritten)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    makeAlbum();
+    giveEachListItsFolder();
+    ASSERT_TRUE(QDir(dragged()).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(openTheAlbumWithBDragged());
+
+    clickDragDropRow(0);
+    const QString shown = buildAll().join(u'|');
+    EXPECT_TRUE(shown.contains(dragged())) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(kSuccess)) << shown.toStdString();
+    EXPECT_EQ(home.fileNames(), QStringList()) << "written into the working folder";
+    EXPECT_EQ(pdfsIn(album()), QStringList());
+    EXPECT_EQ(pdfsIn(listed()), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(dragged()));
+}
