@@ -9,13 +9,7 @@ CListBuildExitStatus::Outcome CListBuildExitStatus::OutcomeOf(const CCreatingDes
     outcome.started = started;
     outcome.cancelled = job.GetBuildState() == BuildCancelled;
     outcome.stoppedOnError = job.StoppedOnError();
-    outcome.leftOut = job.LeftOutSources();
-    // Names of no type the build takes (the folder an empty line names)
-    // are passed over, as the build passes them over.
-    outcome.listedCount = job.GetSourceCount();
-    outcome.convertedCount = job.GetConvertedCount();
-    outcome.failedPageCount = job.GetFailedPageCount();
-    outcome.skippedCount = job.GetSkippedSourceCount();
+    outcome.allBuilt = job.BuiltEverySource();
     return outcome;
 }
 
@@ -28,7 +22,5 @@ int CListBuildExitStatus::From(const Outcome& outcome)
         return kNotAllBuilt;
     if (outcome.cancelled)
         return kCancelled;
-    const bool allBuilt = !outcome.leftOut && outcome.failedPageCount == 0 && outcome.skippedCount == 0
-                          && outcome.convertedCount >= outcome.listedCount;
-    return allBuilt ? kAllBuilt : kNotAllBuilt;
+    return outcome.allBuilt ? kAllBuilt : kNotAllBuilt;
 }

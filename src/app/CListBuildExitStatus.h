@@ -27,11 +27,7 @@ public:
         bool started = false; // the checks passed and the worker ran
         bool cancelled = false;
         bool stoppedOnError = false;
-        bool leftOut = false; // names of the list not read, or files gone
-        int listedCount = 0; // sources of a type the build takes
-        int convertedCount = 0; // sources whose pages were placed
-        int failedPageCount = 0;
-        int skippedCount = 0; // sources skipped at a question
+        bool allBuilt = false; // every source of the list built, whole
     };
 
     // What the job says of its end; `started`: its checks passed.

@@ -205,6 +205,8 @@ Markers readMarkers(PdfInputFile& file)
             m.height = int(be16(body, 1));
             m.width = int(be16(body, 3));
             m.components = std::uint8_t(body[5]);
+            // Refused before the rest is read: its data is copied whole.
+            pdfRequirePixelBudget("JPEG file", path, m.width, m.height);
         } else if (marker == 0xE0) {
             readApp0(body, m);
         } else if (marker == 0xE1) {

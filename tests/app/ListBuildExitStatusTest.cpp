@@ -1,15 +1,21 @@
-// The exit status of a build the file manager starts, through velmora-list
-// as its menus run it: 0 only when every source was built, and a status of
-// its own for a list with nothing to build and for a build that left
-// sources out (the cancel's is in QuitDuringBuildTest).
+// The end of a build the file manager starts, through velmora-list as its
+// menus run it: the exit status is 0 only when every source was built, with
+// a status of its own for a list with nothing to build and for a build that
+// left sources out (the cancel's is in QuitDuringBuildTest); a build that
+// did not build every file says which and why, in the main window's words,
+// and one that built them all ends without a word.
 
 #include "app/CListBuildExitStatus.h"
+#include "HostileFiles.h"
 #include "ImageFixtures.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -17,10 +23,22 @@ namespace {
 
 struct ExitStatusCase {
     const char* name;
-    QStringList sources; // "good" images, "bad" files no reader takes, "gone" names
+    const char* mode; // velmora-list's first argument
+    // By the start of their names: "good" images, "bad" files no reader
+    // takes, "huge" JPEG files whose header is above the pixel limit, "dir"
+    // folders, "fifo" named pipes, "gone" names of nothing.
+    QStringList sources;
     int expected;
     int pdfs; // destinations written
+    // What the closing message says, each piece as it stands; none: no
+    // closing message at all.
+    QStringList message;
 };
+
+void PrintTo(const ExitStatusCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ListBuildExitStatusTest : public testing::TestWithParam<ExitStatusCase>
 {
@@ -28,51 +46,120 @@ class ListBuildExitStatusTest : public testing::TestWithParam<ExitStatusCase>
 
 void writeSource(const TempDir& dir, const QString& name)
 {
-    if (name.startsWith(QStringLiteral("good")))
+    if (name.startsWith(QStringLiteral("good"))) {
         EXPECT_TRUE(ImageFixtures::writeImage(dir.filePath(name), ImageFixtures::pattern(40, 30, 1), "JPEG"));
-    else if (name.startsWith(QStringLiteral("bad")))
+    } else if (name.startsWith(QStringLiteral("bad"))) {
         dir.writeFile(name, QByteArray("\xff\xd8 not a picture", 17));
+    } else if (name.startsWith(QStringLiteral("huge"))) {
+        dir.writeFile(name, HostileFiles::jpegHeader(65000, 65000));
+    } else if (name.startsWith(QStringLiteral("dir"))) {
+        dir.makeDir(name);
+    } else if (name.startsWith(QStringLiteral("fifo"))) {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(dir.filePath(name)).constData(), 0600), 0);
+    }
 }
+
+// The messages the program showed, as it writes them for a run without
+// anyone to answer: "velmora: caption: text".
+QString shownMessages(const PdfCheck::ToolResult& result)
+{
+    return QString::fromLocal8Bit(result.err);
+}
+
+const QString kNotEveryFile = QStringLiteral("Building complete, but not every source file was built.");
+const QString kNothing = QStringLiteral("No files has been converted to PDF document.");
+const QString kNotAnImage = QStringLiteral("\"bad2.jpg\": not an image of a type the program reads");
 
 } // namespace
 
-// Fault guarded: a list build that built nothing, or only part of its
+// Faults guarded: a list build that built nothing, or only part of its
 // list, ended with status 0, so a script or a file-manager action could
-// not tell it from a build of every file.
-TEST_P(ListBuildExitStatusTest, StatusTellsWhetherEverySourceWasBuilt)
+// not tell it from a build of every file; one that built nothing because
+// its files were no images ended without a word, one that left out a file
+// that was gone said "successful", and a folder named like an image made a
+// build of every file end with status 3; a JPEG whose header promised
+// 65,000 x 65,000 pixels was built as an image no viewer could draw.
+TEST_P(ListBuildExitStatusTest, StatusAndMessageTellWhetherEverySourceWasBuilt)
 {
+    const ExitStatusCase& c = GetParam();
     ProgramRun run;
     run.SetEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
     TempDir photos;
-    for (const QString& name : GetParam().sources)
+    for (const QString& name : c.sources)
         writeSource(photos, name);
-    const PdfCheck::ToolResult result =
-        run.Run(QStringLiteral(VELMORA_LIST_BINARY), QStringList{QStringLiteral("one-to-one")} + GetParam().sources,
-                photos.path());
-    EXPECT_EQ(result.exitCode, GetParam().expected) << result.err.toStdString();
-    EXPECT_EQ(photos.fileNames().filter(QStringLiteral(".pdf")).size(), GetParam().pdfs);
+    const PdfCheck::ToolResult result = run.Run(QStringLiteral(VELMORA_LIST_BINARY),
+                                                QStringList{QString::fromLatin1(c.mode)} + c.sources, photos.path());
+    const QString shown = shownMessages(result);
+    EXPECT_EQ(result.exitCode, c.expected) << shown.toStdString();
+    const QStringList pdfs = photos.fileNames().filter(QStringLiteral(".pdf"));
+    EXPECT_EQ(pdfs.size(), c.pdfs) << pdfs.join(u' ').toStdString();
+    for (const QString& pdf : pdfs) {
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(photos.filePath(pdf), &report)) << pdf.toStdString() << report.toStdString();
+    }
+    if (c.message.isEmpty()) {
+        EXPECT_FALSE(shown.contains(QStringLiteral("velmora: Building...:"))) << shown.toStdString();
+    }
+    for (const QString& piece : c.message)
+        EXPECT_TRUE(shown.contains(piece)) << "missing: " << piece.toStdString() << "\nshown: " << shown.toStdString();
+    if (!c.message.isEmpty()) {
+        EXPECT_FALSE(shown.contains(QStringLiteral("successful"))) << shown.toStdString();
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, ListBuildExitStatusTest,
-                         testing::Values(ExitStatusCase{"EverySourceBuilt",
-                                                        {QStringLiteral("good1.jpg"), QStringLiteral("good2.jpg")},
-                                                        CListBuildExitStatus::kAllBuilt,
-                                                        2},
-                                         ExitStatusCase{"SourceNoReaderTakes",
-                                                        {QStringLiteral("good1.jpg"), QStringLiteral("bad2.jpg")},
-                                                        CListBuildExitStatus::kNotAllBuilt,
-                                                        1},
-                                         ExitStatusCase{"SourceGone",
-                                                        {QStringLiteral("good1.jpg"), QStringLiteral("gone2.jpg")},
-                                                        CListBuildExitStatus::kNotAllBuilt,
-                                                        1},
-                                         ExitStatusCase{"NothingToBuild",
-                                                        {QStringLiteral("gone1.jpg"), QStringLiteral("gone2.jpg")},
-                                                        CListBuildExitStatus::kNothingBuilt,
-                                                        0}),
-                         [](const testing::TestParamInfo<ExitStatusCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ListBuildExitStatusTest,
+    testing::Values(
+        ExitStatusCase{"EverySourceBuilt",
+                       "one-to-one",
+                       {QStringLiteral("good1.jpg"), QStringLiteral("good2.jpg")},
+                       CListBuildExitStatus::kAllBuilt,
+                       2,
+                       {}},
+        ExitStatusCase{"FolderNamedLikeAnImage",
+                       "one-to-one",
+                       {QStringLiteral("good1.jpg"), QStringLiteral("dir2.jpg")},
+                       CListBuildExitStatus::kAllBuilt,
+                       1,
+                       {}},
+        ExitStatusCase{"SourceNoReaderTakes",
+                       "one-to-one",
+                       {QStringLiteral("good1.jpg"), QStringLiteral("bad2.jpg")},
+                       CListBuildExitStatus::kNotAllBuilt,
+                       1,
+                       {kNotEveryFile, kNotAnImage}},
+        ExitStatusCase{"OnlySourceNoReaderTakes",
+                       "all-to-one",
+                       {QStringLiteral("bad2.jpg")},
+                       CListBuildExitStatus::kNotAllBuilt,
+                       0,
+                       {kNothing, kNotAnImage}},
+        ExitStatusCase{"SourceNotARegularFile",
+                       "all-to-one",
+                       {QStringLiteral("good1.jpg"), QStringLiteral("fifo2.jpg")},
+                       CListBuildExitStatus::kNotAllBuilt,
+                       1,
+                       {kNotEveryFile, QStringLiteral("\"fifo2.jpg\": cannot be read")}},
+        ExitStatusCase{"ImageAboveThePixelLimit",
+                       "one-to-one",
+                       {QStringLiteral("good1.jpg"), QStringLiteral("huge2.jpg")},
+                       CListBuildExitStatus::kNotAllBuilt,
+                       1,
+                       {kNotEveryFile, QStringLiteral("\"huge2.jpg\": the image has more than 268435456 pixels")}},
+        ExitStatusCase{"SourceGone",
+                       "all-to-one",
+                       {QStringLiteral("good1.jpg"), QStringLiteral("gone2.jpg")},
+                       CListBuildExitStatus::kNotAllBuilt,
+                       1,
+                       {kNotEveryFile, QStringLiteral("Can't access these source files; they were not built:"),
+                        QStringLiteral("gone2.jpg")}},
+        ExitStatusCase{"NothingToBuild",
+                       "one-to-one",
+                       {QStringLiteral("gone1.jpg"), QStringLiteral("gone2.jpg")},
+                       CListBuildExitStatus::kNothingBuilt,
+                       0,
+                       {kNothing, QStringLiteral("gone1.jpg")}}),
+    [](const testing::TestParamInfo<ExitStatusCase>& info) { return std::string(info.param.name); });
 
 namespace {
 

@@ -177,7 +177,9 @@ TEST_F(ListFileNamesTest, UnreadableNamesAreNamedInTheBuildsMessage)
     // The names left out make it a build of part of the list.
     ASSERT_EQ(result.exitCode, CListBuildExitStatus::kNotAllBuilt) << result.err.constData();
     EXPECT_EQ(checkedPages(RawNames::join(folder, "out.pdf")), 2);
-    EXPECT_TRUE(result.err.contains("Building complete successful.")) << result.err.constData();
+    EXPECT_TRUE(result.err.contains("Building complete, but not every source file was built."))
+        << result.err.constData();
+    EXPECT_FALSE(result.err.contains("successful")) << result.err.constData();
     EXPECT_TRUE(result.err.contains("line 7: a name holding a line break")) << result.err.constData();
     EXPECT_TRUE(result.err.contains("line 11: the last line is not complete")) << result.err.constData();
     EXPECT_TRUE(result.err.contains("gone.jpg")) << result.err.constData();

@@ -109,6 +109,9 @@ const HostileCase kHostileCases[] = {
     {"tiff-header-100000-square", "image", [] { return HostileFiles::tiffHeader(100000, 100000); },
      PdfErrImageTooLarge},
     {"png-header-100000-square", "image", [] { return HostileFiles::pngHeader(100000, 100000); }, PdfErrImageTooLarge},
+    // Size: a header of a few hundred bytes copied as an image viewers try to draw.
+    {"jpeg-header-65000-square", "image", [] { return HostileFiles::jpegHeader(65000, 65000); }, PdfErrImageTooLarge},
+    {"jpeg-header-within-the-limit", "image", [] { return HostileFiles::jpegHeader(16384, 16384); }, 0},
 };
 
 class PdfHostileTableTest : public ::testing::TestWithParam<HostileCase>

@@ -478,6 +478,10 @@ TEST(PdfImageTest, ImagesAboveThePixelBudgetAreTooLarge)
         {"tall.bmp", HostileFiles::bmpRunLengthHeader(300, -1000000)},
         {"huge.gif", HostileFiles::gifHeader(60000, 60000)},
         {"huge.j2k", HostileFiles::jpeg2000Header(100000, 100000)},
+        // Fault guarded: a JPEG's data is copied, not decoded, so its
+        // header went unchecked and the PDF named an image viewers choked on.
+        {"huge.jpg", HostileFiles::jpegHeader(65000, 65000)},
+        {"wide.jpg", HostileFiles::jpegHeader(65535, 4097)},
     };
     for (const auto& c : cases) {
         const QString path = dir.writeFile(c.name, c.bytes);

@@ -209,6 +209,20 @@ QByteArray pngBomb(quint32 width, quint32 height, qint64 compressedBytes)
            + pngChunk("IEND", QByteArray());
 }
 
+QByteArray jpegHeader(quint16 width, quint16 height)
+{
+    QByteArray out("\xFF\xD8", 2);
+    out += QByteArray("\xFF\xDB\x00\x43\x00", 5) + QByteArray(64, '\x01'); // one quantisation table
+    out += QByteArray("\xFF\xC0\x00\x11\x08", 5); // baseline frame, 8-bit samples
+    appendBig16(out, height);
+    appendBig16(out, width);
+    out += QByteArray("\x03\x01\x22\x00\x02\x11\x00\x03\x11\x00", 10);
+    out += QByteArray("\xFF\xC4\x00\x14\x00\x01", 6) + QByteArray(16, '\0'); // one Huffman code
+    out += QByteArray("\xFF\xDA\x00\x0C\x03\x01\x00\x02\x00\x03\x00\x00\x3F\x00", 14);
+    out += QByteArray(500, '\0');
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
 QByteArray gifHeader(quint16 width, quint16 height)
 {
     QByteArray gif("GIF89a");

@@ -45,6 +45,9 @@ QByteArray pngHeader(quint32 width, quint32 height);
 // (the zeros of about a thousand times as many bytes; the data ends
 // there, short of the size the header claims).
 QByteArray pngBomb(quint32 width, quint32 height, qint64 compressedBytes);
+// A baseline JPEG file whose frame header claims `width` x `height` RGB
+// pixels, with a few bytes of scan data and its end marker.
+QByteArray jpegHeader(quint16 width, quint16 height);
 // A GIF file whose screen and image claim `width` x `height` pixels.
 QByteArray gifHeader(quint16 width, quint16 height);
 // A JPEG 2000 codestream of four components (RGB and alpha, decoded

@@ -61,7 +61,7 @@ bool CBuildComposer::HasDocument() const
 
 bool CBuildComposer::SourceWasTooLarge() const
 {
-    return m_placer && m_placer->LastImageTooLarge();
+    return m_lastSourceError == PdfErrImageTooLarge;
 }
 
 bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings)
@@ -73,6 +73,7 @@ bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildS
 bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job)
 {
     m_singlePageTiff = false;
+    m_lastSourceError = 0;
     m_stamper->SetSourceName(source.Name);
     CTiffConverter::TiffCounts counts;
     if (isReadableTiff(source, counts))
@@ -86,6 +87,8 @@ bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& se
         placed = PlacePdfPages(source, settings, job);
     else
         placed = m_placer->BuildImageFilePage(source.Path, source.Type, source.RotationText, source.Index);
+    if (!placed && m_lastSourceError == 0)
+        m_lastSourceError = m_placer->LastLoadError();
     if (!placed && !m_document->SourceFailed)
         ReportVersionTooLow(job);
     if (m_document->SourceFailed)
@@ -137,8 +140,10 @@ bool CBuildComposer::PlacePdfPages(const BuildSource& source, PDFBuildSettings& 
 {
     PDF* pdf = m_document->Pdf();
     const int document = job.OpenSourcePdf(pdf, source.Path);
-    if (document < 0)
+    if (document < 0) {
+        m_lastSourceError = PDF_get_errnum(pdf);
         return false;
+    }
     const int pageCount = CPdfFileInfoReader::GetPageCount(pdf, document);
     const CPageList::Pages pages = CPageList::BuildPdfSourcePageList(settings, pageCount);
     PageLoopHost host(job, settings, source.Index);
@@ -228,9 +233,11 @@ bool CBuildComposer::PlaceTiffPagesHere(const BuildSource& source, const QString
             job.MarkSourceFailed();
             break;
         }
-        if (!ok)
-            AskAboutFailedTiffPage(source, pageNumber, settings, job,
-                                   pageNumber <= m_readableTiffPages && m_placer->LastImageTooLarge());
+        if (!ok) {
+            // A page the conversion could not copy counts as damaged.
+            m_lastSourceError = pageNumber <= m_readableTiffPages ? m_placer->LastLoadError() : PdfErrImageDamaged;
+            AskAboutFailedTiffPage(source, pageNumber, settings, job, m_lastSourceError == PdfErrImageTooLarge);
+        }
         placed += ok ? 1 : 0;
         job.ShowPageProgress(j + 1, total, source.Index);
     }
@@ -275,6 +282,7 @@ CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const Buil
                                                                       PDFBuildSettings& settings, IBuildHost& job)
 {
     if (pageNumber > m_readableTiffPages) {
+        m_lastSourceError = PdfErrImageDamaged;
         AskAboutFailedTiffPage(source, pageNumber, settings, job);
         return PageResult::Failed;
     }
@@ -294,8 +302,10 @@ CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const Buil
         job.MarkSourceFailed();
         return PageResult::Stop;
     }
-    if (!ok)
+    if (!ok) {
+        m_lastSourceError = placer.LastLoadError();
         AskAboutFailedTiffPage(source, pageNumber, settings, job, placer.LastImageTooLarge());
+    }
     if (document.Finish(job.GetConvertedCount(), ok ? 1 : 0, 0))
         ++m_documentsWritten;
     return ok ? PageResult::Placed : PageResult::Failed;

@@ -37,6 +37,7 @@ public:
     bool PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job) override;
     bool SourceWasSinglePageTiff() const override { return m_singlePageTiff; }
     bool SourceWasTooLarge() const override;
+    int LastSourceError() const override { return m_lastSourceError; }
     void FinishDocument(int convertedCount, int sourceResult, int buildMode) override;
     int DocumentsWritten() const override { return m_documentsWritten; }
 
@@ -70,6 +71,7 @@ private:
     // Converted copies read by the open document.
     CTemporaryFiles m_documentCopies;
     bool m_singlePageTiff = false;
+    int m_lastSourceError = 0;
     int m_documentsWritten = 0;
     int m_readableTiffPages = 0; // pages of the current TIFF source that can be read
     bool m_versionReported = false; // once a job

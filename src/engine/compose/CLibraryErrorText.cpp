@@ -2,6 +2,7 @@
 
 #include "engine/base/BoundedText.h"
 #include "engine/compose/CDestinationDocument.h"
+#include "pdflib/PdfLib.h"
 
 QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QString& path, const char* reason)
 {
@@ -25,5 +26,24 @@ QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QS
                               "successful, skip loading it.")
             .arg(path);
     default: return LibraryText(libraryMessage ? libraryMessage : "").toQString();
+    }
+}
+
+QString CLibraryErrorText::SourceReason(int number)
+{
+    switch (number) {
+    case 0: return {};
+    case PdfErrCannotOpenInput: return QStringLiteral("cannot be read");
+    case PdfErrImageUnknown: return QStringLiteral("not an image of a type the program reads");
+    case PdfErrImageDamaged: return QStringLiteral("the image is damaged or cut short");
+    case PdfErrImageUnsupported: return QStringLiteral("a kind of image the program cannot build");
+    case PdfErrImageTooLarge:
+        return QStringLiteral("the image has more than %1 pixels, the limit")
+            .arg(QString::number(PdfLimits::ImagePixels));
+    case PdfErrNeedsPdf15: return QStringLiteral("needs PDF version 1.5 or above");
+    case PdfErrPdiVersion: return QStringLiteral("needs a higher PDF version than the one set");
+    case PdfErrPdiDamaged: return QStringLiteral("damaged, or not a PDF file");
+    case PdfErrPdiPassword: return QStringLiteral("protected by a password");
+    default: return QStringLiteral("could not be loaded");
     }
 }

@@ -45,7 +45,7 @@ bool CPagePlacer::PlaceTiffPage(const QString& sourcePath, int pageNumber, const
 bool CPagePlacer::PlaceImage(const QString& sourcePath, const char* type, const std::string& pageOption,
                              const QString& rotationText, int sourceIndex)
 {
-    m_lastImageTooLarge = false;
+    m_lastLoadError = 0;
     return Guarded([&] {
         const std::string file = LibraryPath(sourcePath);
         // Its own type, then by content; each first with, then without the
@@ -61,20 +61,28 @@ bool CPagePlacer::PlaceImage(const QString& sourcePath, const char* type, const 
             }
             // Too large by its header: so it is by content, with or without
             // its profile; the other attempts would only say so again.
-            m_lastImageTooLarge = PDF_get_errnum(m_document.Pdf()) == PdfErrImageTooLarge;
-            if (m_lastImageTooLarge)
+            m_lastLoadError = PDF_get_errnum(m_document.Pdf());
+            if (LastImageTooLarge())
                 return false;
         }
         return false;
     });
 }
 
+bool CPagePlacer::LastImageTooLarge() const
+{
+    return m_lastLoadError == PdfErrImageTooLarge;
+}
+
 bool CPagePlacer::PlacePdfPageForBuild(int pdiDocument, int pageNumber, const QString& rotationText, int sourceIndex)
 {
     return Guarded([&] {
+        m_lastLoadError = 0;
         const int page = PDF_open_pdi_page(m_document.Pdf(), pdiDocument, pageNumber, "");
-        if (page == -1)
+        if (page == -1) {
+            m_lastLoadError = PDF_get_errnum(m_document.Pdf());
             return false;
+        }
         PlaceLoaded(page, true, rotationText, sourceIndex);
         return true;
     });

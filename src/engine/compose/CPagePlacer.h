@@ -48,9 +48,12 @@ public:
     bool BuildPdfFilePages(int pdiDocument, const std::vector<int>& pageList, const QString& rotationText,
                            int sourceIndex, IPageLoopHost& host, IJobMessages& messages);
 
+    // The PDF layer's error number for the last image, TIFF page or PDF
+    // page that failed to load; 0 when the last one loaded.
+    int LastLoadError() const { return m_lastLoadError; }
     // The last image or TIFF page that failed was refused as larger than
     // the PDF layer's pixel budget (PdfLimits::ImagePixels).
-    bool LastImageTooLarge() const { return m_lastImageTooLarge; }
+    bool LastImageTooLarge() const;
 
     // The number of converted sources, for the random page transition.
     void SetConvertedCount(int convertedCount) { m_convertedCount = convertedCount; }
@@ -75,5 +78,5 @@ private:
     PDFBuildSettings& m_settings;
     IPageStamper* m_stamper;
     int m_convertedCount = 0;
-    bool m_lastImageTooLarge = false;
+    int m_lastLoadError = 0;
 };

@@ -44,6 +44,9 @@ public:
     // The last source that could not be placed was refused as larger than
     // the PDF layer's pixel budget.
     virtual bool SourceWasTooLarge() const { return false; }
+    // The PDF layer's error number (PdfLibErrorNumber) of the last source
+    // that placed nothing: why it failed to load; 0 when it is not known.
+    virtual int LastSourceError() const { return 0; }
     // Ends the open document: written when something was placed, else no
     // file and an old one untouched. No document is open afterwards, also
     // when it throws.

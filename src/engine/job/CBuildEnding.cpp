@@ -8,6 +8,7 @@
 #include "platform/CLogindPowerService.h"
 #include "platform/LocalFileName.h"
 
+#include <algorithm>
 #include <utility>
 
 CBuildEnding::CBuildEnding(Scope scope)
@@ -83,12 +84,14 @@ void CBuildEnding::ShowBuildResult(const BuildOutcome& outcome) const
 {
     if (ShowStopResult(outcome))
         return;
-    const QString skipped = SkippedSourcesNote(outcome.SkippedSources);
-    const MessageIcon icon = skipped.isEmpty() ? MessageIcon::Information : MessageIcon::Warning;
+    const QString skipped = SkippedSourcesNote(outcome.SkippedSources, outcome.SkippedReasons);
+    // Success is claimed only when every source was built: none skipped
+    // and none left out before the build.
+    const bool everySource = skipped.isEmpty() && m_scope.SourceNote.isEmpty();
+    const MessageIcon icon = everySource ? MessageIcon::Information : MessageIcon::Warning;
     if (outcome.ConvertedCount > 0) {
-        // Success is claimed only when every source was built.
-        QString text = skipped.isEmpty() ? QStringLiteral("Building complete successful.")
-                                         : QStringLiteral("Building complete, but not every source file was built.");
+        QString text = everySource ? QStringLiteral("Building complete successful.")
+                                   : QStringLiteral("Building complete, but not every source file was built.");
         const int failed = outcome.FailedPageCount;
         if (failed > 0)
             text += failed == 1
@@ -129,15 +132,18 @@ bool CBuildEnding::ShowStopResult(const BuildOutcome& outcome) const
     return false;
 }
 
-QString CBuildEnding::SkippedSourcesNote(const QStringList& skipped)
+QString CBuildEnding::SkippedSourcesNote(const QStringList& skipped, const QStringList& reasons)
 {
     if (skipped.isEmpty())
         return {};
     // A long list is cut: the box must still fit on the screen.
     constexpr int kNamesShown = 15;
     QStringList names;
-    for (const QString& name : skipped.mid(0, kNamesShown))
-        names.append(u'"' + LocalFileName::Display(name) + u'"');
+    for (qsizetype i = 0; i < std::min<qsizetype>(skipped.size(), kNamesShown); ++i) {
+        const QString reason = reasons.value(i);
+        names.append(u'"' + LocalFileName::Display(skipped.at(i)) + u'"'
+                     + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+    }
     if (skipped.size() > kNamesShown)
         names.append(QStringLiteral("and %1 more.").arg(skipped.size() - kNamesShown));
     const QString heading =

@@ -26,6 +26,8 @@ struct BuildOutcome {
     int FailedPageCount = 0;
     // Sources not built though the build was not cancelled, in build order.
     QStringList SkippedSources;
+    // Why each of them was not built, in the same order; a text may be empty.
+    QStringList SkippedReasons;
     // The existing-file policy, remembered or configured, is to skip.
     bool ExistingSkipped = false;
 };
@@ -71,7 +73,7 @@ private:
     // The closing message after a stop on an error; true when there was one.
     bool ShowStopResult(const BuildOutcome& outcome) const;
     // The closing message's lines about the sources not built.
-    static QString SkippedSourcesNote(const QStringList& skipped);
+    static QString SkippedSourcesNote(const QStringList& skipped, const QStringList& reasons);
 
     Scope m_scope;
 };

@@ -60,7 +60,7 @@ void CBuildPrechecks::CollectSourceItems()
         DragDropFileItem item = fileList->GetBuildItem(position);
         if (!CJobSources::IsSourceKept(item, m_scope.TypeFilter, m_scope.ListMode))
             continue;
-        if (m_scope.ListMode && !missing.Exists(item))
+        if (m_scope.ListMode && !missing.IsFile(item))
             continue;
         m_sources.push_back(std::move(item));
     }
@@ -82,12 +82,18 @@ std::vector<int> CBuildPrechecks::ChosenPositions(bool recursive) const
     return all ? fileList->GetAllItemIndexes() : fileList->GetSelectedItemIndexes();
 }
 
-bool CBuildPrechecks::MissingListSources::Exists(const DragDropFileItem& item)
+bool CBuildPrechecks::MissingListSources::IsFile(const DragDropFileItem& item)
 {
     // A file-manager build has no list to remove a file from: a file that
     // is gone is left out and named in the closing message. Only the
-    // names the message lists are kept: the list may hold millions.
-    if (!item.FullPath.isEmpty() && LocalFileName::Exists(item.FullPath))
+    // names the message lists are kept: the list may hold millions. A
+    // folder is passed over as a build passes folders over, whatever its
+    // name says.
+    const LocalFileName::Status status =
+        item.FullPath.isEmpty() ? LocalFileName::Status() : LocalFileName::Stat(item.FullPath);
+    if (status.isFolder)
+        return false;
+    if (status.exists)
         return true;
     if (count++ < kBoundedNamesListed)
         listed.append(u'"' + LocalFileName::Display(item.FullPath) + u'"');

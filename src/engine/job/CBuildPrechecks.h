@@ -58,8 +58,9 @@ private:
     struct MissingListSources {
         qsizetype count = 0;
         QStringList listed;
-        // False (and the item counted) when the item's file is gone.
-        bool Exists(const DragDropFileItem& item);
+        // False for a folder, and (the item counted) when the item's
+        // file is gone.
+        bool IsFile(const DragDropFileItem& item);
     };
 
     void CollectSourceItems();

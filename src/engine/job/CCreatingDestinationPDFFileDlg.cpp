@@ -198,6 +198,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_convertedCount = 0;
     m_failedPageCount = 0;
     m_skippedSources.clear();
+    m_skippedReasons.clear();
     m_stopReason = StopReason::None;
     if (!m_composer) {
         m_ownComposer = std::make_unique<CBuildComposer>();
@@ -225,9 +226,9 @@ void CCreatingDestinationPDFFileDlg::EndBuild(const QString& destinationName)
     m_finished.store(true);
     const CBuildEnding ending({&m_settings, m_listMode, m_listFolder, m_sourceNote, m_prompts, m_view, m_power});
     ending.RunPostBuildActions(destinationName, m_background);
-    // A file-manager build ends without a word unless files of its list
-    // were left out: the user hears which.
-    if (!m_listMode || !m_sourceNote.isEmpty()) {
+    // A file-manager build ends without a word only when it built every
+    // file of its list: otherwise the user hears which were not and why.
+    if (!m_listMode || !BuiltEverySource()) {
         BuildOutcome outcome;
         outcome.Cancelled = m_state.Get() == BuildCancelled;
         outcome.StopReason = m_stopReason;
@@ -235,6 +236,7 @@ void CCreatingDestinationPDFFileDlg::EndBuild(const QString& destinationName)
         outcome.ConvertedCount = m_convertedCount;
         outcome.FailedPageCount = m_failedPageCount;
         outcome.SkippedSources = m_skippedSources;
+        outcome.SkippedReasons = m_skippedReasons;
         outcome.ExistingSkipped = m_existsPolicy && m_existsPolicy->GetExistsPolicy(QString()) == ExistsSkip;
         ending.ShowBuildResult(outcome);
     }
@@ -244,6 +246,12 @@ void CCreatingDestinationPDFFileDlg::EndBuild(const QString& destinationName)
         m_view->Finish();
     // Finish was the last call: the dialog may be gone from here on.
     SetView(nullptr, nullptr, nullptr);
+}
+
+bool CCreatingDestinationPDFFileDlg::BuiltEverySource() const
+{
+    return m_state.Get() != BuildCancelled && !StoppedOnError() && !LeftOutSources() && m_skippedSources.isEmpty()
+           && m_failedPageCount == 0 && m_convertedCount >= GetSourceCount();
 }
 
 void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QString& destinationName)
@@ -277,7 +285,7 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
             break;
         }
         if (sourceResult == 0 && m_state.Get() != BuildCancelled)
-            m_skippedSources.append(SourceName(i));
+            RecordSkippedSource(i, CLibraryErrorText::SourceReason(m_composer->LastSourceError()));
         ++i;
         m_convertedCount += sourceResult;
         ShowBuildFileDone(i);
@@ -311,7 +319,7 @@ CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settin
             destinationName = firstName;
         // "All to One" skips the whole build, and its ending says so.
         if (buildMode == 0 && m_state.Get() != BuildCancelled)
-            m_skippedSources.append(SourceName(i));
+            RecordSkippedSource(i, QStringLiteral("its PDF file already exists"));
         SkipSourceFileForBuild(i);
         return OpenStep::Skipped;
     }
@@ -321,6 +329,12 @@ CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settin
     case IBuildComposer::OpenResult::LibraryError: m_stopReason = StopReason::LibraryError; break;
     }
     return OpenStep::Stop;
+}
+
+void CCreatingDestinationPDFFileDlg::RecordSkippedSource(int i, const QString& reason)
+{
+    m_skippedSources.append(SourceName(i));
+    m_skippedReasons.append(reason);
 }
 
 BuildSource CCreatingDestinationPDFFileDlg::MakeBuildSource(int i) const

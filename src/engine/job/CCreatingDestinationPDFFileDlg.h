@@ -106,6 +106,9 @@ public:
     // status): a stop on an error or a fault, sources of the list left out.
     bool StoppedOnError() const { return m_stopReason != StopReason::None || m_sourceFailed.load(); }
     bool LeftOutSources() const { return !m_sourceNote.isEmpty(); }
+    // Every source of the list was built, whole: not cancelled, stopped,
+    // skipped or left out, and no page failed.
+    bool BuiltEverySource() const;
     // The build's outcome once it has ended, beside GetConvertedCount(): the
     // sources it did not build though it was not cancelled (password prompt
     // cancelled or closed, unreadable and skipped, destination skipped), by
@@ -174,6 +177,8 @@ private:
     OpenStep OpenDestination(int& i, PDFBuildSettings& settings, QString& destinationName);
     bool BuildSourceFile(int i, PDFBuildSettings& settings);
     BuildSource MakeBuildSource(int i) const;
+    // Source `i` was not built, for `reason` (the ending's words; may be empty).
+    void RecordSkippedSource(int i, const QString& reason);
     // Ends the open document; a library error is reported and stops the build.
     bool FinishDocument(int sourceResult, const QString& destinationName);
 
@@ -219,6 +224,7 @@ private:
     int m_convertedCount = 0;
     int m_failedPageCount = 0;
     QStringList m_skippedSources;
+    QStringList m_skippedReasons; // why each was not built; empty when not known
     QString m_analyzingName;
     QString m_destinationName; // the document being made, for its writing progress
     StopReason m_stopReason = StopReason::None;

@@ -73,7 +73,8 @@ TEST_P(BuildEndingsTest, EndsWithItsTrueMessageAndTheFilesItSays)
         expected.append(QString(text)
                             .replace(QLatin1String("%1"), dir.filePath(QStringLiteral("blocked/out")))
                             .replace(QLatin1String("%2"), out));
-    EXPECT_EQ(prompts.texts(), expected) << "guards: " << GetParam().fault;
+    EXPECT_EQ(prompts.texts(), expected) << "guards: " << GetParam().fault << "\n"
+                                         << prompts.texts().join(u'|').toStdString();
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), GetParam().expectedFiles);
     for (const QString& name : GetParam().expectedFiles)
         EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name))) << name.toStdString();
@@ -106,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                        t.allToOne();
                    },
                    {QStringLiteral("Building complete, but not every source file was built.\n\n"
-                                   "1 source file was skipped; it was not built:\n\"corrupt.png\"")},
+                                   "1 source file was skipped; it was not built:\n\"corrupt.png\": not an image of a "
+                                   "type the program reads")},
                    {QStringLiteral("scan_0.pdf"), QStringLiteral("scan_1.pdf"), QStringLiteral("scan_2.pdf")}},
         EndingCase{"TiffPageDestinationCannotBeMade",
                    "a TIFF page's own document that could not be made did not stop the build",
@@ -132,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {QStringLiteral("Current PDF settings need PDF version 1.5 or above.\nPlease set current PDF "
                                    "version to \"PDF 1.5\" or above\nin \"PDF Security -> PDF Security Level\" "
                                    "setting options."),
-                    kNothing + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"photo.jp2\"")},
+                    kNothing
+                        + QStringLiteral("\n\n1 source file was skipped; it was not built:\n"
+                                         "\"photo.jp2\": needs PDF version 1.5 or above")},
                    {}},
         EndingCase{"OldStyleJpegTiffBrokenPartway",
                    "pages lost in the conversion failed quietly and the build said only \"successful\"",
@@ -203,7 +207,8 @@ TEST_F(BuildRunTest, SourceSkippedAtItsPasswordPromptIsNamedAndNoSuccessClaimed)
     list.add(source(QStringLiteral("b-locked.pdf")));
     addImage(QStringLiteral("c.png"), "PNG", 2);
     const QString ending = QStringLiteral("Building complete, but not every source file was built.\n\n"
-                                          "1 source file was skipped; it was not built:\n\"b-locked.pdf\"");
+                                          "1 source file was skipped; it was not built:\n"
+                                          "\"b-locked.pdf\": protected by a password");
     for (const int mode : {1, 0}) {
         SCOPED_TRACE(mode == 1 ? "All to One" : "One to One");
         QDir(out).removeRecursively();
@@ -216,7 +221,7 @@ TEST_F(BuildRunTest, SourceSkippedAtItsPasswordPromptIsNamedAndNoSuccessClaimed)
         job->SetOwnerPasswordPrompt(&password);
         run(*job);
         EXPECT_EQ(password.asked.size(), 1);
-        EXPECT_EQ(prompts.texts().mid(shown), QStringList{ending});
+        EXPECT_EQ(prompts.texts().mid(shown), QStringList{ending}) << prompts.texts().join(u'|').toStdString();
         EXPECT_EQ(job->GetConvertedCount(), 2);
         EXPECT_EQ(job->GetSkippedSources(), QStringList{QStringLiteral("b-locked.pdf")});
         const QStringList made = dir.fileNames(QStringLiteral("out"));
@@ -240,7 +245,9 @@ TEST_F(BuildRunTest, EndingCutsALongListOfSkippedSources)
     const QString text = prompts.texts().first();
     EXPECT_TRUE(text.startsWith(kNothing + QStringLiteral("\n\n20 source files were skipped; they were not built:\n")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("\"broken 14.png\"\nand 5 more."))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\"broken 14.png\": not an image of a type the program reads\nand 5 more.")))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("broken 15.png")));
     EXPECT_EQ(job->GetSkippedSourceCount(), 20);
 }

@@ -1,8 +1,9 @@
 // Hostile sources (made to crash, hang or exhaust the PDF layer) amid good
 // ones, through whole builds: a build and a list-mode build each end with
-// their closing message (a list-mode build shows none and finishes), every
-// file they leave is valid, and no temporary file or TIFF copy remains;
-// Cancel while the hostile source is built ends either at once.
+// the same closing message (a list-mode build shows none only when it built
+// every source) and finish, every file they leave is valid, and no
+// temporary file or TIFF copy remains; Cancel while the hostile source is
+// built ends either at once.
 
 #include "BuildRun.h"
 #include "HostileFiles.h"
@@ -21,11 +22,16 @@ const QString kCanceled = QStringLiteral("Building process has been canceled.");
 const QString kTiffPageLine = QStringLiteral("\n1 page of multi-page TIFF files could not be converted.");
 
 // The ending of a build that built the others but not this source.
-QString skippedEnding(const char* name, const QString& pagesLine = {})
+QString skippedEnding(const char* name, const char* reason, const QString& pagesLine = {})
 {
     return QStringLiteral("Building complete, but not every source file was built.") + pagesLine
-           + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"%1\"").arg(QLatin1String(name));
+           + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"%1\": %2")
+                 .arg(QLatin1String(name), QLatin1String(reason));
 }
+
+const char* const kDamagedPdf = "damaged, or not a PDF file";
+const char* const kAboveTheLimit = "the image has more than 268435456 pixels, the limit";
+const char* const kUnreadable = "cannot be read";
 
 struct HostileSource {
     const char* name; // with the extension the build goes by
@@ -87,7 +93,8 @@ TEST_P(BuildHostileSourcesTest, ListModeBuildFinishesWithTheGoodPages)
 {
     auto job = makeJob(true);
     run(*job);
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    const QStringList ending = GetParam().ending == kSuccess ? QStringList() : QStringList{GetParam().ending};
+    EXPECT_EQ(messages(), ending) << messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(log.events().value(log.events().size() - 1), QStringLiteral("finish"));
     expectOnlyTheDestination(2 + GetParam().pages);
 }
@@ -105,7 +112,7 @@ TEST_P(BuildHostileSourcesTest, CancelWhileTheHostileSourceIsBuiltEndsTheBuild)
         };
         run(*job);
         EXPECT_EQ(job->GetBuildState(), BuildCancelled);
-        EXPECT_EQ(prompts.texts().mid(shown), listMode ? QStringList() : QStringList{kCanceled});
+        EXPECT_EQ(prompts.texts().mid(shown), QStringList{kCanceled});
         // The page placed before the cancel is kept, as with any source.
         expectOnlyTheDestination(1);
     }
@@ -132,14 +139,16 @@ TEST_F(BuildRunTest, QuestionAboutATooLargeImageNamesTheFileAndTheLimit)
     auto job = makeJob();
     run(*job);
     const QString limit = QStringLiteral("The image is too large: it has more than 268435456 pixels, the limit.\n");
-    EXPECT_EQ(prompts.texts(),
-              (QStringList{QStringLiteral("Can't load image file \"bomb.png\".\n") + limit
-                               + QStringLiteral("Do you want to continue building next file?"),
-                           QStringLiteral("Can't load page 1 of \"huge.tif\".\n") + limit
-                               + QStringLiteral("Do you want to continue building next page?"),
-                           QStringLiteral("Building complete, but not every source file was built.") + kTiffPageLine
-                               + QStringLiteral("\n\n2 source files were skipped; they were not built:\n"
-                                                "\"bomb.png\"\n\"huge.tif\"")}))
+    EXPECT_EQ(
+        prompts.texts(),
+        (QStringList{QStringLiteral("Can't load image file \"bomb.png\".\n") + limit
+                         + QStringLiteral("Do you want to continue building next file?"),
+                     QStringLiteral("Can't load page 1 of \"huge.tif\".\n") + limit
+                         + QStringLiteral("Do you want to continue building next page?"),
+                     QStringLiteral("Building complete, but not every source file was built.") + kTiffPageLine
+                         + QStringLiteral("\n\n2 source files were skipped; they were not built:\n"
+                                          "\"bomb.png\": the image has more than 268435456 pixels, the "
+                                          "limit\n\"huge.tif\": the image has more than 268435456 pixels, the limit")}))
         << prompts.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("all.pdf"))), 1);
 }
@@ -147,22 +156,22 @@ TEST_F(BuildRunTest, QuestionAboutATooLargeImageNamesTheFileAndTheLimit)
 INSTANTIATE_TEST_SUITE_P(
     Sources, BuildHostileSourcesTest,
     ::testing::Values(HostileSource{"PageTreeChain.pdf", [] { return HostileFiles::pageTreeChain(100000); }, 0,
-                                    skippedEnding("PageTreeChain.pdf")},
+                                    skippedEnding("PageTreeChain.pdf", kDamagedPdf)},
                       HostileSource{"ResourceChain.pdf", [] { return HostileFiles::resourceChain(100000); }, 0,
-                                    skippedEnding("ResourceChain.pdf")},
+                                    skippedEnding("ResourceChain.pdf", kDamagedPdf)},
                       HostileSource{"ResourcesIntoPageTree.pdf", [] { return HostileFiles::resourcesIntoPageTree(); },
                                     1, kSuccess},
                       HostileSource{"DuplicatedKids.pdf", [] { return HostileFiles::duplicatedKids(40); }, 1, kSuccess},
                       HostileSource{"ContentBomb.pdf", [] { return HostileFiles::contentBomb(3, 300); }, 0,
-                                    skippedEnding("ContentBomb.pdf")},
+                                    skippedEnding("ContentBomb.pdf", kDamagedPdf)},
                       HostileSource{"GigapixelHeader.tif", [] { return HostileFiles::tiffHeader(100000, 100000); }, 0,
-                                    skippedEnding("GigapixelHeader.tif", kTiffPageLine)},
+                                    skippedEnding("GigapixelHeader.tif", kAboveTheLimit, kTiffPageLine)},
                       HostileSource{"GigapixelHeader.png", [] { return HostileFiles::pngHeader(100000, 100000); }, 0,
-                                    skippedEnding("GigapixelHeader.png")},
+                                    skippedEnding("GigapixelHeader.png", kAboveTheLimit)},
                       HostileSource{"Bomb.png", [] { return HostileFiles::pngBomb(40000, 40000, 1536 * 1024); }, 0,
-                                    skippedEnding("Bomb.png")},
-                      HostileSource{"Fifo.pdf", nullptr, 0, skippedEnding("Fifo.pdf")},
-                      HostileSource{"Fifo.tif", nullptr, 0, skippedEnding("Fifo.tif")}),
+                                    skippedEnding("Bomb.png", kAboveTheLimit)},
+                      HostileSource{"Fifo.pdf", nullptr, 0, skippedEnding("Fifo.pdf", kUnreadable)},
+                      HostileSource{"Fifo.tif", nullptr, 0, skippedEnding("Fifo.tif", kUnreadable)}),
     [](const auto& info) {
         std::string name = info.param.name;
         name[name.find('.')] = '_';

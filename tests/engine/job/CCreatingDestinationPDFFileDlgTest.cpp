@@ -353,6 +353,79 @@ TEST_F(BuildRunTest, ListModeShowsNoFinalMessageAndBringsBackNoWindow)
     EXPECT_EQ(power.calls.load(), 0);
 }
 
+namespace {
+
+struct ListEndingCase {
+    const char* name;
+    // Adds the list's sources beside a good image.
+    std::function<void(BuildRunTest&)> addSources;
+    // The messages shown, none for a build of every file.
+    std::function<QStringList(const BuildRunTest&)> expected;
+};
+
+void PrintTo(const ListEndingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ListModeEndingTest : public BuildRunTest, public ::testing::WithParamInterface<ListEndingCase>
+{
+};
+
+const QString kNotEveryFile = QStringLiteral("Building complete, but not every source file was built.");
+const QString kBadPngSkipped = QStringLiteral(
+    "\n\n1 source file was skipped; it was not built:\n\"bad.png\": not an image of a type the program reads");
+
+} // namespace
+
+// Faults guarded: a file-manager build whose only source was no image ended
+// without a word, one that skipped a file that was no image said nothing of
+// it, one that left out a file that was gone said "successful" over it, and
+// a folder named like an image counted as a file that was not built.
+TEST_P(ListModeEndingTest, TellsWhichSourcesWereNotBuiltAndWhy)
+{
+    GetParam().addSources(*this);
+    const QStringList expected = GetParam().expected(*this);
+    auto job = makeJob(true);
+    run(*job);
+    EXPECT_EQ(prompts.texts(), expected) << prompts.texts().join(u'|').toStdString();
+    EXPECT_EQ(job->BuiltEverySource(), expected.isEmpty());
+    for (const QString& name : dir.fileNames(QStringLiteral("out")))
+        EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name))) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ListModeEndingTest,
+    ::testing::Values(
+        ListEndingCase{"FolderNamedLikeAnImage",
+                       [](BuildRunTest& t) {
+                           t.addImage(QStringLiteral("a.png"), "PNG");
+                           t.list.add(t.dir.makeDir(QStringLiteral("src/dir.png")));
+                       },
+                       [](const BuildRunTest&) { return QStringList(); }},
+        ListEndingCase{"SourceGone",
+                       [](BuildRunTest& t) {
+                           t.addImage(QStringLiteral("a.png"), "PNG");
+                           t.list.add(t.source(QStringLiteral("gone.png")));
+                       },
+                       [](const BuildRunTest& t) {
+                           return QStringList{kNotEveryFile
+                                              + QStringLiteral("\n\nCan't access these source files; they were not "
+                                                               "built:\n\"%1\"")
+                                                    .arg(t.source(QStringLiteral("gone.png")))};
+                       }},
+        ListEndingCase{"SourceNoImage",
+                       [](BuildRunTest& t) {
+                           t.addImage(QStringLiteral("a.png"), "PNG");
+                           t.addCorrupt(QStringLiteral("bad.png"));
+                       },
+                       [](const BuildRunTest&) { return QStringList{kNotEveryFile + kBadPngSkipped}; }},
+        ListEndingCase{"OnlySourceNoImage", [](BuildRunTest& t) { t.addCorrupt(QStringLiteral("bad.png")); },
+                       [](const BuildRunTest&) {
+                           return QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText() + kBadPngSkipped};
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Fault guarded: a file-manager build named every source it could not
 // access in its closing message: a hundred thousand gone files kept the
 // message off the screen for more than half a minute, a million took
@@ -393,9 +466,9 @@ TEST_F(BuildRunTest, NothingConvertedOpensNothing)
     run(*job);
     for (const QString& event : log.events())
         EXPECT_FALSE(event.startsWith(QStringLiteral("open:"))) << event.toStdString();
-    EXPECT_EQ(messages(),
-              QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText()
-                          + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"bad.png\"")});
+    EXPECT_EQ(messages(), QStringList{CCreatingDestinationPDFFileDlg::NothingConvertedText()
+                                      + QStringLiteral("\n\n1 source file was skipped; it was not built:\n\"bad.png\": "
+                                                       "not an image of a type the program reads")});
     EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
 }
 
@@ -559,9 +632,11 @@ TEST_F(BuildRunTest, CorruptSourceIsSkippedWithoutAQuestionWithSkipUnsupported)
     addImage(QStringLiteral("c.png"), "PNG", 4);
     auto job = makeJob();
     EXPECT_TRUE(CBuildDialogRunner::DoModal(*job, nullptr));
-    EXPECT_EQ(prompts.texts(),
-              QStringList{QStringLiteral("Building complete, but not every source file was built.\n\n"
-                                         "1 source file was skipped; it was not built:\n\"bad.png\"")});
+    EXPECT_EQ(
+        prompts.texts(),
+        QStringList{QStringLiteral(
+            "Building complete, but not every source file was built.\n\n"
+            "1 source file was skipped; it was not built:\n\"bad.png\": not an image of a type the program reads")});
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), (QStringList{QStringLiteral("a.pdf"), QStringLiteral("c.pdf")}))
         << "no destination of the corrupt source is left behind";
 }
@@ -569,7 +644,8 @@ TEST_F(BuildRunTest, CorruptSourceIsSkippedWithoutAQuestionWithSkipUnsupported)
 // The ending after both corrupt sources were skipped.
 const QString kSkippedBoth = QStringLiteral("Building complete, but not every source file was built.\n\n"
                                             "2 source files were skipped; they were not built:\n"
-                                            "\"bad1.png\"\n\"bad2.png\"");
+                                            "\"bad1.png\": not an image of a type the program reads\n"
+                                            "\"bad2.png\": not an image of a type the program reads");
 
 struct AskCase {
     const char* name;
