@@ -180,6 +180,11 @@ protected:
     QString cutAndPasteOntoTheStick(const QString& stick)
     {
         EXPECT_TRUE(openByAddress(folder.path()));
+        // The folder was made after the list was: the list learns of it from the folder's watch.
+        if (!UserInput::waitFor([&] { return browser().Listing()->RowOfName(kProject) >= 0; })) {
+            ADD_FAILURE() << "the list never showed the folder to move";
+            return {};
+        }
         clickRow(kProject);
         chooseFromListMenu(rowPoint(kProject), QStringLiteral("Cu&t"), QStringLiteral("t"));
         EXPECT_TRUE(openByAddress(stick));
