@@ -544,9 +544,13 @@ void CFileBrowser::pasteEnded()
     m_pasteProgress->reset();
     m_pasteProgress.reset();
     m_paste.reset();
+    QStringList told;
     if (!result.Failures.isEmpty())
-        showError(QStringLiteral("These items were not pasted:\n") + BoundedNameList(result.Failures),
-                  QStringLiteral("Paste"));
+        told << QStringLiteral("These items were not pasted:\n") + BoundedNameList(result.Failures);
+    if (!result.Kept.isEmpty())
+        told << QStringLiteral("These items stayed where they were:\n") + BoundedNameList(result.Kept);
+    if (!told.isEmpty())
+        showError(told.join(QStringLiteral("\n\n")), QStringLiteral("Paste"));
     if (m_pasteFolder == m_listing->CurrentFolder()) {
         if (!result.Pasted.isEmpty())
             m_selectAfterLoad = result.Pasted.first();

@@ -1,6 +1,7 @@
 #include "browser/CPasteJob.h"
 
 #include "browser/CFileOperations.h"
+#include "browser/CMoveSourceRemover.h"
 #include "platform/LocalFileName.h"
 
 #include <QDir>
@@ -20,6 +21,12 @@
 namespace {
 
 constexpr size_t kChunk = 1 << 20;
+
+std::function<void(const QString&)>& entryHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
 
 QString errnoText(int error)
 {
@@ -57,7 +64,20 @@ qint64 treeBytes(const QString& path)
 struct Copier {
     std::atomic<bool>& cancel;
     std::function<void(qint64, const QString&)> advance;
+    CMoveSourceRemover* moved = nullptr; // notes what was copied when moving
     QString error;
+
+    void beginEntry(const QString& source) const
+    {
+        if (entryHook())
+            entryHook()(source);
+    }
+
+    void noteCopied(const QString& source, const struct stat& copied) const
+    {
+        if (moved)
+            moved->NoteCopied(source, copied);
+    }
 
     bool fail(const QString& text)
     {
@@ -72,6 +92,13 @@ struct Copier {
         const int in = open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (in < 0)
             return fail(errnoText(errno));
+        // What is read is what a move may remove later, as it is now.
+        struct stat copied {
+        };
+        if (fstat(in, &copied) != 0) {
+            close(in);
+            return fail(errnoText(errno));
+        }
         const int out = open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
         if (out < 0) {
             close(in);
@@ -105,12 +132,15 @@ struct Copier {
             ok = fail(errnoText(errno));
         if (!ok)
             unlink(encoded(target).constData());
+        else
+            noteCopied(source, copied);
         return ok;
     }
 
     // Copies one entry (file, link or folder with everything below it) to `target`.
     bool copyEntry(const QString& source, const QString& target)
     {
+        beginEntry(source);
         struct stat st {
         };
         if (lstat(encoded(source).constData(), &st) != 0)
@@ -123,7 +153,10 @@ struct Copier {
             if (length < 0)
                 return fail(errnoText(errno));
             link[length] = '\0';
-            return symlink(link, encoded(target).constData()) == 0 || fail(errnoText(errno));
+            if (symlink(link, encoded(target).constData()) != 0)
+                return fail(errnoText(errno));
+            noteCopied(source, st);
+            return true;
         }
         if (!S_ISDIR(st.st_mode))
             return fail(QStringLiteral("not a regular file, folder or link"));
@@ -131,6 +164,7 @@ struct Copier {
         std::vector<std::pair<QString, QString>> folders{{source, target}};
         if (mkdir(encoded(target).constData(), (st.st_mode & 07777) | S_IRWXU) != 0)
             return fail(errnoText(errno));
+        noteCopied(source, st);
         while (!folders.empty()) {
             const auto [from, to] = folders.back();
             folders.pop_back();
@@ -145,8 +179,10 @@ struct Copier {
                 if (lstat(encoded(childFrom).constData(), &child) != 0)
                     return fail(errnoText(errno));
                 if (S_ISDIR(child.st_mode)) {
+                    beginEntry(childFrom);
                     if (mkdir(encoded(childTo).constData(), (child.st_mode & 07777) | S_IRWXU) != 0)
                         return fail(errnoText(errno));
+                    noteCopied(childFrom, child);
                     folders.emplace_back(childFrom, childTo);
                 } else if (!copyEntry(childFrom, childTo)) {
                     return false;
@@ -210,6 +246,11 @@ void CPasteJob::Start()
     m_thread = std::thread([this] { run(); });
 }
 
+void CPasteJob::SetEntryHookForTesting(std::function<void(const QString&)> hook)
+{
+    entryHook() = std::move(hook);
+}
+
 void CPasteJob::run()
 {
     Result result;
@@ -229,40 +270,14 @@ void CPasteJob::run()
             break;
         }
         const QString source = QDir::cleanPath(raw);
-        const QString name = QFileInfo(source).fileName();
         if (folder == source || folder.startsWith(source + QLatin1Char('/'))) {
             result.Failures << source + QStringLiteral(": a folder cannot be pasted into itself");
             continue;
         }
-        if (m_move && QFileInfo(source).path() != folder) {
-            const QString placed = CFileOperations::FreeName(folder, name);
-            if (renameat2(AT_FDCWD, encoded(source).constData(), AT_FDCWD,
-                          encoded(QDir(folder).filePath(placed)).constData(), RENAME_NOREPLACE)
-                == 0) {
-                result.Pasted << placed;
-                continue;
-            }
-        }
-        if (m_move && QFileInfo(source).path() == folder) {
-            result.Pasted << name; // cut and pasted where it is: nothing to do
+        if (m_move && renamed(source, folder, result))
             continue;
-        }
-        Copier copier{*m_cancel, advance, {}};
-        const QString temporary = temporaryName(folder, name);
-        const QString temporaryPath = QDir(folder).filePath(temporary);
-        QString placed;
-        if (copier.copyEntry(source, temporaryPath) && placeUnderFreeName(folder, temporary, name, placed)) {
-            result.Pasted << placed;
-            if (m_move)
-                removeTree(source);
-            continue;
-        }
-        removeTree(temporaryPath);
-        if (*m_cancel) {
-            result.Cancelled = true;
+        if (!pasteCopy(source, folder, advance, result))
             break;
-        }
-        result.Failures << source + QStringLiteral(": ") + copier.error;
     }
     QMetaObject::invokeMethod(
         this,
@@ -271,4 +286,57 @@ void CPasteJob::run()
             emit finished();
         },
         Qt::QueuedConnection);
+}
+
+bool CPasteJob::renamed(const QString& source, const QString& folder, Result& result) const
+{
+    const QString name = QFileInfo(source).fileName();
+    if (QFileInfo(source).path() == folder) {
+        result.Pasted << name; // cut and pasted where it is: nothing to do
+        return true;
+    }
+    const QString placed = CFileOperations::FreeName(folder, name);
+    if (renameat2(AT_FDCWD, encoded(source).constData(), AT_FDCWD, encoded(QDir(folder).filePath(placed)).constData(),
+                  RENAME_NOREPLACE)
+        != 0)
+        return false;
+    result.Pasted << placed;
+    return true;
+}
+
+bool CPasteJob::pasteCopy(const QString& source, const QString& folder,
+                          const std::function<void(qint64, const QString&)>& advance, Result& result)
+{
+    const QString name = QFileInfo(source).fileName();
+    CMoveSourceRemover moved;
+    Copier copier{*m_cancel, advance, m_move ? &moved : nullptr, {}};
+    const QString temporary = temporaryName(folder, name);
+    const QString temporaryPath = QDir(folder).filePath(temporary);
+    QString placed;
+    if (copier.copyEntry(source, temporaryPath)) {
+        if (placeUnderFreeName(folder, temporary, name, placed)) {
+            result.Pasted << placed;
+            return !m_move || removeMoved(source, moved, result);
+        }
+        copier.fail(QStringLiteral("the copy could not be given a free name"));
+    }
+    // Nothing of a copy that did not complete is kept, and nothing of its source removed.
+    removeTree(temporaryPath);
+    if (*m_cancel) {
+        result.Cancelled = true;
+        return false;
+    }
+    result.Failures << source + QStringLiteral(": ") + copier.error;
+    return true;
+}
+
+bool CPasteJob::removeMoved(const QString& source, CMoveSourceRemover& moved, Result& result)
+{
+    bool cancelled = false;
+    result.Kept << moved.RemoveCopied(*m_cancel, cancelled);
+    if (!cancelled)
+        return true;
+    result.Kept << source + QStringLiteral(": not all removed: the move was cancelled");
+    result.Cancelled = true;
+    return false;
 }

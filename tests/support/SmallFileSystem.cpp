@@ -12,6 +12,17 @@
 SmallFileSystem::SmallFileSystem(int kilobytes)
     : m_mountPoint(m_dir.makeDir(QStringLiteral("fs")))
 {
+    mount(kilobytes);
+}
+
+SmallFileSystem::SmallFileSystem(int kilobytes, const QString& mountPoint)
+    : m_mountPoint(mountPoint)
+{
+    mount(kilobytes);
+}
+
+void SmallFileSystem::mount(int kilobytes)
+{
     const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
     if (::mount("tmpfs", QFile::encodeName(m_mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 options.constData())

@@ -11,6 +11,8 @@ class SmallFileSystem
 {
 public:
     explicit SmallFileSystem(int kilobytes = 64);
+    // The same mounted on `mountPoint`, an empty folder of the caller's.
+    SmallFileSystem(int kilobytes, const QString& mountPoint);
     ~SmallFileSystem();
 
     SmallFileSystem(const SmallFileSystem&) = delete;
@@ -26,6 +28,8 @@ public:
     void fill(qint64 leftBytes = 0);
 
 private:
+    void mount(int kilobytes);
+
     TempDir m_dir;
     QString m_mountPoint;
     bool m_mounted = false;

@@ -1,0 +1,292 @@
+// Moves that cannot be a rename (onto another file system): each entry is
+// copied and then removed only while it is still what was copied; what
+// was added, changed or cannot be removed stays and is named; a failed or
+// cancelled copy removes nothing of its source.
+
+#include "browser/CPasteJob.h"
+#include "BrowserFixture.h"
+#include "SmallFileSystem.h"
+#include "TempDir.h"
+#include "ThreadFileRights.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two folders to move, "Project" and "Other", and the disk they move to.
+struct MoveScene {
+    TempDir source;
+    std::unique_ptr<SmallFileSystem> disk;
+    CPasteJob* job = nullptr;
+    QMap<QString, QByteArray> originals; // each file as it was, by relative path
+    QMap<QString, QByteArray> now; // each file of the source as it is after the row's act
+
+    void write(const QString& relative, const QByteArray& bytes)
+    {
+        source.writeFile(relative, bytes);
+        now[relative] = bytes;
+    }
+    void append(const QString& relative, const QByteArray& bytes)
+    {
+        QFile file(source.filePath(relative));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        now[relative] += bytes;
+    }
+};
+
+void makeSources(MoveScene& scene)
+{
+    scene.write("Project/a.txt", "alpha");
+    scene.write("Project/b.bin", QByteArray(200 * 1024, 'b'));
+    scene.write("Project/log.txt", "line 1\nline 2\n");
+    scene.write("Project/sub/c.txt", "gamma");
+    scene.write("Project/sub/deeper/d.txt", "delta");
+    QFile::link("../a.txt", scene.source.filePath("Project/sub/link"));
+    scene.write("Other/o1.txt", "one");
+    scene.write("Other/o2.txt", "two");
+    scene.originals = scene.now;
+}
+
+// log.txt gains a line after it was copied.
+void appendToCopiedFile(MoveScene& scene)
+{
+    scene.append("Project/log.txt", "line 3\n");
+}
+
+// New entries in a folder whose listing was copied already.
+void addEntries(MoveScene& scene)
+{
+    scene.write("Project/new.txt", "new");
+    scene.write("Project/newdir/x.txt", "x");
+}
+
+// The name now belongs to another file with the same bytes.
+void replaceCopiedFile(MoveScene& scene)
+{
+    const QString path = scene.source.filePath("Project/a.txt");
+    QFile::remove(path + ".new");
+    QFile file(path + ".new");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("alpha");
+    file.close();
+    ASSERT_EQ(std::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+}
+
+// The moving thread acts as a user: "Project/sub" belongs to another user id.
+void dropOverrides(MoveScene&)
+{
+    ASSERT_TRUE(ThreadFileRights::dropOverridesOnThisThread());
+}
+
+void cancel(MoveScene& scene)
+{
+    scene.job->Cancel();
+}
+
+void giveSubToOtherUser(MoveScene& scene)
+{
+    ASSERT_TRUE(ThreadFileRights::giveToOtherUser(scene.source.filePath("Project/sub")));
+}
+
+struct MoveCase {
+    const char* name;
+    int diskKilobytes;
+    const char* actBefore; // the act runs as the copy is about to begin this entry
+    void (*act)(MoveScene&);
+    void (*prepare)(MoveScene&); // nullptr: nothing more
+    bool needsRoot; // another user id
+    QStringList staying; // files (relative) left in the source
+    QStringList kept; // "relative: reason", as the job names them
+    bool projectPlaced;
+    bool otherPlaced;
+    int failures;
+    bool cancelled;
+};
+
+const QString kPermission = QStringLiteral(": could not be removed: Permission denied");
+
+const MoveCase kMoveCases[] = {
+    {"ChangedFile",
+     8192,
+     "Project/sub",
+     appendToCopiedFile,
+     nullptr,
+     false,
+     {"Project/log.txt"},
+     {"Project/log.txt: changed while it was moved"},
+     true,
+     true,
+     0,
+     false},
+    {"AddedEntries",
+     8192,
+     "Project/sub",
+     addEntries,
+     nullptr,
+     false,
+     {"Project/new.txt", "Project/newdir/x.txt"},
+     {"Project/new.txt: added while it was moved", "Project/newdir: added while it was moved"},
+     true,
+     true,
+     0,
+     false},
+    {"ReplacedFile",
+     8192,
+     "Project/sub",
+     replaceCopiedFile,
+     nullptr,
+     false,
+     {"Project/a.txt"},
+     {"Project/a.txt: changed while it was moved"},
+     true,
+     true,
+     0,
+     false},
+    {"UnremovableFiles",
+     8192,
+     "Project",
+     dropOverrides,
+     giveSubToOtherUser,
+     true,
+     {"Project/sub/c.txt", "Project/sub/deeper/d.txt"},
+     {"Project/sub/c.txt" + kPermission, "Project/sub/link" + kPermission, "Project/sub/deeper" + kPermission,
+      "Project/sub/deeper/d.txt" + kPermission},
+     true,
+     true,
+     0,
+     false},
+    // "Project" does not fit: nothing of it is removed, "Other" still moves.
+    {"FailedCopy",
+     64,
+     "Project",
+     nullptr,
+     nullptr,
+     false,
+     {"Project/a.txt", "Project/b.bin", "Project/log.txt", "Project/sub/c.txt", "Project/sub/deeper/d.txt"},
+     {},
+     false,
+     true,
+     1,
+     false},
+    // Cancelled in the middle of "Other": "Project" is moved, "Other" stays whole.
+    {"Cancel",
+     8192,
+     "Other/o2.txt",
+     cancel,
+     nullptr,
+     false,
+     {"Other/o1.txt", "Other/o2.txt"},
+     {},
+     true,
+     false,
+     0,
+     true},
+};
+
+void PrintTo(const MoveCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class MoveByCopyTest : public testing::TestWithParam<MoveCase>
+{
+};
+
+// Every entry name below a folder, "." entries included, relative to it.
+QStringList allBelow(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    return names;
+}
+
+QStringList relativeTo(const QString& folder, const QStringList& lines)
+{
+    QStringList relative;
+    for (const QString& line : lines)
+        relative << QDir(folder).relativeFilePath(line);
+    relative.sort();
+    return relative;
+}
+
+} // namespace
+
+// Fault guarded: a move onto another file system copied the tree and then
+// removed the whole source folder: what was added or appended meanwhile was
+// deleted uncopied, and a source that could not be removed was left in both
+// places without a word.
+TEST_P(MoveByCopyTest, RemovesOnlyWhatWasCopiedAndNamesWhatStayed)
+{
+    const MoveCase& row = GetParam();
+    if (row.needsRoot && !ThreadFileRights::unavailable().isEmpty())
+        GTEST_SKIP() << ThreadFileRights::unavailable().toStdString();
+    TempDir mountFolder; // outlives the disk mounted in it
+    MoveScene scene;
+    scene.disk = std::make_unique<SmallFileSystem>(row.diskKilobytes, mountFolder.makeDir("disk"));
+    if (!scene.disk->mounted())
+        GTEST_SKIP() << scene.disk->skipReason().toStdString();
+    makeSources(scene);
+    if (row.prepare)
+        row.prepare(scene);
+
+    bool acted = false;
+    const QString actPath = scene.source.filePath(QString::fromUtf8(row.actBefore));
+    struct HookReset {
+        ~HookReset() { CPasteJob::SetEntryHookForTesting({}); }
+    } hookReset;
+    CPasteJob::SetEntryHookForTesting([&](const QString& path) {
+        if (!acted && path == actPath && row.act) {
+            acted = true;
+            row.act(scene);
+        }
+    });
+    const QString target = scene.disk->path();
+    CPasteJob job({scene.source.filePath("Project"), scene.source.filePath("Other")}, target, true);
+    scene.job = &job;
+    bool done = false;
+    QObject::connect(&job, &CPasteJob::finished, [&] { done = true; });
+    job.Start();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    const CPasteJob::Result& result = job.GetResult();
+    EXPECT_EQ(acted, row.act != nullptr);
+
+    QStringList expectedKept = row.kept;
+    expectedKept.sort();
+    EXPECT_EQ(relativeTo(scene.source.path(), result.Kept).join('\n').toStdString(),
+              expectedKept.join('\n').toStdString());
+    EXPECT_EQ(result.Failures.size(), row.failures) << result.Failures.join('\n').toStdString();
+    EXPECT_EQ(result.Cancelled, row.cancelled);
+    for (auto file = scene.now.cbegin(); file != scene.now.cend(); ++file) {
+        const QString inSource = scene.source.filePath(file.key());
+        if (row.staying.contains(file.key()))
+            EXPECT_EQ(readFileBytes(inSource).toStdString(), file.value().toStdString())
+                << "not whole in the source: " << file.key().toStdString();
+        else
+            EXPECT_FALSE(QFileInfo::exists(inSource)) << "left in the source: " << file.key().toStdString();
+    }
+    for (auto file = scene.originals.cbegin(); file != scene.originals.cend(); ++file) {
+        const bool placed = file.key().startsWith("Project/") ? row.projectPlaced : row.otherPlaced;
+        const QString copy = QDir(target).filePath(file.key());
+        if (placed)
+            EXPECT_TRUE(readFileBytes(copy) == file.value()) << "not whole in the target: " << file.key().toStdString();
+        else
+            EXPECT_FALSE(QFileInfo::exists(copy)) << "a partial copy is left: " << file.key().toStdString();
+    }
+    for (const QString& name : allBelow(target))
+        EXPECT_FALSE(name.contains(".part-")) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, MoveByCopyTest, testing::ValuesIn(kMoveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
