@@ -207,15 +207,22 @@ public:
                 return false;
             xdotool({QStringLiteral("key"), QStringLiteral("a")});
             const qsizetype before = m_stderr.size();
-            const auto boxShown = [&] { return !windowNamed(QStringLiteral("Building...")).isEmpty(); };
-            if (!UserInput::waitFor([&] { return building() || readMessages().size() > before || boxShown(); }))
+            // A quick build may have ended already.
+            const auto begun = [&] {
+                return building() || readMessages().mid(before).contains(QStringLiteral("Building complete"));
+            };
+            // Said on standard error, or shown as a box.
+            const auto refused = [&] {
+                return readMessages().mid(before).contains(QStringLiteral("No files has been converted"))
+                       || !windowNamed(QStringLiteral("Building...")).isEmpty();
+            };
+            if (!UserInput::waitFor([&] { return begun() || refused(); }))
                 return false;
-            if (building())
+            if (begun())
                 return true;
-            // Shown as a box: Return closes it.
-            if (boxShown()) {
+            if (!windowNamed(QStringLiteral("Building...")).isEmpty()) {
                 xdotool({QStringLiteral("key"), QStringLiteral("Return")});
-                if (!UserInput::waitFor([&] { return !boxShown(); }))
+                if (!UserInput::waitFor([&] { return windowNamed(QStringLiteral("Building...")).isEmpty(); }))
                     return false;
             }
         }
