@@ -1,5 +1,7 @@
 #include "platform/CBusGreeting.h"
 
+#include "platform/HexDigit.h"
+
 #include <QList>
 
 #include <poll.h>
@@ -81,11 +83,12 @@ bool sendAll(int fd, const std::string& bytes)
 {
     for (std::size_t sent = 0; sent < bytes.size();) {
         const ssize_t put = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (put > 0)
+        if (put > 0) {
             sent += std::size_t(put);
-        else if (put < 0 && errno != EAGAIN && errno != EINTR)
-            return false;
-        else if (!waitFor(fd, POLLOUT))
+            continue;
+        }
+        const bool retry = put < 0 && (errno == EAGAIN || errno == EINTR);
+        if (!retry || !waitFor(fd, POLLOUT))
             return false;
     }
     return true;
@@ -143,23 +146,12 @@ Step greetSocket(const std::string& name)
     return replied(socket.fd()) ? Step::Done : Step::Refused;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string unescaped(const QByteArray& value)
 {
     std::string text;
     for (qsizetype i = 0; i < value.size(); ++i) {
-        const int high = value[i] == '%' && i + 2 < value.size() ? hexValue(value[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(value[i + 2]) : -1;
+        const int high = value[i] == '%' && i + 2 < value.size() ? HexDigitValue(value[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(value[i + 2]) : -1;
         if (low < 0) {
             text += value[i];
             continue;

@@ -34,16 +34,7 @@ TEST_P(OpenAfterBuildRunTest, OpensThePdfOrSaysOnceWhereItIs)
         GTEST_SKIP() << "xvfb-run is not installed";
     const bool viewer = GetParam();
     TempDir photos;
-    QByteArray names;
-    for (int k = 0; k < 2; ++k) {
-        const QString name = QStringLiteral("%1.jpg").arg(k);
-        ASSERT_TRUE(ImageFixtures::writeImage(photos.filePath(name), ImageFixtures::pattern(120, 80, k), "JPEG"));
-        names += QFile::encodeName(name) + "\r\n";
-    }
-    const QString list =
-        photos.writeFile(QStringLiteral("list.txt"),
-                         "<Destination PDF File>\r\nAlbum.pdf\r\n<Building Mode>\r\nx\r\n<Current Folder>\r\n"
-                             + QFile::encodeName(photos.path()) + "\r\n<Current Selected Files>\r\n" + names);
+    const QString list = ProgramRun::WritePhotosAndList(photos, 2, QStringLiteral("Album.pdf"));
     const QString pdf = photos.filePath(QStringLiteral("Album.pdf"));
 
     ProgramRun run;

@@ -43,16 +43,7 @@ TEST_P(SilentBusRunTest, AListBuildFinishesWithoutWaitingForTheBus)
     SilentBus silent;
     ASSERT_FALSE(silent.address().isEmpty());
     TempDir photos;
-    QByteArray names;
-    for (int k = 0; k < 3; ++k) {
-        const QString name = QStringLiteral("%1.jpg").arg(k);
-        ASSERT_TRUE(ImageFixtures::writeImage(photos.filePath(name), ImageFixtures::pattern(120, 80, k), "JPEG"));
-        names += QFile::encodeName(name) + "\r\n";
-    }
-    const QString list =
-        photos.writeFile(QStringLiteral("list.txt"),
-                         "<Destination PDF File>\r\nAlbum.pdf\r\n<Building Mode>\r\nx\r\n<Current Folder>\r\n"
-                             + QFile::encodeName(photos.path()) + "\r\n<Current Selected Files>\r\n" + names);
+    const QString list = ProgramRun::WritePhotosAndList(photos, 3, QStringLiteral("Album.pdf"));
     // The launcher's "All to One" is named after the folder.
     const QString pdf =
         photos.filePath(GetParam().launcher ? QFileInfo(photos.path()).fileName() + QStringLiteral(".pdf")

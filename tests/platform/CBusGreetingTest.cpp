@@ -40,7 +40,7 @@ TEST(CBusGreetingTest, SocketNamesOfAnAddress)
 class OneWayBus
 {
 public:
-    explicit OneWayBus(std::function<void(int)> serve)
+    explicit OneWayBus(const std::function<void(int)>& serve)
     {
         const std::string path = m_dir.filePath(QStringLiteral("bus")).toStdString();
         m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
