@@ -89,8 +89,10 @@ TEST(CDestinationExistsDialogTest, TypedKeysGoIntoTheNameField)
         QTimer::singleShot(0, [] {
             QWidget* open = QApplication::activeModalWidget();
             ASSERT_NE(open, nullptr);
-            QTest::keyClicks(open->focusWidget(), QStringLiteral("Fresh"));
-            QTest::keyClick(open->focusWidget(), Qt::Key_Return);
+            // Keys go to the widget with the cursor, else to the window.
+            QWidget* keys = open->focusWidget() ? open->focusWidget() : open;
+            QTest::keyClicks(keys, QStringLiteral("Fresh"));
+            QTest::keyClick(keys, Qt::Key_Return);
             // Return refused (the box is answered): the question is closed, unanswered.
             QTimer::singleShot(0, open, [open] { open->close(); });
         });
