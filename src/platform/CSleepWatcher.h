@@ -2,15 +2,22 @@
 
 #include <QObject>
 
+#include <atomic>
+
 // Tells when the desktop is about to suspend (logind's PrepareForSleep).
-// Where no system bus is reachable it simply never signals.
+// One watcher serves the run. It listens once the system bus has answered
+// its greeting (CSystemBus), from a thread of its own, so that no window
+// waits for the bus; where the bus is absent or silent it never signals.
 class CSleepWatcher : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit CSleepWatcher(QObject* parent = nullptr);
-    bool IsConnected() const { return m_connected; }
+    // The run's watcher, made at the first call, which must come from the
+    // GUI thread: its signal is sent there.
+    static CSleepWatcher* Instance();
+    // Whether it listens to the bus by now.
+    bool IsConnected() const { return m_connected.load(); }
 
 signals:
     void aboutToSleep();
@@ -19,5 +26,9 @@ private slots:
     void OnPrepareForSleep(bool start);
 
 private:
-    bool m_connected = false;
+    CSleepWatcher() = default;
+    // On the greeting's thread, once the bus has answered.
+    void Listen();
+
+    std::atomic<bool> m_connected{false};
 };

@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 
 #include "EventWait.h"
+#include "ImageFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <algorithm>
 
 #include <sys/stat.h>
+
+#include <gtest/gtest.h>
 
 ProgramRun::ProgramRun()
     : m_env(QProcessEnvironment::systemEnvironment())
@@ -54,6 +57,20 @@ PdfCheck::ToolResult ProgramRun::Run(const QString& program, const QStringList& 
 PdfCheck::ToolResult ProgramRun::Velmora(const QStringList& arguments) const
 {
     return Run(QStringLiteral(VELMORA_BINARY), arguments);
+}
+
+QString ProgramRun::WritePhotosAndList(const TempDir& folder, int count, const QString& destination)
+{
+    QByteArray names;
+    for (int k = 0; k < count; ++k) {
+        const QString name = QStringLiteral("%1.jpg").arg(k);
+        EXPECT_TRUE(ImageFixtures::writeImage(folder.filePath(name), ImageFixtures::pattern(120, 80, k), "JPEG"));
+        names += QFile::encodeName(name) + "\r\n";
+    }
+    return folder.writeFile(QStringLiteral("list.txt"), "<Destination PDF File>\r\n" + QFile::encodeName(destination)
+                                                            + "\r\n<Building Mode>\r\nx\r\n<Current Folder>\r\n"
+                                                            + QFile::encodeName(folder.path())
+                                                            + "\r\n<Current Selected Files>\r\n" + names);
 }
 
 qint64 ProgramRun::WrittenInto(qint64 pid, const QString& folder, const QStringList& sources)

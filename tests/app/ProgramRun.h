@@ -34,6 +34,11 @@ public:
                              int seconds = kHangSeconds) const;
     PdfCheck::ToolResult Velmora(const QStringList& arguments) const;
 
+    // `count` photos 0.jpg, 1.jpg, ... in `folder` and a file manager's list
+    // of them for an "All to One" build into `destination`, as the
+    // program's list-mode start reads it; the list's path.
+    static QString WritePhotosAndList(const TempDir& folder, int count, const QString& destination);
+
     // The size of a file process `pid` holds open in `folder` that is none
     // of `sources` (a destination being written, named or not yet), or -1
     // when it holds none.

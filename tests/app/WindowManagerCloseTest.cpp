@@ -9,6 +9,7 @@
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "ProgramRun.h"
+#include "SessionServices.h"
 #include "TempDir.h"
 #include "UserInput.h"
 #include "WindowManager.h"
@@ -163,6 +164,11 @@ public:
         profile.sync();
     }
 
+    // The program's environment, before start().
+    void setEnvironmentValue(const QString& name, const QString& value) { m_run.SetEnvironmentValue(name, value); }
+    // Message boxes shown as the user sees them, not on standard error.
+    void showMessageBoxes() { m_run.RemoveEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR")); }
+
     bool start()
     {
         m_mainWindow = DesktopWindows::startProgram(m_program, m_run);
@@ -201,10 +207,24 @@ public:
                 return false;
             xdotool({QStringLiteral("key"), QStringLiteral("a")});
             const qsizetype before = m_stderr.size();
-            if (!UserInput::waitFor([&] { return building() || readMessages().size() > before; }))
+            // A quick build may have ended already.
+            const auto begun = [&] {
+                return building() || readMessages().mid(before).contains(QStringLiteral("Building complete"));
+            };
+            // Said on standard error, or shown as a box.
+            const auto refused = [&] {
+                return readMessages().mid(before).contains(QStringLiteral("No files has been converted"))
+                       || !windowNamed(QStringLiteral("Building...")).isEmpty();
+            };
+            if (!UserInput::waitFor([&] { return begun() || refused(); }))
                 return false;
-            if (building())
+            if (begun())
                 return true;
+            if (!windowNamed(QStringLiteral("Building...")).isEmpty()) {
+                xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+                if (!UserInput::waitFor([&] { return windowNamed(QStringLiteral("Building...")).isEmpty(); }))
+                    return false;
+            }
         }
         return false;
     }
@@ -513,4 +533,234 @@ TEST(WindowManagerCloseTest, FileExitDuringABuildEndsTheProgram)
     EXPECT_FALSE(build.readMessages().contains(QStringLiteral("successful"))) << build.readMessages().toStdString();
     EXPECT_LE(build.checkedOutputs().size(), 1) << "a cancelled All-to-One build keeps at most its one file";
     EXPECT_TRUE(build.noTemporaryFiles());
+}
+
+namespace {
+
+enum class PasswordBox { Invalid, Mismatch };
+
+struct CancelAtThePasswordBoxCase {
+    const char* name;
+    PasswordBox box;
+    Stop stop;
+};
+
+// The build of three sources stopped at a box of the password exchange for
+// the second, a protected one: "Current owner password is invalid, please
+// enter again." after a wrong password, or "Owner password do not match,
+// please enter again." over the question. Boxes show as the user sees them.
+class CancelAtThePasswordBoxTest : public testing::TestWithParam<CancelAtThePasswordBoxCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        ASSERT_TRUE(wm.running());
+        ASSERT_TRUE(writeSourcesWithALockedOne(build, scratch));
+        build.setGeneral(QStringLiteral("DestinationPDFFilePathOptions"), 1);
+        build.setGeneral(QStringLiteral("DestinationPDFFilePathString"), destination.path());
+        build.showMessageBoxes();
+        ASSERT_TRUE(build.start()) << "the main window did not become active";
+        ASSERT_TRUE(build.startBuild()) << "the build did not begin";
+        ASSERT_TRUE(UserInput::waitFor([&] { return !question().isEmpty(); })) << "no password question";
+        buildWindow = build.windowNamed(QStringLiteral("Creating Destination PDF File"));
+        ASSERT_FALSE(buildWindow.isEmpty());
+    }
+
+    QString question() const { return build.windowNamed(QStringLiteral("Enter PDF File Password")); }
+    QString box() const { return build.windowNamed(QStringLiteral("Enter PDF Password")); }
+    QString ending() const { return build.windowNamed(QStringLiteral("Building...")); }
+    QString album() const { return destination.filePath(QStringLiteral("Album.pdf")); }
+
+    // Moves a window off the build window, whose buttons it may cover.
+    void moveAside(const QString& window)
+    {
+        xdotool(
+            {QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("0"), QStringLiteral("0")});
+        const QRect buildArea = WindowManager::geometry(buildWindow.toULongLong())
+                                    .marginsAdded(WindowManager::frameExtents(buildWindow.toULongLong()));
+        ASSERT_TRUE(UserInput::waitFor([&] {
+            return !WindowManager::geometry(window.toULongLong()).intersects(buildArea);
+        })) << "a box stays over the build window";
+    }
+
+    WindowManager wm;
+    TempDir scratch;
+    TempDir destination;
+    DesktopBuild build{{QStringLiteral("a.png"), QStringLiteral("b-locked.pdf"), QStringLiteral("c.png")}};
+    QString buildWindow;
+};
+
+} // namespace
+
+// A wrong password (or two that differ) typed into the question, and the
+// build window's Cancel or close box pressed while the box that says so is
+// open: the box closes, the job ends with what it placed before, and no
+// question opens again. Fault guarded: Cancel closed the "invalid" box, and
+// the worker, which did not look at the job's state, asked for the
+// password again.
+TEST_P(CancelAtThePasswordBoxTest, NoQuestionOpensAgainAndTheJobEnds)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question()});
+    xdotool({QStringLiteral("type"), QStringLiteral("wrong")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+    xdotool({QStringLiteral("type"),
+             GetParam().box == PasswordBox::Invalid ? QStringLiteral("wrong") : QStringLiteral("other")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return !box().isEmpty(); })) << "no box said the password was refused";
+    if (GetParam().box == PasswordBox::Invalid) {
+        ASSERT_TRUE(question().isEmpty()) << "the question stays under its box";
+    } else {
+        moveAside(question());
+    }
+    moveAside(box());
+    if (GetParam().stop == Stop::CancelButton)
+        ASSERT_TRUE(clickCancelOfBuildWindow(buildWindow));
+    else
+        ASSERT_TRUE(WindowManager::clickCloseBox(buildWindow.toULongLong()));
+
+    // The ending's box comes once the job has stopped.
+    ASSERT_TRUE(UserInput::waitFor([&] { return !ending().isEmpty(); }))
+        << (question().isEmpty() ? "the job did not end" : "the password question opened again");
+    EXPECT_TRUE(question().isEmpty()) << "the password question opened again";
+    EXPECT_TRUE(box().isEmpty()) << "the box stayed open";
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), ending()});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return build.windowNamed(QStringLiteral("Creating Destination PDF File")).isEmpty();
+    })) << "the build window stayed";
+    EXPECT_TRUE(question().isEmpty()) << "the password question opened again";
+    EXPECT_EQ(build.program().state(), QProcess::Running) << "the program ended with the build";
+
+    // a.png alone was placed: the job stopped at the protected source.
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(album(), &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(album()), 1);
+    EXPECT_EQ(QDir(destination.path()).entryList(QDir::Files), QStringList{QStringLiteral("Album.pdf")});
+    EXPECT_TRUE(build.checkedOutputs().isEmpty());
+    EXPECT_TRUE(build.noTemporaryFiles());
+    build.program().terminate();
+    EXPECT_TRUE(build.ends());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PasswordExchange, CancelAtThePasswordBoxTest,
+    testing::Values(CancelAtThePasswordBoxCase{"InvalidCancel", PasswordBox::Invalid, Stop::CancelButton},
+                    CancelAtThePasswordBoxCase{"InvalidCloseBox", PasswordBox::Invalid, Stop::CloseBox},
+                    CancelAtThePasswordBoxCase{"MismatchCancel", PasswordBox::Mismatch, Stop::CancelButton},
+                    CancelAtThePasswordBoxCase{"MismatchCloseBox", PasswordBox::Mismatch, Stop::CloseBox}),
+    [](const testing::TestParamInfo<CancelAtThePasswordBoxCase>& info) { return info.param.name; });
+
+namespace {
+
+struct SilentBusBuildCase {
+    const char* name;
+    const char* variable; // the bus the program is pointed at
+};
+
+class MainWindowBuildOnASilentBusTest : public testing::TestWithParam<SilentBusBuildCase>
+{
+};
+
+} // namespace
+
+// The main window's build on a desktop whose system or session bus takes
+// the connection and never says a word: the build finishes, the program
+// never gave up on the bus before its PDF was in place (nothing waited for
+// it), and the window answers the keyboard. Fault guarded: the build window
+// was made on the GUI thread's wait for the system bus, which gave up only
+// after 25 s; the window answered nothing meanwhile.
+TEST_P(MainWindowBuildOnASilentBusTest, TheBuildFinishesAndTheWindowAnswers)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    SilentBus silent;
+    ASSERT_FALSE(silent.address().isEmpty());
+    const QStringList sources{QStringLiteral("a.png"), QStringLiteral("b.png"), QStringLiteral("c.png")};
+    DesktopBuild build(sources);
+    for (int k = 0; k < int(sources.size()); ++k)
+        ASSERT_TRUE(ImageFixtures::pattern(64, 48, k).save(build.filePath(sources[k]), "PNG"));
+    build.setEnvironmentValue(QString::fromLatin1(GetParam().variable), QString::fromLatin1(silent.address()));
+    ASSERT_TRUE(build.start()) << "the main window did not become active";
+    const qsizetype before = build.readMessages().size();
+    ASSERT_TRUE(build.startBuild()) << "the build did not begin";
+
+    bool gaveUpFirst = false;
+    const QString album = build.filePath(QStringLiteral("Album.pdf"));
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        const bool closed = silent.anyClosed();
+        gaveUpFirst = gaveUpFirst || (closed && !QFile::exists(album));
+        return build.readMessages().mid(before).contains(QStringLiteral("Building complete"));
+    })) << "the build did not end";
+    EXPECT_FALSE(gaveUpFirst) << "the program waited for the bus until it gave up, before it built";
+    EXPECT_GE(silent.connections(), 1) << "the bus was never asked";
+    EXPECT_TRUE(build.readMessages().mid(before).contains(QStringLiteral("Building complete successful.")));
+    const QStringList outputs = build.checkedOutputs();
+    ASSERT_EQ(outputs, QStringList{QStringLiteral("Album.pdf")});
+    EXPECT_EQ(PdfCheck::pageCount(album), 3);
+
+    // The window answers: the Build menu opens from the keyboard.
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return build.windowNamed(QStringLiteral("Creating Destination PDF File")).isEmpty();
+    })) << "the build window stayed";
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), build.mainWindow()});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+b")});
+    EXPECT_TRUE(UserInput::waitFor([&] { return build.windowsOfProgram().size() > 1; })) << "the menu did not open";
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    build.program().terminate();
+    EXPECT_TRUE(build.ends());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buses, MainWindowBuildOnASilentBusTest,
+                         testing::Values(SilentBusBuildCase{"SystemBus", "DBUS_SYSTEM_BUS_ADDRESS"},
+                                         SilentBusBuildCase{"SessionBus", "DBUS_SESSION_BUS_ADDRESS"}),
+                         [](const testing::TestParamInfo<SilentBusBuildCase>& info) { return info.param.name; });
+
+// "Get New PDF File Name" for the "All to One" destination that exists
+// already: the user types a name and presses Return, and the build writes
+// the PDF under that name beside the old file, which it leaves as it was.
+// Fault guarded: the question opened with the cursor on its first button,
+// so the typed name went nowhere and Return was refused with "Please enter
+// PDF file name.".
+TEST(NewFileNameQuestionTest, TheTypedNameLandsInTheNameField)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    WindowManager wm;
+    ASSERT_TRUE(wm.running());
+    const QStringList sources{QStringLiteral("a.png"), QStringLiteral("b.png")};
+    DesktopBuild build(sources);
+    for (int k = 0; k < int(sources.size()); ++k)
+        ASSERT_TRUE(ImageFixtures::pattern(64, 48, k).save(build.filePath(sources[k]), "PNG"));
+    TempDir destination;
+    const QString album = destination.filePath(QStringLiteral("Album.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(album, {QSizeF(200, 200), QSizeF(200, 200), QSizeF(200, 200)}));
+    build.setGeneral(QStringLiteral("WhenDestinationPDFFileExistedOptions"), 3);
+    build.setGeneral(QStringLiteral("DestinationPDFFilePathOptions"), 1);
+    build.setGeneral(QStringLiteral("DestinationPDFFilePathString"), destination.path());
+    ASSERT_TRUE(build.start()) << "the main window did not become active";
+    ASSERT_TRUE(build.startBuild()) << "the build did not begin";
+    const auto question = [&] { return build.windowNamed(QStringLiteral("Get New PDF File Name")); };
+    ASSERT_TRUE(UserInput::waitFor([&] { return !question().isEmpty(); })) << "no question";
+    const qsizetype before = build.readMessages().size();
+
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question()});
+    xdotool({QStringLiteral("type"), QStringLiteral("Fresh")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        const QString said = build.readMessages().mid(before);
+        return said.contains(QStringLiteral("Building complete")) || said.contains(QStringLiteral("Please enter"));
+    })) << "the build did not end";
+    const QString said = build.readMessages().mid(before);
+    EXPECT_TRUE(said.contains(QStringLiteral("Building complete successful."))) << said.toStdString();
+    const QString fresh = destination.filePath(QStringLiteral("Fresh.pdf"));
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(fresh, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(fresh), 2);
+    EXPECT_EQ(PdfCheck::pageCount(album), 3) << "the old file was touched";
+    build.program().terminate();
+    EXPECT_TRUE(build.ends());
 }

@@ -134,7 +134,13 @@ public:
         return CMessageBox::Show(nullptr, request);
     }
     void RefreshFileList() override { m_log.add(QStringLiteral("refresh")); }
-    void OpenFile(const QString& path) override { m_log.add(QStringLiteral("open:") + path); }
+    bool OpenFile(const QString& path) override
+    {
+        m_log.add(QStringLiteral("open:") + path);
+        return opens;
+    }
+    // What OpenFile answers: whether the desktop started a viewer.
+    bool opens = true;
     void RestoreWindows(bool listMode) override
     {
         m_log.add(listMode ? QStringLiteral("restore:list") : QStringLiteral("restore"));

@@ -104,6 +104,8 @@ public:
     };
     std::deque<std::optional<Answer>> script;
     QStringList askedFiles;
+    // Runs while a question is open, as the user's act on the job.
+    std::function<void()> onAsk;
 
     void answer(const QString& password) { script.push_back(Answer{password}); }
     void skip() { script.push_back(Answer{QString(), true}); }
@@ -112,6 +114,8 @@ public:
     bool AskOwnerPassword(OwnerPasswordQuestion& question) override
     {
         askedFiles << question.CurrentFile;
+        if (onAsk)
+            onAsk();
         if (script.empty()) {
             ADD_FAILURE() << "unexpected password question about " << question.CurrentFile.toStdString();
             return false;

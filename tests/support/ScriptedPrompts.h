@@ -11,6 +11,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <mutex>
 
 class ScriptedPrompts
@@ -37,6 +38,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_requests;
     }
+    // Runs with each request before it is answered, on the thread that
+    // shows the boxes, as a user acting while the box is open. Set it
+    // before the boxes come.
+    void onRequest(std::function<void(const MessageRequest&)> act) { m_act = std::move(act); }
+
     QStringList texts() const
     {
         QStringList list;
@@ -48,6 +54,8 @@ public:
 private:
     MessageReply answer(const MessageRequest& request)
     {
+        if (m_act)
+            m_act(request);
         std::lock_guard lock(m_mutex);
         m_requests.append(request);
         return m_script.isEmpty() ? m_fallback : m_script.takeFirst();
@@ -57,4 +65,5 @@ private:
     QList<MessageReply> m_script;
     QList<MessageRequest> m_requests;
     MessageReply m_fallback;
+    std::function<void(const MessageRequest&)> m_act;
 };

@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <poll.h>
@@ -70,6 +71,21 @@ public:
             m_accepted.push_back(connection);
         }
         return int(m_accepted.size());
+    }
+    // Whether one of the connections it took has been closed by the other
+    // end (which gives up on a bus that does not answer); what they were
+    // sent is read and dropped.
+    bool anyClosed()
+    {
+        connections();
+        bool closed = false;
+        for (const int connection : m_accepted) {
+            char buffer[4096];
+            ssize_t got = 0;
+            while ((got = ::recv(connection, buffer, sizeof(buffer), 0)) > 0) { }
+            closed = closed || got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        }
+        return closed;
     }
 
 private:

@@ -173,6 +173,70 @@ TEST_P(CancelTest, ClosesTheOpenQuestion)
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("merged.pdf")});
 }
 
+struct ToolCase {
+    const char* label;
+    Page page;
+    const char* destination; // the merged file's name; the others name theirs after the source
+};
+
+class CancelAtTheInvalidPasswordTest : public ProgressDialogTest, public ::testing::WithParamInterface<ToolCase>
+{
+};
+
+// A protected source and a wrong password typed into its question: the job
+// is cancelled while "Current owner password is invalid, please enter
+// again." is open. The job ends there; no question opens again, in every
+// tool. Fault guarded: the password exchange went on without looking at
+// the job's state, and asked again after the Cancel.
+TEST_P(CancelAtTheInvalidPasswordTest, NoQuestionOpensAgain)
+{
+    const QString locked = makeLockedPdf(QStringLiteral("locked.pdf"), 3, QStringLiteral("secret"), true);
+    const QString plain = makePdf(QStringLiteral("plain.pdf"), 2);
+    CPDFToolPage& tool = page(GetParam().page);
+    addFiles(tool, {locked, plain});
+    setDestination(tool, QString::fromLatin1(GetParam().destination), out);
+    CPDFToolProgressDialog::SetStartedHookForTesting([this](CPDFToolProgressDialog& dialog) { progress = &dialog; });
+    const QString invalid = QStringLiteral("Current owner password is invalid, please enter again.");
+    prompts->onRequest([&](const MessageRequest& request) {
+        if (request.text == invalid)
+            progress->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+    });
+    // A wrong password at each question; past the third the question is
+    // cancelled instead, so that a job that asks for ever still ends.
+    int questions = 0;
+    auto* timer = new QTimer(sheet.get());
+    QObject::connect(timer, &QTimer::timeout, timer, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* question = qobject_cast<COwnerPasswordDialog*>(widget);
+            if (!question || !question->isVisible())
+                continue;
+            if (++questions > 3) {
+                question->reject();
+                continue;
+            }
+            QTest::keyClicks(question->PasswordEdit(), QStringLiteral("wrong"));
+            QTest::keyClicks(question->ConfirmationEdit(), QStringLiteral("wrong"));
+            QTest::keyClick(question->ConfirmationEdit(), Qt::Key_Return);
+        }
+    });
+    timer->start(20);
+    click(&tool, "startAll");
+
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(prompts->texts(), QStringList{invalid});
+    EXPECT_TRUE(sheet->AreToolsEnabled());
+    // Nothing of the protected source was written.
+    for (const QString& name : dir.fileNames(QStringLiteral("out")))
+        EXPECT_FALSE(name.startsWith(QStringLiteral("locked"))) << name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, CancelAtTheInvalidPasswordTest,
+                         ::testing::Values(ToolCase{"Merger", Page::MergerPage, "merged"},
+                                           ToolCase{"Splitter", Page::SplitterPage, ""},
+                                           ToolCase{"Extractor", Page::PageExtractorPage, ""},
+                                           ToolCase{"Remover", Page::PageRemoverPage, ""}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // The closing message shows over the job's last state, however calm the
 // pace at which the progress is shown.
 TEST_F(ProgressDialogTest, ClosingMessageShowsOverTheLastState)

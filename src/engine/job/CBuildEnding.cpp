@@ -24,12 +24,15 @@ void CBuildEnding::RunPostBuildActions(const QString& destinationName, std::atom
     const GeneralSettingsValues& general = m_scope.Settings->General;
     if (!m_scope.ListMode)
         RefreshListIfShowingDestination();
-    if (general.OpenPDFFileAutomatically && !destinationName.isEmpty() && CDestinationNames::FileExists(destinationName)
-        && m_scope.View)
-        m_scope.View->OpenFile(destinationName);
+    const bool opened = !general.OpenPDFFileAutomatically || destinationName.isEmpty()
+                        || !CDestinationNames::FileExists(destinationName) || !m_scope.View
+                        || m_scope.View->OpenFile(destinationName);
     if (m_scope.View)
         m_scope.View->RestoreWindows(m_scope.ListMode);
     background.store(false);
+    // Asked for and not done: the user is told where the file is, once.
+    if (!opened)
+        ShowCheckMessage(NoViewerText(destinationName), MessageIcon::Warning);
     if (general.TurnPCOffAutomatically)
         PowerOffComputer();
 }
@@ -130,6 +133,12 @@ bool CBuildEnding::ShowStopResult(const BuildOutcome& outcome) const
     case BuildStopReason::None: break;
     }
     return false;
+}
+
+QString CBuildEnding::NoViewerText(const QString& path)
+{
+    return QStringLiteral("No viewer could be started for the PDF file.\nThe PDF file is at \"%1\".")
+        .arg(LocalFileName::Display(path));
 }
 
 QString CBuildEnding::SkippedSourcesNote(const QStringList& skipped, const QStringList& reasons)

@@ -66,6 +66,8 @@ public:
     void ShowClosingMessage(const QString& text, MessageIcon icon) const;
 
     static QString NothingConvertedText() { return QStringLiteral("No files has been converted to PDF document."); }
+    // Said when the finished PDF was to be opened and no viewer started.
+    static QString NoViewerText(const QString& path);
 
 private:
     void RefreshListIfShowingDestination() const;

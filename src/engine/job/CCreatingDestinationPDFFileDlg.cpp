@@ -193,6 +193,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_existsPolicy->SetCancelCheck([this] { return m_state.Get() == BuildCancelled; });
     m_opener.Reset(QString(), false, CSourcePdfOpener::RetryRule::WhenRemembered);
     m_opener.SetPrompts(m_passwordPrompt, m_prompts);
+    m_opener.SetCancelCheck([this] { return m_state.Get() == BuildCancelled; });
     // Copies left by a build that never ended go before this one makes its own.
     CTiffConverter::RemoveStaleCopies(CTiffConverter::GetTemporaryFolder(), QDateTime::currentDateTime());
     m_convertedCount = 0;

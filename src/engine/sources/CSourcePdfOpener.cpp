@@ -86,7 +86,9 @@ int CSourcePdfOpener::OpenSourcePdf(PDF* pdf, const QString& path)
 int CSourcePdfOpener::PromptSourcePdfPassword(PDF* pdf, const std::string& path, const QString& widePath)
 {
     int document = -1;
-    while (document == -1 && !m_question.Skip && m_prompt) {
+    // A cancelled job asks nothing more: its Cancel also closed the box
+    // that said the password was wrong.
+    while (document == -1 && !m_question.Skip && m_prompt && !IsCancelled()) {
         OwnerPasswordQuestion answer = m_question;
         answer.CurrentFile = widePath;
         if (!m_prompt->AskOwnerPassword(answer))
@@ -100,7 +102,7 @@ int CSourcePdfOpener::PromptSourcePdfPassword(PDF* pdf, const std::string& path,
         document = Open(pdf, path, m_password);
         if (document == -1 && PDF_get_errnum(pdf) != PdfErrPdiPassword)
             return -1;
-        if (document == -1)
+        if (document == -1 && !IsCancelled())
             ShowInvalidPassword();
     }
     return document;

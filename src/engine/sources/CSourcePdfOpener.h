@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,8 @@ public:
     // Without a prompt a file that needs a password just fails. `messages`
     // shows the wrong-password notice; neither is owned.
     void SetPrompts(IOwnerPasswordPrompt* prompt, IJobPrompts* messages);
+    // Whether the job has been cancelled: no question opens after that.
+    void SetCancelCheck(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
 
     // Opens `path` for import and returns its document handle, or -1 when
     // it stays closed: a damaged or missing file (no question), the prompt
@@ -79,6 +82,7 @@ public:
 private:
     int Open(PDF* pdf, const std::string& path, const QString& password);
     bool ShouldRetryRemembered() const;
+    bool IsCancelled() const { return m_cancelled && m_cancelled(); }
     int PromptSourcePdfPassword(PDF* pdf, const std::string& path, const QString& widePath);
     void ShowInvalidPassword();
 
@@ -88,5 +92,6 @@ private:
     OwnerPasswordQuestion m_question;
     IOwnerPasswordPrompt* m_prompt = nullptr;
     IJobPrompts* m_messages = nullptr;
+    std::function<bool()> m_cancelled;
     std::shared_ptr<PdfSourceCache> m_sourceCache;
 };

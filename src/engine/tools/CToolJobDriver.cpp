@@ -35,11 +35,16 @@ CToolJobDriver::CToolJobDriver(PDFToolKind tool, const ToolJobOptions& options,
     m_result.SourceCount = static_cast<int>(sources.size());
 }
 
-CToolJobDriver::~CToolJobDriver() = default;
+CToolJobDriver::~CToolJobDriver()
+{
+    // The opener outlives this job's driver.
+    m_opener.SetCancelCheck({});
+}
 
 ToolJobResult CToolJobDriver::Run()
 {
     m_opener.Reset(m_options.OwnerPassword, m_options.OwnerPasswordMode == 1, m_tool.PasswordRetry);
+    m_opener.SetCancelCheck([this] { return IsJobCancelled(); });
     m_policy.ResetRememberedExistsChoice();
     m_policy.SetCancelCheck([this] { return IsCancelled(); });
     m_dialog.SetFileRange(m_result.SourceCount);

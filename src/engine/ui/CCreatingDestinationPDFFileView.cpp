@@ -133,8 +133,9 @@ void CCreatingDestinationPDFFileView::WatchSessionAndSleep()
         QCoreApplication::quit();
     });
 #endif
-    m_sleepWatcher = new CSleepWatcher(this);
-    connect(m_sleepWatcher, &CSleepWatcher::aboutToSleep, this, &CCreatingDestinationPDFFileView::OnPause);
+    // The run's watcher: it listens once the system bus has answered, so
+    // that the window never waits for the bus.
+    connect(CSleepWatcher::Instance(), &CSleepWatcher::aboutToSleep, this, &CCreatingDestinationPDFFileView::OnPause);
 }
 
 void CCreatingDestinationPDFFileView::OnPause()
@@ -288,9 +289,11 @@ void CCreatingDestinationPDFFileView::RefreshFileList()
     });
 }
 
-void CCreatingDestinationPDFFileView::OpenFile(const QString& path)
+bool CCreatingDestinationPDFFileView::OpenFile(const QString& path)
 {
-    RunOnGui([path] { QDesktopServices::openUrl(QUrl::fromEncoded(LocalFileName::ToFileUrl(path))); });
+    bool opened = false;
+    CallOnGuiThread([&] { opened = QDesktopServices::openUrl(QUrl::fromEncoded(LocalFileName::ToFileUrl(path))); });
+    return opened;
 }
 
 void CCreatingDestinationPDFFileView::RestoreWindows(bool listMode)

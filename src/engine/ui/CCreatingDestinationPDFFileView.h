@@ -12,7 +12,6 @@ class CCreatingDestinationPDFFileDlg;
 class CProgressCoalescer;
 class CProgressGroup;
 class CJobEventLoop;
-class CSleepWatcher;
 class IBuildFileList;
 class QLabel;
 class QMenu;
@@ -44,7 +43,7 @@ public:
     MessageReply Ask(const MessageRequest& request) override;
     // IBuildView
     void RefreshFileList() override;
-    void OpenFile(const QString& path) override;
+    bool OpenFile(const QString& path) override;
     void RestoreWindows(bool listMode) override;
     void ShowMainWindowIfHidden() override;
     void Finish() override;
@@ -104,5 +103,4 @@ private:
 
     CSystemTray m_tray;
     QMenu* m_trayMenu = nullptr;
-    CSleepWatcher* m_sleepWatcher = nullptr;
 };

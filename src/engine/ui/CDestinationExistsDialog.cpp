@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,7 +56,10 @@ CDestinationExistsDialog::CDestinationExistsDialog(QWidget* parent)
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CDestinationExistsDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CDestinationExistsDialog::reject);
-    connect(m_choices, &QButtonGroup::idClicked, this, [this] { UpdateNewNameEdit(); });
+    connect(m_choices, &QButtonGroup::idClicked, this, [this] {
+        UpdateNewNameEdit();
+        FocusChoice();
+    });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(nameBox);
@@ -95,6 +99,22 @@ void CDestinationExistsDialog::SetNewFileName(const QString& name)
 void CDestinationExistsDialog::UpdateNewNameEdit()
 {
     m_newNameEdit->setEnabled(m_choices->checkedId() == ExistsAskNewName);
+}
+
+void CDestinationExistsDialog::FocusChoice()
+{
+    if (m_newNameEdit->isEnabled()) {
+        m_newNameEdit->setFocus();
+        m_newNameEdit->selectAll();
+    } else if (QAbstractButton* chosen = m_choices->checkedButton()) {
+        chosen->setFocus();
+    }
+}
+
+void CDestinationExistsDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FocusChoice();
 }
 
 QString CDestinationExistsDialog::CheckNewFileName(const QString& name, bool* isError)

@@ -37,8 +37,14 @@ public:
 public slots:
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void UpdateNewNameEdit();
+    // The cursor goes where the choice takes input: the name field when a
+    // new name is asked for, else the chosen button.
+    void FocusChoice();
 
     QLabel* m_existingLabel = nullptr;
     QButtonGroup* m_choices = nullptr;

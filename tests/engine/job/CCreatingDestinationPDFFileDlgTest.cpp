@@ -1040,3 +1040,39 @@ TEST_F(BuildRunTest, SkippedExistingDestinationGivesTwoMessagesAndIsOpened)
 }
 
 } // namespace
+
+namespace {
+
+// Fault guarded: with "Open PDF file automatically after building" and no
+// viewer on the desktop, the build ended as if the file had been opened.
+class NoViewerTest : public BuildRunTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Two "One to One" PDFs, the last of which is to be opened; the desktop
+// starts no viewer: the user is told once, with the file's place, from a
+// file-manager build too, and the ending follows.
+TEST_P(NoViewerTest, SaysOnceWhereThePdfIs)
+{
+    const bool listMode = GetParam();
+    addImage(QStringLiteral("a.png"), "PNG");
+    addImage(QStringLiteral("b.png"), "PNG", 1);
+    general().OpenPDFFileAutomatically = 1;
+    view.opens = false;
+    auto job = makeJob(listMode);
+    run(*job);
+    const QString opened = outPath(QStringLiteral("b.pdf"));
+    EXPECT_EQ(log.events().filter(QStringLiteral("open:")), QStringList{QStringLiteral("open:") + opened});
+    const QString noViewer = QStringLiteral("No viewer could be started for the PDF file.\nThe PDF file is at \"%1\".");
+    QStringList expected{noViewer.arg(opened)};
+    if (!listMode)
+        expected << kSuccess;
+    EXPECT_EQ(messages(), expected);
+    EXPECT_TRUE(PdfCheck::qpdfCheck(opened));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, NoViewerTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "FileManagerBuild" : "MainWindowBuild");
+});
+
+} // namespace

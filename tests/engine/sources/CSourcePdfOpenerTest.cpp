@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString kInvalid = QStringLiteral("Enter PDF Password|Current owner password is invalid, please enter again.");
@@ -21,9 +23,13 @@ class RecordingPrompts : public IJobPrompts
 {
 public:
     QStringList messages;
+    // Runs while a box is open, as the user's act on the job.
+    std::function<void()> whileOpen;
     MessageReply Ask(const MessageRequest& request) override
     {
         messages << request.caption + QLatin1Char('|') + request.text;
+        if (whileOpen)
+            whileOpen();
         return {MessageResult::Ok, false};
     }
 };
@@ -147,6 +153,38 @@ TEST_F(SourcePdfOpenerTest, WrongPasswordSaysSoAndAsksAgain)
     EXPECT_GE(opener.OpenSourcePdf(pdf, source), 0);
     EXPECT_EQ(prompt.askedFiles.size(), 2);
     EXPECT_EQ(messages.messages, QStringList{kInvalid});
+}
+
+// Fault guarded: the job was cancelled while the box said the password
+// was wrong, and the question opened again all the same.
+TEST_F(SourcePdfOpenerTest, CancelledWhileTheWrongPasswordIsToldAsksNoMore)
+{
+    const QString source = locked(QStringLiteral("locked.pdf"), QStringLiteral("owner"));
+    bool cancelled = false;
+    opener.SetCancelCheck([&cancelled] { return cancelled; });
+    messages.whileOpen = [&cancelled] { cancelled = true; };
+    prompt.answer(QStringLiteral("wrong"));
+    prompt.answer(QStringLiteral("owner")); // what a second question would get
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, source), -1);
+    EXPECT_EQ(prompt.askedFiles, QStringList{source});
+    EXPECT_EQ(messages.messages, QStringList{kInvalid});
+    // Nor does a later file of the cancelled job ask.
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, locked(QStringLiteral("second.pdf"), QStringLiteral("owner"))), -1);
+    EXPECT_EQ(prompt.askedFiles.size(), 1);
+}
+
+// Cancelled while the question was open: its answer is tried no more, and
+// no box says it was wrong.
+TEST_F(SourcePdfOpenerTest, CancelledAtTheQuestionTellsNothing)
+{
+    const QString source = locked(QStringLiteral("locked.pdf"), QStringLiteral("owner"));
+    bool cancelled = false;
+    opener.SetCancelCheck([&cancelled] { return cancelled; });
+    prompt.answer(QStringLiteral("wrong"));
+    prompt.onAsk = [&cancelled] { cancelled = true; };
+    EXPECT_EQ(opener.OpenSourcePdf(pdf, source), -1);
+    EXPECT_EQ(prompt.askedFiles.size(), 1);
+    EXPECT_TRUE(messages.messages.isEmpty());
 }
 
 TEST_F(SourcePdfOpenerTest, RememberedPasswordOpensTheNextFileSilentlyAndAnotherPasswordAsks)

@@ -1,9 +1,12 @@
 #include "engine/ui/CDestinationExistsDialog.h"
 
+#include "ScriptedPrompts.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -66,6 +69,55 @@ TEST(CDestinationExistsDialogTest, EditFollowsTheChoiceAndOverwriteIsDisabledFor
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.GetChoice(), ExistsSkip);
+}
+
+// The question asks through Ask as the job does; the keys typed while it
+// is open go where the cursor is, and Return answers. Fault guarded: the
+// cursor started on the first choice, so a typed name went nowhere.
+TEST(CDestinationExistsDialogTest, TypedKeysGoIntoTheNameField)
+{
+    struct Row {
+        int choice; // the choice the question opens with
+        const char* answerName; // what the answer holds afterwards
+        int answerChoice;
+    };
+    ScriptedPrompts prompts;
+    for (const Row& row : {Row{ExistsAskNewName, "Fresh", ExistsAskNewName}, Row{ExistsSkip, "", ExistsSkip}}) {
+        DestinationExistsQuestion question;
+        question.ExistingFileName = QStringLiteral("Report.pdf");
+        question.Choice = row.choice;
+        QTimer::singleShot(0, [] {
+            QWidget* open = QApplication::activeModalWidget();
+            ASSERT_NE(open, nullptr);
+            // Keys go to the widget with the cursor, else to the window.
+            QWidget* keys = open->focusWidget() ? open->focusWidget() : open;
+            QTest::keyClicks(keys, QStringLiteral("Fresh"));
+            QTest::keyClick(keys, Qt::Key_Return);
+            // Return refused (the box is answered): the question is closed, unanswered.
+            QTimer::singleShot(0, open, [open] { open->close(); });
+        });
+        ASSERT_TRUE(CDestinationExistsDialog::Ask(nullptr, question)) << "Return did not answer";
+        EXPECT_TRUE(prompts.texts().isEmpty()) << prompts.texts().join(u'|').toStdString();
+        EXPECT_EQ(question.Choice, row.answerChoice);
+        EXPECT_EQ(question.NewFileName, QString::fromLatin1(row.answerName));
+    }
+}
+
+// Choosing "Enter a new PDF file name" with the mouse puts the cursor in the
+// name field, whose remembered name is selected, so typing replaces it.
+TEST(CDestinationExistsDialogTest, ChoosingANewNameMovesTheCursorThere)
+{
+    CDestinationExistsDialog dialog;
+    dialog.SetChoice(ExistsAutoRename);
+    dialog.SetNewFileName(QStringLiteral("Old"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* edit = dialog.findChild<QLineEdit*>();
+    EXPECT_NE(dialog.focusWidget(), edit);
+    QTest::mouseClick(choiceButton(dialog, "Enter a new PDF file name"), Qt::LeftButton);
+    EXPECT_EQ(dialog.focusWidget(), edit);
+    QTest::keyClicks(edit, QStringLiteral("New"));
+    EXPECT_EQ(edit->text(), QStringLiteral("New"));
 }
 
 TEST(CDestinationExistsDialogTest, RefusedNameKeepsTheDialogOpen)
