@@ -52,7 +52,8 @@ CShellItemModel::CShellItemModel(QObject* parent)
     connect(&m_stepTimer, &QTimer::timeout, this, &CShellItemModel::runSteps);
     // The type database is read once per process, a few milliseconds: on a
     // worker, before the first rows are drawn.
-    m_workers.Start([](const CDetachedWorkers::Poster&) {
+    // It reads no folder a user names: waited for at the end like any pool.
+    m_warmUp.start([] {
         // The listings and this leave the GUI thread a core of its own.
         CFinderWorker::LowerThisThreadsPriorityOnce();
         CShellIcons::TypeName(QStringLiteral("a.pdf"), false);
@@ -81,6 +82,7 @@ CShellItemModel::~CShellItemModel()
         *cancel = true;
     for (const auto& cancel : std::as_const(m_probeCancel))
         *cancel = true;
+    m_warmUp.waitForDone();
 }
 
 ShellNode* CShellItemModel::Node(const QModelIndex& index) const

@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -145,6 +146,7 @@ private:
     QTimer m_stepTimer;
     CPdfInfoPool* m_pdfPool;
     ShellNode* m_pdfFolder = nullptr;
+    QThreadPool m_warmUp; // the type database's first read
     // Last, so that it goes first: no listing reaches the model after that.
     CDetachedWorkers m_workers{this};
 };

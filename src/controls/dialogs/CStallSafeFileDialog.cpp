@@ -15,8 +15,13 @@ CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& capti
     CFileNameIconProvider::UseFor(*this);
     // Qt's own dialog, whose widgets and model are made now.
     setOption(QFileDialog::DontUseNativeDialog);
-    adoptModel();
     guardTypedText();
+}
+
+CStallSafeFileDialog::~CStallSafeFileDialog()
+{
+    // Before the base's destruction, which would destroy the model with it.
+    adoptModel();
 }
 
 void CStallSafeFileDialog::adoptModel()

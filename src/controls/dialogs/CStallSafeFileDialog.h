@@ -7,8 +7,8 @@
 // not answer (a dead network mount):
 // - its model's thread, which the model joins when it is destroyed and
 //   which such a volume holds for as long as it stalls, is never joined:
-//   the model is taken over at construction and kept for the process's
-//   lifetime, so closing the dialog (or its window) never waits;
+//   the dialog's destruction hands the model over to a keeper for the
+//   process's lifetime, so closing the dialog (or its window) never waits;
 // - a typed name on such a volume is not looked at on the GUI thread (Qt's
 //   dialog asks the file system about each typed text there), and is not
 //   accepted: the dialog stays open and answers, Escape closes it.
@@ -18,6 +18,7 @@ class CStallSafeFileDialog : public QFileDialog
     Q_OBJECT
 public:
     explicit CStallSafeFileDialog(QWidget* parent = nullptr, const QString& caption = {});
+    ~CStallSafeFileDialog() override;
 
     // The typed text's path, made absolute in the dialog's folder; empty
     // for no text.
