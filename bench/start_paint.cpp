@@ -117,6 +117,8 @@ double runOnce(const Row& row, const QString& self)
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("TMPDIR"), home.filePath(QStringLiteral("tmp")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The program watches for its first paint only while it marks its start.
+    env.insert(QStringLiteral("VELMORA_START_TIMES"), QStringLiteral("1"));
     env.insert(QStringLiteral("VELMORA_QUIT_WHEN_PAINTED"), QStringLiteral("1"));
     // A thread left on the dead mount cannot be stopped for a leak check.
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
