@@ -10,6 +10,7 @@
 //   start_paint [rounds]     (default 7; the program is the build's velmora)
 //   start_paint --bare       (the bare window itself)
 
+#include "BenchProcess.h"
 #include "StalledFileSystem.h"
 #include "TempDir.h"
 
@@ -35,25 +36,6 @@
 namespace {
 
 constexpr int kHangMs = 30000;
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double loadAverage()
-{
-    double load = 0;
-    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(file, "%lf", &load) != 1)
-            load = 0;
-        std::fclose(file);
-    }
-    return load;
-}
 
 // Quits once the window has painted, as the program does with
 // VELMORA_QUIT_WHEN_PAINTED.
@@ -174,18 +156,19 @@ int main(int argc, char** argv)
             if (ms == -2)
                 std::printf("%s: hung, killed after %d ms\n", row.name, kHangMs);
         }
-        loads.push_back(loadAverage());
+        loads.push_back(bench::loadAverage());
     }
-    std::printf("start to first paint and close, median of %d rounds (load average %.1f)\n", rounds, median(loads));
+    std::printf("start to first paint and close, median of %d rounds (load average %.1f)\n", rounds,
+                bench::median(loads));
     for (const Row& row : rows) {
-        std::printf("  %-26s %8.1f ms", row.name, median(times[row.name]));
+        std::printf("  %-26s %8.1f ms", row.name, bench::median(times[row.name]));
         if (failures[row.name] > 0)
             std::printf("   (%d runs failed or hung)", failures[row.name]);
         std::printf("\n");
     }
     for (const char* state : {"", ", dead mount"}) {
-        const double program = median(times[std::string("velmora") + state]);
-        const double bare = median(times[std::string("bare window") + state]);
+        const double program = bench::median(times[std::string("velmora") + state]);
+        const double bare = bench::median(times[std::string("bare window") + state]);
         if (program > 0 && bare > 0)
             std::printf("  velmora / bare window%-12s %5.2fx\n", state, program / bare);
     }

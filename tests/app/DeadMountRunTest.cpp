@@ -27,18 +27,6 @@ namespace {
 
 using DesktopWindows::xdotool;
 
-// Whether a thread of process `pid` waits in the kernel for a FUSE file
-// system to answer: the dead mount is the only one the program meets.
-bool waitsOnTheDeadMount(qint64 pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return std::any_of(threads.begin(), threads.end(), [&](const QString& thread) {
-        QFile waitingIn(tasks.filePath(thread) + QStringLiteral("/wchan"));
-        return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll().startsWith("fuse_");
-    });
-}
-
 class DeadMountRun : public testing::Test
 {
 protected:
@@ -134,7 +122,7 @@ TEST_F(DeadMountRun, WindowAnswersWhenADeadMountAppearsAndAWatchedFolderChanges)
     QFile made(QDir(home.path()).filePath(QStringLiteral("new.pdf")));
     ASSERT_TRUE(made.open(QIODevice::WriteOnly));
     made.close();
-    ASSERT_TRUE(UserInput::waitFor([&] { return waitsOnTheDeadMount(program.processId()); }))
+    ASSERT_TRUE(UserInput::waitFor([&] { return StalledFileSystem::waitsOnFuse(program.processId()); }))
         << "the program never asked the dead mount";
     EXPECT_TRUE(answersAKey()) << "the main window does not answer";
 }
@@ -151,7 +139,7 @@ TEST_F(DeadMountRun, FileDialogTypedIntoADeadFolderClosesAndTheProgramGoesOn)
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
              dead->path() + QStringLiteral("/settings.vmp")});
-    ASSERT_TRUE(UserInput::waitFor([&] { return waitsOnTheDeadMount(program.processId()); }))
+    ASSERT_TRUE(UserInput::waitFor([&] { return StalledFileSystem::waitsOnFuse(program.processId()); }))
         << "the dialog never asked the dead mount";
     // A completion list open under the field takes the first Escape.
     const int shown = int(windowsOfProgram().size());

@@ -1,8 +1,10 @@
 #include "StalledFileSystem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -160,6 +162,16 @@ bool StalledFileSystem::mountInto(qint64 pid)
                return mountFuse(point.constData(), options.constData()) == 0 ? 0 : errno;
            })
            == 0;
+}
+
+bool StalledFileSystem::waitsOnFuse(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return std::any_of(threads.begin(), threads.end(), [&](const QString& thread) {
+        QFile waitingIn(tasks.filePath(thread) + QStringLiteral("/wchan"));
+        return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll().startsWith("fuse_");
+    });
 }
 
 void StalledFileSystem::answerFromNow()

@@ -44,6 +44,9 @@ public:
     // Mounts the dead file system into the mount namespace of the running
     // process `pid` (one started with runPrivately()). False when it failed.
     bool mountInto(qint64 pid);
+    // Whether a thread of process `pid` waits in the kernel on a FUSE file
+    // system (the dead one, where the process meets no other).
+    static bool waitsOnFuse(qint64 pid);
     // From now on everything is answered as the read-stalling file system
     // answers (its reads still wait), the questions held so far first.
     void answerFromNow();

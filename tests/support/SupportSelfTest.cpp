@@ -98,17 +98,6 @@ TEST(SupportSelfTest, StalledFileSystemListsItsFilesAndHoldsTheirReads)
 
 namespace {
 
-// Whether a thread of process `pid` waits in the kernel on a FUSE file system.
-bool waitsOnFuse(qint64 pid)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return std::any_of(threads.begin(), threads.end(), [&](const QString& thread) {
-        QFile waitingIn(tasks.filePath(thread) + QStringLiteral("/wchan"));
-        return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll().startsWith("fuse_");
-    });
-}
-
 bool waitUntil(const std::function<bool()>& done)
 {
     for (int waited = 0; waited < kEventWaitMs; waited += 20) {
@@ -135,7 +124,7 @@ TEST(SupportSelfTest, DeadFileSystemHoldsEvenStatfsInItsOwnNamespaceUntilItAnswe
     dead->runPrivately(asking, true);
     asking.start(QStringLiteral("stat"), {QStringLiteral("-f"), dead->path()});
     ASSERT_TRUE(asking.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return waitsOnFuse(asking.processId()); })) << "statfs was not held";
+    ASSERT_TRUE(waitUntil([&] { return StalledFileSystem::waitsOnFuse(asking.processId()); })) << "statfs was not held";
     QFile ownTable(QStringLiteral("/proc/self/mountinfo"));
     ASSERT_TRUE(ownTable.open(QIODevice::ReadOnly));
     EXPECT_FALSE(ownTable.readAll().contains(QFile::encodeName(dead->path())));
