@@ -1,5 +1,7 @@
 #include "browser/CAddressBar.h"
 
+#include "platform/CBoundedPathQuery.h"
+
 #include "filelists/CFileDragDrop.h"
 #include "platform/LocalFileName.h"
 
@@ -86,7 +88,7 @@ bool CAddressBar::Go()
 {
     const QString text = m_combo->currentText();
     const QString escaped = fromDisplay(text);
-    if (!m_combo->PathExists(text) && LocalFileName::IsFolder(escaped)) {
+    if (!m_combo->PathExists(text) && CBoundedPathQuery::KindOf(escaped) == CBoundedPathQuery::Kind::Folder) {
         emit navigateRequested(ShellNamespace::NormalisePath(escaped));
         return true;
     }
@@ -102,7 +104,7 @@ bool CAddressBar::Go()
     if (m_combo->PathExists(text)) {
         const QString path = ShellNamespace::NormalisePath(text);
         // A file's path shows its folder, which the history gets when it is shown.
-        if (QFileInfo(path).isDir())
+        if (CBoundedPathQuery::KindOf(path) != CBoundedPathQuery::Kind::Other)
             m_combo->AddString(path);
         emit navigateRequested(path);
     } else {

@@ -8,6 +8,7 @@
 #include "browser/CPropertiesDialog.h"
 #include "controls/lists/CSortArrowHeader.h"
 #include "platform/BoundedNameList.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CDesktopApplications.h"
 #include "platform/LocalFileName.h"
 
@@ -40,10 +41,17 @@ namespace {
 const QString kViewSection = QStringLiteral("Main Frame");
 const QString kViewValue = QStringLiteral("ViewMode_FileListViewMode");
 
+// Whether a folder is there; one whose volume does not answer counts.
+bool folderStands(const QString& path)
+{
+    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(path);
+    return kind == CBoundedPathQuery::Kind::Folder || kind == CBoundedPathQuery::Kind::NoAnswer;
+}
+
 // The folder itself when it exists, else the nearest folder above it that does.
 QString nearestExistingFolder(QString path)
 {
-    while (!path.isEmpty() && !LocalFileName::IsFolder(path)) {
+    while (!path.isEmpty() && !folderStands(path)) {
         if (path == QLatin1String("/"))
             return {};
         path = QFileInfo(path).path();
@@ -147,7 +155,7 @@ void CFileBrowser::Navigate(const QString& path)
 {
     QString target = ShellNamespace::NormalisePath(path);
     const QFileInfo file(target);
-    if (!target.isEmpty() && file.exists() && !file.isDir()) {
+    if (!target.isEmpty() && CBoundedPathQuery::KindOf(target) == CBoundedPathQuery::Kind::Other) {
         // A file: its folder, with the file selected.
         m_selectAfterLoad = file.fileName();
         target = file.absolutePath();
@@ -461,7 +469,10 @@ QString CFileBrowser::GetCurrentFolder() const
 
 void CFileBrowser::watch(const QString& folder)
 {
-    m_watcher.Watch(folder);
+    // A folder that does not answer would hold the watcher's thread, and
+    // every later folder's watch behind it.
+    if (CBoundedPathQuery::KindOf(folder) != CBoundedPathQuery::Kind::NoAnswer)
+        m_watcher.Watch(folder);
 }
 
 QModelIndex CFileBrowser::loadedIndexOfPath(const QString& path) const
@@ -486,7 +497,7 @@ void CFileBrowser::mergeChangedFolders()
 {
     const QSet<QString> changed = std::exchange(m_changed, {});
     for (const QString& path : changed) {
-        if (path == m_listing->CurrentFolder() && !LocalFileName::IsFolder(path))
+        if (path == m_listing->CurrentFolder() && !folderStands(path))
             showNearestExisting(path);
         else if (path == m_listing->CurrentFolder())
             m_model->MergeFolder(m_listing->SourceFolder());

@@ -68,6 +68,8 @@ QVariant CFolderTreeProxy::data(const QModelIndex& index, int role) const
     const ShellNode* node = m_source->Node(mapToSource(index));
     if (role == Qt::ForegroundRole && (node->Item.Attributes & ShellAttributes::kHidden))
         return QApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+    if (role == Qt::DisplayRole && node->NotResponding)
+        return QSortFilterProxyModel::data(index, role).toString() + QStringLiteral(" (not responding)");
     if (role == Qt::DecorationRole && (node->Item.Attributes & ShellAttributes::kLink))
         return withLinkEmblem(QSortFilterProxyModel::data(index, role).value<QIcon>());
     return QSortFilterProxyModel::data(index, role);

@@ -4,19 +4,23 @@
 
 CFolderWatcher::CFolderWatcher(QObject* parent)
     : QObject(parent)
+    , m_thread(new QThread)
     , m_watcher(new QFileSystemWatcher)
 {
-    m_watcher->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
+    m_watcher->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CFolderWatcher::folderChanged);
-    m_thread.setObjectName(QStringLiteral("Folder watcher"));
-    m_thread.start();
+    m_thread->setObjectName(QStringLiteral("Folder watcher"));
+    m_thread->start();
 }
 
 CFolderWatcher::~CFolderWatcher()
 {
-    m_thread.quit();
-    m_thread.wait();
+    m_thread->quit();
+    // A thread held by a folder that does not answer is left running, its
+    // objects with it: the process ends it.
+    if (m_thread->wait(kSettleMs))
+        delete m_thread;
 }
 
 void CFolderWatcher::Watch(const QString& folder)

@@ -5,6 +5,8 @@
 #include "filelists/CFileTypeFilter.h"
 #include "filelists/CPdfInfoPool.h"
 #include "filelists/CShellIcons.h"
+#include "platform/CBoundedPathQuery.h"
+#include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 
 #include <QDirIterator>
@@ -48,10 +50,10 @@ CShellItemModel::CShellItemModel(QObject* parent)
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(0);
     connect(&m_stepTimer, &QTimer::timeout, this, &CShellItemModel::runSteps);
-    m_workers.setMaxThreadCount(2);
     // The type database is read once per process, a few milliseconds: on a
     // worker, before the first rows are drawn.
-    m_workers.start([] {
+    // It reads no folder a user names: waited for at the end like any pool.
+    m_warmUp.start([] {
         // The listings and this leave the GUI thread a core of its own.
         CFinderWorker::LowerThisThreadsPriorityOnce();
         CShellIcons::TypeName(QStringLiteral("a.pdf"), false);
@@ -66,6 +68,11 @@ CShellItemModel::CShellItemModel(QObject* parent)
     desktop->Serial = m_nextSerial++;
     m_root->Children.push_back(std::move(desktop));
     connect(m_pdfPool, &CPdfInfoPool::infoRead, this, &CShellItemModel::pdfInfoRead);
+    // A volume that answers, late or anew, shows its sizes below Computer.
+    connect(&CVolumeSizes::Instance(), &CVolumeSizes::answered, this, [this] {
+        if (const QModelIndex computer = ComputerIndex(); computer.isValid() && IsLoaded(computer))
+            MergeFolder(computer);
+    });
     connect(m_pdfPool, &CPdfInfoPool::finished, this, [this] { emit pdfInfoFinished(); });
 }
 
@@ -75,7 +82,7 @@ CShellItemModel::~CShellItemModel()
         *cancel = true;
     for (const auto& cancel : std::as_const(m_probeCancel))
         *cancel = true;
-    m_workers.waitForDone();
+    m_warmUp.waitForDone();
 }
 
 ShellNode* CShellItemModel::Node(const QModelIndex& index) const
@@ -178,6 +185,7 @@ QVariant CShellItemModel::data(const QModelIndex& index, int role) const
     case AttributesRole: return node->Item.Attributes;
     case VolumeKindRole: return static_cast<int>(node->VolumeKind);
     case FetchedRole: return node->State == ShellNode::FetchState::Done;
+    case NotRespondingRole: return node->NotResponding;
     default: return {};
     }
 }
@@ -208,14 +216,15 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
     // then links in only what arrived, in batches, and touches only what
     // changed or went, however large the folder.
     const std::shared_ptr<const ListedEntries> previous = merge ? m_listed.value(serial) : nullptr;
-    m_workers.start([this, serial, cancel, idList, kind, merge, previous] {
+    QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
+    m_workers.Start([this, serial, cancel, idList, kind, merge, previous](const CDetachedWorkers::Poster& post) {
         CFinderWorker::LowerThisThreadsPriorityOnce();
         auto result = std::make_shared<ListingResult>();
         result->compared = previous != nullptr;
         auto listed = std::make_shared<ListedEntries>();
         auto pending = std::make_shared<std::vector<ShellChild>>();
         int limit = merge ? (previous ? kLaterBatch : INT_MAX) : kFirstBatch;
-        auto post = [&] {
+        auto postBatch = [&] {
             // The nodes are made here, so that the GUI thread only links them in.
             auto nodes = std::make_shared<NodeBatch>();
             nodes->reserve(pending->size());
@@ -226,13 +235,10 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
                     pdfPaths << child.Path;
             }
             const int rows = static_cast<int>(nodes->size());
-            QMetaObject::invokeMethod(
-                this,
-                [this, serial, cancel, nodes, pdfPaths, rows] {
-                    queueStep({rows, cancel,
-                               [this, serial, nodes, pdfPaths] { receiveBatch(serial, std::move(*nodes), pdfPaths); }});
-                },
-                Qt::QueuedConnection);
+            post([this, serial, cancel, nodes, pdfPaths, rows] {
+                queueStep({rows, cancel,
+                           [this, serial, nodes, pdfPaths] { receiveBatch(serial, std::move(*nodes), pdfPaths); }});
+            });
             pending->clear();
             limit = kLaterBatch;
         };
@@ -252,13 +258,13 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
                 for (ShellChild& child : batch)
                     take(child);
                 if (static_cast<int>(pending->size()) >= limit)
-                    post();
+                    postBatch();
             },
             cancel.get(), 512);
         if (merge && !previous) {
             result->all = std::move(*pending);
         } else if (!pending->empty()) {
-            post();
+            postBatch();
         }
         if (previous) {
             for (auto it = previous->constBegin(); it != previous->constEnd(); ++it) {
@@ -267,12 +273,9 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
             }
         }
         result->listed = std::move(listed);
-        QMetaObject::invokeMethod(
-            this,
-            [this, serial, cancel, result, merge] {
-                queueStep({0, cancel, [this, serial, result, merge] { finishListing(serial, result, merge); }});
-            },
-            Qt::QueuedConnection);
+        post([this, serial, cancel, result, merge] {
+            queueStep({0, cancel, [this, serial, result, merge] { finishListing(serial, result, merge); }});
+        });
     });
 }
 
@@ -331,7 +334,7 @@ void CShellItemModel::finishListing(quint64 serial, const std::shared_ptr<Listin
         return;
     if (auto earlier = std::exchange(m_listed[serial], result->listed)) {
         // Every name of the folder: freed beside the window, not in its turn.
-        m_workers.start([earlier]() mutable { earlier.reset(); });
+        m_workers.Start([earlier](const CDetachedWorkers::Poster&) mutable { earlier.reset(); });
     }
     if (merge && result->compared)
         applyChanges(node, *result);
@@ -339,6 +342,8 @@ void CShellItemModel::finishListing(quint64 serial, const std::shared_ptr<Listin
         applyMerge(node, result->all);
     node->State = ShellNode::FetchState::Done;
     node->Unreadable = !result->ok;
+    if (std::exchange(node->NotResponding, false))
+        emit dataChanged(IndexOf(node), IndexOf(node));
     // What the merge linked in is being read already; of the rest, only what changed is read again.
     const QStringList changedPdf = m_pdfChanged.take(serial);
     if (merge && node == m_pdfFolder) {
@@ -350,6 +355,24 @@ void CShellItemModel::finishListing(quint64 serial, const std::shared_ptr<Listin
     emit folderLoaded(IndexOf(node));
     if (m_mergeAgain.remove(serial))
         MergeFolder(IndexOf(node));
+}
+
+void CShellItemModel::checkResponding(quint64 serial)
+{
+    ShellNode* node = m_listing.value(serial);
+    if (!node || node->NotResponding || node->Item.FullPath.isEmpty())
+        return;
+    const QString root = CBoundedPathQuery::VolumeRootOf(node->Item.FullPath);
+    const CVolumeSizes::State state = CVolumeSizes::Instance().StateOf(root);
+    if (state == CVolumeSizes::State::Unknown)
+        CVolumeSizes::Instance().Request({root});
+    if (state == CVolumeSizes::State::Reading || state == CVolumeSizes::State::Unknown) // asked after the listing began
+        QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
+    if (state != CVolumeSizes::State::NotResponding)
+        return;
+    node->NotResponding = true;
+    const QModelIndex index = IndexOf(node);
+    emit dataChanged(index, index);
 }
 
 void CShellItemModel::noteUnprobed(quint64 serial, const ShellNode* child)
@@ -377,7 +400,7 @@ void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool
     }
     m_probing.insert(serial, node);
     ++m_probesRunning[serial];
-    m_workers.start([this, serial, cancel, folders = std::move(folders)] {
+    m_workers.Start([this, serial, cancel, folders = std::move(folders)](const CDetachedWorkers::Poster& post) {
         CFinderWorker::LowerThisThreadsPriorityOnce();
         constexpr size_t kBatch = 64;
         std::vector<std::pair<QString, bool>> found;
@@ -385,9 +408,7 @@ void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool
             found.emplace_back(folders[at].first, folderHoldsFolder(folders[at].second));
             const bool last = at + 1 == folders.size();
             if (found.size() == kBatch || last) {
-                QMetaObject::invokeMethod(
-                    this, [this, serial, cancel, found, last] { subfoldersFound(serial, cancel, found, last); },
-                    Qt::QueuedConnection);
+                post([this, serial, cancel, found, last] { subfoldersFound(serial, cancel, found, last); });
                 found.clear();
             }
         }

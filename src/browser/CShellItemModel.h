@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/ShellNode.h"
+#include "platform/CDetachedWorkers.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -19,13 +20,14 @@ struct PdfFileInfo;
 // The browser's one model of the namespace: the desktop's children (Home,
 // Computer and "/"), the volumes below Computer and every folder's entries.
 // A folder's children are listed on a worker thread when first asked for
-// (fetchMore) and arrive in batches; the GUI thread never reads a folder.
+// (fetchMore) and arrive in batches; the GUI thread never reads a folder,
+// and a folder that never answers holds only its own listing's thread.
 // The folder tree and the file list are proxies of it.
 class CShellItemModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    enum Roles { PathRole = Qt::UserRole + 1, AttributesRole, VolumeKindRole, FetchedRole };
+    enum Roles { PathRole = Qt::UserRole + 1, AttributesRole, VolumeKindRole, FetchedRole, NotRespondingRole };
     // Rows the listings link in during one turn of the event loop at most:
     // a folder that fills while shown, whose listings hand over many
     // batches at once, never holds the window for all of them.
@@ -123,6 +125,9 @@ private:
     void probeSubfolders(ShellNode* node, FolderNames folders, bool fresh);
     void subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,
                          const std::vector<std::pair<QString, bool>>& found, bool last);
+    // Marks a folder whose listing still waits, past the bound, on a volume
+    // that does not answer; its listing's end clears the mark.
+    void checkResponding(quint64 serial);
     void forget(ShellNode* node);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
 
@@ -139,7 +144,9 @@ private:
     quint64 m_nextSerial = 1;
     std::deque<Step> m_steps;
     QTimer m_stepTimer;
-    QThreadPool m_workers;
     CPdfInfoPool* m_pdfPool;
     ShellNode* m_pdfFolder = nullptr;
+    QThreadPool m_warmUp; // the type database's first read
+    // Last, so that it goes first: no listing reaches the model after that.
+    CDetachedWorkers m_workers{this};
 };

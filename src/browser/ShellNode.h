@@ -27,6 +27,7 @@ struct ShellNode {
     FetchState State = FetchState::None;
     Subfolders HasSubfolders = Subfolders::Unknown;
     bool Unreadable = false; // the last listing could not read the folder
+    bool NotResponding = false; // its listing waits on a volume that does not answer
     bool InfoRead = false; // the PDF information has been read
     quint64 Serial = 0;
 

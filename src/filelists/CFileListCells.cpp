@@ -41,7 +41,9 @@ QString CFileListCells::CellText(const DragDropFileItem& item, FileListColumn co
     case FileListColumn::Name: return LocalFileName::Display(item.FileName);
     case FileListColumn::Size:
         // Folders and ".." hold 0 and show "0 bytes" like an empty file; a
-        // volume's record holds its capacity.
+        // volume's record holds its capacity, none while it has not answered.
+        if (volumes && item.Size == 0)
+            return {};
         return ShellFormat::ByteSize(item.Size);
     case FileListColumn::Type: return item.TypeName;
     case FileListColumn::LastModified:

@@ -1,7 +1,7 @@
 #include "filelists/CFileListView.h"
 
-#include "controls/dialogs/CFileNameIconProvider.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "controls/dialogs/CStallSafeFileDialog.h"
 #include "controls/lists/CSortArrowHeader.h"
 #include "filelists/CDisplayOrderEdits.h"
 #include "filelists/CDragDropFileListMenu.h"
@@ -376,8 +376,7 @@ void CFileListView::openFocused(bool location)
 
 void CFileListView::addFiles()
 {
-    QFileDialog dialog(window(), QStringLiteral("Open"));
-    CFileNameIconProvider::UseFor(dialog);
+    CStallSafeFileDialog dialog(window(), QStringLiteral("Open"));
     dialog.setObjectName(QStringLiteral("AddFilesDialog"));
     // Qt's own dialog: its name filters ignore case, so "*.pdf" shows "REPORT.PDF".
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -399,8 +398,7 @@ void CFileListView::addFiles()
 
 void CFileListView::addFolders()
 {
-    QFileDialog dialog(window(), Config().AddFolderTitle);
-    CFileNameIconProvider::UseFor(dialog);
+    CStallSafeFileDialog dialog(window(), Config().AddFolderTitle);
     dialog.setObjectName(QStringLiteral("AddFolderDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);

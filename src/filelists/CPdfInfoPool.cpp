@@ -12,19 +12,20 @@ CPdfInfoPool::CPdfInfoPool(QObject* parent)
     : QObject(parent)
 {
     qRegisterMetaType<PdfFileInfo>("PdfFileInfo");
-    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
+    m_pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 1, 4));
 }
 
 CPdfInfoPool::~CPdfInfoPool()
 {
     Cancel();
-    m_pool.waitForDone();
+    if (m_pool->waitForDone(CDetachedWorkers::kSettleMs))
+        delete m_pool;
 }
 
 void CPdfInfoPool::Cancel()
 {
     ++*m_generation;
-    m_pool.clear();
+    m_pool->clear();
     m_pending = 0;
 }
 
@@ -41,7 +42,7 @@ void CPdfInfoPool::Add(const QStringList& paths)
     const quint64 batch = m_batch;
     for (const QString& path : paths) {
         auto current = m_generation;
-        m_pool.start([this, current, generation, batch, path] {
+        m_pool->start([this, post = m_posts.Posts(), current, generation, batch, path] {
             // The reads leave the GUI thread a core of its own.
             CFinderWorker::LowerThisThreadsPriorityOnce();
             if (*current != generation)
@@ -52,8 +53,7 @@ void CPdfInfoPool::Add(const QStringList& paths)
                 CPdfFileInfoReader::ReadPdfFileInfo(path, info);
             else
                 info.SetInfoCannotAccess();
-            QMetaObject::invokeMethod(
-                this, [=, this] { report(generation, batch, path, info); }, Qt::QueuedConnection);
+            post([=, this] { report(generation, batch, path, info); });
         });
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/sources/DragDropFileItem.h"
 #include "engine/sources/PdfFileInfo.h"
+#include "platform/CDetachedWorkers.h"
 
 #include <QObject>
 #include <QString>
@@ -12,7 +13,9 @@
 
 // Reads PDF information on worker threads, never on the GUI thread, and
 // reports each file as its read ends. A new batch replaces the old one:
-// reads not yet started for a folder that was left are dropped.
+// reads not yet started for a folder that was left are dropped. A read that
+// never returns (a stalled network mount) is left to itself when the pool
+// goes: the pool's destruction never waits for it.
 class CPdfInfoPool : public QObject
 {
     Q_OBJECT
@@ -37,7 +40,8 @@ signals:
 private:
     void report(quint64 generation, quint64 batch, const QString& path, const PdfFileInfo& info);
 
-    QThreadPool m_pool;
+    QThreadPool* m_pool = new QThreadPool; // deleted unless a read is stuck in it
+    CDetachedWorkers m_posts{this}; // only its poster: results never reach a pool gone
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     quint64 m_batch = 0;
     int m_pending = 0;

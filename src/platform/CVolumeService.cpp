@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -44,7 +43,118 @@ bool blockDeviceIsRemovable(const QByteArray& device)
     return flag.open(QIODevice::ReadOnly) && flag.read(1) == "1";
 }
 
+// The kernel writes a space, tab, line break and backslash of a mount
+// point as a backslash and three octal digits.
+QByteArray unescapeMountField(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3 && value < 256) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+// udev names a label's link with "\x20" for a space and the like.
+QString unescapeLabel(const QString& name)
+{
+    QByteArray out;
+    const QByteArray bytes = QFile::encodeName(name);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) == '\\' && i + 3 < bytes.size() && bytes.at(i + 1) == 'x') {
+            bool ok = false;
+            const int value = bytes.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(bytes.at(i));
+    }
+    return QString::fromUtf8(out);
+}
+
+// Device path -> label, from udev's links in /dev (never from the volumes).
+QHash<QByteArray, QString> deviceLabels()
+{
+    QHash<QByteArray, QString> labels;
+    const QDir folder(QStringLiteral("/dev/disk/by-label"));
+    for (const QFileInfo& link : folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString device = link.canonicalFilePath();
+        if (!device.isEmpty())
+            labels.insert(QFile::encodeName(device), unescapeLabel(link.fileName()));
+    }
+    return labels;
+}
+
+QString labelOf(const QByteArray& device, const QHash<QByteArray, QString>& labels)
+{
+    if (labels.isEmpty() || !device.startsWith("/dev/"))
+        return {};
+    if (const auto found = labels.constFind(device); found != labels.constEnd())
+        return *found;
+    // /dev/mapper/x and /dev/disk/by-uuid/y are links to the device itself.
+    const QString canonical = QFileInfo(QFile::decodeName(device)).canonicalFilePath();
+    return labels.value(QFile::encodeName(canonical));
+}
+
+QByteArray mountTable()
+{
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    return table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+}
+
+bool isUnder(const QString& path, const QString& root)
+{
+    if (root == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == root || (path.startsWith(root) && path.at(root.size()) == QLatin1Char('/'));
+}
+
+bool hasOption(const QByteArray& options, const char* option)
+{
+    return options.split(',').contains(QByteArray(option));
+}
+
+// One line of the mount table; false for a line it cannot read.
+bool parseMountLine(const QByteArray& line, const QHash<QByteArray, QString>& labels, MountFacts& facts)
+{
+    const QList<QByteArray> fields = line.split(' ');
+    const qsizetype separator = fields.indexOf(QByteArray("-"), 6);
+    if (fields.size() < 10 || separator < 0 || separator + 3 > fields.size())
+        return false;
+    facts.rootPath = QFile::decodeName(unescapeMountField(fields.at(4)));
+    facts.fileSystemType = unescapeMountField(fields.at(separator + 1));
+    facts.device = unescapeMountField(fields.at(separator + 2));
+    facts.readOnly = hasOption(fields.at(5), "ro") || hasOption(fields.value(separator + 3), "ro");
+    facts.label = labelOf(facts.device, labels);
+    return true;
+}
+
 } // namespace
+
+QList<MountFacts> CVolumeService::ParseMountInfo(const QByteArray& table, const QHash<QByteArray, QString>& labels)
+{
+    QList<MountFacts> mounts;
+    for (const QByteArray& line : table.split('\n')) {
+        MountFacts facts;
+        if (parseMountLine(line, labels, facts))
+            mounts.append(facts);
+    }
+    return mounts;
+}
 
 bool CVolumeService::IsPseudoFileSystem(const QByteArray& fileSystemType)
 {
@@ -88,25 +198,25 @@ QList<VolumeInfo> CVolumeService::FromMounts(const QList<MountFacts>& mounts)
     return volumes;
 }
 
-MountFacts CVolumeService::FactsOf(const QStorageInfo& storage)
+QString CVolumeService::MountRootOf(const QString& path)
 {
-    MountFacts facts;
-    facts.rootPath = storage.rootPath();
-    facts.label = storage.name();
-    facts.fileSystemType = storage.fileSystemType();
-    facts.device = storage.device();
-    facts.readOnly = storage.isReadOnly();
-    facts.freeBytes = std::max<qint64>(0, storage.bytesAvailable());
-    facts.ready = storage.isValid() && storage.isReady() && QFileInfo(facts.rootPath).isDir();
-    if (!IsPseudoFileSystem(facts.fileSystemType))
-        facts.removableDevice = blockDeviceIsRemovable(facts.device);
-    return facts;
+    QString root = QStringLiteral("/");
+    for (const MountFacts& mount : ParseMountInfo(mountTable())) {
+        if (mount.rootPath.size() > root.size() && isUnder(path, mount.rootPath))
+            root = mount.rootPath;
+    }
+    return root;
 }
 
 QList<VolumeInfo> CVolumeService::Volumes()
 {
-    QList<MountFacts> mounts;
-    for (const QStorageInfo& storage : QStorageInfo::mountedVolumes())
-        mounts.append(FactsOf(storage));
+    const QByteArray table = mountTable();
+    if (table.isEmpty())
+        return {};
+    QList<MountFacts> mounts = ParseMountInfo(table, deviceLabels());
+    for (MountFacts& mount : mounts) {
+        if (!IsPseudoFileSystem(mount.fileSystemType))
+            mount.removableDevice = blockDeviceIsRemovable(mount.device);
+    }
     return FromMounts(mounts);
 }

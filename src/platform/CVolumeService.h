@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QtGlobal>
-
-class QStorageInfo;
 
 // What kind of medium a mounted volume lives on.
 enum class VolumeKind { Local, Removable, Network, Optical };
@@ -32,7 +31,10 @@ struct MountFacts {
 
 // The mounted volumes that stand for drives: pseudo and virtual file
 // systems are left out, "/" comes first and the rest follow by mount
-// point, at most MaxVolumes of them. Reads the mount table each call.
+// point, at most MaxVolumes of them. Reads the kernel's mount table each
+// call and nothing of the mounted file systems themselves, so a volume
+// that does not answer (a dead network mount) never holds the caller; its
+// sizes are CVolumeSizes' business.
 class CVolumeService
 {
 public:
@@ -40,13 +42,18 @@ public:
 
     static QList<VolumeInfo> Volumes();
 
+    // The mount point of the file system that holds `path`, any file
+    // system (pseudo ones too), from the mount table alone ("/" at least).
+    static QString MountRootOf(const QString& path);
+
+    // The mounts a mount table (in /proc/self/mountinfo's form) names, in
+    // its order; labels from `labels` (device path -> label).
+    static QList<MountFacts> ParseMountInfo(const QByteArray& table, const QHash<QByteArray, QString>& labels = {});
+
     // The pure part of Volumes(): filters, classifies and orders mounts.
     static QList<VolumeInfo> FromMounts(const QList<MountFacts>& mounts);
 
     // Whether a mount of this type is a real volume ("/" always is).
     static bool IsPseudoFileSystem(const QByteArray& fileSystemType);
     static VolumeKind Classify(const MountFacts& mount);
-
-private:
-    static MountFacts FactsOf(const QStorageInfo& storage);
 };

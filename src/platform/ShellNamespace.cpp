@@ -1,12 +1,11 @@
 #include "platform/ShellNamespace.h"
 
 #include "platform/CVolumeService.h"
+#include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
-
-#include <QStorageInfo>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,20 +37,28 @@ QString& sandbox()
     return folder;
 }
 
-// The browser's volumes are the volume service's, the same the Go menu shows.
+// The browser's volumes are the volume service's, the same the Go menu
+// shows, with the sizes they last answered with: asked for again here,
+// beside the caller, never waited for.
 std::vector<ShellVolume> systemVolumes()
 {
     std::vector<ShellVolume> volumes;
+    QStringList roots;
+    CVolumeSizes& sizes = CVolumeSizes::Instance();
     for (const VolumeInfo& info : CVolumeService::Volumes()) {
         ShellVolume volume;
         volume.RootPath = info.rootPath;
         volume.DisplayName = info.rootPath == QLatin1String("/") ? info.rootPath : info.displayName;
         volume.VolumeKind = static_cast<ShellVolume::Kind>(info.kind);
         volume.ReadOnly = info.readOnly;
-        volume.TotalBytes = static_cast<quint64>(std::max<qint64>(0, QStorageInfo(info.rootPath).bytesTotal()));
-        volume.FreeBytes = static_cast<quint64>(std::max<qint64>(0, info.freeBytes));
+        if (const std::optional<CVolumeSizes::Sizes> known = sizes.Known(info.rootPath)) {
+            volume.TotalBytes = known->Total;
+            volume.FreeBytes = known->Free;
+        }
+        roots << info.rootPath;
         volumes.push_back(volume);
     }
+    sizes.Request(roots);
     return volumes;
 }
 

@@ -3,11 +3,12 @@
 #include "filelists/CFileListCells.h"
 #include "filelists/CFileListModel.h"
 #include "filelists/CFileRecordStore.h"
+#include "platform/CVolumeService.h"
 #include "platform/LocalFileName.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <dirent.h>
 
@@ -21,7 +22,8 @@ FileListSortState& folderListSortState()
 
 bool isDriveRoot(const QString& path)
 {
-    return QStorageInfo(path).rootPath() == QFileInfo(path).canonicalFilePath();
+    // From the mount table: a volume that does not answer never holds the sort.
+    return CVolumeService::MountRootOf(QDir::cleanPath(path)) == QDir::cleanPath(path);
 }
 
 // Folders before files; then the key in the column's direction, ties by the

@@ -1,3 +1,4 @@
+#include "BlockingVolumeReader.h"
 #include "BrowserFixture.h"
 
 #include "browser/CFolderListingModel.h"
@@ -735,3 +736,27 @@ TEST_F(ListingTest, AFolderMadeAfterTheTreeFilledIsFound)
 }
 
 } // namespace
+
+// Fault guarded: the volumes below Computer were listed with their sizes
+// read in place, so a volume that did not answer held the listing (and the
+// GUI thread, which looks paths up among the volumes). Now they are listed
+// at once without a size, and a size that comes late shows on its own.
+TEST(ShellItemModelVolumes, AVolumeThatAnswersLateShowsItsSizeOnItsOwn)
+{
+    constexpr CVolumeSizes::Sizes kAnswer{5'000'000'000ULL, 1'000'000'000ULL};
+    BlockingVolumeReader reader(kAnswer);
+    CShellItemModel model;
+    QAbstractItemModelTester tester(&model, Mode::Fatal);
+    const QModelIndex desktop = model.index(0, 0);
+    model.fetchMore(desktop);
+    ASSERT_TRUE(waitUntil([&] { return model.IsLoaded(desktop); }));
+    const QModelIndex computer = model.ComputerIndex();
+    model.fetchMore(computer);
+    ASSERT_TRUE(waitUntil([&] { return model.IsLoaded(computer); }));
+    const QModelIndex root = model.ChildNamed(computer, QStringLiteral("/"));
+    ASSERT_TRUE(root.isValid());
+    EXPECT_EQ(model.Node(root)->Item.Size, 0u);
+    reader.release();
+    EXPECT_TRUE(waitUntil(
+        [&] { return model.Node(model.ChildNamed(computer, QStringLiteral("/")))->Item.Size == kAnswer.Total; }));
+}

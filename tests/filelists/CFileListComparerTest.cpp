@@ -168,6 +168,7 @@ TEST(CFileListCells, SizeCellsOfFilesFoldersAndVolumes)
         {"folder", record("sub", 0, true), false, "0 bytes"},
         {"parent", record("..", 0, true), false, "0 bytes"},
         {"volume", record("disk", 5ull << 30, true), true, "5.00 GB"},
+        {"volume that has not answered", record("share", 0, true), true, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CFileListCells::CellText(c.item, FileListColumn::Size, c.volumes), QString::fromUtf8(c.size))

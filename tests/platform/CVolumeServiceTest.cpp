@@ -112,3 +112,35 @@ TEST(CVolumeServiceTest, RealMountTableHasRootFirst)
     for (const VolumeInfo& v : volumes)
         EXPECT_NE(v.rootPath, QStringLiteral("/proc"));
 }
+
+// The volumes come from the kernel's mount table alone: its escapes, the
+// optional fields before "-", read-only mounts and labels by device.
+TEST(CVolumeServiceTest, ReadsTheMountTable)
+{
+    const QByteArray table = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                             "40 22 8:17 / /media/My\\040Disk rw,nosuid master:3 shared:9 - vfat /dev/sdb1 rw\n"
+                             "41 22 0:50 / /mnt/share ro,relatime - nfs4 server:/export rw\n"
+                             "42 22 0:51 / /mnt/old rw - ext4 /dev/sdc1 ro,errors=continue\n"
+                             "broken line\n";
+    const QHash<QByteArray, QString> labels = {{"/dev/sdb1", QStringLiteral("My Disk")}};
+    const QList<MountFacts> mounts = CVolumeService::ParseMountInfo(table, labels);
+    ASSERT_EQ(mounts.size(), 4);
+    EXPECT_EQ(mounts[1].rootPath, QStringLiteral("/media/My Disk"));
+    EXPECT_EQ(mounts[1].fileSystemType, "vfat");
+    EXPECT_EQ(mounts[1].device, "/dev/sdb1");
+    EXPECT_EQ(mounts[1].label, QStringLiteral("My Disk"));
+    EXPECT_FALSE(mounts[1].readOnly);
+    EXPECT_EQ(mounts[2].device, "server:/export");
+    EXPECT_TRUE(mounts[2].readOnly);
+    EXPECT_TRUE(mounts[3].readOnly);
+    EXPECT_EQ(roots(CVolumeService::FromMounts(mounts)),
+              (QStringList{"/", "/media/My Disk", "/mnt/old", "/mnt/share"}));
+}
+
+// The process's own table holds "/" at least: the volumes list it first.
+TEST(CVolumeServiceTest, ListsThisProcesssVolumesRootFirst)
+{
+    const QList<VolumeInfo> volumes = CVolumeService::Volumes();
+    ASSERT_FALSE(volumes.isEmpty());
+    EXPECT_EQ(volumes.first().rootPath, QStringLiteral("/"));
+}

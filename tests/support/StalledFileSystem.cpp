@@ -1,17 +1,22 @@
 #include "StalledFileSystem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -60,7 +65,120 @@ std::vector<char> directoryEntries(const QStringList& names, uint64_t offset, si
     return out;
 }
 
+// Only system calls from here: they run in a child forked from a process
+// with many threads.
+int mountFuse(const char* mountPoint, const char* options)
+{
+    return ::mount("velmora-dead", mountPoint, "fuse.velmora-dead", MS_NOSUID | MS_NODEV, options);
+}
+
+int privateNamespace()
+{
+    if (::unshare(CLONE_NEWNS) != 0)
+        return errno;
+    // Nothing mounted here is seen elsewhere, nor the other way round.
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return errno;
+    return 0;
+}
+
+// Runs `child` in a forked process and gives its exit code (an errno value).
+template <class Child>
+int inForkedChild(Child child)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(child());
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return EIO;
+    return WEXITSTATUS(status);
+}
+
 } // namespace
+
+StalledFileSystem::StalledFileSystem(const QString& mountPoint, const QStringList& fileNames, DeadTag)
+    : m_mountPoint(mountPoint)
+    , m_names(fileNames)
+    , m_dead(true)
+{
+    m_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    if (m_device < 0) {
+        m_skipReason = QStringLiteral("cannot open /dev/fuse (%1): a dead mount needs FUSE")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    // Tried once with a connection of its own, in a namespace that goes with the child.
+    const QByteArray point = QFile::encodeName(m_mountPoint);
+    const int probe = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    const QByteArray options = mountOptions(probe);
+    const int error = probe < 0 ? errno : inForkedChild([&] {
+        if (const int failed = privateNamespace())
+            return failed;
+        return mountFuse(point.constData(), options.constData()) == 0 ? 0 : errno;
+    });
+    if (probe >= 0)
+        ::close(probe);
+    if (error != 0) {
+        m_skipReason =
+            QStringLiteral("cannot mount a FUSE file system in a mount namespace of its own (%1): it needs root")
+                .arg(QString::fromLocal8Bit(std::strerror(error)));
+        return;
+    }
+    m_stop = ::eventfd(0, EFD_CLOEXEC);
+    m_mounted = true;
+}
+
+std::unique_ptr<StalledFileSystem> StalledFileSystem::dead(const QString& mountPoint, const QStringList& fileNames)
+{
+    return std::unique_ptr<StalledFileSystem>(new StalledFileSystem(mountPoint, fileNames, DeadTag()));
+}
+
+QByteArray StalledFileSystem::mountOptions(int device) const
+{
+    return QByteArray("fd=") + QByteArray::number(device) + ",rootmode=40000,user_id=" + QByteArray::number(::getuid())
+           + ",group_id=" + QByteArray::number(::getgid());
+}
+
+void StalledFileSystem::runPrivately(QProcess& process, bool mountAtStart)
+{
+    const QByteArray point = QFile::encodeName(m_mountPoint);
+    const QByteArray options = mountOptions(m_device);
+    process.setChildProcessModifier([point, options, mountAtStart] {
+        if (privateNamespace() != 0 || (mountAtStart && mountFuse(point.constData(), options.constData()) != 0))
+            ::_exit(126);
+    });
+}
+
+bool StalledFileSystem::mountInto(qint64 pid)
+{
+    const QByteArray space = "/proc/" + QByteArray::number(pid) + "/ns/mnt";
+    const QByteArray point = QFile::encodeName(m_mountPoint);
+    const QByteArray options = mountOptions(m_device);
+    return inForkedChild([&] {
+               const int fd = ::open(space.constData(), O_RDONLY | O_CLOEXEC);
+               if (fd < 0 || ::setns(fd, CLONE_NEWNS) != 0)
+                   return errno;
+               return mountFuse(point.constData(), options.constData()) == 0 ? 0 : errno;
+           })
+           == 0;
+}
+
+bool StalledFileSystem::waitsOnFuse(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return std::any_of(threads.begin(), threads.end(), [&](const QString& thread) {
+        QFile waitingIn(tasks.filePath(thread) + QStringLiteral("/wchan"));
+        return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll().startsWith("fuse_");
+    });
+}
+
+void StalledFileSystem::answerFromNow()
+{
+    if (m_mounted && !m_server.joinable())
+        m_server = std::thread([this] { serve(); });
+}
 
 StalledFileSystem::StalledFileSystem(const QString& mountPoint, const QStringList& fileNames)
     : m_mountPoint(mountPoint)
@@ -72,8 +190,7 @@ StalledFileSystem::StalledFileSystem(const QString& mountPoint, const QStringLis
                            .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
-    const QByteArray options = QByteArray("fd=") + QByteArray::number(m_device) + ",rootmode=40000,user_id="
-                               + QByteArray::number(::getuid()) + ",group_id=" + QByteArray::number(::getgid());
+    const QByteArray options = mountOptions(m_device);
     if (::mount("velmora-stalled", QFile::encodeName(m_mountPoint).constData(), "fuse.velmora-stalled",
                 MS_NOSUID | MS_NODEV, options.constData())
         != 0) {
@@ -90,12 +207,17 @@ StalledFileSystem::StalledFileSystem(const QString& mountPoint, const QStringLis
 
 StalledFileSystem::~StalledFileSystem()
 {
-    if (!m_mounted)
+    if (!m_mounted) {
+        if (m_device >= 0)
+            ::close(m_device);
         return;
+    }
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(m_stop, &one, sizeof one);
-    m_server.join();
-    ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+    if (m_server.joinable())
+        m_server.join();
+    if (!m_dead)
+        ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
     // Closing the device ends whatever still waits on the file system.
     ::close(m_device);
     ::close(m_stop);

@@ -6,9 +6,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+class QProcess;
 
 // A file system of the test's own (FUSE), mounted on an empty folder for the
 // lifetime of the object, that lists regular files whose reads never answer:
@@ -17,12 +20,36 @@
 // the object releases it, and a signal does not end the wait (as with a
 // hard network mount). Mounting needs root and /dev/fuse; without them
 // mounted() is false and skipReason() says why.
+//
+// The dead mode (dead()) answers nothing at all, not even the kernel's first
+// question after the mount: every lookup, stat, statfs and listing under it
+// waits, as under a network mount whose server went away. Such a mount
+// would hold every process on the machine that lists volumes, so it is
+// never made in the test's own mount namespace: only in one of the program
+// under test's own (runPrivately(), mountInto()), which ends with it.
+// Destroying the object ends every wait with an error.
 class StalledFileSystem
 {
 public:
     StalledFileSystem(const QString& mountPoint, const QStringList& fileNames);
     // Releases every held read with an input/output error and unmounts.
     ~StalledFileSystem();
+
+    // A dead file system for `mountPoint` (an empty folder), not mounted yet;
+    // mounted() says whether it can be (root and /dev/fuse are needed).
+    static std::unique_ptr<StalledFileSystem> dead(const QString& mountPoint, const QStringList& fileNames = {});
+    // Makes `process` start in a mount namespace of its own, with the dead
+    // file system mounted there at once when `mountAtStart`.
+    void runPrivately(QProcess& process, bool mountAtStart);
+    // Mounts the dead file system into the mount namespace of the running
+    // process `pid` (one started with runPrivately()). False when it failed.
+    bool mountInto(qint64 pid);
+    // Whether a thread of process `pid` waits in the kernel on a FUSE file
+    // system (the dead one, where the process meets no other).
+    static bool waitsOnFuse(qint64 pid);
+    // From now on everything is answered as the read-stalling file system
+    // answers (its reads still wait), the questions held so far first.
+    void answerFromNow();
 
     StalledFileSystem(const StalledFileSystem&) = delete;
     StalledFileSystem& operator=(const StalledFileSystem&) = delete;
@@ -44,6 +71,10 @@ public:
     bool released() const;
 
 private:
+    struct DeadTag {
+    };
+    StalledFileSystem(const QString& mountPoint, const QStringList& fileNames, DeadTag);
+    QByteArray mountOptions(int device) const;
     void serve();
     void handle(const char* request, size_t size);
     void reply(uint64_t unique, int error, const void* payload = nullptr, size_t size = 0) const;
@@ -54,6 +85,7 @@ private:
     QString m_mountPoint;
     QStringList m_names;
     bool m_mounted = false;
+    bool m_dead = false; // mounted only in other namespaces
     QString m_skipReason;
     int m_device = -1;
     int m_stop = -1;

@@ -8,12 +8,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <tiffio.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
 
 TEST(SupportSelfTest, PdfWrittenByQtReadsBackThroughQpdfAndPoppler)
@@ -89,4 +94,41 @@ TEST(SupportSelfTest, StalledFileSystemListsItsFilesAndHoldsTheirReads)
     reader.join();
     EXPECT_EQ(got, -1);
     EXPECT_EQ(stalled.opened(), QStringList{QStringLiteral("kmsg")});
+}
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    for (int waited = 0; waited < kEventWaitMs; waited += 20) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+} // namespace
+
+// The dead mount, made only in the namespace of the process that meets it,
+// answers nothing, not even statfs, until told to answer; this process's
+// own mount table never holds it.
+TEST(SupportSelfTest, DeadFileSystemHoldsEvenStatfsInItsOwnNamespaceUntilItAnswers)
+{
+    TempDir dir;
+    std::unique_ptr<StalledFileSystem> dead =
+        StalledFileSystem::dead(dir.makeDir(QStringLiteral("dead")), {QStringLiteral("a.pdf")});
+    if (!dead->mounted())
+        GTEST_SKIP() << dead->skipReason().toStdString();
+    QProcess asking;
+    dead->runPrivately(asking, true);
+    asking.start(QStringLiteral("stat"), {QStringLiteral("-f"), dead->path()});
+    ASSERT_TRUE(asking.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] { return StalledFileSystem::waitsOnFuse(asking.processId()); })) << "statfs was not held";
+    QFile ownTable(QStringLiteral("/proc/self/mountinfo"));
+    ASSERT_TRUE(ownTable.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ownTable.readAll().contains(QFile::encodeName(dead->path())));
+    dead->answerFromNow();
+    ASSERT_TRUE(asking.waitForFinished(kEventWaitMs)) << asking.readAllStandardError().toStdString();
+    EXPECT_EQ(asking.exitCode(), 0) << asking.readAllStandardError().toStdString();
 }

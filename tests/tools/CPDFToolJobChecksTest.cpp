@@ -1,6 +1,8 @@
 #include "tools/CPDFToolJobChecks.h"
 
+#include "BlockingVolumeReader.h"
 #include "engine/sources/CJobSources.h"
+#include "platform/CBoundedPathQuery.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -157,6 +159,17 @@ TEST_F(DestinationTest, FreeSpaceNamesTheMountPointAndTheShortfall)
     CJobSources::SetVolumeProbeForTesting(nullptr);
     // An empty job passes on a real volume that has any room.
     EXPECT_EQ(CPDFToolJobChecks::CheckFreeSpace(dir.path(), {}), QString());
+}
+
+// Fault guarded: the free space was read in place on the GUI thread, and a
+// destination on a volume that did not answer held the window for good.
+TEST_F(DestinationTest, FreeSpaceOfADestinationWhoseDiskDoesNotAnswerIsRefusedAfterTheBound)
+{
+    BlockingVolumeReader reader({1'000'000, 1'000'000});
+    const QString root = CBoundedPathQuery::VolumeRootOf(dir.path());
+    EXPECT_EQ(CPDFToolJobChecks::CheckFreeSpace(dir.path(), {item(QStringLiteral("/a"), 1000)}),
+              QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(root));
+    reader.release();
 }
 
 } // namespace

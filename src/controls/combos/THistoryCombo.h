@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/combos/CComboHistory.h"
+#include "platform/CBoundedPathQuery.h"
 
 #include <QChildEvent>
 #include <QComboBox>
@@ -57,7 +58,12 @@ public:
         Q_UNUSED(unused);
         m_history->SaveHistoryOfExistingPaths([this](const QString& entry) { return KeepOnSave(entry); });
     }
-    virtual bool PathExists(const QString& path) const { return !path.isEmpty() && QFileInfo::exists(path); }
+    // A path whose volume does not answer counts as there: it is kept, and
+    // going there shows it as not answering.
+    virtual bool PathExists(const QString& path) const
+    {
+        return !path.isEmpty() && CBoundedPathQuery::KindOf(path) != CBoundedPathQuery::Kind::Missing;
+    }
     virtual bool KeepOnSave(const QString& entry) const { return PathExists(entry); }
 
     bool IsSortingAllowed() const { return m_sortingAllowed; }

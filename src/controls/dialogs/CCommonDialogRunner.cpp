@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/CFileNameIconProvider.h"
 #include "controls/dialogs/CFolderDialog.h"
+#include "controls/dialogs/CStallSafeFileDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -14,8 +15,7 @@ class QtDialogRunner : public CCommonDialogRunner
 public:
     FolderAnswer ChooseFolder(CFolderDialog& dialog) override
     {
-        QFileDialog chooser(dialog.GetParent(), dialog.GetTitle());
-        CFileNameIconProvider::UseFor(chooser);
+        CStallSafeFileDialog chooser(dialog.GetParent(), dialog.GetTitle());
         chooser.setFileMode(QFileDialog::Directory);
         chooser.setOption(QFileDialog::ShowDirsOnly);
         chooser.setOption(QFileDialog::DontUseNativeDialog);
@@ -40,7 +40,7 @@ public:
 
     FileAnswer ChooseFiles(const FileRequest& request) override
     {
-        QFileDialog chooser(request.parent, request.title);
+        CStallSafeFileDialog chooser(request.parent, request.title);
         ConfigureFileDialog(chooser, request);
         FileAnswer answer;
         answer.accepted = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
@@ -58,7 +58,8 @@ CCommonDialogRunner::~CCommonDialogRunner() = default;
 
 void CCommonDialogRunner::ConfigureFileDialog(QFileDialog& chooser, const FileRequest& request)
 {
-    // First, so that no file is looked at with Qt's provider, which reads them.
+    // Before anything is listed, so that no file is looked at with Qt's
+    // provider, which reads them.
     CFileNameIconProvider::UseFor(chooser);
     // Qt's own dialog matches name filters without regard to case.
     chooser.setOption(QFileDialog::DontUseNativeDialog);

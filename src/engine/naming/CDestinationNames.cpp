@@ -3,10 +3,10 @@
 #include "engine/base/ToolJobOptions.h"
 #include "engine/settings/PDFSettingsSnapshot.h"
 #include "engine/sources/DragDropFileItem.h"
+#include "platform/CVolumeService.h"
 #include "platform/LocalFileName.h"
 
 #include <QFileInfo>
-#include <QStorageInfo>
 
 namespace {
 
@@ -126,7 +126,7 @@ QString CDestinationNames::GetDestinationFolder(const PDFSettingsSnapshot& setti
 
 QString CDestinationNames::GetDestinationDriveRoot(const QString& folder)
 {
-    return QStorageInfo(folder).rootPath();
+    return CVolumeService::MountRootOf(folder); // the mount table's, never the volume's own answer
 }
 
 QString CDestinationNames::GetFileNamePart(const QString& path)

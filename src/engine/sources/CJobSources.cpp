@@ -4,11 +4,11 @@
 #include "platform/LocalFileName.h"
 #include "platform/ShellFormat.h"
 
+#include "platform/CBoundedPathQuery.h"
+#include "platform/CVolumeSizes.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
-
-#include <sys/statvfs.h>
 
 namespace {
 
@@ -18,11 +18,18 @@ CJobSources::VolumeProbe& volumeProbe()
     return probe;
 }
 
+// Whether a folder is there; one whose volume does not answer counts.
+bool folderStands(const QString& path)
+{
+    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(path);
+    return kind == CBoundedPathQuery::Kind::Folder || kind == CBoundedPathQuery::Kind::NoAnswer;
+}
+
 // The nearest folder at or above `folder` that exists: the volume a folder
 // not made yet will be on.
 QString existingFolder(QString folder)
 {
-    while (!folder.isEmpty() && !LocalFileName::IsFolder(folder)) {
+    while (!folder.isEmpty() && !folderStands(folder)) {
         const QString parent = QFileInfo(QDir::cleanPath(folder)).path();
         if (parent == folder)
             return QString();
@@ -37,15 +44,17 @@ CJobSources::VolumeSpace readVolume(const QString& folder)
     const QString existing = existingFolder(folder);
     if (existing.isEmpty())
         return space;
-    // Asked by the folder's bytes: QStorageInfo cannot name a folder whose
-    // name is not UTF-8.
-    struct statvfs info {
-    };
-    if (::statvfs(LocalFileName::Encode(existing).constData(), &info) != 0)
+    // From the mount table, then asked beside the GUI thread with a bound:
+    // a volume that does not answer (a dead network mount) holds nothing.
+    const QString root = CBoundedPathQuery::VolumeRootOf(existing);
+    const std::optional<CVolumeSizes::Sizes> sizes = CVolumeSizes::Instance().ReadWithin(root);
+    if (!sizes) {
+        space.NotAnswering = CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::NotResponding;
+        space.MountPoint = space.NotAnswering ? root : QString();
         return space;
-    space.Available = quint64(info.f_bavail) * quint64(info.f_frsize);
-    const QStorageInfo volume(existing);
-    space.MountPoint = volume.isValid() ? volume.rootPath() : existing;
+    }
+    space.Available = sizes->Free;
+    space.MountPoint = root;
     return space;
 }
 
@@ -102,6 +111,9 @@ QStringList CJobSources::SourcePaths(const std::vector<DragDropFileItem>& source
 QString CJobSources::CheckFreeSpace(quint64 total, const QString& folder)
 {
     const VolumeSpace space = volumeProbe() ? volumeProbe()(folder) : readVolume(folder);
+    if (space.NotAnswering)
+        return QStringLiteral("The disk %1 does not answer, please try again when it does.")
+            .arg(LocalFileName::Display(space.MountPoint));
     if (total < space.Available || (total == 0 && !space.MountPoint.isEmpty()))
         return QString();
     const QString volume = LocalFileName::Display(space.MountPoint.isEmpty() ? folder : space.MountPoint);

@@ -43,6 +43,7 @@ public:
     struct VolumeSpace {
         QString MountPoint; // "" when the folder is on no readable volume
         quint64 Available = 0;
+        bool NotAnswering = false; // its volume did not answer in time (MountPoint is its root)
     };
     using VolumeProbe = std::function<VolumeSpace(const QString& folder)>;
     // Replaces the volume reader until reset with nullptr (tests).

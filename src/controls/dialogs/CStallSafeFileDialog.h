@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFileDialog>
+
+// Qt's own file dialog (DontUseNativeDialog) with the program's icon
+// provider (CFileNameIconProvider), kept from waiting on a volume that does
+// not answer (a dead network mount):
+// - its model's thread, which the model joins when it is destroyed and
+//   which such a volume holds for as long as it stalls, is never joined:
+//   the dialog's destruction hands the model over to a keeper for the
+//   process's lifetime, so closing the dialog (or its window) never waits;
+// - a typed name on such a volume is not looked at on the GUI thread (Qt's
+//   dialog asks the file system about each typed text there), and is not
+//   accepted: the dialog stays open and answers, Escape closes it.
+// The question whether a path answers is bounded (CBoundedPathQuery).
+class CStallSafeFileDialog : public QFileDialog
+{
+    Q_OBJECT
+public:
+    explicit CStallSafeFileDialog(QWidget* parent = nullptr, const QString& caption = {});
+    ~CStallSafeFileDialog() override;
+
+    // The typed text's path, made absolute in the dialog's folder; empty
+    // for no text.
+    QString TypedPath() const;
+    // Whether the typed path's volume answers (no text answers).
+    bool TypedPathAnswers() const;
+
+    void accept() override;
+
+private:
+    void adoptModel();
+    void guardTypedText();
+};

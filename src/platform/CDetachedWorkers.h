@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+// Runs work that may meet a file system that never answers: each task on a
+// thread of its own that nobody joins, so a task stuck in the kernel holds
+// only its own thread, never a pool the others wait for nor the owner's
+// destruction. A task hands results to the receiver with a Poster, which
+// drops them once the receiver has gone.
+class CDetachedWorkers
+{
+public:
+    // Posts a call to the receiver's thread while the receiver lives.
+    class Poster
+    {
+    public:
+        void operator()(std::function<void()> call) const;
+
+    private:
+        friend class CDetachedWorkers;
+        struct Shared;
+        std::shared_ptr<Shared> m_shared;
+    };
+
+    explicit CDetachedWorkers(QObject* receiver);
+    // Cuts the receiver off, then waits up to `kSettleMs` for the tasks to
+    // end (they should watch their cancel flags): a task still running then
+    // is left to itself.
+    ~CDetachedWorkers();
+    CDetachedWorkers(const CDetachedWorkers&) = delete;
+    CDetachedWorkers& operator=(const CDetachedWorkers&) = delete;
+
+    static constexpr int kSettleMs = 500;
+
+    void Start(std::function<void(const Poster& post)> task);
+    // For work run elsewhere (a pool) that reports to the same receiver.
+    const Poster& Posts() const { return m_poster; }
+
+private:
+    Poster m_poster;
+};

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// The sizes of mounted volumes, read beside the caller: each read runs on
+// a thread of its own, so a volume that does not answer (a dead network
+// mount) holds that thread alone, in the kernel, for as long as it stalls,
+// and never the caller. A volume that has not answered within
+// kAnswerBoundMs counts as not ready; when it answers later its sizes
+// arrive like any other answer. One process-wide instance that is never
+// destroyed: a thread still waiting on a volume may outlive everything else.
+class CVolumeSizes : public QObject
+{
+    Q_OBJECT
+public:
+    struct Sizes {
+        quint64 Total = 0;
+        quint64 Free = 0; // bytes available to the user
+    };
+    enum class State {
+        Unknown, // never asked
+        Reading, // asked, not answered yet, within the bound
+        NotResponding, // asked, not answered within the bound
+        Ready, // answered with sizes
+        Unreadable // answered with an error
+    };
+    static constexpr int kAnswerBoundMs = 3000;
+    // An answer older than this is asked again by the next request.
+    static constexpr int kFreshMs = 5000;
+
+    static CVolumeSizes& Instance();
+
+    // Starts a read of each root that is neither being read nor freshly
+    // answered; returns at once. Any thread.
+    void Request(const QStringList& roots);
+    // Asks as Request does and waits up to `boundMs` for the answer (at
+    // once when the root answered lately, or is known not to answer); none
+    // when it has not answered in time or could not be read.
+    std::optional<Sizes> ReadWithin(const QString& root, int boundMs = kAnswerBoundMs);
+    State StateOf(const QString& root) const;
+    // The last sizes a root answered with, none before its first answer.
+    std::optional<Sizes> Known(const QString& root) const;
+
+    // Reads one volume's sizes (on a reading thread); none when it cannot.
+    using Reader = std::function<std::optional<Sizes>(const QString& root)>;
+    // Replaces the system's reader (statvfs) until reset with nullptr, and
+    // forgets every answer.
+    static void SetReaderForTesting(Reader reader);
+
+signals:
+    // A root answered for the first time, or differently from its last
+    // answer (emitted on its reading thread).
+    void answered(const QString& root);
+
+private:
+    CVolumeSizes() = default;
+    struct Entry {
+        bool reading = false;
+        std::chrono::steady_clock::time_point askedAt;
+        std::chrono::steady_clock::time_point answeredAt;
+        bool answeredOnce = false;
+        std::optional<Sizes> sizes;
+    };
+    void read(const QString& root, const Reader& reader);
+    static std::optional<Sizes> systemSizes(const QString& root);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_answered;
+    QHash<QString, Entry> m_entries;
+    Reader m_reader;
+};

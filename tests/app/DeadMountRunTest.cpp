@@ -1,0 +1,158 @@
+// The real program on an X server with a window manager, in a mount
+// namespace of its own that holds a dead mount: a file system that answers
+// nothing, as a network mount whose server went away. The main window
+// appears and answers with such a mount present; it goes on answering when
+// one appears while it runs and a watched folder changes; and a file dialog
+// sent into the dead folder closes with Escape, after which the window
+// answers and the program closes.
+
+#include "DesktopWindows.h"
+#include "EventWait.h"
+#include "ProgramRun.h"
+#include "StalledFileSystem.h"
+#include "TempDir.h"
+#include "UserInput.h"
+#include "WindowManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using DesktopWindows::xdotool;
+
+class DeadMountRun : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        ASSERT_TRUE(wm.running());
+        dead = StalledFileSystem::dead(folder.makeDir(QStringLiteral("dead")));
+        if (!dead->mounted())
+            GTEST_SKIP() << dead->skipReason().toStdString();
+        run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        run.SetEnvironmentValue(QStringLiteral("HOME"), home.path());
+        // A thread held by the dead mount cannot be stopped for the leak
+        // check at the end, which would then wait for it.
+        run.SetEnvironmentValue(QStringLiteral("ASAN_OPTIONS"), run.Environment().value(QStringLiteral("ASAN_OPTIONS"))
+                                                                    + QStringLiteral(":detect_leaks=0"));
+    }
+
+    void TearDown() override
+    {
+        // The dead mount's waits end first, then the program, in every outcome.
+        dead.reset();
+        ProgramRun::EndsWithin(program, 0);
+    }
+
+    bool start(bool mountAtStart)
+    {
+        dead->runPrivately(program, mountAtStart);
+        mainWindow = DesktopWindows::startProgram(program, run);
+        return !mainWindow.isEmpty();
+    }
+
+    // Whether the program's own mount table holds the dead mount.
+    bool programSeesDeadMount() const
+    {
+        QFile table(QStringLiteral("/proc/%1/mountinfo").arg(program.processId()));
+        return table.open(QIODevice::ReadOnly) && table.readAll().contains(" " + QFile::encodeName(dead->path()) + " ");
+    }
+
+    QStringList windowsOfProgram() const { return ProgramRun::VisibleWindows(program.processId()); }
+
+    bool showsWindowNamed(const QString& title) const
+    {
+        const QStringList windows = windowsOfProgram();
+        return std::any_of(windows.begin(), windows.end(), [&](const QString& window) {
+            return xdotool({QStringLiteral("getwindowname"), window}) == title;
+        });
+    }
+
+    // The main window answers a user: Alt+O opens its Options menu, which
+    // Escape closes again.
+    bool answersAKey()
+    {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+        const int before = int(windowsOfProgram().size());
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+o")});
+        if (!UserInput::waitFor([&] { return windowsOfProgram().size() > before; }))
+            return false;
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        return UserInput::waitFor([&] { return windowsOfProgram().size() == before; });
+    }
+
+    WindowManager wm;
+    TempDir folder;
+    TempDir home;
+    std::unique_ptr<StalledFileSystem> dead;
+    ProgramRun run;
+    QProcess program;
+    QString mainWindow;
+};
+
+} // namespace
+
+// Fault guarded: the start listed the volumes with their sizes on the GUI
+// thread, and the dead mount's statfs never returned: no window appeared.
+TEST_F(DeadMountRun, MainWindowAppearsAndAnswersWithADeadMountPresent)
+{
+    ASSERT_TRUE(start(true)) << "the main window did not appear";
+    EXPECT_TRUE(programSeesDeadMount());
+    EXPECT_TRUE(answersAKey()) << "the main window does not answer";
+}
+
+// Fault guarded: a change in a watched folder looked the folder up among
+// the volumes, which read every volume's size on the GUI thread: the window
+// froze for as long as the mount appeared after the start stalled.
+TEST_F(DeadMountRun, WindowAnswersWhenADeadMountAppearsAndAWatchedFolderChanges)
+{
+    ASSERT_TRUE(start(false)) << "the main window did not appear";
+    ASSERT_TRUE(dead->mountInto(program.processId()));
+    ASSERT_TRUE(programSeesDeadMount());
+    // The start folder is the home folder here: the program watches it.
+    QFile made(QDir(home.path()).filePath(QStringLiteral("new.pdf")));
+    ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    made.close();
+    ASSERT_TRUE(UserInput::waitFor([&] { return StalledFileSystem::waitsOnFuse(program.processId()); }))
+        << "the program never asked the dead mount";
+    EXPECT_TRUE(answersAKey()) << "the main window does not answer";
+}
+
+// Fault guarded: the dialog's model joined its own thread, held by the dead
+// folder, when the dialog went: the main window froze after Escape.
+TEST_F(DeadMountRun, FileDialogTypedIntoADeadFolderClosesAndTheProgramGoesOn)
+{
+    ASSERT_TRUE(start(true)) << "the main window did not appear";
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+o")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() > 1; }));
+    xdotool({QStringLiteral("key"), QStringLiteral("a")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return showsWindowNamed(QStringLiteral("Save As")); }));
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+             dead->path() + QStringLiteral("/settings.vmp")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return StalledFileSystem::waitsOnFuse(program.processId()); }))
+        << "the dialog never asked the dead mount";
+    // A completion list open under the field takes the first Escape.
+    const int shown = int(windowsOfProgram().size());
+    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() < shown; })) << "Escape went unanswered";
+    if (showsWindowNamed(QStringLiteral("Save As")))
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return !showsWindowNamed(QStringLiteral("Save As")); }))
+        << "Escape did not close the dialog";
+    EXPECT_TRUE(answersAKey()) << "the main window does not answer after the dialog";
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the program did not close";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+}
