@@ -109,7 +109,7 @@ endmacro()
 # folders of `src` ("settings/CPDFSettingsPropertySheet.h"); a header of
 # `src` by its bare name, which would hide the folder, and so the layer, that
 # it reaches; or any header by a path with "..", which climbs out of the
-# file's folder past the check ("../../app/CMainFrame.h").
+# file's folder past the check ("../../app/frame/CMainFrame.h").
 function(velmora_forbid_folders)
   cmake_parse_arguments(ARG "" "ROOT" "FILES;FOLDERS" ${ARGN})
   velmora_header_names(ours ${ARG_ROOT})

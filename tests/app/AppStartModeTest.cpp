@@ -1,4 +1,4 @@
-#include "app/AppStartMode.h"
+#include "app/startup/AppStartMode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "BrowsedFrame.h"
 
-#include "app/CLeftDirectoryTreeView.h"
-#include "app/CMainFrame.h"
-#include "app/CRightFileListView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/lists/CLeftDirectoryTreeView.h"
+#include "app/lists/CRightFileListView.h"
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
 #include "browser/CFolderListingModel.h"

@@ -1,7 +1,7 @@
-#include "app/CFileCountStatusBar.h"
-#include "app/CDragDropFileListView.h"
-#include "app/CMainFrame.h"
-#include "app/CRightFileListView.h"
+#include "app/frame/CFileCountStatusBar.h"
+#include "app/frame/CMainFrame.h"
+#include "app/lists/CDragDropFileListView.h"
+#include "app/lists/CRightFileListView.h"
 #include "BrowsedFrame.h"
 #include "BrowserFixture.h"
 #include "engine/sources/CJobSources.h"
@@ -16,8 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "app/CFolderToolBar.h"
-#include "app/CommandIds.h"
+#include "app/frame/CFolderToolBar.h"
+#include "app/frame/CommandIds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // The window manager's side of "Always on top" needs an X server; ctest runs
 // those tests there too (velmora_app_tools_window_xvfb).
 
-#include "app/CCommandTable.h"
-#include "app/CDefaultSettingsHost.h"
-#include "app/CMainFrame.h"
-#include "app/CommandIds.h"
+#include "app/frame/CCommandTable.h"
+#include "app/frame/CDefaultSettingsHost.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CommandIds.h"
 #include "filelists/CFileListModel.h"
 #include "filelists/CFileListView.h"
 #include "TempProfile.h"

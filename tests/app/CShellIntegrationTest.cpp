@@ -1,11 +1,11 @@
 // The file-manager menus installed into a temporary XDG_DATA_HOME, and
 // run the way Dolphin and GNOME Files run them.
 
-#include "app/CShellIntegration.h"
-#include "app/CCommandTable.h"
-#include "app/CFrameActions.h"
-#include "app/CMainFrame.h"
-#include "app/CommandIds.h"
+#include "app/listmode/CShellIntegration.h"
+#include "app/frame/CCommandTable.h"
+#include "app/frame/CFrameActions.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CommandIds.h"
 #include "controls/dialogs/CMessageBox.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

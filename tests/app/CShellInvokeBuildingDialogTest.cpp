@@ -1,6 +1,6 @@
-#include "app/CShellInvokeBuildingDialog.h"
-#include "app/CShellInvokeListWriter.h"
-#include "app/ShellInvokeListFormat.h"
+#include "app/listmode/CShellInvokeBuildingDialog.h"
+#include "app/listmode/CShellInvokeListWriter.h"
+#include "app/listmode/ShellInvokeListFormat.h"
 #include "platform/LocalFileName.h"
 #include "platform/ShellNamespace.h"
 

@@ -1,4 +1,4 @@
-#include "app/CSplitterLayout.h"
+#include "app/frame/CSplitterLayout.h"
 
 #include <gtest/gtest.h>
 

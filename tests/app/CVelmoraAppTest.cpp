@@ -1,4 +1,4 @@
-#include "app/CMainFrame.h"
+#include "app/frame/CMainFrame.h"
 
 #include "EventWait.h"
 #include "PdfCheck.h"

@@ -2,7 +2,7 @@
 // One" and so both named after the folder, as two copies of the program
 // with one profile run them through velmora-list.
 
-#include "app/CListBuildExitStatus.h"
+#include "app/listmode/CListBuildExitStatus.h"
 #include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

@@ -1,11 +1,11 @@
 // Builds whose sources are the drag-and-drop list, through the main
 // window's hand-off and the real engine; the PDFs are read by qpdf and poppler.
 
-#include "app/CBuildHandOff.h"
-#include "app/CDragDropFileListView.h"
-#include "app/CFileCountStatusBar.h"
-#include "app/CMainFrame.h"
-#include "app/CRightFileListView.h"
+#include "app/frame/CFileCountStatusBar.h"
+#include "app/frame/CMainFrame.h"
+#include "app/lists/CBuildHandOff.h"
+#include "app/lists/CDragDropFileListView.h"
+#include "app/lists/CRightFileListView.h"
 #include "BrowsedFrame.h"
 #include "engine/sources/CJobSources.h"
 #include "filelists/CFileListModel.h"

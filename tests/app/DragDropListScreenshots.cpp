@@ -1,10 +1,10 @@
 // Pictures of the collecting list, its search-result copy and the
 // "Recursive Building" dialog, written by scripts/screenshots.
 
-#include "app/CDragDropFileListView.h"
-#include "app/CMainFrame.h"
-#include "app/CommandIds.h"
-#include "app/CRecursiveBuildingDialog.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/lists/CDragDropFileListView.h"
+#include "app/lists/CRecursiveBuildingDialog.h"
 #include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "filelists/CFileListModel.h"
 #include "filelists/CFileListView.h"

@@ -2,8 +2,8 @@
 // be, and closed over one it cannot write: the start stays quick and
 // small, the file is set aside with a message, a failed save is told.
 
-#include "app/CDefaultSettingsHost.h"
-#include "app/CMainFrame.h"
+#include "app/frame/CDefaultSettingsHost.h"
+#include "app/frame/CMainFrame.h"
 #include "platform/CProfileStore.h"
 #include "ProgramRun.h"
 #include "ScriptedPrompts.h"

@@ -5,7 +5,7 @@
 // did not build every file says which and why, in the main window's words,
 // and one that built them all ends without a word.
 
-#include "app/CListBuildExitStatus.h"
+#include "app/listmode/CListBuildExitStatus.h"
 #include "HostileFiles.h"
 #include "ImageFixtures.h"
 #include "ProgramRun.h"

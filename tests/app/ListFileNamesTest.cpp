@@ -2,7 +2,7 @@
 // real program on names of every kind, and the PDFs it writes are checked
 // by qpdf and poppler.
 
-#include "app/CListBuildExitStatus.h"
+#include "app/listmode/CListBuildExitStatus.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "platform/LocalFileName.h"

@@ -3,7 +3,7 @@
 // list file; it runs no program but the one installed beside it; and
 // started with its output and error closed, it builds as it would with them.
 
-#include "app/CListBuildExitStatus.h"
+#include "app/listmode/CListBuildExitStatus.h"
 #include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

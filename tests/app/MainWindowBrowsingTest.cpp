@@ -2,14 +2,14 @@
 // bar and the list follow each other, the window's commands reach the
 // list, and a build takes the browsed folder's files.
 
-#include "app/CBuildHandOff.h"
-#include "app/CDefaultSettingsHost.h"
-#include "app/CFileCountStatusBar.h"
-#include "app/CFolderToolBar.h"
-#include "app/CLeftDirectoryTreeView.h"
-#include "app/CMainFrame.h"
-#include "app/CommandIds.h"
-#include "app/CRightFileListView.h"
+#include "app/frame/CDefaultSettingsHost.h"
+#include "app/frame/CFileCountStatusBar.h"
+#include "app/frame/CFolderToolBar.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/lists/CBuildHandOff.h"
+#include "app/lists/CLeftDirectoryTreeView.h"
+#include "app/lists/CRightFileListView.h"
 #include "BrowsedFrame.h"
 #include "browser/CAddressBar.h"
 #include "browser/CExplorerListView.h"

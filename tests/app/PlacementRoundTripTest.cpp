@@ -3,13 +3,13 @@
 // offscreen, and under Xvfb with real window positions (ctest's
 // velmora_app_placement_xvfb).
 
-#include "app/CFolderToolBar.h"
-#include "app/CMainFrame.h"
-#include "app/CMainSplitterWnd.h"
-#include "app/CommandIds.h"
-#include "app/CPDFBuildToolBar.h"
-#include "app/CVelmoraApp.h"
-#include "app/CWindowPlacement.h"
+#include "app/frame/CFolderToolBar.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CMainSplitterWnd.h"
+#include "app/frame/CommandIds.h"
+#include "app/frame/CPDFBuildToolBar.h"
+#include "app/startup/CVelmoraApp.h"
+#include "app/startup/CWindowPlacement.h"
 #include "EventWait.h"
 #include "platform/CProfileStore.h"
 #include "TempProfile.h"

@@ -4,7 +4,7 @@
 // temporary file, and waits for no message box (a box would keep it
 // running until the test gives up on it).
 
-#include "app/CListBuildExitStatus.h"
+#include "app/listmode/CListBuildExitStatus.h"
 #include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CRightFileListView.h"
+#include "app/lists/CRightFileListView.h"
 #include "BuildJobFakes.h"
 
 // Runs a real build job over the sources the file list answers for, with

@@ -1,12 +1,12 @@
 // Recursive building: the walk, its dialog, and builds that take (or do
 // not take) the walked files, checked with qpdf and poppler.
 
-#include "app/CBuildHandOff.h"
-#include "app/CMainFrame.h"
-#include "app/CommandIds.h"
-#include "app/CRecursiveBuildingDialog.h"
-#include "app/CRecursiveFileWalker.h"
-#include "app/CRightFileListView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/lists/CBuildHandOff.h"
+#include "app/lists/CRecursiveBuildingDialog.h"
+#include "app/lists/CRecursiveFileWalker.h"
+#include "app/lists/CRightFileListView.h"
 #include "BrowsedFrame.h"
 #include "EventWait.h"
 #include "ImageFixtures.h"

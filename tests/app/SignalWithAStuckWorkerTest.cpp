@@ -8,7 +8,7 @@
 // ending while the read is still held; the process is gone, with its code,
 // once the test lets the mount go.
 
-#include "app/CListBuildExitStatus.h"
+#include "app/listmode/CListBuildExitStatus.h"
 #include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

@@ -2,10 +2,10 @@
 // build from a list file and end by themselves, the settings-only mode
 // ends with its sheet. Every run has its own profile and XDG folders.
 
-#include "app/CBuildHandOff.h"
-#include "app/CDefaultSettingsHost.h"
-#include "app/CMainFrame.h"
-#include "app/CRightFileListView.h"
+#include "app/frame/CDefaultSettingsHost.h"
+#include "app/frame/CMainFrame.h"
+#include "app/lists/CBuildHandOff.h"
+#include "app/lists/CRightFileListView.h"
 #include "controls/dialogs/CMessageBox.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"

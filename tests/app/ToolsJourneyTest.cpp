@@ -5,11 +5,11 @@
 // The real drags, and what the window manager keeps of the window, need the
 // X server; ctest runs this file there too (velmora_app_tools_journey_xvfb).
 
-#include "app/CDefaultSettingsHost.h"
-#include "app/CDragDropFileListView.h"
-#include "app/CMainFrame.h"
-#include "app/CommandIds.h"
-#include "app/CRightFileListView.h"
+#include "app/frame/CDefaultSettingsHost.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/lists/CDragDropFileListView.h"
+#include "app/lists/CRightFileListView.h"
 #include "BrowsedFrame.h"
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"

@@ -3,16 +3,16 @@
 # and what the rule must print ("" when it must let the copy pass).
 #   cmake -DSOURCE=<project> -DSCRATCH=<folder> -P LayerCheckTest.cmake
 #
-# Fault guarded: a relative include ("../../app/CMainFrame.h") let a lower
+# Fault guarded: a relative include ("../../app/frame/CMainFrame.h") let a lower
 # library reach a higher one past the rule, and the build compiled it.
 cmake_policy(VERSION 3.25)
 set(rows
-  "engine/job/CPlanted.cpp|#include \"../../app/CMainFrame.h\"|by a path with \"..\""
-  "engine/CPlanted.cpp|#include \"../app/CMainFrame.h\"|by a path with \"..\""
+  "engine/job/CPlanted.cpp|#include \"../../app/frame/CMainFrame.h\"|by a path with \"..\""
+  "engine/CPlanted.cpp|#include \"../app/frame/CMainFrame.h\"|by a path with \"..\""
   "pdflib/CPlanted.h|#  include <../platform/LocalFileName.h>|by a path with \"..\""
-  "app/CPlanted.cpp|#include \"engine/../app/CMainFrame.h\"|by a path with \"..\""
-  "settings/CPlanted.cpp|#include \"engine/sources/../../../src/app/CMainFrame.h\"|by a path with \"..\""
-  "engine/job/CPlanted.cpp|#include \"app/CMainFrame.h\"|must not include a header of app/"
+  "app/CPlanted.cpp|#include \"engine/../app/frame/CMainFrame.h\"|by a path with \"..\""
+  "settings/CPlanted.cpp|#include \"engine/sources/../../../src/app/frame/CMainFrame.h\"|by a path with \"..\""
+  "engine/job/CPlanted.cpp|#include \"app/frame/CMainFrame.h\"|must not include a header of app/"
   "engine/job/CPlanted.cpp|#include \"CMainFrame.h\"|includes CMainFrame.h by its bare name"
   "engine/job/CPlanted.cpp|#include \"platform/LocalFileName.h\"|"
   "app/CPlanted.cpp|#include \"engine/base/CGuiThreadCall.h\"|")

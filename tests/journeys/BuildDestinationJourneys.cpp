@@ -4,8 +4,8 @@
 // PDF files looked for on disk. The program runs with its working folder
 // elsewhere, as when it is started from a terminal in the home folder.
 
-#include "app/CDragDropFileListView.h"
-#include "app/CMainFrame.h"
+#include "app/frame/CMainFrame.h"
+#include "app/lists/CDragDropFileListView.h"
 #include "browser/CFileBrowser.h"
 #include "browser/CFolderListingModel.h"
 #include "engine/ui/CJobEventLoop.h"

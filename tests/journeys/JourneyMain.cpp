@@ -1,7 +1,7 @@
 // The journeys run in the program's own application object, as the
 // program does; the profile of each journey is a temporary one. What the
 // program opens with the desktop goes to a stand-in, never to a viewer.
-#include "app/CVelmoraApp.h"
+#include "app/startup/CVelmoraApp.h"
 #include "DesktopOpenerStandIn.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // change of focus, clicks at points of the window, drags with the X
 // server's pointer.
 
-#include "app/CDragDropFileListView.h"
-#include "app/CMainFrame.h"
-#include "app/CommandIds.h"
-#include "app/CRightFileListView.h"
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CommandIds.h"
+#include "app/lists/CDragDropFileListView.h"
+#include "app/lists/CRightFileListView.h"
 #include "browser/CAddressBar.h"
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"

@@ -3,7 +3,7 @@
 // copied and what is still as it was copied; what stayed is named in the
 // message the user sees.
 
-#include "app/CMainFrame.h"
+#include "app/frame/CMainFrame.h"
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
 #include "browser/CFolderListingModel.h"

@@ -1,9 +1,0 @@
-#include "app/CGoToolBar.h"
-
-#include "app/CommandIds.h"
-
-CGoToolBar::CGoToolBar(QWidget* parent)
-    : CMainToolBar(1056, {{0, Cmd::Go, TBSTYLE_DROPDOWN}}, parent)
-{
-    setObjectName(QStringLiteral("GoToolBar"));
-}

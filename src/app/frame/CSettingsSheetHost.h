@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/frame/ISettingsSheetHost.h"
+
+class CPDFSettingsPropertySheet;
+
+// The main window's view of the PDF settings sheet.
+class CSettingsSheetHost : public ISettingsSheetHost
+{
+public:
+    // The sheet must outlive the host.
+    explicit CSettingsSheetHost(CPDFSettingsPropertySheet& sheet);
+
+    IPDFSettingsSheet* JobSettings() override;
+    GeneralSettingsValues CommittedGeneral() const override;
+    void SetCommittedBuildMode(int mode) override;
+    void SetCommittedDestinationNameOption(int option) override;
+    void SetCommittedDestinationName(const QString& name) override;
+    bool RunSheet(QWidget* parent) override;
+    void LoadPDFSettings() override;
+    void SavePDFSettings() override;
+    SettingsFileResult LoadSettingsFromFile(const QString& path) override;
+    SettingsFileResult SaveSettingsToFile(const QString& path) override;
+    QStringList UnreadablePasswords() const override;
+    QString UnreadablePasswordsReason() const override;
+
+private:
+    CPDFSettingsPropertySheet& m_sheet;
+};

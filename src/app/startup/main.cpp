@@ -1,0 +1,70 @@
+#include "app/frame/CMainFrame.h"
+#include "app/frame/CSettingsSheetHost.h"
+#include "app/startup/CFontConfigWarmUp.h"
+#include "app/startup/CVelmoraApp.h"
+#include "platform/CStartTimes.h"
+#include "platform/StandardDescriptors.h"
+#include "settings/CPDFSettingsPropertySheet.h"
+#include "settings/CSessionBusProbe.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_LEAK_CHECKED_RUN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_LEAK_CHECKED_RUN 1
+#endif
+#endif
+
+namespace {
+
+// A list-mode run's loop ends when the build's worker has ended and its
+// files are closed, and the settings are written: the process ends there,
+// without taking the application, its fonts and every library apart one
+// by one (20 to 40 ms on a busy machine). The profile was written at the
+// loop's end; the output streams are flushed.
+// Sanitizer builds take the long way, so that their leak check sees the run.
+void endListRun(int exitCode)
+{
+#ifndef VELMORA_LEAK_CHECKED_RUN
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+#else
+    (void)exitCode;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before anything opens a file, a socket or a pipe of its own.
+    if (!OpenStandardDescriptors())
+        return 1;
+    CStartTimes::Mark("main");
+    // Before anything greets the session bus: a silent one is dropped.
+    CSessionBusProbe::Check();
+    // Read beside the application object's and the settings' start (after
+    // the probe, which may change the environment the reader reads).
+    CFontConfigWarmUp fontConfig;
+    CVelmoraApp app(argc, argv);
+    CStartTimes::Mark("application object made");
+    // The sheet outlives the main window, which saves it when it closes.
+    CPDFSettingsPropertySheet sheet;
+    sheet.LoadPDFSettings();
+    CSettingsSheetHost settings(sheet);
+    CStartTimes::Mark("PDF settings read");
+    app.SetSettingsSheet(&settings);
+    fontConfig.Wait();
+    CStartTimes::Mark("font configuration read");
+    if (!app.InitInstance())
+        return 1;
+    sheet.SetMainFrame(app.MainFrame());
+    const int exitCode = app.Run();
+    CStartTimes::Mark("event loop ended");
+    if (IsListMode(app.GetStartMode()))
+        endListRun(exitCode);
+    return exitCode;
+}
