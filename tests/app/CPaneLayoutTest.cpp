@@ -126,12 +126,12 @@ TEST_F(CPaneLayoutTest, PressingABarMovesTheFocusToItsList)
 
 TEST_F(CPaneLayoutTest, TreeComesBackAtAQuarterFirstThenAtItsOldWidthClamped)
 {
-    const int width = inner()->width();
+    const int quarter = inner()->width() / 4;
     frame.RunCommand(Cmd::ShowFoldersTree); // hide
     EXPECT_TRUE(frame.GetMainSplitter()->widget(0)->isHidden());
     EXPECT_FALSE(inner()->CanDragBar());
     frame.RunCommand(Cmd::ShowFoldersTree); // first show in the run
-    EXPECT_NEAR(inner()->CurrentSize(0), width / 4, 1);
+    EXPECT_NEAR(inner()->CurrentSize(0), quarter, 1);
 
     inner()->SetPaneSizes(40, inner()->TotalSize() - 40); // a narrow tree
     frame.RunCommand(Cmd::ShowFoldersTree);
