@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -102,6 +103,15 @@ int CTargetFolder::accessTarget(int mode) const
 long CTargetFolder::nameMax() const
 {
     return ::fpathconf(m_fd, _PC_NAME_MAX);
+}
+
+long long CTargetFolder::availableBytes() const
+{
+    struct statvfs volume {
+    };
+    if (::fstatvfs(m_fd, &volume) != 0)
+        return -1;
+    return static_cast<long long>(volume.f_bavail) * static_cast<long long>(volume.f_frsize);
 }
 
 int CTargetFolder::createTemporary(const char* prefix, const char* suffix, mode_t mode, std::string& name) const

@@ -50,6 +50,9 @@ public:
     int accessTarget(int mode) const;
     // The longest name the folder takes (-1 when unknown).
     long nameMax() const;
+    // The bytes this user may still write on the folder's volume; -1 with
+    // errno when the volume does not say.
+    long long availableBytes() const;
     // A new file named `prefix`, eight hex digits and `suffix`, made
     // exclusively with `mode` (the umask may narrow it); its descriptor, or
     // -1 with errno. `name` gets its name in the folder.

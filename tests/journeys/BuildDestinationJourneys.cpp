@@ -9,6 +9,7 @@
 #include "browser/CFileBrowser.h"
 #include "browser/CFolderListingModel.h"
 #include "engine/ui/CJobEventLoop.h"
+#include "EventWait.h"
 #include "filelists/CFileListModel.h"
 #include "filelists/CFileListView.h"
 #include "ImageFixtures.h"
@@ -28,6 +29,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
 #include <QTreeView>
 
 #include <optional>
@@ -309,4 +312,154 @@ TEST_F(SettingsDestinationJourney, FolderThatIsGoneIsNamedAndNothingIsWritten)
     EXPECT_EQ(pdfsIn(album()), QStringList());
     EXPECT_EQ(pdfsIn(listed()), QStringList());
     EXPECT_FALSE(QFileInfo::exists(dragged()));
+}
+
+namespace {
+
+// The photos of the album and many more: a build of them all takes long
+// enough to be paused with a click while its document is open.
+class RacingBuildJourney : public BuildDestinationJourney
+{
+protected:
+    static constexpr int kMorePhotos = 30;
+
+    QString photoPath(const QString& name) const { return album() + u'/' + name; }
+
+    void addPhotos(const QStringList& names)
+    {
+        int seed = 10;
+        for (const QString& name : names)
+            ASSERT_TRUE(ImageFixtures::writeImage(photoPath(name), ImageFixtures::pattern(400, 300, ++seed), "PNG"));
+    }
+
+    // Every build from the file list puts all its files into one PDF named
+    // after the album, as a file-manager build names it.
+    void buildAllToOneNamedAfterTheAlbum()
+    {
+        const QString section = QStringLiteral("Settings\\GeneralSettings");
+        CProfileStore& store = profile.store();
+        store.WriteProfileInt(section, QStringLiteral("GeneralSettings_BuildMode"), 1);
+        store.WriteProfileString(section, QStringLiteral("GeneralSettings_DestinationPDFFileNameString"),
+                                 QStringLiteral("album"));
+        sheet().LoadPDFSettings();
+    }
+
+    // A file of the album this program holds open that is none of the
+    // photos: the document being built.
+    bool documentOpen(const QStringList& photos) const
+    {
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+            const QString target = QFileInfo(fds.filePath(fd)).symLinkTarget();
+            if (target.startsWith(album() + u'/') && !photos.contains(target.mid(album().size() + 1)))
+                return true;
+        }
+        return false;
+    }
+
+    // A file-manager build of `photos` in the album, to its end.
+    int fileManagerBuild(const QStringList& photos, QString& said)
+    {
+        TempDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.makeDir(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.makeDir(QStringLiteral("data")));
+        env.insert(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
+        QProcess build;
+        build.setProcessEnvironment(env);
+        build.setWorkingDirectory(album());
+        build.start(QStringLiteral(VELMORA_LIST_BINARY), QStringList{QStringLiteral("all-to-one")} + photos);
+        if (!build.waitForFinished(kProgramHangMs))
+            return -1;
+        said = QString::fromLocal8Bit(build.readAllStandardError());
+        return build.exitStatus() == QProcess::NormalExit ? build.exitCode() : -1;
+    }
+
+    static QPushButton* button(QWidget* window, const QString& text)
+    {
+        for (QPushButton* found : window->findChildren<QPushButton*>()) {
+            if (found->text() == text && found->isVisible())
+                return found;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// The main window's build has begun its document under the album's name
+// and is paused there with its Pause button, while a file-manager build
+// into the same folder picks the same name (nothing had it yet) and ends.
+// Continued, the main window's build finds its name taken.
+// Fault guarded: the finished file was renamed over whatever had taken its
+// name meanwhile: the file-manager build's PDF was lost, and both builds
+// said they had succeeded.
+TEST_F(RacingBuildJourney, MainWindowAndFileManagerBuildsKeepBothFiles)
+{
+    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    makeAlbum();
+    QStringList more;
+    for (int i = 1; i <= kMorePhotos; ++i)
+        more.append(QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    const QStringList racing{QStringLiteral("r1.png"), QStringLiteral("r2.png")};
+    ASSERT_NO_FATAL_FAILURE(addPhotos(more + racing));
+    const QStringList photos = QStringList{"a.png", "b.png", "c.jpg"} + more + racing;
+    buildAllToOneNamedAfterTheAlbum();
+    ASSERT_NO_FATAL_FAILURE(openTheAlbumWithBDragged());
+    clickFileRow(QStringLiteral("a.png"));
+
+    enum class Step { WaitingForTheDocument, Paused, Continued } step = Step::WaitingForTheDocument;
+    int fileManagerCode = -1;
+    QString fileManagerSaid;
+    bool heldWhileTheOtherEnded = false;
+    QStringList shown;
+    UserInput::ModalScript race([&](QWidget* window) {
+        if (step == Step::WaitingForTheDocument) {
+            QPushButton* pause = button(window, QStringLiteral("&Pause"));
+            if (!pause || !documentOpen(photos))
+                return false;
+            UserInput::click(pause);
+            step = Step::Paused;
+            return false;
+        }
+        if (step == Step::Paused) {
+            QPushButton* resume = button(window, QStringLiteral("&Continue"));
+            if (!resume)
+                return false;
+            fileManagerCode = fileManagerBuild(racing, fileManagerSaid);
+            heldWhileTheOtherEnded = documentOpen(photos);
+            UserInput::click(resume);
+            step = Step::Continued;
+            return false;
+        }
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (!box || box->property("answered").toBool())
+            return false;
+        shown.append(box->text());
+        box->setProperty("answered", true);
+        UserInput::activate(box);
+        UserInput::pressKey(Qt::Key_Return);
+        return true;
+    });
+    chooseFromMenuBar(QStringLiteral("&Build"), QStringLiteral("Build &all files to PDF"));
+    ASSERT_TRUE(UserInput::waitFor(
+        [&] { return race.done() && !CJobEventLoop::IsRunning() && !QApplication::activeModalWidget(); },
+        kProgramHangMs))
+        << "the build did not end with a message";
+
+    ASSERT_TRUE(heldWhileTheOtherEnded) << "the main window's build ended before the other began";
+    EXPECT_EQ(fileManagerCode, 0) << fileManagerSaid.toStdString();
+    EXPECT_EQ(shown, QStringList{kSuccess});
+    const QStringList built = QDir(album()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(built, (QStringList{"album (1).pdf", "album.pdf"}));
+    const std::pair<QString, int> expected[] = {{QStringLiteral("album (1).pdf"), int(photos.size())},
+                                                {QStringLiteral("album.pdf"), int(racing.size())}};
+    for (const auto& [name, pages] : expected) {
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(photoPath(name), &report))
+            << name.toStdString() << ": " << report.toStdString();
+        EXPECT_EQ(PdfCheck::pageCount(photoPath(name)), pages) << name.toStdString();
+    }
 }

@@ -17,6 +17,9 @@ struct DestinationPlacement {
     // replaced (the user chose Overwrite); else the name is taken only
     // while it is free.
     bool Replace = true;
+    // The bytes the job's sources hold, when the folder's volume is to be
+    // asked for room before the document begins (0: it is not asked).
+    quint64 SpaceNeeded = 0;
     // Called when the name was taken while the document was written, with
     // the path that was taken: the path to try next in the same folder (and
     // `replace` set when it is to be replaced), or "" to give the document

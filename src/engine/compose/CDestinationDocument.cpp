@@ -4,6 +4,7 @@
 #include "engine/naming/CDestinationExistsPolicy.h"
 #include "engine/naming/CDestinationNames.h"
 #include "engine/settings/PDFBuildSettings.h"
+#include "engine/sources/CJobSources.h"
 #include "pdflib/PdfLib.h"
 #include "platform/CTargetFolder.h"
 #include "platform/LocalFileName.h"
@@ -267,6 +268,8 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
                 CreateFailedText(destinationName, folder ? QStringLiteral("it is a folder") : QString()));
             return false;
         }
+        if (!CheckRoom(destinationName, placement))
+            return false;
         m_destinationName = destinationName;
         SetPlacement(placement);
         const int begun =
@@ -284,6 +287,21 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
     }
     m_documentBegun = true;
     return true;
+}
+
+bool CDestinationDocument::CheckRoom(const QString& destinationName, const DestinationPlacement& placement)
+{
+    if (!placement.Folder || placement.SpaceNeeded == 0)
+        return true;
+    // A volume that does not say is written to: the write then says why.
+    const long long available = placement.Folder->availableBytes();
+    if (available < 0 || placement.SpaceNeeded < static_cast<quint64>(available))
+        return true;
+    const QString folder = QFileInfo(destinationName).absolutePath();
+    m_messages.ShowMessage(
+        MessageIcon::Error, kCreateFailedCaption,
+        CJobSources::FreeSpaceShortageText(folder, placement.SpaceNeeded - static_cast<quint64>(available)));
+    return false;
 }
 
 void CDestinationDocument::SetPlacement(const DestinationPlacement& placement)

@@ -106,6 +106,9 @@ public:
 private:
     void SetDocumentParameters();
     void SetPlacement(const DestinationPlacement& placement);
+    // False, after the message, when the opened folder's volume has less
+    // room than the placement asks.
+    bool CheckRoom(const QString& destinationName, const DestinationPlacement& placement);
     void SetDocumentInfo();
     void SetViewerPreferences();
     void LoadEmbeddedFonts();

@@ -201,6 +201,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_skippedSources.clear();
     m_skippedReasons.clear();
     m_stopReason = StopReason::None;
+    m_roomAsked = false;
     if (!m_composer) {
         m_ownComposer = std::make_unique<CBuildComposer>();
         m_composer = m_ownComposer.get();
@@ -385,6 +386,12 @@ CDestinationExistsPolicy::Resolution CCreatingDestinationPDFFileDlg::ResolveDest
 DestinationPlacement CCreatingDestinationPDFFileDlg::PlacementFor(const QString& destination)
 {
     DestinationPlacement placement = m_existsPolicy->PlacementFor(destination);
+    // The folder the job opened says whether the sources fit, once: the
+    // check before the build read its volume by path.
+    if (!m_roomAsked) {
+        m_roomAsked = true;
+        placement.SpaceNeeded = CJobSources::GetTotalSourceSize(m_sources);
+    }
     // The build's ending (opening the result, the list's refresh) follows
     // the name the file finally took.
     placement.NameTaken = [this, next = std::move(placement.NameTaken)](const QString& taken, bool& replace) {

@@ -227,6 +227,7 @@ private:
     QStringList m_skippedReasons; // why each was not built; empty when not known
     QString m_analyzingName;
     QString m_destinationName; // the document being made, for its writing progress
+    bool m_roomAsked = false; // the first document's folder was asked for room
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;
 

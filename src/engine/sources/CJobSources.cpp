@@ -116,9 +116,13 @@ QString CJobSources::CheckFreeSpace(quint64 total, const QString& folder)
             .arg(LocalFileName::Display(space.MountPoint));
     if (total < space.Available || (total == 0 && !space.MountPoint.isEmpty()))
         return QString();
-    const QString volume = LocalFileName::Display(space.MountPoint.isEmpty() ? folder : space.MountPoint);
+    return FreeSpaceShortageText(space.MountPoint.isEmpty() ? folder : space.MountPoint, total - space.Available);
+}
+
+QString CJobSources::FreeSpaceShortageText(const QString& where, quint64 missing)
+{
     return QStringLiteral("Free space on disk %1 is not enough, please free at least %2 on the disk.")
-        .arg(volume, FormatByteSize(total - space.Available));
+        .arg(LocalFileName::Display(where), FormatByteSize(missing));
 }
 
 void CJobSources::SetVolumeProbeForTesting(VolumeProbe probe)

@@ -38,6 +38,8 @@ public:
     // user, else the message naming the volume's mount point and the
     // shortfall. A volume that cannot be read has nothing free.
     static QString CheckFreeSpace(quint64 total, const QString& folder);
+    // The refusal of a volume, named by `where`, that lacks `missing` bytes.
+    static QString FreeSpaceShortageText(const QString& where, quint64 missing);
 
     // What the test reads of a volume.
     struct VolumeSpace {

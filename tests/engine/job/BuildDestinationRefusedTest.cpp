@@ -6,11 +6,13 @@
 #include "PdfCheck.h"
 #include "platform/LocalFileName.h"
 #include "SharedPathScene.h"
+#include "SmallFileSystem.h"
 #include "WriterRefusals.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <atomic>
 #include <unistd.h>
 
 namespace {
@@ -117,6 +119,35 @@ INSTANTIATE_TEST_SUITE_P(Steps, BuildFolderSwapTest,
                          });
 
 } // namespace
+
+// The destination folder's disk fills up after the check before the build
+// (which read the volume by path) and before the document begins: the job
+// asks the folder it opened, says the disk lacks room and names the folder.
+// Fault guarded: the job began its document on the full disk, converted
+// every source and failed only when the file was closed, with a message
+// that did not say how much room was missing.
+TEST_F(BuildRunTest, ADiskFullWhenTheDocumentBeginsIsRefusedForDiskSpace)
+{
+    SmallFileSystem disk(64, out);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    addImage(QStringLiteral("b.png"), "PNG", 2);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    std::atomic<int> converted{0};
+    composer.beforeOpen = [&](const QString&) { disk.fill(); };
+    composer.beforeSource = [&](const BuildSource&, IBuildHost&) { ++converted; };
+    run();
+    const QStringList said = prompts.texts();
+    ASSERT_EQ(said.size(), 2) << said.join(u'|').toStdString();
+    EXPECT_TRUE(
+        said[0].startsWith(QStringLiteral("Free space on disk %1 is not enough, please free at least ").arg(out)))
+        << said[0].toStdString();
+    EXPECT_EQ(said[1], kStopped);
+    EXPECT_EQ(converted.load(), 0);
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral(".filler")});
+}
 
 // A destination that is a link leading nowhere, with "Overwrite the PDF
 // file": the link is what is replaced, as the writer's rule says.
