@@ -144,7 +144,7 @@ TEST_F(BuildRunTest, ADiskFullWhenTheDocumentBeginsIsRefusedForDiskSpace)
     EXPECT_TRUE(
         said[0].startsWith(QStringLiteral("Free space on disk %1 is not enough, please free at least ").arg(out)))
         << said[0].toStdString();
-    EXPECT_EQ(said[1], kStopped);
+    EXPECT_EQ(said[1].toStdString(), kStopped.toStdString());
     EXPECT_EQ(converted.load(), 0);
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral(".filler")});
 }
