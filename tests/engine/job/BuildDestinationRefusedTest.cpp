@@ -206,22 +206,22 @@ TEST_F(BuildRunTest, AnotherUsersFileInASharedFolderIsRefusedForPermission)
               QStringList{QStringLiteral("report.pdf")});
 }
 
-// The destination folder's path holds a zero byte: cut there, it names a
-// folder in which every numbered name seems taken.
+// The destination folder's path holds a zero byte: it names no folder, never
+// the shorter one the text up to the zero byte names, in which every numbered
+// name seemed taken.
 // Fault guarded: the numbered-name search never ended (one CPU at full
 // speed, Cancel and SIGTERM unheard).
-TEST_F(BuildRunTest, FolderWhereEveryNumberedNameIsTakenEndsWithTheCantCreateMessage)
+TEST_F(BuildRunTest, FolderWithAZeroByteIsMissingNotCutShort)
 {
     addImage(QStringLiteral("a.png"), "PNG", 1);
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
     general().DestinationPDFFilePathString = out + QChar(0) + QStringLiteral("cut");
     run();
-    const QString first = general().DestinationPDFFilePathString + QStringLiteral("/all.pdf");
     EXPECT_EQ(prompts.texts().join(u'|').toStdString(),
               (kCreateFailed
-               + QStringLiteral("\"%1\" can't be written: every numbered name up to \"all (9999).pdf\" is taken.")
-                     .arg(LocalFileName::Display(first))
+               + QStringLiteral("The folder \"%1\" does not exist.")
+                     .arg(LocalFileName::Display(general().DestinationPDFFilePathString))
                + u'|' + kStopped)
                   .toStdString());
     EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
