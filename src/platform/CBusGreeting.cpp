@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -198,8 +199,12 @@ std::vector<std::string> CBusGreeting::SocketNames(const QByteArray& address)
         for (const QByteArray& pair : entry.mid(5).split(',')) {
             if (pair.startsWith("path="))
                 names.push_back(unescaped(pair.mid(5)));
-            else if (pair.startsWith("abstract="))
-                names.push_back(std::string(1, '\0') + unescaped(pair.mid(9)));
+            else if (pair.startsWith("abstract=")) {
+                // An abstract name starts with a zero byte.
+                std::string name = unescaped(pair.mid(9));
+                name.insert(name.begin(), '\0');
+                names.push_back(std::move(name));
+            }
         }
     }
     return names;
