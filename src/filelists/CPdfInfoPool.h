@@ -9,13 +9,18 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 // Reads PDF information on worker threads, never on the GUI thread, and
 // reports each file as its read ends. A new batch replaces the old one:
 // reads not yet started for a folder that was left are dropped. A read that
 // never returns (a stalled network mount) is left to itself when the pool
-// goes: the pool's destruction never waits for it.
+// goes: the pool's destruction never waits for it. Any other read is waited
+// for, so that none outlives the program's end.
 class CPdfInfoPool : public QObject
 {
     Q_OBJECT
@@ -39,9 +44,19 @@ signals:
 
 private:
     void report(quint64 generation, quint64 batch, const QString& path, const PdfFileInfo& info);
+    bool readStuckOnASilentDisk() const;
+
+    // The files being read now, with when each read began.
+    struct Reading {
+        mutable std::mutex mutex;
+        std::vector<std::pair<QString, std::chrono::steady_clock::time_point>> reads;
+    };
+    // A read running longer than this counts as stuck when the pool goes.
+    static constexpr std::chrono::seconds kStuckAfter{10};
 
     QThreadPool* m_pool = new QThreadPool; // deleted unless a read is stuck in it
     CDetachedWorkers m_posts{this}; // only its poster: results never reach a pool gone
+    std::shared_ptr<Reading> m_reading = std::make_shared<Reading>();
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     quint64 m_batch = 0;
     int m_pending = 0;
