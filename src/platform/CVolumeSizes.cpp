@@ -27,10 +27,12 @@ void CVolumeSizes::Request(const QStringList& roots)
 {
     const auto now = std::chrono::steady_clock::now();
     Reader reader;
+    quint64 generation = 0;
     QStringList started;
     {
         const std::lock_guard lock(m_mutex);
         reader = m_reader ? m_reader : Reader(&CVolumeSizes::systemSizes);
+        generation = m_generation;
         for (const QString& root : roots) {
             Entry& entry = m_entries[root];
             if (entry.reading || (entry.answeredOnce && now - entry.answeredAt < std::chrono::milliseconds(kFreshMs)))
@@ -41,15 +43,17 @@ void CVolumeSizes::Request(const QStringList& roots)
         }
     }
     for (const QString& root : started)
-        std::thread([this, root, reader] { read(root, reader); }).detach();
+        std::thread([this, root, reader, generation] { read(root, reader, generation); }).detach();
 }
 
-void CVolumeSizes::read(const QString& root, const Reader& reader)
+void CVolumeSizes::read(const QString& root, const Reader& reader, quint64 generation)
 {
     const std::optional<Sizes> sizes = reader(root);
     bool changed = false;
     {
         const std::lock_guard lock(m_mutex);
+        if (generation != m_generation)
+            return;
         Entry& entry = m_entries[root];
         changed = !entry.answeredOnce || entry.sizes.has_value() != sizes.has_value()
                   || (sizes && (entry.sizes->Total != sizes->Total || entry.sizes->Free != sizes->Free));
@@ -103,4 +107,5 @@ void CVolumeSizes::SetReaderForTesting(Reader reader)
     const std::lock_guard lock(sizes.m_mutex);
     sizes.m_reader = std::move(reader);
     sizes.m_entries.clear();
+    ++sizes.m_generation;
 }

@@ -53,7 +53,7 @@ public:
     // Reads one volume's sizes (on a reading thread); none when it cannot.
     using Reader = std::function<std::optional<Sizes>(const QString& root)>;
     // Replaces the system's reader (statvfs) until reset with nullptr, and
-    // forgets every answer.
+    // forgets every answer and every read still running.
     static void SetReaderForTesting(Reader reader);
 
 signals:
@@ -70,11 +70,14 @@ private:
         bool answeredOnce = false;
         std::optional<Sizes> sizes;
     };
-    void read(const QString& root, const Reader& reader);
+    void read(const QString& root, const Reader& reader, quint64 generation);
     static std::optional<Sizes> systemSizes(const QString& root);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_answered;
     QHash<QString, Entry> m_entries;
     Reader m_reader;
+    // Bumped when the reader is replaced: a read begun before then reports
+    // to nobody.
+    quint64 m_generation = 0;
 };

@@ -201,6 +201,11 @@ public:
     bool startBuild()
     {
         for (int attempt = 0; attempt < 20; ++attempt) {
+            // A try taken for refused may still have built (its window and
+            // its ending both passed between two looks): a second try would
+            // build again, under a new name.
+            if (attempt > 0 && !outputs().isEmpty())
+                return true;
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), m_mainWindow});
             xdotool({QStringLiteral("key"), QStringLiteral("alt+b")});
             if (!UserInput::waitFor([&] { return windowsOfProgram().size() > 1; }, 30000))
@@ -238,12 +243,19 @@ public:
 
     bool ends() { return ProgramRun::EndsWithin(m_program, kProgramHangMs); }
 
-    // The destinations left in the home folder, each checked by qpdf.
-    QStringList checkedOutputs() const
+    // What the home folder holds besides the sources.
+    QStringList outputs() const
     {
         QStringList left = m_home.fileNames();
         for (const QString& name : m_sources)
             left.removeAll(name);
+        return left;
+    }
+
+    // The destinations left in the home folder, each checked by qpdf.
+    QStringList checkedOutputs() const
+    {
+        const QStringList left = outputs();
         for (const QString& name : left) {
             QString report;
             EXPECT_TRUE(PdfCheck::qpdfCheck(m_home.filePath(name), &report)) << report.toStdString();
@@ -699,7 +711,7 @@ TEST_P(MainWindowBuildOnASilentBusTest, TheBuildFinishesAndTheWindowAnswers)
     EXPECT_GE(silent.connections(), 1) << "the bus was never asked";
     EXPECT_TRUE(build.readMessages().mid(before).contains(QStringLiteral("Building complete successful.")));
     const QStringList outputs = build.checkedOutputs();
-    ASSERT_EQ(outputs, QStringList{QStringLiteral("Album.pdf")});
+    ASSERT_EQ(outputs, QStringList{QStringLiteral("Album.pdf")}) << build.readMessages().toStdString();
     EXPECT_EQ(PdfCheck::pageCount(album), 3);
 
     // The window answers: the Build menu opens from the keyboard.
