@@ -19,6 +19,7 @@ CAddressBar::CAddressBar(QWidget* parent)
     : QWidget(parent)
     , m_label(new QLabel(QStringLiteral("Address"), this))
     , m_combo(new CHistoryCombo(false, this))
+    , m_progress(new QLabel(this))
 {
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -33,6 +34,19 @@ CAddressBar::CAddressBar(QWidget* parent)
     layout->setContentsMargins(3, 3, 3, 3);
     layout->addWidget(m_label);
     layout->addWidget(m_combo, 1);
+    layout->addWidget(m_progress);
+    m_progress->hide();
+}
+
+void CAddressBar::ShowProgress(const QString& note)
+{
+    m_progress->setText(note);
+    m_progress->setVisible(!note.isEmpty());
+}
+
+QString CAddressBar::ProgressNote() const
+{
+    return m_progress->isHidden() ? QString() : m_progress->text();
 }
 
 CAddressBar::~CAddressBar() = default;

@@ -26,6 +26,11 @@ public:
     // history; any other text is only written into the field.
     void ShowLocation(const QString& text);
 
+    // A note after the field on the shown folder ("Loading…", "Not
+    // responding"); none for an empty text.
+    void ShowProgress(const QString& note);
+    QString ProgressNote() const;
+
     // Tests the field's text and asks for it to be shown; false after Cancel.
     bool Go();
 
@@ -43,4 +48,5 @@ private:
 
     QLabel* m_label;
     CHistoryCombo* m_combo;
+    QLabel* m_progress;
 };

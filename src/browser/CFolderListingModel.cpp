@@ -270,6 +270,25 @@ bool CFolderListingModel::IsLoaded() const
     return sourceLoaded() && !m_sorting && !m_restartSort;
 }
 
+CFolderListingModel::Progress CFolderListingModel::ListingProgress() const
+{
+    if (!m_folder)
+        return Progress::Listed;
+    if (m_folder->NotResponding)
+        return Progress::NotResponding;
+    return sourceLoaded() ? Progress::Listed : Progress::Listing;
+}
+
+QString CFolderListingModel::ProgressText() const
+{
+    switch (ListingProgress()) {
+    case Progress::Listing: return QStringLiteral("Loading…");
+    case Progress::NotResponding: return QStringLiteral("Not responding");
+    case Progress::Listed: break;
+    }
+    return {};
+}
+
 void CFolderListingModel::SetFolder(const QModelIndex& sourceFolder)
 {
     m_folder = m_source->Node(sourceFolder);
@@ -283,6 +302,7 @@ void CFolderListingModel::SetFolder(const QModelIndex& sourceFolder)
         sortInBackground();
     if (!m_computer)
         m_source->ReadPdfInfo(sourceFolder);
+    emit listingProgressChanged();
 }
 
 bool CFolderListingModel::accepts(const ShellNode* node) const
@@ -652,6 +672,7 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
             m_folder = nullptr;
             rowsChanged();
             endResetModel();
+            emit listingProgressChanged();
             emit folderGone(m_lastFolder);
             return;
         }
@@ -737,7 +758,13 @@ void CFolderListingModel::restartSort()
 
 void CFolderListingModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    if (!m_folder || topLeft.parent() != SourceFolder())
+    if (!m_folder)
+        return;
+    // The shown folder itself: whether it answers.
+    if (const QModelIndex shown = SourceFolder();
+        shown.parent() == topLeft.parent() && shown.row() >= topLeft.row() && shown.row() <= bottomRight.row())
+        emit listingProgressChanged();
+    if (topLeft.parent() != SourceFolder())
         return;
     for (int sourceRow = topLeft.row(); sourceRow <= bottomRight.row(); ++sourceRow) {
         const int row = rowOf(m_folder->Children[static_cast<size_t>(sourceRow)].get());
@@ -750,6 +777,7 @@ void CFolderListingModel::sourceFolderLoaded(const QModelIndex& folder)
 {
     if (!m_folder || m_source->Node(folder) != m_folder)
         return;
+    emit listingProgressChanged();
     if (!m_loadedOnce) {
         m_loadedOnce = true;
         sortInBackground(); // shows what is still arriving

@@ -61,6 +61,13 @@ public:
     bool IsComputer() const { return m_computer; }
     // The folder has arrived whole and its rows are in the active column's order.
     bool IsLoaded() const;
+    // How far the shown folder's listing has come: Listing until it has
+    // answered whole, NotResponding once its volume has not answered within
+    // the bound; Listed otherwise (Computer, a folder that has gone too).
+    enum class Progress { Listed, Listing, NotResponding };
+    Progress ListingProgress() const;
+    // What the list and the address bar show of it: "Loading…", "Not responding", or nothing.
+    QString ProgressText() const;
     // Orders given to the worker whose result has not come back yet (to be
     // taken, or dropped as stale): 0 once sorting has settled.
     int SortOrdersOutstanding() const { return m_ordersOnWorker; }
@@ -113,6 +120,8 @@ signals:
     // The shown folder has arrived whole and is sorted.
     void loaded();
     void renameRequested(int row, const QString& newName);
+    // ListingProgress() may have changed.
+    void listingProgressChanged();
     // Every PDF file of the folder has its information.
     void pdfInfoFinished();
     // The shown folder (or one above it) has left the shell model: the list is empty.

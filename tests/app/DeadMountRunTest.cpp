@@ -4,7 +4,8 @@
 // appears and answers with such a mount present; it goes on answering when
 // one appears while it runs and a watched folder changes; and a file dialog
 // sent into the dead folder closes with Escape, after which the window
-// answers and the program closes.
+// answers and the program closes. Started in the dead folder, the window
+// answers, the user goes up out of it, and the program closes.
 
 #include "DesktopWindows.h"
 #include "EventWait.h"
@@ -14,8 +15,12 @@
 #include "UserInput.h"
 #include "WindowManager.h"
 
+#include "platform/CProfileStore.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -155,4 +160,43 @@ TEST_F(DeadMountRun, FileDialogTypedIntoADeadFolderClosesAndTheProgramGoesOn)
     ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the program did not close";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
+}
+
+// Fault guarded: the shown folder's look-ups ran on the GUI thread, so a
+// folder that did not answer held the window: the user could neither leave
+// it nor close the program.
+TEST_F(DeadMountRun, StartedInADeadFolderTheUserGoesUpAndCloses)
+{
+    // The start folder is the address bar's last folder.
+    QMap<QString, QVariant> values{{QStringLiteral("Address Bar/MRU List"), dead->path()},
+                                   {QStringLiteral("Address Bar/MRU List0"), dead->path()}};
+    QByteArray text;
+    QString reason;
+    ASSERT_TRUE(CProfileStore::FormatIniFile(values, text, reason)) << reason.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(run.ProfilePath()).path()));
+    QFile profile(run.ProfilePath());
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly) && profile.write(text) == text.size());
+    profile.close();
+    ASSERT_TRUE(start(true)) << "the main window did not appear";
+    ASSERT_TRUE(UserInput::waitFor([&] { return StalledFileSystem::waitsOnFuse(program.processId()); }))
+        << "the program never asked the dead mount";
+    EXPECT_TRUE(answersAKey()) << "the main window does not answer in the dead folder";
+    // File > Up one folder.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() > 1; })) << "the File menu did not open";
+    xdotool({QStringLiteral("key"), QStringLiteral("u")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() == 1; })) << "the File menu stayed open";
+    EXPECT_TRUE(answersAKey()) << "the main window does not answer after going up";
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the program did not close";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // The folder shown last is the one the user went up to.
+    QMap<QString, QVariant> kept;
+    ASSERT_EQ(CProfileStore::ReadIniFile(run.ProfilePath(), CProfileStore::kMaxFileSize, kept, reason),
+              CProfileStore::ReadResult::Read)
+        << reason.toStdString();
+    EXPECT_EQ(kept.value(QStringLiteral("Address Bar/MRU List")).toString(), folder.path());
 }

@@ -29,7 +29,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -490,3 +492,29 @@ TEST_F(BrowserTest, SelectionsLargerThanTheOldTableAreTakenWhole)
 }
 
 } // namespace
+
+// Fault guarded: a folder whose listing had not answered showed as an empty
+// folder (only ".."), in the list and the address bar alike, with nothing
+// to tell it from one that has no files.
+TEST_F(BrowserTest, AFolderShowsLoadingInTheListAndTheAddressBarUntilItHasAnswered)
+{
+    const QString folder = fixture.dir().makeDir("slow");
+    fixture.dir().writeFile(QStringLiteral("slow/a.pdf"), "x");
+    struct Seen {
+        QString list;
+        QString address;
+        QString folder;
+        bool operator==(const Seen&) const = default;
+    };
+    std::vector<Seen> seen;
+    QObject::connect(listing(), &CFolderListingModel::listingProgressChanged, listing(), [&] {
+        seen.push_back({list()->ProgressNote(), browser->AddressBar()->ProgressNote(), listing()->CurrentFolder()});
+    });
+    go(folder);
+    const Seen loading{QStringLiteral("Loading…"), QStringLiteral("Loading…"), folder};
+    EXPECT_NE(std::find(seen.begin(), seen.end(), loading), seen.end());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back() == (Seen{QString(), QString(), folder}));
+    EXPECT_TRUE(list()->ProgressNote().isEmpty());
+    EXPECT_TRUE(browser->AddressBar()->ProgressNote().isEmpty());
+}

@@ -3,10 +3,13 @@
 #include "controls/dialogs/CFileNameIconProvider.h"
 #include "platform/CBoundedPathQuery.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QUrl>
 
 CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& caption)
     : QFileDialog(parent, caption)
@@ -16,6 +19,7 @@ CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& capti
     // Qt's own dialog, whose widgets and model are made now.
     setOption(QFileDialog::DontUseNativeDialog);
     guardTypedText();
+    guardEnteredFolders();
 }
 
 CStallSafeFileDialog::~CStallSafeFileDialog()
@@ -48,6 +52,45 @@ void CStallSafeFileDialog::guardTypedText()
         QMetaObject::invokeMethod(this, "_q_autoCompleteFileName", Q_ARG(QString, text));
         QMetaObject::invokeMethod(this, "_q_updateOkButton");
     });
+}
+
+bool CStallSafeFileDialog::mayEnter(const QString& path)
+{
+    if (path.isEmpty() || CBoundedPathQuery::KindOf(path) != CBoundedPathQuery::Kind::NoAnswer)
+        return true;
+    QApplication::beep();
+    return false;
+}
+
+void CStallSafeFileDialog::guardEnteredFolders()
+{
+    // Qt's handlers of a folder entered, run only when the folder answers.
+    for (const char* name : {"listView", "treeView"}) {
+        auto* view = findChild<QAbstractItemView*>(QLatin1String(name));
+        if (!view || !disconnect(view, SIGNAL(activated(QModelIndex)), this, SLOT(_q_enterDirectory(QModelIndex))))
+            continue;
+        connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+            if (mayEnter(index.data(QFileSystemModel::FilePathRole).toString()))
+                QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, index));
+        });
+    }
+    auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    if (lookIn && disconnect(lookIn, SIGNAL(textActivated(QString)), this, SLOT(_q_goToDirectory(QString)))) {
+        connect(lookIn, &QComboBox::textActivated, this, [this](const QString& path) {
+            if (mayEnter(path))
+                QMetaObject::invokeMethod(this, "_q_goToDirectory", Q_ARG(QString, path));
+        });
+    }
+    auto* sidebar = findChild<QWidget*>(QStringLiteral("sidebar"));
+    if (sidebar && disconnect(sidebar, SIGNAL(goToUrl(QUrl)), this, SLOT(_q_goToUrl(QUrl)))) {
+        connect(sidebar, SIGNAL(goToUrl(QUrl)), this, SLOT(goToUrlThatAnswers(QUrl)));
+    }
+}
+
+void CStallSafeFileDialog::goToUrlThatAnswers(const QUrl& url)
+{
+    if (mayEnter(url.toLocalFile()))
+        QMetaObject::invokeMethod(this, "_q_goToUrl", Q_ARG(QUrl, url));
 }
 
 QString CStallSafeFileDialog::TypedPath() const

@@ -11,7 +11,10 @@
 //   process's lifetime, so closing the dialog (or its window) never waits;
 // - a typed name on such a volume is not looked at on the GUI thread (Qt's
 //   dialog asks the file system about each typed text there), and is not
-//   accepted: the dialog stays open and answers, Escape closes it.
+//   accepted: the dialog stays open and answers, Escape closes it;
+// - a folder entered from the list, the "Look in" box or the side bar on
+//   such a volume is not entered (Qt's dialog looks it up on the GUI
+//   thread): the dialog beeps and stays where it is.
 // The question whether a path answers is bounded (CBoundedPathQuery).
 class CStallSafeFileDialog : public QFileDialog
 {
@@ -28,7 +31,14 @@ public:
 
     void accept() override;
 
+private slots:
+    // The side bar's signal is not declared where it can be named.
+    void goToUrlThatAnswers(const QUrl& url);
+
 private:
     void adoptModel();
     void guardTypedText();
+    void guardEnteredFolders();
+    // Whether a folder may be entered; beeps when its volume does not answer.
+    static bool mayEnter(const QString& path);
 };
