@@ -95,6 +95,16 @@ protected:
         return UserInput::waitFor([&] { return windowsOfProgram().size() == before; });
     }
 
+    // Alt+F4 on the main window ends the program normally.
+    void closeByAltF4()
+    {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+        ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the program did not close";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+
     WindowManager wm;
     TempDir folder;
     TempDir home;
@@ -155,11 +165,7 @@ TEST_F(DeadMountRun, FileDialogTypedIntoADeadFolderClosesAndTheProgramGoesOn)
     ASSERT_TRUE(UserInput::waitFor([&] { return !showsWindowNamed(QStringLiteral("Save As")); }))
         << "Escape did not close the dialog";
     EXPECT_TRUE(answersAKey()) << "the main window does not answer after the dialog";
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
-    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
-    ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the program did not close";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    closeByAltF4();
 }
 
 // Fault guarded: the shown folder's look-ups ran on the GUI thread, so a
@@ -188,11 +194,8 @@ TEST_F(DeadMountRun, StartedInADeadFolderTheUserGoesUpAndCloses)
     xdotool({QStringLiteral("key"), QStringLiteral("u")});
     ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() == 1; })) << "the File menu stayed open";
     EXPECT_TRUE(answersAKey()) << "the main window does not answer after going up";
-    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
-    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
-    ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the program did not close";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    closeByAltF4();
+    ASSERT_FALSE(HasFatalFailure());
     // The folder shown last is the one the user went up to.
     QMap<QString, QVariant> kept;
     ASSERT_EQ(CProfileStore::ReadIniFile(run.ProfilePath(), CProfileStore::kMaxFileSize, kept, reason),
