@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 CAddressBar::CAddressBar(QWidget* parent)
     : QWidget(parent)
     , m_label(new QLabel(QStringLiteral("Address"), this))
@@ -35,7 +37,19 @@ CAddressBar::CAddressBar(QWidget* parent)
     layout->addWidget(m_label);
     layout->addWidget(m_combo, 1);
     layout->addWidget(m_progress);
+    // Its place is kept while it is hidden, so the field never moves when it shows.
+    QSizePolicy keep = m_progress->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keep);
     m_progress->hide();
+}
+
+void CAddressBar::ReserveProgressSpace(const QStringList& notes)
+{
+    int widest = 0;
+    for (const QString& note : notes)
+        widest = std::max(widest, m_progress->fontMetrics().horizontalAdvance(note));
+    m_progress->setFixedWidth(widest + m_progress->contentsMargins().left() + m_progress->contentsMargins().right());
 }
 
 void CAddressBar::ShowProgress(const QString& note)

@@ -27,7 +27,9 @@ public:
     void ShowLocation(const QString& text);
 
     // A note after the field on the shown folder ("Loading…", "Not
-    // responding"); none for an empty text.
+    // responding"); none for an empty text. Its place is kept for the
+    // widest of `notes` whether it shows or not.
+    void ReserveProgressSpace(const QStringList& notes);
     void ShowProgress(const QString& note);
     QString ProgressNote() const;
 

@@ -79,8 +79,10 @@ CExplorerListView::CExplorerListView(CFolderListingModel* listing, QWidget* pare
 
 QString CExplorerListView::ProgressNote() const
 {
-    const QLabel* note = m_progressNotes.front();
-    return note->isHidden() ? QString() : note->text();
+    const auto shown = std::find_if(m_progressNotes.begin(), m_progressNotes.end(), [this](const QLabel* note) {
+        return note->parentWidget() == CurrentView()->viewport();
+    });
+    return (*shown)->isHidden() ? QString() : (*shown)->text();
 }
 
 void CExplorerListView::showListingProgress()
