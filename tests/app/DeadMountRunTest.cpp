@@ -5,7 +5,9 @@
 // one appears while it runs and a watched folder changes; and a file dialog
 // sent into the dead folder closes with Escape, after which the window
 // answers and the program closes. Started in the dead folder, the window
-// answers, the user goes up out of it, and the program closes.
+// answers, the user goes up out of it, and the program closes. Sent into
+// the dead folder, the main window's file list and address bar say it is
+// not responding, and the user goes elsewhere.
 
 #include "DesktopWindows.h"
 #include "EventWait.h"
@@ -202,4 +204,21 @@ TEST_F(DeadMountRun, StartedInADeadFolderTheUserGoesUpAndCloses)
               CProfileStore::ReadResult::Read)
         << reason.toStdString();
     EXPECT_EQ(kept.value(QStringLiteral("Address Bar/MRU List")).toString(), folder.path());
+}
+
+// Fault guarded: a folder that did not answer showed as an empty folder
+// (only ".."), with nothing in the list or the address bar to tell it from
+// one that has no files.
+TEST_F(DeadMountRun, TheListAndTheAddressBarSayADeadFolderIsNotResponding)
+{
+    program.setProcessEnvironment(run.Environment());
+    dead->runPrivately(program, true);
+    program.start(QStringLiteral(VELMORA_FOLDER_NOTE_PROGRAM), {dead->path(), QStringLiteral("Not responding")});
+    ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the window never went on from the dead folder";
+    const QString said = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
+    const QStringList lines = said.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("seen: Not responding|Not responding"))) << said.toStdString();
+    // Going elsewhere takes the note away.
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("left: |")) << said.toStdString();
 }
