@@ -15,10 +15,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <algorithm>
+
 CAddressBar::CAddressBar(QWidget* parent)
     : QWidget(parent)
     , m_label(new QLabel(QStringLiteral("Address"), this))
     , m_combo(new CHistoryCombo(false, this))
+    , m_progress(new QLabel(this))
 {
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -33,6 +36,31 @@ CAddressBar::CAddressBar(QWidget* parent)
     layout->setContentsMargins(3, 3, 3, 3);
     layout->addWidget(m_label);
     layout->addWidget(m_combo, 1);
+    layout->addWidget(m_progress);
+    // Its place is kept while it is hidden, so the field never moves when it shows.
+    QSizePolicy keep = m_progress->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_progress->setSizePolicy(keep);
+    m_progress->hide();
+}
+
+void CAddressBar::ReserveProgressSpace(const QStringList& notes)
+{
+    int widest = 0;
+    for (const QString& note : notes)
+        widest = std::max(widest, m_progress->fontMetrics().horizontalAdvance(note));
+    m_progress->setFixedWidth(widest + m_progress->contentsMargins().left() + m_progress->contentsMargins().right());
+}
+
+void CAddressBar::ShowProgress(const QString& note)
+{
+    m_progress->setText(note);
+    m_progress->setVisible(!note.isEmpty());
+}
+
+QString CAddressBar::ProgressNote() const
+{
+    return m_progress->isHidden() ? QString() : m_progress->text();
 }
 
 CAddressBar::~CAddressBar() = default;

@@ -26,6 +26,13 @@ public:
     // history; any other text is only written into the field.
     void ShowLocation(const QString& text);
 
+    // A note after the field on the shown folder ("Loading…", "Not
+    // responding"); none for an empty text. Its place is kept for the
+    // widest of `notes` whether it shows or not.
+    void ReserveProgressSpace(const QStringList& notes);
+    void ShowProgress(const QString& note);
+    QString ProgressNote() const;
+
     // Tests the field's text and asks for it to be shown; false after Cancel.
     bool Go();
 
@@ -43,4 +50,5 @@ private:
 
     QLabel* m_label;
     CHistoryCombo* m_combo;
+    QLabel* m_progress;
 };

@@ -15,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QStackedLayout>
 #include <QTreeView>
@@ -66,6 +67,42 @@ CExplorerListView::CExplorerListView(CFolderListingModel* listing, QWidget* pare
     m_stack->addWidget(m_details);
     m_stack->addWidget(m_icons);
     setFocusProxy(m_details);
+    for (QAbstractItemView* view : Views()) {
+        auto* note = new QLabel(view->viewport());
+        note->setAutoFillBackground(true);
+        note->setContentsMargins(6, 2, 6, 2);
+        note->hide();
+        m_progressNotes << note;
+    }
+    connect(listing, &CFolderListingModel::listingProgressChanged, this, &CExplorerListView::showListingProgress);
+}
+
+QString CExplorerListView::ProgressNote() const
+{
+    const auto shown = std::find_if(m_progressNotes.begin(), m_progressNotes.end(), [this](const QLabel* note) {
+        return note->parentWidget() == CurrentView()->viewport();
+    });
+    return (*shown)->isHidden() ? QString() : (*shown)->text();
+}
+
+void CExplorerListView::showListingProgress()
+{
+    const QString text = m_listing->ProgressText();
+    for (QLabel* note : m_progressNotes) {
+        note->setText(text);
+        note->setVisible(!text.isEmpty());
+    }
+    placeProgressNotes();
+}
+
+void CExplorerListView::placeProgressNotes()
+{
+    // Along the foot of the list, over whatever rows have arrived.
+    for (QLabel* note : m_progressNotes) {
+        const QWidget* viewport = note->parentWidget();
+        const int height = note->sizeHint().height();
+        note->setGeometry(0, std::max(0, viewport->height() - height), viewport->width(), height);
+    }
 }
 
 QList<QAbstractItemView*> CExplorerListView::Views() const
@@ -254,6 +291,7 @@ bool CExplorerListView::handleDrop(QObject*, QDropEvent* event)
 bool CExplorerListView::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
+    case QEvent::Resize: placeProgressNotes(); break;
     case QEvent::KeyPress:
         if (watched != CurrentView())
             break;

@@ -12,6 +12,7 @@ class QAbstractItemView;
 class QItemSelectionModel;
 class QDropEvent;
 class QKeyEvent;
+class QLabel;
 class QListView;
 class QStackedLayout;
 class QTreeView;
@@ -60,6 +61,10 @@ public:
 
     void SortByColumn(int column);
 
+    // The line shown at the foot of the list while its folder has not
+    // answered whole (the listing's ProgressText); empty when none is shown.
+    QString ProgressNote() const;
+
     // The selected rows one place up or down, or out of the list; the
     // selection travels with them. ".." never moves and never goes.
     void MoveSelection(bool up);
@@ -92,6 +97,8 @@ private:
     bool handleKey(QKeyEvent* event);
     bool handleDrop(QObject* watched, QDropEvent* event);
     void configureIconView(ViewMode mode);
+    void showListingProgress();
+    void placeProgressNotes();
 
     CFolderListingModel* m_listing;
     QItemSelectionModel* m_selection;
@@ -100,4 +107,5 @@ private:
     CSortArrowHeader* m_header;
     QStackedLayout* m_stack;
     ViewMode m_mode = Details;
+    QList<QLabel*> m_progressNotes; // one on each view's viewport
 };

@@ -85,6 +85,11 @@ CFileBrowser::CFileBrowser(QObject* parent)
         watch(m_model->Node(m_tree->Proxy()->mapToSource(index))->Item.FullPath);
     });
     connect(m_listing, &CFolderListingModel::loaded, this, &CFileBrowser::listingLoaded);
+    m_address->ReserveProgressSpace(
+        {CFolderListingModel::ProgressTextOf(CFolderListingModel::Progress::Listing),
+         CFolderListingModel::ProgressTextOf(CFolderListingModel::Progress::NotResponding)});
+    connect(m_listing, &CFolderListingModel::listingProgressChanged, this,
+            [this] { m_address->ShowProgress(m_listing->ProgressText()); });
     connect(m_listing, &CFolderListingModel::renameRequested, this, &CFileBrowser::RenameRow);
     // Told while the shell model removes rows: navigated once that is over.
     connect(m_listing, &CFolderListingModel::folderGone, this, &CFileBrowser::showNearestExisting,

@@ -12,6 +12,7 @@
 #include "filelists/CFileListCells.h"
 #include "filelists/CFileListComparer.h"
 #include "filelists/CShellIcons.h"
+#include "platform/CVolumeSizes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -105,6 +106,12 @@ CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* paren
     m_arrivalTimer.setSingleShot(true);
     m_arrivalTimer.setInterval(250);
     connect(&m_arrivalTimer, &QTimer::timeout, this, &CFolderListingModel::showArrivals);
+    m_loadingDelay.setSingleShot(true);
+    m_loadingDelay.setInterval(kLoadingNoteDelayMs);
+    connect(&m_loadingDelay, &QTimer::timeout, this, [this] { notAnsweredFor(false); });
+    m_answerBound.setSingleShot(true);
+    m_answerBound.setInterval(CVolumeSizes::kAnswerBoundMs);
+    connect(&m_answerBound, &QTimer::timeout, this, [this] { notAnsweredFor(true); });
     m_parentItem.FileName = QStringLiteral("..");
     m_parentItem.Attributes = ShellAttributes::kFolder;
     m_parentItem.RotationText.clear();
@@ -270,6 +277,48 @@ bool CFolderListingModel::IsLoaded() const
     return sourceLoaded() && !m_sorting && !m_restartSort;
 }
 
+CFolderListingModel::Progress CFolderListingModel::ListingProgress() const
+{
+    if (!m_folder || sourceLoaded())
+        return Progress::Listed;
+    if (m_folder->NotResponding || m_silent)
+        return Progress::NotResponding;
+    return m_loadingDue ? Progress::Listing : Progress::Listed;
+}
+
+void CFolderListingModel::awaitListing()
+{
+    m_loadingDue = false;
+    m_silent = false;
+    // A folder that answers within the delay never shows a note, so an
+    // ordinary folder does not flash one.
+    m_loadingDelay.start();
+    m_answerBound.start();
+}
+
+void CFolderListingModel::notAnsweredFor(bool bound)
+{
+    if (!m_folder || sourceLoaded())
+        return;
+    (bound ? m_silent : m_loadingDue) = true;
+    emit listingProgressChanged();
+}
+
+QString CFolderListingModel::ProgressText() const
+{
+    return ProgressTextOf(ListingProgress());
+}
+
+QString CFolderListingModel::ProgressTextOf(Progress progress)
+{
+    switch (progress) {
+    case Progress::Listing: return QStringLiteral("Loading…");
+    case Progress::NotResponding: return QStringLiteral("Not responding");
+    case Progress::Listed: break;
+    }
+    return {};
+}
+
 void CFolderListingModel::SetFolder(const QModelIndex& sourceFolder)
 {
     m_folder = m_source->Node(sourceFolder);
@@ -277,12 +326,14 @@ void CFolderListingModel::SetFolder(const QModelIndex& sourceFolder)
     m_lastFolder = m_computer ? QString() : m_folder->Item.FullPath;
     m_parentItem.FullPath = m_computer ? QString() : QFileInfo(m_folder->Item.FullPath).path();
     rebuild();
+    awaitListing();
     if (m_source->canFetchMore(sourceFolder))
         m_source->fetchMore(sourceFolder);
     else if (sourceLoaded())
         sortInBackground();
     if (!m_computer)
         m_source->ReadPdfInfo(sourceFolder);
+    emit listingProgressChanged();
 }
 
 bool CFolderListingModel::accepts(const ShellNode* node) const
@@ -586,6 +637,11 @@ void CFolderListingModel::sourceRowsInserted(const QModelIndex& parent, int firs
 {
     if (!m_folder || m_source->Node(parent) != m_folder)
         return;
+    if (!sourceLoaded()) {
+        m_answerBound.start(); // it answers, slowly perhaps
+        if (std::exchange(m_silent, false))
+            emit listingProgressChanged();
+    }
     std::vector<const ShellNode*> added;
     for (int row = first; row <= last; ++row) {
         const ShellNode* node = m_folder->Children[static_cast<size_t>(row)].get();
@@ -652,6 +708,7 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
             m_folder = nullptr;
             rowsChanged();
             endResetModel();
+            emit listingProgressChanged();
             emit folderGone(m_lastFolder);
             return;
         }
@@ -667,6 +724,7 @@ void CFolderListingModel::sourceRowsAboutToBeRemoved(const QModelIndex& parent, 
         m_loadedOnce = false;
         rowsChanged();
         endResetModel();
+        awaitListing();
         return;
     }
     std::erase_if(m_arriving, [&](const ShellNode* node) { return node->Row >= first && node->Row <= last; });
@@ -737,7 +795,13 @@ void CFolderListingModel::restartSort()
 
 void CFolderListingModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
 {
-    if (!m_folder || topLeft.parent() != SourceFolder())
+    if (!m_folder)
+        return;
+    // The shown folder itself: whether it answers.
+    if (const QModelIndex shown = SourceFolder();
+        shown.parent() == topLeft.parent() && shown.row() >= topLeft.row() && shown.row() <= bottomRight.row())
+        emit listingProgressChanged();
+    if (topLeft.parent() != SourceFolder())
         return;
     for (int sourceRow = topLeft.row(); sourceRow <= bottomRight.row(); ++sourceRow) {
         const int row = rowOf(m_folder->Children[static_cast<size_t>(sourceRow)].get());
@@ -750,6 +814,9 @@ void CFolderListingModel::sourceFolderLoaded(const QModelIndex& folder)
 {
     if (!m_folder || m_source->Node(folder) != m_folder)
         return;
+    m_loadingDelay.stop();
+    m_answerBound.stop();
+    emit listingProgressChanged();
     if (!m_loadedOnce) {
         m_loadedOnce = true;
         sortInBackground(); // shows what is still arriving

@@ -61,6 +61,19 @@ public:
     bool IsComputer() const { return m_computer; }
     // The folder has arrived whole and its rows are in the active column's order.
     bool IsLoaded() const;
+    // What the list says of the shown folder's listing while it has not
+    // answered whole: Listing once it has waited kLoadingNoteDelayMs (a
+    // folder that answers sooner never shows it), NotResponding once
+    // nothing has come for CVolumeSizes::kAnswerBoundMs or its volume does
+    // not answer; Listed otherwise (Computer, a folder that has gone too).
+    enum class Progress { Listed, Listing, NotResponding };
+    static constexpr int kLoadingNoteDelayMs = 400;
+    Progress ListingProgress() const;
+    // Replaces kLoadingNoteDelayMs from the next folder shown on.
+    void SetLoadingNoteDelayForTesting(int ms) { m_loadingDelay.setInterval(ms); }
+    // What the list and the address bar show of it: "Loading…", "Not responding", or nothing.
+    QString ProgressText() const;
+    static QString ProgressTextOf(Progress progress);
     // Orders given to the worker whose result has not come back yet (to be
     // taken, or dropped as stale): 0 once sorting has settled.
     int SortOrdersOutstanding() const { return m_ordersOnWorker; }
@@ -113,6 +126,8 @@ signals:
     // The shown folder has arrived whole and is sorted.
     void loaded();
     void renameRequested(int row, const QString& newName);
+    // ListingProgress() may have changed.
+    void listingProgressChanged();
     // Every PDF file of the folder has its information.
     void pdfInfoFinished();
     // The shown folder (or one above it) has left the shell model: the list is empty.
@@ -148,6 +163,9 @@ private:
     void sourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void sourceFolderLoaded(const QModelIndex& folder);
+    // Starts waiting for the shown folder's answer afresh (its notes hidden).
+    void awaitListing();
+    void notAnsweredFor(bool bound);
     int rowOf(const ShellNode* node) const;
     // The listing row of each of the folder's entries by source row (-1 not shown).
     const std::vector<int>& rowTable() const;
@@ -175,6 +193,10 @@ private:
     std::vector<const ShellNode*> m_arriving; // listed, not yet shown
     QTimer m_arrivalTimer;
     QThreadPool m_sortWorker;
+    QTimer m_loadingDelay; // until "Loading…" may show
+    QTimer m_answerBound; // until the listing counts as not responding
+    bool m_loadingDue = false;
+    bool m_silent = false; // nothing came within the answer bound
 
     static std::array<int, kColumnCount> s_directions;
 };

@@ -14,6 +14,7 @@
 #include "BrowsedFrame.h"
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
+#include "browser/CFolderListingModel.h"
 #include "browser/CFolderTreeView.h"
 #include "browser/CShellItemModel.h"
 #include "BrowserFixture.h"
@@ -24,6 +25,7 @@
 #include "settings/CPDFSettingsGeneralPropertyPage.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "SmallFileSystem.h"
+#include "StalledFileSystem.h"
 #include "TempDir.h"
 #include "TempProfile.h"
 
@@ -194,6 +196,37 @@ TEST_F(AppScreenshots, MainWindowViewModesAtTwoSizes)
     ASSERT_TRUE(browseTo(frame, deep));
     QApplication::processEvents();
     save(&frame, QStringLiteral("main-window-800x600-deep-folder"));
+}
+
+// A folder whose entries do not come: "Loading…", then "Not responding",
+// in the list and the address bar, at the small size and a large one.
+TEST_F(AppScreenshots, MainWindowWithAFolderThatHasNotAnswered)
+{
+    BrowserFixture fixture;
+    BrowserSandbox sandbox(fixture);
+    CMainFrame frame;
+    frame.show();
+    const CFileBrowser* browser = frame.GetBrowser();
+    for (const QSize size : {QSize(800, 600), QSize(1100, 720)}) {
+        const QString name = QStringLiteral("main-window-%1x%2").arg(size.width()).arg(size.height());
+        // A folder of its own for each size: one listed once shows no note again.
+        StalledFileSystem stalled(fixture.dir().makeDir(name), {QStringLiteral("a.pdf")});
+        if (!stalled.mounted())
+            GTEST_SKIP() << stalled.skipReason().toStdString();
+        frame.resize(size);
+        ASSERT_TRUE(browseTo(frame, fixture.path()));
+        save(&frame, name + QStringLiteral("-answered"));
+        stalled.holdListings();
+        frame.GetBrowser()->Navigate(stalled.path());
+        for (const QString& note : {QStringLiteral("Loading…"), QStringLiteral("Not responding")}) {
+            ASSERT_TRUE(waitUntil([&] { return browser->List()->ProgressNote() == note; }));
+            save(&frame,
+                 name + (note.startsWith(u'L') ? QStringLiteral("-loading") : QStringLiteral("-not-responding")));
+        }
+        stalled.answerListings();
+        ASSERT_TRUE(browseTo(frame, stalled.path()));
+        save(&frame, name + QStringLiteral("-answered-late"));
+    }
 }
 
 // The drop-down menus of the Views and Build buttons.

@@ -4,7 +4,10 @@
 // appears and answers with such a mount present; it goes on answering when
 // one appears while it runs and a watched folder changes; and a file dialog
 // sent into the dead folder closes with Escape, after which the window
-// answers and the program closes.
+// answers and the program closes. Started in the dead folder, the window
+// answers, the user goes up out of it, and the program closes. Sent into
+// the dead folder, the main window's file list and address bar say it is
+// not responding, and the user goes elsewhere.
 
 #include "DesktopWindows.h"
 #include "EventWait.h"
@@ -14,8 +17,12 @@
 #include "UserInput.h"
 #include "WindowManager.h"
 
+#include "platform/CProfileStore.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -90,6 +97,16 @@ protected:
         return UserInput::waitFor([&] { return windowsOfProgram().size() == before; });
     }
 
+    // Alt+F4 on the main window ends the program normally.
+    void closeByAltF4()
+    {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+        ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the program did not close";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+
     WindowManager wm;
     TempDir folder;
     TempDir home;
@@ -150,9 +167,58 @@ TEST_F(DeadMountRun, FileDialogTypedIntoADeadFolderClosesAndTheProgramGoesOn)
     ASSERT_TRUE(UserInput::waitFor([&] { return !showsWindowNamed(QStringLiteral("Save As")); }))
         << "Escape did not close the dialog";
     EXPECT_TRUE(answersAKey()) << "the main window does not answer after the dialog";
+    closeByAltF4();
+}
+
+// Fault guarded: the shown folder's look-ups ran on the GUI thread, so a
+// folder that did not answer held the window: the user could neither leave
+// it nor close the program.
+TEST_F(DeadMountRun, StartedInADeadFolderTheUserGoesUpAndCloses)
+{
+    // The start folder is the address bar's last folder.
+    QMap<QString, QVariant> values{{QStringLiteral("Address Bar/MRU List"), dead->path()},
+                                   {QStringLiteral("Address Bar/MRU List0"), dead->path()}};
+    QByteArray text;
+    QString reason;
+    ASSERT_TRUE(CProfileStore::FormatIniFile(values, text, reason)) << reason.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(run.ProfilePath()).path()));
+    QFile profile(run.ProfilePath());
+    ASSERT_TRUE(profile.open(QIODevice::WriteOnly) && profile.write(text) == text.size());
+    profile.close();
+    ASSERT_TRUE(start(true)) << "the main window did not appear";
+    ASSERT_TRUE(UserInput::waitFor([&] { return StalledFileSystem::waitsOnFuse(program.processId()); }))
+        << "the program never asked the dead mount";
+    EXPECT_TRUE(answersAKey()) << "the main window does not answer in the dead folder";
+    // File > Up one folder.
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
-    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
-    ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the program did not close";
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+f")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() > 1; })) << "the File menu did not open";
+    xdotool({QStringLiteral("key"), QStringLiteral("u")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() == 1; })) << "the File menu stayed open";
+    EXPECT_TRUE(answersAKey()) << "the main window does not answer after going up";
+    closeByAltF4();
+    ASSERT_FALSE(HasFatalFailure());
+    // The folder shown last is the one the user went up to.
+    QMap<QString, QVariant> kept;
+    ASSERT_EQ(CProfileStore::ReadIniFile(run.ProfilePath(), CProfileStore::kMaxFileSize, kept, reason),
+              CProfileStore::ReadResult::Read)
+        << reason.toStdString();
+    EXPECT_EQ(kept.value(QStringLiteral("Address Bar/MRU List")).toString(), folder.path());
+}
+
+// Fault guarded: a folder that did not answer showed as an empty folder
+// (only ".."), with nothing in the list or the address bar to tell it from
+// one that has no files.
+TEST_F(DeadMountRun, TheListAndTheAddressBarSayADeadFolderIsNotResponding)
+{
+    program.setProcessEnvironment(run.Environment());
+    dead->runPrivately(program, true);
+    program.start(QStringLiteral(VELMORA_FOLDER_NOTE_PROGRAM), {dead->path(), QStringLiteral("Not responding")});
+    ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the window never went on from the dead folder";
+    const QString said = QString::fromUtf8(program.readAllStandardOutput());
+    EXPECT_EQ(program.exitCode(), 0) << said.toStdString();
+    const QStringList lines = said.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.contains(QStringLiteral("seen: Not responding|Not responding"))) << said.toStdString();
+    // Going elsewhere takes the note away.
+    EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("left: |")) << said.toStdString();
 }

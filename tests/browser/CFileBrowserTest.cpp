@@ -13,6 +13,7 @@
 #include "EventWait.h"
 #include "filelists/CFileFilterDialog.h"
 #include "ScopedEnv.h"
+#include "StalledFileSystem.h"
 #include "TempProfile.h"
 
 #include <QApplication>
@@ -29,7 +30,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -490,3 +493,78 @@ TEST_F(BrowserTest, SelectionsLargerThanTheOldTableAreTakenWhole)
 }
 
 } // namespace
+
+namespace {
+
+// What the list and the address bar showed of the listing each time it may
+// have changed: its note, or "" when none was shown.
+class ShownNotes
+{
+public:
+    explicit ShownNotes(CFileBrowser& browser)
+        : m_browser(browser)
+    {
+        const auto look = [this] { seen << current(); };
+        QObject::connect(browser.Listing(), &CFolderListingModel::listingProgressChanged, &m_context, look);
+        QObject::connect(browser.Listing(), &QAbstractItemModel::rowsInserted, &m_context, look);
+    }
+    QStringList current() const { return {m_browser.List()->ProgressNote(), m_browser.AddressBar()->ProgressNote()}; }
+    // Whether both showed this note at some time.
+    bool showed(const QString& note) const { return seen.contains(QStringList{note, note}); }
+
+    QList<QStringList> seen;
+
+private:
+    CFileBrowser& m_browser;
+    QObject m_context;
+};
+
+} // namespace
+
+// Fault guarded: every folder flashed "Loading…" in the list and the
+// address bar while it was listed, however quickly it answered.
+TEST_F(BrowserTest, AFolderThatAnswersBeforeTheDelayNeverShowsLoading)
+{
+    // A delay no listing of a small folder comes near, on a machine however busy.
+    listing()->SetLoadingNoteDelayForTesting(10 * kEventWaitMs);
+    const QString folder = fixture.dir().makeDir("quick");
+    fixture.dir().writeFile(QStringLiteral("quick/a.pdf"), "x");
+    ShownNotes notes(*browser);
+    go(folder);
+    EXPECT_GE(listing()->RowOfName(QStringLiteral("a.pdf")), 0);
+    notes.seen << notes.current();
+    EXPECT_TRUE(std::all_of(notes.seen.begin(), notes.seen.end(), [](const QStringList& shown) {
+        return shown == QStringList{QString(), QString()};
+    })) << notes.seen.size();
+}
+
+// Fault guarded: a folder whose entries did not come showed as an empty
+// folder (only ".."), with nothing to tell it from one that has no files,
+// and "Not responding" only when its volume did not answer either. The
+// notes take places kept for them: nothing moves when they show.
+TEST_F(BrowserTest, AFolderWhoseListingDoesNotComeShowsLoadingThenNotRespondingUntilItComes)
+{
+    StalledFileSystem stalled(fixture.dir().makeDir(QStringLiteral("stalled")), {QStringLiteral("a.pdf")});
+    if (!stalled.mounted())
+        GTEST_SKIP() << stalled.skipReason().toStdString();
+    go(fixture.path());
+    CAddressBar* bar = browser->AddressBar();
+    bar->resize(600, bar->sizeHint().height());
+    bar->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar, kEventWaitMs));
+    const QRect field = bar->GetHistoryCombo()->geometry();
+    const QRect rows = list()->CurrentView()->viewport()->geometry();
+    ShownNotes notes(*browser);
+    stalled.holdListings();
+    browser->Navigate(stalled.path());
+    ASSERT_TRUE(waitUntil([&] { return notes.showed(QStringLiteral("Not responding")); }))
+        << notes.current().join(u'|').toStdString();
+    EXPECT_TRUE(notes.showed(QStringLiteral("Loading…")));
+    EXPECT_EQ(bar->GetHistoryCombo()->geometry(), field);
+    EXPECT_EQ(list()->CurrentView()->viewport()->geometry(), rows);
+    EXPECT_EQ(listing()->CurrentFolder(), stalled.path());
+    stalled.answerListings();
+    ASSERT_TRUE(shows(stalled.path()));
+    EXPECT_GE(listing()->RowOfName(QStringLiteral("a.pdf")), 0);
+    EXPECT_EQ(notes.current(), (QStringList{QString(), QString()}));
+}

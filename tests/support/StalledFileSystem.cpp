@@ -295,6 +295,26 @@ void StalledFileSystem::serve()
     releaseHeld();
 }
 
+void StalledFileSystem::holdListings()
+{
+    const std::lock_guard lock(m_mutex);
+    m_holdListings = true;
+}
+
+void StalledFileSystem::answerListings()
+{
+    std::vector<HeldListing> held;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_holdListings = false;
+        held.swap(m_heldListings);
+    }
+    for (const HeldListing& listing : held) {
+        const std::vector<char> entries = directoryEntries(m_names, listing.offset, listing.size);
+        reply(listing.unique, 0, entries.data(), entries.size());
+    }
+}
+
 void StalledFileSystem::releaseHeld()
 {
     std::vector<uint64_t> held;
@@ -385,6 +405,10 @@ void StalledFileSystem::handle(const char* request, size_t size)
     case FUSE_READDIR: {
         fuse_read_in read{};
         std::memcpy(&read, body, std::min(sizeof read, size - sizeof in));
+        if (const std::lock_guard lock(m_mutex); m_holdListings) {
+            m_heldListings.push_back({in.unique, read.offset, read.size});
+            return;
+        }
         const std::vector<char> entries = directoryEntries(m_names, read.offset, read.size);
         reply(in.unique, 0, entries.data(), entries.size());
         return;

@@ -69,6 +69,12 @@ public:
     void setReleaseAfter(int ms);
     // Whether a read was held past that bound and let go.
     bool released() const;
+    // From now on a listing of the folder waits until answerListings(),
+    // while lookups, stat and statfs go on answering: a folder whose
+    // entries never come though its volume answers. Its destruction ends
+    // the wait with an error.
+    void holdListings();
+    void answerListings();
 
 private:
     struct DeadTag {
@@ -98,4 +104,11 @@ private:
     std::chrono::steady_clock::time_point m_heldSince;
     int m_releaseAfterMs = 0;
     bool m_released = false;
+    struct HeldListing {
+        uint64_t unique;
+        uint64_t offset;
+        uint32_t size;
+    };
+    bool m_holdListings = false;
+    std::vector<HeldListing> m_heldListings;
 };

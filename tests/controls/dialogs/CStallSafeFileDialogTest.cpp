@@ -1,0 +1,164 @@
+#include "controls/dialogs/CStallSafeFileDialog.h"
+
+#include "BlockingVolumeReader.h"
+#include "EventWait.h"
+#include "platform/CBoundedPathQuery.h"
+#include "TempDir.h"
+#include "UserInput.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace {
+
+// Double-clicks a row of one of the dialog's item views, as the user does.
+bool doubleClickRow(QAbstractItemView* view, const QModelIndex& row)
+{
+    if (!view || !UserInput::waitFor([&] { return view->visualRect(row).isValid(); }))
+        return false;
+    const QPoint at = view->visualRect(row).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    return true;
+}
+
+bool clickButton(QFileDialog& dialog, const char* name)
+{
+    auto* button = dialog.findChild<QAbstractButton*>(QLatin1String(name));
+    if (!button || !UserInput::waitFor([&] { return button->isEnabled(); }))
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+bool pressInList(QFileDialog& dialog, Qt::Key key)
+{
+    auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!view)
+        return false;
+    QTest::keyClick(view, key);
+    return true;
+}
+
+bool shows(const QFileDialog& dialog, const QString& path)
+{
+    return UserInput::waitFor([&] { return dialog.directory().absolutePath() == path; });
+}
+
+// A folder with one folder in it; where a way of moving starts (with the
+// dialog's history made on the way), and the step it takes.
+struct Folders {
+    QString top;
+    QString sub;
+};
+struct Move {
+    const char* name;
+    std::function<bool(CStallSafeFileDialog&, const Folders&)> start;
+    std::function<bool(CStallSafeFileDialog&, const Folders&)> step;
+    bool intoSub; // the step goes into the folder, else up to the top
+};
+
+bool startInTop(CStallSafeFileDialog& dialog, const Folders& folders)
+{
+    dialog.setDirectory(folders.top);
+    return shows(dialog, folders.top);
+}
+
+bool startInSub(CStallSafeFileDialog& dialog, const Folders& folders)
+{
+    dialog.setDirectory(folders.top);
+    dialog.setDirectory(folders.sub);
+    return shows(dialog, folders.sub);
+}
+
+bool backToTop(CStallSafeFileDialog& dialog, const Folders& folders)
+{
+    return startInSub(dialog, folders) && clickButton(dialog, "backButton") && shows(dialog, folders.top);
+}
+
+bool enterSubFromList(CStallSafeFileDialog& dialog, const Folders& folders)
+{
+    auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
+    return model && doubleClickRow(view, model->index(folders.sub));
+}
+
+bool enterSubFromSidebar(CStallSafeFileDialog& dialog, const Folders& folders)
+{
+    dialog.setSidebarUrls({QUrl::fromLocalFile(folders.sub)});
+    auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    if (!sidebar)
+        return false;
+    const QModelIndex place = sidebar->model()->index(0, 0);
+    if (!UserInput::waitFor([&] { return sidebar->visualRect(place).isValid(); }))
+        return false;
+    QTest::mouseClick(sidebar->viewport(), Qt::LeftButton, {}, sidebar->visualRect(place).center());
+    return true;
+}
+
+const Move kMoves[] = {
+    {"DoubleClickInTheList", startInTop, enterSubFromList, true},
+    {"SideBar", startInTop, enterSubFromSidebar, true},
+    {"BackButton", startInSub, [](auto& dialog, auto&) { return clickButton(dialog, "backButton"); }, false},
+    {"ForwardButton", backToTop, [](auto& dialog, auto&) { return clickButton(dialog, "forwardButton"); }, true},
+    {"ParentButton", startInSub, [](auto& dialog, auto&) { return clickButton(dialog, "toParentButton"); }, false},
+    {"Backspace", startInSub, [](auto& dialog, auto&) { return pressInList(dialog, Qt::Key_Backspace); }, false},
+};
+
+void PrintTo(const Move& move, std::ostream* out)
+{
+    *out << move.name;
+}
+
+class CStallSafeFileDialogMoveTest : public ::testing::TestWithParam<Move>
+{
+};
+
+} // namespace
+
+// Fault guarded: a folder gone to from the dialog's list, its side bar,
+// Back, Forward or Parent (buttons and keys) was looked up on the GUI
+// thread; on a volume that does not answer (a dead network mount) that held
+// the dialog and the window. Such a folder is not gone to now, and the
+// dialog goes on answering; once its volume answers again it is.
+TEST_P(CStallSafeFileDialogMoveTest, AFolderOnAVolumeThatDoesNotAnswerIsNotEnteredUntilItAnswers)
+{
+    const Move& move = GetParam();
+    TempDir dir;
+    const Folders folders{dir.path(), dir.makeDir(QStringLiteral("sub"))};
+    const QString from = move.intoSub ? folders.top : folders.sub;
+    const QString to = move.intoSub ? folders.sub : folders.top;
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kEventWaitMs));
+    ASSERT_TRUE(move.start(dialog, folders));
+    const QString root = CBoundedPathQuery::VolumeRootOf(folders.sub);
+    {
+        BlockingVolumeReader reader({1, 1});
+        CVolumeSizes::Instance().Request({root});
+        ASSERT_TRUE(UserInput::waitFor(
+            [&] { return CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::NotResponding; }));
+        ASSERT_TRUE(move.step(dialog, folders));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog.directory().absolutePath(), from);
+        EXPECT_TRUE(dialog.isVisible());
+        reader.release();
+        ASSERT_TRUE(
+            UserInput::waitFor([&] { return CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::Ready; }));
+    }
+    ASSERT_TRUE(move.step(dialog, folders));
+    EXPECT_TRUE(shows(dialog, to)) << dialog.directory().absolutePath().toStdString();
+    dialog.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, CStallSafeFileDialogMoveTest, ::testing::ValuesIn(kMoves),
+                         [](const ::testing::TestParamInfo<Move>& info) { return std::string(info.param.name); });
