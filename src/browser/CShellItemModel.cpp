@@ -369,12 +369,7 @@ void CShellItemModel::checkResponding(quint64 serial)
     ShellNode* node = m_listing.value(serial);
     if (!node || node->NotResponding || node->Item.FullPath.isEmpty())
         return;
-    const QString root = CBoundedPathQuery::VolumeRootOf(node->Item.FullPath);
-    CVolumeSizes& volumes = CVolumeSizes::Instance();
-    // Asked again once its last answer is old: a volume that answered
-    // before may have stopped since.
-    volumes.Request({root});
-    if (volumes.StateOf(root) != CVolumeSizes::State::NotResponding) {
+    if (!CBoundedPathQuery::MeetsASilentVolume(node->Item.FullPath)) {
         QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
         return;
     }

@@ -1,7 +1,6 @@
 #include "platform/CRunningTasks.h"
 
 #include "platform/CBoundedPathQuery.h"
-#include "platform/CVolumeSizes.h"
 
 #include <algorithm>
 
@@ -63,13 +62,7 @@ bool CRunningTasks::stuck(const Entry& task, std::chrono::steady_clock::time_poi
 {
     if (now - task.began >= kStuckAfter)
         return true;
-    if (task.path.isEmpty())
-        return false;
-    CVolumeSizes& volumes = CVolumeSizes::Instance();
-    const QString root = CBoundedPathQuery::VolumeRootOf(task.path);
-    // Asked again when its last answer is old: it may have stopped answering since.
-    volumes.Request({root});
-    return volumes.StateOf(root) == CVolumeSizes::State::NotResponding;
+    return !task.path.isEmpty() && CBoundedPathQuery::MeetsASilentVolume(task.path);
 }
 
 bool CRunningTasks::WaitForAllButStuck()

@@ -182,14 +182,14 @@ bool StalledFileSystem::mountInThisThread()
     return m_mountedInThisThread;
 }
 
-bool StalledFileSystem::waitsOnFuse(qint64 pid)
+int StalledFileSystem::threadsWaitingOnFuse(qint64 pid)
 {
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return std::any_of(threads.begin(), threads.end(), [&](const QString& thread) {
+    return int(std::count_if(threads.begin(), threads.end(), [&](const QString& thread) {
         QFile waitingIn(tasks.filePath(thread) + QStringLiteral("/wchan"));
         return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll().startsWith("fuse_");
-    });
+    }));
 }
 
 void StalledFileSystem::answerFromNow()

@@ -54,7 +54,9 @@ public:
     bool mountInThisThread();
     // Whether a thread of process `pid` waits in the kernel on a FUSE file
     // system (the dead one, where the process meets no other).
-    static bool waitsOnFuse(qint64 pid);
+    static bool waitsOnFuse(qint64 pid) { return threadsWaitingOnFuse(pid) > 0; }
+    // How many threads of process `pid` wait so.
+    static int threadsWaitingOnFuse(qint64 pid);
     // From now on everything is answered as the read-stalling file system
     // answers (its reads still wait), the questions held so far first.
     void answerFromNow();
