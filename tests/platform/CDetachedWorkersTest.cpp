@@ -17,18 +17,6 @@ namespace {
 
 constexpr CVolumeSizes::Sizes kAnswer{7'000'000'000ULL, 3'000'000'000ULL};
 
-// Waits until `done` holds; false after timeoutMs (a hang).
-bool waitFor(const std::function<bool()>& done, int timeoutMs = kEventWaitMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 // What a task waits on until the test opens it: the disk of a large folder
 // on a busy machine, or one that never answers.
 class Gate
@@ -90,7 +78,7 @@ TEST(CDetachedWorkersTest, ASlowTaskIsWaitedForWhenItsOwnerGoes)
     // task's volume answers: only then does the task go on.
     std::atomic<bool> gone{false};
     std::thread opener([&] {
-        waitFor([&] { return volumes.reads() > 0 || gone; });
+        pollUntil([&] { return volumes.reads() > 0 || gone; });
         gate->open();
     });
     workers.reset();
