@@ -144,8 +144,12 @@ void CFolderTreeView::closeLaterIfNotResponding(const QModelIndex& index)
         return;
     // Not inside the expansion or the change that told of it.
     QTimer::singleShot(0, this, [this, folder = QPersistentModelIndex(index)] {
-        if (waitsUnlisted(folder))
-            collapse(folder);
+        if (!waitsUnlisted(folder))
+            return;
+        collapse(folder);
+        // The view took the empty branch for a folder without subfolders:
+        // laid out again, it draws the expand button as the model has it.
+        scheduleDelayedItemsLayout();
     });
 }
 

@@ -12,6 +12,7 @@
 #include "browser/CShellItemModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ class DeadVolumeTreeTest : public testing::Test
 protected:
     void SetUp() override
     {
+        home.makeDir(QStringLiteral("folder"));
         dead = StalledFileSystem::dead(mounts.makeDir(QStringLiteral("dead")), {QStringLiteral("sub/")});
         if (!dead->mounted())
             GTEST_SKIP() << dead->skipReason().toStdString();
@@ -74,12 +76,22 @@ protected:
         QTest::keyClick(tree.get(), Qt::Key_Right);
     }
 
+    // The expand button as the user sees it: the picture left of the row's
+    // icon, with no row selected.
+    QImage buttonOf(const QModelIndex& folder) const
+    {
+        const QRect row = tree->visualRect(folder);
+        return tree->viewport()
+            ->grab(QRect(row.left() - tree->indentation(), row.top(), tree->indentation(), row.height()))
+            .toImage();
+    }
+
     bool notResponding(const QModelIndex& folder) const
     {
         return folder.data(CShellItemModel::NotRespondingRole).toBool();
     }
 
-    TempDir home;
+    TempDir home; // holds a folder: its volume shows an expand button
     TempDir mounts;
     BrowserSandbox sandbox{home.path()};
     std::unique_ptr<StalledFileSystem> dead;
@@ -104,6 +116,11 @@ TEST_F(DeadVolumeTreeTest, AVolumeThatDoesNotAnswerStaysClosedAndMarkedUntilItAn
     EXPECT_TRUE(waitUntil([&] { return !tree->isExpanded(volume); })) << "the volume stayed open, empty";
     EXPECT_EQ(volume.data().toString(), QStringLiteral("Dead (not responding)"));
     EXPECT_TRUE(tree->Proxy()->hasChildren(volume)) << "the expand button went";
+    // Drawn as on the other volume, which holds a folder.
+    const QModelIndex other =
+        tree->Proxy()->mapFromSource(model->ChildNamed(model->ComputerIndex(), QStringLiteral("Home disk")));
+    tree->setCurrentIndex(other.parent());
+    EXPECT_TRUE(waitUntil([&] { return buttonOf(volume) == buttonOf(other); })) << "the expand button is not drawn";
 
     // Tried again while it still does not answer: it stays closed.
     pressRightOn(volume);
