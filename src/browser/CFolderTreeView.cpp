@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -45,6 +46,10 @@ CFolderTreeView::CFolderTreeView(CShellItemModel* model, QWidget* parent)
     connect(m_model, &CShellItemModel::folderLoaded, this, &CFolderTreeView::folderLoaded);
     // The expand arrows are laid out with the rows: known subfolders lay them out again.
     connect(m_model, &CShellItemModel::subfoldersKnown, this, [this] { scheduleDelayedItemsLayout(); });
+    // A folder found not to answer closes, and opening it again closes it.
+    connect(m_model, &CShellItemModel::dataChanged, this,
+            [this](const QModelIndex& first) { closeLaterIfNotResponding(m_proxy->mapFromSource(first)); });
+    connect(this, &QTreeView::expanded, this, &CFolderTreeView::closeLaterIfNotResponding);
     expand(m_proxy->index(0, 0));
 }
 
@@ -125,6 +130,27 @@ void CFolderTreeView::finishSelect(const QModelIndex& sourceIndex, bool found)
     scrollTo(proxyIndex, QAbstractItemView::PositionAtTop);
     showName(proxyIndex);
     emit selectPathFinished(found);
+}
+
+bool CFolderTreeView::waitsUnlisted(const QModelIndex& index) const
+{
+    const ShellNode* node = m_model->Node(m_proxy->mapToSource(index));
+    return index.isValid() && node->NotResponding && node->State != ShellNode::FetchState::Done;
+}
+
+void CFolderTreeView::closeLaterIfNotResponding(const QModelIndex& index)
+{
+    if (!waitsUnlisted(index))
+        return;
+    // Not inside the expansion or the change that told of it.
+    QTimer::singleShot(0, this, [this, folder = QPersistentModelIndex(index)] {
+        if (!waitsUnlisted(folder))
+            return;
+        collapse(folder);
+        // The view took the empty branch for a folder without subfolders:
+        // laid out again, it draws the expand button as the model has it.
+        scheduleDelayedItemsLayout();
+    });
 }
 
 void CFolderTreeView::showName(const QModelIndex& index)

@@ -9,7 +9,8 @@ class CFolderTreeProxy;
 class CShellItemModel;
 
 // The folder tree: the desktop with Home, Computer and "/", each folder's
-// subfolders listed in the background when it is first expanded. It reports
+// subfolders listed in the background when it is first expanded (a folder
+// that does not answer stays closed, marked " (not responding)"). It reports
 // the folder the user selects; SelectPath walks to a folder, waiting for
 // each level to arrive.
 class CFolderTreeView : public QTreeView
@@ -64,6 +65,12 @@ private:
     void folderLoaded(const QModelIndex& sourceIndex);
     // Scrolls sideways so that the folder's name is in sight.
     void showName(const QModelIndex& index);
+    // A folder whose first listing waits on a volume that does not answer
+    // stays closed, its expand button kept to try again; it opens as any
+    // other once the listing has ended. A proxy index.
+    void closeLaterIfNotResponding(const QModelIndex& index);
+    // Whether the folder has not been listed and waits on such a volume.
+    bool waitsUnlisted(const QModelIndex& index) const;
 
     CShellItemModel* m_model;
     CFolderTreeProxy* m_proxy;

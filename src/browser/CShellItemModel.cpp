@@ -216,8 +216,14 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
     // then links in only what arrived, in batches, and touches only what
     // changed or went, however large the folder.
     const std::shared_ptr<const ListedEntries> previous = merge ? m_listed.value(serial) : nullptr;
-    QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
-    m_workers.Start([this, serial, cancel, idList, kind, merge, previous](const CDetachedWorkers::Poster& post) {
+    // A folder opened on a volume known not to answer is marked at once;
+    // a merge, which runs on every change, looks after the bound.
+    if (merge)
+        QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
+    else
+        checkResponding(serial);
+    m_workers.Start(node->Item.FullPath, [this, serial, cancel, idList, kind, merge,
+                                          previous](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
         CFinderWorker::LowerThisThreadsPriorityOnce();
         auto result = std::make_shared<ListingResult>();
         result->compared = previous != nullptr;
@@ -334,7 +340,8 @@ void CShellItemModel::finishListing(quint64 serial, const std::shared_ptr<Listin
         return;
     if (auto earlier = std::exchange(m_listed[serial], result->listed)) {
         // Every name of the folder: freed beside the window, not in its turn.
-        m_workers.Start([earlier](const CDetachedWorkers::Poster&) mutable { earlier.reset(); });
+        m_workers.Start({},
+                        [earlier](const CDetachedWorkers::Poster&, CRunningTasks::Task&) mutable { earlier.reset(); });
     }
     if (merge && result->compared)
         applyChanges(node, *result);
@@ -362,14 +369,10 @@ void CShellItemModel::checkResponding(quint64 serial)
     ShellNode* node = m_listing.value(serial);
     if (!node || node->NotResponding || node->Item.FullPath.isEmpty())
         return;
-    const QString root = CBoundedPathQuery::VolumeRootOf(node->Item.FullPath);
-    const CVolumeSizes::State state = CVolumeSizes::Instance().StateOf(root);
-    if (state == CVolumeSizes::State::Unknown)
-        CVolumeSizes::Instance().Request({root});
-    if (state == CVolumeSizes::State::Reading || state == CVolumeSizes::State::Unknown) // asked after the listing began
+    if (!CBoundedPathQuery::MeetsASilentVolume(node->Item.FullPath)) {
         QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
-    if (state != CVolumeSizes::State::NotResponding)
         return;
+    }
     node->NotResponding = true;
     const QModelIndex index = IndexOf(node);
     emit dataChanged(index, index);
@@ -400,11 +403,13 @@ void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool
     }
     m_probing.insert(serial, node);
     ++m_probesRunning[serial];
-    m_workers.Start([this, serial, cancel, folders = std::move(folders)](const CDetachedWorkers::Poster& post) {
+    m_workers.Start(node->Item.FullPath, [this, serial, cancel, folders = std::move(folders)](
+                                             const CDetachedWorkers::Poster& post, CRunningTasks::Task& running) {
         CFinderWorker::LowerThisThreadsPriorityOnce();
         constexpr size_t kBatch = 64;
         std::vector<std::pair<QString, bool>> found;
         for (size_t at = 0; at < folders.size() && !*cancel; ++at) {
+            running.Reading(folders[at].second); // a folder may be a mount of its own
             found.emplace_back(folders[at].first, folderHoldsFolder(folders[at].second));
             const bool last = at + 1 == folders.size();
             if (found.size() == kBatch || last) {

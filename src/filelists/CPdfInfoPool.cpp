@@ -2,8 +2,6 @@
 
 #include "engine/sources/CPdfFileInfoReader.h"
 #include "engine/tools/CFinderWorker.h"
-#include "platform/CBoundedPathQuery.h"
-#include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 
 #include <QFileInfo>
@@ -21,28 +19,9 @@ CPdfInfoPool::~CPdfInfoPool()
 {
     Cancel();
     // A read still running when the program ends would meet the PDF
-    // library's statics torn down: wait for every read unless one is stuck
-    // (its disk does not answer, or it has run far longer than any read).
-    while (!m_pool->waitForDone(CDetachedWorkers::kSettleMs)) {
-        if (readStuckOnASilentDisk())
-            return; // the pool is left to the stuck read
-    }
-    delete m_pool;
-}
-
-bool CPdfInfoPool::readStuckOnASilentDisk() const
-{
-    std::vector<std::pair<QString, std::chrono::steady_clock::time_point>> reads;
-    {
-        const std::lock_guard lock(m_reading->mutex);
-        reads = m_reading->reads;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    CVolumeSizes& volumes = CVolumeSizes::Instance();
-    return std::any_of(reads.cbegin(), reads.cend(), [&](const auto& read) {
-        return now - read.second > kStuckAfter
-               || !volumes.ReadWithin(CBoundedPathQuery::VolumeRootOf(read.first)).has_value();
-    });
+    // library's statics torn down: every read is waited for unless it is stuck.
+    if (m_running->WaitForAllButStuck())
+        delete m_pool;
 }
 
 void CPdfInfoPool::Cancel()
@@ -65,27 +44,20 @@ void CPdfInfoPool::Add(const QStringList& paths)
     const quint64 batch = m_batch;
     for (const QString& path : paths) {
         auto current = m_generation;
-        m_pool->start([this, post = m_posts.Posts(), reading = m_reading, current, generation, batch, path] {
+        m_pool->start([this, post = m_posts.Posts(), running = m_running, current, generation, batch, path] {
             // The reads leave the GUI thread a core of its own.
             CFinderWorker::LowerThisThreadsPriorityOnce();
+            // Entered before the batch is looked at: a read the pool's end
+            // does not see has not begun and never will.
+            const CRunningTasks::Task reading = running->Begin(path);
             if (*current != generation)
                 return;
-            {
-                const std::lock_guard lock(reading->mutex);
-                reading->reads.emplace_back(path, std::chrono::steady_clock::now());
-            }
             PdfFileInfo info;
             // Only a regular file is opened: a pipe or device named ".pdf" would never end.
             if (LocalFileName::IsFile(path))
                 CPdfFileInfoReader::ReadPdfFileInfo(path, info);
             else
                 info.SetInfoCannotAccess();
-            {
-                const std::lock_guard lock(reading->mutex);
-                auto& reads = reading->reads;
-                reads.erase(
-                    std::find_if(reads.begin(), reads.end(), [&](const auto& read) { return read.first == path; }));
-            }
             post([=, this] { report(generation, batch, path, info); });
         });
     }

@@ -3,24 +3,21 @@
 #include "engine/sources/DragDropFileItem.h"
 #include "engine/sources/PdfFileInfo.h"
 #include "platform/CDetachedWorkers.h"
+#include "platform/CRunningTasks.h"
 
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
-#include <mutex>
-#include <utility>
-#include <vector>
 
 // Reads PDF information on worker threads, never on the GUI thread, and
 // reports each file as its read ends. A new batch replaces the old one:
 // reads not yet started for a folder that was left are dropped. A read that
-// never returns (a stalled network mount) is left to itself when the pool
-// goes: the pool's destruction never waits for it. Any other read is waited
-// for, so that none outlives the program's end.
+// is stuck (CRunningTasks: a stalled network mount) is left to itself when
+// the pool goes; any other read is waited for, so that none outlives the
+// program's end.
 class CPdfInfoPool : public QObject
 {
     Q_OBJECT
@@ -44,19 +41,10 @@ signals:
 
 private:
     void report(quint64 generation, quint64 batch, const QString& path, const PdfFileInfo& info);
-    bool readStuckOnASilentDisk() const;
-
-    // The files being read now, with when each read began.
-    struct Reading {
-        mutable std::mutex mutex;
-        std::vector<std::pair<QString, std::chrono::steady_clock::time_point>> reads;
-    };
-    // A read running longer than this counts as stuck when the pool goes.
-    static constexpr std::chrono::seconds kStuckAfter{10};
 
     QThreadPool* m_pool = new QThreadPool; // deleted unless a read is stuck in it
     CDetachedWorkers m_posts{this}; // only its poster: results never reach a pool gone
-    std::shared_ptr<Reading> m_reading = std::make_shared<Reading>();
+    std::shared_ptr<CRunningTasks> m_running = CRunningTasks::Make(); // the reads under way
     std::shared_ptr<std::atomic<quint64>> m_generation = std::make_shared<std::atomic<quint64>>(0);
     quint64 m_batch = 0;
     int m_pending = 0;

@@ -4,6 +4,7 @@
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -32,6 +33,17 @@ CBoundedPathQuery::Kind statKind(const QString& path)
 QString CBoundedPathQuery::VolumeRootOf(const QString& path)
 {
     return CVolumeService::MountRootOf(path);
+}
+
+bool CBoundedPathQuery::MeetsASilentVolume(const QString& path)
+{
+    CVolumeSizes& volumes = CVolumeSizes::Instance();
+    const QStringList roots = CVolumeService::MountRootsMetListing(path);
+    // A volume that answered a while ago may have stopped since.
+    volumes.Request(roots);
+    return std::any_of(roots.cbegin(), roots.cend(), [&](const QString& root) {
+        return volumes.StateOf(root) == CVolumeSizes::State::NotResponding;
+    });
 }
 
 CBoundedPathQuery::Kind CBoundedPathQuery::KindOf(const QString& path, int boundMs)

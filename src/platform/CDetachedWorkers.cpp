@@ -1,13 +1,10 @@
 #include "platform/CDetachedWorkers.h"
 
-#include <chrono>
 #include <thread>
 
 struct CDetachedWorkers::Poster::Shared {
     std::mutex mutex;
-    std::condition_variable idle;
     QObject* receiver = nullptr;
-    int running = 0;
 };
 
 void CDetachedWorkers::Poster::operator()(std::function<void()> call) const
@@ -26,22 +23,17 @@ CDetachedWorkers::CDetachedWorkers(QObject* receiver)
 
 CDetachedWorkers::~CDetachedWorkers()
 {
-    std::unique_lock lock(m_poster.m_shared->mutex);
-    m_poster.m_shared->receiver = nullptr;
-    m_poster.m_shared->idle.wait_for(lock, std::chrono::milliseconds(kSettleMs),
-                                     [this] { return m_poster.m_shared->running == 0; });
-}
-
-void CDetachedWorkers::Start(std::function<void(const Poster& post)> task)
-{
     {
         const std::lock_guard lock(m_poster.m_shared->mutex);
-        ++m_poster.m_shared->running;
+        m_poster.m_shared->receiver = nullptr;
     }
-    std::thread([poster = m_poster, task = std::move(task)] {
-        task(poster);
-        const std::lock_guard lock(poster.m_shared->mutex);
-        if (--poster.m_shared->running == 0)
-            poster.m_shared->idle.notify_all();
+    m_running->WaitForAllButStuck();
+}
+
+void CDetachedWorkers::Start(const QString& path, Task task)
+{
+    std::thread([poster = m_poster, running = m_running->Begin(path), task = std::move(task)]() mutable {
+        task(poster, running);
+        task = nullptr; // what it holds goes before the task counts as ended
     }).detach();
 }

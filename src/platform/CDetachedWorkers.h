@@ -1,17 +1,18 @@
 #pragma once
 
+#include "platform/CRunningTasks.h"
+
 #include <QObject>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 // Runs work that may meet a file system that never answers: each task on a
 // thread of its own that nobody joins, so a task stuck in the kernel holds
-// only its own thread, never a pool the others wait for nor the owner's
-// destruction. A task hands results to the receiver with a Poster, which
-// drops them once the receiver has gone.
+// only its own thread, never a pool the others wait for. A task hands
+// results to the receiver with a Poster, which drops them once the
+// receiver has gone.
 class CDetachedWorkers
 {
 public:
@@ -28,19 +29,22 @@ public:
     };
 
     explicit CDetachedWorkers(QObject* receiver);
-    // Cuts the receiver off, then waits up to `kSettleMs` for the tasks to
-    // end (they should watch their cancel flags): a task still running then
-    // is left to itself.
+    // Cuts the receiver off, then waits for the tasks to end (they should
+    // watch their cancel flags), however slow; only a task that is stuck
+    // (CRunningTasks) is left to itself.
     ~CDetachedWorkers();
     CDetachedWorkers(const CDetachedWorkers&) = delete;
     CDetachedWorkers& operator=(const CDetachedWorkers&) = delete;
 
-    static constexpr int kSettleMs = 500;
-
-    void Start(std::function<void(const Poster& post)> task);
+    // A task is given the poster and its entry among the running tasks, on
+    // which it names the path it reads as it goes on.
+    using Task = std::function<void(const Poster& post, CRunningTasks::Task& running)>;
+    // Runs `task`, which reads `path` first (empty: no volume).
+    void Start(const QString& path, Task task);
     // For work run elsewhere (a pool) that reports to the same receiver.
     const Poster& Posts() const { return m_poster; }
 
 private:
     Poster m_poster;
+    std::shared_ptr<CRunningTasks> m_running = CRunningTasks::Make();
 };

@@ -200,12 +200,27 @@ QList<VolumeInfo> CVolumeService::FromMounts(const QList<MountFacts>& mounts)
 
 QString CVolumeService::MountRootOf(const QString& path)
 {
+    return MountRootsMetListing(path, ParseMountInfo(mountTable())).constFirst();
+}
+
+QStringList CVolumeService::MountRootsMetListing(const QString& folder)
+{
+    return MountRootsMetListing(folder, ParseMountInfo(mountTable()));
+}
+
+QStringList CVolumeService::MountRootsMetListing(const QString& folder, const QList<MountFacts>& mounts)
+{
     QString root = QStringLiteral("/");
-    for (const MountFacts& mount : ParseMountInfo(mountTable())) {
-        if (mount.rootPath.size() > root.size() && isUnder(path, mount.rootPath))
+    QStringList entries;
+    for (const MountFacts& mount : mounts) {
+        if (mount.rootPath.size() > root.size() && isUnder(folder, mount.rootPath))
             root = mount.rootPath;
+        const qsizetype slash = mount.rootPath.lastIndexOf(QLatin1Char('/'));
+        const QString parent = slash <= 0 ? QStringLiteral("/") : mount.rootPath.left(slash);
+        if (slash >= 0 && mount.rootPath != QLatin1String("/") && parent == folder && !entries.contains(mount.rootPath))
+            entries << mount.rootPath;
     }
-    return root;
+    return QStringList{root} + entries;
 }
 
 QList<VolumeInfo> CVolumeService::Volumes()

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // What kind of medium a mounted volume lives on.
@@ -45,6 +46,12 @@ public:
     // The mount point of the file system that holds `path`, any file
     // system (pseudo ones too), from the mount table alone ("/" at least).
     static QString MountRootOf(const QString& path);
+    // The mount points a listing of `folder` meets, from the mount table
+    // alone: the one that holds the folder, then those of its entries
+    // (mounts directly inside it), whose stat goes to their own file system.
+    static QStringList MountRootsMetListing(const QString& folder);
+    // The same from the given mounts.
+    static QStringList MountRootsMetListing(const QString& folder, const QList<MountFacts>& mounts);
 
     // The mounts a mount table (in /proc/self/mountinfo's form) names, in
     // its order; labels from `labels` (device path -> label).

@@ -1,13 +1,14 @@
 // The real program on an X server with a window manager, in a mount
 // namespace of its own that holds a dead mount: a file system that answers
 // nothing, as a network mount whose server went away. The main window
-// appears and answers with such a mount present; it goes on answering when
-// one appears while it runs and a watched folder changes; and a file dialog
-// sent into the dead folder closes with Escape, after which the window
-// answers and the program closes. Started in the dead folder, the window
-// answers, the user goes up out of it, and the program closes. Sent into
-// the dead folder, the main window's file list and address bar say it is
-// not responding, and the user goes elsewhere.
+// appears and answers with such a mount present, and closes while a
+// listing waits on it; it goes on answering when one appears while it runs
+// and a watched folder changes; and a file dialog sent into the dead folder
+// closes with Escape, after which the window answers and the program
+// closes. Started in the dead folder, the window answers, the user goes up
+// out of it, and the program closes. Sent into the dead folder, the main
+// window's file list and address bar say it is not responding, and the user
+// goes elsewhere.
 
 #include "DesktopWindows.h"
 #include "EventWait.h"
@@ -108,7 +109,7 @@ protected:
     }
 
     WindowManager wm;
-    TempDir folder;
+    TempDir folder; // holds the dead mount
     TempDir home;
     std::unique_ptr<StalledFileSystem> dead;
     ProgramRun run;
@@ -116,16 +117,43 @@ protected:
     QString mainWindow;
 };
 
+struct CloseCase {
+    const char* name;
+    bool bySignal; // SIGTERM, as a session's end sends it; else Alt+F4
+};
+
+class DeadMountClose : public DeadMountRun, public testing::WithParamInterface<CloseCase>
+{
+};
+
 } // namespace
 
 // Fault guarded: the start listed the volumes with their sizes on the GUI
 // thread, and the dead mount's statfs never returned: no window appeared.
-TEST_F(DeadMountRun, MainWindowAppearsAndAnswersWithADeadMountPresent)
+// The start folder (home) holds the dead mount here, so its listing waits
+// on it for good: the close leaves that listing to the mount and ends.
+TEST_P(DeadMountClose, MainWindowAppearsAnswersAndClosesWhileAListingWaitsOnADeadMount)
 {
+    run.SetEnvironmentValue(QStringLiteral("HOME"), folder.path());
     ASSERT_TRUE(start(true)) << "the main window did not appear";
     EXPECT_TRUE(programSeesDeadMount());
+    // The dead volume's size read, and the listing of the folder that holds it.
+    ASSERT_TRUE(UserInput::waitFor([&] { return StalledFileSystem::threadsWaitingOnFuse(program.processId()) >= 2; }))
+        << "the start folder's listing never met the dead mount";
     EXPECT_TRUE(answersAKey()) << "the main window does not answer";
+    if (GetParam().bySignal) {
+        program.terminate();
+    } else {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    }
+    ASSERT_TRUE(program.waitForFinished(kProgramHangMs)) << "the program did not end";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Close, DeadMountClose, testing::Values(CloseCase{"AltF4", false}, CloseCase{"Sigterm", true}),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 // Fault guarded: a change in a watched folder looked the folder up among
 // the volumes, which read every volume's size on the GUI thread: the window

@@ -8,6 +8,7 @@
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
 #include "browser/CFolderListingModel.h"
+#include "browser/CFolderTreeProxy.h"
 #include "browser/CFolderTreeView.h"
 #include "browser/COpenWithDialog.h"
 #include "browser/CPropertiesDialog.h"
@@ -17,6 +18,7 @@
 #include "RawNames.h"
 #include "ScopedEnv.h"
 #include "Screenshots.h"
+#include "StalledFileSystem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -187,6 +189,39 @@ TEST_F(BrowserScreenshots, TheFilterDialog)
         dialog.reject();
     });
     dialog.DoModal();
+}
+
+// A volume that does not answer (a FUSE mount whose server went away, met
+// by this thread alone) after the user tried to open it in the tree: it
+// stays closed, marked, with its expand button.
+TEST_F(BrowserScreenshots, TheTreeWithAVolumeThatDoesNotAnswer)
+{
+    TempDir mounts;
+    auto dead = StalledFileSystem::dead(mounts.makeDir(QStringLiteral("dead")));
+    if (!dead->mounted() || !dead->mountInThisThread())
+        GTEST_SKIP() << "a dead mount cannot be made here: " << dead->skipReason().toStdString();
+    ShellNamespace::SetVolumeSourceForTesting([&] {
+        return std::vector<ShellVolume>{{fixture.path(), QStringLiteral("Sandbox")},
+                                        {dead->path(), QStringLiteral("Network share")}};
+    });
+    {
+        CFileBrowser browser;
+        BrowserWindow shown(browser);
+        shown.show();
+        ASSERT_TRUE(show(browser, QString()));
+        CShellItemModel* model = browser.Model();
+        const QPersistentModelIndex volume = browser.Tree()->Proxy()->mapFromSource(
+            model->ChildNamed(model->ComputerIndex(), QStringLiteral("Network share")));
+        ASSERT_TRUE(volume.isValid());
+        browser.Tree()->expand(volume);
+        ASSERT_TRUE(waitUntil([&] {
+            return volume.data(CShellItemModel::NotRespondingRole).toBool() && !browser.Tree()->isExpanded(volume);
+        }));
+        save(&shown, "browser-tree-not-responding");
+        shown.resize(800, 600);
+        save(&shown, "browser-tree-not-responding-800x600");
+    }
+    ShellNamespace::SetVolumeSourceForTesting(nullptr);
 }
 
 } // namespace

@@ -144,3 +144,22 @@ TEST(CVolumeServiceTest, ListsThisProcesssVolumesRootFirst)
     ASSERT_FALSE(volumes.isEmpty());
     EXPECT_EQ(volumes.first().rootPath, QStringLiteral("/"));
 }
+
+// A listing stats each entry: one that is a mount point is asked of its own
+// file system, so a folder holding a dead mount does not answer either.
+TEST(CVolumeServiceTest, AListingMeetsTheVolumesMountedOnItsEntries)
+{
+    const QList<MountFacts> mounts = {mount("/", "ext4"),
+                                      mount("/home", "ext4"),
+                                      mount("/home/ann/nas", "nfs4"),
+                                      mount("/home/ann/nas/deep", "nfs4"),
+                                      mount("/home/annex", "ext4"),
+                                      mount("/mnt", "tmpfs", "tmpfs")};
+    EXPECT_EQ(CVolumeService::MountRootsMetListing(QStringLiteral("/home/ann"), mounts),
+              (QStringList{"/home", "/home/ann/nas"}));
+    EXPECT_EQ(CVolumeService::MountRootsMetListing(QStringLiteral("/home/ann/nas"), mounts),
+              (QStringList{"/home/ann/nas", "/home/ann/nas/deep"}));
+    EXPECT_EQ(CVolumeService::MountRootsMetListing(QStringLiteral("/"), mounts), (QStringList{"/", "/home", "/mnt"}));
+    EXPECT_EQ(CVolumeService::MountRootsMetListing(QStringLiteral("/home/ann/file.pdf"), mounts),
+              (QStringList{"/home"}));
+}

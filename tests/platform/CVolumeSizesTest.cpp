@@ -14,18 +14,6 @@
 
 namespace {
 
-// Waits until `done` holds; false after timeoutMs (a hang).
-bool waitFor(const std::function<bool()>& done, int timeoutMs = kEventWaitMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 constexpr CVolumeSizes::Sizes kAnswer{7'000'000'000ULL, 3'000'000'000ULL};
 
 } // namespace
@@ -37,14 +25,15 @@ TEST(CVolumeSizesTest, AVolumeThatDoesNotAnswerIsNotReadyUntilItAnswersLate)
     BlockingVolumeReader reader(kAnswer);
     CVolumeSizes& sizes = CVolumeSizes::Instance();
     sizes.Request({QStringLiteral("/dead")}); // returns while the read waits
-    ASSERT_TRUE(waitFor([&] { return reader.reads() == 1; }));
+    ASSERT_TRUE(pollUntil([&] { return reader.reads() == 1; }));
     EXPECT_FALSE(sizes.Known(QStringLiteral("/dead")));
-    ASSERT_TRUE(waitFor([&] { return sizes.StateOf(QStringLiteral("/dead")) == CVolumeSizes::State::NotResponding; }));
+    ASSERT_TRUE(
+        pollUntil([&] { return sizes.StateOf(QStringLiteral("/dead")) == CVolumeSizes::State::NotResponding; }));
     // Asked again meanwhile: the waiting read is not joined by a second one.
     sizes.Request({QStringLiteral("/dead")});
     EXPECT_EQ(reader.reads(), 1);
     reader.release();
-    ASSERT_TRUE(waitFor([&] { return sizes.StateOf(QStringLiteral("/dead")) == CVolumeSizes::State::Ready; }));
+    ASSERT_TRUE(pollUntil([&] { return sizes.StateOf(QStringLiteral("/dead")) == CVolumeSizes::State::Ready; }));
     ASSERT_TRUE(sizes.Known(QStringLiteral("/dead")));
     EXPECT_EQ(sizes.Known(QStringLiteral("/dead"))->Total, kAnswer.Total);
     EXPECT_EQ(sizes.Known(QStringLiteral("/dead"))->Free, kAnswer.Free);
@@ -62,7 +51,7 @@ TEST(CVolumeSizesTest, TheVolumesAreListedWhileTheirSizesWait)
         EXPECT_EQ(volume.TotalBytes, 0u) << volume.RootPath.toStdString();
     EXPECT_EQ(ShellNamespace::IdListFromPath(QStringLiteral("/")).GetLastItemId().Name, QStringLiteral("/"));
     reader.release();
-    ASSERT_TRUE(waitFor([&] { return ShellNamespace::Volumes().front().TotalBytes == kAnswer.Total; }));
+    ASSERT_TRUE(pollUntil([&] { return ShellNamespace::Volumes().front().TotalBytes == kAnswer.Total; }));
     EXPECT_EQ(ShellNamespace::Volumes().front().FreeBytes, kAnswer.Free);
 }
 
@@ -75,10 +64,11 @@ TEST(CVolumeSizesTest, APathOnAVolumeThatDoesNotAnswerHasNoAnswer)
     BlockingVolumeReader reader(kAnswer);
     const QString root = CBoundedPathQuery::VolumeRootOf(dir.path());
     CVolumeSizes::Instance().Request({root});
-    ASSERT_TRUE(waitFor([&] { return CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::NotResponding; }));
+    ASSERT_TRUE(
+        pollUntil([&] { return CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::NotResponding; }));
     EXPECT_EQ(CBoundedPathQuery::KindOf(dir.path()), CBoundedPathQuery::Kind::NoAnswer);
     EXPECT_EQ(CBoundedPathQuery::KindOf(dir.filePath(QStringLiteral("missing"))), CBoundedPathQuery::Kind::NoAnswer);
     reader.release();
-    ASSERT_TRUE(waitFor([&] { return CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::Ready; }));
+    ASSERT_TRUE(pollUntil([&] { return CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::Ready; }));
     EXPECT_EQ(CBoundedPathQuery::KindOf(dir.filePath(QStringLiteral("missing"))), CBoundedPathQuery::Kind::Missing);
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 // How long a test waits for an event before it takes the wait for a hang.
 // Every wait returns as soon as its event comes, so only a hang reaches the
 // bound: it lies far beyond what a machine kept busy by other builds needs.
@@ -15,3 +19,17 @@ inline constexpr int kProgramHangMs = 300000;
 // takes it for hung: on a machine busy with twice as many processes as
 // cores it took over a minute.
 inline constexpr int kLargeWorkHangMs = 300000;
+
+// Looks at `done` every few milliseconds on the calling thread (any thread;
+// no event loop runs) until it holds, or timeoutMs pass (a hang); says
+// whether it held.
+inline bool pollUntil(const std::function<bool()>& done, int timeoutMs = kEventWaitMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}

@@ -25,11 +25,21 @@ constexpr uint64_t kFirstFileNode = FUSE_ROOT_ID + 1;
 // Large enough that a reader looking at a file's start asks for data.
 constexpr uint64_t kFileSize = 64 * 1024;
 
-fuse_attr attributes(uint64_t node)
+// A name ending in "/" stands for a folder, which lists the same names.
+bool namesFolder(const QString& name)
+{
+    return name.endsWith(QLatin1Char('/'));
+}
+
+QByteArray entryName(const QString& name)
+{
+    return QFile::encodeName(namesFolder(name) ? name.chopped(1) : name);
+}
+
+fuse_attr attributes(uint64_t node, bool folder)
 {
     fuse_attr attr{};
     attr.ino = node;
-    const bool folder = node == FUSE_ROOT_ID;
     attr.mode = folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
     attr.nlink = folder ? 2 : 1;
     attr.size = folder ? 0 : kFileSize;
@@ -48,7 +58,7 @@ std::vector<char> directoryEntries(const QStringList& names, uint64_t offset, si
     for (qsizetype index = qsizetype(offset); index < count; ++index) {
         const QByteArray name = index == 0   ? QByteArray(".")
                                 : index == 1 ? QByteArray("..")
-                                             : QFile::encodeName(names.at(index - 2));
+                                             : entryName(names.at(index - 2));
         const size_t length = FUSE_DIRENT_ALIGN(FUSE_NAME_OFFSET + size_t(name.size()));
         if (out.size() + length > size)
             break;
@@ -58,7 +68,7 @@ std::vector<char> directoryEntries(const QStringList& names, uint64_t offset, si
         entry.ino = index < 2 ? FUSE_ROOT_ID : kFirstFileNode + uint64_t(index - 2);
         entry.off = uint64_t(index + 1);
         entry.namelen = uint32_t(name.size());
-        entry.type = index < 2 ? DT_DIR : DT_REG;
+        entry.type = index < 2 || namesFolder(names.at(index - 2)) ? DT_DIR : DT_REG;
         std::memcpy(out.data() + at, &entry, FUSE_NAME_OFFSET);
         std::memcpy(out.data() + at + FUSE_NAME_OFFSET, name.constData(), size_t(name.size()));
     }
@@ -164,14 +174,22 @@ bool StalledFileSystem::mountInto(qint64 pid)
            == 0;
 }
 
-bool StalledFileSystem::waitsOnFuse(qint64 pid)
+bool StalledFileSystem::mountInThisThread()
+{
+    const QByteArray options = mountOptions(m_device);
+    m_mountedInThisThread = m_mounted && privateNamespace() == 0
+                            && mountFuse(QFile::encodeName(m_mountPoint).constData(), options.constData()) == 0;
+    return m_mountedInThisThread;
+}
+
+int StalledFileSystem::threadsWaitingOnFuse(qint64 pid)
 {
     const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
     const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return std::any_of(threads.begin(), threads.end(), [&](const QString& thread) {
+    return int(std::count_if(threads.begin(), threads.end(), [&](const QString& thread) {
         QFile waitingIn(tasks.filePath(thread) + QStringLiteral("/wchan"));
         return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll().startsWith("fuse_");
-    });
+    }));
 }
 
 void StalledFileSystem::answerFromNow()
@@ -216,7 +234,7 @@ StalledFileSystem::~StalledFileSystem()
     [[maybe_unused]] const ssize_t written = ::write(m_stop, &one, sizeof one);
     if (m_server.joinable())
         m_server.join();
-    if (!m_dead)
+    if (!m_dead || m_mountedInThisThread)
         ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
     // Closing the device ends whatever still waits on the file system.
     ::close(m_device);
@@ -350,6 +368,7 @@ void StalledFileSystem::handle(const char* request, size_t size)
     const uint64_t node = in.nodeid;
     const bool known =
         node == FUSE_ROOT_ID || (node >= kFirstFileNode && node < kFirstFileNode + uint64_t(m_names.size()));
+    const bool folder = node == FUSE_ROOT_ID || (known && namesFolder(m_names.at(qsizetype(node - kFirstFileNode))));
     switch (in.opcode) {
     case FUSE_INIT: {
         fuse_init_in init{};
@@ -363,7 +382,10 @@ void StalledFileSystem::handle(const char* request, size_t size)
         return;
     }
     case FUSE_LOOKUP: {
-        const qsizetype index = node == FUSE_ROOT_ID ? m_names.indexOf(QFile::decodeName(body)) : -1;
+        const QByteArray name(body);
+        const auto found = std::find_if(m_names.cbegin(), m_names.cend(),
+                                        [&](const QString& entry) { return entryName(entry) == name; });
+        const qsizetype index = folder && found != m_names.cend() ? found - m_names.cbegin() : -1;
         if (index < 0) {
             reply(in.unique, ENOENT);
             return;
@@ -371,7 +393,7 @@ void StalledFileSystem::handle(const char* request, size_t size)
         fuse_entry_out out{};
         out.nodeid = kFirstFileNode + uint64_t(index);
         out.generation = 1;
-        out.attr = attributes(out.nodeid);
+        out.attr = attributes(out.nodeid, namesFolder(m_names.at(index)));
         reply(in.unique, 0, &out, sizeof out);
         return;
     }
@@ -381,7 +403,7 @@ void StalledFileSystem::handle(const char* request, size_t size)
             return;
         }
         fuse_attr_out out{};
-        out.attr = attributes(node);
+        out.attr = attributes(node, folder);
         reply(in.unique, 0, &out, sizeof out);
         return;
     }

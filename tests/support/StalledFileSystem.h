@@ -19,14 +19,16 @@ class QProcess;
 // folder and asking about a file (stat) answer at once; a read waits until
 // the object releases it, and a signal does not end the wait (as with a
 // hard network mount). Mounting needs root and /dev/fuse; without them
-// mounted() is false and skipReason() says why.
+// mounted() is false and skipReason() says why. A name ending in "/" is
+// listed as a folder, which holds the same names.
 //
 // The dead mode (dead()) answers nothing at all, not even the kernel's first
 // question after the mount: every lookup, stat, statfs and listing under it
 // waits, as under a network mount whose server went away. Such a mount
 // would hold every process on the machine that lists volumes, so it is
 // never made in the test's own mount namespace: only in one of the program
-// under test's own (runPrivately(), mountInto()), which ends with it.
+// under test's own (runPrivately(), mountInto()), which ends with it, or in
+// one the test's own thread moves into (mountInThisThread()).
 // Destroying the object ends every wait with an error.
 class StalledFileSystem
 {
@@ -44,9 +46,17 @@ public:
     // Mounts the dead file system into the mount namespace of the running
     // process `pid` (one started with runPrivately()). False when it failed.
     bool mountInto(qint64 pid);
+    // Moves the calling thread, and the threads it starts from then on, into
+    // a mount namespace of their own and mounts the dead file system there:
+    // the test's own code meets the mount, no other process does. Call it
+    // from the thread that destroys the object, which unmounts it. False
+    // when it failed.
+    bool mountInThisThread();
     // Whether a thread of process `pid` waits in the kernel on a FUSE file
     // system (the dead one, where the process meets no other).
-    static bool waitsOnFuse(qint64 pid);
+    static bool waitsOnFuse(qint64 pid) { return threadsWaitingOnFuse(pid) > 0; }
+    // How many threads of process `pid` wait so.
+    static int threadsWaitingOnFuse(qint64 pid);
     // From now on everything is answered as the read-stalling file system
     // answers (its reads still wait), the questions held so far first.
     void answerFromNow();
@@ -92,6 +102,7 @@ private:
     QStringList m_names;
     bool m_mounted = false;
     bool m_dead = false; // mounted only in other namespaces
+    bool m_mountedInThisThread = false;
     QString m_skipReason;
     int m_device = -1;
     int m_stop = -1;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The tasks an owner runs on threads it does not join (folder listings,
+// PDF reads), each with the path it reads and when it began. When the owner
+// goes it waits for every task that is merely slow — one left running into
+// the program's end would meet the libraries' statics torn down — and
+// leaves only a task that is stuck: a volume its path meets (the one that
+// holds it, or one mounted on an entry of a folder) is known not to answer
+// (CVolumeSizes), or it has run longer than any task should. Shared
+// by the owner and its tasks, since a stuck task outlives the owner.
+class CRunningTasks : public std::enable_shared_from_this<CRunningTasks>
+{
+public:
+    // A task's entry, from Begin() until it is destroyed; any thread.
+    class Task
+    {
+    public:
+        Task(Task&& other) noexcept;
+        ~Task();
+        Task(const Task&) = delete;
+        Task& operator=(const Task&) = delete;
+        Task& operator=(Task&&) = delete;
+
+        // The path the task reads from now on (a task that walks folders
+        // names each in turn).
+        void Reading(const QString& path);
+
+    private:
+        friend class CRunningTasks;
+        Task(std::shared_ptr<CRunningTasks> tasks, quint64 id);
+        std::shared_ptr<CRunningTasks> m_tasks;
+        quint64 m_id = 0;
+    };
+
+    // A task running longer than this counts as stuck.
+    static constexpr std::chrono::seconds kStuckAfter{10};
+    // How long a wait lets the tasks run before it looks whether those
+    // left are stuck, and how often it looks again.
+    static constexpr std::chrono::milliseconds kLookEvery{500};
+
+    static std::shared_ptr<CRunningTasks> Make();
+
+    // Enters a task that reads `path` (empty: no volume). Any thread.
+    Task Begin(const QString& path);
+    // Waits until each task has ended or is stuck; true when none is left.
+    bool WaitForAllButStuck();
+
+private:
+    CRunningTasks() = default;
+    struct Entry {
+        QString path;
+        std::chrono::steady_clock::time_point began;
+    };
+    std::vector<Entry> running() const;
+    static bool stuck(const Entry& task, std::chrono::steady_clock::time_point now);
+    void end(quint64 id);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::map<quint64, Entry> m_tasks;
+    quint64 m_nextId = 0;
+};
