@@ -21,7 +21,7 @@ CAddressBar::CAddressBar(QWidget* parent)
     : QWidget(parent)
     , m_label(new QLabel(QStringLiteral("Address"), this))
     , m_combo(new CHistoryCombo(false, this))
-    , m_progress(new QLabel(this))
+    , m_progress(new QLabel(m_combo->GetEditCtrl()))
 {
     m_combo->setInsertPolicy(QComboBox::NoInsert);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -36,12 +36,20 @@ CAddressBar::CAddressBar(QWidget* parent)
     layout->setContentsMargins(3, 3, 3, 3);
     layout->addWidget(m_label);
     layout->addWidget(m_combo, 1);
-    layout->addWidget(m_progress);
-    // Its place is kept while it is hidden, so the field never moves when it shows.
-    QSizePolicy keep = m_progress->sizePolicy();
-    keep.setRetainSizeWhenHidden(true);
-    m_progress->setSizePolicy(keep);
+    // The note lies inside the field, at its right end: nothing in the bar
+    // moves when it shows, and the bar keeps no empty place for it.
+    m_progress->setForegroundRole(QPalette::PlaceholderText);
+    m_progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_progress->hide();
+}
+
+void CAddressBar::placeProgress()
+{
+    QLineEdit* edit = m_combo->GetEditCtrl();
+    const int width = std::max(m_progress->minimumWidth(), m_progress->sizeHint().width());
+    m_progress->setGeometry(edit->width() - width - 4, 0, width, edit->height());
+    // The path's text stops before the note.
+    edit->setTextMargins(0, 0, m_progress->isHidden() ? 0 : width + 6, 0);
 }
 
 void CAddressBar::ReserveProgressSpace(const QStringList& notes)
@@ -49,13 +57,15 @@ void CAddressBar::ReserveProgressSpace(const QStringList& notes)
     int widest = 0;
     for (const QString& note : notes)
         widest = std::max(widest, m_progress->fontMetrics().horizontalAdvance(note));
-    m_progress->setFixedWidth(widest + m_progress->contentsMargins().left() + m_progress->contentsMargins().right());
+    m_progress->setMinimumWidth(widest + m_progress->contentsMargins().left() + m_progress->contentsMargins().right());
+    placeProgress();
 }
 
 void CAddressBar::ShowProgress(const QString& note)
 {
     m_progress->setText(note);
     m_progress->setVisible(!note.isEmpty());
+    placeProgress();
 }
 
 QString CAddressBar::ProgressNote() const
@@ -144,6 +154,8 @@ bool CAddressBar::Go()
 
 bool CAddressBar::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_combo->GetEditCtrl() && event->type() == QEvent::Resize)
+        placeProgress();
     QString dropped;
     if (watched == m_combo->GetEditCtrl() && CFileDragDrop::HandleNavigationDrop(event, nullptr, dropped)) {
         // A dropped folder is shown at once, a file's folder for a file.

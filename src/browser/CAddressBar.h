@@ -26,9 +26,10 @@ public:
     // history; any other text is only written into the field.
     void ShowLocation(const QString& text);
 
-    // A note after the field on the shown folder ("Loading…", "Not
-    // responding"); none for an empty text. Its place is kept for the
-    // widest of `notes` whether it shows or not.
+    // A note at the right end of the field on the shown folder
+    // ("Loading…", "Not responding"); none for an empty text. It is as wide
+    // as the widest of `notes`, so the path's room does not change between
+    // them.
     void ReserveProgressSpace(const QStringList& notes);
     void ShowProgress(const QString& note);
     QString ProgressNote() const;
@@ -47,6 +48,8 @@ protected:
 private:
     // Enter, keypad Enter and Tab, wherever the field's keys arrive.
     bool handleKey(QObject* watched, int key);
+    // Puts the note at the right end of the field and keeps the text from under it.
+    void placeProgress();
 
     QLabel* m_label;
     CHistoryCombo* m_combo;
