@@ -380,45 +380,75 @@ struct StopAtTheQuestionCase {
     Stop stop;
 };
 
-// The build window stopped by the user while one of the job's questions
-// waits for an answer: "Enter PDF File Password" at the second of three
-// sources, or "Get New PDF File Name" for the "All to One" destination that
-// exists already.
-class StopAtTheQuestionTest : public testing::TestWithParam<StopAtTheQuestionCase>
+// The build of three sources (the second protected by an owner password)
+// into a destination folder of its own, brought to one of its questions.
+class BuildAtAQuestion
 {
 protected:
-    void SetUp() override
+    // Starts the program, begins the build and waits for the window titled
+    // `title`; `prepare` sets the profile before the start.
+    void reachTheQuestion(const QString& title, const std::function<void()>& prepare)
     {
-        if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
-            GTEST_SKIP() << reason.toStdString();
         ASSERT_TRUE(wm.running());
         ASSERT_TRUE(writeSourcesWithALockedOne(build, scratch));
-        if (GetParam().question == Question::NewFileName) {
-            // Ask for a new name when the destination exists: it does.
-            ASSERT_TRUE(ImageFixtures::writePdf(album(), {QSizeF(200, 200), QSizeF(200, 200)}, QStringLiteral("Old")));
-            build.setGeneral(QStringLiteral("WhenDestinationPDFFileExistedOptions"), 3);
-        }
         build.setGeneral(QStringLiteral("DestinationPDFFilePathOptions"), 1);
         build.setGeneral(QStringLiteral("DestinationPDFFilePathString"), destination.path());
+        ASSERT_NO_FATAL_FAILURE(prepare());
         ASSERT_TRUE(build.start()) << "the main window did not become active";
         ASSERT_TRUE(build.startBuild()) << "the build did not begin";
-        ASSERT_TRUE(UserInput::waitFor([&] { return !question().isEmpty(); })) << "no question";
+        ASSERT_TRUE(UserInput::waitFor([&] { return !build.windowNamed(title).isEmpty(); })) << "no question";
         buildWindow = build.windowNamed(QStringLiteral("Creating Destination PDF File"));
         ASSERT_FALSE(buildWindow.isEmpty());
     }
 
-    QString question() const
-    {
-        return build.windowNamed(GetParam().question == Question::Password ? QStringLiteral("Enter PDF File Password")
-                                                                           : QStringLiteral("Get New PDF File Name"));
-    }
     QString album() const { return destination.filePath(QStringLiteral("Album.pdf")); }
+
+    // Moves a window off the build window, whose buttons it may cover.
+    void moveAside(const QString& window)
+    {
+        xdotool(
+            {QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("0"), QStringLiteral("0")});
+        const QRect buildArea = WindowManager::geometry(buildWindow.toULongLong())
+                                    .marginsAdded(WindowManager::frameExtents(buildWindow.toULongLong()));
+        ASSERT_TRUE(UserInput::waitFor([&] {
+            return !WindowManager::geometry(window.toULongLong()).intersects(buildArea);
+        })) << "a window stays over the build window";
+    }
 
     WindowManager wm;
     TempDir scratch;
     TempDir destination;
     DesktopBuild build{{QStringLiteral("a.png"), QStringLiteral("b-locked.pdf"), QStringLiteral("c.png")}};
     QString buildWindow;
+};
+
+// The build window stopped by the user while one of the job's questions
+// waits for an answer: "Enter PDF File Password" at the second of three
+// sources, or "Get New PDF File Name" for the "All to One" destination that
+// exists already.
+class StopAtTheQuestionTest : public testing::TestWithParam<StopAtTheQuestionCase>, protected BuildAtAQuestion
+{
+protected:
+    void SetUp() override
+    {
+        if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        reachTheQuestion(questionTitle(), [&] {
+            if (GetParam().question == Question::NewFileName) {
+                // Ask for a new name when the destination exists: it does.
+                ASSERT_TRUE(
+                    ImageFixtures::writePdf(album(), {QSizeF(200, 200), QSizeF(200, 200)}, QStringLiteral("Old")));
+                build.setGeneral(QStringLiteral("WhenDestinationPDFFileExistedOptions"), 3);
+            }
+        });
+    }
+
+    QString questionTitle() const
+    {
+        return GetParam().question == Question::Password ? QStringLiteral("Enter PDF File Password")
+                                                         : QStringLiteral("Get New PDF File Name");
+    }
+    QString question() const { return build.windowNamed(questionTitle()); }
 };
 
 } // namespace
@@ -431,12 +461,7 @@ TEST_P(StopAtTheQuestionTest, TheQuestionClosesAndTheBuildStops)
     const qsizetype before = build.readMessages().size();
     // The question stands over its window's title bar and buttons: the user
     // drags it aside first.
-    const QString open = question();
-    xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), open, QStringLiteral("0"), QStringLiteral("0")});
-    const QRect buildArea = WindowManager::geometry(buildWindow.toULongLong())
-                                .marginsAdded(WindowManager::frameExtents(buildWindow.toULongLong()));
-    ASSERT_TRUE(UserInput::waitFor([&] { return !WindowManager::geometry(open.toULongLong()).intersects(buildArea); }))
-        << "the question stays over the build window";
+    moveAside(question());
     if (GetParam().stop == Stop::CancelButton)
         ASSERT_TRUE(clickCancelOfBuildWindow(buildWindow));
     else
@@ -561,47 +586,19 @@ struct CancelAtThePasswordBoxCase {
 // the second, a protected one: "Current owner password is invalid, please
 // enter again." after a wrong password, or "Owner password do not match,
 // please enter again." over the question. Boxes show as the user sees them.
-class CancelAtThePasswordBoxTest : public testing::TestWithParam<CancelAtThePasswordBoxCase>
+class CancelAtThePasswordBoxTest : public testing::TestWithParam<CancelAtThePasswordBoxCase>, protected BuildAtAQuestion
 {
 protected:
     void SetUp() override
     {
         if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
             GTEST_SKIP() << reason.toStdString();
-        ASSERT_TRUE(wm.running());
-        ASSERT_TRUE(writeSourcesWithALockedOne(build, scratch));
-        build.setGeneral(QStringLiteral("DestinationPDFFilePathOptions"), 1);
-        build.setGeneral(QStringLiteral("DestinationPDFFilePathString"), destination.path());
-        build.showMessageBoxes();
-        ASSERT_TRUE(build.start()) << "the main window did not become active";
-        ASSERT_TRUE(build.startBuild()) << "the build did not begin";
-        ASSERT_TRUE(UserInput::waitFor([&] { return !question().isEmpty(); })) << "no password question";
-        buildWindow = build.windowNamed(QStringLiteral("Creating Destination PDF File"));
-        ASSERT_FALSE(buildWindow.isEmpty());
+        reachTheQuestion(QStringLiteral("Enter PDF File Password"), [&] { build.showMessageBoxes(); });
     }
 
     QString question() const { return build.windowNamed(QStringLiteral("Enter PDF File Password")); }
     QString box() const { return build.windowNamed(QStringLiteral("Enter PDF Password")); }
     QString ending() const { return build.windowNamed(QStringLiteral("Building...")); }
-    QString album() const { return destination.filePath(QStringLiteral("Album.pdf")); }
-
-    // Moves a window off the build window, whose buttons it may cover.
-    void moveAside(const QString& window)
-    {
-        xdotool(
-            {QStringLiteral("windowmove"), QStringLiteral("--sync"), window, QStringLiteral("0"), QStringLiteral("0")});
-        const QRect buildArea = WindowManager::geometry(buildWindow.toULongLong())
-                                    .marginsAdded(WindowManager::frameExtents(buildWindow.toULongLong()));
-        ASSERT_TRUE(UserInput::waitFor([&] {
-            return !WindowManager::geometry(window.toULongLong()).intersects(buildArea);
-        })) << "a box stays over the build window";
-    }
-
-    WindowManager wm;
-    TempDir scratch;
-    TempDir destination;
-    DesktopBuild build{{QStringLiteral("a.png"), QStringLiteral("b-locked.pdf"), QStringLiteral("c.png")}};
-    QString buildWindow;
 };
 
 } // namespace

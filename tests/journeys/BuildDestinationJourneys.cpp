@@ -96,7 +96,7 @@ protected:
         ASSERT_TRUE(m_started->changed());
         window().showNormal();
         window().setGeometry(10, 40, 1200, 800);
-        ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::stacking().contains(window().winId()); }, 30000));
+        ASSERT_TRUE(UserInput::waitFor([&] { return WindowManager::stacking().contains(window().winId()); }));
         ASSERT_TRUE(UserInput::activate(&window()));
         ASSERT_TRUE(openByAddress(album()));
         dragIntoTheDragDropList(QStringLiteral("b.png"));
@@ -112,7 +112,7 @@ protected:
         QWidget* target = dragDropList()->ListCtrl()->viewport();
         ASSERT_TRUE(UserInput::dragForReal(listView()->viewport(), QPoint(row.left() + 24, row.center().y()), target));
         CFileListModel* model = dragDropList()->Model();
-        ASSERT_TRUE(UserInput::waitFor([&] { return model->rowCount() == 1 && !model->IsAdding(); }, 30000))
+        ASSERT_TRUE(UserInput::waitFor([&] { return model->rowCount() == 1 && !model->IsAdding(); }))
             << "the drag did not land in the drag-and-drop list";
     }
 
@@ -123,7 +123,7 @@ protected:
         const QRect rect = view->visualRect(dragDropList()->Model()->index(row, 0));
         ASSERT_TRUE(bringToFront());
         ASSERT_TRUE(UserInput::clickForReal(view->viewport(), QPoint(rect.left() + 24, rect.center().y())));
-        ASSERT_TRUE(UserInput::waitFor([&] { return UserInput::focusWidget() == view; }, 30000))
+        ASSERT_TRUE(UserInput::waitFor([&] { return UserInput::focusWidget() == view; }))
             << "the click did not reach the drag-and-drop list";
     }
 
@@ -134,7 +134,7 @@ protected:
         const QRect rect = listView()->visualRect(index);
         ASSERT_TRUE(bringToFront());
         ASSERT_TRUE(UserInput::clickForReal(listView()->viewport(), QPoint(rect.left() + 24, rect.center().y())));
-        ASSERT_TRUE(UserInput::waitFor([&] { return UserInput::focusWidget() == listView(); }, 30000))
+        ASSERT_TRUE(UserInput::waitFor([&] { return UserInput::focusWidget() == listView(); }))
             << "the click did not reach the file list";
     }
 

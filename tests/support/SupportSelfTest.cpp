@@ -16,10 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 
 TEST(SupportSelfTest, PdfWrittenByQtReadsBackThroughQpdfAndPoppler)
 {
@@ -96,20 +93,6 @@ TEST(SupportSelfTest, StalledFileSystemListsItsFilesAndHoldsTheirReads)
     EXPECT_EQ(stalled.opened(), QStringList{QStringLiteral("kmsg")});
 }
 
-namespace {
-
-bool waitUntil(const std::function<bool()>& done)
-{
-    for (int waited = 0; waited < kEventWaitMs; waited += 20) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
-} // namespace
-
 // The dead mount, made only in the namespace of the process that meets it,
 // answers nothing, not even statfs, until told to answer; this process's
 // own mount table never holds it.
@@ -124,7 +107,7 @@ TEST(SupportSelfTest, DeadFileSystemHoldsEvenStatfsInItsOwnNamespaceUntilItAnswe
     dead->runPrivately(asking, true);
     asking.start(QStringLiteral("stat"), {QStringLiteral("-f"), dead->path()});
     ASSERT_TRUE(asking.waitForStarted());
-    ASSERT_TRUE(waitUntil([&] { return StalledFileSystem::waitsOnFuse(asking.processId()); })) << "statfs was not held";
+    ASSERT_TRUE(pollUntil([&] { return StalledFileSystem::waitsOnFuse(asking.processId()); })) << "statfs was not held";
     QFile ownTable(QStringLiteral("/proc/self/mountinfo"));
     ASSERT_TRUE(ownTable.open(QIODevice::ReadOnly));
     EXPECT_FALSE(ownTable.readAll().contains(QFile::encodeName(dead->path())));

@@ -146,23 +146,16 @@ TEST_P(CancelTest, ClosesTheOpenQuestion)
     arrangeMerge();
     bool cancelled = false;
     QElapsedTimer open;
-    auto* timer = new QTimer(sheet.get());
-    QObject::connect(timer, &QTimer::timeout, timer, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* question = qobject_cast<COwnerPasswordDialog*>(widget);
-            if (!question || !question->isVisible())
-                continue;
-            if (!cancelled) {
-                cancelled = true;
-                open.start();
-                GetParam().cancel(*progress);
-            } else if (open.elapsed() > kEventWaitMs) {
-                ADD_FAILURE() << "the question outlived the cancel";
-                question->reject(); // a hang bound: the job ends either way
-            }
+    onPasswordQuestion([&](COwnerPasswordDialog& question) {
+        if (!cancelled) {
+            cancelled = true;
+            open.start();
+            GetParam().cancel(*progress);
+        } else if (open.elapsed() > kEventWaitMs) {
+            ADD_FAILURE() << "the question outlived the cancel";
+            question.reject(); // a hang bound: the job ends either way
         }
     });
-    timer->start(20);
     click(&page(Page::MergerPage), "startAll");
 
     EXPECT_TRUE(cancelled);
@@ -204,22 +197,15 @@ TEST_P(CancelAtTheInvalidPasswordTest, NoQuestionOpensAgain)
     // A wrong password at each question; past the third the question is
     // cancelled instead, so that a job that asks for ever still ends.
     int questions = 0;
-    auto* timer = new QTimer(sheet.get());
-    QObject::connect(timer, &QTimer::timeout, timer, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* question = qobject_cast<COwnerPasswordDialog*>(widget);
-            if (!question || !question->isVisible())
-                continue;
-            if (++questions > 3) {
-                question->reject();
-                continue;
-            }
-            QTest::keyClicks(question->PasswordEdit(), QStringLiteral("wrong"));
-            QTest::keyClicks(question->ConfirmationEdit(), QStringLiteral("wrong"));
-            QTest::keyClick(question->ConfirmationEdit(), Qt::Key_Return);
+    onPasswordQuestion([&](COwnerPasswordDialog& question) {
+        if (++questions > 3) {
+            question.reject();
+            return;
         }
+        QTest::keyClicks(question.PasswordEdit(), QStringLiteral("wrong"));
+        QTest::keyClicks(question.ConfirmationEdit(), QStringLiteral("wrong"));
+        QTest::keyClick(question.ConfirmationEdit(), Qt::Key_Return);
     });
-    timer->start(20);
     click(&tool, "startAll");
 
     EXPECT_EQ(questions, 1);

@@ -112,18 +112,24 @@ void ToolPageFixture::click(QWidget* parent, const char* name) const
 
 void ToolPageFixture::answerPasswordQuestions(const QString& password, const std::function<void()>& act)
 {
+    onPasswordQuestion([this, password, act](COwnerPasswordDialog& question) {
+        if (act)
+            act();
+        question.PasswordEdit()->setText(password);
+        question.ConfirmationEdit()->setText(password);
+        ++passwordQuestions;
+        question.accept();
+    });
+}
+
+void ToolPageFixture::onPasswordQuestion(const std::function<void(COwnerPasswordDialog& question)>& handle)
+{
     auto* timer = new QTimer(sheet.get());
-    QObject::connect(timer, &QTimer::timeout, timer, [this, password, act] {
+    QObject::connect(timer, &QTimer::timeout, timer, [handle] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* question = qobject_cast<COwnerPasswordDialog*>(widget);
-            if (!question || !question->isVisible())
-                continue;
-            if (act)
-                act();
-            question->PasswordEdit()->setText(password);
-            question->ConfirmationEdit()->setText(password);
-            ++passwordQuestions;
-            question->accept();
+            if (question && question->isVisible())
+                handle(*question);
         }
     });
     timer->start(20);

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+class COwnerPasswordDialog;
+
 class ToolPageFixture : public ::testing::Test
 {
 public:
@@ -44,6 +46,9 @@ public:
     // window lives: `act` runs (while the job waits for the answer), then
     // `password` is typed and confirmed. Returns how many were answered.
     void answerPasswordQuestions(const QString& password, const std::function<void()>& act = {});
+    // Whenever the "Enter PDF File Password" question shows while the
+    // window lives, `handle` meets it (while the job waits for the answer).
+    void onPasswordQuestion(const std::function<void(COwnerPasswordDialog& question)>& handle);
     int passwordQuestions = 0;
 
     QString src;

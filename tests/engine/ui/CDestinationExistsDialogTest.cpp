@@ -1,5 +1,6 @@
 #include "engine/ui/CDestinationExistsDialog.h"
 
+#include "EventWait.h"
 #include "ScriptedPrompts.h"
 
 #include <QApplication>
@@ -111,7 +112,7 @@ TEST(CDestinationExistsDialogTest, ChoosingANewNameMovesTheCursorThere)
     dialog.SetChoice(ExistsAutoRename);
     dialog.SetNewFileName(QStringLiteral("Old"));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, kEventWaitMs));
     auto* edit = dialog.findChild<QLineEdit*>();
     EXPECT_NE(dialog.focusWidget(), edit);
     QTest::mouseClick(choiceButton(dialog, "Enter a new PDF file name"), Qt::LeftButton);
