@@ -126,11 +126,13 @@ bool CAddressBar::Go()
 {
     const QString text = m_combo->currentText();
     const QString escaped = fromDisplay(text);
-    if (!m_combo->PathExists(text) && CBoundedPathQuery::KindOf(escaped) == CBoundedPathQuery::Kind::Folder) {
+    // Asked once, and again only when the user retries.
+    bool exists = m_combo->PathExists(text);
+    if (!exists && CBoundedPathQuery::KindOf(escaped) == CBoundedPathQuery::Kind::Folder) {
         emit navigateRequested(ShellNamespace::NormalisePath(escaped));
         return true;
     }
-    while (!m_combo->PathExists(text) && !m_combo->IsMyComputerPath(text)) {
+    while (!exists && !m_combo->IsMyComputerPath(text)) {
         MessageRequest request;
         request.text = QStringLiteral("Path \"%1\" is not accessible").arg(text);
         request.caption = QStringLiteral("Error");
@@ -138,8 +140,9 @@ bool CAddressBar::Go()
         request.buttons = MessageButtons::RetryCancel;
         if (CMessageBox::Show(m_combo, request).result != MessageResult::Retry)
             return false;
+        exists = m_combo->PathExists(text);
     }
-    if (m_combo->PathExists(text)) {
+    if (exists) {
         const QString path = ShellNamespace::NormalisePath(text);
         // A file's path shows its folder, which the history gets when it is shown.
         if (CBoundedPathQuery::KindOf(path) != CBoundedPathQuery::Kind::Other)

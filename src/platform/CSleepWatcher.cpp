@@ -27,8 +27,7 @@ void CSleepWatcher::Listen()
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (bus.isConnected())
-        m_connected = bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this,
-                                  SLOT(OnPrepareForSleep(bool)));
+        bus.connect(kService, kPath, kManager, QStringLiteral("PrepareForSleep"), this, SLOT(OnPrepareForSleep(bool)));
 }
 
 void CSleepWatcher::OnPrepareForSleep(bool start)

@@ -2,8 +2,6 @@
 
 #include <QObject>
 
-#include <atomic>
-
 // Tells when the desktop is about to suspend (logind's PrepareForSleep).
 // One watcher serves the run. It listens once the system bus has answered
 // its greeting (CSystemBus), from a thread of its own, so that no window
@@ -16,9 +14,6 @@ public:
     // The run's watcher, made at the first call, which must come from the
     // GUI thread: its signal is sent there.
     static CSleepWatcher* Instance();
-    // Whether it listens to the bus by now.
-    bool IsConnected() const { return m_connected.load(); }
-
 signals:
     void aboutToSleep();
 
@@ -29,6 +24,4 @@ private:
     CSleepWatcher() = default;
     // On the greeting's thread, once the bus has answered.
     void Listen();
-
-    std::atomic<bool> m_connected{false};
 };

@@ -304,7 +304,7 @@ CBuildComposer::PageResult CBuildComposer::PlaceTiffPageInOwnDocument(const Buil
     }
     if (!ok) {
         m_lastSourceError = placer.LastLoadError();
-        AskAboutFailedTiffPage(source, pageNumber, settings, job, placer.LastImageTooLarge());
+        AskAboutFailedTiffPage(source, pageNumber, settings, job, m_lastSourceError == PdfErrImageTooLarge);
     }
     if (document.Finish(job.GetConvertedCount(), ok ? 1 : 0, 0))
         ++m_documentsWritten;

@@ -306,11 +306,10 @@ CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settin
     const int buildMode = m_settings.General.BuildMode;
     const QString firstName =
         CDestinationNames::MakeDestinationName(m_settings, m_sources.at(i), m_listFolder, m_listMode, buildMode);
-    const CDestinationExistsPolicy::Resolution resolution = m_existsPolicy->ResolveDestination(firstName);
+    const CDestinationExistsPolicy::Resolution resolution = ResolveDestination(firstName);
     destinationName = resolution.Path;
     m_destinationName = destinationName;
     if (resolution.NoFreeName) {
-        ShowMessage(MessageIcon::Error, QStringLiteral("Building "), CDestinationDocument::NoFreeNameText(firstName));
         m_stopReason = StopReason::DocumentFailed;
         return OpenStep::Stop;
     }
