@@ -356,10 +356,14 @@ namespace {
 // The build window's Cancel button: the last of its row along the bottom.
 bool clickCancelOfBuildWindow(const QString& window)
 {
-    const QRect client = WindowManager::geometry(window.toULongLong());
-    if (client.isEmpty())
-        return false;
-    return WindowManager::clickAt(client.bottomRight() - QPoint(40, 22));
+    // The X tools asked for the place and the click are processes of their
+    // own: on a busy machine one may fail to run, and the user clicks again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QRect client = WindowManager::geometry(window.toULongLong());
+        if (!client.isEmpty() && WindowManager::clickAt(client.bottomRight() - QPoint(40, 22)))
+            return true;
+    }
+    return false;
 }
 
 // The build window's Background button: the third of the four.
