@@ -1,24 +1,13 @@
 #include "platform/CBoundedPathQuery.h"
 
+#include "platform/CBoundedCall.h"
 #include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace {
-
-struct Answer {
-    std::mutex mutex;
-    std::condition_variable given;
-    std::optional<CBoundedPathQuery::Kind> kind;
-};
 
 CBoundedPathQuery::Kind statKind(const QString& path)
 {
@@ -46,26 +35,21 @@ bool CBoundedPathQuery::MeetsASilentVolume(const QString& path)
     });
 }
 
+bool CBoundedPathQuery::Look(const QString& path, std::function<void()> look, int boundMs)
+{
+    CVolumeSizes& volumes = CVolumeSizes::Instance();
+    const QString root = VolumeRootOf(path);
+    if (volumes.StateOf(root) == CVolumeSizes::State::NotResponding)
+        return false;
+    // Asked beside the look: a volume that keeps the look waiting is then
+    // known not to answer, and the next look at it ends at once.
+    volumes.Request({root});
+    return CBoundedCall::RunWithin(std::move(look), boundMs);
+}
+
 CBoundedPathQuery::Kind CBoundedPathQuery::KindOf(const QString& path, int boundMs)
 {
     if (path.isEmpty())
         return Kind::Missing;
-    CVolumeSizes& volumes = CVolumeSizes::Instance();
-    const QString root = VolumeRootOf(path);
-    if (volumes.StateOf(root) == CVolumeSizes::State::NotResponding)
-        return Kind::NoAnswer;
-    // Asked beside the stat: a volume that keeps the stat waiting is then
-    // known not to answer, and the next question about it ends at once.
-    volumes.Request({root});
-    auto answer = std::make_shared<Answer>();
-    std::thread([answer, path] {
-        const Kind kind = statKind(path);
-        const std::lock_guard lock(answer->mutex);
-        answer->kind = kind;
-        answer->given.notify_all();
-    }).detach();
-    std::unique_lock lock(answer->mutex);
-    if (!answer->given.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return answer->kind.has_value(); }))
-        return Kind::NoAnswer;
-    return *answer->kind;
+    return Ask<Kind>(path, [path] { return statKind(path); }, boundMs).value_or(Kind::NoAnswer);
 }
