@@ -2,6 +2,7 @@
 #include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "RecordingFileSystem.h"
 #include "StalledFileSystem.h"
 #include "TempDir.h"
 
@@ -17,6 +18,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
+
+#include <unistd.h>
 
 TEST(SupportSelfTest, PdfWrittenByQtReadsBackThroughQpdfAndPoppler)
 {
@@ -114,4 +118,81 @@ TEST(SupportSelfTest, DeadFileSystemHoldsEvenStatfsInItsOwnNamespaceUntilItAnswe
     dead->answerFromNow();
     ASSERT_TRUE(asking.waitForFinished(kEventWaitMs)) << asking.readAllStandardError().toStdString();
     EXPECT_EQ(asking.exitCode(), 0) << asking.readAllStandardError().toStdString();
+}
+
+// The recording mount passes files, folders and names through to its
+// folder, and names the thread that waited for each request; a request
+// held from one thread is answered once the holder is done, and a mount
+// that stops answering holds every look until it answers again.
+TEST(SupportSelfTest, RecordingFileSystemPassesThroughAndNamesTheAskingThread)
+{
+    TempDir dir;
+    const QString backing = dir.makeDir(QStringLiteral("backing"));
+    dir.writeFile(QStringLiteral("backing/a.txt"), "some text");
+    RecordingFileSystem recording(dir.makeDir(QStringLiteral("mount")), backing);
+    if (!recording.mounted())
+        GTEST_SKIP() << recording.skipReason().toStdString();
+    const QString mount = recording.path();
+    qint64 worker = 0;
+    QByteArray read;
+    std::thread([&] {
+        worker = ::gettid();
+        QFile file(mount + QStringLiteral("/a.txt"));
+        if (file.open(QIODevice::ReadOnly))
+            read = file.readAll();
+        QDir(mount).mkdir(QStringLiteral("made"));
+        QFile made(mount + QStringLiteral("/made/b.txt"));
+        if (made.open(QIODevice::WriteOnly))
+            made.write("written");
+        made.close();
+        QFile::rename(mount + QStringLiteral("/made/b.txt"), mount + QStringLiteral("/made/c.txt"));
+        QDir(mount + QStringLiteral("/made")).entryList();
+    }).join();
+    EXPECT_EQ(read, "some text");
+    EXPECT_EQ(readFileBytes(backing + QStringLiteral("/made/c.txt")), "written");
+    EXPECT_FALSE(QFileInfo::exists(backing + QStringLiteral("/made/b.txt")));
+    QStringList seen;
+    for (const RecordingFileSystem::Request& request : recording.waitedForBy(worker, 0))
+        seen << RecordingFileSystem::describe(request);
+    for (const QString& wanted :
+         {QStringLiteral("LOOKUP %1/a.txt"), QStringLiteral("OPEN %1/a.txt"), QStringLiteral("READ %1/a.txt"),
+          QStringLiteral("MKDIR %1/made"), QStringLiteral("CREATE %1/made/b.txt"), QStringLiteral("WRITE %1/made/b.txt"),
+          QStringLiteral("RENAME2 %1/made/b.txt -> %1/made/c.txt"), QStringLiteral("READDIR %1/made")})
+        EXPECT_TRUE(seen.contains(wanted.arg(mount))) << wanted.arg(mount).toStdString() << " not in\n"
+                                                      << seen.join(u'\n').toStdString();
+    EXPECT_TRUE(recording.waitedForBy(::gettid(), 0).empty());
+
+    // Held while the holder runs, answered after it.
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> answered{false};
+    std::thread asking([&] {
+        recording.holdFrom(::gettid(), [&](const RecordingFileSystem::Request&) {
+            holding = true;
+            pollUntil([&] { return release.load(); });
+            return QStringLiteral("looked at");
+        });
+        worker = ::gettid();
+        answered = QFileInfo(mount + QStringLiteral("/a.txt")).isFile();
+    });
+    ASSERT_TRUE(pollUntil([&] { return holding.load(); })) << "the request was not held";
+    EXPECT_FALSE(answered);
+    release = true;
+    asking.join();
+    EXPECT_TRUE(answered);
+    const auto held = recording.waitedForBy(worker, 0);
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(held.front().note, QStringLiteral("looked at"));
+
+    // Not answering: a look waits until it answers again.
+    recording.holdFrom(0, {});
+    recording.setAnswering(false);
+    const int mark = recording.count();
+    std::atomic<bool> looked{false};
+    std::thread looking([&] { looked = QFileInfo(mount + QStringLiteral("/made")).isDir(); });
+    ASSERT_TRUE(pollUntil([&] { return recording.count() > mark; })) << "the look never came";
+    EXPECT_FALSE(looked);
+    recording.setAnswering(true);
+    looking.join();
+    EXPECT_TRUE(looked);
 }
