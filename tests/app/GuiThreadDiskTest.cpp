@@ -1,0 +1,614 @@
+// The real program on an X server with a window manager, its home folder
+// and every folder a user works in on a file system of the test's own that
+// records which thread asked for each look at a path. A user's path may be
+// slow, dead or hostile, so the window's own thread (the process's main
+// thread) never stats, opens, lists, checks access of or resolves one: each
+// journey a user makes, driven with keys as a user drives it, is checked
+// for any request that thread waited for. An offending request is printed
+// with what the window's thread was running then (a debugger's backtrace,
+// taken while the request is held, where gdb is installed).
+
+#include "DesktopWindows.h"
+#include "EventWait.h"
+#include "ImageFixtures.h"
+#include "MiniPdf.h"
+#include "ProgramRun.h"
+#include "RecordingFileSystem.h"
+#include "TempDir.h"
+#include "UserInput.h"
+#include "WindowManager.h"
+
+#include "platform/CProfileStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <ostream>
+
+namespace {
+
+using DesktopWindows::xdotool;
+
+// What gdb says the process's main thread runs: the calls into the
+// libraries just above the program's own code, then the program's frames.
+QString mainThreadBacktrace(qint64 pid)
+{
+    const QByteArray command = "timeout 120 gdb -nx -batch -p " + QByteArray::number(pid)
+                               + " -ex 'thread 1' -ex bt 2>/dev/null";
+    FILE* gdb = ::popen(command.constData(), "r");
+    if (gdb == nullptr)
+        return {};
+    QByteArray output;
+    char chunk[4096];
+    while (const size_t got = std::fread(chunk, 1, sizeof chunk, gdb))
+        output.append(chunk, qsizetype(got));
+    ::pclose(gdb);
+    QStringList frames;
+    for (const QString& line : QString::fromLocal8Bit(output).split(u'\n')) {
+        if (line.startsWith(u'#'))
+            frames << QStringLiteral("    ") + line.simplified();
+    }
+    const auto ours = [](const QString& frame) { return frame.contains(QStringLiteral(" at ../../src/")); };
+    const qsizetype first = std::find_if(frames.begin(), frames.end(), ours) - frames.begin();
+    QStringList shown = frames.mid(std::max<qsizetype>(0, first - 3), std::min<qsizetype>(first, 3));
+    for (qsizetype k = first; k < frames.size() && shown.size() < 16; ++k) {
+        if (ours(frames.at(k)))
+            shown << frames.at(k);
+    }
+    return shown.join(u'\n');
+}
+
+// Files of the desktop's own that the toolkit and the X libraries read by
+// name at their start (relative to the home folder): the user's settings
+// for every program, not a path of the user's work.
+const char* const kToolkitFiles[] = {".Xdefaults",
+                                     ".Xdefaults-",
+                                     ".XCompose",
+                                     ".config/XCompose",
+                                     ".config/kdeglobals",
+                                     ".config/gtk-3.0",
+                                     ".config/QtProject",
+                                     ".config/user-dirs.dirs",
+                                     ".config/fontconfig",
+                                     ".local/share/fonts",
+                                     ".fonts",
+                                     ".icons",
+                                     ".local/share/icons",
+                                     ".local/share/mime",
+                                     ".cache"};
+
+bool isUnder(const QString& path, const QString& folder)
+{
+    return path.startsWith(folder + u'/');
+}
+
+class GuiThreadDisk;
+
+struct Journey {
+    const char* name;
+    // Drives the journey from the started window and waits for its end.
+    std::function<void(GuiThreadDisk&)> drive;
+    bool fromStart = false; // the start itself is the journey
+};
+
+void PrintTo(const Journey& journey, std::ostream* out)
+{
+    *out << journey.name;
+}
+
+class GuiThreadDisk : public testing::TestWithParam<Journey>
+{
+public:
+    void SetUp() override
+    {
+        if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
+            GTEST_SKIP() << reason.toStdString();
+        ASSERT_TRUE(wm.running());
+        backing = root.makeDir(QStringLiteral("backing"));
+        disk = std::make_unique<RecordingFileSystem>(root.makeDir(QStringLiteral("mount")), backing);
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->skipReason().toStdString();
+        home = disk->path() + QStringLiteral("/home");
+        makeFolders();
+        run.SetEnvironmentValue(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        run.SetEnvironmentValue(QStringLiteral("HOME"), home);
+        run.SetEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        run.SetEnvironmentValue(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        gdb = !QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty();
+    }
+
+    void TearDown() override
+    {
+        // The program goes first, then the mount, in every outcome.
+        ProgramRun::EndsWithin(program, 0);
+        disk.reset();
+    }
+
+    // The folder a user works in, as the program sees it, and the same
+    // folder in the file system's backing, where the test looks.
+    QString user(const QString& relative) const { return home + u'/' + relative; }
+    QString backed(const QString& relative) const { return backing + QStringLiteral("/home/") + relative; }
+
+    void start()
+    {
+        program.setProcessEnvironment(run.Environment());
+        program.start(QStringLiteral(VELMORA_BINARY), {});
+        ASSERT_TRUE(program.waitForStarted());
+        pid = program.processId();
+        disk->holdFrom(pid, [this](const RecordingFileSystem::Request& request) {
+            return gdb && worthABacktrace(request) ? mainThreadBacktrace(pid) : QString();
+        });
+        // Each backtrace holds the window's thread for seconds.
+        ASSERT_TRUE(UserInput::waitFor([&] { return !windowsOfProgram().isEmpty(); }, kProgramHangMs))
+            << "the main window did not appear";
+        mainWindow = DesktopWindows::activeMainWindow([this] { return windowsOfProgram(); });
+        ASSERT_FALSE(mainWindow.isEmpty()) << "the main window did not appear";
+        // The start folder is listed, then the window answers.
+        ASSERT_TRUE(UserInput::waitFor([&] { return listed(user(QStringLiteral("photos"))); }))
+            << "the start folder was never listed";
+        ASSERT_TRUE(answersAKey()) << "the main window does not answer";
+    }
+
+    // Whether the folder has been listed (by any thread) since `mark`.
+    bool listed(const QString& folder, int since = 0) const
+    {
+        const auto requests = disk->requestsSince(since);
+        return std::any_of(requests.begin(), requests.end(), [&](const RecordingFileSystem::Request& request) {
+            return request.operation == QStringLiteral("READDIR") && request.path == folder;
+        });
+    }
+
+    QStringList windowsOfProgram() const { return ProgramRun::VisibleWindows(pid); }
+
+    bool showsWindowNamed(const QString& title) const
+    {
+        const QStringList windows = windowsOfProgram();
+        return std::any_of(windows.begin(), windows.end(), [&](const QString& window) {
+            return xdotool({QStringLiteral("getwindowname"), window}) == title;
+        });
+    }
+
+    // The main window answers a user: Alt+V opens its View menu, which
+    // Escape closes again. Whatever the window's thread had queued ran
+    // before.
+    bool answersAKey()
+    {
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+        const int before = int(windowsOfProgram().size());
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+v")});
+        if (!UserInput::waitFor([&] { return windowsOfProgram().size() > before; }))
+            return false;
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        return UserInput::waitFor([&] { return windowsOfProgram().size() == before; });
+    }
+
+    // A click in the file list's empty part, below its rows: the list
+    // has the keys then.
+    void focusFileList() const
+    {
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"),
+                       {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), mainWindow});
+        geometry.waitForFinished(kEventWaitMs);
+        int width = 0;
+        int height = 0;
+        for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput()).split(u'\n')) {
+            if (line.startsWith(QStringLiteral("WIDTH=")))
+                width = line.mid(6).toInt();
+            if (line.startsWith(QStringLiteral("HEIGHT=")))
+                height = line.mid(7).toInt();
+        }
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), mainWindow, QString::number(width * 9 / 10),
+                 QString::number(height * 5 / 8), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Keys pressed one after another ("Tab Tab Up").
+    void keys(const QString& keys) const
+    {
+        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")}
+                + keys.split(u' '));
+    }
+    void type(const QString& text) const
+    {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+    }
+
+    bool isToolkitFile(const QString& path) const
+    {
+        if (!isUnder(path, home))
+            return false;
+        const QString relative = path.mid(home.size() + 1);
+        return std::any_of(std::begin(kToolkitFiles), std::end(kToolkitFiles), [&](const char* file) {
+            const QString name = QString::fromLatin1(file);
+            return relative == name || isUnder(relative, name) || relative.startsWith(name + u'.')
+                   || (name.endsWith(u'-') && relative.startsWith(name));
+        });
+    }
+
+    // Whether a request from the window's thread is one to take its
+    // backtrace for: not a toolkit's file, not a folder looked up on the
+    // way to a path, not one seen already.
+    bool worthABacktrace(const RecordingFileSystem::Request& request)
+    {
+        if (isToolkitFile(request.path))
+            return false;
+        if (request.operation == QStringLiteral("LOOKUP") && request.path.startsWith(disk->path())
+            && QFileInfo(backing + request.path.mid(disk->path().size())).isDir())
+            return false;
+        const std::lock_guard lock(tracedMutex);
+        if (traced.contains(RecordingFileSystem::describe(request)) || traced.size() >= kBacktracesPerRun)
+            return false;
+        traced << RecordingFileSystem::describe(request);
+        return true;
+    }
+
+    // The requests the window's thread waited for since `mark`, one line
+    // each (repeats counted), with what it ran for those held. A folder
+    // looked up on the way to the next path asked is part of that look;
+    // the toolkit's own files are left out.
+    QString offences(int mark) const
+    {
+        const auto requests = disk->waitedForBy(pid, mark);
+        QStringList lines;
+        QMap<QString, int> repeats;
+        for (size_t k = 0; k < requests.size(); ++k) {
+            const RecordingFileSystem::Request& request = requests[k];
+            const bool onTheWay = request.operation == QStringLiteral("LOOKUP") && k + 1 < requests.size()
+                                  && isUnder(requests[k + 1].path, request.path);
+            if (onTheWay || isToolkitFile(request.path))
+                continue;
+            const QString line = RecordingFileSystem::describe(request);
+            if (repeats[line]++ == 0)
+                lines << line + (request.note.isEmpty() ? QString() : u'\n' + request.note);
+        }
+        for (QString& line : lines) {
+            const QString key = line.section(u'\n', 0, 0);
+            if (repeats.value(key) > 1)
+                line.replace(0, key.size(), key + QStringLiteral(" (%1 times)").arg(repeats.value(key)));
+        }
+        return lines.join(u'\n');
+    }
+
+    // A backtrace takes gdb seconds: enough to place the first few holes.
+    static constexpr int kBacktracesPerRun = 3;
+
+    WindowManager wm;
+    TempDir root;
+    QString backing;
+    QString home;
+    std::unique_ptr<RecordingFileSystem> disk;
+    ProgramRun run;
+    QProcess program;
+    qint64 pid = 0;
+    QString mainWindow;
+    bool gdb = false;
+    std::mutex tracedMutex;
+    QStringList traced; // the requests whose backtrace was taken
+
+private:
+    void makeFolders()
+    {
+        for (int k = 0; k < 3; ++k) {
+            const QString name = QStringLiteral("photos/%1.jpg").arg(k);
+            QDir().mkpath(QFileInfo(backed(name)).path());
+            ASSERT_TRUE(ImageFixtures::writeImage(backed(name), ImageFixtures::pattern(120, 80, k), "JPEG"));
+        }
+        ASSERT_TRUE(QDir().mkpath(backed(QStringLiteral("papers"))));
+        ASSERT_TRUE(MiniPdf::write(backed(QStringLiteral("papers/report.pdf")), {QStringLiteral("Report"), {}, {}, {}}));
+        for (const char* folder : {"out", "albums/summer", ".config", ".local/share"})
+            ASSERT_TRUE(QDir().mkpath(backed(QString::fromLatin1(folder))));
+        // The program starts in the folder of photos, and has been in
+        // another before.
+        QMap<QString, QVariant> values{{QStringLiteral("Address Bar/MRU List"), user(QStringLiteral("photos"))},
+                                       {QStringLiteral("Address Bar/MRU List0"), user(QStringLiteral("photos"))},
+                                       {QStringLiteral("Address Bar/MRU List1"), user(QStringLiteral("albums/summer"))}};
+        QByteArray text;
+        QString reason;
+        ASSERT_TRUE(CProfileStore::FormatIniFile(values, text, reason)) << reason.toStdString();
+        const QString profile =
+            backed(QStringLiteral(".config/Dornwick Software/Velmora PDF Manager (Lite Edition).conf"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(profile).path()));
+        QFile file(profile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    }
+};
+
+// Journeys -----------------------------------------------------------------
+
+void nothingMore(GuiThreadDisk&) {}
+
+// Alt+F4 closes the window; the program saves what it keeps and ends.
+void closeTheWindow(GuiThreadDisk& run)
+{
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), run.mainWindow});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    ASSERT_TRUE(run.program.waitForFinished(kProgramHangMs)) << "the program did not close";
+}
+
+// A folder typed into the address bar, then Enter.
+void goThroughTheAddressBar(GuiThreadDisk& run, const QString& folder)
+{
+    const int mark = run.disk->count();
+    run.focusFileList();
+    run.keys(QStringLiteral("Tab"));
+    run.keys(QStringLiteral("ctrl+a"));
+    run.type(run.user(folder));
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.listed(run.user(folder), mark); }))
+        << "the typed folder was never listed";
+}
+
+void typeIntoTheAddressBar(GuiThreadDisk& run)
+{
+    goThroughTheAddressBar(run, QStringLiteral("papers"));
+}
+
+// The folder of an earlier run picked from the address bar's history.
+void pickFromTheHistory(GuiThreadDisk& run)
+{
+    const int mark = run.disk->count();
+    run.focusFileList();
+    run.keys(QStringLiteral("Tab alt+Down"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() > 1; })) << "no history list";
+    run.keys(QStringLiteral("Down Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.listed(run.user(QStringLiteral("albums/summer")), mark); }))
+        << "the folder picked from the history was never listed";
+}
+
+// Backspace goes up to the home folder; a name typed there selects a
+// folder, which Enter opens.
+void walkTheFileList(GuiThreadDisk& run)
+{
+    const int mark = run.disk->count();
+    run.focusFileList();
+    run.keys(QStringLiteral("BackSpace"));
+    ASSERT_TRUE(run.answersAKey());
+    run.focusFileList();
+    run.keys(QStringLiteral("p a Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.listed(run.user(QStringLiteral("papers")), mark); }))
+        << "Enter did not open the folder";
+}
+
+// The tree has the keys after the address bar: Up goes to the folder
+// above, three times, and Right opens it.
+void walkTheTree(GuiThreadDisk& run)
+{
+    const int mark = run.disk->count();
+    run.focusFileList();
+    run.keys(QStringLiteral("Tab Tab Up"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.listed(run.user(QStringLiteral("papers")), mark); }))
+        << "the folder above in the tree was never listed";
+    run.keys(QStringLiteral("Up Up Right"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.listed(run.user(QStringLiteral("albums")), mark); }))
+        << "the folder opened in the tree was never listed";
+}
+
+// A build from the Build menu, whose end the program says in a box that
+// Enter closes.
+void buildFromTheMenu(GuiThreadDisk& run, const QString& menuKey, const QStringList& made)
+{
+    run.keys(QStringLiteral("alt+b"));
+    run.keys(menuKey);
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Building...")); }, kProgramHangMs))
+        << "the build never said it ended";
+    for (const QString& file : made)
+        EXPECT_TRUE(QFileInfo::exists(run.backed(file))) << file.toStdString() << " was not built";
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !run.showsWindowNamed(QStringLiteral("Building...")); }));
+}
+
+void buildAll(GuiThreadDisk& run)
+{
+    run.focusFileList();
+    buildFromTheMenu(run, QStringLiteral("a"),
+                     {QStringLiteral("photos/0.pdf"), QStringLiteral("photos/1.pdf"), QStringLiteral("photos/2.pdf")});
+}
+
+void buildSelected(GuiThreadDisk& run)
+{
+    run.focusFileList();
+    run.keys(QStringLiteral("1"));
+    buildFromTheMenu(run, QStringLiteral("s"), {QStringLiteral("photos/1.pdf")});
+    EXPECT_FALSE(QFileInfo::exists(run.backed(QStringLiteral("photos/0.pdf"))));
+}
+
+// Recursive building on, from the home folder: the photos below it too.
+void buildRecursively(GuiThreadDisk& run)
+{
+    run.keys(QStringLiteral("alt+b"));
+    run.keys(QStringLiteral("r"));
+    run.focusFileList();
+    run.keys(QStringLiteral("BackSpace"));
+    ASSERT_TRUE(run.answersAKey());
+    buildFromTheMenu(run, QStringLiteral("a"), {QStringLiteral("0.pdf")});
+}
+
+// The file list's menu (the Menu key) and its New Folder.
+void makeANewFolder(GuiThreadDisk& run)
+{
+    run.focusFileList();
+    run.keys(QStringLiteral("Menu"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() > 1; })) << "no menu";
+    run.keys(QStringLiteral("f Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return !QDir(run.backed(QStringLiteral("photos"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    })) << "no new folder was made";
+}
+
+// Ctrl+N edits the selected file's name in place.
+void renameAFile(GuiThreadDisk& run)
+{
+    run.focusFileList();
+    run.keys(QStringLiteral("0 ctrl+n ctrl+a"));
+    run.type(QStringLiteral("zero.jpg"));
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return QFileInfo::exists(run.backed(QStringLiteral("photos/zero.jpg"))); }))
+        << "the file was not renamed";
+}
+
+// Del, and Yes to the question.
+void moveToTheTrash(GuiThreadDisk& run)
+{
+    run.focusFileList();
+    run.keys(QStringLiteral("0 Delete"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Delete")); })) << "no question";
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !QFileInfo::exists(run.backed(QStringLiteral("photos/0.jpg"))); }))
+        << "the file was not moved to the trash";
+}
+
+// A file copied or cut from the file list's menu, pasted into another
+// folder from the same menu.
+void pasteElsewhere(GuiThreadDisk& run, const QString& menuKey, bool moved)
+{
+    run.focusFileList();
+    run.keys(QStringLiteral("0 Menu"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() > 1; })) << "no menu";
+    run.keys(menuKey);
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() == 1; })) << "the menu stayed";
+    goThroughTheAddressBar(run, QStringLiteral("out"));
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    run.focusFileList();
+    run.keys(QStringLiteral("Menu"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() > 1; })) << "no menu";
+    run.keys(QStringLiteral("p Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return QFileInfo::exists(run.backed(QStringLiteral("out/0.jpg"))); },
+                                   kProgramHangMs))
+        << "the file was not pasted";
+    if (moved) {
+        EXPECT_TRUE(UserInput::waitFor([&] { return !QFileInfo::exists(run.backed(QStringLiteral("photos/0.jpg"))); }))
+            << "the cut file stayed";
+    }
+}
+
+void copyAndPaste(GuiThreadDisk& run)
+{
+    pasteElsewhere(run, QStringLiteral("c"), false);
+}
+
+void cutAndPaste(GuiThreadDisk& run)
+{
+    pasteElsewhere(run, QStringLiteral("t"), true);
+}
+
+// Options > Save settings: a name typed into the file dialog.
+void saveSettings(GuiThreadDisk& run)
+{
+    run.keys(QStringLiteral("alt+o"));
+    run.keys(QStringLiteral("a"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Save As")); }))
+        << "no file dialog";
+    run.keys(QStringLiteral("ctrl+a"));
+    run.type(run.user(QStringLiteral("out/mine.vmp")));
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Save Settings")); }))
+        << "the save never said it ended";
+    EXPECT_TRUE(QFileInfo::exists(run.backed(QStringLiteral("out/mine.vmp")))) << "the settings were not saved";
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() == 1; }));
+}
+
+// Options > Load settings: the file dialog opens on the user's folders,
+// and Escape closes it.
+void openLoadSettings(GuiThreadDisk& run)
+{
+    const int before = int(run.windowsOfProgram().size());
+    run.keys(QStringLiteral("alt+o"));
+    run.keys(QStringLiteral("l"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return int(run.windowsOfProgram().size()) > before; })) << "no dialog";
+    run.keys(QStringLiteral("Escape"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return int(run.windowsOfProgram().size()) == before; }))
+        << "Escape did not close the dialog";
+}
+
+// Ctrl+F in the file list: the finder looks through the folder's PDFs.
+void findInTheFolder(GuiThreadDisk& run)
+{
+    goThroughTheAddressBar(run, QStringLiteral("papers"));
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const int mark = run.disk->count();
+    run.focusFileList();
+    run.keys(QStringLiteral("ctrl+f"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() > 1; })) << "no finder";
+    // Tab goes from the field's kind to the text to find.
+    run.keys(QStringLiteral("Tab"));
+    run.type(QStringLiteral("Report"));
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        const auto requests = run.disk->requestsSince(mark);
+        return std::any_of(requests.begin(), requests.end(), [&](const RecordingFileSystem::Request& request) {
+            return request.operation == QStringLiteral("OPEN")
+                   && request.path == run.user(QStringLiteral("papers/report.pdf"));
+        });
+    })) << "the finder never read the folder's PDF";
+    run.keys(QStringLiteral("Escape"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() == 1; })) << "the finder stayed";
+}
+
+// The Options menu, whose items say whether the file manager's menu is on.
+void openTheOptionsMenu(GuiThreadDisk& run)
+{
+    run.keys(QStringLiteral("alt+o"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() > 1; })) << "no menu";
+    run.keys(QStringLiteral("Escape"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() == 1; })) << "the menu stayed";
+}
+
+const Journey kJourneys[] = {
+    {"Start", nothingMore, true},
+    {"Close", closeTheWindow},
+    {"AddressBar", typeIntoTheAddressBar},
+    {"AddressBarHistory", pickFromTheHistory},
+    {"FileList", walkTheFileList},
+    {"FolderTree", walkTheTree},
+    {"BuildAll", buildAll},
+    {"BuildSelected", buildSelected},
+    {"RecursiveBuild", buildRecursively},
+    {"NewFolder", makeANewFolder},
+    {"Rename", renameAFile},
+    {"MoveToTrash", moveToTheTrash},
+    {"CopyPaste", copyAndPaste},
+    {"CutPaste", cutAndPaste},
+    {"SaveSettings", saveSettings},
+    {"LoadSettingsDialog", openLoadSettings},
+    {"Finder", findInTheFolder},
+    {"OptionsMenu", openTheOptionsMenu},
+};
+
+} // namespace
+
+// Fault guarded: a look at a user's path on the window's thread holds the
+// window for as long as the disk takes, for good on a disk that stopped
+// answering.
+TEST_P(GuiThreadDisk, WindowThreadNeverWaitsOnTheUsersDisk)
+{
+    start();
+    ASSERT_FALSE(HasFatalFailure());
+    const int mark = GetParam().fromStart ? 0 : disk->count();
+    if (!GetParam().fromStart) {
+        // The journey's own looks get the backtraces from here.
+        const std::lock_guard lock(tracedMutex);
+        traced.clear();
+    }
+    GetParam().drive(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    if (program.state() == QProcess::Running) {
+        ASSERT_TRUE(answersAKey()) << "the main window does not answer after the journey";
+    }
+    const QString found = offences(mark);
+    EXPECT_TRUE(found.isEmpty()) << "the window's thread waited on the user's disk:\n" << found.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Journeys, GuiThreadDisk, testing::ValuesIn(kJourneys),
+                         [](const testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
