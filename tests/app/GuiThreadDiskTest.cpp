@@ -59,6 +59,8 @@ QString mainThreadBacktrace(qint64 pid)
         if (line.startsWith(u'#'))
             frames << QStringLiteral("    ") + line.simplified();
     }
+    // gdb prints the selected thread's frame once more on switching to it.
+    frames.removeDuplicates();
     const auto ours = [](const QString& frame) { return frame.contains(QStringLiteral(" at ../../src/")); };
     const qsizetype first = std::find_if(frames.begin(), frames.end(), ours) - frames.begin();
     QStringList shown = frames.mid(std::max<qsizetype>(0, first - 3), std::min<qsizetype>(first, 3));
@@ -238,7 +240,7 @@ public:
 
     // Whether a request from the window's thread is one to take its
     // backtrace for: not a toolkit's file, not a folder looked up on the
-    // way to a path, not one seen already.
+    // way to a path, not a path seen already.
     bool worthABacktrace(const RecordingFileSystem::Request& request)
     {
         if (isToolkitFile(request.path))
@@ -247,9 +249,9 @@ public:
             && QFileInfo(backing + request.path.mid(disk->path().size())).isDir())
             return false;
         const std::lock_guard lock(tracedMutex);
-        if (traced.contains(RecordingFileSystem::describe(request)) || traced.size() >= kBacktracesPerRun)
+        if (traced.contains(request.path) || traced.size() >= backtracesPerJourney())
             return false;
-        traced << RecordingFileSystem::describe(request);
+        traced << request.path;
         return true;
     }
 
@@ -280,8 +282,14 @@ public:
         return lines.join(u'\n');
     }
 
-    // A backtrace takes gdb seconds: enough to place the first few holes.
-    static constexpr int kBacktracesPerRun = 3;
+    // A backtrace takes gdb seconds: enough to place the first few holes,
+    // or as many as VELMORA_GUI_DISK_BACKTRACES says when hunting them.
+    static int backtracesPerJourney()
+    {
+        bool given = false;
+        const int wanted = qEnvironmentVariableIntValue("VELMORA_GUI_DISK_BACKTRACES", &given);
+        return given ? wanted : 3;
+    }
 
     WindowManager wm;
     TempDir root;
@@ -294,7 +302,7 @@ public:
     QString mainWindow;
     bool gdb = false;
     std::mutex tracedMutex;
-    QStringList traced; // the requests whose backtrace was taken
+    QStringList traced; // the paths whose backtrace was taken
 
 private:
     void makeFolders()
@@ -366,8 +374,8 @@ void pickFromTheHistory(GuiThreadDisk& run)
         << "the folder picked from the history was never listed";
 }
 
-// Backspace goes up to the home folder; a name typed there selects a
-// folder, which Enter opens.
+// Backspace goes up to the home folder; a letter typed there selects the
+// folder it starts, which Enter opens.
 void walkTheFileList(GuiThreadDisk& run)
 {
     const int mark = run.disk->count();
@@ -375,8 +383,8 @@ void walkTheFileList(GuiThreadDisk& run)
     run.keys(QStringLiteral("BackSpace"));
     ASSERT_TRUE(run.answersAKey());
     run.focusFileList();
-    run.keys(QStringLiteral("p a Return"));
-    ASSERT_TRUE(UserInput::waitFor([&] { return run.listed(run.user(QStringLiteral("papers")), mark); }))
+    run.keys(QStringLiteral("o Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.listed(run.user(QStringLiteral("out")), mark); }))
         << "Enter did not open the folder";
 }
 

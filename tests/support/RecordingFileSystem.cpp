@@ -67,7 +67,11 @@ const char* operationName(uint32_t opcode)
     case FUSE_RENAME2: return "RENAME2";
     case FUSE_LSEEK: return "LSEEK";
     case FUSE_COPY_FILE_RANGE: return "COPY_FILE_RANGE";
-    default: return "OTHER";
+    // Newer than these headers: the kernel falls back when refused.
+    case 50: return "SYNCFS";
+    case 51: return "TMPFILE";
+    case 52: return "STATX";
+    default: return nullptr;
     }
 }
 
@@ -314,7 +318,8 @@ void RecordingFileSystem::dispatch(const char* request, size_t size)
         return;
     }
     Request record;
-    record.operation = QString::fromLatin1(operationName(in.opcode));
+    const char* name = operationName(in.opcode);
+    record.operation = name ? QString::fromLatin1(name) : QStringLiteral("OPCODE%1").arg(in.opcode);
     record.thread = qint64(in.pid);
     record.waited = waitedFor(in.opcode);
     {
