@@ -102,6 +102,9 @@ struct Journey {
     // Drives the journey from the started window and waits for its end.
     std::function<void(GuiThreadDisk&)> drive;
     bool fromStart = false; // the start itself is the journey
+    // Started as the file manager starts it for a list of files, the
+    // program builds them and ends: no main window to drive.
+    bool listBuild = false;
 };
 
 void PrintTo(const Journey& journey, std::ostream* out)
@@ -160,6 +163,27 @@ public:
         ASSERT_TRUE(UserInput::waitFor([&] { return listed(user(QStringLiteral("photos"))); }))
             << "the start folder was never listed";
         ASSERT_TRUE(answersAKey()) << "the main window does not answer";
+    }
+
+    // The program started for a file manager's list of the photos, to
+    // build them into one PDF in their folder.
+    void startListBuild()
+    {
+        QByteArray list = "<Current Folder>\r\n" + QFile::encodeName(user(QStringLiteral("photos")))
+                          + "\r\n<Destination PDF File>\r\nAlbum.pdf\r\n<Current Selected Files>\r\n";
+        for (int k = 0; k < 3; ++k)
+            list += QByteArray::number(k) + ".jpg\r\n";
+        QFile file(backed(QStringLiteral("list.txt")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(list) == list.size());
+        file.close();
+        program.setProcessEnvironment(run.Environment());
+        program.start(QStringLiteral(VELMORA_BINARY),
+                      {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), user(QStringLiteral("list.txt"))});
+        ASSERT_TRUE(program.waitForStarted());
+        pid = program.processId();
+        disk->holdFrom(pid, [this](const RecordingFileSystem::Request& request) {
+            return gdb && worthABacktrace(request) ? mainThreadBacktrace(pid) : QString();
+        });
     }
 
     // Whether the folder has been listed (by any thread) since `mark`.
@@ -240,7 +264,7 @@ public:
 
     // Whether a request from the window's thread is one to take its
     // backtrace for: not a toolkit's file, not a folder looked up on the
-    // way to a path, not a path seen already.
+    // way to a path, not the same question in a folder seen already.
     bool worthABacktrace(const RecordingFileSystem::Request& request)
     {
         if (isToolkitFile(request.path))
@@ -248,10 +272,12 @@ public:
         if (request.operation == QStringLiteral("LOOKUP") && request.path.startsWith(disk->path())
             && QFileInfo(backing + request.path.mid(disk->path().size())).isDir())
             return false;
+        // A name typed key by key asks for a path per key: one will do.
+        const QString kind = request.operation + u' ' + QFileInfo(request.path).path();
         const std::lock_guard lock(tracedMutex);
-        if (traced.contains(request.path) || traced.size() >= backtracesPerJourney())
+        if (traced.contains(kind) || traced.size() >= backtracesPerJourney())
             return false;
-        traced << request.path;
+        traced << kind;
         return true;
     }
 
@@ -302,7 +328,7 @@ public:
     QString mainWindow;
     bool gdb = false;
     std::mutex tracedMutex;
-    QStringList traced; // the paths whose backtrace was taken
+    QStringList traced; // the questions and folders whose backtrace was taken
 
 private:
     void makeFolders()
@@ -564,6 +590,39 @@ void findInTheFolder(GuiThreadDisk& run)
     ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() == 1; })) << "the finder stayed";
 }
 
+// The list's photos built into one PDF; the program ends by itself.
+void buildTheList(GuiThreadDisk& run)
+{
+    ASSERT_TRUE(run.program.waitForFinished(kProgramHangMs)) << "the list build did not end";
+    EXPECT_EQ(run.program.exitCode(), 0) << run.program.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(run.backed(QStringLiteral("photos/Album.pdf")))) << "no PDF was built";
+}
+
+// Tools > PDF File Merger, its Add Files dialog, a PDF typed into it: the
+// tool reads what the PDF holds for its list.
+void addFilesToTheMerger(GuiThreadDisk& run)
+{
+    const int mark = run.disk->count();
+    run.keys(QStringLiteral("alt+t"));
+    run.keys(QStringLiteral("m"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("PDF Tools (Velmora PDF Manager)")); }))
+        << "no tools window";
+    run.keys(QStringLiteral("alt+a"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Open")); })) << "no file dialog";
+    run.type(run.user(QStringLiteral("papers/report.pdf")));
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        const auto requests = run.disk->requestsSince(mark);
+        return std::any_of(requests.begin(), requests.end(), [&](const RecordingFileSystem::Request& request) {
+            return request.operation == QStringLiteral("READ")
+                   && request.path == run.user(QStringLiteral("papers/report.pdf"));
+        });
+    })) << "the tool never read the PDF";
+    ASSERT_TRUE(UserInput::waitFor([&] { return !run.showsWindowNamed(QStringLiteral("Open")); }));
+    run.keys(QStringLiteral("Escape"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() == 1; })) << "the tools window stayed";
+}
+
 // The Options menu, whose items say whether the file manager's menu is on.
 void openTheOptionsMenu(GuiThreadDisk& run)
 {
@@ -592,6 +651,8 @@ const Journey kJourneys[] = {
     {"LoadSettingsDialog", openLoadSettings},
     {"Finder", findInTheFolder},
     {"OptionsMenu", openTheOptionsMenu},
+    {"ToolsAddFiles", addFilesToTheMerger},
+    {"ListFileBuild", buildTheList, false, true},
 };
 
 } // namespace
@@ -601,10 +662,14 @@ const Journey kJourneys[] = {
 // answering.
 TEST_P(GuiThreadDisk, WindowThreadNeverWaitsOnTheUsersDisk)
 {
-    start();
+    if (GetParam().listBuild)
+        startListBuild();
+    else
+        start();
     ASSERT_FALSE(HasFatalFailure());
-    const int mark = GetParam().fromStart ? 0 : disk->count();
-    if (!GetParam().fromStart) {
+    const bool fromStart = GetParam().fromStart || GetParam().listBuild;
+    const int mark = fromStart ? 0 : disk->count();
+    if (!fromStart) {
         // The journey's own looks get the backtraces from here.
         const std::lock_guard lock(tracedMutex);
         traced.clear();
