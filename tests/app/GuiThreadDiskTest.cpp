@@ -44,8 +44,8 @@ using DesktopWindows::xdotool;
 // libraries just above the program's own code, then the program's frames.
 QString mainThreadBacktrace(qint64 pid)
 {
-    const QByteArray command = "timeout 120 gdb -nx -batch -p " + QByteArray::number(pid)
-                               + " -ex 'thread 1' -ex bt 2>/dev/null";
+    const QByteArray command =
+        "timeout 120 gdb -nx -batch -p " + QByteArray::number(pid) + " -ex 'thread 1' -ex bt 2>/dev/null";
     FILE* gdb = ::popen(command.constData(), "r");
     if (gdb == nullptr)
         return {};
@@ -242,8 +242,7 @@ public:
     // Keys pressed one after another ("Tab Tab Up").
     void keys(const QString& keys) const
     {
-        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")}
-                + keys.split(u' '));
+        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")} + keys.split(u' '));
     }
     void type(const QString& text) const
     {
@@ -339,14 +338,16 @@ private:
             ASSERT_TRUE(ImageFixtures::writeImage(backed(name), ImageFixtures::pattern(120, 80, k), "JPEG"));
         }
         ASSERT_TRUE(QDir().mkpath(backed(QStringLiteral("papers"))));
-        ASSERT_TRUE(MiniPdf::write(backed(QStringLiteral("papers/report.pdf")), {QStringLiteral("Report"), {}, {}, {}}));
+        ASSERT_TRUE(
+            MiniPdf::write(backed(QStringLiteral("papers/report.pdf")), {QStringLiteral("Report"), {}, {}, {}}));
         for (const char* folder : {"out", "albums/summer", ".config", ".local/share"})
             ASSERT_TRUE(QDir().mkpath(backed(QString::fromLatin1(folder))));
         // The program starts in the folder of photos, and has been in
         // another before.
-        QMap<QString, QVariant> values{{QStringLiteral("Address Bar/MRU List"), user(QStringLiteral("photos"))},
-                                       {QStringLiteral("Address Bar/MRU List0"), user(QStringLiteral("photos"))},
-                                       {QStringLiteral("Address Bar/MRU List1"), user(QStringLiteral("albums/summer"))}};
+        QMap<QString, QVariant> values{
+            {QStringLiteral("Address Bar/MRU List"), user(QStringLiteral("photos"))},
+            {QStringLiteral("Address Bar/MRU List0"), user(QStringLiteral("photos"))},
+            {QStringLiteral("Address Bar/MRU List1"), user(QStringLiteral("albums/summer"))}};
         QByteArray text;
         QString reason;
         ASSERT_TRUE(CProfileStore::FormatIniFile(values, text, reason)) << reason.toStdString();
@@ -360,7 +361,9 @@ private:
 
 // Journeys -----------------------------------------------------------------
 
-void nothingMore(GuiThreadDisk&) {}
+void nothingMore(GuiThreadDisk&)
+{
+}
 
 // Alt+F4 closes the window; the program saves what it keeps and ends.
 void closeTheWindow(GuiThreadDisk& run)
@@ -517,8 +520,8 @@ void pasteElsewhere(GuiThreadDisk& run, const QString& menuKey, bool moved)
     run.keys(QStringLiteral("Menu"));
     ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() > 1; })) << "no menu";
     run.keys(QStringLiteral("p Return"));
-    ASSERT_TRUE(UserInput::waitFor([&] { return QFileInfo::exists(run.backed(QStringLiteral("out/0.jpg"))); },
-                                   kProgramHangMs))
+    ASSERT_TRUE(
+        UserInput::waitFor([&] { return QFileInfo::exists(run.backed(QStringLiteral("out/0.jpg"))); }, kProgramHangMs))
         << "the file was not pasted";
     if (moved) {
         EXPECT_TRUE(UserInput::waitFor([&] { return !QFileInfo::exists(run.backed(QStringLiteral("photos/0.jpg"))); }))
@@ -605,8 +608,9 @@ void addFilesToTheMerger(GuiThreadDisk& run)
     const int mark = run.disk->count();
     run.keys(QStringLiteral("alt+t"));
     run.keys(QStringLiteral("m"));
-    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("PDF Tools (Velmora PDF Manager)")); }))
-        << "no tools window";
+    ASSERT_TRUE(UserInput::waitFor([&] {
+        return run.showsWindowNamed(QStringLiteral("PDF Tools (Velmora PDF Manager)"));
+    })) << "no tools window";
     run.keys(QStringLiteral("alt+a"));
     ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Open")); })) << "no file dialog";
     run.type(run.user(QStringLiteral("papers/report.pdf")));

@@ -78,8 +78,8 @@ const char* operationName(uint32_t opcode)
 // The kernel sends these and does not wait for their answer.
 bool waitedFor(uint32_t opcode)
 {
-    return opcode != FUSE_FORGET && opcode != FUSE_BATCH_FORGET && opcode != FUSE_INTERRUPT
-           && opcode != FUSE_RELEASE && opcode != FUSE_RELEASEDIR && opcode != FUSE_DESTROY;
+    return opcode != FUSE_FORGET && opcode != FUSE_BATCH_FORGET && opcode != FUSE_INTERRUPT && opcode != FUSE_RELEASE
+           && opcode != FUSE_RELEASEDIR && opcode != FUSE_DESTROY;
 }
 
 // Operations whose request names an entry of the node's folder after its
@@ -156,9 +156,9 @@ RecordingFileSystem::RecordingFileSystem(const QString& mountPoint, const QStrin
                            .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
-    const QByteArray options = "fd=" + QByteArray::number(m_device) + ",rootmode=40000,user_id="
-                               + QByteArray::number(::getuid()) + ",group_id=" + QByteArray::number(::getgid())
-                               + ",allow_other";
+    const QByteArray options = "fd=" + QByteArray::number(m_device)
+                               + ",rootmode=40000,user_id=" + QByteArray::number(::getuid())
+                               + ",group_id=" + QByteArray::number(::getgid()) + ",allow_other";
     const int spaceError = privateNamespace();
     if (spaceError != 0
         || ::mount("velmora-recording", QFile::encodeName(m_mountPoint).constData(), "fuse.velmora-recording",
@@ -551,8 +551,7 @@ void RecordingFileSystem::answer(const char* request, size_t size)
         const char* from = body + (in.opcode == FUSE_RENAME ? sizeof(fuse_rename_in) : sizeof(fuse_rename2_in));
         const QByteArray source = child(path, from);
         const QByteArray destination = child(nodePath(target.newdir), from + std::strlen(from) + 1);
-        if (::renameat2(AT_FDCWD, backed(source).constData(), AT_FDCWD, backed(destination).constData(), flags)
-            != 0) {
+        if (::renameat2(AT_FDCWD, backed(source).constData(), AT_FDCWD, backed(destination).constData(), flags) != 0) {
             reply(in.unique, errno);
             return;
         }

@@ -156,8 +156,9 @@ TEST(SupportSelfTest, RecordingFileSystemPassesThroughAndNamesTheAskingThread)
         seen << RecordingFileSystem::describe(request);
     for (const QString& wanted :
          {QStringLiteral("LOOKUP %1/a.txt"), QStringLiteral("OPEN %1/a.txt"), QStringLiteral("READ %1/a.txt"),
-          QStringLiteral("MKDIR %1/made"), QStringLiteral("CREATE %1/made/b.txt"), QStringLiteral("WRITE %1/made/b.txt"),
-          QStringLiteral("RENAME2 %1/made/b.txt -> %1/made/c.txt"), QStringLiteral("READDIR %1/made")})
+          QStringLiteral("MKDIR %1/made"), QStringLiteral("CREATE %1/made/b.txt"),
+          QStringLiteral("WRITE %1/made/b.txt"), QStringLiteral("RENAME2 %1/made/b.txt -> %1/made/c.txt"),
+          QStringLiteral("READDIR %1/made")})
         EXPECT_TRUE(seen.contains(wanted.arg(mount))) << wanted.arg(mount).toStdString() << " not in\n"
                                                       << seen.join(u'\n').toStdString();
     EXPECT_TRUE(recording.waitedForBy(::gettid(), 0).empty());
