@@ -135,8 +135,14 @@ public:
 
     void TearDown() override
     {
-        // The program goes first, then the mount, in every outcome.
-        ProgramRun::EndsWithin(program, 0);
+        // The program goes first, then the mount, in every outcome. A
+        // thread waiting on a request the file system has read ends only
+        // once it is answered, even when killed.
+        if (program.state() != QProcess::NotRunning)
+            program.kill();
+        if (disk)
+            disk->setAnswering(true);
+        program.waitForFinished(kProgramHangMs);
         disk.reset();
     }
 
@@ -763,8 +769,12 @@ TEST_P(GuiThreadDiskDead, WindowAnswersWhenTheDiskStopsAnswering)
 {
     start();
     ASSERT_FALSE(HasFatalFailure());
+    const int mark = disk->count();
     disk->setAnswering(false);
     GetParam().drive(*this);
+    // What the window's thread waits for, held by the disk for good.
+    const QString found = offences(mark);
+    EXPECT_TRUE(found.isEmpty()) << "the window's thread waits on the silent disk:\n" << found.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(DeadJourneys, GuiThreadDiskDead, testing::ValuesIn(kDeadJourneys),
