@@ -40,8 +40,8 @@ namespace {
 
 using DesktopWindows::xdotool;
 
-// What gdb says the process's main thread runs: the calls into the
-// libraries just above the program's own code, then the program's frames.
+// What gdb says the process's main thread runs: the library calls on top,
+// then the program's own frames.
 QString mainThreadBacktrace(qint64 pid)
 {
     const QByteArray command =
@@ -63,7 +63,7 @@ QString mainThreadBacktrace(qint64 pid)
     frames.removeDuplicates();
     const auto ours = [](const QString& frame) { return frame.contains(QStringLiteral(" at ../../src/")); };
     const qsizetype first = std::find_if(frames.begin(), frames.end(), ours) - frames.begin();
-    QStringList shown = frames.mid(std::max<qsizetype>(0, first - 3), std::min<qsizetype>(first, 3));
+    QStringList shown = frames.mid(0, std::min<qsizetype>(first, 10));
     for (qsizetype k = first; k < frames.size() && shown.size() < 16; ++k) {
         if (ours(frames.at(k)))
             shown << frames.at(k);
@@ -130,6 +130,12 @@ public:
         run.SetEnvironmentValue(QStringLiteral("HOME"), home);
         run.SetEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         run.SetEnvironmentValue(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+        // The toolkit's input method reads the user's compose table at a
+        // key, on the window's thread (~/.config/XCompose, unless named
+        // here): the desktop's, not the program's, look.
+        if (const QString compose = QStringLiteral("/usr/share/X11/locale/en_US.UTF-8/Compose");
+            QFileInfo::exists(compose))
+            run.SetEnvironmentValue(QStringLiteral("XCOMPOSEFILE"), compose);
         gdb = !QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty();
     }
 
@@ -774,7 +780,11 @@ TEST_P(GuiThreadDiskDead, WindowAnswersWhenTheDiskStopsAnswering)
     GetParam().drive(*this);
     // What the window's thread waits for, held by the disk for good.
     const QString found = offences(mark);
-    EXPECT_TRUE(found.isEmpty()) << "the window's thread waits on the silent disk:\n" << found.toStdString();
+    EXPECT_TRUE(found.isEmpty()) << "the window's thread waits on the silent disk:\n"
+                                 << found.toStdString()
+                                 << (HasFailure() && gdb
+                                         ? "\nwhere it waits:\n" + mainThreadBacktrace(pid).toStdString()
+                                         : std::string());
 }
 
 INSTANTIATE_TEST_SUITE_P(DeadJourneys, GuiThreadDiskDead, testing::ValuesIn(kDeadJourneys),

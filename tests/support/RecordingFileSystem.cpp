@@ -306,9 +306,19 @@ void RecordingFileSystem::dispatch(const char* request, size_t size)
     if (in.opcode == FUSE_INTERRUPT) {
         const auto interrupted = fixedPart<fuse_interrupt_in>(body, bodySize);
         std::unique_lock lock(m_mutex);
-        const auto held = std::find_if(m_held.begin(), m_held.end(), [&](const Pending& pending) {
+        const auto isInterrupted = [&](const Pending& pending) {
             return fixedPart<fuse_in_header>(pending.bytes.data(), pending.bytes.size()).unique == interrupted.unique;
-        });
+        };
+        // Silent, it still lets a debugger take the held thread's stack.
+        const auto silent = std::find_if(m_unanswered.begin(), m_unanswered.end(), isInterrupted);
+        if (silent != m_unanswered.end() && m_heldThread != 0 && m_requests[silent->record].thread == m_heldThread) {
+            const uint64_t unique = interrupted.unique;
+            m_unanswered.erase(silent);
+            lock.unlock();
+            reply(unique, EINTR);
+            return;
+        }
+        const auto held = std::find_if(m_held.begin(), m_held.end(), isInterrupted);
         if (held == m_held.end())
             return;
         const Pending pending = *held;

@@ -64,7 +64,9 @@ public:
     // to the debugger's stop. Thread 0 holds nothing.
     void holdFrom(qint64 thread, std::function<QString(const Request&)> whileHeld);
     // false: the file system stops answering, as a network mount whose
-    // server went away; every request waits until it answers again.
+    // server went away; every request waits until it answers again. Only
+    // the kernel's interrupt of a request from holdFrom()'s thread (a
+    // debugger attaching) is answered, with EINTR, so its stack can be seen.
     void setAnswering(bool answering);
 
     // A request as one line: "LOOKUP /mnt/home/photos".
