@@ -45,7 +45,7 @@ using DesktopWindows::xdotool;
 QString mainThreadBacktrace(qint64 pid)
 {
     const QByteArray command =
-        "timeout 120 gdb -nx -batch -p " + QByteArray::number(pid) + " -ex 'thread 1' -ex bt 2>/dev/null";
+        "timeout -k 10 120 gdb -nx -batch -p " + QByteArray::number(pid) + " -ex 'thread 1' -ex bt 2>/dev/null";
     FILE* gdb = ::popen(command.constData(), "r");
     if (gdb == nullptr)
         return {};

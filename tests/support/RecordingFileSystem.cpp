@@ -309,9 +309,9 @@ void RecordingFileSystem::dispatch(const char* request, size_t size)
         const auto isInterrupted = [&](const Pending& pending) {
             return fixedPart<fuse_in_header>(pending.bytes.data(), pending.bytes.size()).unique == interrupted.unique;
         };
-        // Silent, it still lets a debugger take the held thread's stack.
+        // Silent, it still lets a debugger stop the waiting threads.
         const auto silent = std::find_if(m_unanswered.begin(), m_unanswered.end(), isInterrupted);
-        if (silent != m_unanswered.end() && m_heldThread != 0 && m_requests[silent->record].thread == m_heldThread) {
+        if (silent != m_unanswered.end()) {
             const uint64_t unique = interrupted.unique;
             m_unanswered.erase(silent);
             lock.unlock();

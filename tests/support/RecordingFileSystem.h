@@ -65,7 +65,7 @@ public:
     void holdFrom(qint64 thread, std::function<QString(const Request&)> whileHeld);
     // false: the file system stops answering, as a network mount whose
     // server went away; every request waits until it answers again. Only
-    // the kernel's interrupt of a request from holdFrom()'s thread (a
+    // a request the kernel interrupts (a signal to the waiting thread, a
     // debugger attaching) is answered, with EINTR, so its stack can be seen.
     void setAnswering(bool answering);
 
