@@ -137,7 +137,8 @@ TEST_F(CSettingsCommandsTest, FailedSaveLeavesTheOldProjectFile)
     EXPECT_TRUE(chooser.requests[0].confirmOverwrite);
 }
 
-TEST_F(CSettingsCommandsTest, LoadSaysHowItWentAndReloadsThePagesEitherWay)
+// A refused file changed nothing, so the pages keep what they hold.
+TEST_F(CSettingsCommandsTest, LoadSaysHowItWentAndReloadsThePagesOnlyFromALoadedFile)
 {
     const QString project = dir.writeFile(QStringLiteral("mine.vmp"), "x");
     ScriptedProjectFile chooser(project);
@@ -145,7 +146,7 @@ TEST_F(CSettingsCommandsTest, LoadSaysHowItWentAndReloadsThePagesEitherWay)
     frame.RunCommand(Cmd::LoadSettings);
     sheet.fileWorks = false;
     frame.RunCommand(Cmd::LoadSettingsMenu);
-    EXPECT_EQ(sheet.calls, (QStringList{"load " + project, "load profile", "load " + project, "load profile"}));
+    EXPECT_EQ(sheet.calls, (QStringList{"load " + project, "load profile", "load " + project}));
     EXPECT_EQ(prompts.texts(), (QStringList{"PDF settings load from file successful.",
                                             "Can't load PDF settings.\n\n\"" + project + "\": it broke."}));
     const QList<MessageRequest> requests = prompts.requests();
@@ -319,7 +320,8 @@ TEST_P(WorkingListSheetTest, GeneralPageShowsTheDestinationTheNextBuildTakes)
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, WorkingListSheetTest,
-    testing::Values(WorkingListCase{"ToTheFileList", false, "For builds from the file list:", "listed"},
+    testing::Values(WorkingListCase{"ToTheFileList", false,
+                                    "For builds from the file list and from the file manager:", "listed"},
                     WorkingListCase{"ToTheDragDropList", true, "For builds from the drag-and-drop list:", "dragged"}),
     [](const auto& info) { return std::string(info.param.name); });
 
