@@ -30,11 +30,13 @@
 #include "UserInput.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -324,6 +326,66 @@ INSTANTIATE_TEST_SUITE_P(
                                     "For builds from the file list and from the file manager:", "listed"},
                     WorkingListCase{"ToTheDragDropList", true, "For builds from the drag-and-drop list:", "dragged"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded: opening the settings from the drag-and-drop list wrote the
+// folder the file list showed then into its empty destination, and OK kept
+// it: after one visit to change the page size, the next build from that
+// list went into the old folder while the file list showed another.
+TEST_F(RealSheetTest, VisitFromTheDragDropListLeavesItsBuildsFollowingTheFileList)
+{
+    const QString first = dir.makeDir(QStringLiteral("first"));
+    const QString now = dir.makeDir(QStringLiteral("now"));
+    ASSERT_TRUE(ImageFixtures::writeImage(first + QStringLiteral("/a.png"), ImageFixtures::pattern(40, 30), "PNG"));
+    CMainFrame mainFrame(AppStartMode::Normal, &host);
+    sheet.SetMainFrame(&mainFrame);
+    ASSERT_TRUE(browseTo(mainFrame, first));
+    CFileListView* dragDrop = mainFrame.GetDragDropFileListView()->List();
+    dragDrop->Model()->AddFiles({first + QStringLiteral("/a.png")});
+    ASSERT_TRUE(
+        UserInput::waitFor([&] { return dragDrop->Model()->rowCount() == 1 && !dragDrop->Model()->IsAdding(); }));
+    mainFrame.show();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&mainFrame);
+    dragDrop->ListCtrl()->setFocus(Qt::MouseFocusReason);
+    QApplication::setActiveWindow(&other); // the window left, the drag-and-drop list recorded
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&mainFrame);
+    dragDrop->ListCtrl()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+
+    QString shownFolder = QStringLiteral("not seen");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CPDFSettingsSheetDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("DestinationPDFFilePathString")))
+            shownFolder = path->text();
+        auto* pages = dialog->findChild<QListWidget*>(QStringLiteral("pageList"));
+        const QList<QListWidgetItem*> pageOptions = pages->findItems(QStringLiteral("Page Options"), Qt::MatchExactly);
+        if (!pageOptions.isEmpty())
+            pages->setCurrentItem(pageOptions.first());
+        if (auto* size = dialog->findChild<QComboBox*>(QStringLiteral("PageSizeStandard"))) {
+            size->setCurrentIndex(5); // A4
+            emit size->activated(5);
+        }
+        dialog->accept();
+    });
+    ASSERT_TRUE(mainFrame.RunCommand(Cmd::SettingsMenu));
+    EXPECT_EQ(shownFolder.toStdString(), "");
+    EXPECT_EQ(host.JobSettings()->GetCommittedSettings().PageOptions.PageSizeStandard_ComboIndex, 5);
+    EXPECT_EQ(host.CommittedGeneral().DestinationPDFFilePathString_ForDragDropFileListInMainFrame.toStdString(), "");
+
+    ASSERT_TRUE(browseTo(mainFrame, now));
+    dragDrop->ListCtrl()->setFocus(Qt::MouseFocusReason);
+    mainFrame.HandOff().SetJobRunner(
+        [&](bool allItems) { runRealJob(*host.JobSettings(), mainFrame.GetRightFileListView(), allItems); });
+    mainFrame.HandOff().Build(true);
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(now + QStringLiteral("/a.pdf"), &report)) << report.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(first + QStringLiteral("/a.pdf")));
+    sheet.SetMainFrame(nullptr);
+}
 
 // Save writes the committed values to the file; a later Load brings them
 // back into the pages and into what the next build takes.
