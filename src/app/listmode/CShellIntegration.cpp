@@ -17,7 +17,7 @@ struct ScriptEntry {
 
 const ScriptEntry kScripts[] = {
     {"Build one PDF from the selected files", "all-to-one"},
-    {"Build a PDF from each selected file", "one-to-one"},
+    {"Build a PDF from each selected file (beside it, or in the set destination folder)", "one-to-one"},
     {"PDF settings", "settings"},
 };
 
@@ -121,6 +121,7 @@ QString CShellIntegration::QuoteShellWord(const QString& word)
 
 QString CShellIntegration::ServiceMenuText() const
 {
+    // The menu items read as the scripts' names.
     const QString program = QuoteExecArgument(m_listProgram);
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Service\n"
@@ -129,17 +130,18 @@ QString CShellIntegration::ServiceMenuText() const
                           "X-KDE-Submenu=Velmora PDF Manager\n"
                           "\n"
                           "[Desktop Action velmoraAllToOne]\n"
-                          "Name=Build one PDF from the selected files\n"
+                          "Name=%3\n"
                           "Exec=%1 all-to-one -- %F\n"
                           "\n"
                           "[Desktop Action velmoraOneToOne]\n"
-                          "Name=Build a PDF from each selected file\n"
+                          "Name=%4\n"
                           "Exec=%1 one-to-one -- %F\n"
                           "\n"
                           "[Desktop Action velmoraSettings]\n"
-                          "Name=PDF settings\n"
+                          "Name=%5\n"
                           "Exec=%1 settings\n")
-        .arg(program, acceptedMimeTypes());
+        .arg(program, acceptedMimeTypes(), QString::fromUtf8(kScripts[0].fileName),
+             QString::fromUtf8(kScripts[1].fileName), QString::fromUtf8(kScripts[2].fileName));
 }
 
 QString CShellIntegration::ScriptText(const QString& mode) const
