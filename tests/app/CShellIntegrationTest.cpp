@@ -241,6 +241,32 @@ TEST_F(CShellIntegrationTest, DisableRemovesExactlyOurFiles)
     EXPECT_TRUE(QFile::exists(foreignScript));
 }
 
+// Fault guarded: a script installed under an earlier name stayed beside the
+// renamed one, and the file manager offered its item twice.
+TEST_F(CShellIntegrationTest, EnableAndDisableTakeAwayTheScriptsOfAnEarlierName)
+{
+    const CShellIntegration integration(listProgram);
+    const QString former = CShellIntegration::ScriptsFolder() + QStringLiteral("/Build a PDF from each selected file");
+    auto plant = [&](const QString& path, const QByteArray& text) {
+        ASSERT_TRUE(QDir().mkpath(CShellIntegration::ScriptsFolder()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const QByteArray ours = integration.ScriptText(QStringLiteral("one-to-one")).toUtf8();
+    plant(former, ours);
+    ASSERT_TRUE(integration.Install().ok);
+    EXPECT_FALSE(QFile::exists(former)) << "Enable left the earlier name";
+
+    plant(former, ours);
+    ASSERT_TRUE(integration.Uninstall().ok);
+    EXPECT_FALSE(QFile::exists(former)) << "Disable left the earlier name";
+
+    plant(former, "#!/bin/sh\necho mine\n");
+    ASSERT_TRUE(integration.Install().ok);
+    EXPECT_TRUE(QFile::exists(former)) << "a script of the user's under that name went";
+}
+
 // Fault guarded: the outcome was reported as success without looking.
 TEST_F(CShellIntegrationTest, UnwritableFolderIsReportedByPathAndLeavesNoTick)
 {

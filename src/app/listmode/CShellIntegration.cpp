@@ -21,6 +21,25 @@ const ScriptEntry kScripts[] = {
     {"PDF settings", "settings"},
 };
 
+// Names our scripts had in earlier versions: taken away on Enable and
+// Disable, so the menu never offers an item twice.
+const char* const kFormerScripts[] = {
+    "Build a PDF from each selected file",
+};
+
+// Removes the earlier versions' scripts that are still ours (a script of
+// the user's under such a name stays).
+void removeFormerScripts()
+{
+    for (const char* name : kFormerScripts) {
+        QFile file(CShellIntegration::ScriptsFolder() + u'/' + QString::fromUtf8(name));
+        if (file.open(QIODevice::ReadOnly) && file.read(64).startsWith("#!/bin/sh\nexec ")) {
+            file.close();
+            file.remove();
+        }
+    }
+}
+
 // The MIME types of the files a build accepts, as a desktop entry lists them.
 QString acceptedMimeTypes()
 {
@@ -162,6 +181,7 @@ CShellIntegration::Outcome CShellIntegration::Install() const
         if (!writeExecutable(path, ScriptText(QString::fromUtf8(script.mode)), outcome))
             return outcome;
     }
+    removeFormerScripts();
     return outcome;
 }
 
@@ -173,6 +193,7 @@ CShellIntegration::Outcome CShellIntegration::Uninstall() const
         if (file.exists() && !file.remove() && outcome.ok)
             outcome = {false, path, file.errorString()};
     }
+    removeFormerScripts();
     // The scripts' folder goes only when nothing else is left in it.
     QDir().rmdir(ScriptsFolder());
     return outcome;
