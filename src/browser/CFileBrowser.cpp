@@ -204,9 +204,15 @@ void CFileBrowser::listingLoaded()
         m_listing->ApplyFilter();
         m_list->SelectRow(0);
     }
+    const int row = m_selectAfterLoad.isEmpty() ? -1 : m_listing->RowOfName(m_selectAfterLoad);
+    if (row < 0 && !m_selectAfterLoad.isEmpty() && m_model->IsListingDue(m_listing->SourceFolder())) {
+        // A listing that began before the name was made (a folder just
+        // named, a file pasted) is followed by one that has it.
+        emit countsChanged();
+        return;
+    }
     const auto [keptIn, kept] = std::exchange(m_keepSelected, {});
     if (!m_selectAfterLoad.isEmpty()) {
-        const int row = m_listing->RowOfName(m_selectAfterLoad);
         std::vector<int> keep;
         for (const QString& name : kept) {
             if (const int at = m_listing->RowOfName(name); at >= 0 && keptIn == m_listing->CurrentFolder())
