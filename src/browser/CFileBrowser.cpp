@@ -693,10 +693,9 @@ bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool f
         else if (const QModelIndex index = loadedIndexOfPath(paths.value(0)); index.isValid()) {
             const ShellNode* node = m_model->Node(index);
             const bool volume = node->IdList.GetLastItemId().kind == ShellItemId::Kind::Volume;
-            CPropertiesDialog dialog({node->Item},
-                                     volume ? CPropertiesDialog::FolderSizes::NotRead
-                                            : CPropertiesDialog::FolderSizes::Read,
-                                     m_tree.get());
+            CPropertiesDialog dialog(
+                {node->Item}, volume ? CPropertiesDialog::FolderSizes::NotRead : CPropertiesDialog::FolderSizes::Read,
+                m_tree.get());
             dialog.exec();
         }
         return true;

@@ -296,10 +296,9 @@ void CPropertiesDialog::startReading(const QList<DragDropFileItem>& items)
     for (const DragDropFileItem& item : items)
         paths << item.FullPath;
     // The reports go through the poster, which drops them once the dialog has gone.
-    m_workers->Start(paths.first(), [this, paths, readFolders = m_readFolders, cancel = m_cancel](
-                                        const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-        readFacts(paths, readFolders, *cancel,
-                  [&](const Facts& facts) { post([this, facts] { showFacts(facts); }); });
+    m_workers->Start(paths.first(), [this, paths, readFolders = m_readFolders,
+                                     cancel = m_cancel](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+        readFacts(paths, readFolders, *cancel, [&](const Facts& facts) { post([this, facts] { showFacts(facts); }); });
     });
 }
 

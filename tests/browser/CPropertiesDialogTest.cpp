@@ -108,15 +108,33 @@ TEST_P(CPropertiesDialogSelection, ShowsTheWholeSelection)
 
 INSTANTIATE_TEST_SUITE_P(
     Selections, CPropertiesDialogSelection,
-    ::testing::Values(
-        SelectionCase{"two files and a folder", {"a.pdf", "b.txt", "box"}, "2 files, 1 folder", "Various types", false,
-                      3124, "3 files, 1 folder", ""},
-        SelectionCase{"two files", {"a.pdf", "b.txt"}, "2 files, 0 folders", "Document", false, 1024, "", ""},
-        SelectionCase{"a folder alone", {"box"}, "", "", false, 2100, "3 files, 1 folder", ""},
-        SelectionCase{"files of two folders", {"a.pdf", "box/inner/deep.bin"}, "2 files, 0 folders", "Document",
-                      true, 3000, "", ""},
-        SelectionCase{"a file gone since it was listed", {"a.pdf", "gone.txt"}, "2 files, 0 folders", "Document",
-                      false, 1000, "", "1 item"}),
+    ::testing::Values(SelectionCase{"two files and a folder",
+                                    {"a.pdf", "b.txt", "box"},
+                                    "2 files, 1 folder",
+                                    "Various types",
+                                    false,
+                                    3124,
+                                    "3 files, 1 folder",
+                                    ""},
+                      SelectionCase{
+                          "two files", {"a.pdf", "b.txt"}, "2 files, 0 folders", "Document", false, 1024, "", ""},
+                      SelectionCase{"a folder alone", {"box"}, "", "", false, 2100, "3 files, 1 folder", ""},
+                      SelectionCase{"files of two folders",
+                                    {"a.pdf", "box/inner/deep.bin"},
+                                    "2 files, 0 folders",
+                                    "Document",
+                                    true,
+                                    3000,
+                                    "",
+                                    ""},
+                      SelectionCase{"a file gone since it was listed",
+                                    {"a.pdf", "gone.txt"},
+                                    "2 files, 0 folders",
+                                    "Document",
+                                    false,
+                                    1000,
+                                    "",
+                                    "1 item"}),
     [](const ::testing::TestParamInfo<SelectionCase>& info) {
         QString name = QString::fromUtf8(info.param.what);
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
