@@ -69,8 +69,8 @@ bool isFolder(const DragDropFileItem& item)
     return item.Attributes & ShellAttributes::kFolder;
 }
 
-// A value's text on one line per line of the layout: control characters
-// (a line break in a PDF's keywords) are shown as spaces.
+// A value's text with its control characters (a line break in a PDF's
+// keywords) shown as spaces: the layout alone decides where lines end.
 QString oneLine(QString text)
 {
     for (QChar& c : text) {
