@@ -83,7 +83,10 @@ private:
     static constexpr std::uint64_t StartOverKept = std::uint64_t(16) << 20;
 
     void checkFolder(const std::string& folder) const;
+    // Puts the file at the target's name; -1 with errno (EEXIST: taken).
     int placeFile();
+    void syncTemporary();
+    [[noreturn]] void temporaryKept(int error);
     void takeNextName();
     void checkTarget(const struct stat& target) const;
     void checkTrialFile(int unnamedError) const;
@@ -102,6 +105,7 @@ private:
     int m_fd = -1;
     bool m_replacing = false;
     bool m_completed = false;
+    bool m_synced = false; // the data is on the disk
     mode_t m_mode = 0;
     bool m_replace = true;
     PdfNameTaken m_nameTaken;
