@@ -340,9 +340,9 @@ bool CPasteJob::pasteCopy(const QString& source, const QString& folder,
             result.Failures << source + QStringLiteral(": ") + secondNameText(placed, temporary, named.oldNameKept);
             return true;
         }
-        copier.fail(named.error == EEXIST ? QStringLiteral("the copy could not be given a free name")
-                                          : QStringLiteral("the copy could not be given its name: ")
-                                                + errnoText(named.error));
+        copier.fail(named.error == EEXIST
+                        ? QStringLiteral("the copy could not be given a free name")
+                        : QStringLiteral("the copy could not be given its name: ") + errnoText(named.error));
     }
     // Nothing of a copy that did not complete is kept, and nothing of its source removed.
     removeTree(temporaryPath);

@@ -366,8 +366,8 @@ void PdfOutputFile::temporaryKept(int error)
                             + "\" could not be removed: " + std::strerror(error),
                         std::string(), m_destination);
     failure.setReason("it was written, but its temporary file \"" + m_temporary
-                      + "\" beside it, a second name of the same file, could not be removed ("
-                      + std::strerror(error) + ")");
+                      + "\" beside it, a second name of the same file, could not be removed (" + std::strerror(error)
+                      + ")");
     throw failure;
 }
 

@@ -106,25 +106,25 @@ TEST_P(RenameTest, RenamesWithoutReplacing)
 
 INSTANTIATE_TEST_SUITE_P(
     Renames, RenameTest,
-    ::testing::Combine(
-        ::testing::Bool(),
-        ::testing::Values(
-            RenameCase{"FileToAFreeName", {"a.txt=mine"}, "a.txt", "b.txt", Result::Renamed, {"b.txt=mine"}},
-            RenameCase{"FileToATakenName",
-                       {"a.txt=mine", "b.txt=theirs"},
-                       "a.txt",
-                       "b.txt",
-                       Result::TargetExists,
-                       {"a.txt=mine", "b.txt=theirs"}},
-            // Empty: fusefat itself loses what a folder it renames holds.
-            RenameCase{"FolderToAFreeName", {"d/"}, "d", "e", Result::Renamed, {"e/"}},
-            RenameCase{"FolderToAFolderName",
-                       {"d/x.txt=in", "e/"},
-                       "d",
-                       "e",
-                       Result::TargetExists,
-                       {"d/", "d/x.txt=in", "e/"}},
-            RenameCase{"MissingFile", {}, "gone.txt", "b.txt", Result::NotFound, {}})),
+    ::testing::Combine(::testing::Bool(),
+                       ::testing::Values(
+                           RenameCase{
+                               "FileToAFreeName", {"a.txt=mine"}, "a.txt", "b.txt", Result::Renamed, {"b.txt=mine"}},
+                           RenameCase{"FileToATakenName",
+                                      {"a.txt=mine", "b.txt=theirs"},
+                                      "a.txt",
+                                      "b.txt",
+                                      Result::TargetExists,
+                                      {"a.txt=mine", "b.txt=theirs"}},
+                           // Empty: fusefat itself loses what a folder it renames holds.
+                           RenameCase{"FolderToAFreeName", {"d/"}, "d", "e", Result::Renamed, {"e/"}},
+                           RenameCase{"FolderToAFolderName",
+                                      {"d/x.txt=in", "e/"},
+                                      "d",
+                                      "e",
+                                      Result::TargetExists,
+                                      {"d/", "d/x.txt=in", "e/"}},
+                           RenameCase{"MissingFile", {}, "gone.txt", "b.txt", Result::NotFound, {}})),
     [](const auto& info) {
         return std::string(std::get<0>(info.param) ? "Fat_" : "Plain_") + std::get<1>(info.param).name;
     });
@@ -209,7 +209,8 @@ TEST(PasteFaultTest, HiddenNameThatStaysIsSaid)
     const CPasteJob::Result result = paste({photo}, ground.path(), false);
     EXPECT_EQ(result.Pasted, QStringList{"photo.jpg"});
     ASSERT_EQ(result.Failures.size(), 1);
-    EXPECT_TRUE(result.Failures.first().startsWith(photo + QStringLiteral(": \"photo.jpg\" was made, but \".photo.jpg.part-")))
+    EXPECT_TRUE(
+        result.Failures.first().startsWith(photo + QStringLiteral(": \"photo.jpg\" was made, but \".photo.jpg.part-")))
         << result.Failures.first().toStdString();
     EXPECT_TRUE(result.Failures.first().endsWith(QStringLiteral("could not be removed (%1): it is the same file")
                                                      .arg(QString::fromLocal8Bit(std::strerror(EPERM)))))

@@ -56,6 +56,16 @@ struct Scene {
     int error; // what the rename answers
 };
 
+void PrintTo(const Scene& scene, std::ostream* os)
+{
+    *os << scene.name;
+}
+
+void PrintTo(Ground ground, std::ostream* os)
+{
+    *os << groundName(ground);
+}
+
 void write(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -141,8 +151,8 @@ TEST_P(NoReplaceRenameTest, AnswersAlikeOnEveryFileSystem)
     const QString fromBefore = describe(from);
     const QString toBefore = describe(to);
     const FaultScope fault(faultOf(ground));
-    const NoReplaceRenameResult result = RenameWithoutReplacing(AT_FDCWD, QFile::encodeName(from).constData(),
-                                                                AT_FDCWD, QFile::encodeName(to).constData());
+    const NoReplaceRenameResult result = RenameWithoutReplacing(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                                                                QFile::encodeName(to).constData());
     EXPECT_EQ(result.error, scene.error) << std::strerror(result.error);
     EXPECT_EQ(result.oldNameKept, 0);
     if (scene.error == 0) {
@@ -171,8 +181,8 @@ TEST(NoReplaceRenameFaultTest, OldNameThatStaysIsSaid)
     const QString from = dir.writeFile(QStringLiteral("from"), "mine");
     const QString to = dir.filePath(QStringLiteral("to"));
     const FaultScope fault(NoReplaceRenameFault::OldNameStays);
-    const NoReplaceRenameResult result = RenameWithoutReplacing(AT_FDCWD, QFile::encodeName(from).constData(),
-                                                                AT_FDCWD, QFile::encodeName(to).constData());
+    const NoReplaceRenameResult result = RenameWithoutReplacing(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                                                                QFile::encodeName(to).constData());
     EXPECT_TRUE(result.placed());
     EXPECT_EQ(result.oldNameKept, EPERM);
     EXPECT_EQ(readFileBytes(to), QByteArray("mine"));

@@ -20,8 +20,9 @@ namespace {
 QString findProgram(const QString& name)
 {
     const QString found = QStandardPaths::findExecutable(name);
-    return found.isEmpty() ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
-                           : found;
+    return found.isEmpty()
+               ? QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")})
+               : found;
 }
 
 // A mount point's form in the mount table (spaces and the like escaped).
@@ -80,8 +81,7 @@ bool FatFileSystem::mount(bool logRequests, int kilobytes)
     m_server->start(server, {logRequests ? QStringLiteral("-d") : QStringLiteral("-f"), QStringLiteral("-o"),
                              QStringLiteral("rw+"), image, m_mountPoint});
     if (!m_server->waitForStarted(kEventWaitMs)
-        || !pollUntil([this] { return isMounted() || m_server->state() == QProcess::NotRunning; })
-        || !isMounted()) {
+        || !pollUntil([this] { return isMounted() || m_server->state() == QProcess::NotRunning; }) || !isMounted()) {
         m_skipReason = QStringLiteral("fusefat did not mount the FAT image");
         return false;
     }

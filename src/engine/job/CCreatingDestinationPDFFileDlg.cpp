@@ -300,8 +300,8 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings)
         FinishDocument(sourceResult);
 }
 
-CCreatingDestinationPDFFileDlg::OpenStep
-CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settings)
+CCreatingDestinationPDFFileDlg::OpenStep CCreatingDestinationPDFFileDlg::OpenDestination(int& i,
+                                                                                         PDFBuildSettings& settings)
 {
     const int buildMode = m_settings.General.BuildMode;
     const QString firstName =

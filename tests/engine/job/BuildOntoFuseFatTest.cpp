@@ -39,8 +39,7 @@ void PrintTo(const FatBuildCase& c, std::ostream* os)
 const QByteArray kTheirs("another program's file");
 
 // Each case on FAT, and in a plain folder of the temporary file system.
-class BuildOntoFuseFatTest : public BuildRunTest,
-                             public ::testing::WithParamInterface<std::tuple<bool, FatBuildCase>>
+class BuildOntoFuseFatTest : public BuildRunTest, public ::testing::WithParamInterface<std::tuple<bool, FatBuildCase>>
 {
 public:
     void SetUp() override
@@ -68,8 +67,8 @@ QString lastName(const FatBuildCase& c)
 // write that came before it.
 bool syncedBeforeRenameTo(const QStringList& requests, const QString& name)
 {
-    const qsizetype rename = requests.indexOf(
-        QRegularExpression(QStringLiteral("^rename \\S+ ") + QRegularExpression::escape(name) + u'$'));
+    const qsizetype rename =
+        requests.indexOf(QRegularExpression(QStringLiteral("^rename \\S+ ") + QRegularExpression::escape(name) + u'$'));
     if (rename < 0)
         return false;
     for (qsizetype at = rename - 1; at >= 0; --at) {
@@ -145,20 +144,20 @@ const QStringList kAlbum{QStringLiteral("album.pdf")};
 const QStringList kAlbumNumbered{QStringLiteral("album (1).pdf"), QStringLiteral("album.pdf")};
 
 const FatBuildCase kFatBuildCases[] = {
-        FatBuildCase{"OneToOneFree", 0, ExistsAutoRename, Clash::None, kBoth, "b.pdf", ""},
-        FatBuildCase{"OneToOneAutoRenameTakenBefore", 0, ExistsAutoRename, Clash::Before, kBothNumbered, "b (1).pdf",
-                     "b.pdf"},
-        FatBuildCase{"OneToOneAutoRenameTakenDuring", 0, ExistsAutoRename, Clash::During, kBothNumbered, "b (1).pdf",
-                     "b.pdf"},
-        FatBuildCase{"OneToOneOverwriteTakenBefore", 0, ExistsOverwrite, Clash::Before, kBoth, "b.pdf", ""},
-        FatBuildCase{"OneToOneOverwriteTakenDuring", 0, ExistsOverwrite, Clash::During, kBoth, "b.pdf", ""},
-        FatBuildCase{"AllToOneFree", 1, ExistsAutoRename, Clash::None, kAlbum, "album.pdf", ""},
-        FatBuildCase{"AllToOneAutoRenameTakenBefore", 1, ExistsAutoRename, Clash::Before, kAlbumNumbered,
-                     "album (1).pdf", "album.pdf"},
-        FatBuildCase{"AllToOneAutoRenameTakenDuring", 1, ExistsAutoRename, Clash::During, kAlbumNumbered,
-                     "album (1).pdf", "album.pdf"},
-        FatBuildCase{"AllToOneOverwriteTakenBefore", 1, ExistsOverwrite, Clash::Before, kAlbum, "album.pdf", ""},
-        FatBuildCase{"AllToOneOverwriteTakenDuring", 1, ExistsOverwrite, Clash::During, kAlbum, "album.pdf", ""}};
+    FatBuildCase{"OneToOneFree", 0, ExistsAutoRename, Clash::None, kBoth, "b.pdf", ""},
+    FatBuildCase{"OneToOneAutoRenameTakenBefore", 0, ExistsAutoRename, Clash::Before, kBothNumbered, "b (1).pdf",
+                 "b.pdf"},
+    FatBuildCase{"OneToOneAutoRenameTakenDuring", 0, ExistsAutoRename, Clash::During, kBothNumbered, "b (1).pdf",
+                 "b.pdf"},
+    FatBuildCase{"OneToOneOverwriteTakenBefore", 0, ExistsOverwrite, Clash::Before, kBoth, "b.pdf", ""},
+    FatBuildCase{"OneToOneOverwriteTakenDuring", 0, ExistsOverwrite, Clash::During, kBoth, "b.pdf", ""},
+    FatBuildCase{"AllToOneFree", 1, ExistsAutoRename, Clash::None, kAlbum, "album.pdf", ""},
+    FatBuildCase{"AllToOneAutoRenameTakenBefore", 1, ExistsAutoRename, Clash::Before, kAlbumNumbered, "album (1).pdf",
+                 "album.pdf"},
+    FatBuildCase{"AllToOneAutoRenameTakenDuring", 1, ExistsAutoRename, Clash::During, kAlbumNumbered, "album (1).pdf",
+                 "album.pdf"},
+    FatBuildCase{"AllToOneOverwriteTakenBefore", 1, ExistsOverwrite, Clash::Before, kAlbum, "album.pdf", ""},
+    FatBuildCase{"AllToOneOverwriteTakenDuring", 1, ExistsOverwrite, Clash::During, kAlbum, "album.pdf", ""}};
 
 INSTANTIATE_TEST_SUITE_P(Builds, BuildOntoFuseFatTest,
                          ::testing::Combine(::testing::Bool(), ::testing::ValuesIn(kFatBuildCases)),
