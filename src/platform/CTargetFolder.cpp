@@ -159,18 +159,9 @@ int CTargetFolder::replaceTarget(const std::string& name) const
     return ::renameat(m_fd, name.c_str(), m_fd, m_name.c_str());
 }
 
-int CTargetFolder::placeTarget(const std::string& name) const
+NoReplaceRenameResult CTargetFolder::placeTarget(const std::string& name) const
 {
-    if (::renameat2(m_fd, name.c_str(), m_fd, m_name.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    // A file system without the exclusive rename: a link fails on a taken
-    // name just the same.
-    if (::linkat(m_fd, name.c_str(), m_fd, m_name.c_str(), 0) != 0)
-        return -1;
-    ::unlinkat(m_fd, name.c_str(), 0);
-    return 0;
+    return RenameWithoutReplacing(m_fd, name.c_str(), m_fd, m_name.c_str());
 }
 
 void CTargetFolder::remove(const std::string& name) const
@@ -183,6 +174,13 @@ void CTargetFolder::sync() const
 {
     if (m_readable)
         ::fsync(m_fd);
+}
+
+int CTargetFolder::setMode(int fd, mode_t mode)
+{
+    if (::fchmod(fd, mode) == 0)
+        return 0;
+    return errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM ? 0 : -1;
 }
 
 size_t CTargetFolder::temporaryNameLength(const char* prefix, const char* suffix)
