@@ -86,3 +86,17 @@ INSTANTIATE_TEST_SUITE_P(Pastes, SilentPasteTest,
                                          SilentPasteCase{"CopyIntoADeadDisk", false, false},
                                          SilentPasteCase{"MoveIntoADeadDisk", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded: the window's end destroyed the job, which joined the
+// worker held by the disk: the windows went and the process stayed for
+// good. The job now waits only for a worker that is not stuck.
+TEST_F(SilentPasteTest, AJobWhoseWorkerWaitsOnTheDiskGoesWithTheWindow)
+{
+    const QString source = live.writeFile(QStringLiteral("a.jpg"), QByteArray(1024, 'a'));
+    auto job = std::make_unique<CPasteJob>(QStringList{source}, dead->path(), false);
+    job->Start();
+    ASSERT_TRUE(waitUntil([&] { return StalledFileSystem::waitsOnFuse(::getpid()); }))
+        << "the paste never met the dead disk";
+    job.reset(); // returns once the worker is known stuck
+    EXPECT_EQ(QFileInfo(source).size(), 1024);
+}
