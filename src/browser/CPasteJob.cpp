@@ -324,7 +324,8 @@ void CPasteJob::Start()
         Result result;
         for (const QString& source : m_worker->m_sources)
             result.Failures << source + QStringLiteral(": the paste could not be started");
-        QMetaObject::invokeMethod(this, [this, result] { end(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { end(result); }, Qt::QueuedConnection);
     }
 }
 
@@ -365,7 +366,8 @@ void CPasteJob::leaveWorker()
         m_worker->job = nullptr;
         result = m_worker->finishedSources;
         if (!m_worker->underWay.isEmpty())
-            result.Failures << m_worker->underWay + QStringLiteral(": the disk does not answer; the paste was cancelled");
+            result.Failures << m_worker->underWay
+                                   + QStringLiteral(": the disk does not answer; the paste was cancelled");
     }
     result.Cancelled = true;
     m_workerLeft = true;
@@ -430,7 +432,7 @@ bool CPasteJob::Worker::renamed(const QString& source, const QString& folder, Re
 }
 
 bool CPasteJob::Worker::pasteCopy(const QString& source, const QString& folder,
-                          const std::function<void(qint64, const QString&)>& advance, Result& result)
+                                  const std::function<void(qint64, const QString&)>& advance, Result& result)
 {
     const QString name = QFileInfo(source).fileName();
     CMoveSourceRemover moved;

@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 #include <QtGlobal>
+#include <QTimer>
 
 #include <functional>
 #include <memory>

@@ -159,9 +159,9 @@ protected:
         QByteArray uris;
         for (const QString& path : paths)
             uris += "file://" + QFile::encodeName(path) + "\r\n";
-        clipboard.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-i"),
-                                                  QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                                  QStringLiteral("-t"), QStringLiteral("text/uri-list")});
+        clipboard.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"),
+                         QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("text/uri-list")});
         if (!clipboard.waitForStarted())
             return false;
         clipboard.write(uris);
@@ -169,9 +169,9 @@ protected:
         // Held once another program reads it back.
         return UserInput::waitFor([&] {
             QProcess reading;
-            reading.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
-                                                    QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                                    QStringLiteral("text/uri-list")});
+            reading.start(QStringLiteral("xclip"),
+                          {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                           QStringLiteral("-t"), QStringLiteral("text/uri-list")});
             return reading.waitForFinished(kEventWaitMs) && reading.readAllStandardOutput() == uris;
         });
     }
@@ -324,7 +324,8 @@ TEST_P(DeadMountPaste, APasteThatWaitsOnADeadMountEndsAndTheProgramCloses)
     // into the home folder the window shows.
     xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
     QProcess asking;
-    asking.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), mainWindow});
+    asking.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), mainWindow});
     ASSERT_TRUE(asking.waitForFinished(kEventWaitMs));
     QMap<QString, int> geometry;
     for (const QString& line : QString::fromLocal8Bit(asking.readAllStandardOutput()).split(u'\n'))

@@ -219,16 +219,15 @@ bool CBuildPrechecks::IsDestinationASourceForAllToOne()
 {
     if (!ChecksDestinationAgainstSources())
         return false;
-    const QString destination = CDestinationNames::MakeDestinationName(m_settings, m_sources.front(),
-                                                                       m_scope.ListFolder, m_scope.ListMode, 1);
+    const QString destination =
+        CDestinationNames::MakeDestinationName(m_settings, m_sources.front(), m_scope.ListFolder, m_scope.ListMode, 1);
     if (destination.isEmpty())
         return false;
     // A destination whose disk does not answer is compared by its name:
     // the build's own check of the folder then meets the disk again.
-    const QString canonical =
-        CBoundedPathQuery::Ask<QString>(destination,
-                                        [destination] { return CDestinationExistsPolicy::CanonicalPath(destination); })
-            .value_or(QDir::cleanPath(destination));
+    const QString canonical = CBoundedPathQuery::Ask<QString>(destination, [destination] {
+                                  return CDestinationExistsPolicy::CanonicalPath(destination);
+                              }).value_or(QDir::cleanPath(destination));
     if (!m_canonicalSources.contains(canonical))
         return false;
     Messages().ShowCheckMessage(

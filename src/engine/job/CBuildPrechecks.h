@@ -70,8 +70,7 @@ private:
     // take: any whose disk does not answer, and a list file's folders and
     // names of nothing (counted in `missing`).
     void LookAtSources();
-    static bool IsListSourceAFile(CBoundedPathQuery::Kind kind, const DragDropFileItem& item,
-                                  LeftOutSources& missing);
+    static bool IsListSourceAFile(CBoundedPathQuery::Kind kind, const DragDropFileItem& item, LeftOutSources& missing);
     std::vector<int> ChosenPositions(bool recursive) const;
     QString SourceNoteOf(const LeftOutSources& missing, const LeftOutSources& silent) const;
     // "All to One" into a name that may be a PDF source's.

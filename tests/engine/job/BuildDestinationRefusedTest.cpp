@@ -206,7 +206,8 @@ TEST_P(SilentRoomTest, TheRoomQuestionEndsAtItsBoundOrAtCancel)
         EXPECT_EQ(said, QStringList{QStringLiteral("Building process has been canceled.")});
     } else {
         ASSERT_EQ(said.size(), 2) << said.join(u'|').toStdString();
-        EXPECT_TRUE(said[0].startsWith(QStringLiteral("The disk ")) && said[0].contains(QStringLiteral("does not answer")))
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("The disk "))
+                    && said[0].contains(QStringLiteral("does not answer")))
             << said[0].toStdString();
         EXPECT_EQ(said[1].toStdString(), kStopped.toStdString());
     }

@@ -93,13 +93,12 @@ TEST_P(SilentSourceBuildTest, TheRestIsBuiltAndTheSilentSourcesAreNamed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Builds, SilentSourceBuildTest,
-    ::testing::Values(SilentSourceCase{"MainListOneToOne", false, 0, {"a.pdf", "c.pdf"}, 1},
-                      SilentSourceCase{"MainListAllToOne", false, 1, {"Album.pdf"}, 2},
-                      SilentSourceCase{"FileManagerListOneToOne", true, 0, {"a.pdf", "c.pdf"}, 1},
-                      SilentSourceCase{"FileManagerListAllToOne", true, 1, {"Album.pdf"}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, SilentSourceBuildTest,
+                         ::testing::Values(SilentSourceCase{"MainListOneToOne", false, 0, {"a.pdf", "c.pdf"}, 1},
+                                           SilentSourceCase{"MainListAllToOne", false, 1, {"Album.pdf"}, 2},
+                                           SilentSourceCase{"FileManagerListOneToOne", true, 0, {"a.pdf", "c.pdf"}, 1},
+                                           SilentSourceCase{"FileManagerListAllToOne", true, 1, {"Album.pdf"}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Every source silent: nothing is built, and the message says why.
 TEST_F(SilentSourceBuildTest, OnlySilentSourcesBuildNothingAndSayWhy)
