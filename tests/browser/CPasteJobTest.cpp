@@ -9,8 +9,10 @@
 #include "StalledFileSystem.h"
 #include "TempDir.h"
 
+#include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -99,4 +101,28 @@ TEST_F(SilentPasteTest, AJobWhoseWorkerWaitsOnTheDiskGoesWithTheWindow)
         << "the paste never met the dead disk";
     job.reset(); // returns once the worker is known stuck
     EXPECT_EQ(QFileInfo(source).size(), 1024);
+}
+
+// Fault guarded: a named pipe inside a copied folder failed the copy of the
+// whole folder, which was then left out.
+TEST(CPasteJobTest, APipeInsideACopiedFolderIsNamedAndTheRestIsCopied)
+{
+    TempDir from;
+    TempDir into;
+    from.writeFile(QStringLiteral("Album/a.jpg"), "jpeg");
+    from.writeFile(QStringLiteral("Album/sub/b.jpg"), "more");
+    const QString pipe = from.filePath(QStringLiteral("Album/sub/pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    CPasteJob job({from.filePath(QStringLiteral("Album"))}, into.path(), false);
+    bool finished = false;
+    QObject::connect(&job, &CPasteJob::finished, [&] { finished = true; });
+    job.Start();
+    ASSERT_TRUE(waitUntil([&] { return finished; }));
+    const CPasteJob::Result& result = job.GetResult();
+    EXPECT_EQ(result.Pasted, QStringList{QStringLiteral("Album")});
+    EXPECT_EQ(result.Failures, QStringList{pipe + QStringLiteral(": not a regular file, folder or link")});
+    EXPECT_FALSE(result.Cancelled);
+    EXPECT_EQ(readFileBytes(into.filePath(QStringLiteral("Album/a.jpg"))), QByteArray("jpeg"));
+    EXPECT_EQ(readFileBytes(into.filePath(QStringLiteral("Album/sub/b.jpg"))), QByteArray("more"));
+    EXPECT_FALSE(QFileInfo::exists(into.filePath(QStringLiteral("Album/sub/pipe"))));
 }
