@@ -6,6 +6,8 @@
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/sources/CJobSources.h"
 #include "pdflib/PdfLib.h"
+#include "platform/CBoundedCall.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CTargetFolder.h"
 #include "platform/LocalFileName.h"
 
@@ -20,6 +22,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 
 namespace {
@@ -47,6 +54,34 @@ std::shared_ptr<const CTargetFolder> openFolderOf(const QString& destinationName
     if (folder.isEmpty() || folder.contains('\0') || !opened->openFolder(folder.toStdString()))
         return nullptr;
     return opened;
+}
+
+// The bytes left on the opened folder's volume (-1: it does not say),
+// asked beside the worker: none when the volume has not answered within
+// the door's bound, or the job was cancelled meanwhile.
+std::optional<long long> roomWithin(std::shared_ptr<const CTargetFolder> folder, IJobMessages& messages)
+{
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<long long> bytes;
+    };
+    const auto answer = std::make_shared<Answer>();
+    // Started and not waited for here: the wait below also looks at Cancel.
+    CBoundedCall::RunWithin(
+        [answer, folder = std::move(folder)] {
+            const long long bytes = folder->availableBytes();
+            const std::lock_guard lock(answer->mutex);
+            answer->bytes = bytes;
+            answer->given.notify_all();
+        },
+        0);
+    constexpr std::chrono::milliseconds kLookAtCancelEvery{100};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(CBoundedPathQuery::kBoundMs);
+    std::unique_lock lock(answer->mutex);
+    while (!answer->bytes && std::chrono::steady_clock::now() < until && !messages.IsJobCancelled())
+        answer->given.wait_for(lock, kLookAtCancelEvery);
+    return answer->bytes;
 }
 
 const char* boolText(bool on)
@@ -302,11 +337,20 @@ bool CDestinationDocument::CheckRoom(const QString& destinationName, const Desti
 {
     if (!placement.Folder || placement.SpaceNeeded == 0)
         return true;
+    const QString folder = QFileInfo(destinationName).absolutePath();
+    const std::optional<long long> room = roomWithin(placement.Folder, m_messages);
+    if (!room) {
+        // A cancel ends the job quietly; a volume that does not answer
+        // would hold the writing too.
+        if (!m_messages.IsJobCancelled())
+            m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption,
+                                   CJobSources::DiskNotAnsweringText(CBoundedPathQuery::VolumeRootOf(folder)));
+        return false;
+    }
     // A volume that does not say is written to: the write then says why.
-    const long long available = placement.Folder->availableBytes();
+    const long long available = *room;
     if (available < 0 || placement.SpaceNeeded < static_cast<quint64>(available))
         return true;
-    const QString folder = QFileInfo(destinationName).absolutePath();
     m_messages.ShowMessage(
         MessageIcon::Error, kCreateFailedCaption,
         CJobSources::FreeSpaceShortageText(folder, placement.SpaceNeeded - static_cast<quint64>(available)));

@@ -109,7 +109,8 @@ private:
     void SetDocumentParameters();
     void SetPlacement(const DestinationPlacement& placement);
     // False, after the message, when the opened folder's volume has less
-    // room than the placement asks.
+    // room than the placement asks or does not answer within a bound; and
+    // without a message when the job is cancelled while it is asked.
     bool CheckRoom(const QString& destinationName, const DestinationPlacement& placement);
     void SetDocumentInfo();
     void SetViewerPreferences();

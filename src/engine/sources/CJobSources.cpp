@@ -112,8 +112,7 @@ QString CJobSources::CheckFreeSpace(quint64 total, const QString& folder)
 {
     const VolumeSpace space = volumeProbe() ? volumeProbe()(folder) : readVolume(folder);
     if (space.NotAnswering)
-        return QStringLiteral("The disk %1 does not answer, please try again when it does.")
-            .arg(LocalFileName::Display(space.MountPoint));
+        return DiskNotAnsweringText(space.MountPoint);
     if (total < space.Available || (total == 0 && !space.MountPoint.isEmpty()))
         return QString();
     return FreeSpaceShortageText(space.MountPoint.isEmpty() ? folder : space.MountPoint, total - space.Available);
@@ -123,6 +122,12 @@ QString CJobSources::FreeSpaceShortageText(const QString& where, quint64 missing
 {
     return QStringLiteral("Free space on disk %1 is not enough, please free at least %2 on the disk.")
         .arg(LocalFileName::Display(where), FormatByteSize(missing));
+}
+
+QString CJobSources::DiskNotAnsweringText(const QString& mountPoint)
+{
+    return QStringLiteral("The disk %1 does not answer, please try again when it does.")
+        .arg(LocalFileName::Display(mountPoint));
 }
 
 void CJobSources::SetVolumeProbeForTesting(VolumeProbe probe)
