@@ -72,10 +72,10 @@ std::string programPath(std::string& reason)
     return self.substr(0, self.rfind('/')) + "/velmora";
 }
 
-// SIGHUP, SIGINT and SIGTERM, taken by sigtimedwait rather than by a
-// handler, so that none comes between a look and a wait; SIGHUP only when
-// this one was not started to ignore it (nohup), which the program
-// inherits. SIGCHLD tells of the program's end.
+// The signals taken, by sigtimedwait rather than by a handler, so that
+// none comes between a look and a wait: SIGINT, SIGTERM, SIGHUP (only when
+// this one was not started to ignore it, nohup, which the program
+// inherits) and SIGCHLD, which tells of the program's end.
 sigset_t g_taken;
 // The mask this one was started with, which the program gets.
 sigset_t g_startMask;
@@ -158,7 +158,8 @@ int waitFor(pid_t child)
         if (deadline) {
             const auto remaining = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - Clock::now());
             if (remaining.count() <= 0) {
-                std::fprintf(stderr, "velmora-list: the program did not end when told to; it is left\n");
+                std::fprintf(stderr,
+                             "velmora-list: the program has not ended a minute after it was told to: it is killed\n");
                 ::kill(child, SIGKILL);
                 return CListBuildExitStatus::kCancelled;
             }
