@@ -58,6 +58,13 @@ void CTemporaryFiles::ForgetFolder(int folder)
     std::erase_if(files.noted, [&](const Noted& file) { return file.folder == folder; });
 }
 
+bool CTemporaryFiles::Any()
+{
+    Registry& files = registry();
+    const std::lock_guard lock(files.mutex);
+    return !files.noted.empty();
+}
+
 void CTemporaryFiles::RemoveAll()
 {
     Registry& files = registry();

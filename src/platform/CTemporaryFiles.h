@@ -15,6 +15,8 @@ public:
     static void Forget(int folder, const std::string& name);
     // The folder is closed: whatever was noted in it is forgotten.
     static void ForgetFolder(int folder);
+    // Whether a file is noted.
+    static bool Any();
     // Removes every file still noted, each on a thread of its own, and
     // returns once every removal returned. Its caller bounds the wait: a
     // removal on a disk that does not answer may never return. After it

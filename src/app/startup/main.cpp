@@ -4,7 +4,9 @@
 #include "app/startup/AppStartMode.h"
 #include "app/startup/CFontConfigWarmUp.h"
 #include "app/startup/CVelmoraApp.h"
+#include "platform/CBoundedCall.h"
 #include "platform/CStartTimes.h"
+#include "platform/CTemporaryFiles.h"
 #include "platform/CTerminationSignal.h"
 #include "platform/StandardDescriptors.h"
 #include "settings/CPDFSettingsPropertySheet.h"
@@ -90,6 +92,10 @@ int main(int argc, char** argv)
     // the program however early, and whichever thread is held.
     CTerminationSignal::Start(signalledEndCode(argc, argv));
     const int exitCode = run(argc, argv);
+    // A write still under way now was left to a disk that does not answer:
+    // its temporary file goes, as at the forced end.
+    if (CTemporaryFiles::Any())
+        CBoundedCall::RunWithin(CTemporaryFiles::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
     // The statics go next, and the forced end uses some of them.
     CTerminationSignal::Disarm();
     return exitCode;
