@@ -16,7 +16,8 @@ public:
 
     enum class RenameResult { Renamed, InvalidName, TargetExists, NotFound, Failed };
     // Renames `oldName` in `folder` to `newName`; never replaces a file or
-    // folder that has that name (the check and the rename are one step).
+    // folder that has that name (RenameWithoutReplacing: the check and the
+    // rename are one step wherever the file system allows).
     static RenameResult Rename(const QString& folder, const QString& oldName, const QString& newName,
                                QString* reason = nullptr);
 

@@ -3,6 +3,7 @@
 #include "browser/CFileOperations.h"
 #include "browser/CMoveSourceRemover.h"
 #include "platform/LocalFileName.h"
+#include "platform/NoReplaceRename.h"
 
 #include <QDir>
 #include <QFile>
@@ -204,15 +205,28 @@ QString temporaryName(const QString& folder, const QString& name)
     }
 }
 
-// Gives the finished copy its name, numbered when the name was taken meanwhile.
-bool placeUnderFreeName(const QString& folder, const QString& temporary, const QString& wanted, QString& placed)
+// Gives `from` (a finished copy, or a source moved by a rename) a free name
+// in `folder`, numbered when the name was taken meanwhile.
+NoReplaceRenameResult placeUnderFreeName(const QString& from, const QString& folder, const QString& wanted,
+                                         QString& placed)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    NoReplaceRenameResult result;
+    result.error = EEXIST;
+    for (int attempt = 0; attempt < 100 && result.error == EEXIST; ++attempt) {
         placed = CFileOperations::FreeName(folder, wanted);
-        if (CFileOperations::Rename(folder, temporary, placed) == CFileOperations::RenameResult::Renamed)
-            return true;
+        if (placed.isEmpty())
+            break;
+        result = RenameWithoutReplacing(AT_FDCWD, encoded(from).constData(), AT_FDCWD,
+                                        encoded(QDir(folder).filePath(placed)).constData());
     }
-    return false;
+    return result;
+}
+
+// Said when a file was put in place by a link whose other name stayed.
+QString secondNameText(const QString& placed, const QString& kept, int error)
+{
+    return QStringLiteral("\"%1\" was made, but \"%2\" could not be removed (%3): it is the same file")
+        .arg(placed, kept, errnoText(error));
 }
 
 void removeTree(const QString& path)
@@ -295,12 +309,13 @@ bool CPasteJob::renamed(const QString& source, const QString& folder, Result& re
         result.Pasted << name; // cut and pasted where it is: nothing to do
         return true;
     }
-    const QString placed = CFileOperations::FreeName(folder, name);
-    if (renameat2(AT_FDCWD, encoded(source).constData(), AT_FDCWD, encoded(QDir(folder).filePath(placed)).constData(),
-                  RENAME_NOREPLACE)
-        != 0)
+    QString placed;
+    const NoReplaceRenameResult moved = placeUnderFreeName(source, folder, name, placed);
+    if (!moved.placed())
         return false;
     result.Pasted << placed;
+    if (moved.oldNameKept)
+        result.Kept << source + QStringLiteral(": ") + secondNameText(placed, source, moved.oldNameKept);
     return true;
 }
 
@@ -314,11 +329,20 @@ bool CPasteJob::pasteCopy(const QString& source, const QString& folder,
     const QString temporaryPath = QDir(folder).filePath(temporary);
     QString placed;
     if (copier.copyEntry(source, temporaryPath)) {
-        if (placeUnderFreeName(folder, temporary, name, placed)) {
+        const NoReplaceRenameResult named = placeUnderFreeName(temporaryPath, folder, name, placed);
+        if (named.placed() && !named.oldNameKept) {
             result.Pasted << placed;
             return !m_move || removeMoved(source, moved, result);
         }
-        copier.fail(QStringLiteral("the copy could not be given a free name"));
+        if (named.placed()) {
+            // The copy is whole, under a second name that stays hidden.
+            result.Pasted << placed;
+            result.Failures << source + QStringLiteral(": ") + secondNameText(placed, temporary, named.oldNameKept);
+            return true;
+        }
+        copier.fail(named.error == EEXIST
+                        ? QStringLiteral("the copy could not be given a free name")
+                        : QStringLiteral("the copy could not be given its name: ") + errnoText(named.error));
     }
     // Nothing of a copy that did not complete is kept, and nothing of its source removed.
     removeTree(temporaryPath);

@@ -51,5 +51,7 @@ CBoundedPathQuery::Kind CBoundedPathQuery::KindOf(const QString& path, int bound
 {
     if (path.isEmpty())
         return Kind::Missing;
-    return Ask<Kind>(path, [path] { return statKind(path); }, boundMs).value_or(Kind::NoAnswer);
+    return Ask<Kind>(
+               path, [path] { return statKind(path); }, boundMs)
+        .value_or(Kind::NoAnswer);
 }

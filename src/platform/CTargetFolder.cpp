@@ -165,26 +165,17 @@ int CTargetFolder::nameUnnamed(int fd, const char* prefix, const char* suffix, s
 
 int CTargetFolder::replaceTarget(const std::string& name) const
 {
-    return placed(name, ::renameat(m_fd, name.c_str(), m_fd, m_name.c_str()));
+    const int renamed = ::renameat(m_fd, name.c_str(), m_fd, m_name.c_str());
+    // Placed, it is no temporary file any more.
+    if (renamed == 0)
+        CTemporaryFiles::Forget(m_fd, name);
+    return renamed;
 }
 
-int CTargetFolder::placeTarget(const std::string& name) const
+NoReplaceRenameResult CTargetFolder::placeTarget(const std::string& name) const
 {
-    if (::renameat2(m_fd, name.c_str(), m_fd, m_name.c_str(), RENAME_NOREPLACE) == 0)
-        return placed(name, 0);
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    // A file system without the exclusive rename: a link fails on a taken
-    // name just the same.
-    if (::linkat(m_fd, name.c_str(), m_fd, m_name.c_str(), 0) != 0)
-        return -1;
-    ::unlinkat(m_fd, name.c_str(), 0);
-    return placed(name, 0);
-}
-
-int CTargetFolder::placed(const std::string& name, int result) const
-{
-    if (result == 0)
+    const NoReplaceRenameResult result = RenameWithoutReplacing(m_fd, name.c_str(), m_fd, m_name.c_str());
+    if (result.placed())
         CTemporaryFiles::Forget(m_fd, name);
     return result;
 }
@@ -201,6 +192,13 @@ void CTargetFolder::sync() const
 {
     if (m_readable)
         ::fsync(m_fd);
+}
+
+int CTargetFolder::setMode(int fd, mode_t mode)
+{
+    if (::fchmod(fd, mode) == 0)
+        return 0;
+    return errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM ? 0 : -1;
 }
 
 size_t CTargetFolder::temporaryNameLength(const char* prefix, const char* suffix)

@@ -178,13 +178,13 @@ QList<VolumeInfo> CVolumeService::FromMounts(const QList<MountFacts>& mounts)
     QList<VolumeInfo> volumes;
     for (const MountFacts& mount : mounts) {
         const bool root = mount.rootPath == QStringLiteral("/");
-        if (!mount.ready || mount.rootPath.isEmpty() || (!root && IsPseudoFileSystem(mount.fileSystemType)))
+        if (mount.rootPath.isEmpty() || (!root && IsPseudoFileSystem(mount.fileSystemType)))
             continue;
         if (std::any_of(volumes.cbegin(), volumes.cend(),
                         [&](const VolumeInfo& v) { return v.rootPath == mount.rootPath; }))
             continue; // a mount point mounted over keeps its first entry
         const QString name = mount.label.isEmpty() ? mount.rootPath : mount.label;
-        volumes.append({mount.rootPath, name, Classify(mount), mount.readOnly, mount.freeBytes});
+        volumes.append({mount.rootPath, name, Classify(mount), mount.readOnly});
     }
     std::stable_sort(volumes.begin(), volumes.end(), [](const VolumeInfo& a, const VolumeInfo& b) {
         const bool aRoot = a.rootPath == QStringLiteral("/");

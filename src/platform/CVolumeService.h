@@ -15,7 +15,6 @@ struct VolumeInfo {
     QString displayName; // the volume's label, else its mount point
     VolumeKind kind = VolumeKind::Local;
     bool readOnly = false;
-    qint64 freeBytes = 0; // bytes available to the user
 };
 
 // The facts about one mount that decide whether and how it is listed.
@@ -26,8 +25,6 @@ struct MountFacts {
     QByteArray device;
     bool removableDevice = false; // the block device says it is removable
     bool readOnly = false;
-    qint64 freeBytes = 0;
-    bool ready = true;
 };
 
 // The mounted volumes that stand for drives: pseudo and virtual file

@@ -37,14 +37,12 @@ TEST(CVolumeServiceTest, LeavesOutPseudoFileSystemsAndPutsRootFirst)
     EXPECT_EQ(roots(CVolumeService::FromMounts(mounts)), (QStringList{"/", "/boot/efi", "/home"}));
 }
 
-TEST(CVolumeServiceTest, SkipsUnreadyMountsAndRepeatedMountPoints)
+TEST(CVolumeServiceTest, SkipsRepeatedMountPoints)
 {
-    MountFacts unready = mount("/mnt/gone", "ext4");
-    unready.ready = false;
     MountFacts first = mount("/data", "ext4", "/dev/sdb1");
     first.label = QStringLiteral("Data");
     const QList<VolumeInfo> volumes =
-        CVolumeService::FromMounts({unready, first, mount("/data", "ext4", "/dev/sdc1"), mount("/", "ext4")});
+        CVolumeService::FromMounts({first, mount("/data", "ext4", "/dev/sdc1"), mount("/", "ext4")});
     ASSERT_EQ(roots(volumes), (QStringList{"/", "/data"}));
     EXPECT_EQ(volumes[1].displayName, QStringLiteral("Data"));
     EXPECT_EQ(volumes[0].displayName, QStringLiteral("/"));
@@ -61,14 +59,11 @@ TEST(CVolumeServiceTest, KeepsAtMostTheLimit)
     EXPECT_EQ(volumes.first().rootPath, QStringLiteral("/"));
 }
 
-TEST(CVolumeServiceTest, CarriesFreeBytesAndReadOnly)
+TEST(CVolumeServiceTest, CarriesReadOnly)
 {
     MountFacts facts = mount("/", "ext4");
-    facts.freeBytes = 123456789012LL;
     facts.readOnly = true;
-    const VolumeInfo v = CVolumeService::FromMounts({facts}).first();
-    EXPECT_EQ(v.freeBytes, 123456789012LL);
-    EXPECT_TRUE(v.readOnly);
+    EXPECT_TRUE(CVolumeService::FromMounts({facts}).first().readOnly);
 }
 
 struct KindCase {

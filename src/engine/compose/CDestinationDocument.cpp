@@ -39,16 +39,14 @@ bool opensForWriting(int folder, const char* name)
     return fd >= 0;
 }
 
-bool testCreateByPath(const QString& destinationName)
+// The folder of `destinationName`, opened by path; null when it cannot be.
+std::shared_ptr<const CTargetFolder> openFolderOf(const QString& destinationName)
 {
-    const LocalFileName::Status status = LocalFileName::Stat(destinationName);
-    // A link is followed by the PDF layer's rule, which says why it refuses one.
-    if (status.isLink)
-        return true;
-    if (status.exists)
-        return !status.isFolder && opensForWriting(AT_FDCWD, LocalFileName::Encode(destinationName).constData());
-    const QString folder = QFileInfo(destinationName).absolutePath();
-    return LocalFileName::IsFolder(folder) && isWritableFolder(folder);
+    const QByteArray folder = LocalFileName::Encode(CDestinationNames::GetSourceFolder(destinationName));
+    auto opened = std::make_shared<CTargetFolder>();
+    if (folder.isEmpty() || folder.contains('\0') || !opened->openFolder(folder.toStdString()))
+        return nullptr;
+    return opened;
 }
 
 const char* boolText(bool on)
@@ -188,8 +186,14 @@ QString CDestinationDocument::NoFreeNameText(const QString& firstName)
 
 bool CDestinationDocument::TestCreateFile(const QString& destinationName, const CTargetFolder* folder)
 {
-    if (!folder)
-        return testCreateByPath(destinationName);
+    std::shared_ptr<const CTargetFolder> opened;
+    if (!folder) {
+        opened = openFolderOf(destinationName);
+        // A folder that cannot be opened: the PDF layer says why.
+        if (!opened)
+            return true;
+        folder = opened.get();
+    }
     const std::string name = LocalFileName::Encode(CDestinationNames::GetFileNamePart(destinationName)).toStdString();
     if (!folder->holds(name))
         return folder->checkWritable() == 0;
@@ -259,7 +263,12 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
     if (!m_pdf)
         return false;
     const std::string name = LibraryPath(destinationName);
-    const DestinationPlacement placement = m_messages.PlacementFor(destinationName);
+    DestinationPlacement placement = m_messages.PlacementFor(destinationName);
+    // The destination is looked at and written in its folder, opened once:
+    // by the job, else here. Only a folder that cannot be opened is left to
+    // the PDF layer by path, which says why it cannot be written.
+    if (!placement.Folder)
+        placement.Folder = openFolderOf(destinationName);
     try {
         if (!TestCreateFile(destinationName, placement.Folder.get())) {
             const bool folder = LocalFileName::Stat(destinationName).isFolder;

@@ -100,7 +100,9 @@ public:
     static QString NoFreeNameText(const QString& firstName);
 
     // Whether `destinationName` can be written, without touching an
-    // existing file there; looked up in `folder` when the job opened it.
+    // existing file there; looked up in `folder` (the job opened it), else in
+    // the folder opened by path. True when the folder cannot be opened: the
+    // PDF layer then says why.
     static bool TestCreateFile(const QString& destinationName, const CTargetFolder* folder = nullptr);
 
 private:
