@@ -26,6 +26,7 @@ namespace {
 
 // What writing the profile may take beyond the wait for its lock.
 constexpr int kProfileWriteMs = 2000;
+static_assert(CProfileStore::kLockWaitMs + kProfileWriteMs <= ForcedEndBounds::kLastSaveMs);
 
 // With VELMORA_START_TIMES set: marks the first paint of the main window;
 // with VELMORA_QUIT_WHEN_PAINTED too, closes it then, as a user would, so
