@@ -53,3 +53,9 @@ CBoundedPathQuery::Kind CBoundedPathQuery::KindOf(const QString& path, int bound
         return Kind::Missing;
     return Ask<Kind>(path, [path] { return statKind(path); }, boundMs).value_or(Kind::NoAnswer);
 }
+
+QString CBoundedPathQuery::NoAnswerText(const QString& path)
+{
+    return QStringLiteral("The disk %1 does not answer, please try again when it does.")
+        .arg(LocalFileName::Display(VolumeRootOf(path)));
+}

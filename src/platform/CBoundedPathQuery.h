@@ -40,4 +40,7 @@ public:
     // not to answer: the one that holds it or one mounted on an entry of it.
     // Asks those volumes again whose last answer is old; never waits.
     static bool MeetsASilentVolume(const QString& path);
+    // What the user is told of a look at `path` that got no answer: its
+    // disk does not answer.
+    static QString NoAnswerText(const QString& path);
 };
