@@ -29,6 +29,19 @@ namespace {
 
 std::atomic<CProfileStore*> g_current{nullptr};
 
+// The user's config folder while the process uses a stand-in for it.
+QString& realConfigFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+std::unique_ptr<QTemporaryDir>& configStandIn()
+{
+    static std::unique_ptr<QTemporaryDir> standIn;
+    return standIn;
+}
+
 CProfileStore& defaultStore()
 {
     // Never destroyed: static destruction comes after the application and
@@ -343,9 +356,30 @@ QString CProfileStore::ApplicationName()
 
 QString CProfileStore::DefaultFilePath()
 {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString config = realConfigFolder().isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                               : realConfigFolder();
     return config + QLatin1Char('/') + OrganisationName() + QLatin1Char('/') + ApplicationName()
            + QLatin1String(".conf");
+}
+
+bool CProfileStore::StandInForASilentConfigFolder()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty() || CBoundedPathQuery::KindOf(config) != CBoundedPathQuery::Kind::NoAnswer)
+        return false;
+    auto standIn = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmora-config-XXXXXX"));
+    if (!standIn->isValid())
+        return false;
+    realConfigFolder() = config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(standIn->path()));
+    configStandIn() = std::move(standIn);
+    return true;
+}
+
+void CProfileStore::RemoveConfigStandIn()
+{
+    configStandIn().reset();
 }
 
 CProfileStore& CProfileStore::Current()

@@ -67,6 +67,17 @@ public:
     // The file under $XDG_CONFIG_HOME that holds the user's profile.
     static QString DefaultFilePath();
 
+    // Called first in main, before Qt starts: when the user's config folder
+    // lies on a disk that does not answer (a dead network share), Qt's own
+    // start, the font configuration and every other reader of that folder
+    // would wait for good. The process then reads and writes an empty
+    // folder of its own instead (XDG_CONFIG_HOME points there until
+    // RemoveConfigStandIn()), while DefaultFilePath() stays the user's
+    // file, which the default store then finds not answering. True when
+    // it stood in.
+    static bool StandInForASilentConfigFolder();
+    static void RemoveConfigStandIn();
+
     // The process-wide store. Until SetCurrent() is called it is a store
     // over DefaultFilePath(), created on first use and never destroyed: the
     // program writes its changes before it ends, while Qt still runs.

@@ -2,6 +2,7 @@
 #include "app/frame/CSettingsSheetHost.h"
 #include "app/startup/CFontConfigWarmUp.h"
 #include "app/startup/CVelmoraApp.h"
+#include "platform/CProfileStore.h"
 #include "platform/CStartTimes.h"
 #include "platform/StandardDescriptors.h"
 #include "settings/CPDFSettingsPropertySheet.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv)
     if (!OpenStandardDescriptors())
         return 1;
     CStartTimes::Mark("main");
+    // Before Qt, or anything else, looks into the user's config folder.
+    CProfileStore::StandInForASilentConfigFolder();
     // Before anything greets the session bus: a silent one is dropped.
     CSessionBusProbe::Check();
     // Read beside the application object's and the settings' start (after
@@ -64,6 +67,7 @@ int main(int argc, char** argv)
     sheet.SetMainFrame(app.MainFrame());
     const int exitCode = app.Run();
     CStartTimes::Mark("event loop ended");
+    CProfileStore::RemoveConfigStandIn();
     if (IsListMode(app.GetStartMode()))
         endListRun(exitCode);
     return exitCode;
