@@ -120,12 +120,11 @@ CFileOperations::RenameResult CFileOperations::RenameThroughDoor(const QString& 
         RenameResult result;
         QString reason;
     };
-    const std::optional<Answer> answer =
-        CBoundedPathQuery::Ask<Answer>(folder, [folder, oldName, newName] {
-            Answer done;
-            done.result = Rename(folder, oldName, newName, &done.reason);
-            return done;
-        });
+    const std::optional<Answer> answer = CBoundedPathQuery::Ask<Answer>(folder, [folder, oldName, newName] {
+        Answer done;
+        done.result = Rename(folder, oldName, newName, &done.reason);
+        return done;
+    });
     if (reason)
         *reason = answer ? answer->reason : CBoundedPathQuery::NoAnswerText(folder);
     return answer ? answer->result : RenameResult::NoAnswer;

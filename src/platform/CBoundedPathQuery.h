@@ -26,7 +26,8 @@ public:
     static std::optional<T> Ask(const QString& path, std::function<T()> look, int boundMs = kBoundMs)
     {
         const auto answer = std::make_shared<std::optional<T>>();
-        if (!Look(path, [answer, look = std::move(look)] { *answer = look(); }, boundMs))
+        if (!Look(
+                path, [answer, look = std::move(look)] { *answer = look(); }, boundMs))
             return std::nullopt;
         return std::move(*answer);
     }
@@ -36,11 +37,11 @@ public:
     static Kind KindOf(const QString& path, int boundMs = kBoundMs);
     // The mount point of the file system that holds `path` ("/" at least).
     static QString VolumeRootOf(const QString& path);
+    // What the user is told of a look at `path` that got no answer: its
+    // disk does not answer.
+    static QString NoAnswerText(const QString& path);
     // Whether reading `path` (listing it, for a folder) meets a volume known
     // not to answer: the one that holds it or one mounted on an entry of it.
     // Asks those volumes again whose last answer is old; never waits.
     static bool MeetsASilentVolume(const QString& path);
-    // What the user is told of a look at `path` that got no answer: its
-    // disk does not answer.
-    static QString NoAnswerText(const QString& path);
 };

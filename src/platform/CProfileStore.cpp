@@ -650,8 +650,7 @@ std::optional<CProfileStore::Values> CProfileStore::writeMerged(const QString& p
     }
     const Values merged = mergedWithFile(path, values, base);
     QByteArray text;
-    if (!FormatIniFile(merged, text, reason, folder)
-        || !CAtomicFileWriter::writeWhole(path, text, &reason, kOwnerOnly))
+    if (!FormatIniFile(merged, text, reason, folder) || !CAtomicFileWriter::writeWhole(path, text, &reason, kOwnerOnly))
         return std::nullopt;
     return merged;
 }

@@ -5,10 +5,10 @@
 
 #include "browser/CFileOperations.h"
 
-#include "BrowserFixture.h"
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
 #include "browser/CFolderListingModel.h"
+#include "BrowserFixture.h"
 #include "ScopedEnv.h"
 #include "StalledFileSystem.h"
 #include "TempDir.h"
@@ -45,8 +45,9 @@ const Operation kOperations[] = {
     {"Rename",
      [](const QString& folder) {
          QString reason;
-         EXPECT_EQ(CFileOperations::RenameThroughDoor(folder, QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), &reason),
-                   CFileOperations::RenameResult::NoAnswer);
+         EXPECT_EQ(
+             CFileOperations::RenameThroughDoor(folder, QStringLiteral("a.pdf"), QStringLiteral("b.pdf"), &reason),
+             CFileOperations::RenameResult::NoAnswer);
          return reason;
      }},
     {"MoveToTrash",
@@ -82,8 +83,8 @@ TEST_P(DeadDiskOperationTest, IsRefusedWithTheDisksMessageTheFirstTimeAndTheNext
     for (int time = 0; time < 2; ++time) {
         const QString reason = GetParam().run(dead->path());
         if (!reason.isEmpty()) {
-            EXPECT_EQ(reason, QStringLiteral("The disk %1 does not answer, please try again when it does.")
-                                  .arg(dead->path()));
+            EXPECT_EQ(reason,
+                      QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(dead->path()));
         }
     }
 }

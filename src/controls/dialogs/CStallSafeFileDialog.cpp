@@ -104,8 +104,7 @@ CStallSafeFileDialog::Start CStallSafeFileDialog::startFor(const QString& wanted
     if (CBoundedPathQuery::KindOf(folder) == CBoundedPathQuery::Kind::NoAnswer) {
         start.silentDisk = CBoundedPathQuery::VolumeRootOf(folder);
         const QString home = QDir::homePath();
-        start.folder =
-            CBoundedPathQuery::KindOf(home) == CBoundedPathQuery::Kind::Folder ? home : QDir::rootPath();
+        start.folder = CBoundedPathQuery::KindOf(home) == CBoundedPathQuery::Kind::Folder ? home : QDir::rootPath();
     }
     // Last: the threads the door started are not the dialog's.
     start.threads = runningThreads();

@@ -160,8 +160,8 @@ TEST_P(DeadDiskDialogTest, OpensInTheHomeFolderSaysWhyAndEscapeClosesIt)
     ASSERT_TRUE(script.done()) << "no dialog came";
     EXPECT_TRUE(seen.dialog);
     EXPECT_EQ(seen.folder, QDir::homePath());
-    EXPECT_EQ(seen.notice, QStringLiteral("The disk %1 does not answer, please try again when it does.")
-                               .arg(dead->path()));
+    EXPECT_EQ(seen.notice,
+              QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(dead->path()));
     EXPECT_TRUE(seen.noticeShown) << "the dialog does not show why";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "Escape did not close the dialog";
 }

@@ -226,6 +226,6 @@ TEST(CStallSafeFileDialogTest, DialogsOpenedAndClosedLeaveNoInotifyInstanceOrThr
         QCoreApplication::processEvents();
         after = heldByProcess();
         return after.inotify <= before.inotify && after.threads <= before.threads;
-    })) << "inotify instances " << before.inotify << " -> " << after.inotify << ", threads " << before.threads
-        << " -> " << after.threads;
+    })) << "inotify instances "
+        << before.inotify << " -> " << after.inotify << ", threads " << before.threads << " -> " << after.threads;
 }
