@@ -40,8 +40,9 @@ public:
     // (the root when that does not answer either) and says why. False when
     // it went elsewhere. The program's callers use it, never setDirectory.
     bool GoTo(const QString& folder);
-    // The line that says why the dialog is not where it was asked to go;
-    // empty when it is.
+    // The line that says why the dialog is not where it was asked to go
+    // (kept once shown: the disk still does not answer); empty when it
+    // always went where it was asked.
     QString Notice() const;
 
     // The typed text's path, made absolute in the dialog's folder; empty
