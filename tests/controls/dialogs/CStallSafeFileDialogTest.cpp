@@ -3,6 +3,7 @@
 #include "BlockingVolumeReader.h"
 #include "EventWait.h"
 #include "platform/CBoundedPathQuery.h"
+#include "StalledFileSystem.h"
 #include "TempDir.h"
 #include "UserInput.h"
 
@@ -228,4 +229,54 @@ TEST(CStallSafeFileDialogTest, DialogsOpenedAndClosedLeaveNoInotifyInstanceOrThr
         return after.inotify <= before.inotify && after.threads <= before.threads;
     })) << "inotify instances "
         << before.inotify << " -> " << after.inotify << ", threads " << before.threads << " -> " << after.threads;
+}
+
+namespace {
+
+// Whether a file dialog model's thread (Qt names it so) waits in the
+// kernel for a FUSE file system's answer.
+bool aModelWaitsOnFuse()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task) + QStringLiteral("/comm"));
+        QFile waitingIn(tasks.filePath(task) + QStringLiteral("/wchan"));
+        if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("QFileInfoGather")
+            || !waitingIn.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray where = waitingIn.readAll();
+        if (where.startsWith("fuse_") || where.startsWith("request_wait_answer"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A model whose thread waits on a folder listing that does not come (a
+// FUSE folder whose entries never arrive) is kept when its dialog closes,
+// which answers at once, and freed once the listing comes: only a model
+// that is really held stays.
+TEST(CStallSafeFileDialogTest, AModelHeldByAListingIsKeptUntilTheListingComes)
+{
+    TempDir dir;
+    StalledFileSystem stalled(dir.makeDir(QStringLiteral("stalled")), {QStringLiteral("a.pdf")});
+    if (!stalled.mounted())
+        GTEST_SKIP() << stalled.skipReason().toStdString();
+    const int inotifyBefore = heldByProcess().inotify;
+    stalled.holdListings();
+    {
+        CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), stalled.path());
+        dialog.show();
+        ASSERT_TRUE(UserInput::waitFor(aModelWaitsOnFuse)) << "the dialog never listed the folder";
+        dialog.reject();
+    }
+    // The look at the closed dialog's model, queued at its close, leaves
+    // it while its listing waits.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(aModelWaitsOnFuse());
+    EXPECT_GT(heldByProcess().inotify, inotifyBefore) << "the held model was destroyed";
+    stalled.answerListings();
+    EXPECT_TRUE(UserInput::waitFor([&] { return heldByProcess().inotify <= inotifyBefore; }))
+        << "the model was kept after its listing came";
 }
