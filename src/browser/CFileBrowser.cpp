@@ -306,7 +306,8 @@ void CFileBrowser::RenameRow(int row, const QString& newName)
         return;
     }
     const QString folder = m_listing->CurrentFolder();
-    switch (CFileOperations::Rename(folder, item.FileName, newName)) {
+    QString reason;
+    switch (CFileOperations::RenameThroughDoor(folder, item.FileName, newName, &reason)) {
     case CFileOperations::RenameResult::Renamed:
         m_selectAfterLoad = newName;
         m_model->MergeFolder(m_listing->SourceFolder());
@@ -315,6 +316,7 @@ void CFileBrowser::RenameRow(int row, const QString& newName)
         showError(QStringLiteral("Path \"%1\" is not accessible").arg(item.FullPath));
         RefreshAll();
         break;
+    case CFileOperations::RenameResult::NoAnswer: showError(reason); break;
     default: showError(QStringLiteral("Can't rename ") + item.FullPath); break;
     }
 }
@@ -351,7 +353,13 @@ void CFileBrowser::trashPaths(const QStringList& paths)
     question.buttons = MessageButtons::YesNo;
     if (CMessageBox::Show(m_list.get(), question).result != MessageResult::Yes)
         return;
-    const auto failures = CFileOperations::MoveToTrash(paths);
+    const std::optional<std::vector<CFileOperations::TrashFailure>> answer =
+        CFileOperations::MoveToTrashThroughDoor(paths);
+    if (!answer) {
+        showError(CBoundedPathQuery::NoAnswerText(paths.first()), QStringLiteral("Delete"));
+        return;
+    }
+    const std::vector<CFileOperations::TrashFailure>& failures = *answer;
     if (!failures.empty()) {
         QStringList lines;
         for (size_t at = 0; at < failures.size() && lines.size() < kBoundedNamesListed; ++at)
@@ -373,7 +381,7 @@ void CFileBrowser::NewFolder()
     if (m_listing->IsComputer() || m_listing->CurrentFolder().isEmpty())
         return;
     QString reason;
-    const QString name = CFileOperations::MakeNewFolder(m_listing->CurrentFolder(), &reason);
+    const QString name = CFileOperations::MakeNewFolderThroughDoor(m_listing->CurrentFolder(), &reason);
     if (name.isEmpty()) {
         showError(QStringLiteral("Can't create a new folder in \"%1\". %2").arg(m_listing->CurrentFolder(), reason));
         return;
@@ -680,7 +688,7 @@ bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool f
             NewFolder();
         else if (!paths.isEmpty()) {
             QString reason;
-            if (CFileOperations::MakeNewFolder(paths.first(), &reason).isEmpty())
+            if (CFileOperations::MakeNewFolderThroughDoor(paths.first(), &reason).isEmpty())
                 showError(QStringLiteral("Can't create a new folder in \"%1\". %2").arg(paths.first(), reason));
             else if (const QModelIndex index = loadedIndexOfPath(paths.first()); index.isValid())
                 m_model->MergeFolder(index);

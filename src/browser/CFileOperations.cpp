@@ -1,5 +1,6 @@
 #include "browser/CFileOperations.h"
 
+#include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
 #include "platform/NoReplaceRename.h"
 
@@ -124,4 +125,43 @@ std::vector<CFileOperations::TrashFailure> CFileOperations::MoveToTrash(const QS
             failures.push_back({path, file.errorString()});
     }
     return failures;
+}
+
+CFileOperations::RenameResult CFileOperations::RenameThroughDoor(const QString& folder, const QString& oldName,
+                                                                 const QString& newName, QString* reason)
+{
+    struct Answer {
+        RenameResult result;
+        QString reason;
+    };
+    const std::optional<Answer> answer = CBoundedPathQuery::Ask<Answer>(folder, [folder, oldName, newName] {
+        Answer done;
+        done.result = Rename(folder, oldName, newName, &done.reason);
+        return done;
+    });
+    if (reason)
+        *reason = answer ? answer->reason : CBoundedPathQuery::NoAnswerText(folder);
+    return answer ? answer->result : RenameResult::NoAnswer;
+}
+
+QString CFileOperations::MakeNewFolderThroughDoor(const QString& folder, QString* reason)
+{
+    using Answer = std::pair<QString, QString>; // the name made, the reason
+    const std::optional<Answer> answer = CBoundedPathQuery::Ask<Answer>(folder, [folder] {
+        Answer done;
+        done.first = MakeNewFolder(folder, &done.second);
+        return done;
+    });
+    if (reason)
+        *reason = answer ? answer->second : CBoundedPathQuery::NoAnswerText(folder);
+    return answer ? answer->first : QString();
+}
+
+std::optional<std::vector<CFileOperations::TrashFailure>>
+CFileOperations::MoveToTrashThroughDoor(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return std::vector<TrashFailure>();
+    // The paths are the selection of one folder: its disk answers for all.
+    return CBoundedPathQuery::Ask<std::vector<TrashFailure>>(paths.first(), [paths] { return MoveToTrash(paths); });
 }

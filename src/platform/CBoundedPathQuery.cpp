@@ -24,6 +24,12 @@ QString CBoundedPathQuery::VolumeRootOf(const QString& path)
     return CVolumeService::MountRootOf(path);
 }
 
+QString CBoundedPathQuery::NoAnswerText(const QString& path)
+{
+    const QString disk = LocalFileName::Display(VolumeRootOf(path));
+    return QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(disk);
+}
+
 bool CBoundedPathQuery::MeetsASilentVolume(const QString& path)
 {
     CVolumeSizes& volumes = CVolumeSizes::Instance();

@@ -37,6 +37,9 @@ public:
     static Kind KindOf(const QString& path, int boundMs = kBoundMs);
     // The mount point of the file system that holds `path` ("/" at least).
     static QString VolumeRootOf(const QString& path);
+    // What the user is told of a look at `path` that got no answer: its
+    // disk does not answer.
+    static QString NoAnswerText(const QString& path);
     // Whether reading `path` (listing it, for a folder) meets a volume known
     // not to answer: the one that holds it or one mounted on an entry of it.
     // Asks those volumes again whose last answer is old; never waits.

@@ -5,6 +5,7 @@
 #include "app/startup/CFontConfigWarmUp.h"
 #include "app/startup/CVelmoraApp.h"
 #include "platform/CBoundedCall.h"
+#include "platform/CProfileStore.h"
 #include "platform/CStartTimes.h"
 #include "platform/CTemporaryFiles.h"
 #include "platform/CTerminationSignal.h"
@@ -55,6 +56,8 @@ int signalledEndCode(int argc, char** argv)
 int run(int argc, char** argv)
 {
     CStartTimes::Mark("main");
+    // Before Qt, or anything else, looks into the user's config folder.
+    CProfileStore::StandInForASilentConfigFolder();
     // Before anything greets the session bus: a silent one is dropped.
     CSessionBusProbe::Check();
     // Read beside the application object's and the settings' start (after
@@ -75,6 +78,7 @@ int run(int argc, char** argv)
     sheet.SetMainFrame(app.MainFrame());
     const int exitCode = app.Run();
     CStartTimes::Mark("event loop ended");
+    CProfileStore::RemoveConfigStandIn();
     if (IsListMode(app.GetStartMode()))
         endListRun(exitCode);
     return exitCode;
