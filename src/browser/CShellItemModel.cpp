@@ -6,6 +6,7 @@
 #include "filelists/CPdfInfoPool.h"
 #include "filelists/CShellIcons.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 
@@ -38,6 +39,21 @@ bool folderHoldsFolder(const QString& path)
 {
     QDirIterator entries(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     return entries.hasNext();
+}
+
+// The same for a subfolder of a listed folder. One an automounter governs
+// is not opened, which would mount it: it may hold folders. One another
+// file system is mounted on is asked through the door, within the bound;
+// without an answer it may hold folders too.
+bool subfolderHoldsFolder(const QString& path, const QList<MountFacts>& mounts)
+{
+    if (CVolumeService::IsAutomounted(path, mounts))
+        return true;
+    const bool mountPoint = std::any_of(mounts.cbegin(), mounts.cend(),
+                                        [&](const MountFacts& mount) { return mount.rootPath == path; });
+    if (!mountPoint)
+        return folderHoldsFolder(path);
+    return CBoundedPathQuery::Ask<bool>(path, [path] { return folderHoldsFolder(path); }).value_or(true);
 }
 
 } // namespace
@@ -222,8 +238,9 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
         QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
     else
         checkResponding(serial);
-    m_workers.Start(node->Item.FullPath, [this, serial, cancel, idList, kind, merge,
-                                          previous](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+    const bool started = m_workers.Start(node->Item.FullPath, [this, serial, cancel, idList, kind, merge,
+                                                               previous](const CDetachedWorkers::Poster& post,
+                                                                         CRunningTasks::Task&) {
         CFinderWorker::LowerThisThreadsPriorityOnce();
         auto result = std::make_shared<ListingResult>();
         result->compared = previous != nullptr;
@@ -283,6 +300,18 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
             queueStep({0, cancel, [this, serial, result, merge] { finishListing(serial, result, merge); }});
         });
     });
+    if (!started)
+        listingGotNoThread(node);
+}
+
+void CShellItemModel::listingGotNoThread(ShellNode* node)
+{
+    // Shown as a folder that does not answer, this time: F5 asks again.
+    m_listing.remove(node->Serial);
+    m_cancel.remove(node->Serial);
+    node->NotResponding = true;
+    const QModelIndex index = IndexOf(node);
+    emit dataChanged(index, index);
 }
 
 void CShellItemModel::queueStep(Step step)
@@ -403,14 +432,16 @@ void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool
     }
     m_probing.insert(serial, node);
     ++m_probesRunning[serial];
-    m_workers.Start(node->Item.FullPath, [this, serial, cancel, folders = std::move(folders)](
-                                             const CDetachedWorkers::Poster& post, CRunningTasks::Task& running) {
+    const bool started = m_workers.Start(node->Item.FullPath, [this, serial, cancel, folders = std::move(folders)](
+                                                                  const CDetachedWorkers::Poster& post,
+                                                                  CRunningTasks::Task& running) {
         CFinderWorker::LowerThisThreadsPriorityOnce();
         constexpr size_t kBatch = 64;
+        const QList<MountFacts> mounts = CVolumeService::Mounts();
         std::vector<std::pair<QString, bool>> found;
         for (size_t at = 0; at < folders.size() && !*cancel; ++at) {
             running.Reading(folders[at].second); // a folder may be a mount of its own
-            found.emplace_back(folders[at].first, folderHoldsFolder(folders[at].second));
+            found.emplace_back(folders[at].first, subfolderHoldsFolder(folders[at].second, mounts));
             const bool last = at + 1 == folders.size();
             if (found.size() == kBatch || last) {
                 post([this, serial, cancel, found, last] { subfoldersFound(serial, cancel, found, last); });
@@ -418,6 +449,12 @@ void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool
             }
         }
     });
+    // Without a thread the folders keep their expand buttons, as unprobed.
+    if (!started && --m_probesRunning[serial] <= 0) {
+        m_probing.remove(serial);
+        m_probeCancel.remove(serial);
+        m_probesRunning.remove(serial);
+    }
 }
 
 void CShellItemModel::subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,

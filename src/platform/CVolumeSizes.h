@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/CBoundedCall.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -69,12 +70,12 @@ private:
         std::chrono::steady_clock::time_point answeredAt;
         bool answeredOnce = false;
         std::optional<Sizes> sizes;
+        std::optional<CBoundedCall::Running> running; // the read last started
     };
     void read(const QString& root, const Reader& reader, quint64 generation);
     static std::optional<Sizes> systemSizes(const QString& root);
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_answered;
     QHash<QString, Entry> m_entries;
     Reader m_reader;
     // Bumped when the reader is replaced: a read begun before then reports
