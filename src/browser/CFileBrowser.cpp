@@ -176,7 +176,7 @@ void CFileBrowser::folderSelected(const QModelIndex& sourceIndex)
         m_list->SelectRow(0);
     // One question per visit: the navigation's answer, else asked here.
     std::optional<std::pair<QString, CBoundedPathQuery::Kind>> visit = std::exchange(m_visit, std::nullopt);
-    const CBoundedPathQuery::Kind kind = path.isEmpty()                 ? CBoundedPathQuery::Kind::Missing
+    const CBoundedPathQuery::Kind kind = path.isEmpty()                  ? CBoundedPathQuery::Kind::Missing
                                          : visit && visit->first == path ? visit->second
                                                                          : CBoundedPathQuery::KindOf(path);
     m_address->ShowLocation(path.isEmpty() ? ShellNamespace::ComputerCaption() : path,

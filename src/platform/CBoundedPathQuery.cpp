@@ -154,8 +154,7 @@ QString CBoundedPathQuery::VolumeRootOf(const QString& path)
 bool CBoundedPathQuery::MeetsASilentVolume(const QString& path)
 {
     const QList<MountFacts> mounts = CVolumeService::Mounts();
-    const QString root =
-        CVolumeService::MountRootOf(CPlaceGates::Instance().Resolved(QDir::cleanPath(path)), mounts);
+    const QString root = CVolumeService::MountRootOf(CPlaceGates::Instance().Resolved(QDir::cleanPath(path)), mounts);
     if (placeIsSilent(root))
         return true; // and nothing more is sent there
     // A volume that answered a while ago may have stopped since. One an
@@ -200,7 +199,9 @@ CBoundedPathQuery::Kind CBoundedPathQuery::KindOf(const QString& path, int bound
 {
     if (path.isEmpty())
         return Kind::Missing;
-    return Ask<Kind>(path, [path] { return statKind(path); }, boundMs).value_or(Kind::NoAnswer);
+    return Ask<Kind>(
+               path, [path] { return statKind(path); }, boundMs)
+        .value_or(Kind::NoAnswer);
 }
 
 bool CBoundedPathQuery::FolderStands(const QString& path)

@@ -30,7 +30,8 @@ public:
     static std::optional<T> Ask(const QString& path, std::function<T()> look, int boundMs = kBoundMs)
     {
         const auto answer = std::make_shared<std::optional<T>>();
-        if (!Look(path, [answer, look = std::move(look)] { *answer = look(); }, boundMs))
+        if (!Look(
+                path, [answer, look = std::move(look)] { *answer = look(); }, boundMs))
             return std::nullopt;
         return std::move(*answer);
     }

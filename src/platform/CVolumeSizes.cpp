@@ -34,8 +34,7 @@ void CVolumeSizes::Request(const QStringList& roots)
             continue;
         // Started under the lock, which the read takes only once it has
         // answered: the entry holds its read before the read reports.
-        entry.running =
-            CBoundedCall::Start([this, root, reader, generation] { read(root, reader, generation); });
+        entry.running = CBoundedCall::Start([this, root, reader, generation] { read(root, reader, generation); });
         // No thread to be had: this request has no answer, and the volume
         // is not taken for one that does not answer.
         entry.reading = entry.running.has_value();

@@ -41,11 +41,13 @@ QString& sandbox()
 
 // The browser's volumes are the volume service's, the same the Go menu
 // shows, with the sizes they last answered with: asked for again here,
-// beside the caller, never waited for.
+// beside the caller, never waited for. A volume an automounter governs is
+// not asked, which would keep it mounted.
 std::vector<ShellVolume> systemVolumes()
 {
     std::vector<ShellVolume> volumes;
     QStringList roots;
+    const QList<MountFacts> mounts = CVolumeService::Mounts();
     CVolumeSizes& sizes = CVolumeSizes::Instance();
     for (const VolumeInfo& info : CVolumeService::Volumes()) {
         ShellVolume volume;
@@ -57,7 +59,8 @@ std::vector<ShellVolume> systemVolumes()
             volume.TotalBytes = known->Total;
             volume.FreeBytes = known->Free;
         }
-        roots << info.rootPath;
+        if (!CVolumeService::IsAutomounted(info.rootPath, mounts))
+            roots << info.rootPath;
         volumes.push_back(volume);
     }
     sizes.Request(roots);

@@ -13,6 +13,7 @@
 #include "EventWait.h"
 #include "filelists/CFileFilterDialog.h"
 #include "ImageFixtures.h"
+#include "platform/CBoundedCall.h"
 #include "ScopedEnv.h"
 #include "StalledFileSystem.h"
 #include "TempProfile.h"
@@ -608,10 +609,7 @@ protected:
             return !browser->Tree()->IsSelecting() && listing()->IsLoaded() && listing()->CurrentFolder() == folder;
         });
     }
-    bool notResponding() const
-    {
-        return listing()->ListingProgress() == CFolderListingModel::Progress::NotResponding;
-    }
+    bool notResponding() const { return listing()->ListingProgress() == CFolderListingModel::Progress::NotResponding; }
 
     TempDir home;
     QString photos;
@@ -647,4 +645,25 @@ TEST_F(DeadMountBesideTest, AFolderBesideADeadMountListsAsIfItWereNotThere)
     browser->Navigate(dead->path());
     EXPECT_TRUE(waitUntil([&] { return listing()->CurrentFolder() == dead->path() && notResponding(); }))
         << "the dead mount's own folder is not shown as not responding";
+}
+
+// Fault guarded: a listing whose thread could not be made never started
+// nor ended: the folder stayed empty, with nothing said, for good. It is
+// a folder that does not answer this time, and F5 lists it once threads
+// can be had again.
+TEST_F(BrowserTest, AListingThatGetsNoThreadIsNotRespondingUntilRefreshed)
+{
+    const QString folder = fixture.dir().makeDir(QStringLiteral("later"));
+    fixture.dir().writeFile(QStringLiteral("later/a.pdf"), "x");
+    go(folder);
+    CBoundedCall::FailThreadStartsForTesting(true);
+    browser->RefreshAll();
+    const bool marked =
+        waitUntil([&] { return listing()->ListingProgress() == CFolderListingModel::Progress::NotResponding; });
+    CBoundedCall::FailThreadStartsForTesting(false);
+    ASSERT_TRUE(marked) << "a listing without a thread was not shown as not responding";
+    EXPECT_EQ(listing()->CurrentFolder(), folder);
+    browser->RefreshAll();
+    ASSERT_TRUE(shows(folder));
+    EXPECT_GE(listing()->RowOfName(QStringLiteral("a.pdf")), 0);
 }

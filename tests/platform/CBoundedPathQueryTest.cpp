@@ -109,6 +109,11 @@ TEST_F(DeadMountLinkTest, TheSecondLookThroughALinkEndsWithoutASecondThreadLeftI
     // would leave a second thread there if it went in.
     EXPECT_EQ(CBoundedPathQuery::KindOf(link + QStringLiteral("/photos"), kEventWaitMs), Kind::NoAnswer);
     EXPECT_EQ(stuckThreads(), 1);
+    // A name typed a key at a time (a file dialog asks at each): the same.
+    const QString typed = QStringLiteral("photos/new.pdf");
+    for (qsizetype end = 1; end <= typed.size(); ++end)
+        EXPECT_EQ(CBoundedPathQuery::KindOf(link + QLatin1Char('/') + typed.left(end), kEventWaitMs), Kind::NoAnswer);
+    EXPECT_EQ(stuckThreads(), 1);
     EXPECT_EQ(CBoundedPathQuery::PlaceOf(link + QStringLiteral("/photos")), dead->path());
     EXPECT_TRUE(CBoundedPathQuery::MeetsASilentVolume(link + QStringLiteral("/photos")));
     EXPECT_TRUE(CBoundedPathQuery::FolderStands(link)) << "a folder that does not answer counts as there";

@@ -194,12 +194,13 @@ TEST_P(CVolumeServiceAutomountTest, TellsAutomountedMountPointsFromTheMountTable
     EXPECT_EQ(CVolumeService::IsAutomounted(QString::fromUtf8(c.root), mounts), c.automounted) << c.root;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roots, CVolumeServiceAutomountTest,
-    testing::Values(AutomountCase{"IndirectMapItself", "/net", true},
-                    AutomountCase{"MountedByAnIndirectMap", "/net/host", true},
-                    AutomountCase{"NotMountedYet", "/net/other", true},
-                    AutomountCase{"DirectMapMountedOver", "/mnt/nas", true},
-                    AutomountCase{"MountedForGood", "/mnt/office", false}, AutomountCase{"LocalDisk", "/home", false},
-                    AutomountCase{"Root", "/", false}),
-    [](const testing::TestParamInfo<AutomountCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Roots, CVolumeServiceAutomountTest,
+                         testing::Values(AutomountCase{"IndirectMapItself", "/net", true},
+                                         AutomountCase{"MountedByAnIndirectMap", "/net/host", true},
+                                         AutomountCase{"NotMountedYet", "/net/other", true},
+                                         AutomountCase{"DirectMapMountedOver", "/mnt/nas", true},
+                                         AutomountCase{"MountedForGood", "/mnt/office", false},
+                                         AutomountCase{"LocalDisk", "/home", false}, AutomountCase{"Root", "/", false}),
+                         [](const testing::TestParamInfo<AutomountCase>& info) {
+                             return std::string(info.param.name);
+                         });

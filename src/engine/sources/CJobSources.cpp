@@ -7,7 +7,6 @@
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CVolumeSizes.h"
 
-
 namespace {
 
 CJobSources::VolumeProbe& volumeProbe()
@@ -27,8 +26,7 @@ CJobSources::VolumeSpace readVolume(const QString& folder)
     // dead network mount) holds nothing.
     const QString root = CBoundedPathQuery::PlaceOf(existing);
     const bool silent = CBoundedPathQuery::IsSilentPlace(root);
-    const std::optional<CVolumeSizes::Sizes> sizes =
-        silent ? std::nullopt : CVolumeSizes::Instance().ReadWithin(root);
+    const std::optional<CVolumeSizes::Sizes> sizes = silent ? std::nullopt : CVolumeSizes::Instance().ReadWithin(root);
     if (!sizes) {
         space.NotAnswering = silent || CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::NotResponding;
         space.MountPoint = space.NotAnswering ? root : QString();
