@@ -280,7 +280,9 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
                 [&](std::vector<ShellChild>&& batch) {
                     for (ShellChild& child : batch)
                         take(child);
-                    if (static_cast<int>(pending->size()) >= limit)
+                    // An empty batch: the rest may take a while (mounted entries).
+                    const bool flush = batch.empty() && !(merge && !previous);
+                    if (static_cast<int>(pending->size()) >= limit || (flush && !pending->empty()))
                         postBatch();
                 },
                 cancel.get(), 512);

@@ -41,7 +41,8 @@ public:
     static CVolumeSizes& Instance();
 
     // Starts a read of each root that is neither being read nor freshly
-    // answered; returns at once. Any thread.
+    // answered; returns at once. Any thread. A root whose read gets no
+    // thread stays as it was: not taken for one that does not answer.
     void Request(const QStringList& roots);
     // Asks as Request does and waits up to `boundMs` for the answer (at
     // once when the root answered lately, or is known not to answer); none

@@ -189,6 +189,12 @@ bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::
         add(std::move(child));
     }
     closedir(dir);
+    if (!mountedHere.isEmpty()) {
+        // What came so far is shown before the mounted entries' answers,
+        // which may take the whole bound; an empty batch says as much.
+        sink(std::move(batch));
+        batch.clear();
+    }
     for (const QString& name : mountedHere) {
         if (cancel && cancel->load())
             break;
