@@ -234,7 +234,10 @@ ShellChild volumeChild(const ShellVolume& volume)
 QString ShellNamespace::DesktopPath()
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : HomePath();
+    // Through the door: the home folder may be on a disk that does not answer.
+    if (desktop.isEmpty() || CBoundedPathQuery::KindOf(desktop) != CBoundedPathQuery::Kind::Folder)
+        return HomePath();
+    return desktop;
 }
 
 QString ShellNamespace::HomePath()
