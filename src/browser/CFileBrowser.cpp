@@ -203,9 +203,15 @@ void CFileBrowser::listingLoaded()
         m_listing->ApplyFilter();
         m_list->SelectRow(0);
     }
+    const int row = m_selectAfterLoad.isEmpty() ? -1 : m_listing->RowOfName(m_selectAfterLoad);
+    if (row < 0 && !m_selectAfterLoad.isEmpty() && m_model->IsListingDue(m_listing->SourceFolder())) {
+        // A listing that began before the name was made (a folder just
+        // named, a file pasted) is followed by one that has it.
+        emit countsChanged();
+        return;
+    }
     const auto [keptIn, kept] = std::exchange(m_keepSelected, {});
     if (!m_selectAfterLoad.isEmpty()) {
-        const int row = m_listing->RowOfName(m_selectAfterLoad);
         std::vector<int> keep;
         for (const QString& name : kept) {
             if (const int at = m_listing->RowOfName(name); at >= 0 && keptIn == m_listing->CurrentFolder())
@@ -594,13 +600,22 @@ void CFileBrowser::OpenWith(int row)
         showError(QStringLiteral("\"%1\" could not be started.").arg(dialog.Chosen()->Name));
 }
 
-void CFileBrowser::ShowProperties(int row)
+void CFileBrowser::ShowProperties()
 {
-    if (row < 0 || row >= m_listing->rowCount() || m_listing->IsParentRow(row))
+    QList<DragDropFileItem> items;
+    for (int row : m_list->SelectedRows()) {
+        if (m_listing->IsParentRow(row))
+            continue;
+        if (const ShellNode* node = m_listing->NodeAt(row))
+            m_model->EnsureType(node);
+        items << m_listing->Item(row);
+    }
+    if (items.isEmpty())
         return;
-    if (const ShellNode* node = m_listing->NodeAt(row))
-        m_model->EnsureType(node);
-    CPropertiesDialog dialog(m_listing->Item(row), m_list.get());
+    // A volume of the Computer list is not walked whole.
+    const auto folderSizes =
+        m_listing->IsComputer() ? CPropertiesDialog::FolderSizes::NotRead : CPropertiesDialog::FolderSizes::Read;
+    CPropertiesDialog dialog(items, folderSizes, m_list.get());
     dialog.exec();
 }
 
@@ -678,9 +693,13 @@ bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool f
     case A::Rename: m_list->EditRow(row); return true;
     case A::Properties:
         if (fromList)
-            ShowProperties(row);
+            ShowProperties();
         else if (const QModelIndex index = loadedIndexOfPath(paths.value(0)); index.isValid()) {
-            CPropertiesDialog dialog(m_model->Node(index)->Item, m_tree.get());
+            const ShellNode* node = m_model->Node(index);
+            const bool volume = node->IdList.GetLastItemId().kind == ShellItemId::Kind::Volume;
+            CPropertiesDialog dialog(
+                {node->Item}, volume ? CPropertiesDialog::FolderSizes::NotRead : CPropertiesDialog::FolderSizes::Read,
+                m_tree.get());
             dialog.exec();
         }
         return true;

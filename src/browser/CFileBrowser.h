@@ -74,7 +74,8 @@ public:
     void Paste(const QString& folder = QString());
     CPasteJob* ActivePaste() const { return m_paste.get(); }
     void OpenWith(int row);
-    void ShowProperties(int row);
+    // "Properties" of every selected row but "..", in one dialog.
+    void ShowProperties();
 
     // Carries out a command id of the menus or the main window (file-manager
     // actions, new folder, properties, copy, sort, view, refresh, …); false when the

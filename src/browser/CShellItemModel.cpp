@@ -605,6 +605,12 @@ void CShellItemModel::MergeFolder(const QModelIndex& folder)
     startListing(node, true);
 }
 
+bool CShellItemModel::IsListingDue(const QModelIndex& folder) const
+{
+    const quint64 serial = Node(folder)->Serial;
+    return m_listing.contains(serial) || m_mergeAgain.contains(serial);
+}
+
 void CShellItemModel::ReloadFolder(const QModelIndex& folder)
 {
     ShellNode* node = Node(folder);

@@ -10,6 +10,7 @@
 #include "browser/CShellItemModel.h"
 #include "controls/combos/CHistoryCombo.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "EventSpy.h"
 #include "EventWait.h"
 #include "filelists/CFileFilterDialog.h"
 #include "ImageFixtures.h"
@@ -34,6 +35,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -300,6 +302,47 @@ TEST_F(BrowserTest, NewFolderIsNumberedWhenTakenAndStartsItsRename)
     ASSERT_TRUE(waitUntil([&] { return focusedName() == "New Folder (2)"; }));
     EXPECT_TRUE(QFileInfo(fixture.filePath("sub/New Folder (2)")).isDir());
     EXPECT_TRUE(list()->CurrentView()->findChild<QLineEdit*>() != nullptr);
+}
+
+// What the user has just named ends selected, also when the list was being
+// read again as the name was made (the folder's watch reads it again on
+// every change): the act runs as the result of a listing reaches the
+// model, after its worker read the folder.
+// Fault guarded: the listing that had begun before a rename ended after it
+// without the new name, put the selection on "..", and the listing after
+// it, which had the name, found nothing left to select.
+TEST_F(BrowserTest, WhatIsNamedWhileTheListIsReadAgainEndsSelected)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CFileBrowser&)> act;
+        const char* selected;
+        bool editing;
+    };
+    const Case cases[] = {
+        {"a renamed folder", [](CFileBrowser& b) { b.RenameRow(b.Listing()->RowOfName("Zeta folder"), "made"); },
+         "made", false},
+        {"a new folder", [](CFileBrowser& b) { b.NewFolder(); }, "New Folder", true},
+    };
+    go(fixture.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool acted = false;
+        const EventSpy spy(browser->Model(), [&](QEvent* event) {
+            if (event->type() == QEvent::MetaCall && !std::exchange(acted, true))
+                c.act(*browser);
+        });
+        browser->Model()->MergeFolder(listing()->SourceFolder());
+        ASSERT_TRUE(waitUntil([&] { return acted; }));
+        ASSERT_TRUE(waitUntil([&] {
+            return listing()->IsLoaded() && !browser->Model()->IsListingDue(listing()->SourceFolder())
+                   && listing()->RowOfName(c.selected) >= 0;
+        }));
+        EXPECT_EQ(focusedName().toStdString(), c.selected);
+        EXPECT_EQ(list()->SelectedRows().size(), 1U);
+        const auto* field = list()->CurrentView()->findChild<QLineEdit*>();
+        EXPECT_EQ(field && field->isVisible(), c.editing);
+    }
 }
 
 TEST_F(BrowserTest, OutsideChangesMergeInKeepingTheUsersOrder)
