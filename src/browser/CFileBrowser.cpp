@@ -41,24 +41,6 @@ namespace {
 const QString kViewSection = QStringLiteral("Main Frame");
 const QString kViewValue = QStringLiteral("ViewMode_FileListViewMode");
 
-// Whether a folder is there; one whose volume does not answer counts.
-bool folderStands(const QString& path)
-{
-    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(path);
-    return kind == CBoundedPathQuery::Kind::Folder || kind == CBoundedPathQuery::Kind::NoAnswer;
-}
-
-// The folder itself when it exists, else the nearest folder above it that does.
-QString nearestExistingFolder(QString path)
-{
-    while (!path.isEmpty() && !folderStands(path)) {
-        if (path == QLatin1String("/"))
-            return {};
-        path = QFileInfo(path).path();
-    }
-    return path;
-}
-
 } // namespace
 
 CFileBrowser::CFileBrowser(QObject* parent)
@@ -129,7 +111,7 @@ CFileBrowser::CFileBrowser(QObject* parent)
             [this] { emit mainFrameCommand(ListCmd::PdfSettings); });
     connect(m_list.get(), &CExplorerListView::searchPdfRequested, this,
             [this] { emit mainFrameCommand(ListCmd::SearchPdfInFolder); });
-    connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::Navigate);
+    connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::navigate);
     connect(m_address.get(), &CAddressBar::tabPressed, this, [this] { m_tree->setFocus(Qt::TabFocusReason); });
     connect(m_tree.get(), &CFolderTreeView::tabPressed, this, [this] {
         if (isSignalConnected(QMetaMethod::fromSignal(&CFileBrowser::treeTabPressed)))
@@ -158,13 +140,24 @@ void CFileBrowser::SetPendingFolder(std::optional<QString> folder)
 
 void CFileBrowser::Navigate(const QString& path)
 {
+    navigate(path, std::nullopt);
+}
+
+void CFileBrowser::navigate(const QString& path, std::optional<CBoundedPathQuery::Kind> known)
+{
+    using Kind = CBoundedPathQuery::Kind;
     QString target = ShellNamespace::NormalisePath(path);
-    const QFileInfo file(target);
-    if (!target.isEmpty() && CBoundedPathQuery::KindOf(target) == CBoundedPathQuery::Kind::Other) {
+    Kind kind = target.isEmpty() ? Kind::Missing : known.value_or(Kind::Missing);
+    if (!target.isEmpty() && !known)
+        kind = CBoundedPathQuery::KindOf(target);
+    if (kind == Kind::Other) {
         // A file: its folder, with the file selected.
+        const QFileInfo file(target);
         m_selectAfterLoad = file.fileName();
         target = file.absolutePath();
+        kind = Kind::Folder;
     }
+    m_visit.emplace(target, kind);
     m_pending = target;
     m_tree->SelectPath(target);
 }
@@ -181,9 +174,15 @@ void CFileBrowser::folderSelected(const QModelIndex& sourceIndex)
     m_listing->SetFolder(sourceIndex); // a folder listed before is there at once
     if (selectFirst)
         m_list->SelectRow(0);
-    m_address->ShowLocation(path.isEmpty() ? ShellNamespace::ComputerCaption() : path);
+    // One question per visit: the navigation's answer, else asked here.
+    std::optional<std::pair<QString, CBoundedPathQuery::Kind>> visit = std::exchange(m_visit, std::nullopt);
+    const CBoundedPathQuery::Kind kind = path.isEmpty()                  ? CBoundedPathQuery::Kind::Missing
+                                         : visit && visit->first == path ? visit->second
+                                                                         : CBoundedPathQuery::KindOf(path);
+    m_address->ShowLocation(path.isEmpty() ? ShellNamespace::ComputerCaption() : path,
+                            kind != CBoundedPathQuery::Kind::Missing);
     if (!path.isEmpty())
-        watch(path);
+        watch(path, kind);
     emit folderShown(path);
     emit countsChanged();
 }
@@ -276,7 +275,7 @@ void CFileBrowser::RefreshAll()
         if (!m_listing->IsParentRow(row))
             m_keepSelected.second << m_listing->Item(row).FileName;
     }
-    const QString existing = nearestExistingFolder(current);
+    const QString existing = CBoundedPathQuery::NearestStandingFolder(current);
     if (existing == current && m_listing->CurrentFolder() == current) {
         m_model->ReloadFolder(m_listing->SourceFolder());
     } else {
@@ -488,9 +487,14 @@ QString CFileBrowser::GetCurrentFolder() const
 
 void CFileBrowser::watch(const QString& folder)
 {
+    watch(folder, CBoundedPathQuery::KindOf(folder));
+}
+
+void CFileBrowser::watch(const QString& folder, CBoundedPathQuery::Kind kind)
+{
     // A folder that does not answer would hold the watcher's thread, and
     // every later folder's watch behind it.
-    if (CBoundedPathQuery::KindOf(folder) != CBoundedPathQuery::Kind::NoAnswer)
+    if (kind != CBoundedPathQuery::Kind::NoAnswer)
         m_watcher.Watch(folder);
 }
 
@@ -516,7 +520,7 @@ void CFileBrowser::mergeChangedFolders()
 {
     const QSet<QString> changed = std::exchange(m_changed, {});
     for (const QString& path : changed) {
-        if (path == m_listing->CurrentFolder() && !folderStands(path))
+        if (path == m_listing->CurrentFolder() && !CBoundedPathQuery::FolderStands(path))
             showNearestExisting(path);
         else if (path == m_listing->CurrentFolder())
             m_model->MergeFolder(m_listing->SourceFolder());
@@ -528,7 +532,7 @@ void CFileBrowser::mergeChangedFolders()
 
 void CFileBrowser::showNearestExisting(const QString& gone)
 {
-    const QString existing = nearestExistingFolder(gone);
+    const QString existing = CBoundedPathQuery::NearestStandingFolder(gone);
     if (m_pending == existing || (m_listing->CurrentFolder() == existing && !existing.isEmpty()))
         return; // on its way there, or there already
     const QModelIndex parent = loadedIndexOfPath(existing);

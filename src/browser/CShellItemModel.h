@@ -95,6 +95,7 @@ private:
         std::vector<ShellChild> all; // a merge without that comparison: every entry
     };
     void startListing(ShellNode* node, bool merge);
+    void listingGotNoThread(ShellNode* node);
     // What a listing hands the GUI thread (a batch of `rows` children, or
     // its end), run in order, kRowsPerTurn rows a turn; dropped once the
     // listing is cancelled.

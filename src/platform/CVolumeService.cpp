@@ -198,9 +198,31 @@ QList<VolumeInfo> CVolumeService::FromMounts(const QList<MountFacts>& mounts)
     return volumes;
 }
 
+QList<MountFacts> CVolumeService::Mounts()
+{
+    return ParseMountInfo(mountTable());
+}
+
 QString CVolumeService::MountRootOf(const QString& path)
 {
-    return MountRootsMetListing(path, ParseMountInfo(mountTable())).constFirst();
+    return MountRootOf(path, Mounts());
+}
+
+QString CVolumeService::MountRootOf(const QString& path, const QList<MountFacts>& mounts)
+{
+    return MountRootsMetListing(path, mounts).constFirst();
+}
+
+bool CVolumeService::IsAutomounted(const QString& root, const QList<MountFacts>& mounts)
+{
+    const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
+    const QString parent = slash <= 0 ? QStringLiteral("/") : root.left(slash);
+    // An automounter's own mount sits on the mount point (a direct map) or
+    // on the folder that holds it (an indirect map, as under /net).
+    return std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountFacts& mount) {
+        return mount.fileSystemType == "autofs"
+               && (mount.rootPath == root || (mount.rootPath == parent && root != QLatin1String("/")));
+    });
 }
 
 QStringList CVolumeService::MountRootsMetListing(const QString& folder)

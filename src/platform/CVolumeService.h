@@ -43,6 +43,14 @@ public:
     // The mount point of the file system that holds `path`, any file
     // system (pseudo ones too), from the mount table alone ("/" at least).
     static QString MountRootOf(const QString& path);
+    static QString MountRootOf(const QString& path, const QList<MountFacts>& mounts);
+    // Whether an automounter governs the mount point `root` (an autofs
+    // mount on it, or on the folder that holds it): asking its file system
+    // anything (statfs) would mount it, or keep it from expiring. Looking
+    // it up in the mount table does neither.
+    static bool IsAutomounted(const QString& root, const QList<MountFacts>& mounts);
+    // The kernel's mount table as it stands, without labels.
+    static QList<MountFacts> Mounts();
     // The mount points a listing of `folder` meets, from the mount table
     // alone: the one that holds the folder, then those of its entries
     // (mounts directly inside it), whose stat goes to their own file system.
