@@ -1,6 +1,6 @@
 #include "platform/CTargetFolder.h"
 
-#include "platform/CTemporaryFiles.h"
+#include "platform/CUnfinishedWrites.h"
 #include "platform/ReplaceTarget.h"
 
 #include <atomic>
@@ -32,7 +32,7 @@ std::string temporaryName(const char* prefix, const char* suffix)
 CTargetFolder::~CTargetFolder()
 {
     if (m_fd >= 0) {
-        CTemporaryFiles::ForgetFolder(m_fd);
+        CUnfinishedWrites::ForgetFolder(m_fd);
         ::close(m_fd);
     }
 }
@@ -74,7 +74,7 @@ bool CTargetFolder::openFolder(const std::string& folder)
 bool CTargetFolder::openIn(const CTargetFolder& folder, const std::string& name)
 {
     if (m_fd >= 0) {
-        CTemporaryFiles::ForgetFolder(m_fd);
+        CUnfinishedWrites::ForgetFolder(m_fd);
         ::close(m_fd);
     }
     m_fd = ::fcntl(folder.m_fd, F_DUPFD_CLOEXEC, 0);
@@ -125,7 +125,7 @@ int CTargetFolder::createTemporary(const char* prefix, const char* suffix, mode_
         name = temporaryName(prefix, suffix);
         const int fd = ::openat(m_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0)
-            CTemporaryFiles::Note(m_fd, name);
+            CUnfinishedWrites::Note(m_fd, name);
         if (fd >= 0 || errno != EEXIST) {
             if (fd < 0)
                 name.clear();
@@ -153,7 +153,7 @@ int CTargetFolder::nameUnnamed(int fd, const char* prefix, const char* suffix, s
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         name = temporaryName(prefix, suffix);
         if (::linkat(AT_FDCWD, self.c_str(), m_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            CTemporaryFiles::Note(m_fd, name);
+            CUnfinishedWrites::Note(m_fd, name);
             return 0;
         }
         if (errno != EEXIST)
@@ -168,7 +168,7 @@ int CTargetFolder::replaceTarget(const std::string& name) const
     const int renamed = ::renameat(m_fd, name.c_str(), m_fd, m_name.c_str());
     // Placed, it is no temporary file any more.
     if (renamed == 0)
-        CTemporaryFiles::Forget(m_fd, name);
+        CUnfinishedWrites::Forget(m_fd, name);
     return renamed;
 }
 
@@ -176,7 +176,7 @@ NoReplaceRenameResult CTargetFolder::placeTarget(const std::string& name) const
 {
     const NoReplaceRenameResult result = RenameWithoutReplacing(m_fd, name.c_str(), m_fd, m_name.c_str());
     if (result.placed())
-        CTemporaryFiles::Forget(m_fd, name);
+        CUnfinishedWrites::Forget(m_fd, name);
     return result;
 }
 
@@ -185,7 +185,7 @@ void CTargetFolder::remove(const std::string& name) const
     if (name.empty())
         return;
     ::unlinkat(m_fd, name.c_str(), 0);
-    CTemporaryFiles::Forget(m_fd, name);
+    CUnfinishedWrites::Forget(m_fd, name);
 }
 
 void CTargetFolder::sync() const

@@ -58,7 +58,7 @@ public:
     // A new file named `prefix`, eight hex digits and `suffix`, made
     // exclusively with `mode` (the umask may narrow it); its descriptor, or
     // -1 with errno. `name` gets its name in the folder. Until it is placed
-    // or removed, a forced end of the program removes it (CTemporaryFiles).
+    // or removed, a forced end of the program removes it (CUnfinishedWrites).
     int createTemporary(const char* prefix, const char* suffix, mode_t mode, std::string& name) const;
     // A file without a name (-1 with EOPNOTSUPP, EISDIR or EINVAL where the
     // file system makes none), named later by nameUnnamed.

@@ -1,7 +1,7 @@
 #include "platform/CTerminationSignal.h"
 
 #include "platform/CBoundedCall.h"
-#include "platform/CTemporaryFiles.h"
+#include "platform/CUnfinishedWrites.h"
 
 #include <QSocketNotifier>
 
@@ -158,7 +158,7 @@ void watch()
     }
     // No half-written file of ours stays in a user's folder; each of these
     // may meet the disk that holds the program.
-    CBoundedCall::RunWithin(CTemporaryFiles::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
+    CBoundedCall::RunWithin(CUnfinishedWrites::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
     if (end.lastSave)
         CBoundedCall::RunWithin(std::move(end.lastSave), std::min(end.saveBoundMs, ForcedEndBounds::kLastSaveMs));
     ::_exit(end.exitCode);

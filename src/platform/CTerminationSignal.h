@@ -24,7 +24,7 @@
 // watchdog thread: kGraceMs after the signal, as soon as the program uses
 // next to no processor time (it waits, and nothing it waits for is
 // working), or kLastChanceMs after it in any case, the temporary files
-// being written are removed (CTemporaryFiles) and `lastSave` runs, each
+// being written are removed (CUnfinishedWrites) and `lastSave` runs, each
 // for a bounded time; then the process ends at once with `exitCode`,
 // whatever its threads wait on.
 class CTerminationSignal

@@ -7,8 +7,8 @@
 #include "platform/CBoundedCall.h"
 #include "platform/CProfileStore.h"
 #include "platform/CStartTimes.h"
-#include "platform/CTemporaryFiles.h"
 #include "platform/CTerminationSignal.h"
+#include "platform/CUnfinishedWrites.h"
 #include "platform/StandardDescriptors.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "settings/CSessionBusProbe.h"
@@ -98,8 +98,8 @@ int main(int argc, char** argv)
     const int exitCode = run(argc, argv);
     // A write still under way now was left to a disk that does not answer:
     // its temporary file goes, as at the forced end.
-    if (CTemporaryFiles::Any())
-        CBoundedCall::RunWithin(CTemporaryFiles::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
+    if (CUnfinishedWrites::Any())
+        CBoundedCall::RunWithin(CUnfinishedWrites::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
     // The statics go next, and the forced end uses some of them.
     CTerminationSignal::Disarm();
     return exitCode;

@@ -1,4 +1,4 @@
-#include "platform/CTemporaryFiles.h"
+#include "platform/CUnfinishedWrites.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -34,7 +34,7 @@ Registry& registry()
 
 } // namespace
 
-void CTemporaryFiles::Note(int folder, const std::string& name)
+void CUnfinishedWrites::Note(int folder, const std::string& name)
 {
     if (folder < 0 || name.empty())
         return;
@@ -44,28 +44,28 @@ void CTemporaryFiles::Note(int folder, const std::string& name)
         files.noted.push_back({folder, name});
 }
 
-void CTemporaryFiles::Forget(int folder, const std::string& name)
+void CUnfinishedWrites::Forget(int folder, const std::string& name)
 {
     Registry& files = registry();
     const std::lock_guard lock(files.mutex);
     std::erase_if(files.noted, [&](const Noted& file) { return file.folder == folder && file.name == name; });
 }
 
-void CTemporaryFiles::ForgetFolder(int folder)
+void CUnfinishedWrites::ForgetFolder(int folder)
 {
     Registry& files = registry();
     const std::lock_guard lock(files.mutex);
     std::erase_if(files.noted, [&](const Noted& file) { return file.folder == folder; });
 }
 
-bool CTemporaryFiles::Any()
+bool CUnfinishedWrites::Any()
 {
     Registry& files = registry();
     const std::lock_guard lock(files.mutex);
     return !files.noted.empty();
 }
 
-void CTemporaryFiles::RemoveAll()
+void CUnfinishedWrites::RemoveAll()
 {
     Registry& files = registry();
     // Held to the end: no folder is closed, and its number given to

@@ -6,7 +6,7 @@
 // noted so that a program ended while a write is stuck (the forced end of
 // CTerminationSignal) removes them: no hidden half-written file is left
 // beside the user's. Plain POSIX: the PDF layer writes through it too.
-class CTemporaryFiles
+class CUnfinishedWrites
 {
 public:
     // `name` in the folder open as descriptor `folder` is being written.
