@@ -116,7 +116,8 @@ public:
         return {MessageResult::Ok, false};
     }
     void RefreshFileList() override { }
-    void OpenFile(const QString&) override { }
+    // Nothing is opened: the run goes on as after a viewer started.
+    bool OpenFile(const QString&) override { return true; }
     void RestoreWindows(bool) override { }
     void ShowMainWindowIfHidden() override { }
     void Finish() override { }

@@ -110,13 +110,13 @@ QString fromDisplay(const QString& shown)
 
 } // namespace
 
-void CAddressBar::ShowLocation(const QString& text)
+void CAddressBar::ShowLocation(const QString& text, bool exists)
 {
     // A folder whose name is not UTF-8 is shown with its bytes escaped;
     // Go reads the escapes back.
     if (LocalFileName::HoldsRawBytes(text))
         m_combo->setEditText(LocalFileName::Display(text));
-    else if (m_combo->PathExists(text) || m_combo->IsMyComputerPath(text))
+    else if (exists || m_combo->IsMyComputerPath(text))
         m_combo->AddString(text);
     else
         m_combo->setEditText(text);
@@ -124,15 +124,17 @@ void CAddressBar::ShowLocation(const QString& text)
 
 bool CAddressBar::Go()
 {
+    using Kind = CBoundedPathQuery::Kind;
     const QString text = m_combo->currentText();
     const QString escaped = fromDisplay(text);
-    // Asked once, and again only when the user retries.
-    bool exists = m_combo->PathExists(text);
-    if (!exists && CBoundedPathQuery::KindOf(escaped) == CBoundedPathQuery::Kind::Folder) {
-        emit navigateRequested(ShellNamespace::NormalisePath(escaped));
+    if (escaped != text && CBoundedPathQuery::KindOf(escaped) == Kind::Folder) {
+        emit navigateRequested(ShellNamespace::NormalisePath(escaped), Kind::Folder);
         return true;
     }
-    while (!exists && !m_combo->IsMyComputerPath(text)) {
+    // Asked once, and again only when the user retries; the answer goes
+    // with the request, which asks no more.
+    Kind kind = CBoundedPathQuery::KindOf(text);
+    while (kind == Kind::Missing && !m_combo->IsMyComputerPath(text)) {
         MessageRequest request;
         request.text = QStringLiteral("Path \"%1\" is not accessible").arg(text);
         request.caption = QStringLiteral("Error");
@@ -140,17 +142,17 @@ bool CAddressBar::Go()
         request.buttons = MessageButtons::RetryCancel;
         if (CMessageBox::Show(m_combo, request).result != MessageResult::Retry)
             return false;
-        exists = m_combo->PathExists(text);
+        kind = CBoundedPathQuery::KindOf(text);
     }
-    if (exists) {
+    if (kind != Kind::Missing) {
         const QString path = ShellNamespace::NormalisePath(text);
         // A file's path shows its folder, which the history gets when it is shown.
-        if (CBoundedPathQuery::KindOf(path) != CBoundedPathQuery::Kind::Other)
+        if (kind != Kind::Other)
             m_combo->AddString(path);
-        emit navigateRequested(path);
+        emit navigateRequested(path, kind);
     } else {
         m_combo->AddString(ShellNamespace::ComputerCaption());
-        emit navigateRequested(QString());
+        emit navigateRequested(QString(), std::nullopt);
     }
     return true;
 }
@@ -163,7 +165,7 @@ bool CAddressBar::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_combo->GetEditCtrl() && CFileDragDrop::HandleNavigationDrop(event, nullptr, dropped)) {
         // A dropped folder is shown at once, a file's folder for a file.
         if (!dropped.isEmpty())
-            emit navigateRequested(dropped);
+            emit navigateRequested(dropped, std::nullopt);
         return true;
     }
     if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent*>(event)->key()))

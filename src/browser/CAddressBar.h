@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/CBoundedPathQuery.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class CHistoryCombo;
 class QLabel;
@@ -22,9 +26,10 @@ public:
     // Keeps the entries whose folders still exist, and Computer.
     void SaveExistingHistory();
 
-    // The folder shown: an existing path or Computer goes to the top of the
-    // history; any other text is only written into the field.
-    void ShowLocation(const QString& text);
+    // The folder shown: an existing path (as the caller found it:
+    // `exists`, one that does not answer counts) or Computer goes to the
+    // top of the history; any other text is only written into the field.
+    void ShowLocation(const QString& text, bool exists);
 
     // A note at the right end of the field on the shown folder
     // ("Loading…", "Not responding"); none for an empty text. It is as wide
@@ -38,8 +43,9 @@ public:
     bool Go();
 
 signals:
-    // An existing folder's path, or an empty text for Computer.
-    void navigateRequested(const QString& path);
+    // An existing folder's path, or an empty text for Computer; with what
+    // the bar found the path to be, when it asked.
+    void navigateRequested(const QString& path, std::optional<CBoundedPathQuery::Kind> known);
     void tabPressed();
 
 protected:

@@ -41,24 +41,6 @@ namespace {
 const QString kViewSection = QStringLiteral("Main Frame");
 const QString kViewValue = QStringLiteral("ViewMode_FileListViewMode");
 
-// Whether a folder is there; one whose volume does not answer counts.
-bool folderStands(const QString& path)
-{
-    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(path);
-    return kind == CBoundedPathQuery::Kind::Folder || kind == CBoundedPathQuery::Kind::NoAnswer;
-}
-
-// The folder itself when it exists, else the nearest folder above it that does.
-QString nearestExistingFolder(QString path)
-{
-    while (!path.isEmpty() && !folderStands(path)) {
-        if (path == QLatin1String("/"))
-            return {};
-        path = QFileInfo(path).path();
-    }
-    return path;
-}
-
 } // namespace
 
 CFileBrowser::CFileBrowser(QObject* parent)
@@ -129,7 +111,7 @@ CFileBrowser::CFileBrowser(QObject* parent)
             [this] { emit mainFrameCommand(ListCmd::PdfSettings); });
     connect(m_list.get(), &CExplorerListView::searchPdfRequested, this,
             [this] { emit mainFrameCommand(ListCmd::SearchPdfInFolder); });
-    connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::Navigate);
+    connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::navigate);
     connect(m_address.get(), &CAddressBar::tabPressed, this, [this] { m_tree->setFocus(Qt::TabFocusReason); });
     connect(m_tree.get(), &CFolderTreeView::tabPressed, this, [this] {
         if (isSignalConnected(QMetaMethod::fromSignal(&CFileBrowser::treeTabPressed)))
@@ -158,13 +140,24 @@ void CFileBrowser::SetPendingFolder(std::optional<QString> folder)
 
 void CFileBrowser::Navigate(const QString& path)
 {
+    navigate(path, std::nullopt);
+}
+
+void CFileBrowser::navigate(const QString& path, std::optional<CBoundedPathQuery::Kind> known)
+{
+    using Kind = CBoundedPathQuery::Kind;
     QString target = ShellNamespace::NormalisePath(path);
-    const QFileInfo file(target);
-    if (!target.isEmpty() && CBoundedPathQuery::KindOf(target) == CBoundedPathQuery::Kind::Other) {
+    Kind kind = target.isEmpty() ? Kind::Missing : known.value_or(Kind::Missing);
+    if (!target.isEmpty() && !known)
+        kind = CBoundedPathQuery::KindOf(target);
+    if (kind == Kind::Other) {
         // A file: its folder, with the file selected.
+        const QFileInfo file(target);
         m_selectAfterLoad = file.fileName();
         target = file.absolutePath();
+        kind = Kind::Folder;
     }
+    m_visit.emplace(target, kind);
     m_pending = target;
     m_tree->SelectPath(target);
 }
@@ -181,9 +174,15 @@ void CFileBrowser::folderSelected(const QModelIndex& sourceIndex)
     m_listing->SetFolder(sourceIndex); // a folder listed before is there at once
     if (selectFirst)
         m_list->SelectRow(0);
-    m_address->ShowLocation(path.isEmpty() ? ShellNamespace::ComputerCaption() : path);
+    // One question per visit: the navigation's answer, else asked here.
+    std::optional<std::pair<QString, CBoundedPathQuery::Kind>> visit = std::exchange(m_visit, std::nullopt);
+    const CBoundedPathQuery::Kind kind = path.isEmpty()                  ? CBoundedPathQuery::Kind::Missing
+                                         : visit && visit->first == path ? visit->second
+                                                                         : CBoundedPathQuery::KindOf(path);
+    m_address->ShowLocation(path.isEmpty() ? ShellNamespace::ComputerCaption() : path,
+                            kind != CBoundedPathQuery::Kind::Missing);
     if (!path.isEmpty())
-        watch(path);
+        watch(path, kind);
     emit folderShown(path);
     emit countsChanged();
 }
@@ -204,9 +203,15 @@ void CFileBrowser::listingLoaded()
         m_listing->ApplyFilter();
         m_list->SelectRow(0);
     }
+    const int row = m_selectAfterLoad.isEmpty() ? -1 : m_listing->RowOfName(m_selectAfterLoad);
+    if (row < 0 && !m_selectAfterLoad.isEmpty() && m_model->IsListingDue(m_listing->SourceFolder())) {
+        // A listing that began before the name was made (a folder just
+        // named, a file pasted) is followed by one that has it.
+        emit countsChanged();
+        return;
+    }
     const auto [keptIn, kept] = std::exchange(m_keepSelected, {});
     if (!m_selectAfterLoad.isEmpty()) {
-        const int row = m_listing->RowOfName(m_selectAfterLoad);
         std::vector<int> keep;
         for (const QString& name : kept) {
             if (const int at = m_listing->RowOfName(name); at >= 0 && keptIn == m_listing->CurrentFolder())
@@ -270,7 +275,7 @@ void CFileBrowser::RefreshAll()
         if (!m_listing->IsParentRow(row))
             m_keepSelected.second << m_listing->Item(row).FileName;
     }
-    const QString existing = nearestExistingFolder(current);
+    const QString existing = CBoundedPathQuery::NearestStandingFolder(current);
     if (existing == current && m_listing->CurrentFolder() == current) {
         m_model->ReloadFolder(m_listing->SourceFolder());
     } else {
@@ -300,7 +305,8 @@ void CFileBrowser::RenameRow(int row, const QString& newName)
         return;
     }
     const QString folder = m_listing->CurrentFolder();
-    switch (CFileOperations::Rename(folder, item.FileName, newName)) {
+    QString reason;
+    switch (CFileOperations::RenameThroughDoor(folder, item.FileName, newName, &reason)) {
     case CFileOperations::RenameResult::Renamed:
         m_selectAfterLoad = newName;
         m_model->MergeFolder(m_listing->SourceFolder());
@@ -309,6 +315,7 @@ void CFileBrowser::RenameRow(int row, const QString& newName)
         showError(QStringLiteral("Path \"%1\" is not accessible").arg(item.FullPath));
         RefreshAll();
         break;
+    case CFileOperations::RenameResult::NoAnswer: showError(reason); break;
     default: showError(QStringLiteral("Can't rename ") + item.FullPath); break;
     }
 }
@@ -345,7 +352,13 @@ void CFileBrowser::trashPaths(const QStringList& paths)
     question.buttons = MessageButtons::YesNo;
     if (CMessageBox::Show(m_list.get(), question).result != MessageResult::Yes)
         return;
-    const auto failures = CFileOperations::MoveToTrash(paths);
+    const std::optional<std::vector<CFileOperations::TrashFailure>> answer =
+        CFileOperations::MoveToTrashThroughDoor(paths);
+    if (!answer) {
+        showError(CBoundedPathQuery::NoAnswerText(paths.first()), QStringLiteral("Delete"));
+        return;
+    }
+    const std::vector<CFileOperations::TrashFailure>& failures = *answer;
     if (!failures.empty()) {
         QStringList lines;
         for (size_t at = 0; at < failures.size() && lines.size() < kBoundedNamesListed; ++at)
@@ -367,7 +380,7 @@ void CFileBrowser::NewFolder()
     if (m_listing->IsComputer() || m_listing->CurrentFolder().isEmpty())
         return;
     QString reason;
-    const QString name = CFileOperations::MakeNewFolder(m_listing->CurrentFolder(), &reason);
+    const QString name = CFileOperations::MakeNewFolderThroughDoor(m_listing->CurrentFolder(), &reason);
     if (name.isEmpty()) {
         showError(QStringLiteral("Can't create a new folder in \"%1\". %2").arg(m_listing->CurrentFolder(), reason));
         return;
@@ -474,9 +487,14 @@ QString CFileBrowser::GetCurrentFolder() const
 
 void CFileBrowser::watch(const QString& folder)
 {
+    watch(folder, CBoundedPathQuery::KindOf(folder));
+}
+
+void CFileBrowser::watch(const QString& folder, CBoundedPathQuery::Kind kind)
+{
     // A folder that does not answer would hold the watcher's thread, and
     // every later folder's watch behind it.
-    if (CBoundedPathQuery::KindOf(folder) != CBoundedPathQuery::Kind::NoAnswer)
+    if (kind != CBoundedPathQuery::Kind::NoAnswer)
         m_watcher.Watch(folder);
 }
 
@@ -502,7 +520,7 @@ void CFileBrowser::mergeChangedFolders()
 {
     const QSet<QString> changed = std::exchange(m_changed, {});
     for (const QString& path : changed) {
-        if (path == m_listing->CurrentFolder() && !folderStands(path))
+        if (path == m_listing->CurrentFolder() && !CBoundedPathQuery::FolderStands(path))
             showNearestExisting(path);
         else if (path == m_listing->CurrentFolder())
             m_model->MergeFolder(m_listing->SourceFolder());
@@ -514,7 +532,7 @@ void CFileBrowser::mergeChangedFolders()
 
 void CFileBrowser::showNearestExisting(const QString& gone)
 {
-    const QString existing = nearestExistingFolder(gone);
+    const QString existing = CBoundedPathQuery::NearestStandingFolder(gone);
     if (m_pending == existing || (m_listing->CurrentFolder() == existing && !existing.isEmpty()))
         return; // on its way there, or there already
     const QModelIndex parent = loadedIndexOfPath(existing);
@@ -590,13 +608,22 @@ void CFileBrowser::OpenWith(int row)
         showError(QStringLiteral("\"%1\" could not be started.").arg(dialog.Chosen()->Name));
 }
 
-void CFileBrowser::ShowProperties(int row)
+void CFileBrowser::ShowProperties()
 {
-    if (row < 0 || row >= m_listing->rowCount() || m_listing->IsParentRow(row))
+    QList<DragDropFileItem> items;
+    for (int row : m_list->SelectedRows()) {
+        if (m_listing->IsParentRow(row))
+            continue;
+        if (const ShellNode* node = m_listing->NodeAt(row))
+            m_model->EnsureType(node);
+        items << m_listing->Item(row);
+    }
+    if (items.isEmpty())
         return;
-    if (const ShellNode* node = m_listing->NodeAt(row))
-        m_model->EnsureType(node);
-    CPropertiesDialog dialog(m_listing->Item(row), m_list.get());
+    // A volume of the Computer list is not walked whole.
+    const auto folderSizes =
+        m_listing->IsComputer() ? CPropertiesDialog::FolderSizes::NotRead : CPropertiesDialog::FolderSizes::Read;
+    CPropertiesDialog dialog(items, folderSizes, m_list.get());
     dialog.exec();
 }
 
@@ -665,7 +692,7 @@ bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool f
             NewFolder();
         else if (!paths.isEmpty()) {
             QString reason;
-            if (CFileOperations::MakeNewFolder(paths.first(), &reason).isEmpty())
+            if (CFileOperations::MakeNewFolderThroughDoor(paths.first(), &reason).isEmpty())
                 showError(QStringLiteral("Can't create a new folder in \"%1\". %2").arg(paths.first(), reason));
             else if (const QModelIndex index = loadedIndexOfPath(paths.first()); index.isValid())
                 m_model->MergeFolder(index);
@@ -674,9 +701,13 @@ bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool f
     case A::Rename: m_list->EditRow(row); return true;
     case A::Properties:
         if (fromList)
-            ShowProperties(row);
+            ShowProperties();
         else if (const QModelIndex index = loadedIndexOfPath(paths.value(0)); index.isValid()) {
-            CPropertiesDialog dialog(m_model->Node(index)->Item, m_tree.get());
+            const ShellNode* node = m_model->Node(index);
+            const bool volume = node->IdList.GetLastItemId().kind == ShellItemId::Kind::Volume;
+            CPropertiesDialog dialog(
+                {node->Item}, volume ? CPropertiesDialog::FolderSizes::NotRead : CPropertiesDialog::FolderSizes::Read,
+                m_tree.get());
             dialog.exec();
         }
         return true;

@@ -4,6 +4,8 @@
 #include "browser/CFolderWatcher.h"
 #include "engine/job/IBuildFileList.h"
 
+#include "platform/CBoundedPathQuery.h"
+
 #include <QObject>
 #include <QSet>
 #include <QTimer>
@@ -72,7 +74,8 @@ public:
     void Paste(const QString& folder = QString());
     CPasteJob* ActivePaste() const { return m_paste.get(); }
     void OpenWith(int row);
-    void ShowProperties(int row);
+    // "Properties" of every selected row but "..", in one dialog.
+    void ShowProperties();
 
     // Carries out a command id of the menus or the main window (file-manager
     // actions, new folder, properties, copy, sort, view, refresh, …); false when the
@@ -112,9 +115,12 @@ signals:
     void pasteFinished();
 
 private:
+    // Navigate, with what the caller already found the path to be.
+    void navigate(const QString& path, std::optional<CBoundedPathQuery::Kind> known);
     void folderSelected(const QModelIndex& sourceIndex);
     void listingLoaded();
     void watch(const QString& folder);
+    void watch(const QString& folder, CBoundedPathQuery::Kind kind);
     void mergeChangedFolders();
     // The shown folder has gone from the disk: its nearest existing parent
     // is shown instead (Computer when none is).
@@ -136,6 +142,9 @@ private:
     std::unique_ptr<CAddressBar> m_address;
     std::unique_ptr<CFileFilterDialog> m_filterDialog;
     std::optional<QString> m_pending;
+    // What the folder a navigation heads for was found to be: asked once
+    // per visit, for the address bar and the watch too.
+    std::optional<std::pair<QString, CBoundedPathQuery::Kind>> m_visit;
     QString m_selectAfterLoad; // the name to focus once the shown folder has arrived
     bool m_editAfterLoad = false; // and to start renaming it
     // The folder a refresh lists again and the names selected in it.

@@ -1,6 +1,8 @@
 #include "browser/CFileOperations.h"
 
+#include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
+#include "platform/NoReplaceRename.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +25,14 @@ bool exists(const QString& path)
 {
     // A dangling link counts: its name is taken.
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+CFileOperations::RenameResult failedWithBothNames(int error, QString* reason)
+{
+    if (reason)
+        *reason = QStringLiteral("The file now has both names: the old one could not be removed (%1).")
+                      .arg(QString::fromLocal8Bit(std::strerror(error)));
+    return CFileOperations::RenameResult::Failed;
 }
 
 } // namespace
@@ -42,9 +53,14 @@ CFileOperations::RenameResult CFileOperations::Rename(const QString& folder, con
     }
     const QByteArray from = LocalFileName::Encode(joined(folder, oldName));
     const QByteArray to = LocalFileName::Encode(joined(folder, newName));
-    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    const NoReplaceRenameResult renamed = RenameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
+    // Linked under the new name but still under the old one: the new name
+    // goes again, so that a failure leaves the file as it was.
+    if (renamed.oldNameKept && ::unlink(to.constData()) != 0)
+        return failedWithBothNames(renamed.oldNameKept, reason);
+    if (renamed.placed() && !renamed.oldNameKept)
         return RenameResult::Renamed;
-    const int error = errno;
+    const int error = renamed.placed() ? renamed.oldNameKept : renamed.error;
     if (reason)
         *reason = QString::fromLocal8Bit(std::strerror(error));
     if (error == EEXIST || error == ENOTEMPTY)
@@ -109,4 +125,43 @@ std::vector<CFileOperations::TrashFailure> CFileOperations::MoveToTrash(const QS
             failures.push_back({path, file.errorString()});
     }
     return failures;
+}
+
+CFileOperations::RenameResult CFileOperations::RenameThroughDoor(const QString& folder, const QString& oldName,
+                                                                 const QString& newName, QString* reason)
+{
+    struct Answer {
+        RenameResult result;
+        QString reason;
+    };
+    const std::optional<Answer> answer = CBoundedPathQuery::Ask<Answer>(folder, [folder, oldName, newName] {
+        Answer done;
+        done.result = Rename(folder, oldName, newName, &done.reason);
+        return done;
+    });
+    if (reason)
+        *reason = answer ? answer->reason : CBoundedPathQuery::NoAnswerText(folder);
+    return answer ? answer->result : RenameResult::NoAnswer;
+}
+
+QString CFileOperations::MakeNewFolderThroughDoor(const QString& folder, QString* reason)
+{
+    using Answer = std::pair<QString, QString>; // the name made, the reason
+    const std::optional<Answer> answer = CBoundedPathQuery::Ask<Answer>(folder, [folder] {
+        Answer done;
+        done.first = MakeNewFolder(folder, &done.second);
+        return done;
+    });
+    if (reason)
+        *reason = answer ? answer->second : CBoundedPathQuery::NoAnswerText(folder);
+    return answer ? answer->first : QString();
+}
+
+std::optional<std::vector<CFileOperations::TrashFailure>>
+CFileOperations::MoveToTrashThroughDoor(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return std::vector<TrashFailure>();
+    // The paths are the selection of one folder: its disk answers for all.
+    return CBoundedPathQuery::Ask<std::vector<TrashFailure>>(paths.first(), [paths] { return MoveToTrash(paths); });
 }

@@ -21,6 +21,9 @@ public:
     // Notes an entry as copied: `copied` is what lstat (or fstat of the
     // file read) said when its copy began. A folder before what it holds.
     void NoteCopied(const QString& path, const struct stat& copied);
+    // Notes an entry the copy passed over (one that cannot be copied): it
+    // stays, and is not named as added meanwhile.
+    void NotePassedOver(const QString& path) { m_noted.insert(path); }
 
     // Removes what was noted, deepest first, and gives "path: reason" for
     // each entry that stayed. Stops when `cancel` is set: the rest stays

@@ -2,13 +2,13 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QtGlobal>
+#include <QTimer>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
-class CMoveSourceRemover;
+class CRunningTasks;
 
 // Copies (or moves) files and folders into a folder on a worker thread.
 // Nothing is ever replaced: a taken name gets a number ("name (2).ext"). A
@@ -19,7 +19,11 @@ class CMoveSourceRemover;
 // only what was copied and is still as it was copied: what was added or
 // changed meanwhile, or cannot be removed, stays and is named in Kept. A
 // cancelled move leaves every file whole in at least one place. Links are
-// copied as links, never followed.
+// copied as links, never followed; a pipe, socket or device inside a folder
+// stays where it is and is named, the rest of the folder is pasted.
+//
+// The worker runs on a thread of its own that the job does not join: one
+// held by a disk that does not answer holds only itself.
 class CPasteJob : public QObject
 {
     Q_OBJECT
@@ -31,11 +35,21 @@ public:
         bool Cancelled = false;
     };
 
+    // How long a cancelled job waits for its worker to stop, or to copy
+    // anything more, before it ends without it.
+    static constexpr int kCancelAnswerMs = 800;
+
     CPasteJob(QStringList sources, QString folder, bool move, QObject* parent = nullptr);
+    // Stops the worker and waits for it unless it is stuck (CRunningTasks),
+    // or was left to itself after Cancel.
     ~CPasteJob() override;
 
     void Start();
-    void Cancel() { *m_cancel = true; }
+    // Asks the worker to stop; any thread. finished() follows on the job's
+    // thread: a worker that copies nothing more for kCancelAnswerMs waits
+    // on a disk that does not answer, and is left to itself; what it had
+    // finished is the result, and the source under way is named.
+    void Cancel();
     const Result& GetResult() const { return m_result; }
 
     // Called on the worker thread before each entry (file, link or folder)
@@ -47,17 +61,16 @@ signals:
     void finished();
 
 private:
-    void run();
-    bool renamed(const QString& source, const QString& folder, Result& result) const;
-    // Copies one source, and removes what was copied when moving; false when the job stops.
-    bool pasteCopy(const QString& source, const QString& folder,
-                   const std::function<void(qint64, const QString&)>& advance, Result& result);
-    bool removeMoved(const QString& source, CMoveSourceRemover& moved, Result& result);
+    // The worker's side, shared with it: it may outlive the job.
+    struct Worker;
+    void end(const Result& result);
+    void leaveWorker();
 
-    QStringList m_sources;
-    QString m_folder;
-    bool m_move;
-    std::shared_ptr<std::atomic<bool>> m_cancel = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<Worker> m_worker;
+    std::shared_ptr<CRunningTasks> m_running;
     Result m_result;
-    std::thread m_thread;
+    bool m_ended = false;
+    bool m_workerLeft = false; // left to itself after Cancel
+    quint64 m_beatsSeen = 0;
+    QTimer m_cancelWait;
 };

@@ -6,6 +6,7 @@
 #include "filelists/CPdfInfoPool.h"
 #include "filelists/CShellIcons.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 
@@ -38,6 +39,21 @@ bool folderHoldsFolder(const QString& path)
 {
     QDirIterator entries(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     return entries.hasNext();
+}
+
+// The same for a subfolder of a listed folder. One an automounter governs
+// is not opened, which would mount it: it may hold folders. One another
+// file system is mounted on is asked through the door, within the bound;
+// without an answer it may hold folders too.
+bool subfolderHoldsFolder(const QString& path, const QList<MountFacts>& mounts)
+{
+    if (CVolumeService::IsAutomounted(path, mounts))
+        return true;
+    const bool mountPoint =
+        std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountFacts& mount) { return mount.rootPath == path; });
+    if (!mountPoint)
+        return folderHoldsFolder(path);
+    return CBoundedPathQuery::Ask<bool>(path, [path] { return folderHoldsFolder(path); }).value_or(true);
 }
 
 } // namespace
@@ -222,67 +238,82 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
         QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
     else
         checkResponding(serial);
-    m_workers.Start(node->Item.FullPath, [this, serial, cancel, idList, kind, merge,
-                                          previous](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-        CFinderWorker::LowerThisThreadsPriorityOnce();
-        auto result = std::make_shared<ListingResult>();
-        result->compared = previous != nullptr;
-        auto listed = std::make_shared<ListedEntries>();
-        auto pending = std::make_shared<std::vector<ShellChild>>();
-        int limit = merge ? (previous ? kLaterBatch : INT_MAX) : kFirstBatch;
-        auto postBatch = [&] {
-            // The nodes are made here, so that the GUI thread only links them in.
-            auto nodes = std::make_shared<NodeBatch>();
-            nodes->reserve(pending->size());
-            QStringList pdfPaths;
-            for (const ShellChild& child : *pending) {
-                nodes->push_back(prepareNode(idList, kind, child));
-                if (isPdfFile(nodes->back()->Item))
-                    pdfPaths << child.Path;
+    const bool started =
+        m_workers.Start(node->Item.FullPath, [this, serial, cancel, idList, kind, merge,
+                                              previous](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+            CFinderWorker::LowerThisThreadsPriorityOnce();
+            auto result = std::make_shared<ListingResult>();
+            result->compared = previous != nullptr;
+            auto listed = std::make_shared<ListedEntries>();
+            auto pending = std::make_shared<std::vector<ShellChild>>();
+            int limit = merge ? (previous ? kLaterBatch : INT_MAX) : kFirstBatch;
+            auto postBatch = [&] {
+                // The nodes are made here, so that the GUI thread only links them in.
+                auto nodes = std::make_shared<NodeBatch>();
+                nodes->reserve(pending->size());
+                QStringList pdfPaths;
+                for (const ShellChild& child : *pending) {
+                    nodes->push_back(prepareNode(idList, kind, child));
+                    if (isPdfFile(nodes->back()->Item))
+                        pdfPaths << child.Path;
+                }
+                const int rows = static_cast<int>(nodes->size());
+                post([this, serial, cancel, nodes, pdfPaths, rows] {
+                    queueStep({rows, cancel,
+                               [this, serial, nodes, pdfPaths] { receiveBatch(serial, std::move(*nodes), pdfPaths); }});
+                });
+                pending->clear();
+                limit = kLaterBatch;
+            };
+            const auto take = [&](ShellChild& child) {
+                const ListedEntry entry{child.Size, child.LastWriteTime, child.Attributes};
+                listed->insert(child.DisplayName, entry);
+                const auto before = previous ? previous->constFind(child.DisplayName) : ListedEntries::const_iterator();
+                if (!previous || before == previous->constEnd())
+                    pending->push_back(std::move(child));
+                else if (before->Size != entry.Size || before->LastWriteTime != entry.LastWriteTime
+                         || before->Attributes != entry.Attributes)
+                    result->changed.push_back(std::move(child));
+            };
+            result->ok = ShellNamespace::ListChildren(
+                idList, true,
+                [&](std::vector<ShellChild>&& batch) {
+                    for (ShellChild& child : batch)
+                        take(child);
+                    // An empty batch: the rest may take a while (mounted entries).
+                    const bool flush = batch.empty() && !(merge && !previous);
+                    if (static_cast<int>(pending->size()) >= limit || (flush && !pending->empty()))
+                        postBatch();
+                },
+                cancel.get(), 512);
+            if (merge && !previous) {
+                result->all = std::move(*pending);
+            } else if (!pending->empty()) {
+                postBatch();
             }
-            const int rows = static_cast<int>(nodes->size());
-            post([this, serial, cancel, nodes, pdfPaths, rows] {
-                queueStep({rows, cancel,
-                           [this, serial, nodes, pdfPaths] { receiveBatch(serial, std::move(*nodes), pdfPaths); }});
+            if (previous) {
+                for (auto it = previous->constBegin(); it != previous->constEnd(); ++it) {
+                    if (!listed->contains(it.key()))
+                        result->gone << it.key();
+                }
+            }
+            result->listed = std::move(listed);
+            post([this, serial, cancel, result, merge] {
+                queueStep({0, cancel, [this, serial, result, merge] { finishListing(serial, result, merge); }});
             });
-            pending->clear();
-            limit = kLaterBatch;
-        };
-        const auto take = [&](ShellChild& child) {
-            const ListedEntry entry{child.Size, child.LastWriteTime, child.Attributes};
-            listed->insert(child.DisplayName, entry);
-            const auto before = previous ? previous->constFind(child.DisplayName) : ListedEntries::const_iterator();
-            if (!previous || before == previous->constEnd())
-                pending->push_back(std::move(child));
-            else if (before->Size != entry.Size || before->LastWriteTime != entry.LastWriteTime
-                     || before->Attributes != entry.Attributes)
-                result->changed.push_back(std::move(child));
-        };
-        result->ok = ShellNamespace::ListChildren(
-            idList, true,
-            [&](std::vector<ShellChild>&& batch) {
-                for (ShellChild& child : batch)
-                    take(child);
-                if (static_cast<int>(pending->size()) >= limit)
-                    postBatch();
-            },
-            cancel.get(), 512);
-        if (merge && !previous) {
-            result->all = std::move(*pending);
-        } else if (!pending->empty()) {
-            postBatch();
-        }
-        if (previous) {
-            for (auto it = previous->constBegin(); it != previous->constEnd(); ++it) {
-                if (!listed->contains(it.key()))
-                    result->gone << it.key();
-            }
-        }
-        result->listed = std::move(listed);
-        post([this, serial, cancel, result, merge] {
-            queueStep({0, cancel, [this, serial, result, merge] { finishListing(serial, result, merge); }});
         });
-    });
+    if (!started)
+        listingGotNoThread(node);
+}
+
+void CShellItemModel::listingGotNoThread(ShellNode* node)
+{
+    // Shown as a folder that does not answer, this time: F5 asks again.
+    m_listing.remove(node->Serial);
+    m_cancel.remove(node->Serial);
+    node->NotResponding = true;
+    const QModelIndex index = IndexOf(node);
+    emit dataChanged(index, index);
 }
 
 void CShellItemModel::queueStep(Step step)
@@ -403,21 +434,29 @@ void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool
     }
     m_probing.insert(serial, node);
     ++m_probesRunning[serial];
-    m_workers.Start(node->Item.FullPath, [this, serial, cancel, folders = std::move(folders)](
-                                             const CDetachedWorkers::Poster& post, CRunningTasks::Task& running) {
-        CFinderWorker::LowerThisThreadsPriorityOnce();
-        constexpr size_t kBatch = 64;
-        std::vector<std::pair<QString, bool>> found;
-        for (size_t at = 0; at < folders.size() && !*cancel; ++at) {
-            running.Reading(folders[at].second); // a folder may be a mount of its own
-            found.emplace_back(folders[at].first, folderHoldsFolder(folders[at].second));
-            const bool last = at + 1 == folders.size();
-            if (found.size() == kBatch || last) {
-                post([this, serial, cancel, found, last] { subfoldersFound(serial, cancel, found, last); });
-                found.clear();
+    const bool started =
+        m_workers.Start(node->Item.FullPath, [this, serial, cancel, folders = std::move(folders)](
+                                                 const CDetachedWorkers::Poster& post, CRunningTasks::Task& running) {
+            CFinderWorker::LowerThisThreadsPriorityOnce();
+            constexpr size_t kBatch = 64;
+            const QList<MountFacts> mounts = CVolumeService::Mounts();
+            std::vector<std::pair<QString, bool>> found;
+            for (size_t at = 0; at < folders.size() && !*cancel; ++at) {
+                running.Reading(folders[at].second); // a folder may be a mount of its own
+                found.emplace_back(folders[at].first, subfolderHoldsFolder(folders[at].second, mounts));
+                const bool last = at + 1 == folders.size();
+                if (found.size() == kBatch || last) {
+                    post([this, serial, cancel, found, last] { subfoldersFound(serial, cancel, found, last); });
+                    found.clear();
+                }
             }
-        }
-    });
+        });
+    // Without a thread the folders keep their expand buttons, as unprobed.
+    if (!started && --m_probesRunning[serial] <= 0) {
+        m_probing.remove(serial);
+        m_probeCancel.remove(serial);
+        m_probesRunning.remove(serial);
+    }
 }
 
 void CShellItemModel::subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,
@@ -564,6 +603,12 @@ void CShellItemModel::MergeFolder(const QModelIndex& folder)
     if (node->State != ShellNode::FetchState::Done || m_listing.contains(node->Serial))
         return;
     startListing(node, true);
+}
+
+bool CShellItemModel::IsListingDue(const QModelIndex& folder) const
+{
+    const quint64 serial = Node(folder)->Serial;
+    return m_listing.contains(serial) || m_mergeAgain.contains(serial);
 }
 
 void CShellItemModel::ReloadFolder(const QModelIndex& folder)

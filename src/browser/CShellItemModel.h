@@ -57,6 +57,9 @@ public:
     void MergeFolder(const QModelIndex& folder);
     // Throws the folder's children away and lists it afresh.
     void ReloadFolder(const QModelIndex& folder);
+    // Whether a listing of the folder runs, or is to run once the one
+    // running ends (the folder changed while it was being listed).
+    bool IsListingDue(const QModelIndex& folder) const;
 
     // Type name and icon of a record, fetched the first time they are needed.
     void EnsureType(const ShellNode* node) const;
@@ -92,6 +95,7 @@ private:
         std::vector<ShellChild> all; // a merge without that comparison: every entry
     };
     void startListing(ShellNode* node, bool merge);
+    void listingGotNoThread(ShellNode* node);
     // What a listing hands the GUI thread (a batch of `rows` children, or
     // its end), run in order, kRowsPerTurn rows a turn; dropped once the
     // listing is cancelled.

@@ -1,6 +1,7 @@
 #include "filelists/CFileDragDrop.h"
 
 #include "filelists/CFileRecordStore.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
 
 #include <QDir>
@@ -98,7 +99,9 @@ QString CFileDragDrop::NavigationTarget(const QStringList& paths)
     if (paths.isEmpty())
         return {};
     const QString& first = paths.front();
-    if (LocalFileName::IsFolder(first))
+    // A dropped folder that does not answer is gone to, and shown as such.
+    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(first);
+    if (kind == CBoundedPathQuery::Kind::Folder || kind == CBoundedPathQuery::Kind::NoAnswer)
         return first;
     return QFileInfo(first).path();
 }

@@ -10,7 +10,7 @@
 #include "filelists/CFileListCells.h"
 #include "filelists/CFileListModel.h"
 #include "filelists/CTypeAheadFinder.h"
-#include "platform/LocalFileName.h"
+#include "platform/CBoundedPathQuery.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -405,9 +405,10 @@ void CFileListView::addFolders()
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    // Taken as chosen: on Linux "a." is a folder of its own, not "a".
+    // Taken as chosen: on Linux "a." is a folder of its own, not "a". Its
+    // disk may have stopped answering since the dialog showed it.
     const QString folder = dialog.selectedFiles().front();
-    if (!LocalFileName::IsFolder(folder))
+    if (CBoundedPathQuery::KindOf(folder) != CBoundedPathQuery::Kind::Folder)
         return;
     if (Config().AcceptedDrops == CFileListConfig::Drops::FolderEntries)
         m_model->AddDroppedPaths({folder});

@@ -256,8 +256,13 @@ int PDF_begin_document_in(PDF* p, const CTargetFolder& folder, const char* filen
 // `nameTaken` is called on the calling thread with that name and gives
 // another name in the same folder to try (a bounded number of times; it
 // sets `replace` to replace what has that name), or "" to give the
-// document up, which makes PDF_close throw 1018 and leave no file. Never
-// throws.
+// document up, which makes PDF_close throw 1018 and leave no file. A file
+// system without the exclusive rename or hard links (NFS, FUSE file systems
+// such as FAT) gets a plain rename right after a look that the name is
+// free; where the file was put in place by a link and its temporary name
+// could not be removed, PDF_close throws 1014 saying so (the file is in
+// place; the temporary name is removed with the document where it can be).
+// Never throws.
 using PdfNameTaken = std::function<std::string(const std::string& takenName, bool& replace)>;
 void PDF_set_placement(PDF* p, bool replace, PdfNameTaken nameTaken);
 

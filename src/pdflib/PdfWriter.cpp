@@ -303,8 +303,9 @@ void PdfOutputFile::complete()
 {
     flush();
     const int fd = openFile();
-    if (m_replacing && (::fchmod(fd, m_mode) != 0 || ::fdatasync(fd) != 0))
+    if (m_replacing && (CTargetFolder::setMode(fd, m_mode) != 0 || ::fdatasync(fd) != 0))
         cannotWrite(m_destination, errno);
+    m_synced = m_replacing;
     if (m_temporary.empty() && m_folder.nameUnnamed(fd, kTemporaryPrefix, kTemporarySuffix, m_temporary) != 0)
         cannotCreate(m_destination, errno);
     m_completed = true;
@@ -330,7 +331,44 @@ void PdfOutputFile::commit()
 
 int PdfOutputFile::placeFile()
 {
-    return m_replace ? m_folder.replaceTarget(m_temporary) : m_folder.placeTarget(m_temporary);
+    if (m_replace) {
+        // What replaces a file is on the disk before the old one goes, also
+        // when the name was taken only while this one was written.
+        if (!m_synced && m_folder.holds(m_folder.targetName()))
+            syncTemporary();
+        return m_folder.replaceTarget(m_temporary);
+    }
+    const NoReplaceRenameResult placed = m_folder.placeTarget(m_temporary);
+    if (placed.oldNameKept)
+        temporaryKept(placed.oldNameKept);
+    errno = placed.error;
+    return placed.placed() ? 0 : -1;
+}
+
+void PdfOutputFile::syncTemporary()
+{
+    const int fd = ::openat(m_folder.descriptor(), m_temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fdatasync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        cannotWrite(m_destination, error);
+    m_synced = true;
+}
+
+void PdfOutputFile::temporaryKept(int error)
+{
+    // The document is in place; its temporary name is a second name of it,
+    // which the destructor tries once more to remove.
+    PdfLibError failure(PdfErrCannotWrite, PdfLibError::Category::InputOutput,
+                        "\"" + m_destination + "\" was written, but its temporary file \"" + m_temporary
+                            + "\" could not be removed: " + std::strerror(error),
+                        std::string(), m_destination);
+    failure.setReason("it was written, but its temporary file \"" + m_temporary
+                      + "\" beside it, a second name of the same file, could not be removed (" + std::strerror(error)
+                      + ")");
+    throw failure;
 }
 
 void PdfOutputFile::takeNextName()

@@ -23,10 +23,11 @@ struct PdfParameters;
 // by commit. The file is made when the object is, unnamed where the file
 // system allows (it then gets its name in complete: a document that is
 // never completed leaves no trace in the folder, even after a crash), else
-// named when the first bytes are written. Only a file that replaces an
-// existing one is synced to the disk before the rename: a crash then leaves
-// the old content or the new, never an empty file in its place. A new file
-// costs what a plain file does. Made without commit, or when commit fails,
+// named when the first bytes are written. Only a file that replaces another
+// (there when it began, or made there while it was written) is synced to
+// the disk before the rename: a crash then leaves the old content or the
+// new, never an empty file in its place. A new file costs what a plain file
+// does. Made without commit, or when commit fails,
 // the temporary file is removed with the object and the destination keeps
 // its old content. The destination's folder is opened once, by the
 // constructor: the file is made, named and renamed in that folder even when
@@ -83,7 +84,10 @@ private:
     static constexpr std::uint64_t StartOverKept = std::uint64_t(16) << 20;
 
     void checkFolder(const std::string& folder) const;
+    // Puts the file at the target's name; -1 with errno (EEXIST: taken).
     int placeFile();
+    void syncTemporary();
+    [[noreturn]] void temporaryKept(int error);
     void takeNextName();
     void checkTarget(const struct stat& target) const;
     void checkTrialFile(int unnamedError) const;
@@ -102,6 +106,7 @@ private:
     int m_fd = -1;
     bool m_replacing = false;
     bool m_completed = false;
+    bool m_synced = false; // the data is on the disk
     mode_t m_mode = 0;
     bool m_replace = true;
     PdfNameTaken m_nameTaken;

@@ -143,7 +143,7 @@ bool CAtomicFileWriter::commit()
         return false;
     // The data reaches the disk before the name does: a crash or a full
     // disk never leaves an empty file where the old one was.
-    if (::fchmod(m_fd, mode_t(*m_mode)) != 0 || ::fsync(m_fd) != 0)
+    if (CTargetFolder::setMode(m_fd, mode_t(*m_mode)) != 0 || ::fsync(m_fd) != 0)
         return failErrno(errno);
     const int fd = m_fd;
     m_fd = -1;

@@ -11,6 +11,10 @@
 // its own and is waited for at most a bound, so a path on a volume that
 // does not answer (a dead network mount) reads as no answer instead of
 // holding the caller, and once its place is known not to answer, at once.
+// The place is the mounted file system the path really reaches, links
+// followed (found on the looking thread, a name at a time, never going into
+// a place known not to answer); at most one look is in the kernel per
+// place, the others wait for it within their bound (CPlaceGates).
 class CBoundedPathQuery
 {
 public:
@@ -26,7 +30,8 @@ public:
     static std::optional<T> Ask(const QString& path, std::function<T()> look, int boundMs = kBoundMs)
     {
         const auto answer = std::make_shared<std::optional<T>>();
-        if (!Look(path, [answer, look = std::move(look)] { *answer = look(); }, boundMs))
+        if (!Look(
+                path, [answer, look = std::move(look)] { *answer = look(); }, boundMs))
             return std::nullopt;
         return std::move(*answer);
     }
@@ -34,10 +39,29 @@ public:
     static bool Look(const QString& path, std::function<void()> look, int boundMs = kBoundMs);
 
     static Kind KindOf(const QString& path, int boundMs = kBoundMs);
-    // The mount point of the file system that holds `path` ("/" at least).
+    // Whether a folder is there; one whose place does not answer counts.
+    static bool FolderStands(const QString& path);
+    // `path` itself when it stands (FolderStands), else the nearest folder
+    // above it that does; empty when none does: the folder to show for a
+    // folder that has gone, the volume a folder not made yet will be on.
+    static QString NearestStandingFolder(QString path);
+    // The mount point of the file system that holds `path` ("/" at least),
+    // by its text, from the mount table alone.
     static QString VolumeRootOf(const QString& path);
-    // Whether reading `path` (listing it, for a folder) meets a volume known
-    // not to answer: the one that holds it or one mounted on an entry of it.
-    // Asks those volumes again whose last answer is old; never waits.
+    // What the user is told of a look at `path` that got no answer: its
+    // disk does not answer.
+    static QString NoAnswerText(const QString& path);
+    // Whether `path` lies on a place known not to answer, links followed as
+    // far as earlier looks found them to lead. Asks that volume again when
+    // its last answer is old, unless an automounter governs it (asking
+    // would mount it); never waits. A listing meets the mounts on its
+    // entries only through the door (ShellNamespace), so they do not count.
     static bool MeetsASilentVolume(const QString& path);
+    // The place (mount point) `path` lies on, links followed as far as
+    // earlier looks found them to lead; from what is known alone, never
+    // waits.
+    static QString PlaceOf(const QString& path);
+    // Whether a look at `place` is refused at once: a look or a size read
+    // there has not come back within the bound.
+    static bool IsSilentPlace(const QString& place);
 };

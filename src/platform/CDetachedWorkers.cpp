@@ -1,6 +1,6 @@
 #include "platform/CDetachedWorkers.h"
 
-#include <thread>
+#include "platform/CBoundedCall.h"
 
 struct CDetachedWorkers::Poster::Shared {
     std::mutex mutex;
@@ -30,10 +30,13 @@ CDetachedWorkers::~CDetachedWorkers()
     m_running->WaitForAllButStuck();
 }
 
-void CDetachedWorkers::Start(const QString& path, Task task)
+bool CDetachedWorkers::Start(const QString& path, Task task)
 {
-    std::thread([poster = m_poster, running = m_running->Begin(path), task = std::move(task)]() mutable {
-        task(poster, running);
-        task = nullptr; // what it holds goes before the task counts as ended
-    }).detach();
+    // A task that gets no thread goes with its entry among the running tasks.
+    const auto running = std::make_shared<CRunningTasks::Task>(m_running->Begin(path));
+    return CBoundedCall::Start([poster = m_poster, running, task = std::move(task)]() mutable {
+               task(poster, *running);
+               task = nullptr; // what it holds goes before the task counts as ended
+           })
+        .has_value();
 }

@@ -39,8 +39,10 @@ public:
     // A task is given the poster and its entry among the running tasks, on
     // which it names the path it reads as it goes on.
     using Task = std::function<void(const Poster& post, CRunningTasks::Task& running)>;
-    // Runs `task`, which reads `path` first (empty: no volume).
-    void Start(const QString& path, Task task);
+    // Runs `task`, which reads `path` first (empty: no volume). False when
+    // no thread could be started: the task never runs, and the caller
+    // answers as for a path that does not answer, this time only.
+    bool Start(const QString& path, Task task);
     // For work run elsewhere (a pool) that reports to the same receiver.
     const Poster& Posts() const { return m_poster; }
 

@@ -1,7 +1,9 @@
 #include "platform/CProfileStore.h"
 
 #include "platform/CAtomicFileWriter.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/IniFormat.h"
+#include "platform/LocalFileName.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,10 +23,24 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 std::atomic<CProfileStore*> g_current{nullptr};
+
+// The user's config folder while the process uses a stand-in for it.
+QString& realConfigFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+std::unique_ptr<QTemporaryDir>& configStandIn()
+{
+    static std::unique_ptr<QTemporaryDir> standIn;
+    return standIn;
+}
 
 CProfileStore& defaultStore()
 {
@@ -224,19 +240,35 @@ CProfileStore::~CProfileStore()
 
 void CProfileStore::load()
 {
-    QString reason;
-    switch (ReadIniFile(m_path, kMaxFileSize, m_base, reason)) {
-    case ReadResult::Missing: break;
-    case ReadResult::Read:
-        // A profile others could read is closed up again.
-        if (const QFileInfo info(m_path); !info.isSymLink() && (info.permissions() & kOthers))
-            QFile::setPermissions(m_path, kOwnerOnly);
-        break;
-    case ReadResult::Refused: setAside(reason); break;
-    case ReadResult::Unreadable: keepUnread(reason); break;
+    const std::optional<Loaded> loaded = readThroughDoor(m_path);
+    if (!loaded) {
+        keepUnanswered();
+    } else {
+        m_base = loaded->values;
+        switch (loaded->result) {
+        case ReadResult::Missing:
+        case ReadResult::Read: break;
+        case ReadResult::Refused: setAside(loaded->reason); break;
+        case ReadResult::Unreadable: keepUnread(loaded->reason); break;
+        }
     }
     m_values = m_base;
     m_tried = m_base;
+}
+
+std::optional<CProfileStore::Loaded> CProfileStore::readThroughDoor(const QString& path)
+{
+    // The settings folder may lie on a disk that does not answer (a
+    // network share): the start goes on without it.
+    return CBoundedPathQuery::Ask<Loaded>(path, [path] {
+        Loaded loaded;
+        loaded.result = ReadIniFile(path, kMaxFileSize, loaded.values, loaded.reason);
+        // A profile others could read is closed up again.
+        if (const QFileInfo info(path);
+            loaded.result == ReadResult::Read && !info.isSymLink() && (info.permissions() & kOthers))
+            QFile::setPermissions(path, kOwnerOnly);
+        return loaded;
+    });
 }
 
 void CProfileStore::setAside(const QString& reason)
@@ -255,6 +287,7 @@ void CProfileStore::setAside(const QString& reason)
         return;
     }
     m_writable = false;
+    m_notWritten = QStringLiteral("the file found at start was not read and could not be set aside");
     m_loadProblem = QStringLiteral("The settings file \"%1\" was not read: %2. It could not be set aside (%3), so "
                                    "the default settings are used and nothing is saved to it.")
                         .arg(m_path, reason, systemError(errno));
@@ -265,9 +298,21 @@ void CProfileStore::keepUnread(const QString& reason)
     // The file may be sound: it is neither moved nor written over.
     m_base.clear();
     m_writable = false;
+    m_notWritten = QStringLiteral("the file found at start could not be read");
     m_loadProblem = QStringLiteral("The settings file \"%1\" could not be read: %2. It is left as it is; the default "
                                    "settings are used and nothing is saved to it this time.")
                         .arg(m_path, reason);
+}
+
+void CProfileStore::keepUnanswered()
+{
+    m_base.clear();
+    m_writable = false;
+    const QString disk = LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(m_path));
+    m_notWritten = QStringLiteral("the disk %1 did not answer at start").arg(disk);
+    m_loadProblem = QStringLiteral("The settings file \"%1\" could not be read: the disk %2 does not answer. The "
+                                   "default settings are used and nothing is saved to it this time.")
+                        .arg(m_path, disk);
 }
 
 CProfileStore::ReadResult CProfileStore::ReadIniFile(const QString& path, qint64 maxSize,
@@ -311,9 +356,30 @@ QString CProfileStore::ApplicationName()
 
 QString CProfileStore::DefaultFilePath()
 {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString config = realConfigFolder().isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                               : realConfigFolder();
     return config + QLatin1Char('/') + OrganisationName() + QLatin1Char('/') + ApplicationName()
            + QLatin1String(".conf");
+}
+
+bool CProfileStore::StandInForASilentConfigFolder()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty() || CBoundedPathQuery::KindOf(config) != CBoundedPathQuery::Kind::NoAnswer)
+        return false;
+    auto standIn = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmora-config-XXXXXX"));
+    if (!standIn->isValid())
+        return false;
+    realConfigFolder() = config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(standIn->path()));
+    configStandIn() = std::move(standIn);
+    return true;
+}
+
+void CProfileStore::RemoveConfigStandIn()
+{
+    configStandIn().reset();
 }
 
 CProfileStore& CProfileStore::Current()
@@ -510,7 +576,7 @@ bool CProfileStore::flushNow()
         const std::lock_guard lock(m_mutex);
         m_tried = m_values;
         if (!m_writable) {
-            m_writeError = QStringLiteral("the file found at start was not read and could not be set aside");
+            m_writeError = m_notWritten;
             return false;
         }
         if (m_values == m_base)
@@ -520,7 +586,7 @@ bool CProfileStore::flushNow()
     }
     // The wait for another copy's lock holds no reader of the values up.
     QString reason;
-    const std::optional<Values> written = writeMerged(values, base, reason);
+    const std::optional<Values> written = writeThroughDoor(values, base, reason);
     const std::lock_guard lock(m_mutex);
     if (!written) {
         m_writeError = reason;
@@ -534,10 +600,41 @@ bool CProfileStore::flushNow()
     return true;
 }
 
-std::optional<CProfileStore::Values> CProfileStore::writeMerged(const Values& values, const Values& base,
-                                                                QString& reason) const
+std::optional<CProfileStore::Values> CProfileStore::writeThroughDoor(const Values& values, const Values& base,
+                                                                     QString& reason) const
 {
+    // A disk that stopped answering since the start is found out within
+    // the door's short bound; only a disk that answers is given the whole
+    // wait for another copy's lock.
     const QString folder = QFileInfo(m_path).absolutePath();
+    if (CBoundedPathQuery::KindOf(folder) == CBoundedPathQuery::Kind::NoAnswer) {
+        reason = QStringLiteral("the disk %1 does not answer")
+                     .arg(LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(m_path)));
+        return std::nullopt;
+    }
+    using Written = std::pair<std::optional<Values>, QString>;
+    const std::optional<Written> written = CBoundedPathQuery::Ask<Written>(
+        m_path,
+        [path = m_path, values, base, lockGivenUp = m_lockGivenUp] {
+            Written done;
+            done.first = writeMerged(path, values, base, *lockGivenUp, done.second);
+            return done;
+        },
+        kLockWaitMs + kWriteMs);
+    if (!written) {
+        reason = QStringLiteral("the disk %1 does not answer")
+                     .arg(LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(m_path)));
+        return std::nullopt;
+    }
+    reason = written->second;
+    return written->first;
+}
+
+std::optional<CProfileStore::Values> CProfileStore::writeMerged(const QString& path, const Values& values,
+                                                                const Values& base, std::atomic<bool>& lockGivenUp,
+                                                                QString& reason)
+{
+    const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         reason = QStringLiteral("its folder cannot be made");
         return std::nullopt;
@@ -546,15 +643,14 @@ std::optional<CProfileStore::Values> CProfileStore::writeMerged(const Values& va
     // lock is not waited for again this run, so no later save (the one at
     // close among them) waits a second time.
     std::optional<ProfileLock> fileLock;
-    if (!m_lockGivenUp.load()) {
-        fileLock.emplace(m_path);
+    if (!lockGivenUp.load()) {
+        fileLock.emplace(path);
         if (fileLock->TimedOut())
-            m_lockGivenUp.store(true);
+            lockGivenUp.store(true);
     }
-    const Values merged = mergedWithFile(m_path, values, base);
+    const Values merged = mergedWithFile(path, values, base);
     QByteArray text;
-    if (!FormatIniFile(merged, text, reason, folder)
-        || !CAtomicFileWriter::writeWhole(m_path, text, &reason, kOwnerOnly))
+    if (!FormatIniFile(merged, text, reason, folder) || !CAtomicFileWriter::writeWhole(path, text, &reason, kOwnerOnly))
         return std::nullopt;
     return merged;
 }
@@ -569,4 +665,10 @@ QString CProfileStore::LoadProblem() const
 {
     std::lock_guard lock(m_mutex);
     return m_loadProblem;
+}
+
+bool CProfileStore::IsKeptUnwritten() const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_writable;
 }

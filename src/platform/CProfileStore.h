@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -66,6 +67,17 @@ public:
     // The file under $XDG_CONFIG_HOME that holds the user's profile.
     static QString DefaultFilePath();
 
+    // Called first in main, before Qt starts: when the user's config folder
+    // lies on a disk that does not answer (a dead network share), Qt's own
+    // start, the font configuration and every other reader of that folder
+    // would wait for good. The process then reads and writes an empty
+    // folder of its own instead (XDG_CONFIG_HOME points there until
+    // RemoveConfigStandIn()), while DefaultFilePath() stays the user's
+    // file, which the default store then finds not answering. True when
+    // it stood in.
+    static bool StandInForASilentConfigFolder();
+    static void RemoveConfigStandIn();
+
     // The process-wide store. Until SetCurrent() is called it is a store
     // over DefaultFilePath(), created on first use and never destroyed: the
     // program writes its changes before it ends, while Qt still runs.
@@ -120,6 +132,9 @@ public:
     // Empty, or why the file found at start was not used ("... was set
     // aside as ..."): for a message to the user.
     QString LoadProblem() const;
+    // Whether the file found at start is not written this run (it could
+    // not be read, nor set aside): LoadProblem() told the user so.
+    bool IsKeptUnwritten() const;
 
     // The largest profile or project file read, and the most values it may
     // set: the program itself keeps a few thousand at most (a few hundred
@@ -129,6 +144,9 @@ public:
     static constexpr qsizetype kMaxValues = 8192;
 
     static constexpr int kLockWaitMs = 10000;
+    // What a write may take beyond the wait for the lock before its disk
+    // is taken as not answering.
+    static constexpr int kWriteMs = 20000;
 
     enum class ReadResult { Missing, Read, Refused, Unreadable };
     // Reads an INI file of at most `maxSize` bytes without blocking on a
@@ -161,7 +179,18 @@ private:
     void setAside(const QString& reason);
     void keepUnread(const QString& reason);
     bool flushNow();
-    std::optional<Values> writeMerged(const Values& values, const Values& base, QString& reason) const;
+    struct Loaded {
+        ReadResult result = ReadResult::Missing;
+        Values values;
+        QString reason;
+    };
+    // None when the file's disk did not answer within the door's bound.
+    static std::optional<Loaded> readThroughDoor(const QString& path);
+    void keepUnanswered();
+    // writeMerged on a thread of the door's, waited for within a bound.
+    std::optional<Values> writeThroughDoor(const Values& values, const Values& base, QString& reason) const;
+    static std::optional<Values> writeMerged(const QString& path, const Values& values, const Values& base,
+                                             std::atomic<bool>& lockGivenUp, QString& reason);
     void waitForBackgroundWrites() const;
 
     mutable std::mutex m_mutex; // the values and what is said of them
@@ -173,7 +202,10 @@ private:
     Values m_base; // what the file held when last read or written
     Values m_tried; // what the program saw when a write was last tried
     bool m_writable = true;
-    mutable std::atomic<bool> m_lockGivenUp{false}; // a wait for the lock ran out
+    // A wait for the lock ran out; shared with a write that may outlive
+    // the store on a disk that stopped answering.
+    std::shared_ptr<std::atomic<bool>> m_lockGivenUp = std::make_shared<std::atomic<bool>>(false);
     QString m_loadProblem;
+    QString m_notWritten; // why nothing is written this run
     QString m_writeError;
 };

@@ -13,9 +13,11 @@
 // PDF reads), each with the path it reads and when it began. When the owner
 // goes it waits for every task that is merely slow — one left running into
 // the program's end would meet the libraries' statics torn down — and
-// leaves only a task that is stuck: a volume its path meets (the one that
-// holds it, or one mounted on an entry of a folder) is known not to answer
-// (CVolumeSizes), or it has run longer than any task should. Shared
+// leaves only a task that is stuck: the place that holds its path (links
+// followed as far as the door found them to lead) is known not to answer
+// (CBoundedPathQuery::MeetsASilentVolume), or it has run longer than any
+// task should. A listing meets the mounts on its entries only through the
+// door, within its bound. Shared
 // by the owner and its tasks, since a stuck task outlives the owner.
 class CRunningTasks : public std::enable_shared_from_this<CRunningTasks>
 {

@@ -1,5 +1,6 @@
 #include "platform/CTargetFolder.h"
 
+#include "platform/CUnfinishedWrites.h"
 #include "platform/ReplaceTarget.h"
 
 #include <atomic>
@@ -30,8 +31,10 @@ std::string temporaryName(const char* prefix, const char* suffix)
 
 CTargetFolder::~CTargetFolder()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        CUnfinishedWrites::ForgetFolder(m_fd);
         ::close(m_fd);
+    }
 }
 
 bool CTargetFolder::open(const std::string& target)
@@ -70,8 +73,10 @@ bool CTargetFolder::openFolder(const std::string& folder)
 
 bool CTargetFolder::openIn(const CTargetFolder& folder, const std::string& name)
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
+        CUnfinishedWrites::ForgetFolder(m_fd);
         ::close(m_fd);
+    }
     m_fd = ::fcntl(folder.m_fd, F_DUPFD_CLOEXEC, 0);
     m_readable = folder.m_readable;
     m_name = name;
@@ -119,6 +124,8 @@ int CTargetFolder::createTemporary(const char* prefix, const char* suffix, mode_
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         name = temporaryName(prefix, suffix);
         const int fd = ::openat(m_fd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0)
+            CUnfinishedWrites::Note(m_fd, name);
         if (fd >= 0 || errno != EEXIST) {
             if (fd < 0)
                 name.clear();
@@ -145,8 +152,10 @@ int CTargetFolder::nameUnnamed(int fd, const char* prefix, const char* suffix, s
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     for (int attempt = 0; attempt < kNameTries; ++attempt) {
         name = temporaryName(prefix, suffix);
-        if (::linkat(AT_FDCWD, self.c_str(), m_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (::linkat(AT_FDCWD, self.c_str(), m_fd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            CUnfinishedWrites::Note(m_fd, name);
             return 0;
+        }
         if (errno != EEXIST)
             break;
     }
@@ -156,33 +165,40 @@ int CTargetFolder::nameUnnamed(int fd, const char* prefix, const char* suffix, s
 
 int CTargetFolder::replaceTarget(const std::string& name) const
 {
-    return ::renameat(m_fd, name.c_str(), m_fd, m_name.c_str());
+    const int renamed = ::renameat(m_fd, name.c_str(), m_fd, m_name.c_str());
+    // Placed, it is no temporary file any more.
+    if (renamed == 0)
+        CUnfinishedWrites::Forget(m_fd, name);
+    return renamed;
 }
 
-int CTargetFolder::placeTarget(const std::string& name) const
+NoReplaceRenameResult CTargetFolder::placeTarget(const std::string& name) const
 {
-    if (::renameat2(m_fd, name.c_str(), m_fd, m_name.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return -1;
-    // A file system without the exclusive rename: a link fails on a taken
-    // name just the same.
-    if (::linkat(m_fd, name.c_str(), m_fd, m_name.c_str(), 0) != 0)
-        return -1;
-    ::unlinkat(m_fd, name.c_str(), 0);
-    return 0;
+    const NoReplaceRenameResult result = RenameWithoutReplacing(m_fd, name.c_str(), m_fd, m_name.c_str());
+    if (result.placed())
+        CUnfinishedWrites::Forget(m_fd, name);
+    return result;
 }
 
 void CTargetFolder::remove(const std::string& name) const
 {
-    if (!name.empty())
-        ::unlinkat(m_fd, name.c_str(), 0);
+    if (name.empty())
+        return;
+    ::unlinkat(m_fd, name.c_str(), 0);
+    CUnfinishedWrites::Forget(m_fd, name);
 }
 
 void CTargetFolder::sync() const
 {
     if (m_readable)
         ::fsync(m_fd);
+}
+
+int CTargetFolder::setMode(int fd, mode_t mode)
+{
+    if (::fchmod(fd, mode) == 0)
+        return 0;
+    return errno == ENOSYS || errno == EOPNOTSUPP || errno == EPERM ? 0 : -1;
 }
 
 size_t CTargetFolder::temporaryNameLength(const char* prefix, const char* suffix)

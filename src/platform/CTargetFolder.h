@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NoReplaceRename.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -55,7 +57,8 @@ public:
     long long availableBytes() const;
     // A new file named `prefix`, eight hex digits and `suffix`, made
     // exclusively with `mode` (the umask may narrow it); its descriptor, or
-    // -1 with errno. `name` gets its name in the folder.
+    // -1 with errno. `name` gets its name in the folder. Until it is placed
+    // or removed, a forced end of the program removes it (CUnfinishedWrites).
     int createTemporary(const char* prefix, const char* suffix, mode_t mode, std::string& name) const;
     // A file without a name (-1 with EOPNOTSUPP, EISDIR or EINVAL where the
     // file system makes none), named later by nameUnnamed.
@@ -66,12 +69,17 @@ public:
     // Renames the temporary file `name` over the target; -1 with errno.
     int replaceTarget(const std::string& name) const;
     // Gives the temporary file `name` the target's name only when nothing
-    // has that name: -1 with EEXIST when something took it meanwhile (the
-    // temporary file stays), else -1 with errno as rename gives it.
-    int placeTarget(const std::string& name) const;
+    // has that name (RenameWithoutReplacing): error EEXIST when something
+    // took it meanwhile (the temporary file stays).
+    NoReplaceRenameResult placeTarget(const std::string& name) const;
     void remove(const std::string& name) const;
     // Makes the names in the folder lasting (where the folder can be read).
     void sync() const;
+
+    // fchmod(), where a file system that keeps no modes of its own (FAT or
+    // exFAT through FUSE) is no error: the file then keeps the mode it was
+    // made with, never a wider one. 0, or -1 with errno.
+    static int setMode(int fd, mode_t mode);
 
     // The length of the longest temporary name with `prefix` and `suffix`.
     static size_t temporaryNameLength(const char* prefix, const char* suffix);

@@ -1,17 +1,21 @@
 #include "platform/CTerminationSignal.h"
 
+#include "platform/CBoundedCall.h"
+#include "platform/CUnfinishedWrites.h"
+
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <ctime>
-#include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <semaphore.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -20,20 +24,36 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
-// [0] is written by the handler, [1] read on the GUI thread.
+// [0] is written when a signal is heard, [1] read on the GUI thread.
 int g_signalSocket[2] = {-1, -1};
-// Signals the GUI thread has not taken yet: only the handler counts them,
-// so a byte that reaches the socket from anywhere else ends nothing.
+// Signals the GUI thread has not taken yet: only a heard signal counts, so
+// a byte that reaches the socket from anywhere else ends nothing.
 std::atomic<int> g_unheard{0};
 static_assert(std::atomic<int>::is_always_lock_free);
-// Posted by the handler for the watchdog (sem_post may run in a handler).
+// Posted for the watchdog (sem_post may run in a signal handler).
 sem_t g_watchdogWake;
-std::once_flag g_watchdogWakeMade;
+std::once_flag g_setUp;
 std::once_flag g_watchdogStarted;
-std::mutex g_forcedEndMutex;
-CTerminationSignal::ForcedEnd g_forcedEnd;
 
-void onTerminationSignal(int)
+// Whether the forced end may still come: the ordinary end's last steps
+// and the watchdog each take the state from Armed, once.
+enum ForcedEndState : int { Armed, Forcing, Disarmed };
+std::atomic<int> g_state{Armed};
+
+// Made once and never destroyed: the watchdog may read it however late.
+struct ForcedEndHeld {
+    std::mutex mutex;
+    CTerminationSignal::ForcedEnd end;
+};
+
+ForcedEndHeld& forcedEnd()
+{
+    static auto* const held = new ForcedEndHeld;
+    return *held;
+}
+
+// Async-signal-safe: it runs in the signal handler too.
+void hear()
 {
     const int savedErrno = errno;
     g_unheard.fetch_add(1);
@@ -43,9 +63,52 @@ void onTerminationSignal(int)
     errno = savedErrno;
 }
 
-void makeWatchdogWake()
+void onTerminationSignal(int)
 {
-    std::call_once(g_watchdogWakeMade, [] { ::sem_init(&g_watchdogWake, 0, 0); });
+    hear();
+}
+
+// The signals taken; SIGHUP only when the program was not started to
+// outlive a closed terminal or a lost session (nohup).
+sigset_t terminationSignals()
+{
+    sigset_t taken;
+    sigemptyset(&taken);
+    sigaddset(&taken, SIGTERM);
+    sigaddset(&taken, SIGINT);
+    struct sigaction hangUp = {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaddset(&taken, SIGHUP);
+    return taken;
+}
+
+// The socket, the watchdog's wake and the handler, once; false when the
+// socket cannot be made.
+bool setUp()
+{
+    std::call_once(g_setUp, [] {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalSocket) != 0)
+            return;
+        ::sem_init(&g_watchdogWake, 0, 0);
+        const sigset_t taken = terminationSignals();
+        struct sigaction action = {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            if (sigismember(&taken, signal) == 1)
+                ::sigaction(signal, &action, nullptr);
+    });
+    return g_signalSocket[0] >= 0;
+}
+
+// The one thread that takes the signals, which every thread blocks.
+void takeSignals(sigset_t taken)
+{
+    for (;;) {
+        if (::sigwaitinfo(&taken, nullptr) > 0)
+            hear();
+    }
 }
 
 // Empties the socket; true when a signal came since the last call.
@@ -79,63 +142,69 @@ void waitUntilStuck(Clock::time_point signalled)
     }
 }
 
-// Runs the save on a thread of its own and waits for it at most its bound:
-// the save itself may meet what holds the program.
-void saveWithin(std::function<void()> save, int boundMs)
-{
-    if (!save)
-        return;
-    struct Done {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool done = false;
-    };
-    const auto done = std::make_shared<Done>();
-    std::thread([done, save = std::move(save)] {
-        save();
-        const std::lock_guard lock(done->mutex);
-        done->done = true;
-        done->changed.notify_all();
-    }).detach();
-    std::unique_lock lock(done->mutex);
-    done->changed.wait_for(lock, milliseconds(boundMs), [&] { return done->done; });
-}
-
 void watch()
 {
     while (::sem_wait(&g_watchdogWake) != 0) {
         // interrupted: wait on
     }
     waitUntilStuck(Clock::now());
+    int armed = Armed;
+    if (!g_state.compare_exchange_strong(armed, Forcing))
+        return; // the ordinary end is taking the program apart
     CTerminationSignal::ForcedEnd end;
     {
-        const std::lock_guard lock(g_forcedEndMutex);
-        end = g_forcedEnd;
+        const std::lock_guard lock(forcedEnd().mutex);
+        end = forcedEnd().end;
     }
-    saveWithin(std::move(end.lastSave), end.saveBoundMs);
+    // No half-written file of ours stays in a user's folder; each of these
+    // may meet the disk that holds the program.
+    CBoundedCall::RunWithin(CUnfinishedWrites::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
+    if (end.lastSave)
+        CBoundedCall::RunWithin(std::move(end.lastSave), std::min(end.saveBoundMs, ForcedEndBounds::kLastSaveMs));
     ::_exit(end.exitCode);
+}
+
+// False when no thread could be made for it.
+bool startWatchdog()
+{
+    bool started = true;
+    std::call_once(g_watchdogStarted, [&started] {
+        try {
+            std::thread(watch).detach();
+        } catch (const std::system_error&) {
+            started = false;
+        }
+    });
+    return started;
 }
 
 } // namespace
 
+bool CTerminationSignal::Start(int exitCode)
+{
+    {
+        const std::lock_guard lock(forcedEnd().mutex);
+        forcedEnd().end.exitCode = exitCode;
+    }
+    if (!setUp())
+        return false;
+    const sigset_t taken = terminationSignals();
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &taken, &before);
+    try {
+        std::thread(takeSignals, taken).detach();
+    } catch (const std::system_error&) {
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        startWatchdog();
+        return false;
+    }
+    return startWatchdog();
+}
+
 bool CTerminationSignal::Install(QObject* parent, std::function<void()> onSignal)
 {
-    if (g_signalSocket[0] < 0) {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signalSocket) != 0)
-            return false;
-        makeWatchdogWake();
-        struct sigaction action = {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(SIGTERM, &action, nullptr);
-        ::sigaction(SIGINT, &action, nullptr);
-        // A closed terminal or a lost session ends the program as SIGTERM
-        // does, unless it was started to outlive them (nohup).
-        struct sigaction hangUp = {};
-        if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
-            ::sigaction(SIGHUP, &action, nullptr);
-    }
+    if (!setUp())
+        return false;
     auto* notifier = new QSocketNotifier(g_signalSocket[1], QSocketNotifier::Read, parent);
     QObject::connect(notifier, &QSocketNotifier::activated, parent, [onSignal = std::move(onSignal)] {
         if (takeSignal())
@@ -144,12 +213,22 @@ bool CTerminationSignal::Install(QObject* parent, std::function<void()> onSignal
     return true;
 }
 
-void CTerminationSignal::SetForcedEnd(ForcedEnd forcedEnd)
+void CTerminationSignal::SetForcedEnd(ForcedEnd end)
 {
     {
-        const std::lock_guard lock(g_forcedEndMutex);
-        g_forcedEnd = std::move(forcedEnd);
+        const std::lock_guard lock(forcedEnd().mutex);
+        forcedEnd().end = std::move(end);
     }
-    makeWatchdogWake();
-    std::call_once(g_watchdogStarted, [] { std::thread(watch).detach(); });
+    if (setUp())
+        startWatchdog();
+}
+
+void CTerminationSignal::Disarm()
+{
+    int armed = Armed;
+    if (g_state.compare_exchange_strong(armed, Disarmed) || armed == Disarmed)
+        return;
+    // The forced end has begun and ends the process within its bound.
+    for (;;)
+        ::pause();
 }

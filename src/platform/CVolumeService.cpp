@@ -178,13 +178,13 @@ QList<VolumeInfo> CVolumeService::FromMounts(const QList<MountFacts>& mounts)
     QList<VolumeInfo> volumes;
     for (const MountFacts& mount : mounts) {
         const bool root = mount.rootPath == QStringLiteral("/");
-        if (!mount.ready || mount.rootPath.isEmpty() || (!root && IsPseudoFileSystem(mount.fileSystemType)))
+        if (mount.rootPath.isEmpty() || (!root && IsPseudoFileSystem(mount.fileSystemType)))
             continue;
         if (std::any_of(volumes.cbegin(), volumes.cend(),
                         [&](const VolumeInfo& v) { return v.rootPath == mount.rootPath; }))
             continue; // a mount point mounted over keeps its first entry
         const QString name = mount.label.isEmpty() ? mount.rootPath : mount.label;
-        volumes.append({mount.rootPath, name, Classify(mount), mount.readOnly, mount.freeBytes});
+        volumes.append({mount.rootPath, name, Classify(mount), mount.readOnly});
     }
     std::stable_sort(volumes.begin(), volumes.end(), [](const VolumeInfo& a, const VolumeInfo& b) {
         const bool aRoot = a.rootPath == QStringLiteral("/");
@@ -198,9 +198,31 @@ QList<VolumeInfo> CVolumeService::FromMounts(const QList<MountFacts>& mounts)
     return volumes;
 }
 
+QList<MountFacts> CVolumeService::Mounts()
+{
+    return ParseMountInfo(mountTable());
+}
+
 QString CVolumeService::MountRootOf(const QString& path)
 {
-    return MountRootsMetListing(path, ParseMountInfo(mountTable())).constFirst();
+    return MountRootOf(path, Mounts());
+}
+
+QString CVolumeService::MountRootOf(const QString& path, const QList<MountFacts>& mounts)
+{
+    return MountRootsMetListing(path, mounts).constFirst();
+}
+
+bool CVolumeService::IsAutomounted(const QString& root, const QList<MountFacts>& mounts)
+{
+    const qsizetype slash = root.lastIndexOf(QLatin1Char('/'));
+    const QString parent = slash <= 0 ? QStringLiteral("/") : root.left(slash);
+    // An automounter's own mount sits on the mount point (a direct map) or
+    // on the folder that holds it (an indirect map, as under /net).
+    return std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountFacts& mount) {
+        return mount.fileSystemType == "autofs"
+               && (mount.rootPath == root || (mount.rootPath == parent && root != QLatin1String("/")));
+    });
 }
 
 QStringList CVolumeService::MountRootsMetListing(const QString& folder)

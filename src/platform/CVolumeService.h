@@ -15,7 +15,6 @@ struct VolumeInfo {
     QString displayName; // the volume's label, else its mount point
     VolumeKind kind = VolumeKind::Local;
     bool readOnly = false;
-    qint64 freeBytes = 0; // bytes available to the user
 };
 
 // The facts about one mount that decide whether and how it is listed.
@@ -26,8 +25,6 @@ struct MountFacts {
     QByteArray device;
     bool removableDevice = false; // the block device says it is removable
     bool readOnly = false;
-    qint64 freeBytes = 0;
-    bool ready = true;
 };
 
 // The mounted volumes that stand for drives: pseudo and virtual file
@@ -46,6 +43,14 @@ public:
     // The mount point of the file system that holds `path`, any file
     // system (pseudo ones too), from the mount table alone ("/" at least).
     static QString MountRootOf(const QString& path);
+    static QString MountRootOf(const QString& path, const QList<MountFacts>& mounts);
+    // Whether an automounter governs the mount point `root` (an autofs
+    // mount on it, or on the folder that holds it): asking its file system
+    // anything (statfs) would mount it, or keep it from expiring. Looking
+    // it up in the mount table does neither.
+    static bool IsAutomounted(const QString& root, const QList<MountFacts>& mounts);
+    // The kernel's mount table as it stands, without labels.
+    static QList<MountFacts> Mounts();
     // The mount points a listing of `folder` meets, from the mount table
     // alone: the one that holds the folder, then those of its entries
     // (mounts directly inside it), whose stat goes to their own file system.

@@ -1,10 +1,9 @@
 #include "platform/CVolumeSizes.h"
 
+#include "platform/CBoundedCall.h"
 #include "platform/LocalFileName.h"
 
 #include <sys/statvfs.h>
-
-#include <thread>
 
 CVolumeSizes& CVolumeSizes::Instance()
 {
@@ -26,24 +25,21 @@ std::optional<CVolumeSizes::Sizes> CVolumeSizes::systemSizes(const QString& root
 void CVolumeSizes::Request(const QStringList& roots)
 {
     const auto now = std::chrono::steady_clock::now();
-    Reader reader;
-    quint64 generation = 0;
-    QStringList started;
-    {
-        const std::lock_guard lock(m_mutex);
-        reader = m_reader ? m_reader : Reader(&CVolumeSizes::systemSizes);
-        generation = m_generation;
-        for (const QString& root : roots) {
-            Entry& entry = m_entries[root];
-            if (entry.reading || (entry.answeredOnce && now - entry.answeredAt < std::chrono::milliseconds(kFreshMs)))
-                continue;
-            entry.reading = true;
-            entry.askedAt = now;
-            started << root;
-        }
+    const std::lock_guard lock(m_mutex);
+    const Reader reader = m_reader ? m_reader : Reader(&CVolumeSizes::systemSizes);
+    const quint64 generation = m_generation;
+    for (const QString& root : roots) {
+        Entry& entry = m_entries[root];
+        if (entry.reading || (entry.answeredOnce && now - entry.answeredAt < std::chrono::milliseconds(kFreshMs)))
+            continue;
+        // Started under the lock, which the read takes only once it has
+        // answered: the entry holds its read before the read reports.
+        entry.running = CBoundedCall::Start([this, root, reader, generation] { read(root, reader, generation); });
+        // No thread to be had: this request has no answer, and the volume
+        // is not taken for one that does not answer.
+        entry.reading = entry.running.has_value();
+        entry.askedAt = now;
     }
-    for (const QString& root : started)
-        std::thread([this, root, reader, generation] { read(root, reader, generation); }).detach();
 }
 
 void CVolumeSizes::read(const QString& root, const Reader& reader, quint64 generation)
@@ -62,7 +58,6 @@ void CVolumeSizes::read(const QString& root, const Reader& reader, quint64 gener
         entry.answeredAt = std::chrono::steady_clock::now();
         entry.sizes = sizes;
     }
-    m_answered.notify_all();
     if (changed)
         emit answered(root);
 }
@@ -72,10 +67,18 @@ std::optional<CVolumeSizes::Sizes> CVolumeSizes::ReadWithin(const QString& root,
     if (StateOf(root) == State::NotResponding)
         return std::nullopt;
     Request({root});
-    std::unique_lock lock(m_mutex);
-    const bool answered =
-        m_answered.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return !m_entries.value(root).reading; });
-    return answered ? m_entries.value(root).sizes : std::nullopt;
+    std::optional<CBoundedCall::Running> running;
+    {
+        const std::lock_guard lock(m_mutex);
+        const Entry& entry = m_entries[root];
+        if (!entry.reading)
+            return entry.sizes;
+        running = entry.running;
+    }
+    if (!running || !running->WaitWithin(boundMs))
+        return std::nullopt;
+    const std::lock_guard lock(m_mutex);
+    return m_entries.value(root).sizes;
 }
 
 CVolumeSizes::State CVolumeSizes::StateOf(const QString& root) const

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/CBoundedCall.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -40,7 +41,8 @@ public:
     static CVolumeSizes& Instance();
 
     // Starts a read of each root that is neither being read nor freshly
-    // answered; returns at once. Any thread.
+    // answered; returns at once. Any thread. A root whose read gets no
+    // thread stays as it was: not taken for one that does not answer.
     void Request(const QStringList& roots);
     // Asks as Request does and waits up to `boundMs` for the answer (at
     // once when the root answered lately, or is known not to answer); none
@@ -69,12 +71,12 @@ private:
         std::chrono::steady_clock::time_point answeredAt;
         bool answeredOnce = false;
         std::optional<Sizes> sizes;
+        std::optional<CBoundedCall::Running> running; // the read last started
     };
     void read(const QString& root, const Reader& reader, quint64 generation);
     static std::optional<Sizes> systemSizes(const QString& root);
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_answered;
     QHash<QString, Entry> m_entries;
     Reader m_reader;
     // Bumped when the reader is replaced: a read begun before then reports

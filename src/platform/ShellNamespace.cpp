@@ -1,10 +1,12 @@
 #include "platform/ShellNamespace.h"
 
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <dirent.h>
@@ -39,11 +41,13 @@ QString& sandbox()
 
 // The browser's volumes are the volume service's, the same the Go menu
 // shows, with the sizes they last answered with: asked for again here,
-// beside the caller, never waited for.
+// beside the caller, never waited for. A volume an automounter governs is
+// not asked, which would keep it mounted.
 std::vector<ShellVolume> systemVolumes()
 {
     std::vector<ShellVolume> volumes;
     QStringList roots;
+    const QList<MountFacts> mounts = CVolumeService::Mounts();
     CVolumeSizes& sizes = CVolumeSizes::Instance();
     for (const VolumeInfo& info : CVolumeService::Volumes()) {
         ShellVolume volume;
@@ -55,7 +59,8 @@ std::vector<ShellVolume> systemVolumes()
             volume.TotalBytes = known->Total;
             volume.FreeBytes = known->Free;
         }
-        roots << info.rootPath;
+        if (!CVolumeService::IsAutomounted(info.rootPath, mounts))
+            roots << info.rootPath;
         volumes.push_back(volume);
     }
     sizes.Request(roots);
@@ -79,14 +84,14 @@ bool statEntry(int dirFd, const QByteArray& name, ShellChild& child)
 {
     struct stat st {
     };
-    if (fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
         return false;
     const bool link = S_ISLNK(st.st_mode);
     bool broken = false;
     if (link) {
         struct stat target {
         };
-        if (fstatat(dirFd, name.constData(), &target, 0) == 0)
+        if (fstatat(dirFd, name.constData(), &target, AT_NO_AUTOMOUNT) == 0)
             st = target;
         else
             broken = true;
@@ -102,6 +107,49 @@ QString joinPath(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
+// Where the open folder `fd` really is (links followed), from the kernel's
+// own record of it: nothing of the file system is asked.
+QString realPathOf(int fd)
+{
+    QByteArray path(4096, Qt::Uninitialized);
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t size = readlink(link.constData(), path.data(), size_t(path.size()));
+    return size > 0 ? LocalFileName::Decode(path.left(size)) : QString();
+}
+
+// The names of the folder's entries another file system is mounted on:
+// asking about one goes to that file system, which may not answer.
+QSet<QByteArray> mountedEntries(int fd)
+{
+    QSet<QByteArray> names;
+    const QString folder = realPathOf(fd);
+    if (folder.isEmpty())
+        return names;
+    const QStringList roots = CVolumeService::MountRootsMetListing(folder);
+    for (qsizetype at = 1; at < roots.size(); ++at)
+        names.insert(LocalFileName::Encode(roots.at(at).section(QLatin1Char('/'), -1)));
+    return names;
+}
+
+// An entry a mount sits on, asked about through the door: one on a disk
+// that does not answer is listed as the folder it is, without its details.
+ShellChild mountedChild(const QString& folder, const QString& name)
+{
+    const QString path = joinPath(folder, name);
+    const auto found = CBoundedPathQuery::Ask<std::optional<ShellChild>>(path, [path] {
+        ShellChild child;
+        return ShellNamespace::ReadEntry(path, child) ? std::optional<ShellChild>(child) : std::nullopt;
+    });
+    if (found)
+        return found->value_or(ShellChild());
+    ShellChild child;
+    child.Attributes = ShellAttributes::kFolder;
+    child.DisplayName = name;
+    child.Id = {ShellItemId::Kind::Entry, name};
+    child.Path = path;
+    return child;
+}
+
 bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::ChildSink& sink,
                 const std::atomic<bool>* cancel, int batchSize)
 {
@@ -110,28 +158,50 @@ bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::
     if (!dir)
         return false;
     const int fd = dirfd(dir);
+    const QSet<QByteArray> mounted = mountedEntries(fd);
+    QStringList mountedHere;
     std::vector<ShellChild> batch;
+    const auto add = [&](ShellChild&& child) {
+        if (!includeFiles && !(child.Attributes & ShellAttributes::kFolder))
+            return;
+        batch.push_back(std::move(child));
+        if (static_cast<int>(batch.size()) >= batchSize) {
+            sink(std::move(batch));
+            batch.clear();
+        }
+    };
     while (const dirent* entry = readdir(dir)) {
         if (cancel && cancel->load())
             break;
         const QByteArray name(entry->d_name);
         if (name == "." || name == "..")
             continue;
+        if (mounted.contains(name)) {
+            mountedHere << LocalFileName::Decode(name); // asked last, each within the bound
+            continue;
+        }
         ShellChild child;
         if (!statEntry(fd, name, child))
-            continue;
-        if (!includeFiles && !(child.Attributes & ShellAttributes::kFolder))
             continue;
         child.DisplayName = LocalFileName::Decode(name);
         child.Id = {ShellItemId::Kind::Entry, child.DisplayName};
         child.Path = joinPath(folder, child.DisplayName);
-        batch.push_back(std::move(child));
-        if (static_cast<int>(batch.size()) >= batchSize) {
-            sink(std::move(batch));
-            batch.clear();
-        }
+        add(std::move(child));
     }
     closedir(dir);
+    if (!mountedHere.isEmpty()) {
+        // What came so far is shown before the mounted entries' answers,
+        // which may take the whole bound; an empty batch says as much.
+        sink(std::move(batch));
+        batch.clear();
+    }
+    for (const QString& name : mountedHere) {
+        if (cancel && cancel->load())
+            break;
+        ShellChild child = mountedChild(folder, name);
+        if (!child.DisplayName.isEmpty())
+            add(std::move(child));
+    }
     if (!batch.empty())
         sink(std::move(batch));
     return true;
@@ -164,7 +234,10 @@ ShellChild volumeChild(const ShellVolume& volume)
 QString ShellNamespace::DesktopPath()
 {
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    return !desktop.isEmpty() && QFileInfo(desktop).isDir() ? desktop : HomePath();
+    // Through the door: the home folder may be on a disk that does not answer.
+    if (desktop.isEmpty() || CBoundedPathQuery::KindOf(desktop) != CBoundedPathQuery::Kind::Folder)
+        return HomePath();
+    return desktop;
 }
 
 QString ShellNamespace::HomePath()

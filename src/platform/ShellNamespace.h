@@ -82,7 +82,10 @@ public:
     // The children of an address: virtual items and volumes at once, a
     // folder's entries in batches of at most `batchSize` (hidden ones
     // included, files only with `includeFiles`). Stops early when `cancel`
-    // becomes true. False when the folder cannot be read.
+    // becomes true. False when the folder cannot be read. An entry another
+    // file system is mounted on comes last, asked through the bounded door
+    // (a folder without details when it does not answer); a batch, empty
+    // perhaps, comes before such entries: what came so far is to be shown.
     using ChildSink = std::function<void(std::vector<ShellChild>&&)>;
     static bool ListChildren(const ShellItemIdList& idList, bool includeFiles, const ChildSink& sink,
                              const std::atomic<bool>* cancel = nullptr, int batchSize = 2000);

@@ -53,9 +53,10 @@ void CPDFSettingsFileCommands::LoadSettings(const QString& path)
 {
     const QString caption = QStringLiteral("Load Settings");
     if (const SettingsFileResult result = m_sheet.LoadSettingsFromFile(path); !result) {
+        // A refused file changed nothing: the pages keep this session's
+        // values, which the profile may not hold yet.
         CMessageBox::Show(m_owner, withReason(QStringLiteral("Can't load PDF settings."), path, result), caption,
                           MessageIcon::Warning);
-        m_sheet.LoadPDFSettings();
         return;
     }
     m_sheet.LoadPDFSettings();

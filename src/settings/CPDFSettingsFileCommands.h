@@ -24,7 +24,8 @@ public:
 
     // After a file was chosen: restores the settings from it, lets every
     // page take what the profile now holds, and says how it went (with the
-    // passwords that could not be decrypted).
+    // passwords that could not be decrypted). A refused file changes no
+    // page and nothing stored.
     void LoadSettings(const QString& path);
     // Saves the pages to the profile, then the settings to the file, and
     // says how it went. An existing file is replaced only by a complete one.

@@ -6,7 +6,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +44,45 @@ QGroupBox* groupBox(const QString& title, QVBoxLayout*& layout)
 }
 
 } // namespace
+
+// The greyed text of an empty field: a lead and a path, the path cut in the
+// middle to the field's width so that the folder's own name stays in sight.
+class CPDFSettingsGeneralPropertyPage::EmptyFolderHint : public QObject
+{
+public:
+    explicit EmptyFolderHint(QLineEdit* field)
+        : QObject(field)
+        , m_field(field)
+    {
+        field->installEventFilter(this);
+    }
+    void Set(const QString& lead, const QString& path)
+    {
+        m_lead = lead;
+        m_folder = path;
+        Fit();
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            Fit();
+        return false;
+    }
+
+private:
+    void Fit()
+    {
+        // Done again when the layout gives the field its width.
+        const QFontMetrics metrics = m_field->fontMetrics();
+        const int room =
+            m_field->contentsRect().width() - 4 * metrics.averageCharWidth() - metrics.horizontalAdvance(m_lead);
+        m_field->setPlaceholderText(m_lead + metrics.elidedText(m_folder, Qt::ElideMiddle, std::max(room, 0)));
+    }
+
+    QLineEdit* m_field;
+    QString m_lead;
+    QString m_folder;
+};
 
 CPDFSettingsGeneralPropertyPage::CPDFSettingsGeneralPropertyPage()
     : TPDFSettingsPropertyPage(PDFSettingsPage::General, QStringLiteral("General"))
@@ -102,6 +145,7 @@ void CPDFSettingsGeneralPropertyPage::BuildControls(QWidget* window)
                                     QStringLiteral("Set destination PDF file path:")});
     m_path = new QLineEdit;
     m_path->setObjectName(QStringLiteral("DestinationPDFFilePathString"));
+    m_emptyFolderHint = new EmptyFolderHint(m_path);
     m_browse = new QPushButton(QStringLiteral("..."));
     m_browse->setFixedWidth(m_browse->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     auto* pathRow = new QHBoxLayout;
@@ -160,22 +204,49 @@ void CPDFSettingsGeneralPropertyPage::DoDataExchange(CPDFSettingsExchange& excha
 
 void CPDFSettingsGeneralPropertyPage::OnInitDialog()
 {
-    // An empty folder is filled with the listing's folder, committed at
-    // once for the list being edited.
     const bool dragDrop = IsDragDropMode();
-    QString& committedPath = dragDrop ? m_committed.DestinationPDFFilePathString_ForDragDropFileListInMainFrame
-                                      : m_committed.DestinationPDFFilePathString;
-    if (committedPath.isEmpty() && m_mainFrame)
-        committedPath = m_mainFrame->GetFileListFolder();
-    m_working.DestinationPDFFilePathOptions = dragDrop ? 1 : m_committed.DestinationPDFFilePathOptions;
-    m_working.DestinationPDFFilePathString = committedPath;
+    if (dragDrop) {
+        // An empty folder follows the file list to the folder it shows at
+        // the time of the build: it stays empty until the user sets one.
+        m_working.DestinationPDFFilePathOptions = 1;
+        m_working.DestinationPDFFilePathString =
+            m_committed.DestinationPDFFilePathString_ForDragDropFileListInMainFrame;
+    } else {
+        // An empty folder is filled with the listing's, committed at once.
+        QString& committedPath = m_committed.DestinationPDFFilePathString;
+        if (committedPath.isEmpty() && m_mainFrame)
+            committedPath = m_mainFrame->GetFileListFolder();
+        m_working.DestinationPDFFilePathOptions = m_committed.DestinationPDFFilePathOptions;
+        m_working.DestinationPDFFilePathString = committedPath;
+    }
     UpdateData(false);
     ApplyBuildModeRule();
     ApplyNameRule();
     ApplyPathRule();
     m_pathOption.at(0)->setEnabled(!dragDrop);
     m_pathOwner->setText(dragDrop ? QStringLiteral("For builds from the drag-and-drop list:")
-                                  : QStringLiteral("For builds from the file list:"));
+                                  : QStringLiteral("For builds from the file list and from the file manager:"));
+    ShowWhatAnEmptyFolderMeans(dragDrop);
+}
+
+void CPDFSettingsGeneralPropertyPage::ShowWhatAnEmptyFolderMeans(bool dragDrop)
+{
+    if (!dragDrop) {
+        m_emptyFolderHint->Set(QString(), QString());
+        m_path->setToolTip(QString());
+        return;
+    }
+    const QString shown = FileListFolder();
+    m_emptyFolderHint->Set(shown.isEmpty() ? QStringLiteral("The folder the file list shows")
+                                           : QStringLiteral("The folder the file list shows, now "),
+                           shown);
+    m_path->setToolTip(QStringLiteral("Left empty, a build from the drag-and-drop list goes into the folder "
+                                      "the file list shows at the time of the build."));
+}
+
+QString CPDFSettingsGeneralPropertyPage::FileListFolder() const
+{
+    return m_mainFrame ? m_mainFrame->GetFileListFolder() : QString();
 }
 
 void CPDFSettingsGeneralPropertyPage::ApplyBuildModeRule()
@@ -201,9 +272,12 @@ void CPDFSettingsGeneralPropertyPage::ApplyPathRule()
 void CPDFSettingsGeneralPropertyPage::OnBrowse()
 {
     UpdateData(true);
-    CFolderDialog dialog(
-        QStringLiteral("Set destination PDF file path:"), m_working.DestinationPDFFilePathString, GetPageWindow(),
-        CFolderDialog::BIF_RETURNONLYFSDIRS | CFolderDialog::BIF_EDITBOX | CFolderDialog::BIF_NEWDIALOGSTYLE);
+    // An empty field starts where an empty folder would build.
+    const QString start =
+        m_working.DestinationPDFFilePathString.isEmpty() ? FileListFolder() : m_working.DestinationPDFFilePathString;
+    CFolderDialog dialog(QStringLiteral("Set destination PDF file path:"), start, GetPageWindow(),
+                         CFolderDialog::BIF_RETURNONLYFSDIRS | CFolderDialog::BIF_EDITBOX
+                             | CFolderDialog::BIF_NEWDIALOGSTYLE);
     if (dialog.DoModal() != CFolderDialog::IDOK)
         return;
     if (!dialog.GetFolderPath().isEmpty())
@@ -238,6 +312,9 @@ bool CPDFSettingsGeneralPropertyPage::CheckName()
 bool CPDFSettingsGeneralPropertyPage::CheckFolder()
 {
     if (m_working.DestinationPDFFilePathOptions != 1)
+        return true;
+    // The drag-and-drop list's empty folder is the one the file list shows.
+    if (m_working.DestinationPDFFilePathString.isEmpty() && IsDragDropMode())
         return true;
     if (m_working.DestinationPDFFilePathString.isEmpty())
         return Fail(QStringLiteral("Please set destination PDF file path."), kCaption, MessageIcon::Warning, m_path);

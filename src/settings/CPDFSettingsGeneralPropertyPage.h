@@ -18,8 +18,9 @@ enum PDFBuildMode : int { OneToOne = 0, AllToOne = 1 };
 // "General": build mode, destination name and folder, what a job does
 // with an existing destination, and four switches. The folder shown is
 // the one of the list that was active when the sheet opened: the folder
-// listing's, or the drag-and-drop list's, which always builds into a set
-// folder.
+// listing's (which builds from the file manager use too), or the
+// drag-and-drop list's, which always builds into a set folder; left
+// empty, that is the folder the file list shows at the time of the build.
 class CPDFSettingsGeneralPropertyPage
     : public TPDFSettingsPropertyPage<GeneralSettingsValues, &PDFSettingsSnapshot::General>
 {
@@ -59,6 +60,11 @@ protected:
 
 private:
     bool IsDragDropMode() const;
+    // The folder the main window's file list shows now; empty without one.
+    QString FileListFolder() const;
+    // A greyed text in the empty folder field: where such a build goes.
+    void ShowWhatAnEmptyFolderMeans(bool dragDrop);
+    class EmptyFolderHint;
     void ApplyBuildModeRule();
     void ApplyNameRule();
     void ApplyPathRule();
@@ -74,6 +80,7 @@ private:
     QLineEdit* m_name = nullptr;
     QLineEdit* m_path = nullptr;
     QPushButton* m_browse = nullptr;
+    EmptyFolderHint* m_emptyFolderHint = nullptr; // owned by m_path
     // Says which list's destination the page shows.
     QLabel* m_pathOwner = nullptr;
     QCheckBox* m_hideWhenMinimized = nullptr;

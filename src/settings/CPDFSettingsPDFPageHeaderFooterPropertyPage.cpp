@@ -252,10 +252,11 @@ void CPDFSettingsPDFPageHeaderFooterPropertyPage::ReadFields(Side side)
 bool CPDFSettingsPDFPageHeaderFooterPropertyPage::CheckImage(Side side)
 {
     const PageStampValues& v = Working(side);
-    if (v.Type != 1 || IsUsableImageFile(v.ImageContent))
+    if (v.Type != 1)
         return true;
-    return Fail(QStringLiteral("Destination image file for PDF page %1 does not exist.").arg(lower(side)), kCaption,
-                MessageIcon::Warning);
+    const QString problem = ImageFileProblem(
+        v.ImageContent, QStringLiteral("Destination image file for PDF page %1 does not exist.").arg(lower(side)));
+    return problem.isEmpty() || Fail(problem, kCaption, MessageIcon::Warning);
 }
 
 bool CPDFSettingsPDFPageHeaderFooterPropertyPage::CheckValues()

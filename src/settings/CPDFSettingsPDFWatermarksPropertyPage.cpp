@@ -217,10 +217,11 @@ bool CPDFSettingsPDFWatermarksPropertyPage::CheckValues()
         m_content->currentText();
     m_working.TextWatermarkWebLink = m_textLink->currentText();
     m_working.ImageWatermarkWebLink = m_imageLink->currentText();
-    if (m_working.WatermarkType != 1 || IsUsableImageFile(m_working.ImageWatermarkContent))
+    if (m_working.WatermarkType != 1)
         return true;
-    return Fail(QStringLiteral("Destination image file for watermark does not exist."), QStringLiteral("Watermarks"),
-                MessageIcon::Warning);
+    const QString problem = ImageFileProblem(m_working.ImageWatermarkContent,
+                                             QStringLiteral("Destination image file for watermark does not exist."));
+    return problem.isEmpty() || Fail(problem, QStringLiteral("Watermarks"), MessageIcon::Warning);
 }
 
 void CPDFSettingsPDFWatermarksPropertyPage::CommitWorking()

@@ -4,6 +4,7 @@
 #include "controls/colour/CColorPickerPopup.h"
 #include "controls/dialogs/CKvFileDialog.h"
 #include "controls/fonts/CTrueTypeFontCombo.h"
+#include "platform/CBoundedPathQuery.h"
 
 #include <QCollator>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
 
 namespace CPDFSettingsStampControls {
 
@@ -25,10 +27,17 @@ const QString kImageFilter =
 
 } // namespace
 
-bool IsUsableImageFile(const QString& path)
+QString ImageFileProblem(const QString& path, const QString& missingText)
 {
-    const QFileInfo info(path);
-    return !path.isEmpty() && info.isFile() && info.isReadable();
+    if (path.isEmpty())
+        return missingText;
+    const std::optional<bool> usable = CBoundedPathQuery::Ask<bool>(path, [path] {
+        const QFileInfo info(path);
+        return info.isFile() && info.isReadable();
+    });
+    if (!usable)
+        return CBoundedPathQuery::NoAnswerText(path);
+    return *usable ? QString() : missingText;
 }
 
 bool ChooseImageFile(QWidget* parent, QWidget* sheet, QString& path)

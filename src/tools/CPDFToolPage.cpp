@@ -4,7 +4,7 @@
 #include "controls/dialogs/CMessageBox.h"
 #include "engine/settings/CPageNumberListParser.h"
 #include "engine/tools/PDFToolDescriptor.h"
-#include "platform/LocalFileName.h"
+#include "platform/CBoundedPathQuery.h"
 #include "tools/CPDFToolOptionsDialog.h"
 #include "tools/CPDFToolProgressDialog.h"
 
@@ -249,7 +249,7 @@ void CPDFToolPage::OnBrowseDestinationLocation()
     if (chooser.DoModal() != CFolderDialog::IDOK)
         return;
     const QString path = chooser.GetFolderPath();
-    if (!path.isEmpty() && LocalFileName::IsFolder(path))
+    if (!path.isEmpty() && CBoundedPathQuery::KindOf(path) == CBoundedPathQuery::Kind::Folder)
         m_location->setText(path);
 }
 

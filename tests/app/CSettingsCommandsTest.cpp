@@ -30,11 +30,13 @@
 #include "UserInput.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -137,7 +139,8 @@ TEST_F(CSettingsCommandsTest, FailedSaveLeavesTheOldProjectFile)
     EXPECT_TRUE(chooser.requests[0].confirmOverwrite);
 }
 
-TEST_F(CSettingsCommandsTest, LoadSaysHowItWentAndReloadsThePagesEitherWay)
+// A refused file changed nothing, so the pages keep what they hold.
+TEST_F(CSettingsCommandsTest, LoadSaysHowItWentAndReloadsThePagesOnlyFromALoadedFile)
 {
     const QString project = dir.writeFile(QStringLiteral("mine.vmp"), "x");
     ScriptedProjectFile chooser(project);
@@ -145,7 +148,7 @@ TEST_F(CSettingsCommandsTest, LoadSaysHowItWentAndReloadsThePagesEitherWay)
     frame.RunCommand(Cmd::LoadSettings);
     sheet.fileWorks = false;
     frame.RunCommand(Cmd::LoadSettingsMenu);
-    EXPECT_EQ(sheet.calls, (QStringList{"load " + project, "load profile", "load " + project, "load profile"}));
+    EXPECT_EQ(sheet.calls, (QStringList{"load " + project, "load profile", "load " + project}));
     EXPECT_EQ(prompts.texts(), (QStringList{"PDF settings load from file successful.",
                                             "Can't load PDF settings.\n\n\"" + project + "\": it broke."}));
     const QList<MessageRequest> requests = prompts.requests();
@@ -319,9 +322,70 @@ TEST_P(WorkingListSheetTest, GeneralPageShowsTheDestinationTheNextBuildTakes)
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, WorkingListSheetTest,
-    testing::Values(WorkingListCase{"ToTheFileList", false, "For builds from the file list:", "listed"},
+    testing::Values(WorkingListCase{"ToTheFileList", false,
+                                    "For builds from the file list and from the file manager:", "listed"},
                     WorkingListCase{"ToTheDragDropList", true, "For builds from the drag-and-drop list:", "dragged"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded: opening the settings from the drag-and-drop list wrote the
+// folder the file list showed then into its empty destination, and OK kept
+// it: after one visit to change the page size, the next build from that
+// list went into the old folder while the file list showed another.
+TEST_F(RealSheetTest, VisitFromTheDragDropListLeavesItsBuildsFollowingTheFileList)
+{
+    const QString first = dir.makeDir(QStringLiteral("first"));
+    const QString now = dir.makeDir(QStringLiteral("now"));
+    ASSERT_TRUE(ImageFixtures::writeImage(first + QStringLiteral("/a.png"), ImageFixtures::pattern(40, 30), "PNG"));
+    CMainFrame mainFrame(AppStartMode::Normal, &host);
+    sheet.SetMainFrame(&mainFrame);
+    ASSERT_TRUE(browseTo(mainFrame, first));
+    CFileListView* dragDrop = mainFrame.GetDragDropFileListView()->List();
+    dragDrop->Model()->AddFiles({first + QStringLiteral("/a.png")});
+    ASSERT_TRUE(
+        UserInput::waitFor([&] { return dragDrop->Model()->rowCount() == 1 && !dragDrop->Model()->IsAdding(); }));
+    mainFrame.show();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&mainFrame);
+    dragDrop->ListCtrl()->setFocus(Qt::MouseFocusReason);
+    QApplication::setActiveWindow(&other); // the window left, the drag-and-drop list recorded
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&mainFrame);
+    dragDrop->ListCtrl()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+
+    QString shownFolder = QStringLiteral("not seen");
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CPDFSettingsSheetDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* path = dialog->findChild<QLineEdit*>(QStringLiteral("DestinationPDFFilePathString")))
+            shownFolder = path->text();
+        auto* pages = dialog->findChild<QListWidget*>(QStringLiteral("pageList"));
+        const QList<QListWidgetItem*> pageOptions = pages->findItems(QStringLiteral("Page Options"), Qt::MatchExactly);
+        if (!pageOptions.isEmpty())
+            pages->setCurrentItem(pageOptions.first());
+        if (auto* size = dialog->findChild<QComboBox*>(QStringLiteral("PageSizeStandard"))) {
+            size->setCurrentIndex(5); // A4
+            emit size->activated(5);
+        }
+        dialog->accept();
+    });
+    ASSERT_TRUE(mainFrame.RunCommand(Cmd::SettingsMenu));
+    EXPECT_EQ(shownFolder.toStdString(), "");
+    EXPECT_EQ(host.JobSettings()->GetCommittedSettings().PageOptions.PageSizeStandard_ComboIndex, 5);
+    EXPECT_EQ(host.CommittedGeneral().DestinationPDFFilePathString_ForDragDropFileListInMainFrame.toStdString(), "");
+
+    ASSERT_TRUE(browseTo(mainFrame, now));
+    dragDrop->ListCtrl()->setFocus(Qt::MouseFocusReason);
+    mainFrame.HandOff().SetJobRunner(
+        [&](bool allItems) { runRealJob(*host.JobSettings(), mainFrame.GetRightFileListView(), allItems); });
+    mainFrame.HandOff().Build(true);
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(now + QStringLiteral("/a.pdf"), &report)) << report.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(first + QStringLiteral("/a.pdf")));
+    sheet.SetMainFrame(nullptr);
+}
 
 // Save writes the committed values to the file; a later Load brings them
 // back into the pages and into what the next build takes.

@@ -9,6 +9,7 @@
 #include "controls/dialogs/CMessageBox.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
+#include "platform/CProfileStore.h"
 #include "ProgramRun.h"
 #include "ScopedEnv.h"
 #include "TempProfile.h"
@@ -155,22 +156,70 @@ TEST_F(CShellIntegrationTest, DolphinServiceMenuBuildsOnePdfFromTheSelection)
     EXPECT_TRUE(QDir(run.RuntimeDir()).entryList(QDir::Files).isEmpty()); // no list file left
 }
 
-TEST_F(CShellIntegrationTest, GnomeFilesScriptBuildsAPdfFromEachNameInItsFolder)
+namespace {
+
+struct EachFileCase {
+    const char* name;
+    bool folderSet; // a destination folder set for builds from the file list
+};
+
+class GnomeFilesEachFileTest : public CShellIntegrationTest, public testing::WithParamInterface<EachFileCase>
+{
+protected:
+    // The General page's destination of the file list, in the profile the
+    // program starts with.
+    void setFileListFolder(const QString& folder)
+    {
+        const QString group = QStringLiteral("Settings/GeneralSettings/GeneralSettings_");
+        const QMap<QString, QVariant> values{{group + QStringLiteral("DestinationPDFFilePathOptions"), 1},
+                                             {group + QStringLiteral("DestinationPDFFilePathString"), folder}};
+        QByteArray text;
+        QString reason;
+        ASSERT_TRUE(CProfileStore::FormatIniFile(values, text, reason)) << reason.toStdString();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(run.ProfilePath()).path()));
+        QFile profile(run.ProfilePath());
+        ASSERT_TRUE(profile.open(QIODevice::WriteOnly) && profile.write(text) == text.size());
+    }
+};
+
+} // namespace
+
+// The menu item says where the PDF files go: beside each source, or into
+// the folder set for builds from the file list, and they go there.
+TEST_P(GnomeFilesEachFileTest, BuildsAPdfFromEachNameWhereItsLabelSays)
 {
     const CShellIntegration integration(listProgram);
     ASSERT_TRUE(integration.Install().ok);
     const QString script = CShellIntegration::ScriptPaths().at(1);
     EXPECT_TRUE(QFileInfo(script).isExecutable());
+    EXPECT_EQ(QFileInfo(script).fileName(),
+              QStringLiteral("Build a PDF from each selected file (beside it, or in the set destination folder)"));
+    EXPECT_EQ(desktopValue(CShellIntegration::ServiceMenuPath(), QStringLiteral("Desktop Action velmoraOneToOne"),
+                           QStringLiteral("Name")),
+              QFileInfo(script).fileName());
 
     TempDir photos;
+    const QString out = photos.makeDir(QStringLiteral("PDF files"));
+    if (GetParam().folderSet) {
+        ASSERT_NO_FATAL_FAILURE(setFileListFolder(out));
+    }
     const QStringList names = writeThreeImages(photos, QStringLiteral("Day"));
     const PdfCheck::ToolResult result = run.Run(script, names, photos.filePath(QStringLiteral("Day")));
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
-    expectBuilt(photos.filePath(QStringLiteral("Day/one photo.pdf")), 1);
-    expectBuilt(photos.filePath(QStringLiteral("Day/\u00fcber.pdf")), 1);
-    expectBuilt(photos.filePath(QStringLiteral("Day/c.pdf")), 1);
+    const QString into = GetParam().folderSet ? out : photos.filePath(QStringLiteral("Day"));
+    expectBuilt(into + QStringLiteral("/one photo.pdf"), 1);
+    expectBuilt(into + QStringLiteral("/\u00fcber.pdf"), 1);
+    expectBuilt(into + QStringLiteral("/c.pdf"), 1);
+    const QStringList elsewhere = QDir(GetParam().folderSet ? photos.filePath(QStringLiteral("Day")) : out)
+                                      .entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    EXPECT_TRUE(elsewhere.isEmpty()) << elsewhere.join(u',').toStdString();
     EXPECT_TRUE(QDir(run.RuntimeDir()).entryList(QDir::Files).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Destinations, GnomeFilesEachFileTest,
+                         testing::Values(EachFileCase{"BesideEachSource", false},
+                                         EachFileCase{"IntoTheFolderSetForTheFileList", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CShellIntegrationTest, DisableRemovesExactlyOurFiles)
 {
@@ -190,6 +239,32 @@ TEST_F(CShellIntegrationTest, DisableRemovesExactlyOurFiles)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFile::exists(foreignMenu));
     EXPECT_TRUE(QFile::exists(foreignScript));
+}
+
+// Fault guarded: a script installed under an earlier name stayed beside the
+// renamed one, and the file manager offered its item twice.
+TEST_F(CShellIntegrationTest, EnableAndDisableTakeAwayTheScriptsOfAnEarlierName)
+{
+    const CShellIntegration integration(listProgram);
+    const QString former = CShellIntegration::ScriptsFolder() + QStringLiteral("/Build a PDF from each selected file");
+    auto plant = [&](const QString& path, const QByteArray& text) {
+        ASSERT_TRUE(QDir().mkpath(CShellIntegration::ScriptsFolder()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const QByteArray ours = integration.ScriptText(QStringLiteral("one-to-one")).toUtf8();
+    plant(former, ours);
+    ASSERT_TRUE(integration.Install().ok);
+    EXPECT_FALSE(QFile::exists(former)) << "Enable left the earlier name";
+
+    plant(former, ours);
+    ASSERT_TRUE(integration.Uninstall().ok);
+    EXPECT_FALSE(QFile::exists(former)) << "Disable left the earlier name";
+
+    plant(former, "#!/bin/sh\necho mine\n");
+    ASSERT_TRUE(integration.Install().ok);
+    EXPECT_TRUE(QFile::exists(former)) << "a script of the user's under that name went";
 }
 
 // Fault guarded: the outcome was reported as success without looking.

@@ -8,7 +8,9 @@
 // closes. Started in the dead folder, the window answers, the user goes up
 // out of it, and the program closes. Sent into the dead folder, the main
 // window's file list and address bar say it is not responding, and the user
-// goes elsewhere.
+// goes elsewhere. A paste of a file on the dead mount, which waits on it for
+// good, is cancelled, and the program closes; or it closes with the paste
+// still waiting.
 
 #include "DesktopWindows.h"
 #include "EventWait.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -77,12 +80,16 @@ protected:
 
     QStringList windowsOfProgram() const { return ProgramRun::VisibleWindows(program.processId()); }
 
-    bool showsWindowNamed(const QString& title) const
+    bool showsWindowNamed(const QString& title) const { return !windowNamed(title).isEmpty(); }
+
+    // A shown window of the program with the title, "" when none is.
+    QString windowNamed(const QString& title) const
     {
         const QStringList windows = windowsOfProgram();
-        return std::any_of(windows.begin(), windows.end(), [&](const QString& window) {
+        const auto found = std::find_if(windows.begin(), windows.end(), [&](const QString& window) {
             return xdotool({QStringLiteral("getwindowname"), window}) == title;
         });
+        return found == windows.end() ? QString() : *found;
     }
 
     // The main window answers a user: Alt+O opens its Options menu, which
@@ -115,6 +122,61 @@ protected:
     ProgramRun run;
     QProcess program;
     QString mainWindow;
+};
+
+struct PasteCloseCase {
+    const char* name;
+    bool cancelFirst; // the paste's Cancel before the close
+};
+
+void PrintTo(const PasteCloseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DeadMountPaste : public DeadMountRun, public testing::WithParamInterface<PasteCloseCase>
+{
+protected:
+    void SetUp() override
+    {
+        DeadMountRun::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+            GTEST_SKIP() << "needs xclip (scripts/setup installs it)";
+    }
+
+    void TearDown() override
+    {
+        DeadMountRun::TearDown();
+        ProgramRun::EndsWithin(clipboard, 0);
+    }
+
+    // Another program holds the clipboard: the files `paths`, as a file
+    // manager copies them.
+    bool putOnClipboard(const QStringList& paths)
+    {
+        QByteArray uris;
+        for (const QString& path : paths)
+            uris += "file://" + QFile::encodeName(path) + "\r\n";
+        clipboard.start(QStringLiteral("xclip"),
+                        {QStringLiteral("-quiet"), QStringLiteral("-i"), QStringLiteral("-selection"),
+                         QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("text/uri-list")});
+        if (!clipboard.waitForStarted())
+            return false;
+        clipboard.write(uris);
+        clipboard.closeWriteChannel();
+        // Held once another program reads it back.
+        return UserInput::waitFor([&] {
+            QProcess reading;
+            reading.start(QStringLiteral("xclip"),
+                          {QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                           QStringLiteral("-t"), QStringLiteral("text/uri-list")});
+            return reading.waitForFinished(kEventWaitMs) && reading.readAllStandardOutput() == uris;
+        });
+    }
+
+    QProcess clipboard;
 };
 
 struct CloseCase {
@@ -250,3 +312,61 @@ TEST_F(DeadMountRun, TheListAndTheAddressBarSayADeadFolderIsNotResponding)
     // Going elsewhere takes the note away.
     EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("left: |")) << said.toStdString();
 }
+
+// Fault guarded: the paste's worker waited on the dead mount for good, its
+// Cancel did nothing, and the close joined the worker: the windows went and
+// the process stayed until killed.
+TEST_P(DeadMountPaste, APasteThatWaitsOnADeadMountEndsAndTheProgramCloses)
+{
+    ASSERT_TRUE(start(true)) << "the main window did not appear";
+    ASSERT_TRUE(putOnClipboard({dead->path() + QStringLiteral("/a.jpg")}));
+    // The file list's menu, right-clicked below its rows, and its Paste:
+    // into the home folder the window shows.
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+    QProcess asking;
+    asking.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), mainWindow});
+    ASSERT_TRUE(asking.waitForFinished(kEventWaitMs));
+    QMap<QString, int> geometry;
+    for (const QString& line : QString::fromLocal8Bit(asking.readAllStandardOutput()).split(u'\n'))
+        geometry.insert(line.section(u'=', 0, 0).trimmed(), line.section(u'=', 1).trimmed().toInt());
+    ASSERT_GT(geometry.value(QStringLiteral("WIDTH")), 0) << "no geometry for the main window";
+    const int shown = int(windowsOfProgram().size());
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), mainWindow,
+             QString::number(geometry.value(QStringLiteral("WIDTH")) * 65 / 100),
+             QString::number(geometry.value(QStringLiteral("HEIGHT")) * 55 / 100)});
+    // The X tool that clicks is a process of its own: on a busy machine it
+    // may fail to run, and the user clicks again.
+    bool menuOpen = false;
+    for (int attempt = 0; attempt < 3 && !menuOpen; ++attempt) {
+        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        menuOpen = UserInput::waitFor([&] { return windowsOfProgram().size() > shown; }, 30000);
+    }
+    ASSERT_TRUE(menuOpen) << "the menu did not open";
+    xdotool({QStringLiteral("key"), QStringLiteral("p")});
+    ASSERT_TRUE(UserInput::waitFor([&] { return showsWindowNamed(QStringLiteral("Paste")); }))
+        << "the paste's progress never showed";
+    if (GetParam().cancelFirst) {
+        const QString progress = windowNamed(QStringLiteral("Paste"));
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), progress});
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        ASSERT_TRUE(UserInput::waitFor([&] { return !windowsOfProgram().contains(progress); }))
+            << "Cancel did not end the paste";
+        // The paste's end names the file the disk held, in a box of its own.
+        QString box;
+        ASSERT_TRUE(UserInput::waitFor([&] { return !(box = windowNamed(QStringLiteral("Paste"))).isEmpty(); }))
+            << "the paste's end said nothing";
+        xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+        xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+        ASSERT_TRUE(UserInput::waitFor([&] { return !windowsOfProgram().contains(box); }));
+        EXPECT_TRUE(answersAKey()) << "the main window does not answer after the paste";
+    }
+    closeByAltF4();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pastes, DeadMountPaste,
+                         testing::Values(PasteCloseCase{"CancelledThenClosed", true},
+                                         PasteCloseCase{"ClosedWhileItWaits", false}),
+                         [](const testing::TestParamInfo<PasteCloseCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -221,3 +221,204 @@ INSTANTIATE_TEST_SUITE_P(Starts, StartedWithOutputsClosedTest,
                          [](const testing::TestParamInfo<ClosedOutputsCase>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// velmora-list copied into a folder of its own, beside a stand-in for the
+// program that does what a test needs: it starts whatever lies beside it.
+class LauncherWithStandIn
+{
+public:
+    explicit LauncherWithStandIn(const QByteArray& standInScript)
+    {
+        m_launcher = m_dir.filePath(QStringLiteral("velmora-list"));
+        QFile::copy(QStringLiteral(VELMORA_LIST_BINARY), m_launcher);
+        const QString standIn = m_dir.writeFile(QStringLiteral("velmora"), "#!/bin/sh\n" + standInScript);
+        for (const QString& program : {m_launcher, standIn})
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString launcher() const { return m_launcher; }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    TempDir m_dir;
+    QString m_launcher;
+};
+
+// Whether process `pid` has ended (gone, or a zombie nobody reaped yet).
+bool processGone(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray fields = stat.readAll();
+    const qsizetype name = fields.lastIndexOf(')');
+    return name >= 0 && fields.mid(name + 2, 1) == "Z";
+}
+
+struct ProgramEndCase {
+    const char* name;
+    const char* signal; // what ends the stand-in, as kill -s names it
+    int exitCode;
+};
+
+class ListLauncherProgramEndTest : public testing::TestWithParam<ProgramEndCase>
+{
+};
+
+struct EarlySignalCase {
+    const char* name;
+    int signal;
+};
+
+class ListLauncherEarlySignalTest : public testing::TestWithParam<EarlySignalCase>
+{
+};
+
+struct GoneFolderCase {
+    const char* name;
+    bool absoluteName;
+    int exitCode;
+};
+
+class ListLauncherGoneFolderTest : public testing::TestWithParam<GoneFolderCase>
+{
+};
+
+} // namespace
+
+// A termination signal that ends the program before it takes its signals
+// (its first instants) is a build told to end; any other signal that ends
+// it is told as a shell tells it.
+// Fault guarded: Ctrl+C or a closed terminal in the first instants of a
+// build gave 130 or 129 instead of the code of a cancelled build.
+TEST_P(ListLauncherProgramEndTest, EndOfTheProgramGivesItsCode)
+{
+    ProgramRun run;
+    LauncherWithStandIn beside("kill -s " + QByteArray(GetParam().signal) + " $$\n");
+    TempDir photos;
+    ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(photos.filePath(QStringLiteral("a.png")), "PNG"));
+    SpawnedProgram launcher(beside.launcher(), {QStringLiteral("one-to-one"), QStringLiteral("a.png")},
+                            optionsIn(run, photos.path()));
+    ASSERT_TRUE(launcher.started());
+    ASSERT_TRUE(launcher.waitForEnd(kProgramHangMs)) << "velmora-list did not end";
+    EXPECT_EQ(launcher.endSignal(), 0);
+    EXPECT_EQ(launcher.exitCode(), GetParam().exitCode);
+    EXPECT_TRUE(listFilesIn(run.RuntimeDir()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ListLauncherProgramEndTest,
+    testing::Values(ProgramEndCase{"Sighup", "HUP", CListBuildExitStatus::kCancelled},
+                    ProgramEndCase{"Sigint", "INT", CListBuildExitStatus::kCancelled},
+                    ProgramEndCase{"Sigterm", "TERM", CListBuildExitStatus::kCancelled},
+                    ProgramEndCase{"Sigkill", "KILL", CListBuildExitStatus::kKilledBase + SIGKILL}),
+    [](const testing::TestParamInfo<ProgramEndCase>& info) { return std::string(info.param.name); });
+
+// The signal reaches the real program as soon as velmora-list has started
+// it, as Ctrl+C or a closed terminal does in the build's first instants.
+// Fault guarded: the program died of the signal before it took it (130,
+// 129 or 143), which velmora-list passed on.
+TEST_P(ListLauncherEarlySignalTest, BuildEndsAsCancelled)
+{
+    ProgramRun run;
+    TempDir photos;
+    ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(photos.filePath(QStringLiteral("a.png")), "PNG"));
+    SpawnedProgram::Options options = optionsIn(run, photos.path());
+    options.ownGroup = true;
+    SpawnedProgram launcher(QStringLiteral(VELMORA_LIST_BINARY),
+                            {QStringLiteral("one-to-one"), QStringLiteral("a.png")}, options);
+    ASSERT_TRUE(launcher.started());
+    ASSERT_TRUE(pollUntil([&] { return childOf(launcher.pid()) > 0; }, kProgramHangMs)) << "no program was started";
+    ASSERT_EQ(::kill(-launcher.pid(), GetParam().signal), 0);
+    ASSERT_TRUE(launcher.waitForEnd(kProgramHangMs)) << "velmora-list did not end";
+    EXPECT_EQ(launcher.endSignal(), 0) << "velmora-list died of the signal";
+    EXPECT_EQ(launcher.exitCode(), CListBuildExitStatus::kCancelled);
+    EXPECT_TRUE(listFilesIn(run.RuntimeDir()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ListLauncherEarlySignalTest,
+                         testing::Values(EarlySignalCase{"Sighup", SIGHUP}, EarlySignalCase{"Sigint", SIGINT},
+                                         EarlySignalCase{"Sigterm", SIGTERM}),
+                         [](const testing::TestParamInfo<EarlySignalCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A program that does not end when told to (held in the kernel by a disk
+// that does not answer, which even SIGKILL cannot end at once; here one that
+// ignores the signals) is waited for no longer than the program's own
+// forced end takes, with a margin: then velmora-list removes its list file
+// and ends as cancelled, and the program is killed.
+// Fault guarded: velmora-list waited for the program for good, and its list
+// file stayed.
+TEST(ListLauncherBoundedWaitTest, ProgramThatDoesNotEndIsLeftAndTheRunIsCancelled)
+{
+    ProgramRun run;
+    LauncherWithStandIn beside("trap '' HUP INT TERM\necho $$ > \"$(dirname \"$0\")/pid\"\nexec sleep 3600\n");
+    TempDir photos;
+    ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(photos.filePath(QStringLiteral("a.png")), "PNG"));
+    SpawnedProgram::Options options = optionsIn(run, photos.path());
+    options.ownGroup = true;
+    SpawnedProgram launcher(beside.launcher(), {QStringLiteral("all-to-one"), QStringLiteral("a.png")}, options);
+    ASSERT_TRUE(launcher.started());
+    const QString pidFile = beside.filePath(QStringLiteral("pid"));
+    ASSERT_TRUE(pollUntil([&] { return readFileBytes(pidFile).endsWith('\n'); }, kProgramHangMs))
+        << "the program was not started";
+    const pid_t program = pid_t(readFileBytes(pidFile).trimmed().toLongLong());
+    ASSERT_EQ(listFilesIn(run.RuntimeDir()).size(), 1);
+
+    ASSERT_EQ(::kill(launcher.pid(), SIGTERM), 0);
+    ASSERT_TRUE(launcher.waitForEnd(kProgramHangMs)) << "velmora-list waited for good";
+    EXPECT_EQ(launcher.endSignal(), 0);
+    EXPECT_EQ(launcher.exitCode(), CListBuildExitStatus::kCancelled);
+    EXPECT_TRUE(listFilesIn(run.RuntimeDir()).isEmpty())
+        << "left in the runtime folder: " << listFilesIn(run.RuntimeDir()).join(u',').toStdString();
+    EXPECT_TRUE(pollUntil([&] { return processGone(program); })) << "the program was left running";
+}
+
+// Run from a folder that was removed: a relative name cannot be found and
+// is refused, with a message; full paths are built as ever.
+// Fault guarded: the names were handed on as "/name", and a file of that
+// name in the root folder would have been built instead.
+TEST_P(ListLauncherGoneFolderTest, RelativeNamesAreRefused)
+{
+    ProgramRun run;
+    LauncherWithStandIn beside("cp \"$2\" \"$(dirname \"$0\")/list-seen\"\n");
+    TempDir photos;
+    const QString photo = photos.filePath(QStringLiteral("a.png"));
+    ASSERT_TRUE(ImageFixtures::pattern(64, 48, 1).save(photo, "PNG"));
+    TempDir scratch;
+    const QString gone = scratch.makeDir(QStringLiteral("gone"));
+    SpawnedProgram::Options options = optionsIn(run, QString());
+    options.errorFile = scratch.filePath(QStringLiteral("stderr"));
+    const QString name = GetParam().absoluteName ? photo : QStringLiteral("a.png");
+    SpawnedProgram launcher(QStringLiteral("/bin/sh"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\" one-to-one \"$3\""),
+                             QStringLiteral("sh"), gone, beside.launcher(), name},
+                            options);
+    ASSERT_TRUE(launcher.started());
+    ASSERT_TRUE(launcher.waitForEnd(kProgramHangMs)) << "velmora-list did not end";
+    const QString said = QString::fromLocal8Bit(readFileBytes(options.errorFile));
+    EXPECT_EQ(launcher.endSignal(), 0);
+    EXPECT_EQ(launcher.exitCode(), GetParam().exitCode) << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    const QByteArray seen = readFileBytes(beside.filePath(QStringLiteral("list-seen")));
+    if (GetParam().absoluteName) {
+        EXPECT_TRUE(seen.contains("\r\n" + QFile::encodeName(photos.path()) + "\r\n")) << seen.toStdString();
+        EXPECT_TRUE(seen.endsWith("\r\na.png\r\n")) << seen.toStdString();
+    } else {
+        EXPECT_TRUE(seen.isEmpty()) << "the program was started with " << seen.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("\"a.png\" cannot be found"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("full paths"))) << said.toStdString();
+    }
+    EXPECT_TRUE(listFilesIn(run.RuntimeDir()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ListLauncherGoneFolderTest,
+                         testing::Values(GoneFolderCase{"Relative", false, CListBuildExitStatus::kNothingBuilt},
+                                         GoneFolderCase{"FullPath", true, CListBuildExitStatus::kAllBuilt}),
+                         [](const testing::TestParamInfo<GoneFolderCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -1,6 +1,8 @@
 // The real program told to end (SIGTERM) while its build's worker sits in
-// the kernel, in a read of a network mount whose server stopped answering:
-// the program ends all the same, with the code of a build told to end.
+// the kernel, in a read of a network mount whose server stopped answering,
+// or in a write to a disk that stopped answering: the program ends all the
+// same, with the code of a build told to end, and leaves no temporary file
+// of its own in the user's folder.
 //
 // A FUSE server that has taken a read and never answers holds the reading
 // thread even against SIGKILL: the kernel lets the process go only once the
@@ -19,6 +21,7 @@
 #include "TempDir.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <chrono>
 #include <csignal>
@@ -116,3 +119,74 @@ TEST(SignalWithAStuckWorkerTest, SigtermEndsTheProgramWhileAReadNeverAnswers)
         EXPECT_TRUE(PdfCheck::qpdfCheck(photos.filePath(name), &report)) << name.toStdString() << report.toStdString();
     }
 }
+
+namespace {
+
+struct TemporaryFileCase {
+    const char* name;
+    int signal;
+};
+
+class ForcedEndTemporaryFileTest : public testing::TestWithParam<TemporaryFileCase>
+{
+};
+
+// The hidden temporary files of ours in `folder`.
+QStringList temporaryFilesIn(const TempDir& folder)
+{
+    return folder.fileNames().filter(QRegularExpression(QStringLiteral("^\\..*\\.tmp$")));
+}
+
+} // namespace
+
+// The destination's folder makes no file without a name (as on FUSE or a
+// network share), so the PDF being written has a hidden temporary name
+// beside the sources, and its disk stops answering in the middle of the
+// write: the worker is held, and only the forced end ends the program.
+// Fault guarded: the forced end left the half-written temporary file, of
+// megabytes, in the user's folder.
+TEST_P(ForcedEndTemporaryFileTest, LeavesNoTemporaryFileInTheUsersFolder)
+{
+    ProgramRun run;
+    run.SetEnvironmentValue(QStringLiteral("VELMORA_MESSAGES_TO_STDERR"), QStringLiteral("1"));
+    run.SetEnvironmentValue(QStringLiteral("LD_PRELOAD"), QStringLiteral(VELMORA_NO_UNNAMED_FILES_LIBRARY));
+    run.SetEnvironmentValue(QStringLiteral("VELMORA_TEST_STALL_TEMPORARY_WRITES"), QStringLiteral("1"));
+    // The preloaded library comes before the sanitizers' runtime; the held
+    // worker cannot be stopped for the leak check.
+    run.SetEnvironmentValue(QStringLiteral("ASAN_OPTIONS"),
+                            run.Environment().value(QStringLiteral("ASAN_OPTIONS"))
+                                + QStringLiteral(":verify_asan_link_order=0:detect_leaks=0"));
+    TempDir photos;
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(ImageFixtures::writeImage(photos.filePath(QString::fromLatin1(name)),
+                                              ImageFixtures::pattern(2400, 1800, 1), "JPEG", 95));
+    const QByteArray list =
+        "<Velmora List 2>\r\n<Current Folder>\r\n" + QFile::encodeName(photos.path())
+        + "\r\n<Destination PDF File>\r\nAlbum.pdf\r\n<Current Selected Files>\r\na.jpg\r\nb.jpg\r\n";
+    TempDir listDir;
+    SpawnedProgram::Options options;
+    options.environment = run.Environment().toStringList();
+    options.errorFile = listDir.filePath(QStringLiteral("stderr"));
+    SpawnedProgram program(
+        QStringLiteral(VELMORA_BINARY),
+        {QStringLiteral("VelmoraExt_ShlInvoke_FileList_AllToOne"), listDir.writeFile(QStringLiteral("list.txt"), list)},
+        options);
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(pollUntil([&] { return !temporaryFilesIn(photos).isEmpty(); }, kProgramHangMs))
+        << "no temporary file was written: " << readFileBytes(options.errorFile).toStdString();
+
+    ASSERT_EQ(::kill(program.pid(), GetParam().signal), 0);
+    ASSERT_TRUE(program.waitForEnd(kProgramHangMs)) << "the signal did not end the program";
+    const std::string said = readFileBytes(options.errorFile).toStdString();
+    EXPECT_EQ(program.endSignal(), 0) << said;
+    EXPECT_EQ(program.exitCode(), CListBuildExitStatus::kCancelled) << said;
+    EXPECT_TRUE(temporaryFilesIn(photos).isEmpty())
+        << "left in the user's folder: " << temporaryFilesIn(photos).join(u',').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ForcedEndTemporaryFileTest,
+                         testing::Values(TemporaryFileCase{"Sigterm", SIGTERM}, TemporaryFileCase{"Sigint", SIGINT},
+                                         TemporaryFileCase{"Sighup", SIGHUP}),
+                         [](const testing::TestParamInfo<TemporaryFileCase>& info) {
+                             return std::string(info.param.name);
+                         });

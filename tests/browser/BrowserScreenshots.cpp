@@ -23,7 +23,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -175,7 +177,50 @@ TEST_F(BrowserScreenshots, ContextMenusOpenWithAndProperties)
     browser.Model()->EnsureType(browser.Listing()->NodeAt(row));
     CPropertiesDialog properties(browser.Listing()->Item(row));
     properties.show();
+    waitUntil([&] { return properties.FactsRead(); });
     save(&properties, "browser-properties");
+}
+
+// A PDF whose information runs to its longest, and several items at once.
+TEST_F(BrowserScreenshots, PropertiesOfLongValuesAndOfASelection)
+{
+    CFileBrowser browser;
+    ASSERT_TRUE(show(browser, fixture.path()));
+    const int row = browser.Listing()->RowOfName("three.pdf");
+    browser.Model()->EnsureType(browser.Listing()->NodeAt(row));
+    DragDropFileItem item = browser.Listing()->Item(row);
+    QStringList words;
+    while (words.join(QLatin1Char(' ')).size() < 511)
+        words << QStringLiteral("keyword-%1").arg(words.size());
+    item.Keywords = words.join(QLatin1Char(' ')).left(511);
+    item.Title = QStringLiteral("A title that goes on ") + QString(230, QLatin1Char('x'));
+    item.Author = QStringLiteral("Author of a long name, with a second name and a third name and a fourth");
+    item.Subject = QString(255, QLatin1Char('s'));
+    CPropertiesDialog longValues(item);
+    longValues.show();
+    waitUntil([&] { return longValues.FactsRead(); });
+    save(&longValues, "browser-properties-long-values");
+    // On a screen of 800 by 600.
+    QImage screen(800, 600, QImage::Format_RGB32);
+    screen.fill(Qt::darkGray);
+    {
+        QPainter painter(&screen);
+        painter.drawPixmap(0, 0, longValues.grab());
+    }
+    save(screen, "browser-properties-long-values-800x600");
+
+    std::vector<int> rows;
+    for (const char* name : {"three.pdf", "photo.jpg", "sub", "README"})
+        rows.push_back(browser.Listing()->RowOfName(name));
+    QList<DragDropFileItem> items;
+    for (int at : rows) {
+        browser.Model()->EnsureType(browser.Listing()->NodeAt(at));
+        items << browser.Listing()->Item(at);
+    }
+    CPropertiesDialog selection(items);
+    selection.show();
+    waitUntil([&] { return selection.FactsRead(); });
+    save(&selection, "browser-properties-selection");
 }
 
 TEST_F(BrowserScreenshots, TheFilterDialog)

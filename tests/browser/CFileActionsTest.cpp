@@ -203,6 +203,7 @@ TEST(CPropertiesDialog, ShowsTheEntryAndItsPdfInformation)
     item.Title = BrowserFixture::Title();
     QFile::setPermissions(item.FullPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     CPropertiesDialog dialog(item);
+    ASSERT_TRUE(waitUntil([&] { return dialog.FactsRead(); }));
     EXPECT_EQ(dialog.Value("Type:"), "PDF document");
     EXPECT_EQ(dialog.Value("Size:"), "1.50 KB (1536 bytes)");
     EXPECT_EQ(dialog.Value("Permissions:"), "rw-r-----");
@@ -303,6 +304,30 @@ TEST_F(MenuTest, MainWindowIdsSendTheFileManagerCommands)
     QObject::connect(browser.get(), &CFileBrowser::mainFrameCommand, [&](int id) { sent = id; });
     EXPECT_TRUE(browser->RunCommand(32788));
     EXPECT_EQ(sent, 32788);
+}
+
+// Fault guarded: Properties of several selected files showed the current
+// row alone.
+TEST_F(MenuTest, PropertiesOfSeveralSelectedItemsShowsThemAll)
+{
+    const std::vector<int> rows{browser->Listing()->RowOfName("notes.txt"), browser->Listing()->RowOfName("README"),
+                                browser->Listing()->RowOfName("sub")};
+    browser->List()->SelectRows(rows, rows.front());
+    QString title;
+    QString selected;
+    QTimer look;
+    look.callOnTimeout([&] {
+        auto* dialog = qobject_cast<CPropertiesDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->FactsRead())
+            return;
+        title = dialog->windowTitle();
+        selected = dialog->Value("Selected:");
+        dialog->close();
+    });
+    look.start(10);
+    EXPECT_TRUE(browser->RunCommand(CFileManagerActions::Properties));
+    EXPECT_EQ(title, "Properties of 3 items");
+    EXPECT_EQ(selected, "2 files, 1 folder");
 }
 
 // Fault guarded: the message of a paste that failed named every item: a

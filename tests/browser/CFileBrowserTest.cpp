@@ -10,8 +10,11 @@
 #include "browser/CShellItemModel.h"
 #include "controls/combos/CHistoryCombo.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "EventSpy.h"
 #include "EventWait.h"
 #include "filelists/CFileFilterDialog.h"
+#include "ImageFixtures.h"
+#include "platform/CBoundedCall.h"
 #include "ScopedEnv.h"
 #include "StalledFileSystem.h"
 #include "TempProfile.h"
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -298,6 +302,47 @@ TEST_F(BrowserTest, NewFolderIsNumberedWhenTakenAndStartsItsRename)
     ASSERT_TRUE(waitUntil([&] { return focusedName() == "New Folder (2)"; }));
     EXPECT_TRUE(QFileInfo(fixture.filePath("sub/New Folder (2)")).isDir());
     EXPECT_TRUE(list()->CurrentView()->findChild<QLineEdit*>() != nullptr);
+}
+
+// What the user has just named ends selected, also when the list was being
+// read again as the name was made (the folder's watch reads it again on
+// every change): the act runs as the result of a listing reaches the
+// model, after its worker read the folder.
+// Fault guarded: the listing that had begun before a rename ended after it
+// without the new name, put the selection on "..", and the listing after
+// it, which had the name, found nothing left to select.
+TEST_F(BrowserTest, WhatIsNamedWhileTheListIsReadAgainEndsSelected)
+{
+    struct Case {
+        const char* what;
+        std::function<void(CFileBrowser&)> act;
+        const char* selected;
+        bool editing;
+    };
+    const Case cases[] = {
+        {"a renamed folder", [](CFileBrowser& b) { b.RenameRow(b.Listing()->RowOfName("Zeta folder"), "made"); },
+         "made", false},
+        {"a new folder", [](CFileBrowser& b) { b.NewFolder(); }, "New Folder", true},
+    };
+    go(fixture.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool acted = false;
+        const EventSpy spy(browser->Model(), [&](QEvent* event) {
+            if (event->type() == QEvent::MetaCall && !std::exchange(acted, true))
+                c.act(*browser);
+        });
+        browser->Model()->MergeFolder(listing()->SourceFolder());
+        ASSERT_TRUE(waitUntil([&] { return acted; }));
+        ASSERT_TRUE(waitUntil([&] {
+            return listing()->IsLoaded() && !browser->Model()->IsListingDue(listing()->SourceFolder())
+                   && listing()->RowOfName(c.selected) >= 0;
+        }));
+        EXPECT_EQ(focusedName().toStdString(), c.selected);
+        EXPECT_EQ(list()->SelectedRows().size(), 1U);
+        const auto* field = list()->CurrentView()->findChild<QLineEdit*>();
+        EXPECT_EQ(field && field->isVisible(), c.editing);
+    }
 }
 
 TEST_F(BrowserTest, OutsideChangesMergeInKeepingTheUsersOrder)
@@ -567,4 +612,101 @@ TEST_F(BrowserTest, AFolderWhoseListingDoesNotComeShowsLoadingThenNotRespondingU
     ASSERT_TRUE(shows(stalled.path()));
     EXPECT_GE(listing()->RowOfName(QStringLiteral("a.pdf")), 0);
     EXPECT_EQ(notes.current(), (QStringList{QString(), QString()}));
+}
+
+namespace {
+
+// A home folder that holds a dead mount ("nas", as a network share whose
+// server went away) beside a folder of two photos.
+class DeadMountBesideTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        photos = home.makeDir(QStringLiteral("photos"));
+        ASSERT_TRUE(ImageFixtures::writeImage(home.filePath(QStringLiteral("photos/beach.jpg")),
+                                              ImageFixtures::pattern(64, 48, 1), "JPEG"));
+        ASSERT_TRUE(ImageFixtures::writeImage(home.filePath(QStringLiteral("photos/hill.png")),
+                                              ImageFixtures::pattern(48, 64, 2), "PNG"));
+        dead = StalledFileSystem::dead(home.makeDir(QStringLiteral("nas")), {QStringLiteral("share/")});
+        if (!dead->mounted())
+            GTEST_SKIP() << dead->skipReason().toStdString();
+        ASSERT_TRUE(dead->mountInThisThread()) << "the dead file system could not be mounted";
+        sandbox = std::make_unique<BrowserSandbox>(home.path());
+        browser = std::make_unique<CFileBrowser>();
+        browser->List()->resize(800, 400);
+        browser->List()->show();
+    }
+    void TearDown() override
+    {
+        // The browser goes first, then the mount's waits end with an error.
+        browser.reset();
+        sandbox.reset();
+        dead.reset();
+    }
+
+    CFolderListingModel* listing() const { return browser->Listing(); }
+    bool listed(const QString& folder) const
+    {
+        return waitUntil([&] {
+            return !browser->Tree()->IsSelecting() && listing()->IsLoaded() && listing()->CurrentFolder() == folder;
+        });
+    }
+    bool notResponding() const { return listing()->ListingProgress() == CFolderListingModel::Progress::NotResponding; }
+
+    TempDir home;
+    QString photos;
+    std::unique_ptr<StalledFileSystem> dead;
+    std::unique_ptr<BrowserSandbox> sandbox;
+    std::unique_ptr<CFileBrowser> browser;
+};
+
+} // namespace
+
+// Fault guarded: listing the home folder asked the dead mount on its entry
+// "nas" about itself, in the listing's own thread, and waited for good: no
+// folder below home was ever reached, and "photos" showed nothing at all,
+// neither its files nor "Loading…" nor "Not responding".
+TEST_F(DeadMountBesideTest, AFolderBesideADeadMountListsAsIfItWereNotThere)
+{
+    browser->Navigate(photos);
+    ASSERT_TRUE(listed(photos)) << "the photos beside the dead mount were never listed";
+    EXPECT_GE(listing()->RowOfName(QStringLiteral("beach.jpg")), 0);
+    EXPECT_GE(listing()->RowOfName(QStringLiteral("hill.png")), 0);
+    EXPECT_FALSE(notResponding());
+    EXPECT_EQ(browser->GetAllItemIndexes().size(), 2u) << "a build of all would not take both photos";
+
+    // Home itself lists whole, the dead mount as the folder it is, and is
+    // not marked: only a folder that really waits is.
+    browser->Navigate(home.path());
+    ASSERT_TRUE(listed(home.path())) << "the home folder holding the dead mount was never listed";
+    EXPECT_GE(listing()->RowOfName(QStringLiteral("photos")), 0);
+    ASSERT_GE(listing()->RowOfName(QStringLiteral("nas")), 0);
+    EXPECT_TRUE(listing()->IsFolderRow(listing()->RowOfName(QStringLiteral("nas"))));
+    EXPECT_FALSE(notResponding());
+
+    browser->Navigate(dead->path());
+    EXPECT_TRUE(waitUntil([&] { return listing()->CurrentFolder() == dead->path() && notResponding(); }))
+        << "the dead mount's own folder is not shown as not responding";
+}
+
+// Fault guarded: a listing whose thread could not be made never started
+// nor ended: the folder stayed empty, with nothing said, for good. It is
+// a folder that does not answer this time, and F5 lists it once threads
+// can be had again.
+TEST_F(BrowserTest, AListingThatGetsNoThreadIsNotRespondingUntilRefreshed)
+{
+    const QString folder = fixture.dir().makeDir(QStringLiteral("later"));
+    fixture.dir().writeFile(QStringLiteral("later/a.pdf"), "x");
+    go(folder);
+    CBoundedCall::FailThreadStartsForTesting(true);
+    browser->RefreshAll();
+    const bool marked =
+        waitUntil([&] { return listing()->ListingProgress() == CFolderListingModel::Progress::NotResponding; });
+    CBoundedCall::FailThreadStartsForTesting(false);
+    ASSERT_TRUE(marked) << "a listing without a thread was not shown as not responding";
+    EXPECT_EQ(listing()->CurrentFolder(), folder);
+    browser->RefreshAll();
+    ASSERT_TRUE(shows(folder));
+    EXPECT_GE(listing()->RowOfName(QStringLiteral("a.pdf")), 0);
 }

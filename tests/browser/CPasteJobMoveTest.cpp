@@ -16,6 +16,11 @@
 #include <QMap>
 
 #include <cstdio>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +102,22 @@ void giveSubToOtherUser(MoveScene& scene)
     ASSERT_TRUE(ThreadFileRights::giveToOtherUser(scene.source.filePath("Project/sub")));
 }
 
+// A named pipe in "Project/sub" and a socket in "Project": neither can be
+// copied.
+void addPipeAndSocket(MoveScene& scene)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(scene.source.filePath("Project/sub/pipe")).constData(), 0600), 0);
+    const QByteArray path = QFile::encodeName(scene.source.filePath("Project/socket"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    EXPECT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(socket);
+}
+
 struct MoveCase {
     const char* name;
     int diskKilobytes;
@@ -113,6 +134,7 @@ struct MoveCase {
 };
 
 const QString kPermission = QStringLiteral(": could not be removed: Permission denied");
+const QString kNotCopied = QStringLiteral(": not a regular file, folder or link");
 
 const MoveCase kMoveCases[] = {
     {"ChangedFile",
@@ -177,6 +199,19 @@ const MoveCase kMoveCases[] = {
      true,
      1,
      false},
+    // The pipe and the socket stay, named; everything else of "Project" moves.
+    {"PipeAndSocketInside",
+     8192,
+     "Project",
+     nullptr,
+     addPipeAndSocket,
+     false,
+     {},
+     {"Project/socket" + kNotCopied, "Project/sub/pipe" + kNotCopied},
+     true,
+     true,
+     0,
+     false},
     // Cancelled in the middle of "Other": "Project" is moved, "Other" stays whole.
     {"Cancel",
      8192,
@@ -226,7 +261,8 @@ QStringList relativeTo(const QString& folder, const QStringList& lines)
 // Fault guarded: a move onto another file system copied the tree and then
 // removed the whole source folder: what was added or appended meanwhile was
 // deleted uncopied, and a source that could not be removed was left in both
-// places without a word.
+// places without a word; a pipe or socket inside a folder failed the move
+// of the whole folder.
 TEST_P(MoveByCopyTest, RemovesOnlyWhatWasCopiedAndNamesWhatStayed)
 {
     const MoveCase& row = GetParam();

@@ -288,7 +288,8 @@ TEST_F(SettingsDestinationJourney, SheetShowsTheDestinationOfTheListClickedLast)
     buildFromTheDragDropList();
 
     clickFileRow(QStringLiteral("a.png"));
-    EXPECT_EQ(destinationShown(), std::make_pair(QStringLiteral("For builds from the file list:"), listed()));
+    EXPECT_EQ(destinationShown(),
+              std::make_pair(QStringLiteral("For builds from the file list and from the file manager:"), listed()));
     clickDragDropRow(0);
     EXPECT_EQ(destinationShown(), std::make_pair(QStringLiteral("For builds from the drag-and-drop list:"), dragged()));
 }

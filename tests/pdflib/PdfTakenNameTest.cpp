@@ -4,6 +4,7 @@
 
 #include "pdflib/PdfLib.h"
 #include "platform/CTargetFolder.h"
+#include "platform/NoReplaceRename.h"
 
 #include "PdfCheck.h"
 #include "TempDir.h"
@@ -112,6 +113,41 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"NoOtherNameGivesTheDocumentUp", false, {}, {"report.pdf"}, "", PdfErrNameTaken, {"report.pdf"}},
         PlacementCase{"ReplacingTakesTheNameWhateverHasIt", true, {}, {"report.pdf"}, "report.pdf", 0, {}}),
     [](const ::testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+// Fault guarded: where the finished document was put in place by a link
+// (file systems without the exclusive rename, such as NFS) and its
+// temporary name could not be removed after it, the temporary file stayed
+// as a second name of the PDF without a word.
+TEST(PdfTakenNameFaultTest, TemporaryNameThatStaysIsSaid)
+{
+    TempDir dir;
+    const QString out = dir.makeDir(QStringLiteral("out"));
+    struct FaultScope {
+        FaultScope() { SetNoReplaceRenameFaultForTesting(NoReplaceRenameFault::OldNameStays); }
+        ~FaultScope() { SetNoReplaceRenameFaultForTesting(NoReplaceRenameFault::None); }
+    } fault;
+    PDF* p = PDF_new();
+    PDF_set_placement(p, false, {});
+    ASSERT_EQ(PDF_begin_document(p, QFile::encodeName(out + QStringLiteral("/report.pdf")).constData(), 0, ""), 1);
+    PDF_begin_page(p, 100, 100);
+    PDF_end_page(p);
+    int error = 0;
+    std::string reason;
+    try {
+        PDF_close(p);
+    } catch (const PdfLibError& e) {
+        error = e.number();
+        reason = e.reason();
+    }
+    EXPECT_EQ(error, PdfErrCannotWrite);
+    EXPECT_NE(reason.find("it was written, but its temporary file \"."), std::string::npos) << reason;
+    EXPECT_NE(reason.find("\" beside it, a second name of the same file, could not be removed ("), std::string::npos)
+        << reason;
+    PDF_delete(p);
+    // Removed at the end after all, where it can be.
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("report.pdf")});
+    EXPECT_EQ(PdfCheck::pageCount(dir.filePath(QStringLiteral("out/report.pdf"))), 1);
+}
 
 // Fault guarded: a destination that ends in "/" or names a folder began a
 // document; the build failed only at its close, saying the disk was full.

@@ -1,5 +1,6 @@
 #include "platform/CAtomicFileWriter.h"
 
+#include "FatFileSystem.h"
 #include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
 #include "TempDir.h"
@@ -198,4 +199,24 @@ TEST(CAtomicFileWriterTest, LinkPlantedByAnotherUserInASharedFolderIsRefused)
     EXPECT_TRUE(QFileInfo(scene.planted()).isSymLink());
     EXPECT_EQ(readFileBytes(scene.precious()), QByteArray("old"));
     EXPECT_EQ(readFileBytes(scene.mine()), QByteArray("saved"));
+}
+
+// A project file or list saved onto a FUSE FAT file system (a card, a
+// phone), new and over an old one, with its permissions asked for or not.
+// Fault guarded: the mode the file system cannot keep (fchmod gave ENOSYS)
+// failed every save there with "Function not implemented".
+TEST(CAtomicFileWriterTest, SavesOntoAFileSystemThatKeepsNoModes)
+{
+    const FatFileSystem fat;
+    if (!fat.mounted())
+        GTEST_SKIP() << fat.skipReason().toStdString();
+    const QString target = fat.filePath(QStringLiteral("project.vmp"));
+    QString error;
+    ASSERT_TRUE(CAtomicFileWriter::writeWhole(target, "first", &error)) << error.toStdString();
+    ASSERT_TRUE(
+        CAtomicFileWriter::writeWhole(target, "second", &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        << error.toStdString();
+    EXPECT_EQ(readFileBytes(target), QByteArray("second"));
+    EXPECT_EQ(QDir(fat.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("project.vmp")});
 }

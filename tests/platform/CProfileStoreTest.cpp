@@ -6,6 +6,7 @@
 #include "ScopedEnv.h"
 #include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
+#include "StalledFileSystem.h"
 #include "TempDir.h"
 #include "TempProfile.h"
 
@@ -15,6 +16,7 @@
 #include <QProcess>
 
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -409,4 +411,61 @@ TEST(CProfileStoreTest, ALockThatOutlastedOneWaitIsNotWaitedForAgain)
     EXPECT_EQ(written.GetProfileInt(QStringLiteral("Main Frame"), QStringLiteral("First"), 0), 1);
     EXPECT_EQ(written.GetProfileInt(QStringLiteral("Main Frame"), QStringLiteral("Second"), 0), 2);
     EXPECT_TRUE(HeldFileLock::heldByAnother(lock));
+}
+
+namespace {
+
+// A dead file system (see StalledFileSystem) mounted, for the test's own
+// thread and those it starts, on an empty folder.
+class DeadSettingsFolderTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dead = StalledFileSystem::dead(mounts.makeDir(QStringLiteral("config")));
+        if (!dead->mounted())
+            GTEST_SKIP() << dead->skipReason().toStdString();
+    }
+
+    TempDir mounts;
+    std::unique_ptr<StalledFileSystem> dead;
+};
+
+} // namespace
+
+// Fault guarded: a settings folder on a share whose server went away held
+// the start for good: no window appeared, and a list build never ended.
+TEST_F(DeadSettingsFolderTest, StartsWithTheDefaultsSaysWhyOnceAndSavesNothing)
+{
+    ASSERT_TRUE(dead->mountInThisThread()) << "the dead file system could not be mounted";
+    const QString path = dead->filePath(QStringLiteral("Velmora.conf"));
+    {
+        CProfileStore store(path);
+        EXPECT_EQ(store.LoadProblem(),
+                  QStringLiteral("The settings file \"%1\" could not be read: the disk %2 does not answer. The default "
+                                 "settings are used and nothing is saved to it this time.")
+                      .arg(path, dead->path()));
+        EXPECT_TRUE(store.IsKeptUnwritten());
+        EXPECT_EQ(store.GetProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 7), 7);
+        store.WriteProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 1);
+        EXPECT_FALSE(store.Flush());
+        EXPECT_EQ(store.LastWriteError(), QStringLiteral("the disk %1 did not answer at start").arg(dead->path()));
+        // Its end writes nothing either, and does not wait on the disk.
+    }
+    dead.reset();
+}
+
+// Fault guarded: a save onto a settings folder whose disk stopped answering
+// after the start never returned, and the program never ended.
+TEST_F(DeadSettingsFolderTest, ASaveAfterTheDiskStoppedAnsweringFailsSayingSo)
+{
+    const QString path = dead->filePath(QStringLiteral("Velmora.conf"));
+    CProfileStore store(path); // no file yet: the folder answered
+    EXPECT_TRUE(store.LoadProblem().isEmpty());
+    ASSERT_TRUE(dead->mountInThisThread()) << "the dead file system could not be mounted";
+    store.WriteProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 1);
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(store.LastWriteError(), QStringLiteral("the disk %1 does not answer").arg(dead->path()));
+    EXPECT_FALSE(store.HasUnflushedChanges()) << "the failed save is tried again at the end";
+    dead.reset();
 }

@@ -37,14 +37,12 @@ TEST(CVolumeServiceTest, LeavesOutPseudoFileSystemsAndPutsRootFirst)
     EXPECT_EQ(roots(CVolumeService::FromMounts(mounts)), (QStringList{"/", "/boot/efi", "/home"}));
 }
 
-TEST(CVolumeServiceTest, SkipsUnreadyMountsAndRepeatedMountPoints)
+TEST(CVolumeServiceTest, SkipsRepeatedMountPoints)
 {
-    MountFacts unready = mount("/mnt/gone", "ext4");
-    unready.ready = false;
     MountFacts first = mount("/data", "ext4", "/dev/sdb1");
     first.label = QStringLiteral("Data");
     const QList<VolumeInfo> volumes =
-        CVolumeService::FromMounts({unready, first, mount("/data", "ext4", "/dev/sdc1"), mount("/", "ext4")});
+        CVolumeService::FromMounts({first, mount("/data", "ext4", "/dev/sdc1"), mount("/", "ext4")});
     ASSERT_EQ(roots(volumes), (QStringList{"/", "/data"}));
     EXPECT_EQ(volumes[1].displayName, QStringLiteral("Data"));
     EXPECT_EQ(volumes[0].displayName, QStringLiteral("/"));
@@ -61,14 +59,11 @@ TEST(CVolumeServiceTest, KeepsAtMostTheLimit)
     EXPECT_EQ(volumes.first().rootPath, QStringLiteral("/"));
 }
 
-TEST(CVolumeServiceTest, CarriesFreeBytesAndReadOnly)
+TEST(CVolumeServiceTest, CarriesReadOnly)
 {
     MountFacts facts = mount("/", "ext4");
-    facts.freeBytes = 123456789012LL;
     facts.readOnly = true;
-    const VolumeInfo v = CVolumeService::FromMounts({facts}).first();
-    EXPECT_EQ(v.freeBytes, 123456789012LL);
-    EXPECT_TRUE(v.readOnly);
+    EXPECT_TRUE(CVolumeService::FromMounts({facts}).first().readOnly);
 }
 
 struct KindCase {
@@ -145,8 +140,9 @@ TEST(CVolumeServiceTest, ListsThisProcesssVolumesRootFirst)
     EXPECT_EQ(volumes.first().rootPath, QStringLiteral("/"));
 }
 
-// A listing stats each entry: one that is a mount point is asked of its own
-// file system, so a folder holding a dead mount does not answer either.
+// The mounts a listing meets: the one that holds the folder, then those on
+// its entries, each of which is asked of its own file system, which may not
+// answer (the listing asks those through the bounded door).
 TEST(CVolumeServiceTest, AListingMeetsTheVolumesMountedOnItsEntries)
 {
     const QList<MountFacts> mounts = {mount("/", "ext4"),
@@ -163,3 +159,43 @@ TEST(CVolumeServiceTest, AListingMeetsTheVolumesMountedOnItsEntries)
     EXPECT_EQ(CVolumeService::MountRootsMetListing(QStringLiteral("/home/ann/file.pdf"), mounts),
               (QStringList{"/home"}));
 }
+
+struct AutomountCase {
+    const char* name;
+    const char* root;
+    bool automounted;
+};
+
+class CVolumeServiceAutomountTest : public testing::TestWithParam<AutomountCase>
+{
+};
+
+// An automounter's mounts as the kernel's table shows them: /net by an
+// indirect map (a share mounted on /net/host), /mnt/nas by a direct map
+// (systemd's, its share mounted over the trigger), beside plain mounts.
+// Asking an automounted file system anything (statfs) mounts it, or keeps
+// it from expiring: the table alone tells them apart.
+TEST_P(CVolumeServiceAutomountTest, TellsAutomountedMountPointsFromTheMountTable)
+{
+    const QByteArray table = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                             "30 22 8:2 / /home rw,relatime shared:2 - ext4 /dev/sda2 rw\n"
+                             "50 22 0:45 / /net rw,relatime shared:30 - autofs /etc/auto.net rw,fd=7,pgrp=1\n"
+                             "60 50 0:60 / /net/host rw,relatime shared:40 - nfs4 host:/ rw\n"
+                             "51 22 0:46 / /mnt/nas rw,relatime shared:31 - autofs systemd-1 rw,fd=8,direct\n"
+                             "61 51 0:61 / /mnt/nas rw,relatime shared:41 - nfs4 nas:/export rw\n"
+                             "62 22 0:62 / /mnt/office rw,relatime shared:42 - cifs //server/office rw\n";
+    const QList<MountFacts> mounts = CVolumeService::ParseMountInfo(table);
+    const AutomountCase& c = GetParam();
+    EXPECT_EQ(CVolumeService::IsAutomounted(QString::fromUtf8(c.root), mounts), c.automounted) << c.root;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, CVolumeServiceAutomountTest,
+                         testing::Values(AutomountCase{"IndirectMapItself", "/net", true},
+                                         AutomountCase{"MountedByAnIndirectMap", "/net/host", true},
+                                         AutomountCase{"NotMountedYet", "/net/other", true},
+                                         AutomountCase{"DirectMapMountedOver", "/mnt/nas", true},
+                                         AutomountCase{"MountedForGood", "/mnt/office", false},
+                                         AutomountCase{"LocalDisk", "/home", false}, AutomountCase{"Root", "/", false}),
+                         [](const testing::TestParamInfo<AutomountCase>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -5,6 +5,7 @@
 #include "TempDir.h"
 #include "TempProfile.h"
 
+#include <QApplication>
 #include <QDir>
 
 #include <functional>
@@ -148,7 +149,7 @@ TEST_F(GeneralPageTest, TheDragDropListHasItsOwnSetFolder)
         SheetDriver run(sheet);
         EXPECT_TRUE(run.button(kSetPath)->isChecked());
         EXPECT_FALSE(run.button(kSamePath)->isEnabled());
-        EXPECT_EQ(run.edit(kPath)->text(), frame.folder);
+        EXPECT_EQ(run.edit(kPath)->text(), QString());
         run.type(kPath, dragged);
         EXPECT_TRUE(run.ok());
     }
@@ -209,3 +210,84 @@ TEST_F(GeneralPageTest, SettersChangeTheCommittedCopyOnly)
     EXPECT_TRUE(run.button(kOneToOne)->isChecked()); // the user's own values
     EXPECT_TRUE(run.button(kSameName)->isChecked());
 }
+
+namespace {
+
+const QString kPageOptions = QStringLiteral("Page Options");
+
+// What the user does in a run of the sheet opened from the drag-and-drop
+// list, whose set folder starts empty.
+struct DragDropFolderCase {
+    const char* name;
+    std::function<void(SheetDriver&, const QString& typed)> act;
+    bool ok; // ends with OK, else with Cancel
+    bool setsTheFolder; // the typed folder is committed, else it stays empty
+};
+
+class DragDropFolderTable : public GeneralPageTest, public ::testing::WithParamInterface<DragDropFolderCase>
+{
+};
+
+} // namespace
+
+// An empty folder of the drag-and-drop list follows the file list to the
+// folder it shows at the time of the build.
+// Fault guarded: opening the settings wrote the folder the file list showed
+// then into the empty field, and OK stored it: one visit to change the page
+// size pinned later builds to that folder while another was shown.
+TEST_P(DragDropFolderTable, TheFolderStaysEmptyUntilTheUserSetsOne)
+{
+    const QString typed = dir.makeDir(QStringLiteral("chosen"));
+    frame.activeList = ActiveFileListDragDrop;
+    {
+        SheetDriver run(sheet);
+        run.dialog().show();
+        QApplication::processEvents();
+        QLineEdit* path = run.edit(kPath);
+        EXPECT_EQ(path->text(), QString());
+        EXPECT_TRUE(path->isEnabled());
+        // Greyed, what an empty field means, with the folder's own name.
+        const QString hint = path->placeholderText();
+        EXPECT_TRUE(hint.startsWith(QStringLiteral("The folder the file list shows, now /"))) << hint.toStdString();
+        EXPECT_TRUE(hint.endsWith(QStringLiteral("/listing"))) << hint.toStdString();
+        GetParam().act(run, typed);
+        if (GetParam().ok)
+            EXPECT_TRUE(run.ok()) << prompts.texts().join(QLatin1Char('\n')).toStdString();
+        else
+            run.cancel();
+    }
+    const QString expected = GetParam().setsTheFolder ? typed : QString();
+    EXPECT_EQ(general().Committed().DestinationPDFFilePathString_ForDragDropFileListInMainFrame, expected);
+    sheet.SavePDFSettings();
+    profile.reopen();
+    EXPECT_EQ(profile.store().GetProfileString(
+                  QStringLiteral("Settings\\GeneralSettings"),
+                  QStringLiteral("GeneralSettings_DestinationPDFFilePathString_ForDragDropFileListInMainFrame"),
+                  QStringLiteral("unset")),
+              expected);
+    // The next run shows what was stored, not the folder shown now.
+    frame.folder = dir.makeDir(QStringLiteral("elsewhere"));
+    SheetDriver again(sheet);
+    EXPECT_EQ(again.edit(kPath)->text(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, DragDropFolderTable,
+    ::testing::Values(DragDropFolderCase{"OkAfterChangingThePageSize",
+                                         [](SheetDriver& run, const QString&) {
+                                             ASSERT_TRUE(run.open(kPageOptions));
+                                             run.choose(QStringLiteral("PageSizeStandard"), 5);
+                                         },
+                                         true, false},
+                      DragDropFolderCase{"OkUntouched", [](SheetDriver&, const QString&) {}, true, false},
+                      DragDropFolderCase{"CancelUntouched", [](SheetDriver&, const QString&) {}, false, false},
+                      DragDropFolderCase{"FolderTyped",
+                                         [](SheetDriver& run, const QString& typed) { run.type(kPath, typed); }, true,
+                                         true},
+                      DragDropFolderCase{"FolderTypedAndCleared",
+                                         [](SheetDriver& run, const QString& typed) {
+                                             run.type(kPath, typed);
+                                             run.type(kPath, QString());
+                                         },
+                                         true, false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -7,7 +7,9 @@
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "settings/CSpinArrows.h"
 #include "SettingsPageFixture.h"
+#include "StalledFileSystem.h"
 #include "StampPageDriver.h"
+#include "TempDir.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -237,6 +239,28 @@ INSTANTIATE_TEST_SUITE_P(Checks, WatermarkImageCheck,
                                            WatermarkImageCase{"Folder", "folder", false},
                                            WatermarkImageCase{"Readable", "picture", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded: OK looked at the image file on the GUI thread; on a disk
+// that does not answer (a FUSE mount whose server went away, met by this
+// thread alone) the settings window froze for good.
+TEST_F(WatermarksTest, AnImageOnADiskThatDoesNotAnswerIsRefusedSayingSo)
+{
+    TempDir mounts;
+    auto dead = StalledFileSystem::dead(mounts.makeDir(QStringLiteral("share")));
+    if (!dead->mounted())
+        GTEST_SKIP() << dead->skipReason().toStdString();
+    ASSERT_TRUE(dead->mountInThisThread()) << "the dead file system could not be mounted";
+    run->choose(QStringLiteral("WatermarkType"), 1);
+    run->combo(kContent)->setEditText(dead->filePath(QStringLiteral("mark.png")));
+    ASSERT_TRUE(run->open(QStringLiteral("General")));
+    EXPECT_FALSE(run->ok());
+    ASSERT_EQ(prompts.requests().size(), 1);
+    EXPECT_EQ(prompts.requests().first().text,
+              QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(dead->path()));
+    EXPECT_EQ(page()->Committed().WatermarkType, 0);
+    run.reset();
+    dead.reset();
+}
 
 TEST_F(WatermarksTest, RotationsStopAtZeroButPassTheTopWhichOkRefuses)
 {

@@ -319,6 +319,18 @@ void StalledFileSystem::holdListings()
     m_holdListings = true;
 }
 
+void StalledFileSystem::holdVolumeQuestions()
+{
+    const std::lock_guard lock(m_mutex);
+    m_holdVolumeQuestions = true;
+}
+
+bool StalledFileSystem::waitForHeldVolumeQuestion(int ms) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_heldVolumeQuestions > 0; });
+}
+
 void StalledFileSystem::answerListings()
 {
     std::vector<HeldListing> held;
@@ -452,7 +464,15 @@ void StalledFileSystem::handle(const char* request, size_t size)
         return;
     }
     case FUSE_STATFS: {
+        if (std::unique_lock lock(m_mutex); m_holdVolumeQuestions) {
+            ++m_heldVolumeQuestions;
+            lock.unlock();
+            m_changed.notify_all();
+            return; // closing the device ends the wait
+        }
         fuse_statfs_out out{};
+        // A gigabyte, all of it free.
+        out.st.blocks = out.st.bfree = out.st.bavail = 1 << 18;
         out.st.bsize = 4096;
         out.st.frsize = 4096;
         out.st.namelen = 255;

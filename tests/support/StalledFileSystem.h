@@ -85,6 +85,13 @@ public:
     // the wait with an error.
     void holdListings();
     void answerListings();
+    // From now on a question about the volume (statfs) is never answered,
+    // while everything else goes on answering: a volume whose server
+    // answers lookups but not how much room it has. Its destruction ends
+    // the wait with an error.
+    void holdVolumeQuestions();
+    // Waits up to `ms` for such a question to be held; says whether one is.
+    bool waitForHeldVolumeQuestion(int ms) const;
 
 private:
     struct DeadTag {
@@ -121,5 +128,7 @@ private:
         uint32_t size;
     };
     bool m_holdListings = false;
+    bool m_holdVolumeQuestions = false;
+    int m_heldVolumeQuestions = 0;
     std::vector<HeldListing> m_heldListings;
 };

@@ -12,13 +12,26 @@
 
 namespace {
 
+// Runs an X tool; on a busy machine one now and then fails to start or
+// to reach the server, so a failed run is tried again before it counts;
+// what the last try said goes to the test's log.
 QString run(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+    constexpr int kTries = 3;
+    for (int tried = 1;; ++tried) {
+        QProcess process;
+        process.start(program, arguments);
+        if (process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+        process.kill();
+        process.waitForFinished(30000);
+        if (tried < kTries)
+            continue;
+        qWarning("%s %s failed %d times (exit %d, %s): %s", qUtf8Printable(program),
+                 qUtf8Printable(arguments.join(u' ')), tried, process.exitCode(), qUtf8Printable(process.errorString()),
+                 process.readAllStandardError().trimmed().constData());
         return {};
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    }
 }
 
 QString rootProperty(const QString& name)

@@ -16,6 +16,7 @@
 #include "controls/dialogs/CMessageBox.h"
 #include "controls/toolbars/CSizableReBar.h"
 #include "controls/tray/CSystemTray.h"
+#include "platform/CBoundedPathQuery.h"
 #include "settings/CPDFSettingsFileCommands.h"
 #include "tools/CPDFToolsPropertySheet.h"
 
@@ -114,10 +115,10 @@ void CFrameActions::AddOptionsCommands(CCommandTable& table)
     table.Add(Cmd::SaveSettings, [this] { m_frame.RunCommand(Cmd::SaveSettingsMenu); });
     table.Add(
         Cmd::EnableFileManagerMenu, [this] { OnShellIntegration(true); }, {},
-        [] { return CShellIntegration::IsInstalled(); });
+        [this] { return ShellIntegrationInstalled(); });
     table.Add(
         Cmd::DisableFileManagerMenu, [this] { OnShellIntegration(false); }, {},
-        [] { return !CShellIntegration::IsInstalled(); });
+        [this] { return !ShellIntegrationInstalled(); });
 }
 
 void CFrameActions::OnSettings()
@@ -146,11 +147,26 @@ QString CFrameActions::IntegrationMessage(bool enable, bool ok)
              ok ? QStringLiteral("successful") : QStringLiteral("failed"));
 }
 
+bool CFrameActions::ShellIntegrationInstalled()
+{
+    // Asked at each refresh of the commands' states: the menus' folder is
+    // the user's, and may lie on a disk that does not answer.
+    if (!m_integrationInstalled)
+        m_integrationInstalled = CBoundedPathQuery::Ask<bool>(CShellIntegration::ServiceMenuPath(),
+                                                              [] { return CShellIntegration::IsInstalled(); });
+    return m_integrationInstalled.value_or(false);
+}
+
 void CFrameActions::OnShellIntegration(bool enable)
 {
     m_frame.SetShellIntegrationFlags(enable);
     const CShellIntegration integration(CMainFrame::ListProgramPath());
-    const CShellIntegration::Outcome outcome = enable ? integration.Install() : integration.Uninstall();
+    const QString menu = CShellIntegration::ServiceMenuPath();
+    const CShellIntegration::Outcome outcome =
+        CBoundedPathQuery::Ask<CShellIntegration::Outcome>(menu, [integration, enable] {
+            return enable ? integration.Install() : integration.Uninstall();
+        }).value_or(CShellIntegration::Outcome{false, menu, CBoundedPathQuery::NoAnswerText(menu)});
+    m_integrationInstalled.reset();
     QString text = IntegrationMessage(enable, outcome.ok);
     if (!outcome.ok)
         text += QStringLiteral("\n\n%1: %2").arg(outcome.failedPath, outcome.error);

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class CCommandTable;
 class CMainFrame;
 
@@ -35,7 +37,11 @@ private:
     void ForwardToList(CCommandTable& table, std::initializer_list<int> ids);
     void OnShowFolders();
     void BrowseDrive(int id);
+    // Whether the file-manager menus are installed, asked of their folder
+    // through the door once and then known; false while it does not answer.
+    bool ShellIntegrationInstalled();
 
     CMainFrame& m_frame;
     bool m_treeShown = false;
+    std::optional<bool> m_integrationInstalled;
 };

@@ -500,8 +500,9 @@ MessageRequest CMainFrame::ProfileNotWrittenRequest()
 
 void CMainFrame::ReportProfileNotWritten()
 {
-    // Once a run: a second close finds the same fault.
-    if (m_profileFailureShown)
+    // Once a run: a second close finds the same fault. A file the start
+    // could not read is not written, as the start told.
+    if (m_profileFailureShown || CProfileStore::Current().IsKeptUnwritten())
         return;
     m_profileFailureShown = true;
     const MessageRequest request = ProfileNotWrittenRequest();

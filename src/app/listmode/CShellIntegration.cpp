@@ -17,9 +17,28 @@ struct ScriptEntry {
 
 const ScriptEntry kScripts[] = {
     {"Build one PDF from the selected files", "all-to-one"},
-    {"Build a PDF from each selected file", "one-to-one"},
+    {"Build a PDF from each selected file (beside it, or in the set destination folder)", "one-to-one"},
     {"PDF settings", "settings"},
 };
+
+// Names our scripts had in earlier versions: taken away on Enable and
+// Disable, so the menu never offers an item twice.
+const char* const kFormerScripts[] = {
+    "Build a PDF from each selected file",
+};
+
+// Removes the earlier versions' scripts that are still ours (a script of
+// the user's under such a name stays).
+void removeFormerScripts()
+{
+    for (const char* name : kFormerScripts) {
+        QFile file(CShellIntegration::ScriptsFolder() + u'/' + QString::fromUtf8(name));
+        if (file.open(QIODevice::ReadOnly) && file.read(64).startsWith("#!/bin/sh\nexec ")) {
+            file.close();
+            file.remove();
+        }
+    }
+}
 
 // The MIME types of the files a build accepts, as a desktop entry lists them.
 QString acceptedMimeTypes()
@@ -121,6 +140,7 @@ QString CShellIntegration::QuoteShellWord(const QString& word)
 
 QString CShellIntegration::ServiceMenuText() const
 {
+    // The menu items read as the scripts' names.
     const QString program = QuoteExecArgument(m_listProgram);
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Service\n"
@@ -129,17 +149,18 @@ QString CShellIntegration::ServiceMenuText() const
                           "X-KDE-Submenu=Velmora PDF Manager\n"
                           "\n"
                           "[Desktop Action velmoraAllToOne]\n"
-                          "Name=Build one PDF from the selected files\n"
+                          "Name=%3\n"
                           "Exec=%1 all-to-one -- %F\n"
                           "\n"
                           "[Desktop Action velmoraOneToOne]\n"
-                          "Name=Build a PDF from each selected file\n"
+                          "Name=%4\n"
                           "Exec=%1 one-to-one -- %F\n"
                           "\n"
                           "[Desktop Action velmoraSettings]\n"
-                          "Name=PDF settings\n"
+                          "Name=%5\n"
                           "Exec=%1 settings\n")
-        .arg(program, acceptedMimeTypes());
+        .arg(program, acceptedMimeTypes(), QString::fromUtf8(kScripts[0].fileName),
+             QString::fromUtf8(kScripts[1].fileName), QString::fromUtf8(kScripts[2].fileName));
 }
 
 QString CShellIntegration::ScriptText(const QString& mode) const
@@ -160,6 +181,7 @@ CShellIntegration::Outcome CShellIntegration::Install() const
         if (!writeExecutable(path, ScriptText(QString::fromUtf8(script.mode)), outcome))
             return outcome;
     }
+    removeFormerScripts();
     return outcome;
 }
 
@@ -171,6 +193,7 @@ CShellIntegration::Outcome CShellIntegration::Uninstall() const
         if (file.exists() && !file.remove() && outcome.ok)
             outcome = {false, path, file.errorString()};
     }
+    removeFormerScripts();
     // The scripts' folder goes only when nothing else is left in it.
     QDir().rmdir(ScriptsFolder());
     return outcome;

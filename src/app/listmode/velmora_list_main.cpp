@@ -2,7 +2,9 @@
 // files into a list file, starts the program on it, waits, removes the
 // list file and ends with the program's exit code (CListBuildExitStatus).
 // SIGHUP, SIGINT and SIGTERM (a closed terminal, Ctrl+C) are passed on to
-// the program, which ends its build; the list file goes all the same.
+// the program, which ends its build; the list file goes all the same. A
+// program that has not ended when its own forced end should have ended it
+// is left, and the run ends as cancelled.
 //
 //   velmora-list one-to-one|all-to-one [--] FILE...
 //   velmora-list settings
@@ -13,6 +15,7 @@
 
 #include "app/listmode/CListBuildExitStatus.h"
 #include "app/listmode/CShellInvokeListWriter.h"
+#include "platform/ForcedEndBounds.h"
 #include "platform/StandardDescriptors.h"
 
 #include <csignal>
@@ -23,11 +26,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +40,9 @@
 extern char** environ;
 
 namespace {
+
+// Waited beyond the program's forced end: a busy machine.
+constexpr int kForcedEndMarginMs = 10000;
 
 int usage()
 {
@@ -64,42 +72,107 @@ std::string programPath(std::string& reason)
     return self.substr(0, self.rfind('/')) + "/velmora";
 }
 
-// The program started, or 0; and a signal that came for it.
-volatile sig_atomic_t g_child = 0;
-volatile sig_atomic_t g_signal = 0;
+// The signals taken, by sigtimedwait rather than by a handler, so that
+// none comes between a look and a wait: SIGINT, SIGTERM, SIGHUP (only when
+// this one was not started to ignore it, nohup, which the program
+// inherits) and SIGCHLD, which tells of the program's end.
+sigset_t g_taken;
+// The mask this one was started with, which the program gets.
+sigset_t g_startMask;
 
-void passSignalOn(int signal)
+bool isEndSignal(int signal)
 {
-    g_signal = signal;
-    if (g_child > 0)
-        ::kill(pid_t(g_child), signal);
+    return signal == SIGHUP || signal == SIGINT || signal == SIGTERM;
 }
 
-// SIGHUP stays ignored when this one was started to ignore it (nohup):
-// the program inherits that.
-void catchEndSignals()
+// Before anything else, so that a signal from then on is kept for the wait.
+void takeEndSignals()
 {
-    struct sigaction action = {};
-    action.sa_handler = passSignalOn;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGHUP, SIGINT, SIGTERM}) {
-        struct sigaction before = {};
-        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
-            ::sigaction(signal, &action, nullptr);
+    sigemptyset(&g_taken);
+    sigaddset(&g_taken, SIGINT);
+    sigaddset(&g_taken, SIGTERM);
+    sigaddset(&g_taken, SIGCHLD);
+    struct sigaction hangUp = {};
+    if (::sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaddset(&g_taken, SIGHUP);
+    // A SIGCHLD ignored by whoever started this one would reap the program
+    // unseen, and its code with it.
+    struct sigaction childEnded = {};
+    childEnded.sa_handler = SIG_DFL;
+    sigemptyset(&childEnded.sa_mask);
+    ::sigaction(SIGCHLD, &childEnded, nullptr);
+    ::sigprocmask(SIG_BLOCK, &g_taken, &g_startMask);
+}
+
+// The next signal taken within `timeout` (none: without a bound); 0 when
+// none came.
+int nextSignal(const timespec* timeout)
+{
+    for (;;) {
+        const int signal = timeout ? ::sigtimedwait(&g_taken, nullptr, timeout) : ::sigwaitinfo(&g_taken, nullptr);
+        if (signal > 0)
+            return signal;
+        if (errno != EINTR)
+            return 0;
     }
 }
 
+// An end signal that came and was not taken yet; 0 when none.
+int pendingEndSignal()
+{
+    constexpr timespec kNow{};
+    for (int signal = nextSignal(&kNow); signal != 0; signal = nextSignal(&kNow))
+        if (isEndSignal(signal))
+            return signal;
+    return 0;
+}
+
+// How the program ended, as its exit status says. Ended by a termination
+// signal (one that came before it could take it, in its first instants),
+// it was told to end: a cancelled build.
+int statusOf(int status)
+{
+    if (WIFSIGNALED(status))
+        return isEndSignal(WTERMSIG(status)) ? CListBuildExitStatus::kCancelled
+                                             : CListBuildExitStatus::kKilledBase + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : CListBuildExitStatus::kNothingBuilt;
+}
+
+// Waits for the program, passing each end signal on. Told to end, it
+// waits no longer than the program's own forced end takes, and a margin:
+// a program held in the kernel by a disk that does not answer cannot be
+// reaped. Then it is killed and left, and the build counts as cancelled.
 int waitFor(pid_t child)
 {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kBound = std::chrono::milliseconds(ForcedEndBounds::kWholeMs + kForcedEndMarginMs);
+    std::optional<Clock::time_point> deadline;
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return statusOf(status);
+        if (ended < 0 && errno != EINTR)
             return CListBuildExitStatus::kNothingBuilt;
+        timespec left{};
+        if (deadline) {
+            const auto remaining = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - Clock::now());
+            if (remaining.count() <= 0) {
+                std::fprintf(stderr,
+                             "velmora-list: the program has not ended a minute after it was told to: it is killed\n");
+                ::kill(child, SIGKILL);
+                return CListBuildExitStatus::kCancelled;
+            }
+            left.tv_sec = time_t(remaining.count() / 1000000000);
+            left.tv_nsec = long(remaining.count() % 1000000000);
+        }
+        const int signal = nextSignal(deadline ? &left : nullptr);
+        if (isEndSignal(signal)) {
+            ::kill(child, signal);
+            if (!deadline)
+                deadline = Clock::now() + kBound;
+        }
     }
-    g_child = 0;
-    if (WIFSIGNALED(status))
-        return CListBuildExitStatus::kKilledBase + WTERMSIG(status);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : CListBuildExitStatus::kNothingBuilt;
 }
 
 int runProgram(const std::vector<std::string>& arguments)
@@ -114,25 +187,35 @@ int runProgram(const std::vector<std::string>& arguments)
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    if (g_signal != 0)
+    const int signal = pendingEndSignal();
+    if (signal != 0)
         return CListBuildExitStatus::kCancelled; // told to end before the program began
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setsigmask(&attributes, &g_startMask);
     pid_t child = 0;
-    const int error = ::posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int error = ::posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         std::fprintf(stderr, "velmora-list: cannot start %s: %s\n", path.c_str(), std::strerror(error));
         return CListBuildExitStatus::kNothingBuilt;
     }
-    g_child = child;
-    // A signal that came while the program was being started.
-    if (g_signal != 0)
-        ::kill(child, g_signal);
     return waitFor(child);
 }
 
-std::string workingFolder()
+// The working folder into `folder`; false, with the reason there, when it
+// cannot be read (it was removed, or a folder above it may not be read).
+bool workingFolder(std::string& folder)
 {
-    const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
-    return folder ? std::string(folder.get()) : std::string();
+    const std::unique_ptr<char, decltype(&std::free)> here(::getcwd(nullptr, 0), &std::free);
+    // A folder out of reach (another root) is given as "(unreachable)/...".
+    if (here && here.get()[0] == '/') {
+        folder = here.get();
+        return true;
+    }
+    folder = here ? std::string("it lies out of reach") : std::string(std::strerror(errno));
+    return false;
 }
 
 // Where the list file goes: the user's runtime folder when it is one only
@@ -153,11 +236,18 @@ int buildFromList(CShellInvokeListWriter::Mode mode, const std::vector<std::stri
 {
     std::vector<std::string> paths;
     paths.reserve(names.size());
-    const std::string here = workingFolder();
+    std::string here;
     for (const std::string& name : names) {
         if (name.starts_with('/')) {
             paths.push_back(name);
             continue;
+        }
+        if (here.empty() && !workingFolder(here)) {
+            std::fprintf(stderr,
+                         "velmora-list: the current folder cannot be read (%s), so \"%s\" cannot be found: give "
+                         "the files with their full paths\n",
+                         here.c_str(), name.c_str());
+            return CListBuildExitStatus::kNothingBuilt;
         }
         std::string path = here;
         path += '/';
@@ -184,10 +274,12 @@ int buildFromList(CShellInvokeListWriter::Mode mode, const std::vector<std::stri
 
 int main(int argc, char** argv)
 {
+    // A signal from the first instant on is passed to the program, or ends
+    // the run as cancelled.
+    takeEndSignals();
     // Before the list file or the program takes one of the numbers.
     if (!OpenStandardDescriptors())
         return CListBuildExitStatus::kNothingBuilt;
-    catchEndSignals();
     std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
     if (arguments.empty())
         return usage();

@@ -26,6 +26,7 @@ namespace {
 
 // What writing the profile may take beyond the wait for its lock.
 constexpr int kProfileWriteMs = 2000;
+static_assert(CProfileStore::kLockWaitMs + kProfileWriteMs <= ForcedEndBounds::kLastSaveMs);
 
 // With VELMORA_START_TIMES set: marks the first paint of the main window;
 // with VELMORA_QUIT_WHEN_PAINTED too, closes it then, as a user would, so
@@ -155,11 +156,11 @@ void CVelmoraApp::ReportProfileProblem()
 
 // The profile store outlives the application: what changed since the
 // last save is written while Qt still runs. A save that failed was told
-// of then and is not tried again.
+// of then and is not tried again, nor one the start said it would not make.
 void CVelmoraApp::SaveProfileAtEnd()
 {
     CProfileStore& store = CProfileStore::Current();
-    if (!store.HasUnflushedChanges() || store.Flush())
+    if (store.IsKeptUnwritten() || !store.HasUnflushedChanges() || store.Flush())
         return;
     if (m_mainFrame)
         m_mainFrame->ReportProfileNotWritten();
@@ -184,7 +185,7 @@ void CVelmoraApp::EndListBuild(int exitCode)
     // What the main window keeps at its close, the run keeps: the PDF
     // settings, the list's values put back. It showed no other window.
     m_settings->SavePDFSettings();
-    if (!CProfileStore::Current().Flush())
+    if (CProfileStore& store = CProfileStore::Current(); !store.IsKeptUnwritten() && !store.Flush())
         CMessageBox::Show(nullptr, CMainFrame::ProfileNotWrittenRequest());
     CStartTimes::Mark("list build ended");
     // Kept apart from the loop's result: a quit the job's end queued may

@@ -1,11 +1,19 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CSettingsSheetHost.h"
+#include "app/listmode/CListBuildExitStatus.h"
+#include "app/startup/AppStartMode.h"
 #include "app/startup/CFontConfigWarmUp.h"
 #include "app/startup/CVelmoraApp.h"
+#include "platform/CBoundedCall.h"
+#include "platform/CProfileStore.h"
 #include "platform/CStartTimes.h"
+#include "platform/CTerminationSignal.h"
+#include "platform/CUnfinishedWrites.h"
 #include "platform/StandardDescriptors.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "settings/CSessionBusProbe.h"
+
+#include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,14 +44,20 @@ void endListRun(int exitCode)
 #endif
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The code a signal's end gives: the list modes tell a cancelled build.
+int signalledEndCode(int argc, char** argv)
 {
-    // Before anything opens a file, a socket or a pipe of its own.
-    if (!OpenStandardDescriptors())
-        return 1;
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k)
+        arguments << QString::fromLocal8Bit(argv[k]);
+    return IsListMode(ParseShellInvokeCommandLine(arguments).mode) ? CListBuildExitStatus::kCancelled : 0;
+}
+
+int run(int argc, char** argv)
+{
     CStartTimes::Mark("main");
+    // Before Qt, or anything else, looks into the user's config folder.
+    CProfileStore::StandInForASilentConfigFolder();
     // Before anything greets the session bus: a silent one is dropped.
     CSessionBusProbe::Check();
     // Read beside the application object's and the settings' start (after
@@ -64,7 +78,29 @@ int main(int argc, char** argv)
     sheet.SetMainFrame(app.MainFrame());
     const int exitCode = app.Run();
     CStartTimes::Mark("event loop ended");
+    CProfileStore::RemoveConfigStandIn();
     if (IsListMode(app.GetStartMode()))
         endListRun(exitCode);
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Before anything opens a file, a socket or a pipe of its own.
+    if (!OpenStandardDescriptors())
+        return 1;
+    // Before any thread is made, so that each blocks the termination
+    // signals, and before anything that may wait: a signal from now on ends
+    // the program however early, and whichever thread is held.
+    CTerminationSignal::Start(signalledEndCode(argc, argv));
+    const int exitCode = run(argc, argv);
+    // A write still under way now was left to a disk that does not answer:
+    // its temporary file goes, as at the forced end.
+    if (CUnfinishedWrites::Any())
+        CBoundedCall::RunWithin(CUnfinishedWrites::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
+    // The statics go next, and the forced end uses some of them.
+    CTerminationSignal::Disarm();
     return exitCode;
 }

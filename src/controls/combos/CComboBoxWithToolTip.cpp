@@ -122,6 +122,13 @@ void CComboBoxWithToolTip::listMouseMove(const QPoint& pos)
     showTipIfCut(index.data().toString(), view()->font(), space, viewport, viewport->mapToGlobal(entry.topLeft()));
 }
 
+bool CComboBoxWithToolTip::keepsListTip(const QPoint& pos) const
+{
+    // The list's own tip for a resting pointer would take ours away: an
+    // entry without a tip text of its own hides every tip.
+    return m_tipsEnabled && QToolTip::isVisible() && g_tipEntry >= 0 && view()->indexAt(pos).row() == g_tipEntry;
+}
+
 bool CComboBoxWithToolTip::eventFilter(QObject* watched, QEvent* event)
 {
     if (!m_listViewport) {
@@ -129,6 +136,8 @@ bool CComboBoxWithToolTip::eventFilter(QObject* watched, QEvent* event)
     } else if (watched == m_listViewport) {
         if (event->type() == QEvent::MouseMove && m_tipsEnabled)
             listMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+        else if (event->type() == QEvent::ToolTip && keepsListTip(static_cast<QHelpEvent*>(event)->pos()))
+            return true;
         else if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) {
             g_tipEntry = -1;
             QToolTip::hideText();

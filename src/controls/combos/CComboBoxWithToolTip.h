@@ -57,6 +57,7 @@ protected:
 
 private:
     void listMouseMove(const QPoint& pos);
+    bool keepsListTip(const QPoint& pos) const;
     bool showTipIfCut(const QString& text, const QFont& font, const QRect& space, QWidget* owner,
                       const QPoint& globalPos);
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -15,12 +16,10 @@ class QtDialogRunner : public CCommonDialogRunner
 public:
     FolderAnswer ChooseFolder(CFolderDialog& dialog) override
     {
-        CStallSafeFileDialog chooser(dialog.GetParent(), dialog.GetTitle());
+        CStallSafeFileDialog chooser(dialog.GetParent(), dialog.GetTitle(), dialog.GetRootFolder());
         chooser.setFileMode(QFileDialog::Directory);
         chooser.setOption(QFileDialog::ShowDirsOnly);
         chooser.setOption(QFileDialog::DontUseNativeDialog);
-        if (!dialog.GetRootFolder().isEmpty())
-            chooser.setDirectory(dialog.GetRootFolder());
         if (!dialog.GetOkText().isEmpty())
             chooser.setLabelText(QFileDialog::Accept, dialog.GetOkText());
         QObject::connect(&chooser, &QFileDialog::currentChanged, &chooser,
@@ -40,7 +39,7 @@ public:
 
     FileAnswer ChooseFiles(const FileRequest& request) override
     {
-        CStallSafeFileDialog chooser(request.parent, request.title);
+        CStallSafeFileDialog chooser(request.parent, request.title, request.directory);
         ConfigureFileDialog(chooser, request);
         FileAnswer answer;
         answer.accepted = chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty();
@@ -56,15 +55,14 @@ CCommonDialogRunner* g_runner = nullptr;
 
 CCommonDialogRunner::~CCommonDialogRunner() = default;
 
-void CCommonDialogRunner::ConfigureFileDialog(QFileDialog& chooser, const FileRequest& request)
+void CCommonDialogRunner::ConfigureFileDialog(CStallSafeFileDialog& chooser, const FileRequest& request)
 {
     // Before anything is listed, so that no file is looked at with Qt's
     // provider, which reads them.
     CFileNameIconProvider::UseFor(chooser);
     // Qt's own dialog matches name filters without regard to case.
     chooser.setOption(QFileDialog::DontUseNativeDialog);
-    if (!request.directory.isEmpty())
-        chooser.setDirectory(request.directory);
+    const bool inFolder = chooser.GoTo(request.directory);
     chooser.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (request.open)
         chooser.setFileMode(request.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -74,8 +72,15 @@ void CCommonDialogRunner::ConfigureFileDialog(QFileDialog& chooser, const FileRe
     if (!request.nameFilters.isEmpty())
         chooser.setNameFilters(request.nameFilters);
     chooser.setDefaultSuffix(request.defaultSuffix);
-    if (!request.fileName.isEmpty())
+    if (request.fileName.isEmpty())
+        return;
+    // A name with a folder goes to that folder, which must answer; where
+    // it does not, the name alone is offered in the folder shown.
+    const QFileInfo name(request.fileName);
+    if (inFolder && (name.isRelative() || chooser.GoTo(name.path())))
         chooser.selectFile(request.fileName);
+    else
+        chooser.selectFile(name.fileName());
 }
 
 CCommonDialogRunner& CCommonDialogRunner::current()

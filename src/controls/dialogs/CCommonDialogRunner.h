@@ -4,7 +4,7 @@
 #include <QStringList>
 
 class CFolderDialog;
-class QFileDialog;
+class CStallSafeFileDialog;
 class QWidget;
 
 // Shows the folder and file choosers for CFolderDialog and CKvFileDialog.
@@ -44,8 +44,10 @@ public:
     virtual FolderAnswer ChooseFolder(CFolderDialog& dialog) = 0;
     virtual FileAnswer ChooseFiles(const FileRequest& request) = 0;
 
-    // Sets Qt's file dialog up for a request, as the program's runner does.
-    static void ConfigureFileDialog(QFileDialog& chooser, const FileRequest& request);
+    // Sets the file dialog up for a request, as the program's runner does:
+    // a folder (the request's, a file name's) on a volume that does not
+    // answer is not gone to, and the dialog says why.
+    static void ConfigureFileDialog(CStallSafeFileDialog& chooser, const FileRequest& request);
 
     static CCommonDialogRunner& current();
     // nullptr goes back to the real dialogs. The caller keeps ownership.

@@ -1,8 +1,9 @@
 #include "controls/dialogs/CFolderDialog.h"
 
 #include "controls/dialogs/CCommonDialogRunner.h"
+#include "controls/dialogs/CStallSafeFileDialog.h"
+#include "platform/CBoundedPathQuery.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 CFolderDialog::CFolderDialog(const QString& title, const QString& initialFolder, QWidget* parent, unsigned flags)
@@ -31,7 +32,7 @@ int CFolderDialog::DoModal()
     return IDCANCEL;
 }
 
-void CFolderDialog::Attach(QFileDialog* chooser)
+void CFolderDialog::Attach(CStallSafeFileDialog* chooser)
 {
     m_chooser = chooser;
 }
@@ -64,7 +65,7 @@ void CFolderDialog::SetSelection(const QString& path)
         return;
     m_selection = path;
     if (m_chooser)
-        m_chooser->setDirectory(path);
+        m_chooser->GoTo(path);
 }
 
 void CFolderDialog::SetStatusText(const QString& text)
@@ -79,7 +80,10 @@ bool CFolderDialog::SetRootFolder(const QString& path)
         m_rootFolder.clear();
         return true;
     }
-    if (!QFileInfo(path).isDir())
+    // Asked through the door: the folder may lie on a disk that does not
+    // answer, which the chooser then says when it opens.
+    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(path);
+    if (kind != CBoundedPathQuery::Kind::Folder && kind != CBoundedPathQuery::Kind::NoAnswer)
         return false;
     m_rootFolder = QFileInfo(path).absoluteFilePath();
     return true;

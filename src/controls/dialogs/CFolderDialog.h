@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QString>
 
-class QFileDialog;
+class CStallSafeFileDialog;
 class QWidget;
 
 // Lets the user pick a folder. Made on the stack by its caller, run with
@@ -47,7 +47,8 @@ public:
     const QString& GetStatusText() const { return m_statusText; }
 
     // The folder the chooser starts in when no initial folder is set; an
-    // empty path clears it. False for a path that is not a folder.
+    // empty path clears it. False for a path that is not a folder; one on
+    // a disk that does not answer is taken, and the chooser says so.
     bool SetRootFolder(const QString& path);
     const QString& GetRootFolder() const { return m_rootFolder; }
     // The text of the chooser's OK button (empty: the usual one).
@@ -56,7 +57,7 @@ public:
 
     // Called by the chooser; passes the notification to the operations below.
     void Notify(Notification notification, const QString& path);
-    void Attach(QFileDialog* chooser);
+    void Attach(CStallSafeFileDialog* chooser);
 
 protected:
     virtual void OnInitialized();
@@ -72,6 +73,6 @@ private:
     QString m_selection;
     QWidget* m_parent;
     unsigned m_flags;
-    QPointer<QFileDialog> m_chooser;
+    QPointer<CStallSafeFileDialog> m_chooser;
     bool m_inNotification = false;
 };

@@ -8,15 +8,117 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
+#include <QTimer>
 #include <QUrl>
 
-CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& caption)
-    : QFileDialog(parent, caption)
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Where Qt's own dialog starts when it is given no folder: where the last
+// file dialog of the program was, which Qt keeps in its own settings.
+QString lastVisitedFolder()
 {
+    const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    return settings.value(QStringLiteral("FileDialog/lastVisited")).toUrl().toLocalFile();
+}
+
+// The threads of this process, by id.
+QStringList runningThreads()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// Whether a thread has nothing a model's destruction would wait for: it
+// is gone, is none of a model's (Qt names those so), or waits for work on
+// its own condition, which the kernel shows as a futex wait. A model's
+// thread waiting anywhere else may be held by a disk that does not answer.
+bool waitsForNothing(const QString& thread)
+{
+    const QString task = QStringLiteral("/proc/self/task/") + thread;
+    QFile name(task + QStringLiteral("/comm"));
+    if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("QFileInfoGather"))
+        return true;
+    QFile waitingIn(task + QStringLiteral("/wchan"));
+    return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll().startsWith("futex");
+}
+
+// The models of dialogs that went, each with the threads that came with
+// it, until their threads wait for nothing: never destroyed, so a model
+// whose thread a volume holds in the kernel is kept as long as it is held.
+struct KeptModel {
+    QFileSystemModel* model;
+    QStringList threads;
+};
+
+std::vector<KeptModel>& keptModels()
+{
+    static auto* const kept = new std::vector<KeptModel>;
+    return *kept;
+}
+
+constexpr int kLookAgainMs = 1000;
+bool g_lookScheduled = false;
+
+// Destroys each kept model whose threads wait for nothing (the join in
+// its destruction then ends at once); looks again later while any stays.
+void freeModelsThatWaitForNothing()
+{
+    g_lookScheduled = false;
+    std::erase_if(keptModels(), [](const KeptModel& kept) {
+        if (!std::all_of(kept.threads.cbegin(), kept.threads.cend(), waitsForNothing))
+            return false;
+        delete kept.model;
+        return true;
+    });
+    if (!keptModels().empty() && !g_lookScheduled) {
+        g_lookScheduled = true;
+        QTimer::singleShot(kLookAgainMs, QCoreApplication::instance(), &freeModelsThatWaitForNothing);
+    }
+}
+
+} // namespace
+
+CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& caption, const QString& folder)
+    : CStallSafeFileDialog(parent, caption, startFor(folder))
+{
+}
+
+CStallSafeFileDialog::Start CStallSafeFileDialog::startFor(const QString& wanted)
+{
+    QString folder = wanted;
+    if (folder.isEmpty())
+        folder = lastVisitedFolder();
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    Start start{folder, QString(), {}};
+    if (CBoundedPathQuery::KindOf(folder) == CBoundedPathQuery::Kind::NoAnswer) {
+        start.silentDisk = CBoundedPathQuery::VolumeRootOf(folder);
+        const QString home = QDir::homePath();
+        start.folder = CBoundedPathQuery::KindOf(home) == CBoundedPathQuery::Kind::Folder ? home : QDir::rootPath();
+    }
+    // Last: the threads the door started are not the dialog's.
+    start.threads = runningThreads();
+    return start;
+}
+
+CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& caption, const Start& start)
+    : QFileDialog(parent, caption, start.folder)
+{
+    // The model's thread is among those that came with the dialog.
+    for (const QString& thread : runningThreads()) {
+        if (!start.threads.contains(thread))
+            m_modelThreads << thread;
+    }
     // Before anything is listed: Qt's own provider reads the files.
     CFileNameIconProvider::UseFor(*this);
     // Qt's own dialog, whose widgets and model are made now.
@@ -24,21 +126,59 @@ CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& capti
     guardTypedText();
     guardEnteredFolders();
     guardHistoryMoves();
+    if (!start.silentDisk.isEmpty())
+        sayDiskDoesNotAnswer(start.silentDisk);
 }
 
 CStallSafeFileDialog::~CStallSafeFileDialog()
 {
     // Before the base's destruction, which would destroy the model with it.
-    adoptModel();
+    freeModels();
 }
 
-void CStallSafeFileDialog::adoptModel()
+void CStallSafeFileDialog::freeModels()
 {
-    // Never destroyed, nor what it holds: a model's thread may be held in
-    // the kernel until the process ends.
-    static auto* const kept = new QObject;
-    for (QFileSystemModel* model : findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly))
-        model->setParent(kept);
+    // Taken from the dialog now, and destroyed once its views have gone
+    // (they use it until then) and its thread waits for nothing.
+    for (QFileSystemModel* model : findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly)) {
+        model->setParent(nullptr);
+        keptModels().push_back({model, m_modelThreads});
+    }
+    if (!g_lookScheduled) {
+        g_lookScheduled = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), &freeModelsThatWaitForNothing);
+    }
+}
+
+bool CStallSafeFileDialog::GoTo(const QString& folder)
+{
+    if (folder.isEmpty())
+        return true;
+    const Start start = startFor(folder);
+    setDirectory(start.folder);
+    if (start.silentDisk.isEmpty())
+        return true;
+    sayDiskDoesNotAnswer(start.silentDisk);
+    return false;
+}
+
+QString CStallSafeFileDialog::Notice() const
+{
+    return m_notice ? m_notice->text() : QString();
+}
+
+void CStallSafeFileDialog::sayDiskDoesNotAnswer(const QString& disk)
+{
+    if (!m_notice) {
+        m_notice = new QLabel(this);
+        m_notice->setObjectName(QStringLiteral("diskNotAnsweringNotice"));
+        m_notice->setWordWrap(true);
+        m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+            grid->addWidget(m_notice, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    m_notice->setText(CBoundedPathQuery::NoAnswerText(disk));
+    m_notice->show();
 }
 
 void CStallSafeFileDialog::guardTypedText()

@@ -4,14 +4,20 @@
 #include <QStringList>
 
 class QFileSystemModel;
+class QLabel;
 
 // Qt's own file dialog (DontUseNativeDialog) with the program's icon
 // provider (CFileNameIconProvider), kept from waiting on a volume that does
 // not answer (a dead network mount):
+// - it starts, and goes (GoTo), only to a folder whose volume answers;
+//   asked for one on such a volume, it shows the home folder instead and
+//   says in a line of its own which disk does not answer;
 // - its model's thread, which the model joins when it is destroyed and
-//   which such a volume holds for as long as it stalls, is never joined:
-//   the dialog's destruction hands the model over to a keeper for the
-//   process's lifetime, so closing the dialog (or its window) never waits;
+//   which such a volume holds for as long as it stalls, is never waited
+//   for: the dialog's destruction keeps the model, which is destroyed once
+//   its thread waits for nothing (at once, unless a volume holds it), so
+//   closing the dialog (or its window) never waits and leaves nothing
+//   behind but a model that is really stuck;
 // - a typed name on such a volume is not looked at on the GUI thread (Qt's
 //   dialog asks the file system about each typed text there), and is not
 //   accepted: the dialog stays open and answers, Escape closes it;
@@ -24,8 +30,20 @@ class CStallSafeFileDialog : public QFileDialog
 {
     Q_OBJECT
 public:
-    explicit CStallSafeFileDialog(QWidget* parent = nullptr, const QString& caption = {});
+    // Starts in `folder`, or with none where the last file dialog was (as
+    // Qt's own does), when its volume answers; else as GoTo says.
+    explicit CStallSafeFileDialog(QWidget* parent = nullptr, const QString& caption = {}, const QString& folder = {});
     ~CStallSafeFileDialog() override;
+
+    // Shows `folder` when its volume answers (a path that is no folder is
+    // left to Qt, as setDirectory leaves it); else shows the home folder
+    // (the root when that does not answer either) and says why. False when
+    // it went elsewhere. The program's callers use it, never setDirectory.
+    bool GoTo(const QString& folder);
+    // The line that says why the dialog is not where it was asked to go
+    // (kept once shown: the disk still does not answer); empty when it
+    // always went where it was asked.
+    QString Notice() const;
 
     // The typed text's path, made absolute in the dialog's folder; empty
     // for no text.
@@ -43,7 +61,17 @@ private slots:
     void goToUrlThatAnswers(const QUrl& url);
 
 private:
-    void adoptModel();
+    struct Start {
+        QString folder; // where the dialog starts
+        QString silentDisk; // the volume that did not answer, if any
+        QStringList threads; // the process's threads before the dialog
+    };
+    CStallSafeFileDialog(QWidget* parent, const QString& caption, const Start& start);
+    // `wanted` when it answers (none: the last dialog's folder, else the
+    // current one), else a folder that does.
+    static Start startFor(const QString& wanted);
+    void sayDiskDoesNotAnswer(const QString& disk);
+    void freeModels();
     void guardTypedText();
     void guardEnteredFolders();
     void guardHistoryMoves();
@@ -58,6 +86,8 @@ private:
     void noteShown(const QString& path);
 
     QFileSystemModel* m_model = nullptr;
+    QLabel* m_notice = nullptr;
+    QStringList m_modelThreads; // the threads that came with the dialog
     QStringList m_history;
     qsizetype m_place = -1;
 };

@@ -6,6 +6,8 @@
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/sources/CJobSources.h"
 #include "pdflib/PdfLib.h"
+#include "platform/CBoundedCall.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CTargetFolder.h"
 #include "platform/LocalFileName.h"
 
@@ -20,6 +22,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 
 namespace {
@@ -39,16 +46,42 @@ bool opensForWriting(int folder, const char* name)
     return fd >= 0;
 }
 
-bool testCreateByPath(const QString& destinationName)
+// The folder of `destinationName`, opened by path; null when it cannot be.
+std::shared_ptr<const CTargetFolder> openFolderOf(const QString& destinationName)
 {
-    const LocalFileName::Status status = LocalFileName::Stat(destinationName);
-    // A link is followed by the PDF layer's rule, which says why it refuses one.
-    if (status.isLink)
-        return true;
-    if (status.exists)
-        return !status.isFolder && opensForWriting(AT_FDCWD, LocalFileName::Encode(destinationName).constData());
-    const QString folder = QFileInfo(destinationName).absolutePath();
-    return LocalFileName::IsFolder(folder) && isWritableFolder(folder);
+    const QByteArray folder = LocalFileName::Encode(CDestinationNames::GetSourceFolder(destinationName));
+    auto opened = std::make_shared<CTargetFolder>();
+    if (folder.isEmpty() || folder.contains('\0') || !opened->openFolder(folder.toStdString()))
+        return nullptr;
+    return opened;
+}
+
+// The bytes left on the opened folder's volume (-1: it does not say),
+// asked beside the worker: none when the volume has not answered within
+// the door's bound, or the job was cancelled meanwhile.
+std::optional<long long> roomWithin(std::shared_ptr<const CTargetFolder> folder, IJobMessages& messages)
+{
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<long long> bytes;
+    };
+    const auto answer = std::make_shared<Answer>();
+    // Started and not waited for here: the wait below also looks at Cancel.
+    CBoundedCall::RunWithin(
+        [answer, folder = std::move(folder)] {
+            const long long bytes = folder->availableBytes();
+            const std::lock_guard lock(answer->mutex);
+            answer->bytes = bytes;
+            answer->given.notify_all();
+        },
+        0);
+    constexpr std::chrono::milliseconds kLookAtCancelEvery{100};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(CBoundedPathQuery::kBoundMs);
+    std::unique_lock lock(answer->mutex);
+    while (!answer->bytes && std::chrono::steady_clock::now() < until && !messages.IsJobCancelled())
+        answer->given.wait_for(lock, kLookAtCancelEvery);
+    return answer->bytes;
 }
 
 const char* boolText(bool on)
@@ -188,8 +221,14 @@ QString CDestinationDocument::NoFreeNameText(const QString& firstName)
 
 bool CDestinationDocument::TestCreateFile(const QString& destinationName, const CTargetFolder* folder)
 {
-    if (!folder)
-        return testCreateByPath(destinationName);
+    std::shared_ptr<const CTargetFolder> opened;
+    if (!folder) {
+        opened = openFolderOf(destinationName);
+        // A folder that cannot be opened: the PDF layer says why.
+        if (!opened)
+            return true;
+        folder = opened.get();
+    }
     const std::string name = LocalFileName::Encode(CDestinationNames::GetFileNamePart(destinationName)).toStdString();
     if (!folder->holds(name))
         return folder->checkWritable() == 0;
@@ -259,7 +298,12 @@ bool CDestinationDocument::BeginDestinationDocument(const QString& destinationNa
     if (!m_pdf)
         return false;
     const std::string name = LibraryPath(destinationName);
-    const DestinationPlacement placement = m_messages.PlacementFor(destinationName);
+    DestinationPlacement placement = m_messages.PlacementFor(destinationName);
+    // The destination is looked at and written in its folder, opened once:
+    // by the job, else here. Only a folder that cannot be opened is left to
+    // the PDF layer by path, which says why it cannot be written.
+    if (!placement.Folder)
+        placement.Folder = openFolderOf(destinationName);
     try {
         if (!TestCreateFile(destinationName, placement.Folder.get())) {
             const bool folder = LocalFileName::Stat(destinationName).isFolder;
@@ -293,11 +337,20 @@ bool CDestinationDocument::CheckRoom(const QString& destinationName, const Desti
 {
     if (!placement.Folder || placement.SpaceNeeded == 0)
         return true;
+    const QString folder = QFileInfo(destinationName).absolutePath();
+    const std::optional<long long> room = roomWithin(placement.Folder, m_messages);
+    if (!room) {
+        // A cancel ends the job quietly; a volume that does not answer
+        // would hold the writing too.
+        if (!m_messages.IsJobCancelled())
+            m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption,
+                                   CJobSources::DiskNotAnsweringText(CBoundedPathQuery::VolumeRootOf(folder)));
+        return false;
+    }
     // A volume that does not say is written to: the write then says why.
-    const long long available = placement.Folder->availableBytes();
+    const long long available = *room;
     if (available < 0 || placement.SpaceNeeded < static_cast<quint64>(available))
         return true;
-    const QString folder = QFileInfo(destinationName).absolutePath();
     m_messages.ShowMessage(
         MessageIcon::Error, kCreateFailedCaption,
         CJobSources::FreeSpaceShortageText(folder, placement.SpaceNeeded - static_cast<quint64>(available)));

@@ -100,14 +100,17 @@ public:
     static QString NoFreeNameText(const QString& firstName);
 
     // Whether `destinationName` can be written, without touching an
-    // existing file there; looked up in `folder` when the job opened it.
+    // existing file there; looked up in `folder` (the job opened it), else in
+    // the folder opened by path. True when the folder cannot be opened: the
+    // PDF layer then says why.
     static bool TestCreateFile(const QString& destinationName, const CTargetFolder* folder = nullptr);
 
 private:
     void SetDocumentParameters();
     void SetPlacement(const DestinationPlacement& placement);
     // False, after the message, when the opened folder's volume has less
-    // room than the placement asks.
+    // room than the placement asks or does not answer within a bound; and
+    // without a message when the job is cancelled while it is asked.
     bool CheckRoom(const QString& destinationName, const DestinationPlacement& placement);
     void SetDocumentInfo();
     void SetViewerPreferences();

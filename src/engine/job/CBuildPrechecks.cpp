@@ -1,6 +1,7 @@
 #include "engine/job/CBuildPrechecks.h"
 
 #include "engine/job/CBuildEnding.h"
+#include "engine/job/CSourceLooks.h"
 #include "engine/job/IBuildFileList.h"
 #include "engine/naming/CDestinationExistsPolicy.h"
 #include "engine/naming/CDestinationNames.h"
@@ -8,6 +9,7 @@
 #include "engine/sources/CJobSources.h"
 #include "engine/sources/CSourceFileTypes.h"
 #include "platform/BoundedNameList.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
 
 #include <QDir>
@@ -55,20 +57,45 @@ void CBuildPrechecks::CollectSourceItems()
     // of them perhaps left out. The room reserved is taken from memory only
     // as records fill it.
     m_sources.reserve(chosen.size());
-    MissingListSources missing;
     for (int position : chosen) {
         DragDropFileItem item = fileList->GetBuildItem(position);
-        if (!CJobSources::IsSourceKept(item, m_scope.TypeFilter, m_scope.ListMode))
-            continue;
-        if (m_scope.ListMode && !missing.IsFile(item))
-            continue;
-        m_sources.push_back(std::move(item));
+        if (CJobSources::IsSourceKept(item, m_scope.TypeFilter, m_scope.ListMode))
+            m_sources.push_back(std::move(item));
     }
     // The walked records serve this job only.
     if (recursive)
         fileList->FreeRecursiveItems();
-    if (m_scope.ListMode)
-        m_sourceNote = ListSourceNote(missing);
+    LookAtSources();
+}
+
+void CBuildPrechecks::LookAtSources()
+{
+    const std::vector<CSourceLooks::Look> looks =
+        CSourceLooks::LookAt(CJobSources::SourcePaths(m_sources), ChecksDestinationAgainstSources());
+    LeftOutSources missing;
+    LeftOutSources silent;
+    std::vector<DragDropFileItem> kept;
+    kept.reserve(m_sources.size());
+    m_canonicalSources.clear();
+    m_firstMissing.reset();
+    for (size_t i = 0; i < m_sources.size(); ++i) {
+        const CSourceLooks::Look& look = looks[i];
+        DragDropFileItem& item = m_sources[i];
+        // A source whose disk does not answer is left out like one that
+        // cannot be read: the rest is built, and the ending names it.
+        if (look.Kind == CBoundedPathQuery::Kind::NoAnswer) {
+            silent.Add(item.FullPath);
+            continue;
+        }
+        if (m_scope.ListMode && !IsListSourceAFile(look.Kind, item, missing))
+            continue;
+        if (look.Kind == CBoundedPathQuery::Kind::Missing && !m_firstMissing)
+            m_firstMissing = item.FullPath;
+        m_canonicalSources.append(look.Canonical);
+        kept.push_back(std::move(item));
+    }
+    m_sources = std::move(kept);
+    m_sourceNote = SourceNoteOf(missing, silent);
 }
 
 std::vector<int> CBuildPrechecks::ChosenPositions(bool recursive) const
@@ -82,33 +109,40 @@ std::vector<int> CBuildPrechecks::ChosenPositions(bool recursive) const
     return all ? fileList->GetAllItemIndexes() : fileList->GetSelectedItemIndexes();
 }
 
-bool CBuildPrechecks::MissingListSources::IsFile(const DragDropFileItem& item)
+void CBuildPrechecks::LeftOutSources::Add(const QString& path)
+{
+    // Only the names the message lists are kept: the list may hold millions.
+    if (count++ < kBoundedNamesListed)
+        listed.append(u'"' + LocalFileName::Display(path) + u'"');
+}
+
+bool CBuildPrechecks::IsListSourceAFile(CBoundedPathQuery::Kind kind, const DragDropFileItem& item,
+                                        LeftOutSources& missing)
 {
     // A file-manager build has no list to remove a file from: a file that
-    // is gone is left out and named in the closing message. Only the
-    // names the message lists are kept: the list may hold millions. A
-    // folder is passed over as a build passes folders over, whatever its
-    // name says.
-    const LocalFileName::Status status =
-        item.FullPath.isEmpty() ? LocalFileName::Status() : LocalFileName::Stat(item.FullPath);
-    if (status.isFolder)
+    // is gone is left out and named in the closing message. A folder is
+    // passed over as a build passes folders over, whatever its name says.
+    if (kind == CBoundedPathQuery::Kind::Folder)
         return false;
-    if (status.exists)
+    if (kind != CBoundedPathQuery::Kind::Missing)
         return true;
-    if (count++ < kBoundedNamesListed)
-        listed.append(u'"' + LocalFileName::Display(item.FullPath) + u'"');
+    missing.Add(item.FullPath);
     return false;
 }
 
-QString CBuildPrechecks::ListSourceNote(const MissingListSources& missing) const
+QString CBuildPrechecks::SourceNoteOf(const LeftOutSources& missing, const LeftOutSources& silent) const
 {
     QStringList notes;
-    const QString report = m_scope.FileList->GetListReadingReport();
+    const QString report = m_scope.ListMode ? m_scope.FileList->GetListReadingReport() : QString();
     if (!report.isEmpty())
         notes.append(report);
     if (missing.count > 0)
         notes.append(QStringLiteral("Can't access these source files; they were not built:\n")
                      + BoundedNameList(missing.listed, missing.count));
+    if (silent.count > 0)
+        notes.append(QStringLiteral("Can't access these source files, their disk does not answer; "
+                                    "they were not built:\n")
+                     + BoundedNameList(silent.listed, silent.count));
     return notes.join(QStringLiteral("\n\n"));
 }
 
@@ -173,17 +207,28 @@ bool CBuildPrechecks::CheckFreeDiskSpace()
     return false;
 }
 
-bool CBuildPrechecks::IsDestinationASourceForAllToOne()
+bool CBuildPrechecks::ChecksDestinationAgainstSources() const
 {
     const GeneralSettingsValues& general = m_settings.General;
     const int option = general.WhenDestinationPDFFileExistedOptions;
-    if (general.BuildMode != 1 || (option != ExistsOverwrite && option != ExistsAskNewName)
-        || !CSourceFileTypes::FilterHasPdfSources(m_scope.TypeFilter))
+    return general.BuildMode == 1 && (option == ExistsOverwrite || option == ExistsAskNewName)
+           && CSourceFileTypes::FilterHasPdfSources(m_scope.TypeFilter);
+}
+
+bool CBuildPrechecks::IsDestinationASourceForAllToOne()
+{
+    if (!ChecksDestinationAgainstSources())
         return false;
-    const CDestinationExistsPolicy sources(CDestinationExistsPolicy::BuildJob, option,
-                                           CJobSources::SourcePaths(m_sources), true, nullptr);
-    if (!sources.IsDestinationASource(CDestinationNames::MakeDestinationName(m_settings, m_sources.front(),
-                                                                             m_scope.ListFolder, m_scope.ListMode, 1)))
+    const QString destination =
+        CDestinationNames::MakeDestinationName(m_settings, m_sources.front(), m_scope.ListFolder, m_scope.ListMode, 1);
+    if (destination.isEmpty())
+        return false;
+    // A destination whose disk does not answer is compared by its name:
+    // the build's own check of the folder then meets the disk again.
+    const QString canonical = CBoundedPathQuery::Ask<QString>(destination, [destination] {
+                                  return CDestinationExistsPolicy::CanonicalPath(destination);
+                              }).value_or(QDir::cleanPath(destination));
+    if (!m_canonicalSources.contains(canonical))
         return false;
     Messages().ShowCheckMessage(
         QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"
@@ -195,15 +240,13 @@ bool CBuildPrechecks::IsDestinationASourceForAllToOne()
 
 bool CBuildPrechecks::CheckSourcesExist()
 {
-    for (const DragDropFileItem& item : m_sources) {
-        if (!item.FullPath.isEmpty() && LocalFileName::Exists(item.FullPath))
-            continue;
-        const QString text =
-            item.FullPath.isEmpty()
-                ? QStringLiteral("Can't access source file \"%1\",\nplease remove it from source file list.")
-                : QStringLiteral("Can't access source file \n\"%1\",\nplease remove it from source file list.");
-        Messages().ShowCheckMessage(text.arg(LocalFileName::Display(item.FullPath)), MessageIcon::Warning);
-        return false;
-    }
-    return true;
+    // Looked at with the other sources (LookAtSources), off this thread.
+    if (!m_firstMissing)
+        return true;
+    const QString& path = *m_firstMissing;
+    const QString text =
+        path.isEmpty() ? QStringLiteral("Can't access source file \"%1\",\nplease remove it from source file list.")
+                       : QStringLiteral("Can't access source file \n\"%1\",\nplease remove it from source file list.");
+    Messages().ShowCheckMessage(text.arg(LocalFileName::Display(path)), MessageIcon::Warning);
+    return false;
 }

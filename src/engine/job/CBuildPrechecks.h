@@ -1,11 +1,13 @@
 #pragma once
 
 #include "engine/sources/DragDropFileItem.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/MessageRequest.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,7 +18,9 @@ struct PDFSettingsSnapshot;
 
 // The checks before a build: it collects the build's sources from the main
 // window's list, then checks them in their order; the first check that
-// fails shows its message. GUI thread.
+// fails shows its message. GUI thread: the sources are looked at beside it,
+// with one bound for them all (CSourceLooks), and a source whose disk does
+// not answer is left out and named in the closing message.
 class CBuildPrechecks
 {
 public:
@@ -41,7 +45,7 @@ public:
     // The sources collected, whether the checks passed or not.
     std::vector<DragDropFileItem> TakeSources() { return std::move(m_sources); }
     // What the closing message adds: names of the list file that the build
-    // leaves out.
+    // leaves out, and sources whose disk does not answer.
     const QString& SourceNote() const { return m_sourceNote; }
 
     static QString SelectSourcesText()
@@ -54,18 +58,23 @@ public:
     static QString DestinationFolderRefusal(const QString& folder);
 
 private:
-    // The list file's sources that are gone: how many, and the first names.
-    struct MissingListSources {
+    // Sources the build leaves out: how many, and the first names.
+    struct LeftOutSources {
         qsizetype count = 0;
         QStringList listed;
-        // False for a folder, and (the item counted) when the item's
-        // file is gone.
-        bool IsFile(const DragDropFileItem& item);
+        void Add(const QString& path);
     };
 
     void CollectSourceItems();
+    // Looks at the collected sources and leaves out those the build cannot
+    // take: any whose disk does not answer, and a list file's folders and
+    // names of nothing (counted in `missing`).
+    void LookAtSources();
+    static bool IsListSourceAFile(CBoundedPathQuery::Kind kind, const DragDropFileItem& item, LeftOutSources& missing);
     std::vector<int> ChosenPositions(bool recursive) const;
-    QString ListSourceNote(const MissingListSources& missing) const;
+    QString SourceNoteOf(const LeftOutSources& missing, const LeftOutSources& silent) const;
+    // "All to One" into a name that may be a PDF source's.
+    bool ChecksDestinationAgainstSources() const;
     bool CheckSourcesSelected();
     bool CheckBuildName();
     bool CheckDestinationFolder();
@@ -79,5 +88,7 @@ private:
     IJobPrompts* m_prompts;
     int m_chosenCount = 0;
     std::vector<DragDropFileItem> m_sources;
+    QStringList m_canonicalSources; // when ChecksDestinationAgainstSources()
+    std::optional<QString> m_firstMissing; // a source that is not there
     QString m_sourceNote;
 };

@@ -202,6 +202,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_skippedReasons.clear();
     m_stopReason = StopReason::None;
     m_roomAsked = false;
+    m_destinationName.clear();
     if (!m_composer) {
         m_ownComposer = std::make_unique<CBuildComposer>();
         m_composer = m_ownComposer.get();
@@ -217,10 +218,9 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_background.store(false);
     m_finished.store(false);
 
-    QString destinationName;
-    BuildSources(*settings, destinationName);
+    BuildSources(*settings);
 
-    EndBuild(destinationName);
+    EndBuild(m_destinationName);
 }
 
 void CCreatingDestinationPDFFileDlg::EndBuild(const QString& destinationName)
@@ -256,7 +256,7 @@ bool CCreatingDestinationPDFFileDlg::BuiltEverySource() const
            && m_failedPageCount == 0 && m_convertedCount >= GetSourceCount();
 }
 
-void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QString& destinationName)
+void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings)
 {
     const int buildMode = m_settings.General.BuildMode;
     const int count = GetSourceCount();
@@ -266,7 +266,7 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
         m_sourceFailed.store(false);
         ShowBuildFileProgress(i);
         if (!m_composer->HasDocument() && m_composer->NeedsDestination(MakeBuildSource(i), settings)) {
-            const OpenStep step = OpenDestination(i, settings, destinationName);
+            const OpenStep step = OpenDestination(i, settings);
             if (step == OpenStep::Skipped)
                 continue;
             if (step == OpenStep::Stop)
@@ -278,7 +278,7 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
         } catch (const PdfLibError& error) {
             // A cancel ends the source quietly; the loop ends at its check.
             if (error.category() != PdfLibError::Category::Cancelled) {
-                ReportBuildLibraryError(error, destinationName, QStringLiteral("Building"));
+                ReportBuildLibraryError(error, m_destinationName, QStringLiteral("Building"));
                 m_libraryErrorReported.store(true);
             }
         }
@@ -291,24 +291,23 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings, QS
         ++i;
         m_convertedCount += sourceResult;
         ShowBuildFileDone(i);
-        if (buildMode == 0 && !FinishDocument(sourceResult, destinationName))
+        if (buildMode == 0 && !FinishDocument(sourceResult))
             break;
         if (m_stopReason != StopReason::None)
             break;
     }
     if (m_composer->HasDocument())
-        FinishDocument(sourceResult, destinationName);
+        FinishDocument(sourceResult);
 }
 
-CCreatingDestinationPDFFileDlg::OpenStep
-CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settings, QString& destinationName)
+CCreatingDestinationPDFFileDlg::OpenStep CCreatingDestinationPDFFileDlg::OpenDestination(int& i,
+                                                                                         PDFBuildSettings& settings)
 {
     const int buildMode = m_settings.General.BuildMode;
     const QString firstName =
         CDestinationNames::MakeDestinationName(m_settings, m_sources.at(i), m_listFolder, m_listMode, buildMode);
     const CDestinationExistsPolicy::Resolution resolution = ResolveDestination(firstName);
-    destinationName = resolution.Path;
-    m_destinationName = destinationName;
+    m_destinationName = resolution.Path;
     if (resolution.NoFreeName) {
         m_stopReason = StopReason::DocumentFailed;
         return OpenStep::Stop;
@@ -317,14 +316,14 @@ CCreatingDestinationPDFFileDlg::OpenDestination(int& i, PDFBuildSettings& settin
         // A destination skipped because it exists stays the last name (it
         // may be opened at the end); a cancelled question leaves none.
         if (CDestinationNames::FileExists(firstName) && m_existsPolicy->GetExistsPolicy(firstName) == ExistsSkip)
-            destinationName = firstName;
+            m_destinationName = firstName;
         // "All to One" skips the whole build, and its ending says so.
         if (buildMode == 0 && m_state.Get() != BuildCancelled)
             RecordSkippedSource(i, QStringLiteral("its PDF file already exists"));
         SkipSourceFileForBuild(i);
         return OpenStep::Skipped;
     }
-    switch (m_composer->OpenDocument(destinationName, settings, *this)) {
+    switch (m_composer->OpenDocument(m_destinationName, settings, *this)) {
     case IBuildComposer::OpenResult::Opened: return OpenStep::Opened;
     case IBuildComposer::OpenResult::Failed: m_stopReason = StopReason::DocumentFailed; break;
     case IBuildComposer::OpenResult::LibraryError: m_stopReason = StopReason::LibraryError; break;
@@ -402,13 +401,13 @@ DestinationPlacement CCreatingDestinationPDFFileDlg::PlacementFor(const QString&
     return placement;
 }
 
-bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult, const QString& destinationName)
+bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult)
 {
     try {
         m_composer->FinishDocument(m_convertedCount, sourceResult, m_settings.General.BuildMode);
         return true;
     } catch (const PdfLibError& error) {
-        ReportBuildLibraryError(error, destinationName, QStringLiteral("Building"));
+        ReportBuildLibraryError(error, m_destinationName, QStringLiteral("Building"));
         m_stopReason = StopReason::LibraryError;
         return false;
     }

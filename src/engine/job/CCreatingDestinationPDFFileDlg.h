@@ -173,14 +173,14 @@ private:
     bool RunPrechecks();
 
     enum class OpenStep { Opened, Skipped, Stop };
-    void BuildSources(PDFBuildSettings& settings, QString& destinationName);
-    OpenStep OpenDestination(int& i, PDFBuildSettings& settings, QString& destinationName);
+    void BuildSources(PDFBuildSettings& settings);
+    OpenStep OpenDestination(int& i, PDFBuildSettings& settings);
     bool BuildSourceFile(int i, PDFBuildSettings& settings);
     BuildSource MakeBuildSource(int i) const;
     // Source `i` was not built, for `reason` (the ending's words; may be empty).
     void RecordSkippedSource(int i, const QString& reason);
     // Ends the open document; a library error is reported and stops the build.
-    bool FinishDocument(int sourceResult, const QString& destinationName);
+    bool FinishDocument(int sourceResult);
 
     void ShowFileLine(int position, int nameIndex);
     void ShowBuildFileProgress(int i);
@@ -226,7 +226,10 @@ private:
     QStringList m_skippedSources;
     QStringList m_skippedReasons; // why each was not built; empty when not known
     QString m_analyzingName;
-    QString m_destinationName; // the document being made, for its writing progress
+    // The last destination: the document being made, by the name it finally
+    // took when its first was taken meanwhile, for its writing progress, its
+    // messages and the build's ending (the file opened at the end).
+    QString m_destinationName;
     bool m_roomAsked = false; // the first document's folder was asked for room
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;

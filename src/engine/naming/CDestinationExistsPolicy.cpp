@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 CDestinationExistsPolicy::CDestinationExistsPolicy(JobKind kind, int configuredOption, const QStringList& sourcePaths,
@@ -85,16 +87,22 @@ QString CDestinationExistsPolicy::AskDestinationExists(const QString& path)
 std::shared_ptr<const CTargetFolder> CDestinationExistsPolicy::FolderOf(const QString& path)
 {
     const QString folder = CDestinationNames::GetSourceFolder(path);
-    const auto found = m_folders.constFind(folder);
-    if (found != m_folders.constEnd())
-        return *found;
+    const auto found = std::find_if(m_folders.begin(), m_folders.end(),
+                                    [&folder](const auto& entry) { return entry.first == folder; });
+    if (found != m_folders.end()) {
+        std::rotate(m_folders.begin(), found, found + 1);
+        return m_folders.front().second;
+    }
     auto opened = std::make_shared<CTargetFolder>();
     QByteArray bytes = LocalFileName::Encode(folder);
-    // A folder that cannot be opened is looked at by path: writing there
-    // then says why it fails.
+    // A folder that cannot be opened holds nothing the job could replace:
+    // writing there says why it fails.
     if (bytes.contains('\0') || !opened->openFolder(bytes.toStdString()))
         opened.reset();
-    m_folders.insert(folder, opened);
+    // The folder used longest ago is closed (once no document holds it).
+    if (m_folders.size() >= kOpenFolders)
+        m_folders.pop_back();
+    m_folders.emplace(m_folders.begin(), folder, opened);
     return opened;
 }
 
@@ -103,9 +111,7 @@ bool CDestinationExistsPolicy::ExistsInItsFolder(const QString& path)
     if (path.isEmpty())
         return false;
     const std::shared_ptr<const CTargetFolder> folder = FolderOf(path);
-    if (!folder)
-        return CDestinationNames::FileExists(path);
-    return folder->holds(LocalFileName::Encode(CDestinationNames::GetFileNamePart(path)).toStdString());
+    return folder && folder->holds(LocalFileName::Encode(CDestinationNames::GetFileNamePart(path)).toStdString());
 }
 
 CDestinationExistsPolicy::Resolution CDestinationExistsPolicy::ResolveDestination(const QString& firstName)

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CTargetFolder;
 
@@ -88,8 +90,11 @@ private:
     DestinationExistsQuestion m_question;
     std::function<bool(const QString&)> m_exists;
     std::function<bool()> m_cancelled;
-    // The destination folders, each opened once for the job.
-    QHash<QString, std::shared_ptr<const CTargetFolder>> m_folders;
+    // The destination folders used last, the latest first (null: could not
+    // be opened). A name is looked up and written in the folder as opened
+    // once, and only a few stay open, however many folders a job writes to.
+    static constexpr size_t kOpenFolders = 4;
+    std::vector<std::pair<QString, std::shared_ptr<const CTargetFolder>>> m_folders;
     // The first name each resolved path came from.
     QHash<QString, QString> m_firstNames;
 };

@@ -3,7 +3,6 @@
 #include "engine/base/ToolJobOptions.h"
 #include "engine/settings/PDFSettingsSnapshot.h"
 #include "engine/sources/DragDropFileItem.h"
-#include "platform/CVolumeService.h"
 #include "platform/LocalFileName.h"
 
 #include <QFileInfo>
@@ -122,11 +121,6 @@ QString CDestinationNames::GetDestinationFolder(const PDFSettingsSnapshot& setti
                             ? settings.GetDestinationPDFFilePathStringForActiveFileList()
                             : QString();
     return set.isEmpty() ? currentFolder : set;
-}
-
-QString CDestinationNames::GetDestinationDriveRoot(const QString& folder)
-{
-    return CVolumeService::MountRootOf(folder); // the mount table's, never the volume's own answer
 }
 
 QString CDestinationNames::GetFileNamePart(const QString& path)

@@ -49,8 +49,6 @@ public:
     // but left empty) the folder the list shows. Empty when neither names
     // one: no build may then write.
     static QString GetDestinationFolder(const PDFSettingsSnapshot& settings, const QString& currentFolder);
-    // The mount point of the volume that holds `folder`.
-    static QString GetDestinationDriveRoot(const QString& folder);
 
     static QString GetFileNamePart(const QString& path);
     static QString GetPathWithoutExtension(const QString& path);

@@ -7,9 +7,6 @@
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CVolumeSizes.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace {
 
 CJobSources::VolumeProbe& volumeProbe()
@@ -18,38 +15,20 @@ CJobSources::VolumeProbe& volumeProbe()
     return probe;
 }
 
-// Whether a folder is there; one whose volume does not answer counts.
-bool folderStands(const QString& path)
-{
-    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(path);
-    return kind == CBoundedPathQuery::Kind::Folder || kind == CBoundedPathQuery::Kind::NoAnswer;
-}
-
-// The nearest folder at or above `folder` that exists: the volume a folder
-// not made yet will be on.
-QString existingFolder(QString folder)
-{
-    while (!folder.isEmpty() && !folderStands(folder)) {
-        const QString parent = QFileInfo(QDir::cleanPath(folder)).path();
-        if (parent == folder)
-            return QString();
-        folder = parent;
-    }
-    return folder;
-}
-
 CJobSources::VolumeSpace readVolume(const QString& folder)
 {
     CJobSources::VolumeSpace space;
-    const QString existing = existingFolder(folder);
+    const QString existing = CBoundedPathQuery::NearestStandingFolder(folder);
     if (existing.isEmpty())
         return space;
-    // From the mount table, then asked beside the GUI thread with a bound:
-    // a volume that does not answer (a dead network mount) holds nothing.
-    const QString root = CBoundedPathQuery::VolumeRootOf(existing);
-    const std::optional<CVolumeSizes::Sizes> sizes = CVolumeSizes::Instance().ReadWithin(root);
+    // The place the folder's links lead to, as its look just found, asked
+    // beside the GUI thread with a bound: a volume that does not answer (a
+    // dead network mount) holds nothing.
+    const QString root = CBoundedPathQuery::PlaceOf(existing);
+    const bool silent = CBoundedPathQuery::IsSilentPlace(root);
+    const std::optional<CVolumeSizes::Sizes> sizes = silent ? std::nullopt : CVolumeSizes::Instance().ReadWithin(root);
     if (!sizes) {
-        space.NotAnswering = CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::NotResponding;
+        space.NotAnswering = silent || CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::NotResponding;
         space.MountPoint = space.NotAnswering ? root : QString();
         return space;
     }
@@ -112,8 +91,7 @@ QString CJobSources::CheckFreeSpace(quint64 total, const QString& folder)
 {
     const VolumeSpace space = volumeProbe() ? volumeProbe()(folder) : readVolume(folder);
     if (space.NotAnswering)
-        return QStringLiteral("The disk %1 does not answer, please try again when it does.")
-            .arg(LocalFileName::Display(space.MountPoint));
+        return DiskNotAnsweringText(space.MountPoint);
     if (total < space.Available || (total == 0 && !space.MountPoint.isEmpty()))
         return QString();
     return FreeSpaceShortageText(space.MountPoint.isEmpty() ? folder : space.MountPoint, total - space.Available);
@@ -123,6 +101,12 @@ QString CJobSources::FreeSpaceShortageText(const QString& where, quint64 missing
 {
     return QStringLiteral("Free space on disk %1 is not enough, please free at least %2 on the disk.")
         .arg(LocalFileName::Display(where), FormatByteSize(missing));
+}
+
+QString CJobSources::DiskNotAnsweringText(const QString& mountPoint)
+{
+    return QStringLiteral("The disk %1 does not answer, please try again when it does.")
+        .arg(LocalFileName::Display(mountPoint));
 }
 
 void CJobSources::SetVolumeProbeForTesting(VolumeProbe probe)

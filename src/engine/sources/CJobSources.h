@@ -40,6 +40,9 @@ public:
     static QString CheckFreeSpace(quint64 total, const QString& folder);
     // The refusal of a volume, named by `where`, that lacks `missing` bytes.
     static QString FreeSpaceShortageText(const QString& where, quint64 missing);
+    // The message for a destination whose disk (its mount point
+    // `mountPoint`) does not answer.
+    static QString DiskNotAnsweringText(const QString& mountPoint);
 
     // What the test reads of a volume.
     struct VolumeSpace {

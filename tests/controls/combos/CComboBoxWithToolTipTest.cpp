@@ -1,5 +1,6 @@
 #include "controls/combos/CComboBoxWithToolTip.h"
 
+#include "EventSpy.h"
 #include "EventWait.h"
 
 #include <QAbstractItemView>
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -17,6 +19,9 @@ namespace {
 
 const QString kLong =
     QStringLiteral("Page &p of &P — printed from the scanned contract of the fourteenth of March, second copy");
+
+// What Qt waits before it takes away a tip it was told to hide, and more.
+constexpr int kQtTipHideDelayMs = 1000;
 
 // Qt takes a moment to take a tip away.
 bool tipGone()
@@ -78,6 +83,51 @@ TEST_F(CComboBoxWithToolTipTest, OnlyAnEntryTooWideForTheListShowsItsTip)
     EXPECT_EQ(CComboBoxWithToolTip::GetTipEntry(), -1);
     hoverEntry(1);
     EXPECT_TRUE(QToolTip::isVisible());
+}
+
+// A pointer resting on a cut entry keeps its tip: the list's own tool-tip
+// event, which Qt sends once the pointer has rested for its wake-up delay,
+// leaves it shown. The display time is lengthened so that a slow machine
+// cannot end the tip before that event arrives.
+// Fault guarded: the list answered that event with the tip text of the
+// entry, which has none, and so hid the entry's tip about a second after
+// it appeared.
+TEST_F(CComboBoxWithToolTipTest, AnEntrysTipOutlastsThePointerRestingOnIt)
+{
+    struct DisplayTime {
+        DisplayTime() { CComboBoxWithToolTip::SetTipDisplayTime(10 * kEventWaitMs); }
+        ~DisplayTime() { CComboBoxWithToolTip::SetTipDisplayTime(9000); }
+    } lengthened;
+    combo.showPopup();
+    combo.GetListWnd()->setFixedWidth(120);
+    QWidget* viewport = combo.GetListWnd()->viewport();
+    bool restedLongEnough = false;
+    EventSpy spy(viewport, [&](QEvent* event) {
+        if (event->type() == QEvent::ToolTip)
+            restedLongEnough = true;
+    });
+    // A move as the window system delivers it (Qt wakes tips only for such
+    // moves), once the list has taken the focus (a change of focus ends
+    // every tip).
+    QAbstractItemView* list = combo.GetListWnd();
+    QWidget* popup = list->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == popup->windowHandle(); }, kEventWaitMs));
+    const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mouseMove(popup->windowHandle(), viewport->mapTo(popup, at));
+    ASSERT_TRUE(QToolTip::isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restedLongEnough; }, kEventWaitMs)) << "Qt sent the list no tip event";
+    // A tip Qt hides goes after a short delay, on a timer started before
+    // this one, which is therefore handled first, however slow the machine.
+    bool later = false;
+    QTimer::singleShot(kQtTipHideDelayMs, [&] { later = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, kEventWaitMs));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), kLong);
+
+    // Leaving the list still takes it away.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(viewport, &leave);
+    EXPECT_TRUE(tipGone());
 }
 
 TEST_F(CComboBoxWithToolTipTest, TheComboAndItsEditFieldShowACutText)

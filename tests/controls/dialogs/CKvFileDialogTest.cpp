@@ -1,6 +1,7 @@
 #include "controls/dialogs/CKvFileDialog.h"
 
 #include "controls/dialogs/CCommonDialogRunner.h"
+#include "controls/dialogs/CStallSafeFileDialog.h"
 #include "EventWait.h"
 #include "TempDir.h"
 
@@ -154,7 +155,7 @@ TEST(CKvFileDialogQtTest, TheProgramsDialogMatchesTypesWithoutRegardToCase)
     CCommonDialogRunner::FileRequest request;
     request.directory = dir.path();
     request.nameFilters = CKvFileDialog::NameFilters(kPdfFilter);
-    QFileDialog chooser(nullptr, QString(), dir.path());
+    CStallSafeFileDialog chooser(nullptr, QString(), dir.path());
     CCommonDialogRunner::ConfigureFileDialog(chooser, request);
     chooser.show();
 

@@ -3,12 +3,14 @@
 #include "BlockingVolumeReader.h"
 #include "EventWait.h"
 #include "platform/CBoundedPathQuery.h"
+#include "StalledFileSystem.h"
 #include "TempDir.h"
 #include "UserInput.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFile>
 #include <QFileSystemModel>
 #include <QTest>
 #include <QUrl>
@@ -17,6 +19,8 @@
 
 #include <functional>
 #include <ostream>
+#include <string_view>
+#include <unistd.h>
 
 namespace {
 
@@ -162,3 +166,117 @@ TEST_P(CStallSafeFileDialogMoveTest, AFolderOnAVolumeThatDoesNotAnswerIsNotEnter
 
 INSTANTIATE_TEST_SUITE_P(Ways, CStallSafeFileDialogMoveTest, ::testing::ValuesIn(kMoves),
                          [](const ::testing::TestParamInfo<Move>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// How many inotify instances this process holds, and how many threads it runs.
+struct Held {
+    int inotify = 0;
+    int threads = 0;
+};
+
+Held heldByProcess()
+{
+    Held held;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const ssize_t size = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
+        if (size > 0 && std::string_view(target, size_t(size)) == "anon_inode:inotify")
+            ++held.inotify;
+    }
+    held.threads = int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return held;
+}
+
+// Opens a dialog in `folder`, waits until it has listed it, and closes it
+// as the user does.
+bool openListAndClose(const QString& folder)
+{
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), folder);
+    bool listed = false;
+    QObject::connect(dialog.findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded, &dialog,
+                     [&](const QString& path) { listed = listed || QDir::cleanPath(path) == folder; });
+    dialog.show();
+    if (!UserInput::waitFor([&] { return listed; }))
+        return false;
+    dialog.reject();
+    return true;
+}
+
+} // namespace
+
+// Fault guarded: every dialog's model, with its thread and its inotify
+// instance, was kept for the process's lifetime; after about 128 dialogs
+// the user's whole session ran out of inotify instances.
+TEST(CStallSafeFileDialogTest, DialogsOpenedAndClosedLeaveNoInotifyInstanceOrThreadBehind)
+{
+    TempDir dir;
+    dir.writeFile(QStringLiteral("a.pdf"), "%PDF-1.4\n");
+    // The first dialog starts what every later one shares.
+    const int inotifyAtFirst = heldByProcess().inotify;
+    ASSERT_TRUE(openListAndClose(dir.path()));
+    ASSERT_TRUE(UserInput::waitFor([&] { return heldByProcess().inotify <= inotifyAtFirst; }))
+        << "the first dialog's model was kept";
+    const Held before = heldByProcess();
+    for (int dialog = 0; dialog < 40; ++dialog)
+        ASSERT_TRUE(openListAndClose(dir.path())) << "dialog " << dialog << " never listed its folder";
+    // The models are freed on threads that end once they are.
+    Held after;
+    EXPECT_TRUE(UserInput::waitFor([&] {
+        QCoreApplication::processEvents();
+        after = heldByProcess();
+        return after.inotify <= before.inotify && after.threads <= before.threads;
+    })) << "inotify instances "
+        << before.inotify << " -> " << after.inotify << ", threads " << before.threads << " -> " << after.threads;
+}
+
+namespace {
+
+// Whether a file dialog model's thread (Qt names it so) waits in the
+// kernel for a FUSE file system's answer.
+bool aModelWaitsOnFuse()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name(tasks.filePath(task) + QStringLiteral("/comm"));
+        QFile waitingIn(tasks.filePath(task) + QStringLiteral("/wchan"));
+        if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("QFileInfoGather")
+            || !waitingIn.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray where = waitingIn.readAll();
+        if (where.startsWith("fuse_") || where.startsWith("request_wait_answer"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A model whose thread waits on a folder listing that does not come (a
+// FUSE folder whose entries never arrive) is kept when its dialog closes,
+// which answers at once, and freed once the listing comes: only a model
+// that is really held stays.
+TEST(CStallSafeFileDialogTest, AModelHeldByAListingIsKeptUntilTheListingComes)
+{
+    TempDir dir;
+    StalledFileSystem stalled(dir.makeDir(QStringLiteral("stalled")), {QStringLiteral("a.pdf")});
+    if (!stalled.mounted())
+        GTEST_SKIP() << stalled.skipReason().toStdString();
+    const int inotifyBefore = heldByProcess().inotify;
+    stalled.holdListings();
+    {
+        CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), stalled.path());
+        dialog.show();
+        ASSERT_TRUE(UserInput::waitFor(aModelWaitsOnFuse)) << "the dialog never listed the folder";
+        dialog.reject();
+    }
+    // The look at the closed dialog's model, queued at its close, leaves
+    // it while its listing waits.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(aModelWaitsOnFuse());
+    EXPECT_GT(heldByProcess().inotify, inotifyBefore) << "the held model was destroyed";
+    stalled.answerListings();
+    EXPECT_TRUE(UserInput::waitFor([&] { return heldByProcess().inotify <= inotifyBefore; }))
+        << "the model was kept after its listing came";
+}

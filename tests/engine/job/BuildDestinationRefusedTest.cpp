@@ -3,16 +3,20 @@
 // while it runs writes into the folder it checked.
 
 #include "BuildRun.h"
+#include "EventWait.h"
 #include "PdfCheck.h"
 #include "platform/LocalFileName.h"
 #include "SharedPathScene.h"
 #include "SmallFileSystem.h"
+#include "StalledFileSystem.h"
 #include "WriterRefusals.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <atomic>
+#include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +152,71 @@ TEST_F(BuildRunTest, ADiskFullWhenTheDocumentBeginsIsRefusedForDiskSpace)
     EXPECT_EQ(converted.load(), 0);
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral(".filler")});
 }
+
+namespace {
+
+struct SilentRoomCase {
+    const char* name;
+    bool cancel; // the user cancels while the volume is asked
+};
+
+void PrintTo(const SilentRoomCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SilentRoomTest : public BuildRunTest, public ::testing::WithParamInterface<SilentRoomCase>
+{
+};
+
+} // namespace
+
+// The destination folder's disk answers everything but how much room it
+// has, once the checks before the build have read it: the job's own
+// question about the room of the folder it opened ends after a bound, or
+// at Cancel, and the build stops there.
+// Fault guarded: the job asked the folder it opened for its room without a
+// bound: the worker waited for good, Cancel did nothing and the job never
+// ended.
+TEST_P(SilentRoomTest, TheRoomQuestionEndsAtItsBoundOrAtCancel)
+{
+    const std::unique_ptr<StalledFileSystem> disk = StalledFileSystem::dead(out);
+    if (!disk->mounted())
+        GTEST_SKIP() << disk->skipReason().toStdString();
+    ASSERT_TRUE(disk->mountInThisThread()) << "the file system could not be mounted";
+    disk->answerFromNow();
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    auto job = makeJob();
+    std::thread canceller;
+    composer.beforeOpen = [&](const QString&) {
+        disk->holdVolumeQuestions();
+        if (GetParam().cancel)
+            canceller = std::thread([&] {
+                disk->waitForHeldVolumeQuestion(kEventWaitMs);
+                job->OnCancelButton();
+            });
+    };
+    run(*job);
+    if (canceller.joinable())
+        canceller.join();
+    const QStringList said = prompts.texts();
+    if (GetParam().cancel) {
+        EXPECT_EQ(said, QStringList{QStringLiteral("Building process has been canceled.")});
+    } else {
+        ASSERT_EQ(said.size(), 2) << said.join(u'|').toStdString();
+        EXPECT_TRUE(said[0].startsWith(QStringLiteral("The disk "))
+                    && said[0].contains(QStringLiteral("does not answer")))
+            << said[0].toStdString();
+        EXPECT_EQ(said[1].toStdString(), kStopped.toStdString());
+    }
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, SilentRoomTest,
+                         ::testing::Values(SilentRoomCase{"NoAnswer", false}, SilentRoomCase{"Cancelled", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A destination that is a link leading nowhere, with "Overwrite the PDF
 // file": the link is what is replaced, as the writer's rule says.

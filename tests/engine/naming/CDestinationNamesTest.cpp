@@ -150,7 +150,6 @@ TEST(CDestinationNamesTest, PathPartsUseTheSlash)
     settings.General.DestinationPDFFilePathString = QStringLiteral("/set");
     EXPECT_EQ(N::GetDestinationFolder(settings, kList), QStringLiteral("/set"));
     TempDir dir;
-    EXPECT_FALSE(N::GetDestinationDriveRoot(dir.path()).isEmpty());
     EXPECT_TRUE(N::FileExists(dir.writeFile(QStringLiteral("x.pdf"), "x")));
     EXPECT_FALSE(N::FileExists(QString()));
 }

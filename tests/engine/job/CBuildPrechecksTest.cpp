@@ -1,0 +1,158 @@
+// The checks before a build, with sources on a disk that does not answer: a
+// FUSE mount whose server went away, which only the test's own thread (and
+// the threads it starts) meets, in a mount namespace of its own. The checks
+// leave those sources out after one bound, the rest is built, and the
+// closing message names them as sources that cannot be accessed.
+
+#include "BuildRun.h"
+#include "PdfCheck.h"
+#include "StalledFileSystem.h"
+
+#include "engine/job/CSourceLooks.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct SilentSourceCase {
+    const char* name;
+    bool listMode; // a file manager's list, else the main window's
+    int buildMode; // 0 One to One, 1 All to One
+    QStringList pdfs; // written into "out", each with one page per good source it holds
+    int pagesEach;
+};
+
+void PrintTo(const SilentSourceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SilentSourceBuildTest : public BuildRunTest, public ::testing::WithParamInterface<SilentSourceCase>
+{
+protected:
+    void SetUp() override
+    {
+        BuildRunTest::SetUp();
+        dead = StalledFileSystem::dead(mounts.makeDir(QStringLiteral("dead")));
+        if (!dead->mounted())
+            GTEST_SKIP() << dead->skipReason().toStdString();
+        ASSERT_TRUE(dead->mountInThisThread()) << "the dead file system could not be mounted";
+    }
+
+    void TearDown() override { dead.reset(); }
+
+    // A source on the dead disk as the list recorded it before the disk
+    // stopped answering.
+    void addSilent(const QString& name)
+    {
+        DragDropFileItem item;
+        item.FullPath = dead->filePath(name);
+        item.FileName = name;
+        item.Size = 4096;
+        list.items.append(item);
+    }
+
+    TempDir mounts;
+    std::unique_ptr<StalledFileSystem> dead;
+};
+
+const QString kNotEveryFile = QStringLiteral("Building complete, but not every source file was built.");
+
+} // namespace
+
+// Fault guarded: the checks looked at each source on the GUI thread: a
+// source on a disk that did not answer froze the window for good, and a
+// file manager's build with one never ended, built nothing and said nothing.
+TEST_P(SilentSourceBuildTest, TheRestIsBuiltAndTheSilentSourcesAreNamed)
+{
+    const SilentSourceCase& c = GetParam();
+    general().BuildMode = c.buildMode;
+    general().DestinationPDFFileNameString = QStringLiteral("Album");
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    addSilent(QStringLiteral("b.png"));
+    addImage(QStringLiteral("c.png"), "PNG", 2);
+    addSilent(QStringLiteral("d.png"));
+    auto job = makeJob(c.listMode);
+    run(*job);
+
+    const QStringList texts = prompts.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.first().startsWith(kNotEveryFile)) << texts.first().toStdString();
+    const QString named = QStringLiteral("Can't access these source files, their disk does not answer; they were not "
+                                         "built:\n\"%1\"\n\"%2\"")
+                              .arg(dead->filePath(QStringLiteral("b.png")), dead->filePath(QStringLiteral("d.png")));
+    EXPECT_TRUE(texts.first().contains(named)) << texts.first().toStdString();
+    EXPECT_FALSE(job->BuiltEverySource());
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), c.pdfs);
+    for (const QString& name : dir.fileNames(QStringLiteral("out"))) {
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name), &report)) << name.toStdString() << report.toStdString();
+        EXPECT_EQ(PdfCheck::pageCount(outPath(name)), c.pagesEach) << name.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, SilentSourceBuildTest,
+                         ::testing::Values(SilentSourceCase{"MainListOneToOne", false, 0, {"a.pdf", "c.pdf"}, 1},
+                                           SilentSourceCase{"MainListAllToOne", false, 1, {"Album.pdf"}, 2},
+                                           SilentSourceCase{"FileManagerListOneToOne", true, 0, {"a.pdf", "c.pdf"}, 1},
+                                           SilentSourceCase{"FileManagerListAllToOne", true, 1, {"Album.pdf"}, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every source silent: nothing is built, and the message says why.
+TEST_F(SilentSourceBuildTest, OnlySilentSourcesBuildNothingAndSayWhy)
+{
+    addSilent(QStringLiteral("b.png"));
+    auto job = makeJob(true);
+    EXPECT_FALSE(job->OnInitDialog());
+    const QStringList texts = prompts.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.first().startsWith(CCreatingDestinationPDFFileDlg::NothingConvertedText()))
+        << texts.first().toStdString();
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("their disk does not answer"))) << texts.first().toStdString();
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
+}
+
+namespace {
+
+struct LookCase {
+    const char* name;
+    QString relative; // below the test's folder, "dead/" for the dead disk; "" for an empty path
+    CBoundedPathQuery::Kind kind;
+};
+
+} // namespace
+
+// Each volume's sources are looked at beside the others': the dead disk's
+// leave the rest answered.
+TEST_F(SilentSourceBuildTest, EachSourceGetsItsKindWhateverTheOthersDisk)
+{
+    const LookCase cases[] = {
+        {"File", QStringLiteral("src/a.png"), CBoundedPathQuery::Kind::Other},
+        {"SilentFile", QStringLiteral("dead/b.png"), CBoundedPathQuery::Kind::NoAnswer},
+        {"Folder", QStringLiteral("src"), CBoundedPathQuery::Kind::Folder},
+        {"Gone", QStringLiteral("src/gone.png"), CBoundedPathQuery::Kind::Missing},
+        {"SilentFolder", QStringLiteral("dead/sub"), CBoundedPathQuery::Kind::NoAnswer},
+        {"EmptyPath", QString(), CBoundedPathQuery::Kind::Missing},
+    };
+    addImage(QStringLiteral("a.png"), "PNG");
+    QStringList paths;
+    for (const LookCase& c : cases) {
+        if (c.relative.isEmpty())
+            paths << QString();
+        else if (c.relative.startsWith(QStringLiteral("dead/")))
+            paths << dead->filePath(c.relative.mid(5));
+        else
+            paths << dir.filePath(c.relative);
+    }
+    const std::vector<CSourceLooks::Look> looks = CSourceLooks::LookAt(paths, true);
+    ASSERT_EQ(looks.size(), std::size(cases));
+    for (size_t i = 0; i < looks.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(looks[i].Kind, cases[i].kind);
+        if (cases[i].kind == CBoundedPathQuery::Kind::Other) {
+            EXPECT_EQ(looks[i].Canonical, QFileInfo(paths[i]).canonicalFilePath());
+        }
+    }
+}

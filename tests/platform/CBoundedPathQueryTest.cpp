@@ -1,0 +1,179 @@
+#include "platform/CBoundedPathQuery.h"
+
+#include "EventWait.h"
+#include "platform/CBoundedCall.h"
+#include "platform/CDetachedWorkers.h"
+#include "platform/CVolumeSizes.h"
+#include "StalledFileSystem.h"
+#include "TempDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using Kind = CBoundedPathQuery::Kind;
+
+// A folder that holds a dead mount ("mnt/nas", a network share whose server
+// went away) and, beside it, a link to it ("NAS", as a user keeps in home).
+class DeadMountLinkTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dead = StalledFileSystem::dead(folder.makeDir(QStringLiteral("mnt/nas")), {QStringLiteral("photos/")});
+        if (!dead->mounted())
+            GTEST_SKIP() << dead->skipReason().toStdString();
+        ASSERT_TRUE(dead->mountInThisThread()) << "the dead file system could not be mounted";
+        link = folder.filePath(QStringLiteral("NAS"));
+        ASSERT_TRUE(QFile::link(dead->path(), link));
+    }
+
+    // The threads of this process held in the kernel by the dead mount.
+    static int stuckThreads() { return StalledFileSystem::threadsWaitingOnFuse(::getpid()); }
+
+    TempDir folder;
+    std::unique_ptr<StalledFileSystem> dead;
+    QString link;
+};
+
+// While the thread-start seam is on, every thread start fails as when the
+// system has none left to give; off again in every outcome.
+class NoThreads
+{
+public:
+    NoThreads() { CBoundedCall::FailThreadStartsForTesting(true); }
+    ~NoThreads() { CBoundedCall::FailThreadStartsForTesting(false); }
+    NoThreads(const NoThreads&) = delete;
+    NoThreads& operator=(const NoThreads&) = delete;
+};
+
+// A look that needs a thread of its own: what it answers without one, and
+// whether it answers again once threads can be had.
+struct NoThreadCase {
+    const char* name;
+    std::function<bool(const QString& folder)> answered;
+};
+
+class LookWithoutThreadTest : public testing::TestWithParam<NoThreadCase>
+{
+};
+
+bool doorAnswers(const QString& folder)
+{
+    return CBoundedPathQuery::KindOf(folder) == Kind::Folder;
+}
+
+bool volumeSizeAnswers(const QString& folder)
+{
+    return CVolumeSizes::Instance().ReadWithin(CBoundedPathQuery::VolumeRootOf(folder), kEventWaitMs).has_value();
+}
+
+bool workerRuns(const QString& folder)
+{
+    QObject receiver;
+    auto ran = std::make_shared<std::atomic<bool>>(false);
+    {
+        CDetachedWorkers workers(&receiver);
+        if (!workers.Start(folder, [ran](const CDetachedWorkers::Poster&, CRunningTasks::Task&) { *ran = true; }))
+            return false;
+    } // the owner waits for its task
+    return *ran;
+}
+
+} // namespace
+
+// Fault guarded: a link into a dead mount was taken for a path on the
+// link's own volume, which answers: every look at it started another
+// thread that stayed in the kernel, and waited the whole bound again.
+TEST_F(DeadMountLinkTest, TheSecondLookThroughALinkEndsWithoutASecondThreadLeftInTheDeadMount)
+{
+    // Two looks at once: one goes into the dead mount, the other waits for it.
+    Kind besideAnswer = Kind::Folder;
+    std::thread beside([&] { besideAnswer = CBoundedPathQuery::KindOf(link); });
+    EXPECT_EQ(CBoundedPathQuery::KindOf(link), Kind::NoAnswer);
+    beside.join();
+    EXPECT_EQ(besideAnswer, Kind::NoAnswer);
+    ASSERT_TRUE(pollUntil([] { return stuckThreads() >= 1; })) << "no look ever reached the dead mount";
+    EXPECT_EQ(stuckThreads(), 1);
+
+    // Known now by where the link leads: a look given the longest bound
+    // would leave a second thread there if it went in.
+    EXPECT_EQ(CBoundedPathQuery::KindOf(link + QStringLiteral("/photos"), kEventWaitMs), Kind::NoAnswer);
+    EXPECT_EQ(stuckThreads(), 1);
+    // A name typed a key at a time (a file dialog asks at each): the same.
+    const QString typed = QStringLiteral("photos/new.pdf");
+    for (qsizetype end = 1; end <= typed.size(); ++end)
+        EXPECT_EQ(CBoundedPathQuery::KindOf(link + QLatin1Char('/') + typed.left(end), kEventWaitMs), Kind::NoAnswer);
+    EXPECT_EQ(stuckThreads(), 1);
+    EXPECT_EQ(CBoundedPathQuery::PlaceOf(link + QStringLiteral("/photos")), dead->path());
+    EXPECT_TRUE(CBoundedPathQuery::MeetsASilentVolume(link + QStringLiteral("/photos")));
+    EXPECT_TRUE(CBoundedPathQuery::FolderStands(link)) << "a folder that does not answer counts as there";
+
+    // The link's own folder answers as ever.
+    EXPECT_EQ(CBoundedPathQuery::KindOf(folder.path()), Kind::Folder);
+    EXPECT_FALSE(CBoundedPathQuery::MeetsASilentVolume(folder.path()));
+}
+
+// Fault guarded: a thread that could not be made ended the program (an
+// exception nobody caught) or left the volume taken for one that does not
+// answer for the rest of the run; it is no answer for that look alone.
+TEST_P(LookWithoutThreadTest, IsNoAnswerThisTimeOnly)
+{
+    const TempDir folder;
+    CVolumeSizes::SetReaderForTesting([](const QString&) { return std::optional(CVolumeSizes::Sizes{1000, 500}); });
+    {
+        const NoThreads none;
+        EXPECT_FALSE(GetParam().answered(folder.path()));
+    }
+    EXPECT_TRUE(GetParam().answered(folder.path()));
+    CVolumeSizes::SetReaderForTesting(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, LookWithoutThreadTest,
+                         testing::Values(NoThreadCase{"Door", doorAnswers},
+                                         NoThreadCase{"VolumeSize", volumeSizeAnswers},
+                                         NoThreadCase{"Worker", workerRuns}),
+                         [](const testing::TestParamInfo<NoThreadCase>& info) { return std::string(info.param.name); });
+
+// The nearest folder that stands, for a folder not made yet and for one
+// that has gone, as the build and the browser ask it.
+TEST(CBoundedPathQueryTest, NearestStandingFolderClimbsToAFolderThatIsThere)
+{
+    const TempDir folder;
+    const QString sub = folder.makeDir(QStringLiteral("a/b"));
+    folder.writeFile(QStringLiteral("a/file.txt"), "x");
+    EXPECT_EQ(CBoundedPathQuery::NearestStandingFolder(sub), sub);
+    EXPECT_EQ(CBoundedPathQuery::NearestStandingFolder(sub + QStringLiteral("/not/made/yet")), sub);
+    EXPECT_EQ(CBoundedPathQuery::NearestStandingFolder(folder.filePath(QStringLiteral("a/file.txt/x"))),
+              folder.filePath(QStringLiteral("a")));
+    EXPECT_EQ(CBoundedPathQuery::NearestStandingFolder(sub + QStringLiteral("/../b/./")), sub);
+    EXPECT_EQ(CBoundedPathQuery::NearestStandingFolder(QStringLiteral("/")), QStringLiteral("/"));
+}
+
+// Links are followed where they lead, relative and absolute ones, and
+// through "..": the kind is that of the target. A looping link is there,
+// as a listing shows it, but nothing lies beyond it; the walk ends.
+TEST(CBoundedPathQueryTest, LinksAreFollowedToWhatTheyNameAndALoopEnds)
+{
+    const TempDir folder;
+    const QString target = folder.makeDir(QStringLiteral("real/inner"));
+    folder.writeFile(QStringLiteral("real/inner/doc.pdf"), "x");
+    ASSERT_TRUE(QFile::link(QStringLiteral("real/inner"), folder.filePath(QStringLiteral("relative"))));
+    ASSERT_TRUE(QFile::link(target, folder.filePath(QStringLiteral("absolute"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop"), folder.filePath(QStringLiteral("loop"))));
+    EXPECT_EQ(CBoundedPathQuery::KindOf(folder.filePath(QStringLiteral("relative"))), Kind::Folder);
+    EXPECT_EQ(CBoundedPathQuery::KindOf(folder.filePath(QStringLiteral("relative/doc.pdf"))), Kind::Other);
+    EXPECT_EQ(CBoundedPathQuery::KindOf(folder.filePath(QStringLiteral("absolute/../inner/doc.pdf"))), Kind::Other);
+    EXPECT_EQ(CBoundedPathQuery::KindOf(folder.filePath(QStringLiteral("absolute/gone.pdf"))), Kind::Missing);
+    EXPECT_EQ(CBoundedPathQuery::KindOf(folder.filePath(QStringLiteral("loop"))), Kind::Other);
+    EXPECT_EQ(CBoundedPathQuery::KindOf(folder.filePath(QStringLiteral("loop/x"))), Kind::Missing);
+}
