@@ -219,6 +219,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_finished.store(false);
 
     BuildSources(*settings);
+    m_opener.ReleaseFiles();
 
     EndBuild(m_destinationName);
 }
@@ -440,6 +441,7 @@ ToolJobResult CCreatingDestinationPDFFileDlg::RunToolJob(IToolProgressDialog& di
     m_opener.SetPrompts(m_passwordPrompt, &dialog);
     CToolJobDriver driver(m_toolKind, m_toolOptions, m_sources, dialog, m_opener, m_existsPrompt);
     const ToolJobResult result = driver.Run();
+    m_opener.ReleaseFiles();
     m_convertedCount = result.ConvertedCount;
     m_finished.store(true);
     return result;

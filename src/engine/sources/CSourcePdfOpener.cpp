@@ -27,6 +27,11 @@ void CSourcePdfOpener::Reset(const QString& password, bool passwordForAll, Retry
     m_rule = rule;
 }
 
+void CSourcePdfOpener::ReleaseFiles()
+{
+    m_sourceCache = PDF_new_source_cache(SourceCacheFiles);
+}
+
 void CSourcePdfOpener::SetPrompts(IOwnerPasswordPrompt* prompt, IJobPrompts* messages)
 {
     m_prompt = prompt;

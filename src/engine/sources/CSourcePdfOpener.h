@@ -53,6 +53,10 @@ public:
     // applies to all secured files. The question keeps its state; the files
     // parsed for the last job are let go.
     void Reset(const QString& password, bool passwordForAll, RetryRule rule);
+    // Lets go of the files parsed so far, once the job's outputs are
+    // written: called on the job's thread, so that closing them (a wait on
+    // a slow or dead disk) never falls to the thread that destroys the job.
+    void ReleaseFiles();
     // Without a prompt a file that needs a password just fails. `messages`
     // shows the wrong-password notice; neither is owned.
     void SetPrompts(IOwnerPasswordPrompt* prompt, IJobPrompts* messages);
