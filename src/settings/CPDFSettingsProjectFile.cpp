@@ -1,6 +1,7 @@
 #include "settings/CPDFSettingsProjectFile.h"
 
 #include "platform/CAtomicFileWriter.h"
+#include "platform/CBoundedPathQuery.h"
 #include "settings/CPDFSettingsPDFPageHeaderFooterPropertyPage.h"
 #include "settings/CPDFSettingsPDFWatermarksPropertyPage.h"
 #include "settings/CPDFSettingsTable.h"
@@ -10,6 +11,19 @@
 #include <QRegularExpression>
 
 namespace {
+
+// The file is the user's, and may lie on a disk that does not answer: it
+// is read and written through the door, with a bound that leaves a slow
+// disk time to write it whole.
+constexpr int kFileBoundMs = 20000;
+const QString kNoAnswer = QStringLiteral("its disk does not answer, please try again when it does");
+
+struct FileRead {
+    CProfileStore::ReadResult result{};
+    QMap<QString, QVariant> all;
+    QString why;
+    QByteArray raw;
+};
 
 const QString kSettings = QStringLiteral("Settings");
 const QString kMarker = QStringLiteral("VelmoraProjectFile");
@@ -145,7 +159,19 @@ bool CPDFSettingsProjectFile::Save(const CProfileStore& store, const QString& pa
     file.insert(kDigestKey, QString::fromLatin1(Digest(settings)));
     QByteArray text;
     QString why;
-    const bool saved = CProfileStore::FormatIniFile(file, text, why) && CAtomicFileWriter::writeWhole(path, text, &why);
+    bool saved = CProfileStore::FormatIniFile(file, text, why);
+    if (saved) {
+        const std::optional<std::pair<bool, QString>> written = CBoundedPathQuery::Ask<std::pair<bool, QString>>(
+            path,
+            [path, text] {
+                QString error;
+                const bool whole = CAtomicFileWriter::writeWhole(path, text, &error);
+                return std::pair{whole, error};
+            },
+            kFileBoundMs);
+        saved = written && written->first;
+        why = written ? written->second : kNoAnswer;
+    }
     if (!saved && reason)
         *reason = why;
     return saved;
@@ -174,10 +200,23 @@ bool CPDFSettingsProjectFile::Check(const QMap<QString, QVariant>& all, const QB
 
 bool CPDFSettingsProjectFile::Read(const QString& path, QMap<QString, QVariant>& values, QString* reason)
 {
-    QString why;
-    QMap<QString, QVariant> all;
-    QByteArray raw;
-    const auto result = CProfileStore::ReadIniFile(path, kMaxFileSize, all, why, &raw);
+    std::optional<FileRead> read = CBoundedPathQuery::Ask<FileRead>(
+        path,
+        [path] {
+            FileRead file;
+            file.result = CProfileStore::ReadIniFile(path, kMaxFileSize, file.all, file.why, &file.raw);
+            return file;
+        },
+        kFileBoundMs);
+    if (!read) {
+        if (reason)
+            *reason = kNoAnswer;
+        return false;
+    }
+    QString why = read->why;
+    const QMap<QString, QVariant>& all = read->all;
+    const QByteArray& raw = read->raw;
+    const auto result = read->result;
     if (result == CProfileStore::ReadResult::Missing)
         why = QStringLiteral("it does not exist");
     if (result == CProfileStore::ReadResult::Read && Check(all, raw, why)) {

@@ -1,5 +1,8 @@
 #include "settings/CPDFSettingsProjectFile.h"
 
+#include "BlockingVolumeReader.h"
+#include "EventWait.h"
+#include "platform/CBoundedPathQuery.h"
 #include "ProcessCounters.h"
 #include "ScriptedPrompts.h"
 #include "settings/CPDFSettingsFileCommands.h"
@@ -60,6 +63,29 @@ protected:
 };
 
 } // namespace
+
+// Fault guarded: a project file on a disk that had stopped answering was
+// read and written on the window's thread, which then waited for good.
+TEST_F(ProjectFileContentTest, AFileOnADiskThatDoesNotAnswerIsRefusedSayingSoAndChangesNothing)
+{
+    const QMap<QString, QVariant> before = soundValues();
+    QString reason;
+    ASSERT_TRUE(CPDFSettingsProjectFile::Save(profile.store(), project(), &reason)) << reason.toStdString();
+    BlockingVolumeReader silent({1, 1});
+    const QString root = CBoundedPathQuery::VolumeRootOf(project());
+    CVolumeSizes::Instance().Request({root});
+    ASSERT_TRUE(
+        pollUntil([&] { return CVolumeSizes::Instance().StateOf(root) == CVolumeSizes::State::NotResponding; }));
+
+    EXPECT_FALSE(CPDFSettingsProjectFile::Save(profile.store(), project("other.vmp"), &reason));
+    EXPECT_TRUE(reason.contains(QStringLiteral("does not answer"))) << reason.toStdString();
+    reason.clear();
+    EXPECT_FALSE(CPDFSettingsProjectFile::Load(profile.store(), project(), &reason));
+    EXPECT_TRUE(reason.contains(QStringLiteral("does not answer"))) << reason.toStdString();
+    silent.release();
+    EXPECT_FALSE(QFile::exists(project("other.vmp")));
+    EXPECT_EQ(profile.store().ValuesBelow(QStringLiteral("Settings")), before);
+}
 
 // Fault guarded: a file with a million unknown keys loaded "successfully",
 // and from then on every start and every saved project carried the junk.
