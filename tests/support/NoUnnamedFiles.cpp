@@ -53,6 +53,26 @@ Call next(const char* name)
     return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
 }
 
+// Refuses a file without a name, and opens every other through the
+// system's call `symbol` (with a folder descriptor, or without one).
+int openAt(const char* symbol, int folder, const char* path, int flags, int mode)
+{
+    if (unnamed(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return next<OpenAt>(symbol)(folder, path, flags, mode);
+}
+
+int openPlain(const char* symbol, const char* path, int flags, int mode)
+{
+    if (unnamed(flags)) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return next<Open>(symbol)(path, flags, mode);
+}
+
 } // namespace
 
 extern "C" {
@@ -63,12 +83,7 @@ int openat(int folder, const char* path, int flags, ...)
     va_start(arguments, flags);
     const int mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (unnamed(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    static const OpenAt system = next<OpenAt>("openat");
-    return system(folder, path, flags, mode);
+    return openAt("openat", folder, path, flags, mode);
 }
 
 int openat64(int folder, const char* path, int flags, ...)
@@ -77,12 +92,7 @@ int openat64(int folder, const char* path, int flags, ...)
     va_start(arguments, flags);
     const int mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (unnamed(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    static const OpenAt system = next<OpenAt>("openat64");
-    return system(folder, path, flags, mode);
+    return openAt("openat64", folder, path, flags, mode);
 }
 
 int open(const char* path, int flags, ...)
@@ -91,12 +101,7 @@ int open(const char* path, int flags, ...)
     va_start(arguments, flags);
     const int mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (unnamed(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    static const Open system = next<Open>("open");
-    return system(path, flags, mode);
+    return openPlain("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
@@ -105,12 +110,7 @@ int open64(const char* path, int flags, ...)
     va_start(arguments, flags);
     const int mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (unnamed(flags)) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    static const Open system = next<Open>("open64");
-    return system(path, flags, mode);
+    return openPlain("open64", path, flags, mode);
 }
 
 ssize_t write(int fd, const void* data, size_t size)
