@@ -85,6 +85,16 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs)
     return QTest::qWaitFor(done, timeoutMs);
 }
 
+CPasteJob::Result paste(const QStringList& sources, const QString& folder, bool move)
+{
+    CPasteJob job(sources, folder, move);
+    bool done = false;
+    QObject::connect(&job, &CPasteJob::finished, [&] { done = true; });
+    job.Start();
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    return job.GetResult();
+}
+
 void expectBuiltFromSelection(const QString& pdf)
 {
     QString report;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/CPasteJob.h"
 #include "EventWait.h"
 #include "platform/MessageRequest.h"
 #include "TempDir.h"
@@ -54,3 +55,6 @@ void expectBuiltFromSelection(const QString& pdf);
 
 // Runs the event loop until `done` holds, or timeoutMs pass (a hang).
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = kEventWaitMs);
+
+// Runs a paste of `sources` into `folder` to its end.
+CPasteJob::Result paste(const QStringList& sources, const QString& folder, bool move);

@@ -57,17 +57,6 @@ TEST(CFileClipboard, WritesAndReadsTheDesktopForms)
     EXPECT_TRUE(cut);
 }
 
-// Runs a paste to its end.
-CPasteJob::Result paste(const QStringList& sources, const QString& folder, bool move)
-{
-    CPasteJob job(sources, folder, move);
-    bool done = false;
-    QObject::connect(&job, &CPasteJob::finished, [&] { done = true; });
-    job.Start();
-    EXPECT_TRUE(waitUntil([&] { return done; }));
-    return job.GetResult();
-}
-
 TEST(CPasteJob, NeverOverwritesAndNumbersTakenNames)
 {
     BrowserFixture fixture;

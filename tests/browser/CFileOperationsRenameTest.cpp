@@ -148,16 +148,6 @@ TEST(RenameFaultTest, OldNameThatStaysUndoesTheRename)
     EXPECT_EQ(ground.contents(), QStringList{QStringLiteral("a.txt=mine")});
 }
 
-CPasteJob::Result paste(const QStringList& sources, const QString& folder, bool move)
-{
-    CPasteJob job(sources, folder, move);
-    bool done = false;
-    QObject::connect(&job, &CPasteJob::finished, [&] { done = true; });
-    job.Start();
-    EXPECT_TRUE(waitUntil([&] { return done; }));
-    return job.GetResult();
-}
-
 class PasteTest : public ::testing::TestWithParam<bool>
 {
 };
