@@ -101,10 +101,18 @@ CStallSafeFileDialog::Start CStallSafeFileDialog::startFor(const QString& wanted
     if (folder.isEmpty())
         folder = QDir::currentPath();
     Start start{folder, QString(), {}};
-    if (CBoundedPathQuery::KindOf(folder) == CBoundedPathQuery::Kind::NoAnswer) {
+    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(folder);
+    if (kind == CBoundedPathQuery::Kind::NoAnswer) {
         start.silentDisk = CBoundedPathQuery::VolumeRootOf(folder);
         const QString home = QDir::homePath();
         start.folder = CBoundedPathQuery::KindOf(home) == CBoundedPathQuery::Kind::Folder ? home : QDir::rootPath();
+    } else if (wanted.isEmpty() && kind != CBoundedPathQuery::Kind::Folder) {
+        // A remembered folder that has gone would be taken for a file to
+        // select: its name would stand in the name field, and OK would
+        // say it is not found.
+        start.folder = CBoundedPathQuery::NearestStandingFolder(folder);
+        if (start.folder.isEmpty())
+            start.folder = QDir::rootPath();
     }
     // Last: the threads the door started are not the dialog's.
     start.threads = runningThreads();

@@ -4,8 +4,12 @@
 #include "TempDir.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -121,5 +125,40 @@ TEST(CFolderDialogTest, TheRealChooserOpensAtTheInitialFolderAndReturnsIt)
     CFolderDialog dialog(QStringLiteral("Choose a folder"), folder, nullptr, 0x51);
     EXPECT_EQ(dialog.DoModal(), 1);
     EXPECT_EQ(shown, folder);
+    EXPECT_EQ(dialog.GetFolderPath(), folder);
+}
+
+// Fault guarded: the file dialogs' remembered folder had gone since; its
+// name stood in the name field, and OK said the folder was not found
+// instead of choosing the one shown.
+TEST(CFolderDialogTest, ARememberedFolderThatHasGoneIsNotTakenForAName)
+{
+    TempDir dir;
+    const QString gone = dir.makeDir(QStringLiteral("gone"));
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
+        .setValue(QStringLiteral("FileDialog/lastVisited"), QUrl::fromLocalFile(gone));
+    const QString folder = dir.makeDir(QStringLiteral("scans"));
+    QString warned;
+    // A warning OK opens is read and closed, so the test fails rather than waits.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&warned] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warned = box->text();
+            box->reject();
+        } else if (!warned.isEmpty()) {
+            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                chooser->reject(); // OK did not choose: the test ends
+        }
+    });
+    closer.start(20);
+    QTimer::singleShot(0, [] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(chooser);
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    CFolderDialog dialog(QStringLiteral("Choose a folder"), folder, nullptr, 0x51);
+    EXPECT_EQ(dialog.DoModal(), 1) << warned.toStdString();
+    EXPECT_TRUE(warned.isEmpty()) << warned.toStdString();
     EXPECT_EQ(dialog.GetFolderPath(), folder);
 }
