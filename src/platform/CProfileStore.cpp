@@ -1,6 +1,7 @@
 #include "platform/CProfileStore.h"
 
 #include "platform/CAtomicFileWriter.h"
+#include "platform/CBoundedCall.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/IniFormat.h"
 #include "platform/LocalFileName.h"
@@ -613,8 +614,10 @@ std::optional<CProfileStore::Values> CProfileStore::writeThroughDoor(const Value
         return std::nullopt;
     }
     using Written = std::pair<std::optional<Values>, QString>;
-    const std::optional<Written> written = CBoundedPathQuery::Ask<Written>(
-        m_path,
+    // Bounded, but not one of the door's looks at the place: the wait for
+    // another copy's lock is no sign of a disk that does not answer, and
+    // must not make the door refuse other looks there meanwhile.
+    const std::optional<Written> written = CBoundedCall::Within<Written>(
         [path = m_path, values, base, lockGivenUp = m_lockGivenUp] {
             Written done;
             done.first = writeMerged(path, values, base, *lockGivenUp, done.second);
