@@ -1,13 +1,13 @@
 #include "settings/CPDFSettingsGeneralPropertyPage.h"
 
 #include "controls/dialogs/CFolderDialog.h"
+#include "platform/CBoundedPathQuery.h"
 #include "settings/CPDFSettingsExchange.h"
 #include "settings/IPDFSettingsMainFrame.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -319,7 +319,12 @@ bool CPDFSettingsGeneralPropertyPage::CheckFolder()
     if (m_working.DestinationPDFFilePathString.isEmpty())
         return Fail(QStringLiteral("Please set destination PDF file path."), kCaption, MessageIcon::Warning, m_path);
     m_working.DestinationPDFFilePathString = CleanDestinationFolder(m_working.DestinationPDFFilePathString);
-    if (!QFileInfo(m_working.DestinationPDFFilePathString).isDir())
+    // The folder is the user's, and may lie on a disk that does not answer.
+    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(m_working.DestinationPDFFilePathString);
+    if (kind == CBoundedPathQuery::Kind::NoAnswer)
+        return Fail(CBoundedPathQuery::NoAnswerText(m_working.DestinationPDFFilePathString), kCaption,
+                    MessageIcon::Error, m_path);
+    if (kind != CBoundedPathQuery::Kind::Folder)
         return Fail(QStringLiteral("Destination PDF file path is invalid."), kCaption, MessageIcon::Error, m_path);
     return true;
 }
@@ -327,12 +332,13 @@ bool CPDFSettingsGeneralPropertyPage::CheckFolder()
 QString CPDFSettingsGeneralPropertyPage::CleanDestinationFolder(const QString& path)
 {
     const QString cleaned = QDir::cleanPath(path);
-    if (QFileInfo(cleaned).isDir())
+    if (CBoundedPathQuery::KindOf(cleaned) == CBoundedPathQuery::Kind::Folder)
         return cleaned;
     QString shortened = cleaned;
     while (shortened.endsWith(QLatin1Char('.')))
         shortened.chop(1);
-    if (!shortened.isEmpty() && shortened != cleaned && QFileInfo(shortened).isDir())
+    if (!shortened.isEmpty() && shortened != cleaned
+        && CBoundedPathQuery::KindOf(shortened) == CBoundedPathQuery::Kind::Folder)
         return QDir::cleanPath(shortened);
     return cleaned;
 }
