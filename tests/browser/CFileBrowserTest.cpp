@@ -8,6 +8,7 @@
 #include "browser/CFolderTreeProxy.h"
 #include "browser/CFolderTreeView.h"
 #include "browser/CShellItemModel.h"
+#include "browser/ShellNode.h"
 #include "controls/combos/CHistoryCombo.h"
 #include "controls/dialogs/CMessageBox.h"
 #include "EventSpy.h"
@@ -593,6 +594,13 @@ TEST_F(BrowserTest, AFolderWhoseListingDoesNotComeShowsLoadingThenNotRespondingU
     if (!stalled.mounted())
         GTEST_SKIP() << stalled.skipReason().toStdString();
     go(fixture.path());
+    // The parent's look for subfolders in "stalled" ends first: held, it
+    // would be a look that does not answer, and the place would be taken
+    // for silent before its own listing was ever asked.
+    ASSERT_TRUE(waitUntil([&] {
+        const QModelIndex entry = browser->Model()->ChildNamed(listing()->SourceFolder(), QStringLiteral("stalled"));
+        return entry.isValid() && browser->Model()->Node(entry)->HasSubfolders != ShellNode::Subfolders::Unknown;
+    }));
     CAddressBar* bar = browser->AddressBar();
     bar->resize(600, bar->sizeHint().height());
     bar->show();
@@ -606,7 +614,11 @@ TEST_F(BrowserTest, AFolderWhoseListingDoesNotComeShowsLoadingThenNotRespondingU
         << notes.current().join(u'|').toStdString();
     EXPECT_TRUE(notes.showed(QStringLiteral("Loading…")));
     EXPECT_EQ(bar->GetHistoryCombo()->geometry(), field);
-    EXPECT_EQ(list()->CurrentView()->viewport()->geometry(), rows);
+    // The parent's rows needed a scroll bar and these do not: the rows'
+    // place is what must not move.
+    const QRect shownRows = list()->CurrentView()->viewport()->geometry();
+    EXPECT_EQ(shownRows.topLeft(), rows.topLeft());
+    EXPECT_EQ(shownRows.height(), rows.height());
     EXPECT_EQ(listing()->CurrentFolder(), stalled.path());
     stalled.answerListings();
     ASSERT_TRUE(shows(stalled.path()));
