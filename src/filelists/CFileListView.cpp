@@ -378,8 +378,7 @@ void CFileListView::addFiles()
 {
     CStallSafeFileDialog dialog(window(), QStringLiteral("Open"));
     dialog.setObjectName(QStringLiteral("AddFilesDialog"));
-    // Qt's own dialog: its name filters ignore case, so "*.pdf" shows "REPORT.PDF".
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Its name filters ignore case, so "*.pdf" shows "REPORT.PDF".
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(Config().AddFilesFilters);
@@ -400,7 +399,6 @@ void CFileListView::addFolders()
 {
     CStallSafeFileDialog dialog(window(), Config().AddFolderTitle);
     dialog.setObjectName(QStringLiteral("AddFolderDialog"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -7,6 +7,7 @@
 #include "app/frame/CDefaultSettingsHost.h"
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CommandIds.h"
+#include "controls/dialogs/CStallSafeFileDialog.h"
 #include "filelists/CFileListModel.h"
 #include "filelists/CFileListView.h"
 #include "TempProfile.h"
@@ -22,7 +23,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -226,7 +226,7 @@ TEST_F(CPDFToolsWindowCommandsTest, MergeFromTheToolsMenu)
 
     bool chooserShown = false;
     QTimer::singleShot(0, [&] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* chooser = qobject_cast<CStallSafeFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(chooser, nullptr);
         chooserShown = true;
         chooser->setDirectory(dir.path());

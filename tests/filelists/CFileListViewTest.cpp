@@ -1,5 +1,6 @@
 #include "filelists/CFileListView.h"
 
+#include "controls/dialogs/CStallSafeFileDialog.h"
 #include "controls/lists/CSortArrowHeader.h"
 #include "EventWait.h"
 #include "FileListFixture.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -268,7 +268,7 @@ TEST(CFileListView, AddFilesTakesWhatTheDialogChose)
     ListSetup list;
     QStringList filters;
     DialogScript script([&](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        auto* dialog = qobject_cast<CStallSafeFileDialog*>(widget);
         ASSERT_TRUE(dialog);
         filters = dialog->nameFilters();
         dialog->setDirectory(list.fixture.path());
@@ -292,7 +292,7 @@ TEST(CFileListView, AddFoldersAddsTheDirectFiles)
     CFileListView view(CFileListConfig::DragDropFileList());
     view.show();
     DialogScript script([&](QWidget* widget) {
-        auto* dialog = qobject_cast<QFileDialog*>(widget);
+        auto* dialog = qobject_cast<CStallSafeFileDialog*>(widget);
         ASSERT_TRUE(dialog);
         dialog->setDirectory(fixture.path());
         dialog->selectFile(dotted);

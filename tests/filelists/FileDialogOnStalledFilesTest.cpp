@@ -7,6 +7,7 @@
 
 #include "controls/dialogs/CFolderDialog.h"
 #include "controls/dialogs/CKvFileDialog.h"
+#include "controls/dialogs/CStallSafeFileDialog.h"
 #include "EventWait.h"
 #include "filelists/ListCommandIds.h"
 #include "StalledFileSystem.h"
@@ -17,8 +18,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -75,13 +74,13 @@ struct Typing {
 // until the dialog has listed it, then `name`; then clicks Cancel.
 bool typeAndCancel(QWidget* window, const QStringList& folders, const QString& name, Typing& typing)
 {
-    auto* dialog = qobject_cast<QFileDialog*>(window);
+    auto* dialog = qobject_cast<CStallSafeFileDialog*>(window);
     auto* field = qobject_cast<QLineEdit*>(UserInput::focusWidget());
     if (!dialog || !field || field->window() != dialog)
         return false;
     typing.fieldHadTheKeys = true;
     QStringList loaded;
-    QObject::connect(dialog->findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded, dialog,
+    QObject::connect(dialog, &CStallSafeFileDialog::folderListed, dialog,
                      [&loaded](const QString& path) { loaded << QDir::cleanPath(path); });
     for (const QString& folder : folders) {
         UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);

@@ -1,13 +1,10 @@
 #include "controls/dialogs/CCommonDialogRunner.h"
 
-#include "controls/dialogs/CFileNameIconProvider.h"
 #include "controls/dialogs/CFolderDialog.h"
 #include "controls/dialogs/CStallSafeFileDialog.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace {
 
@@ -19,21 +16,19 @@ public:
         CStallSafeFileDialog chooser(dialog.GetParent(), dialog.GetTitle(), dialog.GetRootFolder());
         chooser.setFileMode(QFileDialog::Directory);
         chooser.setOption(QFileDialog::ShowDirsOnly);
-        chooser.setOption(QFileDialog::DontUseNativeDialog);
         if (!dialog.GetOkText().isEmpty())
             chooser.setLabelText(QFileDialog::Accept, dialog.GetOkText());
-        QObject::connect(&chooser, &QFileDialog::currentChanged, &chooser,
+        QObject::connect(&chooser, &CStallSafeFileDialog::currentChanged, &chooser,
                          [&dialog](const QString& path) { dialog.Notify(CFolderDialog::SelectionChanged, path); });
         dialog.Attach(&chooser);
         dialog.Notify(CFolderDialog::Initialized, QString());
         const int result = chooser.exec();
         dialog.Attach(nullptr);
         FolderAnswer answer;
-        if (result != QDialog::Accepted || chooser.selectedUrls().isEmpty())
+        if (result != QDialog::Accepted || chooser.selectedFiles().isEmpty())
             return answer;
-        const QUrl url = chooser.selectedUrls().constFirst();
-        answer.result = url.isLocalFile() ? FolderAnswer::Chosen : FolderAnswer::ChosenWithoutPath;
-        answer.path = url.toLocalFile();
+        answer.result = FolderAnswer::Chosen;
+        answer.path = chooser.selectedFiles().constFirst();
         return answer;
     }
 
@@ -57,11 +52,7 @@ CCommonDialogRunner::~CCommonDialogRunner() = default;
 
 void CCommonDialogRunner::ConfigureFileDialog(CStallSafeFileDialog& chooser, const FileRequest& request)
 {
-    // Before anything is listed, so that no file is looked at with Qt's
-    // provider, which reads them.
-    CFileNameIconProvider::UseFor(chooser);
-    // Qt's own dialog matches name filters without regard to case.
-    chooser.setOption(QFileDialog::DontUseNativeDialog);
+    // The program's dialog matches name filters without regard to case.
     const bool inFolder = chooser.GoTo(request.directory);
     chooser.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (request.open)

@@ -8,9 +8,9 @@ class CStallSafeFileDialog;
 class QWidget;
 
 // Shows the folder and file choosers for CFolderDialog and CKvFileDialog.
-// The program uses Qt's own dialogs (whose type filters ignore case, as
-// the program's file types do); tests make another runner current and
-// script the answers.
+// The program uses its own dialog (CStallSafeFileDialog, whose type filters
+// ignore case, as the program's file types do); tests make another runner
+// current and script the answers.
 class CCommonDialogRunner
 {
 public:

@@ -1,6 +1,5 @@
 #include "controls/dialogs/CFileNameIconProvider.h"
 
-#include <QFileDialog>
 #include <QMimeDatabase>
 
 QIcon CFileNameIconProvider::icon(const QFileInfo& info) const
@@ -23,11 +22,12 @@ QString CFileNameIconProvider::type(const QFileInfo& info) const
     return type.comment().isEmpty() ? type.name() : type.comment();
 }
 
-void CFileNameIconProvider::UseFor(QFileDialog& dialog)
+QIcon CFileNameIconProvider::IconOfEntry(const QString& name, bool folder)
 {
-    // One provider for every dialog: a dialog keeps a pointer to it.
-    static CFileNameIconProvider provider;
-    dialog.setIconProvider(&provider);
+    static const CFileNameIconProvider provider;
+    if (folder)
+        return provider.icon(Folder);
+    return IconOfType(TypeOfName(name), provider.icon(File));
 }
 
 QMimeType CFileNameIconProvider::TypeOfName(const QString& fileName)

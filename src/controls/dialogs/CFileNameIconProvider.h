@@ -3,8 +3,6 @@
 #include <QFileIconProvider>
 #include <QMimeType>
 
-class QFileDialog;
-
 // Icons and type names for the file dialogs, chosen by a file's name and
 // what a stat says (folder, drive, file): a file is never opened. Qt's own
 // provider reads the start of every file a dialog lists that its name does
@@ -17,9 +15,9 @@ public:
     QIcon icon(const QFileInfo& info) const override;
     QString type(const QFileInfo& info) const override;
 
-    // Gives the dialog, its file name completer and its side bar the
-    // program's provider; call before the dialog lists anything.
-    static void UseFor(QFileDialog& dialog);
+    // The icon of a listed entry, from its name and whether it is a
+    // folder alone: nothing is asked of the disk. Safe on the GUI thread.
+    static QIcon IconOfEntry(const QString& name, bool folder);
 
     // The type a file name stands for (the first when several match), the
     // generic type when none does. Safe on any thread.

@@ -1,160 +1,305 @@
 #include "controls/dialogs/CStallSafeFileDialog.h"
 
+#include "controls/dialogs/CFileDialogListModel.h"
 #include "controls/dialogs/CFileNameIconProvider.h"
+#include "controls/dialogs/CMessageBox.h"
 #include "platform/CBoundedPathQuery.h"
 
-#include <QAbstractButton>
-#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QFileSystemModel>
+#include <QCompleter>
+#include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QPushButton>
 #include <QSettings>
-#include <QTimer>
-#include <QUrl>
-
-#include <algorithm>
-#include <vector>
+#include <QSplitter>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
-// Where Qt's own dialog starts when it is given no folder: where the last
-// file dialog of the program was, which Qt keeps in its own settings.
+// Where the last file dialog was, kept in the toolkit's own settings file
+// (which the user's other programs share), read and written through the
+// door: the settings folder may be on a disk that does not answer.
+QString toolkitSettingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+QString lastVisitedKey()
+{
+    return QStringLiteral("FileDialog/lastVisited");
+}
+
 QString lastVisitedFolder()
 {
-    const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-    return settings.value(QStringLiteral("FileDialog/lastVisited")).toUrl().toLocalFile();
-}
-
-// The threads of this process, by id.
-QStringList runningThreads()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-}
-
-// Whether a thread has nothing a model's destruction would wait for: it
-// is gone, is none of a model's (Qt names those so), or waits for work on
-// its own condition, which the kernel shows as a futex wait. A model's
-// thread waiting anywhere else may be held by a disk that does not answer.
-bool waitsForNothing(const QString& thread)
-{
-    const QString task = QStringLiteral("/proc/self/task/") + thread;
-    QFile name(task + QStringLiteral("/comm"));
-    if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("QFileInfoGather"))
-        return true;
-    QFile waitingIn(task + QStringLiteral("/wchan"));
-    return waitingIn.open(QIODevice::ReadOnly) && waitingIn.readAll().startsWith("futex");
-}
-
-// The models of dialogs that went, each with the threads that came with
-// it, until their threads wait for nothing: never destroyed, so a model
-// whose thread a volume holds in the kernel is kept as long as it is held.
-struct KeptModel {
-    QFileSystemModel* model;
-    QStringList threads;
-};
-
-std::vector<KeptModel>& keptModels()
-{
-    static auto* const kept = new std::vector<KeptModel>;
-    return *kept;
-}
-
-constexpr int kLookAgainMs = 1000;
-bool g_lookScheduled = false;
-
-// Destroys each kept model whose threads wait for nothing (the join in
-// its destruction then ends at once); looks again later while any stays.
-void freeModelsThatWaitForNothing()
-{
-    g_lookScheduled = false;
-    std::erase_if(keptModels(), [](const KeptModel& kept) {
-        if (!std::all_of(kept.threads.cbegin(), kept.threads.cend(), waitsForNothing))
-            return false;
-        delete kept.model;
-        return true;
+    const auto folder = CBoundedPathQuery::Ask<QString>(toolkitSettingsFolder(), [] {
+        const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        return settings.value(lastVisitedKey()).toUrl().toLocalFile();
     });
-    if (!keptModels().empty() && !g_lookScheduled) {
-        g_lookScheduled = true;
-        QTimer::singleShot(kLookAgainMs, QCoreApplication::instance(), &freeModelsThatWaitForNothing);
+    return folder.value_or(QString());
+}
+
+void rememberLastVisited(const QString& folder)
+{
+    CBoundedPathQuery::Look(toolkitSettingsFolder(), [folder] {
+        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+        settings.setValue(lastVisitedKey(), QUrl::fromLocalFile(folder));
+    });
+}
+
+// The folder above `path` by its text; `path` itself for the root.
+QString parentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString joined(const QString& folder, const QString& name)
+{
+    return QDir::cleanPath(folder.endsWith(u'/') ? folder + name : folder + u'/' + name);
+}
+
+// The names of a text of several, each in quotes: "a.jpg" "b.png".
+QStringList quotedNames(const QString& text)
+{
+    QStringList names;
+    const QStringList parts = text.split(u'"');
+    for (qsizetype k = 1; k < parts.size(); k += 2) {
+        if (!parts.at(k).isEmpty())
+            names << parts.at(k);
     }
+    return names;
+}
+
+// The patterns of a filter in Qt's form, "PDF files (*.pdf *.PDF)".
+QStringList patternsOf(const QString& filter)
+{
+    const qsizetype open = filter.lastIndexOf(u'(');
+    const qsizetype close = filter.lastIndexOf(u')');
+    const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
+    return patterns.split(u' ', Qt::SkipEmptyParts);
+}
+
+QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& tip)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setIcon(parent->style()->standardIcon(icon, nullptr, parent));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setAutoRaise(true);
+    return button;
 }
 
 } // namespace
 
 CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& caption, const QString& folder)
-    : CStallSafeFileDialog(parent, caption, startFor(folder))
+    : QDialog(parent)
 {
+    setWindowTitle(caption);
+    setSizeGripEnabled(true);
+    buildWidgets();
+    connectKeys();
+    const Start start = startFor(folder);
+    showFolder(start.folder, true);
+    if (!start.silentDisk.isEmpty())
+        sayDiskDoesNotAnswer(start.silentDisk);
+    updateButtons();
+    m_name->setFocus();
 }
+
+CStallSafeFileDialog::~CStallSafeFileDialog() = default;
 
 CStallSafeFileDialog::Start CStallSafeFileDialog::startFor(const QString& wanted)
 {
-    QString folder = wanted;
-    if (folder.isEmpty())
-        folder = lastVisitedFolder();
+    QString folder = wanted.isEmpty() ? lastVisitedFolder() : QDir::cleanPath(QDir::current().absoluteFilePath(wanted));
     if (folder.isEmpty())
         folder = QDir::currentPath();
-    Start start{folder, QString(), {}};
+    Start start{folder, QString()};
     const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(folder);
     if (kind == CBoundedPathQuery::Kind::NoAnswer) {
-        start.silentDisk = CBoundedPathQuery::VolumeRootOf(folder);
+        start.silentDisk = folder;
         const QString home = QDir::homePath();
         start.folder = CBoundedPathQuery::KindOf(home) == CBoundedPathQuery::Kind::Folder ? home : QDir::rootPath();
-    } else if (wanted.isEmpty() && kind != CBoundedPathQuery::Kind::Folder) {
-        // A remembered folder that has gone would be taken for a file to
-        // select: its name would stand in the name field, and OK would
-        // say it is not found.
+    } else if (kind != CBoundedPathQuery::Kind::Folder) {
+        // A remembered folder that has gone, or a file's path: the folder
+        // that holds it is shown, never a name that is not there.
         start.folder = CBoundedPathQuery::NearestStandingFolder(folder);
         if (start.folder.isEmpty())
             start.folder = QDir::rootPath();
     }
-    // Last: the threads the door started are not the dialog's.
-    start.threads = runningThreads();
     return start;
 }
 
-CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& caption, const Start& start)
-    : QFileDialog(parent, caption, start.folder)
+void CStallSafeFileDialog::buildWidgets()
 {
-    // The model's thread is among those that came with the dialog.
-    for (const QString& thread : runningThreads()) {
-        if (!start.threads.contains(thread))
-            m_modelThreads << thread;
-    }
-    // Before anything is listed: Qt's own provider reads the files.
-    CFileNameIconProvider::UseFor(*this);
-    // Qt's own dialog, whose widgets and model are made now.
-    setOption(QFileDialog::DontUseNativeDialog);
-    guardTypedText();
-    guardEnteredFolders();
-    guardHistoryMoves();
-    if (!start.silentDisk.isEmpty())
-        sayDiskDoesNotAnswer(start.silentDisk);
+    auto* grid = new QGridLayout(this);
+    auto* lookInLabel = new QLabel(QStringLiteral("Look in:"), this);
+    grid->addWidget(lookInLabel, 0, 0);
+    grid->addWidget(buildFolderLine(), 0, 1, 1, 2);
+    lookInLabel->setBuddy(m_lookIn);
+    grid->addWidget(buildBrowser(), 1, 0, 1, 3);
+    buildNameRows();
+    grid->addWidget(m_nameLabel, 2, 0);
+    grid->addWidget(m_name, 2, 1);
+    grid->addWidget(m_typeLabel, 3, 0);
+    grid->addWidget(m_types, 3, 1);
+    grid->addWidget(m_buttons, 2, 2, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+    resize(640, 440);
 }
 
-CStallSafeFileDialog::~CStallSafeFileDialog()
+QWidget* CStallSafeFileDialog::buildFolderLine()
 {
-    // Before the base's destruction, which would destroy the model with it.
-    freeModels();
+    auto* line = new QWidget(this);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_lookIn = new QComboBox(line);
+    m_lookIn->setObjectName(QStringLiteral("lookInCombo"));
+    m_lookIn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_lookIn->setMinimumContentsLength(20);
+    m_lookIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(m_lookIn, &QComboBox::activated, this, [this](int row) {
+        const QString folder = m_lookIn->itemData(row).toString();
+        if (folder != m_folder && mayEnter(folder))
+            showFolder(folder, true);
+        else
+            showLookIn();
+    });
+    m_back = toolButton(line, "backButton", QStyle::SP_ArrowBack, QStringLiteral("Back"));
+    m_forward = toolButton(line, "forwardButton", QStyle::SP_ArrowForward, QStringLiteral("Forward"));
+    m_parent = toolButton(line, "toParentButton", QStyle::SP_FileDialogToParent, QStringLiteral("Parent Directory"));
+    connect(m_back, &QToolButton::clicked, this, &CStallSafeFileDialog::goBack);
+    connect(m_forward, &QToolButton::clicked, this, &CStallSafeFileDialog::goForward);
+    connect(m_parent, &QToolButton::clicked, this, &CStallSafeFileDialog::goToParent);
+    row->addWidget(m_lookIn);
+    row->addWidget(m_back);
+    row->addWidget(m_forward);
+    row->addWidget(m_parent);
+    return line;
 }
 
-void CStallSafeFileDialog::freeModels()
+QWidget* CStallSafeFileDialog::buildBrowser()
 {
-    // Taken from the dialog now, and destroyed once its views have gone
-    // (they use it until then) and its thread waits for nothing.
-    for (QFileSystemModel* model : findChildren<QFileSystemModel*>(Qt::FindDirectChildrenOnly)) {
-        model->setParent(nullptr);
-        keptModels().push_back({model, m_modelThreads});
-    }
-    if (!g_lookScheduled) {
-        g_lookScheduled = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), &freeModelsThatWaitForNothing);
+    auto* splitter = new QSplitter(this);
+    splitter->setChildrenCollapsible(false);
+    m_sidebar = new QListWidget(splitter);
+    m_sidebar->setObjectName(QStringLiteral("sidebar"));
+    m_sidebar->setUniformItemSizes(true);
+    m_sidebar->setTextElideMode(Qt::ElideRight);
+    const auto goToPlace = [this](QListWidgetItem* item) {
+        const QString folder = item ? item->data(Qt::UserRole).toString() : QString();
+        if (!folder.isEmpty() && folder != m_folder && mayEnter(folder))
+            showFolder(folder, true);
+    };
+    connect(m_sidebar, &QListWidget::itemClicked, this, goToPlace);
+    connect(m_sidebar, &QListWidget::itemActivated, this, goToPlace);
+    setSidebarUrls({QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(QDir::homePath())});
+    CFileDialogListModel::FindDesktop(this, [this](const QString& desktop) {
+        QList<QUrl> places = sidebarUrls();
+        if (places.size() == 2 && !places.contains(QUrl::fromLocalFile(desktop))) {
+            places << QUrl::fromLocalFile(desktop);
+            setSidebarUrls(places);
+        }
+    });
+
+    auto* pane = new QWidget(splitter);
+    auto* column = new QVBoxLayout(pane);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_model = new CFileDialogListModel(this);
+    m_list = new QListView(pane);
+    m_list->setObjectName(QStringLiteral("listView"));
+    m_list->setModel(m_model);
+    m_list->setWrapping(true);
+    m_list->setFlow(QListView::TopToBottom);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(true);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setTextElideMode(Qt::ElideMiddle);
+    m_list->installEventFilter(this);
+    m_progress = new QLabel(pane);
+    m_progress->setObjectName(QStringLiteral("listingNote"));
+    m_progress->hide();
+    column->addWidget(m_list);
+    column->addWidget(m_progress);
+    connect(m_list, &QListView::activated, this, &CStallSafeFileDialog::enterOrAccept);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CStallSafeFileDialog::selectionToNameField);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
+        emit currentChanged(index.data(CFileDialogListModel::PathRole).toString());
+    });
+    connect(m_model, &CFileDialogListModel::ProgressChanged, this, &CStallSafeFileDialog::showProgress);
+    connect(m_model, &CFileDialogListModel::FolderListed, this, [this](const QString& folder) {
+        selectPendingName();
+        emit folderListed(folder);
+    });
+    splitter->addWidget(m_sidebar);
+    splitter->addWidget(pane);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({140, 460});
+    return splitter;
+}
+
+void CStallSafeFileDialog::buildNameRows()
+{
+    m_nameLabel = new QLabel(QStringLiteral("File &name:"), this);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("fileNameEdit"));
+    m_nameLabel->setBuddy(m_name);
+    m_names = new CFileDialogListModel(this);
+    m_completer = new QCompleter(m_names, this);
+    m_completer->setCompletionRole(CFileDialogListModel::TypedRole);
+    m_completer->setCaseSensitivity(Qt::CaseSensitive);
+    m_name->setCompleter(m_completer);
+    connect(m_names, &CFileDialogListModel::FolderListed, this, &CStallSafeFileDialog::folderListed);
+    connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
+        updateButtons();
+        if (!m_settingName)
+            offerNamesOf(text);
+    });
+
+    m_typeLabel = new QLabel(QStringLiteral("Files of type:"), this);
+    m_types = new QComboBox(this);
+    m_types->setObjectName(QStringLiteral("fileTypeCombo"));
+    m_types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_types->setMinimumContentsLength(20);
+    m_typeLabel->setBuddy(m_types);
+    connect(m_types, &QComboBox::currentIndexChanged, this, &CStallSafeFileDialog::applyNameFilter);
+
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
+    m_buttons->setObjectName(QStringLiteral("buttonBox"));
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &CStallSafeFileDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &CStallSafeFileDialog::reject);
+    setLabelText(QFileDialog::Accept, QString());
+}
+
+void CStallSafeFileDialog::connectKeys()
+{
+    const struct {
+        QKeySequence keys;
+        void (CStallSafeFileDialog::*move)();
+    } moves[] = {{QKeySequence(Qt::ALT | Qt::Key_Left), &CStallSafeFileDialog::goBack},
+                 {QKeySequence(Qt::Key_Back), &CStallSafeFileDialog::goBack},
+                 {QKeySequence(Qt::ALT | Qt::Key_Right), &CStallSafeFileDialog::goForward},
+                 {QKeySequence(Qt::Key_Forward), &CStallSafeFileDialog::goForward},
+                 {QKeySequence(Qt::ALT | Qt::Key_Up), &CStallSafeFileDialog::goToParent}};
+    for (const auto& move : moves) {
+        auto* action = new QAction(this);
+        action->setShortcut(move.keys);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        connect(action, &QAction::triggered, this, move.move);
+        addAction(action);
     }
 }
 
@@ -163,7 +308,7 @@ bool CStallSafeFileDialog::GoTo(const QString& folder)
     if (folder.isEmpty())
         return true;
     const Start start = startFor(folder);
-    setDirectory(start.folder);
+    showFolder(start.folder, true);
     if (start.silentDisk.isEmpty())
         return true;
     sayDiskDoesNotAnswer(start.silentDisk);
@@ -182,97 +327,61 @@ void CStallSafeFileDialog::sayDiskDoesNotAnswer(const QString& disk)
         m_notice->setObjectName(QStringLiteral("diskNotAnsweringNotice"));
         m_notice->setWordWrap(true);
         m_notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        if (auto* grid = qobject_cast<QGridLayout*>(layout()))
-            grid->addWidget(m_notice, grid->rowCount(), 0, 1, grid->columnCount());
+        auto* grid = static_cast<QGridLayout*>(layout());
+        grid->addWidget(m_notice, grid->rowCount(), 0, 1, grid->columnCount());
     }
     m_notice->setText(CBoundedPathQuery::NoAnswerText(disk));
     m_notice->show();
 }
 
-void CStallSafeFileDialog::guardTypedText()
+void CStallSafeFileDialog::setDirectory(const QString& folder)
 {
-    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const QMetaObject* meta = metaObject();
-    if (!edit || meta->indexOfSlot("_q_autoCompleteFileName(QString)") < 0
-        || meta->indexOfSlot("_q_updateOkButton()") < 0)
-        return;
-    // Qt's handlers of a typed text, run only when its path answers.
-    disconnect(edit, &QLineEdit::textChanged, this, nullptr);
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        if (!TypedPathAnswers())
-            return;
-        QMetaObject::invokeMethod(this, "_q_autoCompleteFileName", Q_ARG(QString, text));
-        QMetaObject::invokeMethod(this, "_q_updateOkButton");
-    });
+    const QString clean = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    if (clean != m_folder)
+        showFolder(clean, true);
+}
+
+QDir CStallSafeFileDialog::directory() const
+{
+    return QDir(m_folder);
 }
 
 bool CStallSafeFileDialog::mayEnter(const QString& path)
 {
-    if (path.isEmpty() || CBoundedPathQuery::KindOf(path) != CBoundedPathQuery::Kind::NoAnswer)
+    // What is known alone: a folder on a disk that is merely slow is
+    // entered, and its listing says it has not come yet.
+    if (path.isEmpty() || !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path)))
         return true;
     QApplication::beep();
     return false;
 }
 
-void CStallSafeFileDialog::guardEnteredFolders()
+void CStallSafeFileDialog::showFolder(const QString& folder, bool record)
 {
-    // Qt's handlers of a folder entered, run only when the folder answers.
-    for (const char* name : {"listView", "treeView"}) {
-        auto* view = findChild<QAbstractItemView*>(QLatin1String(name));
-        if (!view || !disconnect(view, SIGNAL(activated(QModelIndex)), this, SLOT(_q_enterDirectory(QModelIndex))))
-            continue;
-        connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-            if (mayEnter(index.data(QFileSystemModel::FilePathRole).toString()))
-                QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, index));
-        });
+    m_folder = folder;
+    if (record) {
+        m_history.resize(m_place + 1);
+        m_history << folder;
+        ++m_place;
     }
-    auto* lookIn = findChild<QComboBox*>(QStringLiteral("lookInCombo"));
-    if (lookIn && disconnect(lookIn, SIGNAL(textActivated(QString)), this, SLOT(_q_goToDirectory(QString)))) {
-        connect(lookIn, &QComboBox::textActivated, this, [this](const QString& path) {
-            if (mayEnter(path))
-                QMetaObject::invokeMethod(this, "_q_goToDirectory", Q_ARG(QString, path));
-        });
-    }
-    auto* sidebar = findChild<QWidget*>(QStringLiteral("sidebar"));
-    if (sidebar && disconnect(sidebar, SIGNAL(goToUrl(QUrl)), this, SLOT(_q_goToUrl(QUrl)))) {
-        connect(sidebar, SIGNAL(goToUrl(QUrl)), this, SLOT(goToUrlThatAnswers(QUrl)));
-    }
+    m_model->SetFolder(folder);
+    showLookIn();
+    updateButtons();
+    emit directoryEntered(folder);
 }
 
-void CStallSafeFileDialog::guardHistoryMoves()
+void CStallSafeFileDialog::showLookIn()
 {
-    m_model = findChild<QFileSystemModel*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!m_model)
-        return;
-    noteShown(m_model->rootPath());
-    connect(m_model, &QFileSystemModel::rootPathChanged, this, &CStallSafeFileDialog::noteShown);
-    struct Move {
-        const char* button;
-        const char* qtSlot;
-        void (CStallSafeFileDialog::*guarded)();
-    };
-    const Move moves[] = {{"backButton", SLOT(_q_navigateBackward()), &CStallSafeFileDialog::goBack},
-                          {"forwardButton", SLOT(_q_navigateForward()), &CStallSafeFileDialog::goForward},
-                          {"toParentButton", SLOT(_q_navigateToParent()), &CStallSafeFileDialog::goToParent}};
-    for (const Move& move : moves) {
-        auto* button = findChild<QAbstractButton*>(QLatin1String(move.button));
-        if (button && disconnect(button, SIGNAL(clicked()), this, move.qtSlot))
-            connect(button, &QAbstractButton::clicked, this, move.guarded);
+    const QSignalBlocker quiet(m_lookIn);
+    m_lookIn->clear();
+    for (QString folder = m_folder;; folder = parentOf(folder)) {
+        const QString name = folder == QLatin1String("/") ? folder : folder.section(u'/', -1);
+        m_lookIn->addItem(CFileNameIconProvider::IconOfEntry(name, true), folder, folder);
+        if (folder == QLatin1String("/") || !folder.contains(u'/'))
+            break;
     }
-    // The views' own keys for Parent (Backspace) and Back (Alt+Left).
-    for (const char* name : {"listView", "treeView"}) {
-        if (auto* view = findChild<QAbstractItemView*>(QLatin1String(name)))
-            view->installEventFilter(this);
-    }
-}
-
-void CStallSafeFileDialog::noteShown(const QString& path)
-{
-    if (m_place >= 0 && m_history.value(m_place) == path)
-        return; // Back or Forward went there
-    m_history.resize(m_place + 1);
-    m_history << path;
-    ++m_place;
+    m_lookIn->setCurrentIndex(0);
+    m_lookIn->setToolTip(m_folder);
 }
 
 void CStallSafeFileDialog::goBack()
@@ -280,7 +389,7 @@ void CStallSafeFileDialog::goBack()
     if (m_place <= 0 || !mayEnter(m_history.value(m_place - 1)))
         return;
     --m_place;
-    QMetaObject::invokeMethod(this, "_q_navigateBackward");
+    showFolder(m_history.at(m_place), false);
 }
 
 void CStallSafeFileDialog::goForward()
@@ -288,45 +397,261 @@ void CStallSafeFileDialog::goForward()
     if (m_place + 1 >= m_history.size() || !mayEnter(m_history.value(m_place + 1)))
         return;
     ++m_place;
-    QMetaObject::invokeMethod(this, "_q_navigateForward");
+    showFolder(m_history.at(m_place), false);
 }
 
 void CStallSafeFileDialog::goToParent()
 {
-    // The parent by name: Qt's own step up asks the file system.
-    if (mayEnter(QFileInfo(m_model->rootPath()).path()))
-        QMetaObject::invokeMethod(this, "_q_navigateToParent");
+    const QString parent = parentOf(m_folder);
+    if (parent != m_folder && mayEnter(parent))
+        showFolder(parent, true);
 }
 
-bool CStallSafeFileDialog::eventFilter(QObject* watched, QEvent* event)
+void CStallSafeFileDialog::updateButtons()
 {
-    if (event->type() == QEvent::KeyPress && qobject_cast<QAbstractItemView*>(watched)) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Backspace) {
-            goToParent();
-            return true;
+    m_back->setEnabled(m_place > 0);
+    m_forward->setEnabled(m_place + 1 < m_history.size());
+    m_parent->setEnabled(m_folder != QLatin1String("/"));
+    const bool something = m_fileMode == QFileDialog::Directory || !m_name->text().trimmed().isEmpty()
+                           || m_list->selectionModel()->hasSelection();
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(something);
+}
+
+void CStallSafeFileDialog::showProgress()
+{
+    const QString text = m_model->ProgressText();
+    m_progress->setText(text);
+    m_progress->setVisible(!text.isEmpty());
+}
+
+void CStallSafeFileDialog::enterOrAccept(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    const QString path = index.data(CFileDialogListModel::PathRole).toString();
+    if (index.data(CFileDialogListModel::FolderRole).toBool()) {
+        if (mayEnter(path)) {
+            showFolder(path, true);
+            const QSignalBlocker quiet(m_name);
+            m_name->clear();
         }
-        if (key->key() == Qt::Key_Back || (key->key() == Qt::Key_Left && key->modifiers() == Qt::AltModifier)) {
-            goBack();
-            return true;
-        }
+        return;
     }
-    return QFileDialog::eventFilter(watched, event);
+    accept();
 }
 
-void CStallSafeFileDialog::goToUrlThatAnswers(const QUrl& url)
+void CStallSafeFileDialog::selectionToNameField()
 {
-    if (mayEnter(url.toLocalFile()))
-        QMetaObject::invokeMethod(this, "_q_goToUrl", Q_ARG(QUrl, url));
+    QStringList names;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) {
+        const bool folder = index.data(CFileDialogListModel::FolderRole).toBool();
+        if (folder == (m_fileMode == QFileDialog::Directory))
+            names << index.data().toString();
+    }
+    updateButtons();
+    if (names.isEmpty())
+        return;
+    m_settingName = true;
+    if (names.size() == 1)
+        m_name->setText(names.constFirst());
+    else
+        m_name->setText(u'"' + names.join(QStringLiteral("\" \"")) + u'"');
+    m_settingName = false;
+}
+
+void CStallSafeFileDialog::offerNamesOf(const QString& text)
+{
+    if (text.startsWith(u'"'))
+        return;
+    const qsizetype slash = text.lastIndexOf(u'/');
+    const QString typedFolder = text.left(slash + 1);
+    const QString folder = typedFolder.isEmpty() ? m_folder : absolute(typedFolder);
+    if (text.isEmpty() || folder == m_names->Folder() || !mayEnter(folder))
+        return;
+    m_names->SetTypedPrefix(typedFolder);
+    m_names->SetFolder(folder);
+}
+
+void CStallSafeFileDialog::setFileMode(QFileDialog::FileMode mode)
+{
+    m_fileMode = mode;
+    const bool folders = mode == QFileDialog::Directory;
+    m_model->SetFoldersOnly(folders);
+    m_names->SetFoldersOnly(folders);
+    m_list->setSelectionMode(mode == QFileDialog::ExistingFiles ? QAbstractItemView::ExtendedSelection
+                                                                : QAbstractItemView::SingleSelection);
+    m_nameLabel->setText(folders ? QStringLiteral("Directory:") : QStringLiteral("File &name:"));
+    m_typeLabel->setVisible(!folders);
+    m_types->setVisible(!folders);
+    setLabelText(QFileDialog::Accept, m_acceptText);
+    updateButtons();
+}
+
+void CStallSafeFileDialog::setAcceptMode(QFileDialog::AcceptMode mode)
+{
+    m_acceptMode = mode;
+    setLabelText(QFileDialog::Accept, m_acceptText);
+}
+
+void CStallSafeFileDialog::setOption(QFileDialog::Option option, bool on)
+{
+    m_options.setFlag(option, on);
+}
+
+bool CStallSafeFileDialog::testOption(QFileDialog::Option option) const
+{
+    return m_options.testFlag(option);
+}
+
+void CStallSafeFileDialog::setLabelText(QFileDialog::DialogLabel label, const QString& text)
+{
+    switch (label) {
+    case QFileDialog::Accept: {
+        m_acceptText = text;
+        QString shown = text;
+        if (shown.isEmpty() && m_fileMode == QFileDialog::Directory)
+            shown = QStringLiteral("&Choose");
+        else if (shown.isEmpty())
+            shown = m_acceptMode == QFileDialog::AcceptSave ? QStringLiteral("&Save") : QStringLiteral("&Open");
+        m_buttons->button(QDialogButtonBox::Ok)->setText(shown);
+        break;
+    }
+    case QFileDialog::Reject: m_buttons->button(QDialogButtonBox::Cancel)->setText(text); break;
+    case QFileDialog::FileName: m_nameLabel->setText(text); break;
+    case QFileDialog::FileType: m_typeLabel->setText(text); break;
+    case QFileDialog::LookIn: break;
+    }
+}
+
+QString CStallSafeFileDialog::labelText(QFileDialog::DialogLabel label) const
+{
+    switch (label) {
+    case QFileDialog::Accept: return m_buttons->button(QDialogButtonBox::Ok)->text();
+    case QFileDialog::Reject: return m_buttons->button(QDialogButtonBox::Cancel)->text();
+    case QFileDialog::FileName: return m_nameLabel->text();
+    case QFileDialog::FileType: return m_typeLabel->text();
+    case QFileDialog::LookIn: break;
+    }
+    return QStringLiteral("Look in:");
+}
+
+void CStallSafeFileDialog::setNameFilters(const QStringList& filters)
+{
+    m_nameFilters = filters;
+    const QSignalBlocker quiet(m_types);
+    m_types->clear();
+    m_types->addItems(filters);
+    applyNameFilter();
+}
+
+void CStallSafeFileDialog::selectNameFilter(const QString& filter)
+{
+    const int row = m_types->findText(filter);
+    if (row >= 0)
+        m_types->setCurrentIndex(row);
+}
+
+QString CStallSafeFileDialog::selectedNameFilter() const
+{
+    return m_types->currentText();
+}
+
+void CStallSafeFileDialog::applyNameFilter()
+{
+    const QStringList patterns = patternsOf(m_types->currentText());
+    m_model->SetNamePatterns(patterns);
+    m_names->SetNamePatterns(patterns);
+}
+
+void CStallSafeFileDialog::selectFile(const QString& name)
+{
+    // A path in another folder stands whole in the field: going there
+    // would ask whether it stands, which GoTo does through the door.
+    QString shown = name;
+    if (QDir::isAbsolutePath(name) && parentOf(QDir::cleanPath(name)) == m_folder)
+        shown = QDir::cleanPath(name).section(u'/', -1);
+    m_pendingName = shown;
+    m_settingName = true;
+    m_name->setText(shown);
+    m_settingName = false;
+    selectPendingName();
+}
+
+void CStallSafeFileDialog::selectPendingName()
+{
+    const int row = m_pendingName.isEmpty() ? -1 : m_model->RowOfName(m_pendingName);
+    if (row < 0)
+        return;
+    m_pendingName.clear();
+    const QSignalBlocker quiet(m_list->selectionModel());
+    m_list->setCurrentIndex(m_model->index(row));
+    m_list->scrollTo(m_model->index(row));
+}
+
+QStringList CStallSafeFileDialog::selectedFiles() const
+{
+    if (!m_chosen.isEmpty())
+        return m_chosen;
+    QStringList paths = typedPaths();
+    if (paths.isEmpty()) {
+        for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+            paths << index.data(CFileDialogListModel::PathRole).toString();
+    }
+    if (paths.isEmpty() && m_fileMode == QFileDialog::Directory)
+        paths << m_folder;
+    return paths;
+}
+
+void CStallSafeFileDialog::setSidebarUrls(const QList<QUrl>& urls)
+{
+    m_sidebar->clear();
+    for (const QUrl& url : urls) {
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        if (path.isEmpty())
+            continue;
+        const QString name = path == QLatin1String("/") ? path : path.section(u'/', -1);
+        auto* item = new QListWidgetItem(CFileNameIconProvider::IconOfEntry(name, true), name, m_sidebar);
+        item->setData(Qt::UserRole, path);
+        item->setToolTip(path);
+    }
+}
+
+QList<QUrl> CStallSafeFileDialog::sidebarUrls() const
+{
+    QList<QUrl> urls;
+    for (int row = 0; row < m_sidebar->count(); ++row)
+        urls << QUrl::fromLocalFile(m_sidebar->item(row)->data(Qt::UserRole).toString());
+    return urls;
+}
+
+QString CStallSafeFileDialog::absolute(const QString& text) const
+{
+    if (text == QLatin1String("~"))
+        return QDir::homePath();
+    if (text.startsWith(QLatin1String("~/")))
+        return joined(QDir::homePath(), text.mid(2));
+    if (QDir::isAbsolutePath(text))
+        return QDir::cleanPath(text);
+    return joined(m_folder, text);
 }
 
 QString CStallSafeFileDialog::TypedPath() const
 {
-    const auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    const QString text = edit ? edit->text().trimmed() : QString();
+    const QString text = m_name->text().trimmed();
+    return text.isEmpty() ? QString() : absolute(text);
+}
+
+QStringList CStallSafeFileDialog::typedPaths() const
+{
+    const QString text = m_name->text().trimmed();
     if (text.isEmpty())
         return {};
-    return QDir::cleanPath(QDir(directory().absolutePath()).absoluteFilePath(text));
+    if (!text.startsWith(u'"'))
+        return {absolute(text)};
+    QStringList paths;
+    for (const QString& name : quotedNames(text))
+        paths << absolute(name);
+    return paths;
 }
 
 bool CStallSafeFileDialog::TypedPathAnswers() const
@@ -335,11 +660,113 @@ bool CStallSafeFileDialog::TypedPathAnswers() const
     return path.isEmpty() || CBoundedPathQuery::KindOf(path) != CBoundedPathQuery::Kind::NoAnswer;
 }
 
+bool CStallSafeFileDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_list || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
+        goToParent();
+        return true;
+    }
+    // The list's own Enter goes on to the dialog's default button too.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_list->currentIndex().isValid()) {
+        enterOrAccept(m_list->currentIndex());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CStallSafeFileDialog::accept()
 {
-    if (!TypedPathAnswers()) {
-        QApplication::beep();
-        return;
+    QStringList paths = typedPaths();
+    if (paths.isEmpty()) {
+        for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+            paths << index.data(CFileDialogListModel::PathRole).toString();
     }
-    QFileDialog::accept();
+    const bool taken = m_fileMode == QFileDialog::Directory ? takeFolder(paths) : takeFiles(paths);
+    if (!taken)
+        return;
+    rememberLastVisited(m_folder);
+    QDialog::accept();
+}
+
+bool CStallSafeFileDialog::refuseSilent(const QString& path)
+{
+    sayDiskDoesNotAnswer(path);
+    QApplication::beep();
+    return false;
+}
+
+void CStallSafeFileDialog::warn(const QString& text)
+{
+    CMessageBox::Show(this, text, windowTitle(), MessageIcon::Warning);
+}
+
+bool CStallSafeFileDialog::takeFolder(const QStringList& paths)
+{
+    const QString path = paths.isEmpty() ? m_folder : paths.constFirst();
+    switch (CBoundedPathQuery::KindOf(path)) {
+    case CBoundedPathQuery::Kind::NoAnswer: return refuseSilent(path);
+    case CBoundedPathQuery::Kind::Folder: m_chosen = {path}; return true;
+    case CBoundedPathQuery::Kind::Missing:
+    case CBoundedPathQuery::Kind::Other: break;
+    }
+    warn(QStringLiteral("%1\nDirectory not found.\nPlease verify the correct directory name was given.").arg(path));
+    return false;
+}
+
+bool CStallSafeFileDialog::takeFiles(QStringList paths)
+{
+    if (paths.isEmpty())
+        return false;
+    QList<CBoundedPathQuery::Kind> kinds;
+    for (const QString& path : paths)
+        kinds << CBoundedPathQuery::KindOf(path);
+    if (paths.size() == 1) {
+        QString& path = paths.front();
+        if (kinds.constFirst() == CBoundedPathQuery::Kind::Folder) {
+            if (mayEnter(path)) {
+                showFolder(path, true);
+                m_name->clear();
+            }
+            return false;
+        }
+        if (!m_defaultSuffix.isEmpty() && !path.section(u'/', -1).contains(u'.')
+            && kinds.constFirst() != CBoundedPathQuery::Kind::NoAnswer) {
+            path += u'.' + m_defaultSuffix;
+            kinds.front() = CBoundedPathQuery::KindOf(path);
+        }
+    }
+    for (qsizetype k = 0; k < paths.size(); ++k) {
+        const QString& path = paths.at(k);
+        if (kinds.at(k) == CBoundedPathQuery::Kind::NoAnswer)
+            return refuseSilent(path);
+        if (m_fileMode == QFileDialog::AnyFile) {
+            if (kinds.at(k) == CBoundedPathQuery::Kind::Missing) {
+                const CBoundedPathQuery::Kind folder = CBoundedPathQuery::KindOf(parentOf(path));
+                if (folder == CBoundedPathQuery::Kind::NoAnswer)
+                    return refuseSilent(path);
+                if (folder != CBoundedPathQuery::Kind::Folder) {
+                    warn(QStringLiteral("%1\nDirectory not found.\nPlease verify the correct directory name was "
+                                        "given.")
+                             .arg(parentOf(path)));
+                    return false;
+                }
+            } else if (m_acceptMode == QFileDialog::AcceptSave && !testOption(QFileDialog::DontConfirmOverwrite)) {
+                MessageRequest question;
+                question.text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path);
+                question.caption = windowTitle();
+                question.icon = MessageIcon::Warning;
+                question.buttons = MessageButtons::YesNo;
+                if (CMessageBox::Show(this, question).result != MessageResult::Yes)
+                    return false;
+            }
+        } else if (kinds.at(k) != CBoundedPathQuery::Kind::Other) {
+            warn(QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.").arg(path));
+            return false;
+        }
+    }
+    m_chosen = paths;
+    return true;
 }

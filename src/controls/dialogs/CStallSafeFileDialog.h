@@ -1,93 +1,184 @@
 #pragma once
 
-#include <QFileDialog>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog> // the modes and options, whose names the callers use
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 
-class QFileSystemModel;
+class CFileDialogListModel;
+class QComboBox;
+class QCompleter;
+class QDialogButtonBox;
 class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QListWidgetItem;
+class QModelIndex;
+class QToolButton;
 
-// Qt's own file dialog (DontUseNativeDialog) with the program's icon
-// provider (CFileNameIconProvider), kept from waiting on a volume that does
-// not answer (a dead network mount):
-// - it starts, and goes (GoTo), only to a folder whose volume answers;
-//   asked for one on such a volume, it shows the home folder instead and
+// The program's file and folder dialog: the folder line ("Look in") with
+// Back, Forward and Parent, a side bar of places, the folder's entries, a
+// name field and a type box, as users know them. It never looks at a
+// user's path on the GUI thread, whose disk may be slow or not answer (a
+// dead network mount):
+// - folders are listed on threads of their own (CFileDialogListModel);
+//   one that has not answered says "Loading…", then "Not responding";
+// - a folder on a disk known not to answer (CBoundedPathQuery) is not
+//   entered, from the list, the "Look in" box, the side bar, Back, Forward
+//   or Parent (buttons and keys): the dialog beeps and stays;
+// - it starts, and goes (GoTo), only to a folder whose disk answers;
+//   asked for one on such a disk, it shows the home folder instead and
 //   says in a line of its own which disk does not answer;
-// - its model's thread, which the model joins when it is destroyed and
-//   which such a volume holds for as long as it stalls, is never waited
-//   for: the dialog's destruction keeps the model, which is destroyed once
-//   its thread waits for nothing (at once, unless a volume holds it), so
-//   closing the dialog (or its window) never waits and leaves nothing
-//   behind but a model that is really stuck;
-// - a typed name on such a volume is not looked at on the GUI thread (Qt's
-//   dialog asks the file system about each typed text there), and is not
-//   accepted: the dialog stays open and answers, Escape closes it;
-// - a folder entered from the list, the "Look in" box or the side bar, or
-//   gone to with Back, Forward or Parent (their buttons and keys), on such
-//   a volume is not entered (Qt's dialog looks it up on the GUI thread):
-//   the dialog beeps and stays where it is.
-// The question whether a path answers is bounded (CBoundedPathQuery).
-class CStallSafeFileDialog : public QFileDialog
+// - a typed name is looked at only when it is taken (Enter, OK), through
+//   the door and within its bound; a name on a disk that does not answer
+//   is refused with the disk's message and the dialog stays open;
+// - closing it never waits for a listing: one that is slow ends by itself,
+//   one held by a disk that does not answer is left to the stuck rule.
+// The modes, options and labels are QFileDialog's, so callers name them
+// as they do there; only those the program uses are offered.
+class CStallSafeFileDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // Starts in `folder`, or with none where the last file dialog was (as
-    // Qt's own does), when its volume answers; else as GoTo says.
+    // Starts in `folder`, or with none where the last file dialog was,
+    // when its disk answers; else as GoTo says.
     explicit CStallSafeFileDialog(QWidget* parent = nullptr, const QString& caption = {}, const QString& folder = {});
     ~CStallSafeFileDialog() override;
 
-    // Shows `folder` when its volume answers (a path that is no folder is
-    // left to Qt, as setDirectory leaves it); else shows the home folder
+    // Shows `folder` when its disk answers (a path that is no folder shows
+    // the nearest folder above it that stands); else shows the home folder
     // (the root when that does not answer either) and says why. False when
-    // it went elsewhere. The program's callers use it, never setDirectory.
+    // it went elsewhere. Asks through the door, within its bound.
     bool GoTo(const QString& folder);
     // The line that says why the dialog is not where it was asked to go
     // (kept once shown: the disk still does not answer); empty when it
     // always went where it was asked.
     QString Notice() const;
 
-    // The typed text's path, made absolute in the dialog's folder; empty
-    // for no text.
+    // The typed text's path, made absolute in the dialog's folder ("~" is
+    // the home folder); empty for no text.
     QString TypedPath() const;
-    // Whether the typed path's volume answers (no text answers).
+    // Whether the typed path's disk answers (no text answers). Asks
+    // through the door, within its bound.
     bool TypedPathAnswers() const;
 
+    // Shows `folder` without asking whether it stands: its listing says so.
+    void setDirectory(const QString& folder);
+    QDir directory() const;
+
+    void setFileMode(QFileDialog::FileMode mode);
+    QFileDialog::FileMode fileMode() const { return m_fileMode; }
+    void setAcceptMode(QFileDialog::AcceptMode mode);
+    QFileDialog::AcceptMode acceptMode() const { return m_acceptMode; }
+    // ShowDirsOnly and DontConfirmOverwrite count; DontUseNativeDialog is
+    // what this dialog is.
+    void setOption(QFileDialog::Option option, bool on = true);
+    bool testOption(QFileDialog::Option option) const;
+    void setLabelText(QFileDialog::DialogLabel label, const QString& text);
+    QString labelText(QFileDialog::DialogLabel label) const;
+
+    // Qt's form: "PDF files (*.pdf *.PDF)"; the first is selected.
+    void setNameFilters(const QStringList& filters);
+    QStringList nameFilters() const { return m_nameFilters; }
+    void selectNameFilter(const QString& filter);
+    QString selectedNameFilter() const;
+    // Added to a typed name that has no "." (a folder's aside).
+    void setDefaultSuffix(const QString& suffix) { m_defaultSuffix = suffix; }
+    QString defaultSuffix() const { return m_defaultSuffix; }
+
+    // Puts a name (or a path) in the name field, and selects its row once
+    // the folder is listed. Goes nowhere.
+    void selectFile(const QString& name);
+    // The chosen paths once accepted; before, what is selected or typed.
+    QStringList selectedFiles() const;
+
+    void setSidebarUrls(const QList<QUrl>& urls);
+    QList<QUrl> sidebarUrls() const;
+
     void accept() override;
+
+signals:
+    // The list's current entry changed (its path).
+    void currentChanged(const QString& path);
+    // The folder shown changed.
+    void directoryEntered(const QString& folder);
+    // A folder the dialog listed (the one shown, or one whose names the
+    // name field offers) has arrived.
+    void folderListed(const QString& folder);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private slots:
-    // The side bar's signal is not declared where it can be named.
-    void goToUrlThatAnswers(const QUrl& url);
-
 private:
     struct Start {
         QString folder; // where the dialog starts
-        QString silentDisk; // the volume that did not answer, if any
-        QStringList threads; // the process's threads before the dialog
+        QString silentDisk; // the disk that did not answer, if any
     };
-    CStallSafeFileDialog(QWidget* parent, const QString& caption, const Start& start);
     // `wanted` when it answers (none: the last dialog's folder, else the
     // current one), else a folder that does.
     static Start startFor(const QString& wanted);
+
+    void buildWidgets();
+    QWidget* buildFolderLine();
+    QWidget* buildBrowser();
+    void buildNameRows();
+    void connectKeys();
     void sayDiskDoesNotAnswer(const QString& disk);
-    void freeModels();
-    void guardTypedText();
-    void guardEnteredFolders();
-    void guardHistoryMoves();
-    // Whether a folder may be entered; beeps when its volume does not answer.
+
+    // Whether a folder may be entered; beeps when its disk does not answer.
     static bool mayEnter(const QString& path);
-    // Qt's Back, Forward and Parent, each only when its folder answers.
+    void showFolder(const QString& folder, bool record);
     void goBack();
     void goForward();
     void goToParent();
-    // Follows the folders shown as Qt's own history does, whose folders
-    // cannot be asked: Back and Forward go to m_history's neighbours.
-    void noteShown(const QString& path);
+    void enterOrAccept(const QModelIndex& index);
+    void showLookIn();
+    void updateButtons();
+    void showProgress();
+    void selectionToNameField();
+    void offerNamesOf(const QString& text);
+    void applyNameFilter();
+    void selectPendingName();
 
-    QFileSystemModel* m_model = nullptr;
+    // The names typed, each made absolute (several in quotes).
+    QStringList typedPaths() const;
+    QString absolute(const QString& text) const;
+    // What OK takes: the chosen paths, or none when the dialog stays open.
+    bool takeFolder(const QStringList& paths);
+    bool takeFiles(QStringList paths);
+    bool refuseSilent(const QString& path);
+    void warn(const QString& text);
+
+    CFileDialogListModel* m_model = nullptr;
+    CFileDialogListModel* m_names = nullptr; // the completer's folder
+    QCompleter* m_completer = nullptr;
+    QComboBox* m_lookIn = nullptr;
+    QToolButton* m_back = nullptr;
+    QToolButton* m_forward = nullptr;
+    QToolButton* m_parent = nullptr;
+    QListWidget* m_sidebar = nullptr;
+    QListView* m_list = nullptr;
+    QLabel* m_progress = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLabel* m_typeLabel = nullptr;
+    QComboBox* m_types = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
     QLabel* m_notice = nullptr;
-    QStringList m_modelThreads; // the threads that came with the dialog
+
+    QString m_folder;
     QStringList m_history;
     qsizetype m_place = -1;
+    QFileDialog::FileMode m_fileMode = QFileDialog::AnyFile;
+    QFileDialog::AcceptMode m_acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::Options m_options;
+    QString m_acceptText;
+    QStringList m_nameFilters;
+    QString m_defaultSuffix;
+    QString m_pendingName; // selected once the folder is listed
+    QStringList m_chosen; // set when accepted
+    bool m_settingName = false;
 };

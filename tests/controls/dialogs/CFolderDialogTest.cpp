@@ -1,11 +1,11 @@
 #include "controls/dialogs/CFolderDialog.h"
 
 #include "controls/dialogs/CCommonDialogRunner.h"
+#include "controls/dialogs/CStallSafeFileDialog.h"
 #include "TempDir.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
@@ -117,7 +117,7 @@ TEST(CFolderDialogTest, TheRealChooserOpensAtTheInitialFolderAndReturnsIt)
     const QString folder = dir.makeDir(QStringLiteral("scans"));
     QString shown;
     QTimer::singleShot(0, [&shown] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* chooser = qobject_cast<CStallSafeFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(chooser);
         shown = chooser->directory().absolutePath();
         static_cast<QDialog*>(chooser)->accept();
@@ -147,13 +147,13 @@ TEST(CFolderDialogTest, ARememberedFolderThatHasGoneIsNotTakenForAName)
             warned = box->text();
             box->reject();
         } else if (!warned.isEmpty()) {
-            if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            if (auto* chooser = qobject_cast<CStallSafeFileDialog*>(QApplication::activeModalWidget()))
                 chooser->reject(); // OK did not choose: the test ends
         }
     });
     closer.start(20);
     QTimer::singleShot(0, [] {
-        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* chooser = qobject_cast<CStallSafeFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(chooser);
         static_cast<QDialog*>(chooser)->accept();
     });

@@ -5,9 +5,8 @@
 #include "EventWait.h"
 #include "TempDir.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -159,18 +158,14 @@ TEST(CKvFileDialogQtTest, TheProgramsDialogMatchesTypesWithoutRegardToCase)
     CCommonDialogRunner::ConfigureFileDialog(chooser, request);
     chooser.show();
 
-    auto* model = chooser.findChild<QFileSystemModel*>();
-    ASSERT_TRUE(model);
+    const auto* list = chooser.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(list);
     QStringList names;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
-            const QModelIndex folder = model->index(dir.path());
             names.clear();
-            for (int row = 0; row < model->rowCount(folder); ++row) {
-                const QModelIndex index = model->index(row, 0, folder);
-                if (model->flags(index) & Qt::ItemIsEnabled)
-                    names.append(index.data().toString());
-            }
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                names.append(list->model()->index(row, 0).data().toString());
             return names.size() >= 2;
         },
         kEventWaitMs));

@@ -1,5 +1,7 @@
 #include "controls/dialogs/CStallSafeFileDialog.h"
 
+#include "controls/dialogs/CFileDialogListModel.h"
+
 #include "BlockingVolumeReader.h"
 #include "EventWait.h"
 #include "platform/CBoundedPathQuery.h"
@@ -11,7 +13,7 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
+#include <QLabel>
 #include <QTest>
 #include <QUrl>
 
@@ -35,7 +37,7 @@ bool doubleClickRow(QAbstractItemView* view, const QModelIndex& row)
     return true;
 }
 
-bool clickButton(QFileDialog& dialog, const char* name)
+bool clickButton(CStallSafeFileDialog& dialog, const char* name)
 {
     auto* button = dialog.findChild<QAbstractButton*>(QLatin1String(name));
     if (!button || !UserInput::waitFor([&] { return button->isEnabled(); }))
@@ -44,7 +46,7 @@ bool clickButton(QFileDialog& dialog, const char* name)
     return true;
 }
 
-bool pressInList(QFileDialog& dialog, Qt::Key key)
+bool pressInList(CStallSafeFileDialog& dialog, Qt::Key key)
 {
     auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     if (!view)
@@ -53,7 +55,7 @@ bool pressInList(QFileDialog& dialog, Qt::Key key)
     return true;
 }
 
-bool shows(const QFileDialog& dialog, const QString& path)
+bool shows(const CStallSafeFileDialog& dialog, const QString& path)
 {
     return UserInput::waitFor([&] { return dialog.directory().absolutePath() == path; });
 }
@@ -92,8 +94,15 @@ bool backToTop(CStallSafeFileDialog& dialog, const Folders& folders)
 bool enterSubFromList(CStallSafeFileDialog& dialog, const Folders& folders)
 {
     auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
-    auto* model = view ? qobject_cast<QFileSystemModel*>(view->model()) : nullptr;
-    return model && doubleClickRow(view, model->index(folders.sub));
+    QModelIndex row;
+    const bool listed = view && UserInput::waitFor([&] {
+                            const QModelIndexList found =
+                                view->model()->match(view->model()->index(0, 0), CFileDialogListModel::PathRole,
+                                                     folders.sub, 1, Qt::MatchExactly);
+                            row = found.value(0);
+                            return row.isValid();
+                        });
+    return listed && doubleClickRow(view, row);
 }
 
 bool enterSubFromSidebar(CStallSafeFileDialog& dialog, const Folders& folders)
@@ -195,7 +204,7 @@ bool openListAndClose(const QString& folder)
 {
     CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), folder);
     bool listed = false;
-    QObject::connect(dialog.findChild<QFileSystemModel*>(), &QFileSystemModel::directoryLoaded, &dialog,
+    QObject::connect(&dialog, &CStallSafeFileDialog::folderListed, &dialog,
                      [&](const QString& path) { listed = listed || QDir::cleanPath(path) == folder; });
     dialog.show();
     if (!UserInput::waitFor([&] { return listed; }))
@@ -233,16 +242,14 @@ TEST(CStallSafeFileDialogTest, DialogsOpenedAndClosedLeaveNoInotifyInstanceOrThr
 
 namespace {
 
-// Whether a file dialog model's thread (Qt names it so) waits in the
-// kernel for a FUSE file system's answer.
-bool aModelWaitsOnFuse()
+// Whether a thread of this process waits in the kernel for a FUSE file
+// system's answer.
+bool aThreadWaitsOnFuse()
 {
     const QDir tasks(QStringLiteral("/proc/self/task"));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile name(tasks.filePath(task) + QStringLiteral("/comm"));
         QFile waitingIn(tasks.filePath(task) + QStringLiteral("/wchan"));
-        if (!name.open(QIODevice::ReadOnly) || !name.readAll().startsWith("QFileInfoGather")
-            || !waitingIn.open(QIODevice::ReadOnly))
+        if (!waitingIn.open(QIODevice::ReadOnly))
             continue;
         const QByteArray where = waitingIn.readAll();
         if (where.startsWith("fuse_") || where.startsWith("request_wait_answer"))
@@ -253,30 +260,35 @@ bool aModelWaitsOnFuse()
 
 } // namespace
 
-// A model whose thread waits on a folder listing that does not come (a
-// FUSE folder whose entries never arrive) is kept when its dialog closes,
-// which answers at once, and freed once the listing comes: only a model
-// that is really held stays.
-TEST(CStallSafeFileDialogTest, AModelHeldByAListingIsKeptUntilTheListingComes)
+// A dialog whose folder's listing does not come (a FUSE folder whose
+// entries never arrive) closes without waiting for it, and the listing's
+// thread ends once the listing comes: only a listing that is really held
+// stays.
+TEST(CStallSafeFileDialogTest, AListingHeldByTheDiskDoesNotHoldTheCloseAndEndsOnceItComes)
 {
     TempDir dir;
     StalledFileSystem stalled(dir.makeDir(QStringLiteral("stalled")), {QStringLiteral("a.pdf")});
     if (!stalled.mounted())
         GTEST_SKIP() << stalled.skipReason().toStdString();
-    const int inotifyBefore = heldByProcess().inotify;
+    const int threadsBefore = heldByProcess().threads;
     stalled.holdListings();
     {
         CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), stalled.path());
         dialog.show();
-        ASSERT_TRUE(UserInput::waitFor(aModelWaitsOnFuse)) << "the dialog never listed the folder";
+        ASSERT_TRUE(UserInput::waitFor(aThreadWaitsOnFuse)) << "the dialog never listed the folder";
+        // What the user sees while it waits: first that it loads, then
+        // that it does not answer.
+        const auto* note = dialog.findChild<QLabel*>(QStringLiteral("listingNote"));
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(
+            UserInput::waitFor([&] { return note->isVisible() && note->text() == QStringLiteral("Loading…"); }));
+        EXPECT_TRUE(
+            UserInput::waitFor([&] { return note->isVisible() && note->text() == QStringLiteral("Not responding"); }));
         dialog.reject();
     }
-    // The look at the closed dialog's model, queued at its close, leaves
-    // it while its listing waits.
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(aModelWaitsOnFuse());
-    EXPECT_GT(heldByProcess().inotify, inotifyBefore) << "the held model was destroyed";
+    // The dialog has gone while its listing waits.
+    EXPECT_TRUE(aThreadWaitsOnFuse());
     stalled.answerListings();
-    EXPECT_TRUE(UserInput::waitFor([&] { return heldByProcess().inotify <= inotifyBefore; }))
-        << "the model was kept after its listing came";
+    EXPECT_TRUE(UserInput::waitFor([&] { return !aThreadWaitsOnFuse() && heldByProcess().threads <= threadsBefore; }))
+        << "the listing's thread stayed after its listing came";
 }

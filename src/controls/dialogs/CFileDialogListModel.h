@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The entries of one folder as a file dialog lists them: folders first,
+// then files, each part sorted by name; dot names left out; files only
+// when they match one of the name patterns (without regard to case), none
+// at all in folders-only mode.
+//
+// The folder is listed on a thread of its own (ShellNamespace through
+// CDetachedWorkers), never on the GUI thread: a folder on a disk that is
+// slow or does not answer shows no rows until it does, and says so
+// (Progress). Entries carry what the listing found (folder or not), so
+// nothing about them is asked again on the GUI thread. A listing left
+// behind (another folder shown, the model gone) is cancelled, and one
+// held by a disk that does not answer is left to itself: the model's end
+// never waits for it.
+class CFileDialogListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role {
+        PathRole = Qt::UserRole + 1, // the entry's absolute path
+        FolderRole, // bool
+        // The typed form: the prefix given to SetTypedPrefix, then the
+        // name, a folder's with "/" (what a completer offers).
+        TypedRole,
+    };
+
+    // Listed: the folder arrived whole (or could not be read); Listing:
+    // it has not yet, kLoadingNoteDelayMs after it was asked for;
+    // NotResponding: nothing came within the volume bound, or its disk is
+    // known not to answer. Waiting: asked, not yet long enough to say so.
+    enum class Progress { Listed, Waiting, Listing, NotResponding };
+    static constexpr int kLoadingNoteDelayMs = 400;
+
+    explicit CFileDialogListModel(QObject* parent = nullptr);
+    ~CFileDialogListModel() override;
+
+    // Shows `folder` (absolute, clean): the rows go at once, the entries
+    // come when the listing does. The same folder again lists it anew.
+    void SetFolder(const QString& folder);
+    QString Folder() const { return m_folder; }
+    Progress ListingProgress() const { return m_progress; }
+    // "Loading…", "Not responding" or nothing, as the browser says it.
+    QString ProgressText() const;
+    // Whether the folder was listed and could not be read.
+    bool Unreadable() const { return m_unreadable; }
+
+    // Name patterns ("*.pdf"); none, or "*", shows every file.
+    void SetNamePatterns(const QStringList& patterns);
+    void SetFoldersOnly(bool on);
+    void SetTypedPrefix(const QString& prefix);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The row of an entry by name, -1 when there is none.
+    int RowOfName(const QString& name) const;
+
+    // The desktop folder, when there is one apart from the home folder,
+    // found off the GUI thread (its name is kept in the user's settings):
+    // `found` gets it on the GUI thread while `context` lives.
+    static void FindDesktop(QObject* context, std::function<void(const QString&)> found);
+
+signals:
+    // The folder's entries arrived (ok: it could be read).
+    void FolderListed(const QString& folder, bool ok);
+    void ProgressChanged();
+
+public:
+    struct Entry {
+        QString name;
+        bool folder = false;
+    };
+
+private:
+    void startListing();
+    void receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries, bool ok);
+    void setProgress(Progress progress);
+    void checkResponding();
+    bool shows(const Entry& entry) const;
+    void rebuildRows();
+
+    QString m_folder;
+    QString m_typedPrefix;
+    std::vector<Entry> m_all; // what the listing gave
+    std::vector<const Entry*> m_rows; // what is shown, in order
+    std::vector<QRegularExpression> m_patterns;
+    bool m_foldersOnly = false;
+    bool m_unreadable = false;
+    Progress m_progress = Progress::Listed;
+    quint64 m_serial = 0;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    QTimer m_loadingDelay;
+    QTimer m_answerBound;
+};
