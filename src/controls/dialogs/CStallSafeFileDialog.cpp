@@ -5,6 +5,7 @@
 #include "controls/dialogs/CMessageBox.h"
 #include "platform/CBoundedPathQuery.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -106,9 +107,12 @@ QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixma
 CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& caption, const QString& folder)
     : QDialog(parent)
 {
-    setWindowTitle(caption);
-    setSizeGripEnabled(true);
+    // No size grip: its cursor is read from the user's icon folders on
+    // the GUI thread when it first shows, and the home folder may not
+    // answer. The window's frame resizes it.
+    m_caption = caption;
     buildWidgets();
+    showTitle();
     connectKeys();
     const Start start = startFor(folder);
     showFolder(start.folder, true);
@@ -262,6 +266,7 @@ void CStallSafeFileDialog::buildNameRows()
     m_completer->setCompletionRole(CFileDialogListModel::TypedRole);
     m_completer->setCaseSensitivity(Qt::CaseSensitive);
     m_name->setCompleter(m_completer);
+    m_completer->popup()->installEventFilter(this);
     connect(m_names, &CFileDialogListModel::FolderListed, this, &CStallSafeFileDialog::folderListed);
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
         updateButtons();
@@ -484,6 +489,7 @@ void CStallSafeFileDialog::setFileMode(QFileDialog::FileMode mode)
     m_typeLabel->setVisible(!folders);
     m_types->setVisible(!folders);
     setLabelText(QFileDialog::Accept, m_acceptText);
+    showTitle();
     updateButtons();
 }
 
@@ -491,6 +497,17 @@ void CStallSafeFileDialog::setAcceptMode(QFileDialog::AcceptMode mode)
 {
     m_acceptMode = mode;
     setLabelText(QFileDialog::Accept, m_acceptText);
+    showTitle();
+}
+
+void CStallSafeFileDialog::showTitle()
+{
+    if (!m_caption.isEmpty())
+        setWindowTitle(m_caption);
+    else if (m_fileMode == QFileDialog::Directory)
+        setWindowTitle(QStringLiteral("Find Directory"));
+    else
+        setWindowTitle(m_acceptMode == QFileDialog::AcceptSave ? QStringLiteral("Save As") : QStringLiteral("Open"));
 }
 
 void CStallSafeFileDialog::setOption(QFileDialog::Option option, bool on)
@@ -662,15 +679,25 @@ bool CStallSafeFileDialog::TypedPathAnswers() const
 
 bool CStallSafeFileDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_list || event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress || (watched != m_list && watched != m_completer->popup()))
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == m_completer->popup()) {
+        // Enter with none of the offered names chosen takes the text, as
+        // without the list: the completer would keep it from the dialog.
+        if (!enter || m_completer->popup()->currentIndex().isValid())
+            return QDialog::eventFilter(watched, event);
+        m_completer->popup()->hide();
+        accept();
+        return true;
+    }
     if (key->key() == Qt::Key_Backspace && key->modifiers() == Qt::NoModifier) {
         goToParent();
         return true;
     }
     // The list's own Enter goes on to the dialog's default button too.
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && m_list->currentIndex().isValid()) {
+    if (enter && m_list->currentIndex().isValid()) {
         enterOrAccept(m_list->currentIndex());
         return true;
     }

@@ -127,6 +127,8 @@ private:
     void buildNameRows();
     void connectKeys();
     void sayDiskDoesNotAnswer(const QString& disk);
+    // The caption, or with none what the mode says ("Open", "Save As").
+    void showTitle();
 
     // Whether a folder may be entered; beeps when its disk does not answer.
     static bool mayEnter(const QString& path);
@@ -169,6 +171,7 @@ private:
     QDialogButtonBox* m_buttons = nullptr;
     QLabel* m_notice = nullptr;
 
+    QString m_caption;
     QString m_folder;
     QStringList m_history;
     qsizetype m_place = -1;

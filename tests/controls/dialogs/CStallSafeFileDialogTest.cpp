@@ -1,6 +1,7 @@
 #include "controls/dialogs/CStallSafeFileDialog.h"
 
 #include "controls/dialogs/CFileDialogListModel.h"
+#include "controls/dialogs/CMessageBox.h"
 
 #include "BlockingVolumeReader.h"
 #include "EventWait.h"
@@ -11,9 +12,11 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QUrl>
 
@@ -292,3 +295,92 @@ TEST(CStallSafeFileDialogTest, AListingHeldByTheDiskDoesNotHoldTheCloseAndEndsOn
     EXPECT_TRUE(UserInput::waitFor([&] { return !aThreadWaitsOnFuse() && heldByProcess().threads <= threadsBefore; }))
         << "the listing's thread stayed after its listing came";
 }
+
+namespace {
+
+// A name typed into the name field and taken with Enter, as a user does.
+struct TypedCase {
+    const char* name;
+    QFileDialog::FileMode mode;
+    QFileDialog::AcceptMode accept;
+    const char* typed; // relative to the dialog's folder, or "<dir>/..."
+    MessageResult answer; // to a question the dialog asks
+    bool accepted;
+    const char* chosen; // relative to the folder; or the folder shown when not accepted
+    bool asked; // a question or warning came
+};
+
+void PrintTo(const TypedCase& typed, std::ostream* out)
+{
+    *out << typed.name;
+}
+
+const TypedCase kTyped[] = {
+    {"OpenByName", QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, "a.pdf", MessageResult::Ok, true, "a.pdf",
+     false},
+    {"OpenByPath", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, "<dir>/sub/../a.pdf", MessageResult::Ok, true,
+     "a.pdf", false},
+    {"OpenSeveralInQuotes", QFileDialog::ExistingFiles, QFileDialog::AcceptOpen, "\"a.pdf\" \"b.pdf\"",
+     MessageResult::Ok, true, "a.pdf|b.pdf", false},
+    {"OpenAMissingFileWarns", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, "none.pdf", MessageResult::Ok, false,
+     "", true},
+    {"AFolderNameEntersIt", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, "sub", MessageResult::Ok, false, "sub",
+     false},
+    {"SaveAddsTheDefaultSuffix", QFileDialog::AnyFile, QFileDialog::AcceptSave, "mine", MessageResult::Ok, true,
+     "mine.vmp", false},
+    {"SaveKeepsAGivenSuffix", QFileDialog::AnyFile, QFileDialog::AcceptSave, "mine.txt", MessageResult::Ok, true,
+     "mine.txt", false},
+    {"SaveOverAFileAsksYes", QFileDialog::AnyFile, QFileDialog::AcceptSave, "a", MessageResult::Yes, true, "a.vmp",
+     true},
+    {"SaveOverAFileAsksNo", QFileDialog::AnyFile, QFileDialog::AcceptSave, "a.vmp", MessageResult::No, false, "", true},
+    {"SaveIntoAMissingFolderWarns", QFileDialog::AnyFile, QFileDialog::AcceptSave, "gone/mine.vmp", MessageResult::Ok,
+     false, "", true},
+    {"FolderModeTakesTheTypedFolder", QFileDialog::Directory, QFileDialog::AcceptOpen, "sub", MessageResult::Ok, true,
+     "sub", false},
+};
+
+class CStallSafeFileDialogTypedTest : public ::testing::TestWithParam<TypedCase>
+{
+};
+
+} // namespace
+
+TEST_P(CStallSafeFileDialogTypedTest, EnterTakesTheTypedNameAsTheModeSays)
+{
+    const TypedCase& typed = GetParam();
+    TempDir dir;
+    dir.makeDir(QStringLiteral("sub"));
+    for (const char* name : {"a.pdf", "b.pdf", "a.vmp"})
+        dir.writeFile(QString::fromLatin1(name), "%PDF-1.4\n");
+    QStringList asked;
+    CMessageBox::SetResponderForTesting([&](const MessageRequest& request) {
+        asked << request.text;
+        return MessageReply{typed.answer, false};
+    });
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Choose"), dir.path());
+    dialog.setFileMode(typed.mode);
+    dialog.setAcceptMode(typed.accept);
+    dialog.setDefaultSuffix(QStringLiteral("vmp"));
+    ASSERT_TRUE(UserInput::activate(&dialog));
+    ASSERT_EQ(UserInput::focusWidget(), dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        << "the name field does not have the keys at the start";
+    UserInput::typeText(QString::fromUtf8(typed.typed).replace(QStringLiteral("<dir>"), dir.path()));
+    UserInput::pressKey(Qt::Key_Return);
+    CMessageBox::SetResponderForTesting(nullptr);
+
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, typed.accepted);
+    EXPECT_EQ(dialog.isVisible(), !typed.accepted);
+    EXPECT_EQ(!asked.isEmpty(), typed.asked) << asked.join(u'\n').toStdString();
+    QStringList expected;
+    for (const QString& name : QString::fromUtf8(typed.chosen).split(u'|', Qt::SkipEmptyParts))
+        expected << dir.filePath(name);
+    if (typed.accepted)
+        EXPECT_EQ(dialog.selectedFiles(), expected);
+    else if (!expected.isEmpty())
+        EXPECT_EQ(dialog.directory().absolutePath(), expected.constFirst());
+    else
+        EXPECT_EQ(dialog.directory().absolutePath(), dir.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CStallSafeFileDialogTypedTest, ::testing::ValuesIn(kTyped),
+                         [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
