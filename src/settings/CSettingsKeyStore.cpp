@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "platform/CAtomicFileWriter.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CProfileStore.h"
 #include "settings/CKeyringService.h"
 
@@ -61,8 +62,14 @@ QByteArray CSettingsKeyStore::ServiceKey()
 
 void CSettingsKeyStore::AskServiceAhead()
 {
-    // A key file serves first: the keyring is not needed then.
-    if (m_service && !QFileInfo::exists(KeyFilePath()))
+    // A key file serves first: the keyring is not needed then. Asked
+    // through the door: the settings sheet opens on the GUI thread, and the
+    // user's data folder may be on a disk that does not answer (then the
+    // keyring is asked when the key is needed).
+    if (!m_service)
+        return;
+    const QString path = KeyFilePath();
+    if (CBoundedPathQuery::Ask<bool>(path, [path] { return QFileInfo::exists(path); }) == false)
         m_service->AskAhead();
 }
 

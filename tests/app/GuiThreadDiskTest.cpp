@@ -209,6 +209,12 @@ public:
 
     QStringList windowsOfProgram() const { return ProgramRun::VisibleWindows(pid); }
 
+    // Whether the window the keys go to bears this title.
+    bool keysGoToWindowNamed(const QString& title) const
+    {
+        return xdotool({QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")}) == title;
+    }
+
     bool showsWindowNamed(const QString& title) const
     {
         const QStringList windows = windowsOfProgram();
@@ -632,6 +638,84 @@ void addFilesToTheMerger(GuiThreadDisk& run)
     ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() == 1; })) << "the tools window stayed";
 }
 
+// View > Compact mode > the drag-and-drop file list only, clicked: the
+// list Add Folders fills.
+void showTheDragDropList(GuiThreadDisk& run)
+{
+    run.keys(QStringLiteral("alt+v"));
+    run.keys(QStringLiteral("c"));
+    run.keys(QStringLiteral("d"));
+    ASSERT_TRUE(run.answersAKey());
+    run.focusFileList();
+}
+
+// Options > Settings, which opens on its General page with the list of
+// pages holding the keys; Tab goes on to the destination folder's
+// choices, Down picks "Set destination PDF file path:", and Tab goes on
+// past its field to its "...".
+void openTheDestinationFolderChooser(GuiThreadDisk& run)
+{
+    run.keys(QStringLiteral("alt+o"));
+    run.keys(QStringLiteral("s"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.keysGoToWindowNamed(QStringLiteral("Settings")); }))
+        << "no settings window";
+    run.keys(QStringLiteral("Tab Tab Tab Tab Tab Down Tab Tab space"));
+}
+
+// A folder typed into the chooser, taken with Enter; Escape then closes
+// the settings.
+void chooseTheDestinationFolder(GuiThreadDisk& run)
+{
+    openTheDestinationFolderChooser(run);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const QString chooser = QStringLiteral("Set destination PDF file path:");
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(chooser); })) << "no folder chooser";
+    run.type(run.user(QStringLiteral("out")));
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !run.showsWindowNamed(chooser); }))
+        << "Enter did not choose the folder";
+    run.keys(QStringLiteral("Escape"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() == 1; })) << "the settings stayed";
+}
+
+// Settings > Watermarks: an image watermark (Down in the type box), whose
+// "..." opens the image chooser; a photo typed into it, taken with Enter.
+void chooseAWatermarkImage(GuiThreadDisk& run)
+{
+    run.keys(QStringLiteral("alt+o"));
+    run.keys(QStringLiteral("s"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.keysGoToWindowNamed(QStringLiteral("Settings")); }))
+        << "no settings window";
+    // The list of pages has the keys: "w" picks Watermarks.
+    run.keys(QStringLiteral("w Tab Tab Tab Down Tab Tab space"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Open")); })) << "no image chooser";
+    run.type(run.user(QStringLiteral("photos/0.jpg")));
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !run.showsWindowNamed(QStringLiteral("Open")); }))
+        << "Enter did not choose the image";
+    run.keys(QStringLiteral("Escape"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() == 1; })) << "the settings stayed";
+}
+
+// Ctrl+D in the drag-and-drop list: a folder typed into the folder
+// chooser, taken with Enter; the list reads the files in it.
+void addAFolderToTheList(GuiThreadDisk& run)
+{
+    showTheDragDropList(run);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    run.focusFileList();
+    run.keys(QStringLiteral("ctrl+d"));
+    const QString chooser = QStringLiteral("Add selected folder to drag&drop file list:");
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(chooser); })) << "no folder chooser";
+    const int mark = run.disk->count();
+    run.type(run.user(QStringLiteral("photos")));
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !run.showsWindowNamed(chooser); }))
+        << "Enter did not choose the folder";
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.listed(run.user(QStringLiteral("photos")), mark); }))
+        << "the list never read the folder";
+}
+
 // The Options menu, whose items say whether the file manager's menu is on.
 void openTheOptionsMenu(GuiThreadDisk& run)
 {
@@ -661,6 +745,9 @@ const Journey kJourneys[] = {
     {"Finder", findInTheFolder},
     {"OptionsMenu", openTheOptionsMenu},
     {"ToolsAddFiles", addFilesToTheMerger},
+    {"DestinationFolderChooser", chooseTheDestinationFolder},
+    {"WatermarkImage", chooseAWatermarkImage},
+    {"AddFolders", addAFolderToTheList},
     {"ListFileBuild", buildTheList, false, true},
 };
 
@@ -728,9 +815,22 @@ void saveSettingsOnADeadDisk(GuiThreadDisk& run)
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
+// The destination folder's "..." with the home folder silent: the chooser
+// opens elsewhere and says why, or not at all; the window answers.
+void destinationFolderOnADeadDisk(GuiThreadDisk& run)
+{
+    openTheDestinationFolderChooser(run);
+    EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
+}
+
 const Journey kDeadJourneys[] = {
-    {"FolderTree", treeOnADeadDisk}, {"BuildAll", buildOnADeadDisk},    {"NewFolder", newFolderOnADeadDisk},
-    {"Rename", renameOnADeadDisk},   {"MoveToTrash", trashOnADeadDisk}, {"SaveSettings", saveSettingsOnADeadDisk},
+    {"FolderTree", treeOnADeadDisk},
+    {"BuildAll", buildOnADeadDisk},
+    {"NewFolder", newFolderOnADeadDisk},
+    {"Rename", renameOnADeadDisk},
+    {"MoveToTrash", trashOnADeadDisk},
+    {"SaveSettings", saveSettingsOnADeadDisk},
+    {"DestinationFolderChooser", destinationFolderOnADeadDisk},
 };
 
 class GuiThreadDiskDead : public GuiThreadDisk

@@ -228,7 +228,6 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     m_list->setWrapping(true);
     m_list->setFlow(QListView::TopToBottom);
     m_list->setResizeMode(QListView::Adjust);
-    m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->installEventFilter(this);
