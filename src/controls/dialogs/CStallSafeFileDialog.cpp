@@ -433,7 +433,9 @@ void CStallSafeFileDialog::enterOrAccept(const QModelIndex& index)
     if (!index.isValid())
         return;
     const QString path = index.data(CFileDialogListModel::PathRole).toString();
-    if (index.data(CFileDialogListModel::FolderRole).toBool()) {
+    // Of several chosen, Enter takes them all.
+    const bool alone = m_list->selectionModel()->selectedRows().size() <= 1;
+    if (index.data(CFileDialogListModel::FolderRole).toBool() && alone) {
         if (mayEnter(path)) {
             showFolder(path, true);
             const QSignalBlocker quiet(m_name);

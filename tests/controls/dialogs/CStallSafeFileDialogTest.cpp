@@ -58,6 +58,13 @@ bool pressInList(CStallSafeFileDialog& dialog, Qt::Key key)
     return true;
 }
 
+// A key as the user presses it: to the dialog's focus widget, shortcuts first.
+bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    UserInput::pressKey(key, modifiers);
+    return true;
+}
+
 bool shows(const CStallSafeFileDialog& dialog, const QString& path)
 {
     return UserInput::waitFor([&] { return dialog.directory().absolutePath() == path; });
@@ -128,6 +135,9 @@ const Move kMoves[] = {
     {"ForwardButton", backToTop, [](auto& dialog, auto&) { return clickButton(dialog, "forwardButton"); }, true},
     {"ParentButton", startInSub, [](auto& dialog, auto&) { return clickButton(dialog, "toParentButton"); }, false},
     {"Backspace", startInSub, [](auto& dialog, auto&) { return pressInList(dialog, Qt::Key_Backspace); }, false},
+    {"AltLeft", startInSub, [](auto&, auto&) { return pressKey(Qt::Key_Left, Qt::AltModifier); }, false},
+    {"AltRight", backToTop, [](auto&, auto&) { return pressKey(Qt::Key_Right, Qt::AltModifier); }, true},
+    {"AltUp", startInSub, [](auto&, auto&) { return pressKey(Qt::Key_Up, Qt::AltModifier); }, false},
 };
 
 void PrintTo(const Move& move, std::ostream* out)
@@ -384,3 +394,29 @@ TEST_P(CStallSafeFileDialogTypedTest, EnterTakesTheTypedNameAsTheModeSays)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CStallSafeFileDialogTypedTest, ::testing::ValuesIn(kTyped),
                          [](const ::testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+
+// Several files chosen in the list, with Ctrl+A, stand in the name field
+// in quotes (folders left out), and Enter takes them all.
+TEST(CStallSafeFileDialogTest, SeveralFilesChosenInTheListStandInQuotesAndEnterTakesThem)
+{
+    TempDir dir;
+    dir.makeDir(QStringLiteral("sub"));
+    for (const char* name : {"a.pdf", "b.pdf"})
+        dir.writeFile(QString::fromLatin1(name), "%PDF-1.4\n");
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    ASSERT_TRUE(UserInput::activate(&dialog));
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(UserInput::waitFor([&] { return list->model()->rowCount() == 3; }));
+    const QModelIndex last = list->model()->index(2, 0);
+    ASSERT_TRUE(UserInput::waitFor([&] { return list->visualRect(last).isValid(); }));
+    UserInput::click(list->viewport(), Qt::LeftButton, list->visualRect(last).center());
+    UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+              QStringLiteral("\"a.pdf\" \"b.pdf\""));
+    UserInput::pressKey(Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedFiles(),
+              (QStringList{dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("b.pdf"))}));
+}
