@@ -142,6 +142,7 @@ CFileListView::CFileListView(CFileListConfig config, QWidget* parent)
         emit countsChanged();
     });
     connect(m_model, &CFileListModel::addingFinished, this, [this] { m_list->viewport()->unsetCursor(); });
+    connect(m_model, &CFileListModel::dropRefused, this, &CFileListView::showDropRefusal);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CFileListView::countsChanged);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openFocused(false); });
     m_list->installEventFilter(this);
@@ -369,6 +370,15 @@ void CFileListView::openFocused(bool location)
         return;
     MessageRequest request;
     request.text = QStringLiteral("Can't open \"%1\":\n%2").arg(path, why);
+    request.caption = window()->windowTitle();
+    request.icon = MessageIcon::Warning;
+    CMessageBox::Show(this, request);
+}
+
+void CFileListView::showDropRefusal(const QString& text)
+{
+    MessageRequest request;
+    request.text = text;
     request.caption = window()->windowTitle();
     request.icon = MessageIcon::Warning;
     CMessageBox::Show(this, request);

@@ -130,6 +130,8 @@ private:
     void addFolders();
     void runFilterDialog();
     void openFocused(bool location);
+    // Dropped paths whose disk does not answer, told once the drop is read.
+    void showDropRefusal(const QString& text);
     void moveRows(bool up);
     void removeRows();
     void selectFirstRow();
