@@ -19,10 +19,10 @@
 #include "browser/CShellItemModel.h"
 #include "BrowserFixture.h"
 #include "controls/combos/CHistoryCombo.h"
-#include "platform/CBoundedPathQuery.h"
 #include "engine/sources/CJobSources.h"
 #include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "PdfCheck.h"
+#include "platform/CBoundedPathQuery.h"
 #include "TempProfile.h"
 #include "tools/CPDFDocInfoSearchDialog.h"
 
