@@ -55,8 +55,7 @@ public:
     std::optional<QString> PendingFolder() const { return m_pending; }
     // `known`: what the door already said of the folder, so that showing
     // it asks no more.
-    void SetPendingFolder(std::optional<QString> folder,
-                          std::optional<CBoundedPathQuery::Kind> known = std::nullopt);
+    void SetPendingFolder(std::optional<QString> folder, std::optional<CBoundedPathQuery::Kind> known = std::nullopt);
 
     void OpenRow(int row);
     void GoUp();

@@ -196,11 +196,11 @@ TEST_P(DropOntoADeadDisk, ItsPathsAreRefusedWithTheDisksMessageAndTheRestComes)
     EXPECT_EQ(refusals.count(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lists, DropOntoADeadDisk,
-                         ::testing::Values(CFileListConfig::Drops::FilesAndFolders, CFileListConfig::Drops::FolderEntries),
-                         [](const auto& info) {
-                             return std::string(info.param == CFileListConfig::Drops::FolderEntries ? "FolderEntries"
-                                                                                                    : "FilesAndFolders");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DropOntoADeadDisk,
+    ::testing::Values(CFileListConfig::Drops::FilesAndFolders, CFileListConfig::Drops::FolderEntries),
+    [](const auto& info) {
+        return std::string(info.param == CFileListConfig::Drops::FolderEntries ? "FolderEntries" : "FilesAndFolders");
+    });
 
 } // namespace
