@@ -144,6 +144,10 @@ public:
         if (const QString compose = QStringLiteral("/usr/share/X11/locale/en_US.UTF-8/Compose");
             QFileInfo::exists(compose))
             run.SetEnvironmentValue(QStringLiteral("XCOMPOSEFILE"), compose);
+        // The X cursor library reads the pointer's shapes during a drag
+        // from the cursor themes' folders, ~/.icons first, on the window's
+        // thread: the desktop's look too, named here off the user's disk.
+        run.SetEnvironmentValue(QStringLiteral("XCURSOR_PATH"), QStringLiteral("/usr/share/icons:/usr/share/pixmaps"));
         gdb = !QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty();
     }
 
@@ -703,10 +707,12 @@ QString messageHolding(const GuiThreadDisk& run, const QString& expected)
 }
 
 // The refusal the window shows says the disk does not answer, read as the
-// user reads it.
-bool saysTheDiskDoesNotAnswer(const GuiThreadDisk& run)
+// user reads it: the disk's own message, or `expected` where a refusal
+// says so in words of its own.
+bool saysTheDiskDoesNotAnswer(const GuiThreadDisk& run, QString expected = {})
 {
-    const QString expected = QStringLiteral("The disk %1 does not answer").arg(run.disk->path());
+    if (expected.isEmpty())
+        expected = QStringLiteral("The disk %1 does not answer").arg(run.disk->path());
     const QString said = messageHolding(run, expected);
     EXPECT_TRUE(said.contains(expected)) << "the refusal read: " << said.toStdString();
     return said.contains(expected);
@@ -760,7 +766,8 @@ void buildOnADeadDisk(GuiThreadDisk& run)
     run.focusFileList();
     run.keys(QStringLiteral("alt+b"));
     run.keys(QStringLiteral("a"));
-    saysTheDiskDoesNotAnswer(run);
+    // The build's closing message names the sources left out.
+    saysTheDiskDoesNotAnswer(run, QStringLiteral("their disk does not answer; they were not built"));
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
