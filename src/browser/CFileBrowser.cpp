@@ -133,9 +133,11 @@ CFileBrowser::CFileBrowser(QObject* parent)
 
 CFileBrowser::~CFileBrowser() = default;
 
-void CFileBrowser::SetPendingFolder(std::optional<QString> folder)
+void CFileBrowser::SetPendingFolder(std::optional<QString> folder, std::optional<CBoundedPathQuery::Kind> known)
 {
     m_pending = std::move(folder);
+    if (m_pending && known)
+        m_visit.emplace(*m_pending, *known);
 }
 
 void CFileBrowser::Navigate(const QString& path)
@@ -183,6 +185,7 @@ void CFileBrowser::folderSelected(const QModelIndex& sourceIndex)
                             kind != CBoundedPathQuery::Kind::Missing);
     if (!path.isEmpty())
         watch(path, kind);
+    m_shownVisit.emplace(path, kind);
     emit folderShown(path);
     emit countsChanged();
 }
@@ -487,7 +490,8 @@ QString CFileBrowser::GetCurrentFolder() const
 
 void CFileBrowser::watch(const QString& folder)
 {
-    watch(folder, CBoundedPathQuery::KindOf(folder));
+    const auto shown = std::exchange(m_shownVisit, std::nullopt);
+    watch(folder, shown && shown->first == folder ? shown->second : CBoundedPathQuery::KindOf(folder));
 }
 
 void CFileBrowser::watch(const QString& folder, CBoundedPathQuery::Kind kind)

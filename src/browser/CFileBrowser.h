@@ -53,7 +53,9 @@ public:
     void Navigate(const QString& path);
     // The folder a navigation is heading for (nullopt when none; "" is Computer).
     std::optional<QString> PendingFolder() const { return m_pending; }
-    void SetPendingFolder(std::optional<QString> folder);
+    // `known`: what the door already said of the folder, so that showing
+    // it asks no more.
+    void SetPendingFolder(std::optional<QString> folder, std::optional<CBoundedPathQuery::Kind> known = std::nullopt);
 
     void OpenRow(int row);
     void GoUp();
@@ -145,6 +147,9 @@ private:
     // What the folder a navigation heads for was found to be: asked once
     // per visit, for the address bar and the watch too.
     std::optional<std::pair<QString, CBoundedPathQuery::Kind>> m_visit;
+    // The same answer for the tree's expansion of the folder just shown,
+    // which follows its selection.
+    std::optional<std::pair<QString, CBoundedPathQuery::Kind>> m_shownVisit;
     QString m_selectAfterLoad; // the name to focus once the shown folder has arrived
     bool m_editAfterLoad = false; // and to start renaming it
     // The folder a refresh lists again and the names selected in it.

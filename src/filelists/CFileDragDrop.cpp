@@ -89,9 +89,14 @@ bool CFileDragDrop::IsOwnDrop(const QDropEvent* event, const QObject* list)
 
 int CFileDragDrop::DroppedKind(const QString& path)
 {
-    if (LocalFileName::IsFolder(path) && ::access(LocalFileName::Encode(path).constData(), R_OK | X_OK) == 0)
-        return CFileRecordStore::kDroppedFolder;
-    return CFileRecordStore::kDroppedFile;
+    return CBoundedPathQuery::Ask<int>(
+               path,
+               [path] {
+                   const bool listable = LocalFileName::IsFolder(path)
+                                         && ::access(LocalFileName::Encode(path).constData(), R_OK | X_OK) == 0;
+                   return listable ? CFileRecordStore::kDroppedFolder : CFileRecordStore::kDroppedFile;
+               })
+        .value_or(CFileRecordStore::kDroppedNoAnswer);
 }
 
 QString CFileDragDrop::NavigationTarget(const QStringList& paths)

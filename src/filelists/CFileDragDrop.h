@@ -37,8 +37,9 @@ public:
     static bool ForEachUriListPath(const QByteArray& uriList, const std::function<bool(const QString&)>& take);
     // A drop is a list's own exactly when the drag started in that list.
     static bool IsOwnDrop(const QDropEvent* event, const QObject* list);
-    // Folder or file: a folder whose entries can be read is added as a
-    // folder, anything else as a file.
+    // Folder or file, asked through the door (CBoundedPathQuery): a folder
+    // whose entries can be read is added as a folder, anything else as a
+    // file; kDroppedNoAnswer when the path's disk does not answer.
     static int DroppedKind(const QString& path);
     // Where a drop navigates: the first path when it is a folder, else its folder.
     static QString NavigationTarget(const QStringList& paths);

@@ -204,6 +204,10 @@ bool CFileListModel::AddFolderEntry(const QString& folder)
 
 void CFileListModel::takeIntake(CFileRecordIntake::Batch& batch)
 {
+    if (!batch.Refusals.isEmpty())
+        emit dropRefused(batch.Refusals.join(u'\n'));
+    if (batch.Records.empty())
+        return;
     const bool entries = batch.FolderKeys.size() == qsizetype(batch.Records.size());
     m_store.BeginAddBatch();
     for (size_t i = 0; i < batch.Records.size(); ++i) {

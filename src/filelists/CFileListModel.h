@@ -108,6 +108,9 @@ signals:
     void batchAdded(bool first);
     // Every add has ended (or was dropped by Clear).
     void addingFinished();
+    // Dropped paths were not taken: why, one line for each disk that
+    // does not answer.
+    void dropRefused(const QString& text);
     void sortIndicatorChanged(int column, int direction);
     // Every PDF read of the list has ended.
     void pdfInfoFinished();

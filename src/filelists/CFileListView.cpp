@@ -17,7 +17,6 @@
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QUrl>
@@ -142,6 +141,7 @@ CFileListView::CFileListView(CFileListConfig config, QWidget* parent)
         emit countsChanged();
     });
     connect(m_model, &CFileListModel::addingFinished, this, [this] { m_list->viewport()->unsetCursor(); });
+    connect(m_model, &CFileListModel::dropRefused, this, &CFileListView::showDropRefusal);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CFileListView::countsChanged);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openFocused(false); });
     m_list->installEventFilter(this);
@@ -359,16 +359,28 @@ void CFileListView::openFocused(bool location)
         return;
     const QString& item = m_model->Item(row).FullPath;
     const QString path = location ? CFileListCells::FolderOfPath(item) : item;
+    // Asked through the door: the record may lie on a disk that stopped answering.
+    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(path);
     QString why;
-    if (!QFileInfo::exists(path))
+    if (kind == CBoundedPathQuery::Kind::Missing)
         why = location ? QStringLiteral("the folder is no longer there.")
                        : QStringLiteral("the file is no longer there.");
-    else if (!m_opener(path))
+    else if (kind != CBoundedPathQuery::Kind::NoAnswer && !m_opener(path))
         why = QStringLiteral("no program to open it could be started.");
-    if (why.isEmpty())
+    if (why.isEmpty() && kind != CBoundedPathQuery::Kind::NoAnswer)
         return;
     MessageRequest request;
-    request.text = QStringLiteral("Can't open \"%1\":\n%2").arg(path, why);
+    request.text =
+        why.isEmpty() ? CBoundedPathQuery::NoAnswerText(path) : QStringLiteral("Can't open \"%1\":\n%2").arg(path, why);
+    request.caption = window()->windowTitle();
+    request.icon = MessageIcon::Warning;
+    CMessageBox::Show(this, request);
+}
+
+void CFileListView::showDropRefusal(const QString& text)
+{
+    MessageRequest request;
+    request.text = text;
     request.caption = window()->windowTitle();
     request.icon = MessageIcon::Warning;
     CMessageBox::Show(this, request);

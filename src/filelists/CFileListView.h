@@ -78,8 +78,9 @@ public:
     void FillContextMenu(QMenu& menu);
 
     // Opening a file or folder (the desktop's default); true when a program
-    // took it. Tests replace it. A path that is gone, or that nothing
-    // opened, is reported in a message box.
+    // took it. Tests replace it. A path that is gone, that nothing opened,
+    // or whose disk does not answer (asked through the door) is reported in
+    // a message box.
     using Opener = std::function<bool(const QString& path)>;
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
 
@@ -130,6 +131,8 @@ private:
     void addFolders();
     void runFilterDialog();
     void openFocused(bool location);
+    // Dropped paths whose disk does not answer, told once the drop is read.
+    void showDropRefusal(const QString& text);
     void moveRows(bool up);
     void removeRows();
     void selectFirstRow();

@@ -3,6 +3,7 @@
 #include "engine/sources/FileRecord.h"
 #include "filelists/CFileDragDrop.h"
 #include "filelists/CFileRecordStore.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
 
 #include <QElapsedTimer>
@@ -53,6 +54,7 @@ public:
 
     void Finish()
     {
+        m_batch.Refusals = m_refusals;
         if (!Cancelled())
             m_post(m_batch, true);
     }
@@ -65,10 +67,11 @@ private:
             return false;
         switch (request) {
         case Request::Dropped:
-            if (CFileDragDrop::DroppedKind(path) == CFileRecordStore::kDroppedFolder)
-                readFolder(path);
-            else
-                readFile(path);
+            switch (CFileDragDrop::DroppedKind(path)) {
+            case CFileRecordStore::kDroppedFolder: readFolder(path); break;
+            case CFileRecordStore::kDroppedNoAnswer: refuse(path); break;
+            default: readFile(path); break;
+            }
             break;
         case Request::Files: readFile(path); break;
         case Request::Folders: readFolder(path); break;
@@ -110,9 +113,19 @@ private:
         });
     }
 
+    void refuse(const QString& path)
+    {
+        const QString text = CBoundedPathQuery::NoAnswerText(path);
+        if (!m_refusals.contains(text))
+            m_refusals << text;
+    }
+
     void readFolderEntry(const QString& path)
     {
-        if (CFileDragDrop::DroppedKind(path) != CFileRecordStore::kDroppedFolder)
+        const int kind = CFileDragDrop::DroppedKind(path);
+        if (kind == CFileRecordStore::kDroppedNoAnswer)
+            refuse(path);
+        if (kind != CFileRecordStore::kDroppedFolder)
             return;
         std::optional<DragDropFileItem> record = FileRecord::FromPath(path);
         if (!record)
@@ -125,6 +138,7 @@ private:
     quint64 m_generation;
     Post m_post;
     CFileRecordIntake::Batch m_batch;
+    QStringList m_refusals;
     size_t m_limit = kFirstBatch;
     QElapsedTimer m_clock;
 };
@@ -187,7 +201,7 @@ void CFileRecordIntake::deliver(quint64 generation, Batch& batch, bool last)
 {
     if (generation != *m_generation)
         return;
-    if (!batch.Records.empty())
+    if (!batch.Records.empty() || !batch.Refusals.isEmpty())
         m_sink(batch);
     if (last && --m_pending == 0)
         emit finished();

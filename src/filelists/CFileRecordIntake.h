@@ -22,7 +22,9 @@
 // Only what can be a source becomes a record: a regular file, a folder, or
 // a link to one. A FIFO, socket, device, broken link or a path that is gone
 // by the time it is read adds nothing, and nothing is ever opened but a
-// folder to list it.
+// folder to list it. A dropped path is first asked about through the door
+// (CFileDragDrop::DroppedKind): one whose disk does not answer adds nothing
+// and is named in the request's refusals, and the rest of the drop comes.
 class CFileRecordIntake : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
         quint64 Serial = 0; // of the request
         std::vector<std::unique_ptr<DragDropFileItem>> Records;
         QStringList FolderKeys; // FolderEntries: each record's canonical path
+        // Why paths of a drop were not taken (their disk does not answer),
+        // each text once; in the request's last batch.
+        QStringList Refusals;
     };
     // Takes each batch on the GUI thread; the records are the sink's.
     using Sink = std::function<void(Batch& batch)>;

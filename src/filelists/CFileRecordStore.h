@@ -23,6 +23,8 @@ public:
     // The kinds of a dropped path.
     static constexpr int kDroppedFile = 1532;
     static constexpr int kDroppedFolder = 1534;
+    // A path whose disk does not answer: nothing is added for it.
+    static constexpr int kDroppedNoAnswer = 0;
 
     CFileRecordStore();
     ~CFileRecordStore();

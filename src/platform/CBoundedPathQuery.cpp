@@ -18,6 +18,12 @@ namespace {
 
 using Clock = CPlaceGates::Clock;
 
+std::function<void(const QString&)>& lookWatch()
+{
+    static std::function<void(const QString&)> watch;
+    return watch;
+}
+
 // As many links as the kernel follows in one path.
 constexpr int kMaxLinks = 40;
 
@@ -180,8 +186,15 @@ bool CBoundedPathQuery::IsSilentPlace(const QString& place)
     return placeIsSilent(place);
 }
 
+void CBoundedPathQuery::SetLookWatchForTesting(std::function<void(const QString& path)> watch)
+{
+    lookWatch() = std::move(watch);
+}
+
 bool CBoundedPathQuery::Look(const QString& path, std::function<void()> look, int boundMs)
 {
+    if (lookWatch())
+        lookWatch()(path);
     if (placeIsSilent(VolumeRootOf(path)))
         return false;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(boundMs);

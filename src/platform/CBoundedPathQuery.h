@@ -64,4 +64,8 @@ public:
     // Whether a look at `place` is refused at once: a look or a size read
     // there has not come back within the bound.
     static bool IsSilentPlace(const QString& place);
+
+    // Tests: from now on `watch` hears the path of every look through the
+    // door, on the asking thread, before the look; none: nothing is heard.
+    static void SetLookWatchForTesting(std::function<void(const QString& path)> watch);
 };

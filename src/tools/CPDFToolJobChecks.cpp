@@ -1,10 +1,15 @@
 #include "tools/CPDFToolJobChecks.h"
 
+#include "engine/job/CSourceLooks.h"
 #include "engine/naming/CDestinationExistsPolicy.h"
 #include "engine/sources/CJobSources.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
 
 bool CPDFToolJobChecks::IsValidFileName(const QString& name)
 {
@@ -27,7 +32,12 @@ QString CPDFToolJobChecks::CheckDestination(Destination& destination, bool nameR
     if (nameRequired && !IsValidFileName(destination.Name))
         return QStringLiteral("Current destination PDF file name is invalid,\n"
                               "please enter destination PDF file name again.");
-    if (destination.Location.contains(QChar(0)) || !LocalFileName::IsFolder(destination.Location))
+    const CBoundedPathQuery::Kind kind = destination.Location.contains(QChar(0))
+                                             ? CBoundedPathQuery::Kind::Missing
+                                             : CBoundedPathQuery::KindOf(destination.Location);
+    if (kind == CBoundedPathQuery::Kind::NoAnswer)
+        return CBoundedPathQuery::NoAnswerText(destination.Location);
+    if (kind != CBoundedPathQuery::Kind::Folder)
         return QStringLiteral("Current destination PDF file location is invalid,\n"
                               "please set location of destination PDF file again.");
     const QString separator = destination.Location.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
@@ -38,21 +48,39 @@ QString CPDFToolJobChecks::CheckDestination(Destination& destination, bool nameR
 QString CPDFToolJobChecks::CheckDestinationIsNoSource(const QString& fullPath,
                                                       const std::vector<DragDropFileItem>& sources)
 {
-    for (const DragDropFileItem& item : sources) {
-        if (!item.FullPath.isEmpty() && CDestinationExistsPolicy::IsSameFile(item.FullPath, fullPath))
-            return QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"
-                                  "For the sake of source PDF file security, please enter a different \n"
-                                  "destination PDF file name again.");
+    // A source whose disk does not answer is left to CheckSourcesExist,
+    // which names it; the rest are compared in one look at the destination.
+    const QStringList paths = CJobSources::SourcePaths(sources);
+    const std::vector<CSourceLooks::Look> looks = CSourceLooks::LookAt(paths, false);
+    QStringList answered;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (!paths.at(i).isEmpty() && looks[size_t(i)].Kind != CBoundedPathQuery::Kind::NoAnswer)
+            answered << paths.at(i);
     }
-    return QString();
+    const std::optional<bool> same = CBoundedPathQuery::Ask<bool>(fullPath, [fullPath, answered] {
+        return std::any_of(answered.begin(), answered.end(), [&](const QString& source) {
+            return CDestinationExistsPolicy::IsSameFile(source, fullPath);
+        });
+    });
+    if (!same)
+        return CBoundedPathQuery::NoAnswerText(fullPath);
+    if (!*same)
+        return QString();
+    return QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"
+                          "For the sake of source PDF file security, please enter a different \n"
+                          "destination PDF file name again.");
 }
 
 QString CPDFToolJobChecks::CheckSourcesExist(const std::vector<DragDropFileItem>& sources)
 {
-    for (const DragDropFileItem& item : sources) {
-        if (item.FullPath.isEmpty() || !LocalFileName::Exists(item.FullPath))
+    const std::vector<CSourceLooks::Look> looks = CSourceLooks::LookAt(CJobSources::SourcePaths(sources), false);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const QString& path = sources[i].FullPath;
+        if (looks[i].Kind == CBoundedPathQuery::Kind::NoAnswer)
+            return CBoundedPathQuery::NoAnswerText(path);
+        if (looks[i].Kind == CBoundedPathQuery::Kind::Missing)
             return QStringLiteral("Can't access source PDF file \n\"%1\",\nplease remove it from source file list.")
-                .arg(LocalFileName::Display(item.FullPath));
+                .arg(LocalFileName::Display(path));
     }
     return QString();
 }

@@ -8,7 +8,9 @@
 
 // The checks a PDF tool runs before its job, as plain functions: each
 // returns "" when the check passes, else the message to show. The page
-// runs them in its order and shows the first message (GUI thread).
+// runs them in its order and shows the first message (GUI thread). Every
+// look at the user's disk goes through the door (CBoundedPathQuery): a
+// path whose disk does not answer fails its check with the disk's message.
 class CPDFToolJobChecks
 {
 public:
@@ -27,7 +29,7 @@ public:
 
     // Trims both texts; then the name (when `nameRequired`), the location,
     // the name's characters, the location's (NUL only) and that the location
-    // is an existing folder, in that order. Trailing dots stay: on Linux
+    // is an existing folder (asked through the door), in that order. Trailing dots stay: on Linux
     // "x." is a folder of its own. Builds FullPath: location, one "/",
     // name and ".pdf".
     static QString CheckDestination(Destination& destination, bool nameRequired);

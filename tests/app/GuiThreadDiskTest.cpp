@@ -12,6 +12,7 @@
 #include "EventWait.h"
 #include "ImageFixtures.h"
 #include "MiniPdf.h"
+#include "PdfCheck.h"
 #include "ProgramRun.h"
 #include "RecordingFileSystem.h"
 #include "TempDir.h"
@@ -23,17 +24,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMap>
+#include <QPixmap>
 #include <QProcess>
+#include <QRect>
+#include <QScreen>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -136,6 +144,10 @@ public:
         if (const QString compose = QStringLiteral("/usr/share/X11/locale/en_US.UTF-8/Compose");
             QFileInfo::exists(compose))
             run.SetEnvironmentValue(QStringLiteral("XCOMPOSEFILE"), compose);
+        // The X cursor library reads the pointer's shapes during a drag
+        // from the cursor themes' folders, ~/.icons first, on the window's
+        // thread: the desktop's look too, named here off the user's disk.
+        run.SetEnvironmentValue(QStringLiteral("XCURSOR_PATH"), QStringLiteral("/usr/share/icons:/usr/share/pixmaps"));
         gdb = !QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty();
     }
 
@@ -753,6 +765,46 @@ const Journey kJourneys[] = {
 
 // Journeys on a disk that stopped answering ---------------------------------
 
+// What a program prints, run to its end; empty when it does not end.
+QByteArray outputOf(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(kEventWaitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+// The text of the message box that has the keys, as its Ctrl+C copies it
+// to the clipboard, read from the X server's clipboard; waits until it
+// holds `expected` and returns what was read last.
+QString messageHolding(const GuiThreadDisk& run, const QString& expected)
+{
+    QString text;
+    UserInput::waitFor([&] {
+        run.keys(QStringLiteral("ctrl+c"));
+        text = QString::fromUtf8(outputOf(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                                    QStringLiteral("clipboard")}));
+        return text.contains(expected);
+    });
+    return text;
+}
+
+// The refusal the window shows says the disk does not answer, read as the
+// user reads it: the disk's own message, or `expected` where a refusal
+// says so in words of its own.
+bool saysTheDiskDoesNotAnswer(const GuiThreadDisk& run, QString expected = {})
+{
+    if (expected.isEmpty())
+        expected = QStringLiteral("The disk %1 does not answer").arg(run.disk->path());
+    const QString said = messageHolding(run, expected);
+    EXPECT_TRUE(said.contains(expected)) << "the refusal read: " << said.toStdString();
+    return said.contains(expected);
+}
+
 // The window answers though the disk does not: a refusal the action
 // brought goes with Escape, then the View menu opens and closes.
 bool answersWhileDead(GuiThreadDisk& run)
@@ -772,6 +824,7 @@ void newFolderOnADeadDisk(GuiThreadDisk& run)
     run.keys(QStringLiteral("Menu"));
     ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() > 1; })) << "no menu";
     run.keys(QStringLiteral("f Return"));
+    saysTheDiskDoesNotAnswer(run);
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
@@ -781,6 +834,7 @@ void renameOnADeadDisk(GuiThreadDisk& run)
     run.keys(QStringLiteral("0 ctrl+n ctrl+a"));
     run.type(QStringLiteral("zero.jpg"));
     run.keys(QStringLiteral("Return"));
+    saysTheDiskDoesNotAnswer(run);
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
@@ -790,6 +844,7 @@ void trashOnADeadDisk(GuiThreadDisk& run)
     run.keys(QStringLiteral("0 Delete"));
     ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Delete")); })) << "no question";
     run.keys(QStringLiteral("Return"));
+    saysTheDiskDoesNotAnswer(run);
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
@@ -798,6 +853,8 @@ void buildOnADeadDisk(GuiThreadDisk& run)
     run.focusFileList();
     run.keys(QStringLiteral("alt+b"));
     run.keys(QStringLiteral("a"));
+    // The build's closing message names the sources left out.
+    saysTheDiskDoesNotAnswer(run, QStringLiteral("their disk does not answer; they were not built"));
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
@@ -888,4 +945,329 @@ TEST_P(GuiThreadDiskDead, WindowAnswersWhenTheDiskStopsAnswering)
 }
 
 INSTANTIATE_TEST_SUITE_P(DeadJourneys, GuiThreadDiskDead, testing::ValuesIn(kDeadJourneys),
+                         [](const testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
+
+// Journeys through drags and the PDF tools window ----------------------------
+
+namespace {
+
+// Where a window is on the screen, as the X server has it.
+QRect geometryOf(const QString& window)
+{
+    QRect frame;
+    const QByteArray shell =
+        outputOf(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    for (const QString& line : QString::fromLatin1(shell).split(u'\n')) {
+        const int value = line.section(u'=', 1).toInt();
+        if (line.startsWith(QStringLiteral("X=")))
+            frame.moveLeft(value);
+        else if (line.startsWith(QStringLiteral("Y=")))
+            frame.moveTop(value);
+        else if (line.startsWith(QStringLiteral("WIDTH=")))
+            frame.setWidth(value);
+        else if (line.startsWith(QStringLiteral("HEIGHT=")))
+            frame.setHeight(value);
+    }
+    return frame;
+}
+
+QString windowNamed(const GuiThreadDisk& run, const QString& title)
+{
+    for (const QString& window : run.windowsOfProgram()) {
+        if (xdotool({QStringLiteral("getwindowname"), window}) == title)
+            return window;
+    }
+    return {};
+}
+
+// The colour of the selected rows of a list that has the keys.
+bool isSelectionColour(const QColor& colour)
+{
+    return std::abs(colour.red() - 48) < 24 && std::abs(colour.green() - 141) < 24
+           && std::abs(colour.blue() - 200) < 24;
+}
+
+// A point on the first selected row of the main window's file list, on the
+// screen, found where the screen shows the selection's colour in the list's
+// name column; none while the screen shows no selection there.
+std::optional<QPoint> firstSelectedRow(const GuiThreadDisk& run)
+{
+    const QRect frame = geometryOf(run.mainWindow);
+    const QImage shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    if (shot.isNull())
+        return std::nullopt;
+    const int x = frame.width() * 45 / 100;
+    for (int y = frame.height() / 8; y < frame.height() * 7 / 10; ++y) {
+        if (isSelectionColour(shot.pixelColor(x, y)) && isSelectionColour(shot.pixelColor(x, y + 6)))
+            return frame.topLeft() + QPoint(x, y + 6);
+    }
+    return std::nullopt;
+}
+
+// A drag with the X server's pointer, paced like a hand so that both ends
+// answer the drag's messages between the steps.
+bool dragOnTheScreen(QPoint from, QPoint to)
+{
+    QStringList steps;
+    const auto moveTo = [&](QPoint point) {
+        steps << QStringLiteral("mousemove") << QString::number(point.x()) << QString::number(point.y())
+              << QStringLiteral("sleep") << QStringLiteral("0.3");
+    };
+    moveTo(from);
+    steps << QStringLiteral("mousedown") << QStringLiteral("1") << QStringLiteral("sleep") << QStringLiteral("0.3");
+    moveTo(from + QPoint(12, 6));
+    moveTo(from + QPoint(24, 12));
+    moveTo((from + to) / 2);
+    moveTo(to);
+    moveTo(to + QPoint(3, 0));
+    steps << QStringLiteral("mouseup") << QStringLiteral("1");
+    QProcess pointer;
+    pointer.start(QStringLiteral("xdotool"), steps);
+    if (!pointer.waitForFinished(kEventWaitMs)) {
+        pointer.kill();
+        pointer.waitForFinished();
+        return false;
+    }
+    return pointer.exitStatus() == QProcess::NormalExit && pointer.exitCode() == 0;
+}
+
+// Whether any thread has read the file since `mark`: a list took it.
+bool wasRead(const GuiThreadDisk& run, const QString& path, int mark)
+{
+    const auto requests = run.disk->requestsSince(mark);
+    return std::any_of(requests.begin(), requests.end(), [&](const RecordingFileSystem::Request& request) {
+        return request.operation == QStringLiteral("READ") && request.path == path;
+    });
+}
+
+// A PDF of `pages` empty pages in the user's folder, made by qpdf.
+void writePdf(const GuiThreadDisk& run, const QString& name, int pages)
+{
+    const QString page = run.root.filePath(QStringLiteral("page.pdf"));
+    ASSERT_TRUE(MiniPdf::write(page, {name, {}, {}, {}}));
+    QStringList arguments{QStringLiteral("--empty"), QStringLiteral("--pages")};
+    for (int k = 0; k < pages; ++k)
+        arguments << page;
+    arguments << QStringLiteral("--") << run.backed(name);
+    ASSERT_TRUE(PdfCheck::run(QStringLiteral("qpdf"), arguments).ok()) << name.toStdString();
+}
+
+// The selected rows of the main window's file list dragged to `to`.
+void dragTheSelection(GuiThreadDisk& run, QPoint to)
+{
+    std::optional<QPoint> row;
+    ASSERT_TRUE(UserInput::waitFor([&] { return (row = firstSelectedRow(run)).has_value(); }))
+        << "the screen shows no selected row in the file list";
+    ASSERT_TRUE(dragOnTheScreen(*row, to)) << "the pointer could not be driven";
+}
+
+// A file of the papers folder dragged from the browser's list to the list
+// of files to build below it, which reads what the PDF holds.
+void dragToTheFileList(GuiThreadDisk& run)
+{
+    goThroughTheAddressBar(run, QStringLiteral("papers"));
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const int mark = run.disk->count();
+    run.focusFileList();
+    run.keys(QStringLiteral("r"));
+    const QRect frame = geometryOf(run.mainWindow);
+    dragTheSelection(run, frame.topLeft() + QPoint(frame.width() / 2, frame.height() * 85 / 100));
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    ASSERT_TRUE(UserInput::waitFor([&] { return wasRead(run, run.user(QStringLiteral("papers/report.pdf")), mark); }))
+        << "the file list never read the dropped PDF";
+}
+
+// A tool of the PDF tools window, as its page is reached and run.
+struct ToolRun {
+    QString menuKey; // in the Tools menu
+    QString caption; // of the job's closing message
+    QString success; // the closing message of a job that wrote everything
+    QStringList sources; // in the papers folder, in the order the list sorts them
+    QString outputName; // the merger's file name; the others keep the sources' names
+    int outputPages = 0; // in every PDF the job writes, together
+};
+
+int pagesWritten(const GuiThreadDisk& run)
+{
+    int pages = 0;
+    for (const QFileInfo& file : QDir(run.backed(QStringLiteral("out"))).entryInfoList({QStringLiteral("*.pdf")})) {
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(file.filePath(), &report)) << report.toStdString();
+        pages += PdfCheck::pageCount(file.filePath());
+    }
+    return pages;
+}
+
+// The tool's page opened from the Tools menu, and the sources dragged
+// onto it from the browser's list; returns the point of the tool's list
+// they were dropped on.
+QPoint putTheSources(GuiThreadDisk& run, const ToolRun& tool)
+{
+    writePdf(run, QStringLiteral("papers/memo.pdf"), 2);
+    writePdf(run, QStringLiteral("papers/report.pdf"), 3);
+    if (testing::Test::HasFatalFailure())
+        return {};
+    goThroughTheAddressBar(run, QStringLiteral("papers"));
+    if (testing::Test::HasFatalFailure())
+        return {};
+    const int mark = run.disk->count();
+    run.focusFileList();
+    // The first source selected by its letter, then the next ones.
+    run.keys(tool.sources.front().left(1));
+    for (qsizetype k = 1; k < tool.sources.size(); ++k)
+        run.keys(QStringLiteral("shift+Down"));
+    std::optional<QPoint> row;
+    EXPECT_TRUE(UserInput::waitFor([&] { return (row = firstSelectedRow(run)).has_value(); }))
+        << "the screen shows no selected row in the file list";
+    run.keys(QStringLiteral("alt+t"));
+    run.keys(tool.menuKey);
+    const QString title = QStringLiteral("PDF Tools (Velmora PDF Manager)");
+    EXPECT_TRUE(UserInput::waitFor([&] { return !windowNamed(run, title).isEmpty(); })) << "no tools window";
+    const QString tools = windowNamed(run, title);
+    if (!row || tools.isEmpty())
+        return {};
+    // Beside the main window's rows, so that both ends of the drag show.
+    xdotool(
+        {QStringLiteral("windowmove"), QStringLiteral("--sync"), tools, QStringLiteral("900"), QStringLiteral("100")});
+    const QRect frame = geometryOf(tools);
+    const QPoint list = frame.topLeft() + QPoint(frame.width() * 3 / 4, frame.height() / 3);
+    EXPECT_TRUE(dragOnTheScreen(*row, list)) << "the pointer could not be driven";
+    for (const QString& source : tool.sources) {
+        EXPECT_TRUE(UserInput::waitFor([&] {
+            return wasRead(run, run.user(QStringLiteral("papers/") + source), mark);
+        })) << "the tool never read "
+            << source.toStdString();
+    }
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), tools});
+    return list;
+}
+
+// A click in the tool's list gives it the keys; Tab goes on through the
+// list's buttons to the destination's fields, where the name (the
+// merger's) and the location are typed, and on to the start button for
+// all the sources.
+void startTheTool(const GuiThreadDisk& run, const ToolRun& tool, QPoint list, const QString& location)
+{
+    xdotool({QStringLiteral("mousemove"), QString::number(list.x()), QString::number(list.y()), QStringLiteral("click"),
+             QStringLiteral("1")});
+    if (!tool.outputName.isEmpty()) {
+        run.keys(QStringLiteral("Tab Tab Tab Tab Tab Tab"));
+        run.type(tool.outputName);
+        run.keys(QStringLiteral("Tab"));
+    } else {
+        run.keys(QStringLiteral("Tab Tab Tab Tab Tab Tab Tab"));
+    }
+    run.type(location);
+    // On past ">>" and Options to the start for all the sources.
+    run.keys(QStringLiteral("Tab Tab Tab space"));
+}
+
+// The job's closing message says it succeeded, and what it wrote is whole.
+void runTheTool(GuiThreadDisk& run, const ToolRun& tool)
+{
+    const QPoint list = putTheSources(run, tool);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    startTheTool(run, tool, list, run.user(QStringLiteral("out")));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !windowNamed(run, tool.caption).isEmpty(); }, kProgramHangMs))
+        << "the job never said it ended";
+    const QString said = messageHolding(run, tool.caption);
+    EXPECT_TRUE(said.contains(tool.success)) << said.toStdString();
+    run.keys(QStringLiteral("Return"));
+    EXPECT_EQ(pagesWritten(run), tool.outputPages);
+}
+
+void mergeTwoPdfs(GuiThreadDisk& run)
+{
+    runTheTool(run, {QStringLiteral("m"),
+                     QStringLiteral("PDF File Merger"),
+                     QStringLiteral("Merging source PDF files successful!"),
+                     {QStringLiteral("memo.pdf"), QStringLiteral("report.pdf")},
+                     QStringLiteral("merged"),
+                     5});
+}
+
+void splitAPdf(GuiThreadDisk& run)
+{
+    runTheTool(run, {QStringLiteral("s"),
+                     QStringLiteral("PDF File Splitter"),
+                     QStringLiteral("Splitting source PDF files successful!"),
+                     {QStringLiteral("report.pdf")},
+                     {},
+                     3});
+}
+
+void extractPages(GuiThreadDisk& run)
+{
+    runTheTool(run, {QStringLiteral("e"),
+                     QStringLiteral("PDF Page Extractor"),
+                     QStringLiteral("Extracting source PDF pages successful!"),
+                     {QStringLiteral("report.pdf")},
+                     {},
+                     3});
+}
+
+// The remover's first choice takes the first page away.
+void removePages(GuiThreadDisk& run)
+{
+    runTheTool(run, {QStringLiteral("r"),
+                     QStringLiteral("PDF Page Remover"),
+                     QStringLiteral("Removing PDF pages successful!"),
+                     {QStringLiteral("report.pdf")},
+                     {},
+                     2});
+}
+
+const Journey kDragAndToolJourneys[] = {
+    {"DragToTheFileList", dragToTheFileList}, {"ToolsMerge", mergeTwoPdfs}, {"ToolsSplit", splitAPdf},
+    {"ToolsExtract", extractPages},           {"ToolsRemove", removePages},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(DragAndToolJourneys, GuiThreadDisk, testing::ValuesIn(kDragAndToolJourneys),
+                         [](const testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The file list's first photo dragged to the list of files to build while
+// the disk does not answer.
+void dragToTheFileListOnADeadDisk(GuiThreadDisk& run)
+{
+    run.focusFileList();
+    run.keys(QStringLiteral("0"));
+    const QRect frame = geometryOf(run.mainWindow);
+    dragTheSelection(run, frame.topLeft() + QPoint(frame.width() / 2, frame.height() * 85 / 100));
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    saysTheDiskDoesNotAnswer(run);
+    EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
+}
+
+// The merger's sources taken while the disk answers; it stops answering
+// before the merge starts into a folder on it.
+void mergeOnADeadDisk(GuiThreadDisk& run)
+{
+    const ToolRun merger{QStringLiteral("m"),
+                         QStringLiteral("PDF File Merger"),
+                         {},
+                         {QStringLiteral("memo.pdf"), QStringLiteral("report.pdf")},
+                         QStringLiteral("merged"),
+                         0};
+    run.disk->setAnswering(true);
+    const QPoint list = putTheSources(run, merger);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    run.disk->setAnswering(false);
+    startTheTool(run, merger, list, run.user(QStringLiteral("out")));
+    saysTheDiskDoesNotAnswer(run);
+    EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
+}
+
+const Journey kDeadDragAndToolJourneys[] = {
+    {"DragToTheFileList", dragToTheFileListOnADeadDisk},
+    {"ToolsMerge", mergeOnADeadDisk},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(DeadDragAndToolJourneys, GuiThreadDiskDead, testing::ValuesIn(kDeadDragAndToolJourneys),
                          [](const testing::TestParamInfo<Journey>& info) { return std::string(info.param.name); });

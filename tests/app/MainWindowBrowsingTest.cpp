@@ -22,6 +22,7 @@
 #include "engine/sources/CJobSources.h"
 #include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "PdfCheck.h"
+#include "platform/CBoundedPathQuery.h"
 #include "TempProfile.h"
 #include "tools/CPDFDocInfoSearchDialog.h"
 
@@ -32,6 +33,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 namespace {
 
@@ -50,7 +53,11 @@ protected:
         const ShellNode* node = browser()->Model()->Node(browser()->Tree()->CurrentSourceIndex());
         return node->Item.FullPath;
     }
-    QString addressText() const { return browser()->AddressBar()->GetHistoryCombo()->currentText(); }
+    QString addressText() const { return addressTextOf(*frame); }
+    static QString addressTextOf(const CMainFrame& window)
+    {
+        return window.GetBrowser()->AddressBar()->GetHistoryCombo()->currentText();
+    }
     bool showing(const QString& path) const
     {
         return waitUntil([&] {
@@ -135,6 +142,36 @@ TEST_F(MainWindowBrowsingTest, StartFolderIsTheAddressBarsLastFolder)
             return next.GetBrowser()->Listing()->IsLoaded() && next.GetBrowser()->Listing()->CurrentFolder() == start;
         })) << stored.toStdString();
     }
+}
+
+// Fault guarded: the start looked at the last folder shown twice through
+// the door, once to choose it and once to show it; on a slow disk each
+// look holds the start up to the door's bound.
+TEST_F(MainWindowBrowsingTest, StartFolderIsLookedAtOnce)
+{
+    const QString stored = fixture.filePath("Zeta folder");
+    {
+        CMainFrame first(AppStartMode::Normal, &settings);
+        first.InitAddressBar();
+        first.show();
+        ASSERT_TRUE(browseTo(first, stored));
+        first.close();
+    }
+    std::mutex mutex;
+    int looks = 0;
+    CBoundedPathQuery::SetLookWatchForTesting([&](const QString& path) {
+        const std::lock_guard lock(mutex);
+        looks += QDir::cleanPath(path) == stored ? 1 : 0;
+    });
+    CMainFrame next(AppStartMode::Normal, &settings);
+    next.InitAddressBar();
+    const bool shown = waitUntil([&] {
+        return next.GetBrowser()->Listing()->IsLoaded() && next.GetBrowser()->Listing()->CurrentFolder() == stored;
+    });
+    CBoundedPathQuery::SetLookWatchForTesting({});
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(addressTextOf(next), stored);
+    EXPECT_EQ(looks, 1);
 }
 
 TEST_F(MainWindowBrowsingTest, ViewSortFilterAndRefreshCommandsReachTheList)

@@ -7,6 +7,9 @@
 #include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "filelists/CFileDragDrop.h"
 #include "filelists/CFileListModel.h"
+#include "platform/CBoundedPathQuery.h"
+#include "ScriptedPrompts.h"
+#include "StalledFileSystem.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -26,6 +29,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -486,3 +490,33 @@ TEST(CDragDropFileListViewForPDFDocInfoFinder, ShowsCopiesIgnoresDropsAndTheDesi
 }
 
 } // namespace
+
+// Fault guarded: opening a row (Enter, a double click, the menu's Open)
+// looked at its path on the GUI thread, which waited for good when the
+// row's disk had stopped answering (a network share whose server went
+// away, met here by the test's own thread only).
+TEST(CFileListView, OpeningARowWhoseDiskDoesNotAnswerIsRefusedWithTheDisksMessage)
+{
+    TempDir mounts;
+    const auto dead = StalledFileSystem::dead(mounts.makeDir(QStringLiteral("dead")), {QStringLiteral("a.pdf")});
+    if (!dead->mounted())
+        GTEST_SKIP() << dead->skipReason().toStdString();
+    ASSERT_TRUE(dead->mountInThisThread()) << "the dead file system could not be mounted";
+    CFileListView view(CFileListConfig::DragDropFileList());
+    view.show();
+    DragDropFileItem record;
+    record.FullPath = dead->filePath(QStringLiteral("a.pdf"));
+    record.FileName = QStringLiteral("a.pdf");
+    view.Model()->AddCopies({record});
+    view.SelectRows({0}, 0);
+    QStringList opened;
+    view.SetOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    const ScriptedPrompts prompts;
+    for (int command : {ListCmd::OpenFile, ListCmd::OpenLocation})
+        view.RunCommand(command);
+    EXPECT_EQ(prompts.texts(), QStringList(2, CBoundedPathQuery::NoAnswerText(dead->path())));
+    EXPECT_TRUE(opened.isEmpty());
+}

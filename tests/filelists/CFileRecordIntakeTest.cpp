@@ -2,6 +2,8 @@
 
 #include "FileListFixture.h"
 #include "filelists/CFileListModel.h"
+#include "platform/CBoundedPathQuery.h"
+#include "StalledFileSystem.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -148,5 +151,56 @@ TEST(CFileRecordIntake, FolderEntriesComeOnceAndFilesAreLeftOut)
     ASSERT_TRUE(waitForRecords(model));
     EXPECT_EQ(rowPaths(model), (QStringList{sub, fixture.path()}));
 }
+
+// A drop that names paths on a disk that does not answer (a network share
+// whose server went away), beside paths that answer, in both kinds of list.
+class DropOntoADeadDisk : public ::testing::TestWithParam<CFileListConfig::Drops>
+{
+protected:
+    void SetUp() override
+    {
+        dead = StalledFileSystem::dead(mounts.makeDir(QStringLiteral("dead")), {QStringLiteral("a.png")});
+        if (!dead->mounted())
+            GTEST_SKIP() << dead->skipReason().toStdString();
+        ASSERT_TRUE(dead->mountInThisThread()) << "the dead file system could not be mounted";
+    }
+
+    FileListFixture fixture;
+    TempDir mounts;
+    std::unique_ptr<StalledFileSystem> dead;
+};
+
+// Fault guarded: the dropped paths were stat'ed without a bound, and the
+// list's reader waited on the dead disk for good: nothing of the drop, nor
+// of any later add, ever came, and closing the list waited for ever.
+TEST_P(DropOntoADeadDisk, ItsPathsAreRefusedWithTheDisksMessageAndTheRestComes)
+{
+    CFileListConfig config = CFileListConfig::DragDropFileList();
+    config.AcceptedDrops = GetParam();
+    const bool entries = GetParam() == CFileListConfig::Drops::FolderEntries;
+    CFileListModel model(std::move(config));
+    QSignalSpy refusals(&model, &CFileListModel::dropRefused);
+    const QString sub = fixture.filePath("sub");
+    const QString good = entries ? sub : fixture.filePath("wide.png");
+    model.AddDroppedPaths({dead->filePath("a.png"), good, dead->path()});
+    ASSERT_TRUE(waitForRecords(model));
+    EXPECT_EQ(rowPaths(model), QStringList{good});
+    ASSERT_EQ(refusals.count(), 1);
+    EXPECT_EQ(refusals.at(0).at(0).toString(), CBoundedPathQuery::NoAnswerText(dead->path()));
+    // The disk is known not to answer now: a later drop is refused at once,
+    // and what follows it still comes.
+    model.AddDroppedPaths({dead->filePath("a.png")});
+    model.AddDroppedPaths({entries ? fixture.path() : fixture.filePath("tall.jpg")});
+    ASSERT_TRUE(waitForRecords(model));
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(refusals.count(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, DropOntoADeadDisk,
+    ::testing::Values(CFileListConfig::Drops::FilesAndFolders, CFileListConfig::Drops::FolderEntries),
+    [](const auto& info) {
+        return std::string(info.param == CFileListConfig::Drops::FolderEntries ? "FolderEntries" : "FilesAndFolders");
+    });
 
 } // namespace

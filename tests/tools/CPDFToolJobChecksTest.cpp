@@ -3,6 +3,7 @@
 #include "BlockingVolumeReader.h"
 #include "engine/sources/CJobSources.h"
 #include "platform/CBoundedPathQuery.h"
+#include "StalledFileSystem.h"
 #include "TempDir.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -170,6 +173,46 @@ TEST_F(DestinationTest, FreeSpaceOfADestinationWhoseDiskDoesNotAnswerIsRefusedAf
     EXPECT_EQ(CPDFToolJobChecks::CheckFreeSpace(dir.path(), {item(QStringLiteral("/a"), 1000)}),
               QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(root));
     reader.release();
+}
+
+// The checks with the destination or a source on a disk that does not
+// answer (a FUSE mount whose server went away, which only the test's own
+// thread and the threads it starts meet).
+class DeadDiskCheckTest : public DestinationTest
+{
+protected:
+    void SetUp() override
+    {
+        dead = StalledFileSystem::dead(mounts.makeDir(QStringLiteral("dead")), {QStringLiteral("a.pdf")});
+        if (!dead->mounted())
+            GTEST_SKIP() << dead->skipReason().toStdString();
+        ASSERT_TRUE(dead->mountInThisThread()) << "the dead file system could not be mounted";
+    }
+
+    TempDir mounts;
+    std::unique_ptr<StalledFileSystem> dead;
+};
+
+// Fault guarded: the location, the sources and the merger's destination
+// were looked at on the GUI thread, which waited on the dead disk for good.
+// Each check now fails with the disk's message, naming the disk that does
+// not answer.
+TEST_F(DeadDiskCheckTest, EachCheckIsRefusedWithTheDisksMessage)
+{
+    const QString text = CBoundedPathQuery::NoAnswerText(dead->path());
+    CPDFToolJobChecks::Destination destination{QStringLiteral("m"), dead->path(), QString()};
+    EXPECT_EQ(CPDFToolJobChecks::CheckDestination(destination, true), text);
+    const QString source = dir.writeFile(QStringLiteral("a.pdf"), "%PDF");
+    const QString silent = dead->filePath(QStringLiteral("a.pdf"));
+    // The destination on the dead disk; a source there is left to the
+    // check of the sources, which names it.
+    EXPECT_EQ(CPDFToolJobChecks::CheckDestinationIsNoSource(dead->filePath(QStringLiteral("m.pdf")), {item(source)}),
+              text);
+    EXPECT_EQ(CPDFToolJobChecks::CheckDestinationIsNoSource(dir.filePath(QStringLiteral("m.pdf")),
+                                                            {item(silent), item(source)}),
+              QString());
+    EXPECT_FALSE(CPDFToolJobChecks::CheckDestinationIsNoSource(source, {item(silent), item(source)}).isEmpty());
+    EXPECT_EQ(CPDFToolJobChecks::CheckSourcesExist({item(source), item(silent)}), text);
 }
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "controls/tray/CSystemTray.h"
 #include "engine/ui/CJobEventLoop.h"
 #include "filelists/CFileListView.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CProfileStore.h"
 #include "platform/ShellNamespace.h"
 #include "tools/CPDFToolsPropertySheet.h"
@@ -293,12 +294,18 @@ void CMainFrame::InitAddressBar()
     m_browser->LoadState();
     const CHistoryCombo* combo = m_browser->AddressBar()->GetHistoryCombo();
     const QString text = combo->currentText();
+    // One look at the last folder shown, handed on to the visit that shows it.
+    const CBoundedPathQuery::Kind kind =
+        text.isEmpty() ? CBoundedPathQuery::Kind::Missing : CBoundedPathQuery::KindOf(text);
     QString start = ShellNamespace::DesktopPath();
-    if (combo->PathExists(text))
+    std::optional<CBoundedPathQuery::Kind> known;
+    if (kind != CBoundedPathQuery::Kind::Missing) {
         start = text;
-    else if (combo->IsMyComputerPath(text))
+        known = kind;
+    } else if (combo->IsMyComputerPath(text)) {
         start.clear();
-    m_fileList->SetPendingFolder(start);
+    }
+    m_fileList->SetPendingFolder(start, known);
     m_tree->SelectPath(start);
 }
 

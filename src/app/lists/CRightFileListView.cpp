@@ -49,10 +49,10 @@ bool CRightFileListView::ShellInvokeBuild(const QString& listFilePath, CShellInv
     return m_shellInvoke.Apply(std::move(contents));
 }
 
-void CRightFileListView::SetPendingFolder(const QString& folder)
+void CRightFileListView::SetPendingFolder(const QString& folder, std::optional<CBoundedPathQuery::Kind> known)
 {
     if (m_browser)
-        m_browser->SetPendingFolder(folder.isEmpty() ? folder : ShellNamespace::NormalisePath(folder));
+        m_browser->SetPendingFolder(folder.isEmpty() ? folder : ShellNamespace::NormalisePath(folder), known);
 }
 
 QString CRightFileListView::PendingFolder() const

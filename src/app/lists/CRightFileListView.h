@@ -8,8 +8,10 @@
 #include "app/lists/CDragDropFileListView.h"
 #include "app/lists/CRecursiveBuildList.h"
 #include "engine/job/IBuildFileList.h"
+#include "platform/CBoundedPathQuery.h"
 
 #include <memory>
+#include <optional>
 
 class CDragDropFileListView;
 class CFileBrowser;
@@ -57,8 +59,9 @@ public:
     void SetBuildSource(IBuildFileList* source) { m_buildSource = source; }
 
     // The folder the next navigation heads for: the tree's selection
-    // lists only that folder (empty: Computer).
-    void SetPendingFolder(const QString& folder);
+    // lists only that folder (empty: Computer); `known` is what the door
+    // already said of it.
+    void SetPendingFolder(const QString& folder, std::optional<CBoundedPathQuery::Kind> known = std::nullopt);
     QString PendingFolder() const;
 
     // The counts of the active source list, for the status bar. Folders

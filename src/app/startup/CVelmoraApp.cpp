@@ -8,6 +8,7 @@
 #include "app/listmode/CListBuildExitStatus.h"
 #include "app/listmode/CShellListBuild.h"
 #include "app/lists/CRightFileListView.h"
+#include "app/startup/CMessageBoxCopy.h"
 #include "controls/dialogs/CMessageBox.h"
 #include "controls/fonts/CFontListManager.h"
 #include "platform/CProfileStore.h"
@@ -76,6 +77,7 @@ CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     setApplicationVersion(QStringLiteral("4.0"));
     setQuitOnLastWindowClosed(true);
     SetTrueTypeFontsOnly(true);
+    new CMessageBoxCopy(this);
 }
 
 CVelmoraApp::~CVelmoraApp() = default;
