@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMap>
+#include <QPalette>
 #include <QPixmap>
 #include <QProcess>
 #include <QRect>
@@ -980,11 +981,13 @@ QString windowNamed(const GuiThreadDisk& run, const QString& title)
     return {};
 }
 
-// The colour of the selected rows of a list that has the keys.
+// The colour of the selected rows of a list that has the keys: the
+// program draws with the toolkit's own style, as this test does.
 bool isSelectionColour(const QColor& colour)
 {
-    return std::abs(colour.red() - 48) < 24 && std::abs(colour.green() - 141) < 24
-           && std::abs(colour.blue() - 200) < 24;
+    const QColor selection = QGuiApplication::palette().color(QPalette::Active, QPalette::Highlight);
+    return std::abs(colour.red() - selection.red()) < 24 && std::abs(colour.green() - selection.green()) < 24
+           && std::abs(colour.blue() - selection.blue()) < 24;
 }
 
 // A point on the first selected row of the main window's file list, on the
