@@ -279,6 +279,7 @@ void CStallSafeFileDialog::buildNameRows()
     m_types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_types->setMinimumContentsLength(20);
     m_typeLabel->setBuddy(m_types);
+    m_types->setEnabled(false); // until there are name filters
     connect(m_types, &QComboBox::currentIndexChanged, this, &CStallSafeFileDialog::applyNameFilter);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
@@ -350,11 +351,16 @@ QDir CStallSafeFileDialog::directory() const
     return QDir(m_folder);
 }
 
-bool CStallSafeFileDialog::mayEnter(const QString& path)
+bool CStallSafeFileDialog::answers(const QString& path)
 {
     // What is known alone: a folder on a disk that is merely slow is
     // entered, and its listing says it has not come yet.
-    if (path.isEmpty() || !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path)))
+    return path.isEmpty() || !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path));
+}
+
+bool CStallSafeFileDialog::mayEnter(const QString& path)
+{
+    if (answers(path))
         return true;
     QApplication::beep();
     return false;
@@ -472,7 +478,7 @@ void CStallSafeFileDialog::offerNamesOf(const QString& text)
     const qsizetype slash = text.lastIndexOf(u'/');
     const QString typedFolder = text.left(slash + 1);
     const QString folder = typedFolder.isEmpty() ? m_folder : absolute(typedFolder);
-    if (text.isEmpty() || folder == m_names->Folder() || !mayEnter(folder))
+    if (text.isEmpty() || folder == m_names->Folder() || !answers(folder))
         return;
     m_names->SetTypedPrefix(typedFolder);
     m_names->SetFolder(folder);
@@ -559,6 +565,7 @@ void CStallSafeFileDialog::setNameFilters(const QStringList& filters)
     const QSignalBlocker quiet(m_types);
     m_types->clear();
     m_types->addItems(filters);
+    m_types->setEnabled(!filters.isEmpty());
     applyNameFilter();
 }
 

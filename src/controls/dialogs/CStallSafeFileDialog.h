@@ -130,6 +130,8 @@ private:
     // The caption, or with none what the mode says ("Open", "Save As").
     void showTitle();
 
+    // Whether a path's disk is not known to be one that does not answer.
+    static bool answers(const QString& path);
     // Whether a folder may be entered; beeps when its disk does not answer.
     static bool mayEnter(const QString& path);
     void showFolder(const QString& folder, bool record);
