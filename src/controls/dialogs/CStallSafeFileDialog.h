@@ -150,11 +150,6 @@ private:
     // The names typed, each made absolute (several in quotes).
     QStringList typedPaths() const;
     QString absolute(const QString& text) const;
-    // What OK takes: the chosen paths, or none when the dialog stays open.
-    bool takeFolder(const QStringList& paths);
-    bool takeFiles(QStringList paths);
-    bool refuseSilent(const QString& path);
-    void warn(const QString& text);
 
     CFileDialogListModel* m_model = nullptr;
     CFileDialogListModel* m_names = nullptr; // the completer's folder
