@@ -692,8 +692,8 @@ void chooseTheDestinationFolder(GuiThreadDisk& run)
 }
 
 // Settings > Watermarks: an image watermark (Down in the type box), whose
-// "..." opens the image chooser; a photo typed into it, taken with Enter.
-void chooseAWatermarkImage(GuiThreadDisk& run)
+// "..." opens the image chooser.
+void openTheWatermarkImageChooser(GuiThreadDisk& run)
 {
     run.keys(QStringLiteral("alt+o"));
     run.keys(QStringLiteral("s"));
@@ -701,6 +701,13 @@ void chooseAWatermarkImage(GuiThreadDisk& run)
         << "no settings window";
     // The list of pages has the keys: "w" picks Watermarks.
     run.keys(QStringLiteral("w Tab Tab Tab Down Tab Tab space"));
+}
+
+// A photo typed into the image chooser, taken with Enter.
+void chooseAWatermarkImage(GuiThreadDisk& run)
+{
+    openTheWatermarkImageChooser(run);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Open")); })) << "no image chooser";
     run.type(run.user(QStringLiteral("photos/0.jpg")));
     run.keys(QStringLiteral("Return"));

@@ -35,12 +35,13 @@ public:
     }
 };
 
-bool listsBefore(const CFileDialogListModel::Entry* a, const CFileDialogListModel::Entry* b)
+// Folders first, then by name without regard to case.
+bool listsBefore(const CFileDialogListModel::Entry& a, const CFileDialogListModel::Entry& b)
 {
-    if (a->folder != b->folder)
-        return a->folder;
-    const int order = QString::compare(a->name, b->name, Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : a->name < b->name;
+    if (a.folder != b.folder)
+        return a.folder;
+    const int order = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : a.name < b.name;
 }
 
 } // namespace
@@ -74,6 +75,7 @@ void CFileDialogListModel::SetFolder(const QString& folder)
     m_folder = folder;
     m_all.clear();
     m_rows.clear();
+    m_icons.clear();
     m_unreadable = false;
     endResetModel();
     startListing();
@@ -106,6 +108,8 @@ void CFileDialogListModel::startListing()
                 cancel.get());
             if (*cancel)
                 return;
+            // Sorted here, so that a large folder is not sorted on the GUI thread.
+            std::sort(entries->begin(), entries->end(), listsBefore);
             post([self, serial, entries, ok] {
                 if (self)
                     self->receive(serial, entries, ok);
@@ -206,7 +210,6 @@ void CFileDialogListModel::rebuildRows()
         if (shows(entry))
             m_rows.push_back(&entry);
     }
-    std::sort(m_rows.begin(), m_rows.end(), listsBefore);
 }
 
 int CFileDialogListModel::rowCount(const QModelIndex& parent) const
@@ -222,12 +225,22 @@ QVariant CFileDialogListModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return entry.name;
-    case Qt::DecorationRole: return CFileNameIconProvider::IconOfEntry(entry.name, entry.folder);
+    case Qt::DecorationRole: return iconOf(entry);
     case PathRole: return m_folder.endsWith(u'/') ? m_folder + entry.name : m_folder + u'/' + entry.name;
     case FolderRole: return entry.folder;
     case TypedRole: return m_typedPrefix + entry.name + (entry.folder ? QStringLiteral("/") : QString());
     default: return {};
     }
+}
+
+QIcon CFileDialogListModel::iconOf(const Entry& entry) const
+{
+    // A type is found by matching the name against every known pattern:
+    // once per entry, not at each paint.
+    auto icon = m_icons.constFind(entry.name);
+    if (icon == m_icons.constEnd())
+        icon = m_icons.insert(entry.name, CFileNameIconProvider::IconOfEntry(entry.name, entry.folder));
+    return *icon;
 }
 
 int CFileDialogListModel::RowOfName(const QString& name) const

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
+#include <QIcon>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
@@ -88,12 +90,14 @@ private:
     void setProgress(Progress progress);
     void checkResponding();
     bool shows(const Entry& entry) const;
+    QIcon iconOf(const Entry& entry) const;
     void rebuildRows();
 
     QString m_folder;
     QString m_typedPrefix;
     std::vector<Entry> m_all; // what the listing gave
     std::vector<const Entry*> m_rows; // what is shown, in order
+    mutable QHash<QString, QIcon> m_icons; // by name, of the folder shown
     std::vector<QRegularExpression> m_patterns;
     bool m_foldersOnly = false;
     bool m_unreadable = false;

@@ -1,8 +1,8 @@
 #include "controls/dialogs/CStallSafeFileDialog.h"
 
+#include "controls/dialogs/CFileDialogChoice.h"
 #include "controls/dialogs/CFileDialogListModel.h"
 #include "controls/dialogs/CFileNameIconProvider.h"
-#include "controls/dialogs/CMessageBox.h"
 #include "platform/CBoundedPathQuery.h"
 
 #include <QAbstractItemView>
@@ -279,6 +279,7 @@ void CStallSafeFileDialog::buildNameRows()
     m_types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_types->setMinimumContentsLength(20);
     m_typeLabel->setBuddy(m_types);
+    m_types->setEnabled(false); // until there are name filters
     connect(m_types, &QComboBox::currentIndexChanged, this, &CStallSafeFileDialog::applyNameFilter);
 
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Vertical, this);
@@ -350,11 +351,16 @@ QDir CStallSafeFileDialog::directory() const
     return QDir(m_folder);
 }
 
-bool CStallSafeFileDialog::mayEnter(const QString& path)
+bool CStallSafeFileDialog::answers(const QString& path)
 {
     // What is known alone: a folder on a disk that is merely slow is
     // entered, and its listing says it has not come yet.
-    if (path.isEmpty() || !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path)))
+    return path.isEmpty() || !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path));
+}
+
+bool CStallSafeFileDialog::mayEnter(const QString& path)
+{
+    if (answers(path))
         return true;
     QApplication::beep();
     return false;
@@ -472,7 +478,7 @@ void CStallSafeFileDialog::offerNamesOf(const QString& text)
     const qsizetype slash = text.lastIndexOf(u'/');
     const QString typedFolder = text.left(slash + 1);
     const QString folder = typedFolder.isEmpty() ? m_folder : absolute(typedFolder);
-    if (text.isEmpty() || folder == m_names->Folder() || !mayEnter(folder))
+    if (text.isEmpty() || folder == m_names->Folder() || !answers(folder))
         return;
     m_names->SetTypedPrefix(typedFolder);
     m_names->SetFolder(folder);
@@ -559,6 +565,7 @@ void CStallSafeFileDialog::setNameFilters(const QStringList& filters)
     const QSignalBlocker quiet(m_types);
     m_types->clear();
     m_types->addItems(filters);
+    m_types->setEnabled(!filters.isEmpty());
     applyNameFilter();
 }
 
@@ -712,89 +719,25 @@ void CStallSafeFileDialog::accept()
         for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
             paths << index.data(CFileDialogListModel::PathRole).toString();
     }
-    const bool taken = m_fileMode == QFileDialog::Directory ? takeFolder(paths) : takeFiles(paths);
-    if (!taken)
-        return;
-    rememberLastVisited(m_folder);
-    QDialog::accept();
-}
-
-bool CStallSafeFileDialog::refuseSilent(const QString& path)
-{
-    sayDiskDoesNotAnswer(path);
-    QApplication::beep();
-    return false;
-}
-
-void CStallSafeFileDialog::warn(const QString& text)
-{
-    CMessageBox::Show(this, text, windowTitle(), MessageIcon::Warning);
-}
-
-bool CStallSafeFileDialog::takeFolder(const QStringList& paths)
-{
-    const QString path = paths.isEmpty() ? m_folder : paths.constFirst();
-    switch (CBoundedPathQuery::KindOf(path)) {
-    case CBoundedPathQuery::Kind::NoAnswer: return refuseSilent(path);
-    case CBoundedPathQuery::Kind::Folder: m_chosen = {path}; return true;
-    case CBoundedPathQuery::Kind::Missing:
-    case CBoundedPathQuery::Kind::Other: break;
-    }
-    warn(QStringLiteral("%1\nDirectory not found.\nPlease verify the correct directory name was given.").arg(path));
-    return false;
-}
-
-bool CStallSafeFileDialog::takeFiles(QStringList paths)
-{
-    if (paths.isEmpty())
-        return false;
-    QList<CBoundedPathQuery::Kind> kinds;
-    for (const QString& path : paths)
-        kinds << CBoundedPathQuery::KindOf(path);
-    if (paths.size() == 1) {
-        QString& path = paths.front();
-        if (kinds.constFirst() == CBoundedPathQuery::Kind::Folder) {
-            if (mayEnter(path)) {
-                showFolder(path, true);
-                m_name->clear();
-            }
-            return false;
+    const CFileDialogChoice::Mode mode{m_fileMode, m_acceptMode, !testOption(QFileDialog::DontConfirmOverwrite),
+                                       m_defaultSuffix};
+    const CFileDialogChoice::Answer answer = CFileDialogChoice::Check(mode, paths, m_folder, this, windowTitle());
+    switch (answer.verdict) {
+    case CFileDialogChoice::Verdict::Take:
+        m_chosen = answer.paths;
+        rememberLastVisited(m_folder);
+        QDialog::accept();
+        break;
+    case CFileDialogChoice::Verdict::Enter:
+        if (mayEnter(answer.path)) {
+            showFolder(answer.path, true);
+            m_name->clear();
         }
-        if (!m_defaultSuffix.isEmpty() && !path.section(u'/', -1).contains(u'.')
-            && kinds.constFirst() != CBoundedPathQuery::Kind::NoAnswer) {
-            path += u'.' + m_defaultSuffix;
-            kinds.front() = CBoundedPathQuery::KindOf(path);
-        }
+        break;
+    case CFileDialogChoice::Verdict::Silent:
+        sayDiskDoesNotAnswer(answer.path);
+        QApplication::beep();
+        break;
+    case CFileDialogChoice::Verdict::Refused: break;
     }
-    for (qsizetype k = 0; k < paths.size(); ++k) {
-        const QString& path = paths.at(k);
-        if (kinds.at(k) == CBoundedPathQuery::Kind::NoAnswer)
-            return refuseSilent(path);
-        if (m_fileMode == QFileDialog::AnyFile) {
-            if (kinds.at(k) == CBoundedPathQuery::Kind::Missing) {
-                const CBoundedPathQuery::Kind folder = CBoundedPathQuery::KindOf(parentOf(path));
-                if (folder == CBoundedPathQuery::Kind::NoAnswer)
-                    return refuseSilent(path);
-                if (folder != CBoundedPathQuery::Kind::Folder) {
-                    warn(QStringLiteral("%1\nDirectory not found.\nPlease verify the correct directory name was "
-                                        "given.")
-                             .arg(parentOf(path)));
-                    return false;
-                }
-            } else if (m_acceptMode == QFileDialog::AcceptSave && !testOption(QFileDialog::DontConfirmOverwrite)) {
-                MessageRequest question;
-                question.text = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path);
-                question.caption = windowTitle();
-                question.icon = MessageIcon::Warning;
-                question.buttons = MessageButtons::YesNo;
-                if (CMessageBox::Show(this, question).result != MessageResult::Yes)
-                    return false;
-            }
-        } else if (kinds.at(k) != CBoundedPathQuery::Kind::Other) {
-            warn(QStringLiteral("%1\nFile not found.\nPlease verify the correct file name was given.").arg(path));
-            return false;
-        }
-    }
-    m_chosen = paths;
-    return true;
 }

@@ -130,6 +130,8 @@ private:
     // The caption, or with none what the mode says ("Open", "Save As").
     void showTitle();
 
+    // Whether a path's disk is not known to be one that does not answer.
+    static bool answers(const QString& path);
     // Whether a folder may be entered; beeps when its disk does not answer.
     static bool mayEnter(const QString& path);
     void showFolder(const QString& folder, bool record);
@@ -148,11 +150,6 @@ private:
     // The names typed, each made absolute (several in quotes).
     QStringList typedPaths() const;
     QString absolute(const QString& text) const;
-    // What OK takes: the chosen paths, or none when the dialog stays open.
-    bool takeFolder(const QStringList& paths);
-    bool takeFiles(QStringList paths);
-    bool refuseSilent(const QString& path);
-    void warn(const QString& text);
 
     CFileDialogListModel* m_model = nullptr;
     CFileDialogListModel* m_names = nullptr; // the completer's folder

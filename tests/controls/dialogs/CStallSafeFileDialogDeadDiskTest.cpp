@@ -106,7 +106,8 @@ const StartCase kStarts[] = {
      [](const QString& folder) { openFileChooser(false, QString(), folder + QStringLiteral("/settings.vmp")); }},
 };
 
-class DeadDiskDialogTest : public testing::TestWithParam<StartCase>
+// A dead mount that only this thread, and the threads it starts, meet.
+class DeadMount : public testing::Test
 {
 protected:
     void SetUp() override
@@ -125,6 +126,10 @@ protected:
 
     TempDir mounts;
     std::unique_ptr<StalledFileSystem> dead;
+};
+
+class DeadDiskDialogTest : public DeadMount, public testing::WithParamInterface<StartCase>
+{
 };
 
 // What the user met in the dialog.
@@ -180,4 +185,33 @@ TEST(CStallSafeFileDialogStartTest, AFolderThatAnswersIsShownWithoutANotice)
     EXPECT_EQ(dialog.directory().absolutePath(), sub);
     EXPECT_TRUE(dialog.Notice().isEmpty());
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("diskNotAnsweringNotice")), nullptr);
+}
+
+// Fault guarded: a name typed into a file dialog was looked at on the GUI
+// thread as it was typed and when taken, and on a disk that does not
+// answer that held the dialog for good. Taken now, it is refused with the
+// disk's message; the dialog stays open and answers, and Escape closes it.
+TEST_F(DeadMount, ANameTypedOnADiskThatDoesNotAnswerIsRefusedWithItsMessage)
+{
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Save As"), QDir::homePath());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("vmp"));
+    ASSERT_TRUE(UserInput::activate(&dialog));
+    UserInput::typeText(dead->filePath(QStringLiteral("settings")));
+    UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Notice(),
+              QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(dead->path()));
+    const auto* notice = dialog.findChild<QLabel*>(QStringLiteral("diskNotAnsweringNotice"));
+    EXPECT_TRUE(notice && notice->isVisible());
+    // Asked again, the disk is known not to answer: refused at once.
+    UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    // The offscreen platform leaves the keyboard with a list of names
+    // offered under the field after it has closed: a click on the dialog
+    // gives it back, as a user's would.
+    ASSERT_TRUE(UserInput::activate(&dialog));
+    UserInput::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible()) << "Escape did not close the dialog";
 }

@@ -420,3 +420,29 @@ TEST(CStallSafeFileDialogTest, SeveralFilesChosenInTheListStandInQuotesAndEnterT
     EXPECT_EQ(dialog.selectedFiles(),
               (QStringList{dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("b.pdf"))}));
 }
+
+// The typed text's path: absolute as it stands, "~" the home folder, else
+// in the dialog's folder; cleaned of "." and ".." steps. Nothing is asked
+// of the disk to make it.
+TEST(CStallSafeFileDialogTest, TypedTextIsMadeAPathInTheDialogsFolderOrTheHomeFolder)
+{
+    TempDir dir;
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path());
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(field);
+    const QString home = QDir::homePath();
+    const std::pair<QString, QString> cases[] = {
+        {QString(), QString()},
+        {QStringLiteral("  "), QString()},
+        {QStringLiteral("a.pdf"), dir.filePath(QStringLiteral("a.pdf"))},
+        {QStringLiteral("sub/../b.pdf"), dir.filePath(QStringLiteral("b.pdf"))},
+        {QStringLiteral("/srv//share/./c.pdf"), QStringLiteral("/srv/share/c.pdf")},
+        {QStringLiteral("~"), home},
+        {QStringLiteral("~/d.pdf"), home + QStringLiteral("/d.pdf")},
+        {QStringLiteral("~user"), dir.filePath(QStringLiteral("~user"))},
+    };
+    for (const auto& [typed, path] : cases) {
+        field->setText(typed);
+        EXPECT_EQ(dialog.TypedPath(), path) << typed.toStdString();
+    }
+}

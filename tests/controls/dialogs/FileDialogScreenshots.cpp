@@ -8,6 +8,8 @@
 #include "TempDir.h"
 #include "UserInput.h"
 
+#include <QAbstractItemView>
+#include <QLabel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,53 @@ TEST_F(FileDialogScreenshots, ADialogAskedToStartOnADiskThatDoesNotAnswer)
         Screenshots::save(&dialog, "file-dialog-disk-not-answering-smallest");
     }
     dead.reset();
+}
+
+// An Open dialog in a folder of folders and files, filtered to PDFs, two
+// of them chosen: at its own size, at 800x600 and at its smallest.
+TEST_F(FileDialogScreenshots, AnOpenDialogWithSeveralFilesChosen)
+{
+    TempDir dir;
+    for (const char* folder : {"Invoices", "Letters", "Scans from the office printer, March"})
+        dir.makeDir(QString::fromLatin1(folder));
+    for (const char* file : {"annual report 2025.pdf", "contract.PDF", "notes.txt", "photo.jpg", "summary.pdf"})
+        dir.writeFile(QString::fromLatin1(file), "%PDF-1.4\n");
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters({QStringLiteral("PDF files (*.pdf)"), QStringLiteral("All files (*)")});
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kEventWaitMs));
+    auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return list->model()->rowCount() == 6; }));
+    list->selectionModel()->select(list->model()->index(3, 0), QItemSelectionModel::Select);
+    list->selectionModel()->select(list->model()->index(5, 0), QItemSelectionModel::Select);
+    Screenshots::save(&dialog, "file-dialog-open-several");
+    dialog.resize(800, 600);
+    Screenshots::save(&dialog, "file-dialog-open-several-800x600");
+    dialog.resize(dialog.minimumSizeHint());
+    Screenshots::save(&dialog, "file-dialog-open-several-smallest");
+}
+
+// A folder whose listing does not come (a FUSE folder whose entries never
+// arrive): the dialog says so under its list.
+TEST_F(FileDialogScreenshots, AFolderThatDoesNotAnswer)
+{
+    TempDir dir;
+    StalledFileSystem stalled(dir.makeDir(QStringLiteral("stalled")), {QStringLiteral("a.pdf")});
+    if (!stalled.mounted())
+        GTEST_SKIP() << stalled.skipReason().toStdString();
+    stalled.holdListings();
+    {
+        CStallSafeFileDialog dialog(nullptr, QStringLiteral("Save As"), stalled.path());
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kEventWaitMs));
+        const auto* note = dialog.findChild<QLabel*>(QStringLiteral("listingNote"));
+        ASSERT_TRUE(UserInput::waitFor([&] { return note->text() == QStringLiteral("Not responding"); }));
+        dialog.resize(800, 600);
+        Screenshots::save(&dialog, "file-dialog-folder-not-responding-800x600");
+    }
+    stalled.answerListings();
 }
 
 } // namespace
