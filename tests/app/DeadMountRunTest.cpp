@@ -78,6 +78,15 @@ protected:
         return table.open(QIODevice::ReadOnly) && table.readAll().contains(" " + QFile::encodeName(dead->path()) + " ");
     }
 
+    // Waits until the main window shows `path`, which it watches from then
+    // on. The window appears before it shows its start folder, and goes to
+    // a folder a moment after it is told to, once its listing has come: a
+    // paste or a change meanwhile meets no folder, a close keeps the last.
+    bool showsFolder(const QString& path) const
+    {
+        return UserInput::waitFor([&] { return ProgramRun::Watches(program.processId(), path); });
+    }
+
     QStringList windowsOfProgram() const { return ProgramRun::VisibleWindows(program.processId()); }
 
     bool showsWindowNamed(const QString& title) const { return !windowNamed(title).isEmpty(); }
@@ -223,6 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Close, DeadMountClose, testing::Values(CloseCase{"AltF4
 TEST_F(DeadMountRun, WindowAnswersWhenADeadMountAppearsAndAWatchedFolderChanges)
 {
     ASSERT_TRUE(start(false)) << "the main window did not appear";
+    ASSERT_TRUE(showsFolder(home.path())) << "the main window never showed the home folder";
     ASSERT_TRUE(dead->mountInto(program.processId()));
     ASSERT_TRUE(programSeesDeadMount());
     // The start folder is the home folder here: the program watches it.
@@ -285,6 +295,7 @@ TEST_F(DeadMountRun, StartedInADeadFolderTheUserGoesUpAndCloses)
     ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() > 1; })) << "the File menu did not open";
     xdotool({QStringLiteral("key"), QStringLiteral("u")});
     ASSERT_TRUE(UserInput::waitFor([&] { return windowsOfProgram().size() == 1; })) << "the File menu stayed open";
+    ASSERT_TRUE(showsFolder(folder.path())) << "the window never showed the folder above";
     EXPECT_TRUE(answersAKey()) << "the main window does not answer after going up";
     closeByAltF4();
     ASSERT_FALSE(HasFatalFailure());
@@ -319,6 +330,7 @@ TEST_F(DeadMountRun, TheListAndTheAddressBarSayADeadFolderIsNotResponding)
 TEST_P(DeadMountPaste, APasteThatWaitsOnADeadMountEndsAndTheProgramCloses)
 {
     ASSERT_TRUE(start(true)) << "the main window did not appear";
+    ASSERT_TRUE(showsFolder(home.path())) << "the main window never showed the home folder";
     ASSERT_TRUE(putOnClipboard({dead->path() + QStringLiteral("/a.jpg")}));
     // The file list's menu, right-clicked below its rows, and its Paste:
     // into the home folder the window shows.

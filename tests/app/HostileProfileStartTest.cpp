@@ -11,15 +11,11 @@
 #include "TempProfile.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -37,8 +33,10 @@ struct MeasuredRun {
 // peak memory and the kept profile instead.
 constexpr int kStartHangSeconds = 300;
 
-// Runs the program with the quit-when-started hook, as its own child, so
-// that its peak memory is its own.
+// Runs the program with the quit-when-started hook and measures its peak
+// memory. A child's peak counts from the memory of the process it was
+// forked from, which for this test grows with the hostile profile it
+// writes: the program is started by a small program of its own instead.
 MeasuredRun runMeasured(const ProgramRun& run, int seconds = kStartHangSeconds)
 {
     QProcessEnvironment env = run.Environment();
@@ -50,38 +48,19 @@ MeasuredRun runMeasured(const ProgramRun& run, int seconds = kStartHangSeconds)
     QStringList sanitizer = env.value(QStringLiteral("ASAN_OPTIONS")).split(u':', Qt::SkipEmptyParts);
     sanitizer << QStringLiteral("quarantine_size_mb=0") << QStringLiteral("detect_stack_use_after_return=0");
     env.insert(QStringLiteral("ASAN_OPTIONS"), sanitizer.join(u':'));
-    std::vector<QByteArray> strings;
-    for (const QString& entry : env.toStringList())
-        strings.push_back(entry.toLocal8Bit());
-    std::vector<char*> envp;
-    envp.reserve(strings.size() + 1);
-    for (QByteArray& entry : strings)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char program[] = VELMORA_BINARY;
-    char* argv[] = {program, nullptr};
-
+    QProcess measuring;
+    measuring.setProcessEnvironment(env);
+    measuring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    measuring.start(QStringLiteral(VELMORA_PEAK_MEMORY_PROGRAM), {QStringLiteral(VELMORA_BINARY)});
     MeasuredRun result;
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t child = fork();
-    if (child == 0) {
-        ::execve(program, argv, envp.data());
-        _exit(127);
+    if (!ProgramRun::EndsWithin(measuring, seconds * 1000))
+        return result; // the program ends with the measuring one
+    const QList<QByteArray> said = measuring.readAllStandardOutput().simplified().split(' ');
+    EXPECT_EQ(measuring.exitCode(), 0) << "the measuring program failed";
+    if (said.size() == 2) {
+        result.exitCode = said.at(0).toInt();
+        result.maxResidentKb = said.at(1).toLong();
     }
-    int status = 0;
-    struct rusage usage {
-    };
-    while (::wait4(child, &status, WNOHANG, &usage) == 0) {
-        if (clock.elapsed() > seconds * 1000) {
-            ::kill(child, SIGKILL);
-            ::wait4(child, &status, 0, &usage);
-            return result;
-        }
-        ::usleep(10000);
-    }
-    result.maxResidentKb = usage.ru_maxrss;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 

@@ -45,6 +45,10 @@ public:
     static qint64 WrittenInto(qint64 pid, const QString& folder, const QStringList& sources);
     // Whether process `pid` holds the file `path` open.
     static bool HoldsOpen(qint64 pid, const QString& path);
+    // Whether process `pid` watches the folder `path` for changes (holds
+    // an inotify watch on it): the main window does so once it shows the
+    // folder.
+    static bool Watches(qint64 pid, const QString& path);
     // The X windows of process `pid` that are shown (mapped), as xdotool
     // finds them on the X server.
     static QStringList VisibleWindows(qint64 pid);

@@ -1,5 +1,7 @@
 #include "RecordingFileSystem.h"
 
+#include "FuseDevice.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -9,13 +11,11 @@
 #include <fcntl.h>
 #include <linux/fuse.h>
 #include <poll.h>
-#include <sched.h>
 #include <sys/eventfd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
-#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -124,16 +124,6 @@ fuse_attr attributesOf(const struct stat& status, uint64_t node)
     return attr;
 }
 
-int privateNamespace()
-{
-    if (::unshare(CLONE_NEWNS) != 0)
-        return errno;
-    // Nothing mounted here is seen elsewhere.
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return errno;
-    return 0;
-}
-
 template <class T>
 T fixedPart(const char* body, size_t size)
 {
@@ -150,23 +140,18 @@ RecordingFileSystem::RecordingFileSystem(const QString& mountPoint, const QStrin
 {
     m_paths[FUSE_ROOT_ID] = QByteArray();
     m_nodes[QByteArray()] = FUSE_ROOT_ID;
-    m_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (m_device < 0) {
-        m_skipReason = QStringLiteral("cannot open /dev/fuse (%1): the recording file system needs FUSE")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    m_device = FuseDevice::open(QStringLiteral("the recording file system"), m_skipReason);
+    if (m_device < 0)
         return;
-    }
-    const QByteArray options = "fd=" + QByteArray::number(m_device)
-                               + ",rootmode=40000,user_id=" + QByteArray::number(::getuid())
-                               + ",group_id=" + QByteArray::number(::getgid()) + ",allow_other";
-    const int spaceError = privateNamespace();
-    if (spaceError != 0
-        || ::mount("velmora-recording", QFile::encodeName(m_mountPoint).constData(), "fuse.velmora-recording",
-                   MS_NOSUID | MS_NODEV, options.constData())
-               != 0) {
+    int error = FuseDevice::privateNamespace();
+    if (error == 0)
+        error = FuseDevice::mount("velmora-recording", "fuse.velmora-recording",
+                                  QFile::encodeName(m_mountPoint).constData(),
+                                  FuseDevice::mountOptions(m_device, true).constData());
+    if (error != 0) {
         m_skipReason = QStringLiteral("cannot mount a FUSE file system in a mount namespace of its own (%1): it "
                                       "needs root")
-                           .arg(QString::fromLocal8Bit(std::strerror(spaceError != 0 ? spaceError : errno)));
+                           .arg(QString::fromLocal8Bit(std::strerror(error)));
         ::close(m_device);
         m_device = -1;
         return;
@@ -370,14 +355,7 @@ void RecordingFileSystem::dispatch(const char* request, size_t size)
 
 void RecordingFileSystem::reply(uint64_t unique, int error, const void* payload, size_t size) const
 {
-    fuse_out_header header{};
-    header.unique = unique;
-    header.error = -error;
-    if (error != 0)
-        size = 0;
-    header.len = uint32_t(sizeof header + size);
-    iovec parts[2] = {{&header, sizeof header}, {const_cast<void*>(payload), size}};
-    [[maybe_unused]] const ssize_t written = ::writev(m_device, parts, size > 0 ? 2 : 1);
+    FuseDevice::reply(m_device, unique, error, payload, size);
 }
 
 QByteArray RecordingFileSystem::nodePath(uint64_t node) const

@@ -1,5 +1,7 @@
 #include "StalledFileSystem.h"
 
+#include "FuseDevice.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,7 +17,6 @@
 #include <sys/eventfd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,21 +76,10 @@ std::vector<char> directoryEntries(const QStringList& names, uint64_t offset, si
     return out;
 }
 
-// Only system calls from here: they run in a child forked from a process
-// with many threads.
-int mountFuse(const char* mountPoint, const char* options)
+// System calls only: it runs in a child forked from a process of many threads.
+int mountDead(const char* mountPoint, const char* options)
 {
-    return ::mount("velmora-dead", mountPoint, "fuse.velmora-dead", MS_NOSUID | MS_NODEV, options);
-}
-
-int privateNamespace()
-{
-    if (::unshare(CLONE_NEWNS) != 0)
-        return errno;
-    // Nothing mounted here is seen elsewhere, nor the other way round.
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return errno;
-    return 0;
+    return FuseDevice::mount("velmora-dead", "fuse.velmora-dead", mountPoint, options);
 }
 
 // Runs `child` in a forked process and gives its exit code (an errno value).
@@ -112,20 +102,17 @@ StalledFileSystem::StalledFileSystem(const QString& mountPoint, const QStringLis
     , m_names(fileNames)
     , m_dead(true)
 {
-    m_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (m_device < 0) {
-        m_skipReason = QStringLiteral("cannot open /dev/fuse (%1): a dead mount needs FUSE")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    m_device = FuseDevice::open(QStringLiteral("a dead mount"), m_skipReason);
+    if (m_device < 0)
         return;
-    }
     // Tried once with a connection of its own, in a namespace that goes with the child.
     const QByteArray point = QFile::encodeName(m_mountPoint);
     const int probe = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    const QByteArray options = mountOptions(probe);
+    const QByteArray options = FuseDevice::mountOptions(probe);
     const int error = probe < 0 ? errno : inForkedChild([&] {
-        if (const int failed = privateNamespace())
+        if (const int failed = FuseDevice::privateNamespace())
             return failed;
-        return mountFuse(point.constData(), options.constData()) == 0 ? 0 : errno;
+        return mountDead(point.constData(), options.constData());
     });
     if (probe >= 0)
         ::close(probe);
@@ -144,18 +131,13 @@ std::unique_ptr<StalledFileSystem> StalledFileSystem::dead(const QString& mountP
     return std::unique_ptr<StalledFileSystem>(new StalledFileSystem(mountPoint, fileNames, DeadTag()));
 }
 
-QByteArray StalledFileSystem::mountOptions(int device) const
-{
-    return QByteArray("fd=") + QByteArray::number(device) + ",rootmode=40000,user_id=" + QByteArray::number(::getuid())
-           + ",group_id=" + QByteArray::number(::getgid());
-}
-
 void StalledFileSystem::runPrivately(QProcess& process, bool mountAtStart)
 {
     const QByteArray point = QFile::encodeName(m_mountPoint);
-    const QByteArray options = mountOptions(m_device);
+    const QByteArray options = FuseDevice::mountOptions(m_device);
     process.setChildProcessModifier([point, options, mountAtStart] {
-        if (privateNamespace() != 0 || (mountAtStart && mountFuse(point.constData(), options.constData()) != 0))
+        if (FuseDevice::privateNamespace() != 0
+            || (mountAtStart && mountDead(point.constData(), options.constData()) != 0))
             ::_exit(126);
     });
 }
@@ -164,21 +146,21 @@ bool StalledFileSystem::mountInto(qint64 pid)
 {
     const QByteArray space = "/proc/" + QByteArray::number(pid) + "/ns/mnt";
     const QByteArray point = QFile::encodeName(m_mountPoint);
-    const QByteArray options = mountOptions(m_device);
+    const QByteArray options = FuseDevice::mountOptions(m_device);
     return inForkedChild([&] {
                const int fd = ::open(space.constData(), O_RDONLY | O_CLOEXEC);
                if (fd < 0 || ::setns(fd, CLONE_NEWNS) != 0)
                    return errno;
-               return mountFuse(point.constData(), options.constData()) == 0 ? 0 : errno;
+               return mountDead(point.constData(), options.constData());
            })
            == 0;
 }
 
 bool StalledFileSystem::mountInThisThread()
 {
-    const QByteArray options = mountOptions(m_device);
-    m_mountedInThisThread = m_mounted && privateNamespace() == 0
-                            && mountFuse(QFile::encodeName(m_mountPoint).constData(), options.constData()) == 0;
+    const QByteArray options = FuseDevice::mountOptions(m_device);
+    m_mountedInThisThread = m_mounted && FuseDevice::privateNamespace() == 0
+                            && mountDead(QFile::encodeName(m_mountPoint).constData(), options.constData()) == 0;
     return m_mountedInThisThread;
 }
 
@@ -202,18 +184,14 @@ StalledFileSystem::StalledFileSystem(const QString& mountPoint, const QStringLis
     : m_mountPoint(mountPoint)
     , m_names(fileNames)
 {
-    m_device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-    if (m_device < 0) {
-        m_skipReason = QStringLiteral("cannot open /dev/fuse (%1): a stalled mount needs FUSE")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    m_device = FuseDevice::open(QStringLiteral("a stalled mount"), m_skipReason);
+    if (m_device < 0)
         return;
-    }
-    const QByteArray options = mountOptions(m_device);
-    if (::mount("velmora-stalled", QFile::encodeName(m_mountPoint).constData(), "fuse.velmora-stalled",
-                MS_NOSUID | MS_NODEV, options.constData())
-        != 0) {
+    if (const int error =
+            FuseDevice::mount("velmora-stalled", "fuse.velmora-stalled", QFile::encodeName(m_mountPoint).constData(),
+                              FuseDevice::mountOptions(m_device).constData())) {
         m_skipReason = QStringLiteral("cannot mount a FUSE file system here (%1): mounting needs root")
-                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
+                           .arg(QString::fromLocal8Bit(std::strerror(error)));
         ::close(m_device);
         m_device = -1;
         return;
@@ -360,14 +338,7 @@ void StalledFileSystem::releaseHeld()
 
 void StalledFileSystem::reply(uint64_t unique, int error, const void* payload, size_t size) const
 {
-    fuse_out_header header{};
-    header.unique = unique;
-    header.error = -error;
-    if (error != 0)
-        size = 0;
-    header.len = uint32_t(sizeof header + size);
-    iovec parts[2] = {{&header, sizeof header}, {const_cast<void*>(payload), size}};
-    [[maybe_unused]] const ssize_t written = ::writev(m_device, parts, size > 0 ? 2 : 1);
+    FuseDevice::reply(m_device, unique, error, payload, size);
 }
 
 void StalledFileSystem::handle(const char* request, size_t size)

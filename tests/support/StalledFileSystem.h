@@ -97,7 +97,6 @@ private:
     struct DeadTag {
     };
     StalledFileSystem(const QString& mountPoint, const QStringList& fileNames, DeadTag);
-    QByteArray mountOptions(int device) const;
     void serve();
     void handle(const char* request, size_t size);
     void reply(uint64_t unique, int error, const void* payload = nullptr, size_t size = 0) const;
