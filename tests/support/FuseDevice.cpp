@@ -13,7 +13,10 @@ namespace FuseDevice {
 
 int open(const QString& user, QString& reason)
 {
-    const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    // Not blocking: a request the kernel takes back (its caller was killed)
+    // between the poll that saw it and the read would hold the read, and the
+    // file system's end, for good.
+    const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (device < 0)
         reason = QStringLiteral("cannot open /dev/fuse (%1): %2 needs FUSE")
                      .arg(QString::fromLocal8Bit(std::strerror(errno)), user);
