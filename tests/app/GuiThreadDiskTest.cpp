@@ -662,16 +662,23 @@ void showTheDragDropList(GuiThreadDisk& run)
     run.focusFileList();
 }
 
+// Options > Settings, the keys then going to the settings window.
+void openTheSettings(GuiThreadDisk& run)
+{
+    run.keys(QStringLiteral("alt+o"));
+    run.keys(QStringLiteral("s"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.keysGoToWindowNamed(QStringLiteral("Settings")); }))
+        << "no settings window";
+}
+
 // Options > Settings, which opens on its General page with the list of
 // pages holding the keys; Tab goes on to the destination folder's
 // choices, Down picks "Set destination PDF file path:", and Tab goes on
 // past its field to its "...".
 void openTheDestinationFolderChooser(GuiThreadDisk& run)
 {
-    run.keys(QStringLiteral("alt+o"));
-    run.keys(QStringLiteral("s"));
-    ASSERT_TRUE(UserInput::waitFor([&] { return run.keysGoToWindowNamed(QStringLiteral("Settings")); }))
-        << "no settings window";
+    openTheSettings(run);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     run.keys(QStringLiteral("Tab Tab Tab Tab Tab Down Tab Tab space"));
 }
 
@@ -695,10 +702,8 @@ void chooseTheDestinationFolder(GuiThreadDisk& run)
 // "..." opens the image chooser.
 void openTheWatermarkImageChooser(GuiThreadDisk& run)
 {
-    run.keys(QStringLiteral("alt+o"));
-    run.keys(QStringLiteral("s"));
-    ASSERT_TRUE(UserInput::waitFor([&] { return run.keysGoToWindowNamed(QStringLiteral("Settings")); }))
-        << "no settings window";
+    openTheSettings(run);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
     // The list of pages has the keys: "w" picks Watermarks.
     run.keys(QStringLiteral("w Tab Tab Tab Down Tab Tab space"));
 }
