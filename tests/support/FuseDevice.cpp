@@ -13,7 +13,11 @@ namespace FuseDevice {
 
 int open(const QString& user, QString& reason)
 {
-    const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+    // Not blocking: the kernel takes a request back when its caller is
+    // killed before the server read it, and a read after the poll that
+    // saw it would then wait for the next request, and the server's
+    // timeouts and its stop with it.
+    const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (device < 0)
         reason = QStringLiteral("cannot open /dev/fuse (%1): %2 needs FUSE")
                      .arg(QString::fromLocal8Bit(std::strerror(errno)), user);
