@@ -13,9 +13,10 @@ namespace FuseDevice {
 
 int open(const QString& user, QString& reason)
 {
-    // Not blocking: a request the kernel takes back (its caller was killed)
-    // between the poll that saw it and the read would hold the read, and the
-    // file system's end, for good.
+    // Not blocking: the kernel takes a request back when its caller is
+    // killed before the server read it, and a read after the poll that
+    // saw it would then wait for the next request, and the server's
+    // timeouts and its stop with it.
     const int device = ::open("/dev/fuse", O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (device < 0)
         reason = QStringLiteral("cannot open /dev/fuse (%1): %2 needs FUSE")

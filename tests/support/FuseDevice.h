@@ -12,8 +12,9 @@
 // request. Mounting needs root.
 namespace FuseDevice {
 
-// /dev/fuse, opened for `user` ("a stalled mount"); -1 with `reason` set
-// when it cannot be.
+// /dev/fuse, opened for `user` ("a stalled mount"), not blocking (a read
+// with no request waiting fails with EAGAIN); -1 with `reason` set when
+// it cannot be.
 int open(const QString& user, QString& reason);
 // The options that mount a file system served through `device`, owned by
 // this user; `allowOther` lets every user's processes in.
