@@ -278,6 +278,9 @@ TEST_F(ToolsJourney, TabLeavesTheFindersListsAndAClickedTabFocusesItsList)
     merger->SelectRows({}, -1);
     sheet()->hide();
     openTools(Cmd::ToolsMerger);
+    if (WindowManager::unavailable().isEmpty()) {
+        ASSERT_TRUE(UserInput::waitForKeyboardOnX(sheet())) << "the server did not give the tools window the keyboard";
+    }
     ASSERT_NO_FATAL_FAILURE(pressLetter('b'));
     EXPECT_TRUE(UserInput::waitFor([&] { return merger->SelectedRows() == std::vector<int>{beta}; }))
         << "the typed letter went elsewhere";

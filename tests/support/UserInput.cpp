@@ -218,6 +218,21 @@ bool pressKeyForReal(const QString& keys)
     return runXdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
 }
 
+bool waitForKeyboardOnX(QWidget* widget, int timeoutMs)
+{
+    const QString window = QString::number(widget->window()->winId());
+    return waitFor(
+        [&] {
+            QProcess xdotool;
+            xdotool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")),
+                          {QStringLiteral("getwindowfocus")});
+            if (!xdotool.waitForFinished(30000))
+                return false;
+            return QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed() == window;
+        },
+        timeoutMs);
+}
+
 bool typeTextForReal(const QString& text)
 {
     return runXdotool({QStringLiteral("type"), QStringLiteral("--clearmodifiers"), QStringLiteral("--"), text});

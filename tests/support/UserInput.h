@@ -70,6 +70,10 @@ bool clickForReal(QWidget* widget, QPoint at = QPoint(-1, -1));
 // "ctrl+a"): it goes to the window the server gives the keyboard, whichever
 // that is. False when the keyboard could not be driven.
 bool pressKeyForReal(const QString& keys);
+// Waits until the X server gives the keyboard to the window of `widget`:
+// Qt may still call a window it hid and showed again the focus window
+// before the server has given it the keyboard back.
+bool waitForKeyboardOnX(QWidget* widget, int timeoutMs = kEventWaitMs);
 // Types the text on the X server's keyboard, a key at a time, as
 // pressKeyForReal presses keys.
 bool typeTextForReal(const QString& text);
