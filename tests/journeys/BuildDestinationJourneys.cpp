@@ -417,9 +417,12 @@ TEST_F(RacingBuildJourney, MainWindowAndFileManagerBuildsKeepBothFiles)
     bool heldWhileTheOtherEnded = false;
     QStringList shown;
     UserInput::ModalScript race([&](QWidget* window) {
+        // The build is paused at once, and let go on until it is paused
+        // with its document open: a fast build would otherwise run whole
+        // between two looks.
         if (step == Step::WaitingForTheDocument) {
             QPushButton* pause = button(window, QStringLiteral("&Pause"));
-            if (!pause || !documentOpen(photos))
+            if (!pause)
                 return false;
             UserInput::click(pause);
             step = Step::Paused;
@@ -429,6 +432,11 @@ TEST_F(RacingBuildJourney, MainWindowAndFileManagerBuildsKeepBothFiles)
             QPushButton* resume = button(window, QStringLiteral("&Continue"));
             if (!resume)
                 return false;
+            if (!documentOpen(photos)) {
+                UserInput::click(resume);
+                step = Step::WaitingForTheDocument;
+                return false;
+            }
             fileManagerCode = fileManagerBuild(racing, fileManagerSaid);
             heldWhileTheOtherEnded = documentOpen(photos);
             UserInput::click(resume);
