@@ -25,12 +25,14 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include <optional>
@@ -416,47 +418,77 @@ TEST_F(RacingBuildJourney, MainWindowAndFileManagerBuildsKeepBothFiles)
     QString fileManagerSaid;
     bool heldWhileTheOtherEnded = false;
     QStringList shown;
-    UserInput::ModalScript race([&](QWidget* window) {
-        // The build is paused at once, and let go on until it is paused
-        // with its document open: a fast build would otherwise run whole
-        // between two looks.
-        if (step == Step::WaitingForTheDocument) {
-            QPushButton* pause = button(window, QStringLiteral("&Pause"));
-            if (!pause)
-                return false;
-            UserInput::click(pause);
-            step = Step::Paused;
-            return false;
-        }
-        if (step == Step::Paused) {
-            QPushButton* resume = button(window, QStringLiteral("&Continue"));
-            if (!resume)
-                return false;
-            if (!documentOpen(photos)) {
-                UserInput::click(resume);
-                step = Step::WaitingForTheDocument;
+    // The script's clicks are made after it returns: the ending's message
+    // can come while a click is handled, and the script must be there to
+    // answer it.
+    const auto later = [](QPushButton* button) {
+        QTimer::singleShot(0, button, [button] { UserInput::click(button); });
+    };
+    // A fast build can run whole before its window is even active: it is
+    // then run again, with the album as it was.
+    for (int attempt = 1;; ++attempt) {
+        step = Step::WaitingForTheDocument;
+        bool ranWhole = false;
+        UserInput::ModalScript race([&](QWidget* window) {
+            // The ending's message, shown before the build could be paused
+            // (the build's window, not yet gone, may still be the one
+            // given here).
+            if (step != Step::Continued) {
+                for (QWidget* top : QApplication::topLevelWidgets()) {
+                    auto* ending = qobject_cast<QMessageBox*>(top);
+                    if (ending && ending->isVisible()) {
+                        ranWhole = true;
+                        UserInput::activate(ending);
+                        UserInput::pressKey(Qt::Key_Return);
+                        return true;
+                    }
+                }
+            }
+            auto* box = qobject_cast<QMessageBox*>(window);
+            // The build is paused at once, and let go on until it is paused
+            // with its document open.
+            if (step == Step::WaitingForTheDocument) {
+                QPushButton* pause = button(window, QStringLiteral("&Pause"));
+                if (!pause)
+                    return false;
+                later(pause);
+                step = Step::Paused;
                 return false;
             }
-            fileManagerCode = fileManagerBuild(racing, fileManagerSaid);
-            heldWhileTheOtherEnded = documentOpen(photos);
-            UserInput::click(resume);
-            step = Step::Continued;
-            return false;
-        }
-        auto* box = qobject_cast<QMessageBox*>(window);
-        if (!box || box->property("answered").toBool())
-            return false;
-        shown.append(box->text());
-        box->setProperty("answered", true);
-        UserInput::activate(box);
-        UserInput::pressKey(Qt::Key_Return);
-        return true;
-    });
-    chooseFromMenuBar(QStringLiteral("&Build"), QStringLiteral("Build &all files to PDF"));
-    ASSERT_TRUE(UserInput::waitFor(
-        [&] { return race.done() && !CJobEventLoop::IsRunning() && !QApplication::activeModalWidget(); },
-        kProgramHangMs))
-        << "the build did not end with a message";
+            if (step == Step::Paused) {
+                QPushButton* resume = button(window, QStringLiteral("&Continue"));
+                if (!resume)
+                    return false;
+                if (!documentOpen(photos)) {
+                    later(resume);
+                    step = Step::WaitingForTheDocument;
+                    return false;
+                }
+                fileManagerCode = fileManagerBuild(racing, fileManagerSaid);
+                heldWhileTheOtherEnded = documentOpen(photos);
+                later(resume);
+                step = Step::Continued;
+                return false;
+            }
+            if (!box || box->property("answered").toBool())
+                return false;
+            shown.append(box->text());
+            box->setProperty("answered", true);
+            UserInput::activate(box);
+            UserInput::pressKey(Qt::Key_Return);
+            return true;
+        });
+        chooseFromMenuBar(QStringLiteral("&Build"), QStringLiteral("Build &all files to PDF"));
+        ASSERT_TRUE(UserInput::waitFor(
+            [&] { return race.done() && !CJobEventLoop::IsRunning() && !QApplication::activeModalWidget(); },
+            kProgramHangMs))
+            << "the build did not end with a message";
+        if (!ranWhole)
+            break;
+        ASSERT_LT(attempt, 20) << "every build ran whole before it could be paused";
+        for (const QString& pdf : QDir(album()).entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            ASSERT_TRUE(QFile::remove(photoPath(pdf)));
+    }
 
     ASSERT_TRUE(heldWhileTheOtherEnded) << "the main window's build ended before the other began";
     EXPECT_EQ(fileManagerCode, 0) << fileManagerSaid.toStdString();
