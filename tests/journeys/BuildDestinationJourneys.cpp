@@ -41,6 +41,19 @@ namespace {
 
 const QString kSuccess = QStringLiteral("Building complete successful.");
 
+// Answers a message box with Return once, noting what it said.
+// False when it was answered before.
+bool answerOnce(QMessageBox* box, QStringList& shown)
+{
+    if (box->property("answered").toBool())
+        return false;
+    shown.append(box->text());
+    box->setProperty("answered", true);
+    UserInput::activate(box);
+    UserInput::pressKey(Qt::Key_Return);
+    return true;
+}
+
 struct DestinationCase {
     const char* name;
     // false: a fresh profile; true: each list has a set folder of its own.
@@ -146,13 +159,8 @@ protected:
     {
         QStringList shown;
         UserInput::ModalScript answers([&](QWidget* window) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            if (box && !box->property("answered").toBool()) {
-                shown.append(box->text());
-                box->setProperty("answered", true);
-                UserInput::activate(box);
-                UserInput::pressKey(Qt::Key_Return);
-            }
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                answerOnce(box, shown);
             return false;
         });
         chooseFromMenuBar(QStringLiteral("&Build"), QStringLiteral("Build &all files to PDF"));
@@ -470,13 +478,7 @@ TEST_F(RacingBuildJourney, MainWindowAndFileManagerBuildsKeepBothFiles)
                 step = Step::Continued;
                 return false;
             }
-            if (!box || box->property("answered").toBool())
-                return false;
-            shown.append(box->text());
-            box->setProperty("answered", true);
-            UserInput::activate(box);
-            UserInput::pressKey(Qt::Key_Return);
-            return true;
+            return box && answerOnce(box, shown);
         });
         chooseFromMenuBar(QStringLiteral("&Build"), QStringLiteral("Build &all files to PDF"));
         ASSERT_TRUE(UserInput::waitFor(
