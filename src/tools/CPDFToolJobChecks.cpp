@@ -6,7 +6,6 @@
 #include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
 
-
 #include <algorithm>
 #include <optional>
 
