@@ -2,6 +2,7 @@
 
 #include "platform/LocalFileName.h"
 #include "platform/ShellFormat.h"
+#include "platform/ShellNamespace.h"
 
 #include <QLocale>
 
@@ -42,12 +43,12 @@ QString CFileListCells::CellText(const DragDropFileItem& item, FileListColumn co
     case FileListColumn::Size:
         // Folders and ".." hold 0 and show "0 bytes" like an empty file; a
         // volume's record holds its capacity, none while it has not answered.
-        if (volumes && item.Size == 0)
+        if ((volumes && item.Size == 0) || (item.Attributes & ShellAttributes::kOffline))
             return {};
         return ShellFormat::ByteSize(item.Size);
     case FileListColumn::Type: return item.TypeName;
     case FileListColumn::LastModified:
-        if (volumes || item.FileName.startsWith(QLatin1Char('.')))
+        if (volumes || item.FileName.startsWith(QLatin1Char('.')) || (item.Attributes & ShellAttributes::kOffline))
             return {};
         return ModifiedText(item.LastWriteTime);
     case FileListColumn::Rotation: return item.RotationText;

@@ -41,6 +41,11 @@ void CShellIcons::Fetch(DragDropFileItem& item, bool isVolume)
         item.IconIndex = iconIndex(QStringLiteral("volume"), provider.icon(QFileIconProvider::Drive));
         return;
     }
+    if (item.Attributes & ShellAttributes::kOffline) {
+        item.TypeName = QStringLiteral("Link (not responding)");
+        item.IconIndex = iconIndex(QStringLiteral("inode/symlink"), provider.icon(QFileIconProvider::File));
+        return;
+    }
     if (item.Attributes & ShellAttributes::kFolder) {
         item.TypeName = TypeName(item.FileName, true);
         item.IconIndex = iconIndex(QStringLiteral("inode/directory"), provider.icon(QFileIconProvider::Folder));

@@ -30,6 +30,12 @@ bool CBoundedCall::Running::WaitUntil(std::chrono::steady_clock::time_point dead
     return m_state->changed.wait_until(lock, deadline, [this] { return m_state->done; });
 }
 
+void CBoundedCall::Running::Wait() const
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->changed.wait(lock, [this] { return m_state->done; });
+}
+
 bool CBoundedCall::Running::Ended() const
 {
     const std::lock_guard lock(m_state->mutex);

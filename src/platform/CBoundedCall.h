@@ -22,6 +22,9 @@ public:
         bool WaitWithin(int boundMs) const;
         bool WaitUntil(std::chrono::steady_clock::time_point deadline) const;
         bool Ended() const;
+        // Waits for the work to end, however long: only for work that
+        // cannot meet a disk that does not answer, or must be waited for.
+        void Wait() const;
 
     private:
         friend class CBoundedCall;

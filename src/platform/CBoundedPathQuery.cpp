@@ -12,11 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
-
-using Clock = CPlaceGates::Clock;
 
 std::function<void(const QString&)>& lookWatch()
 {
@@ -37,27 +36,7 @@ CBoundedPathQuery::Kind statKind(const QString& path)
 
 bool placeIsSilent(const QString& place)
 {
-    return CPlaceGates::Instance().IsSilent(place)
-           || CVolumeSizes::Instance().StateOf(place) == CVolumeSizes::State::NotResponding;
-}
-
-enum class Step { Answered, Silent, GaveUp };
-
-// Runs `call` as the one look in `place`, or says why it did not.
-Step inPlace(const QString& place, Clock::time_point deadline, const std::function<void()>& call)
-{
-    if (placeIsSilent(place))
-        return Step::Silent;
-    if (Clock::now() >= deadline)
-        return Step::GaveUp; // nobody waits for the answer any more
-    switch (CPlaceGates::Instance().Enter(place, deadline)) {
-    case CPlaceGates::Entry::Silent: return Step::Silent;
-    case CPlaceGates::Entry::GaveUp: return Step::GaveUp;
-    case CPlaceGates::Entry::Entered: break;
-    }
-    call();
-    CPlaceGates::Instance().Leave(place);
-    return Step::Answered;
+    return CPlaceGates::Instance().IsSilent(place);
 }
 
 QString joined(const QString& folder, const QString& name)
@@ -71,15 +50,6 @@ QString joined(QString folder, const QStringList& names)
         folder = joined(folder, name);
     return folder;
 }
-
-// Where a path really leads: the place (mount point) its last existing
-// name lies on, after links, and the path with its links followed as far
-// as the walk went.
-struct Resolution {
-    Step step = Step::Answered;
-    QString place = QStringLiteral("/");
-    QString path = QStringLiteral("/");
-};
 
 // One name of the walk: whether it is there, and where it points when it
 // is a link.
@@ -106,48 +76,91 @@ NameFacts lookAtName(const QString& path)
     return facts;
 }
 
-// Walks `path` a name at a time, following links, each name looked at as
-// the one look in its place; stops before a place that does not answer.
-Resolution resolve(const QString& path, Clock::time_point deadline)
-{
-    const QList<MountFacts> mounts = CVolumeService::Mounts();
-    // Not cleaned: ".." after a link goes up from where the link leads.
-    QStringList left = (QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path)
-                           .split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    Resolution where;
-    where.place = CVolumeService::MountRootOf(where.path, mounts);
+// A look on its way to the place its path leads to: the names left to
+// walk, a name at a time, each on the worker of the place it lies on.
+struct Walk {
+    QString path; // as asked, cleaned: where the resolution is kept
+    bool keep = false; // whether it is kept (".." makes the text differ)
+    QList<MountFacts> mounts;
+    QStringList left;
+    QString at = QStringLiteral("/");
     int links = 0;
-    while (!left.isEmpty()) {
-        const QString name = left.takeFirst();
-        if (name == QLatin1String("."))
-            continue;
-        if (name == QLatin1String("..")) {
-            where.path = QFileInfo(where.path).path();
-            where.place = CVolumeService::MountRootOf(where.path, mounts);
+    std::function<void()> look;
+    CBoundedPathQuery::Answer answer;
+    bool looked = false;
+};
+
+void walkIn(const std::shared_ptr<Walk>& walk, const QString& place);
+
+// Sends the walk on to `place`: its next name, or its look, is there.
+void sendOn(const std::shared_ptr<Walk>& walk, const QString& place)
+{
+    CPlaceGates::Instance().Submit(
+        place, [walk, place] { walkIn(walk, place); },
+        [walk](bool answered) {
+            if (!answered)
+                walk->answer(false);
+            else if (walk->looked)
+                walk->answer(true);
+        });
+}
+
+void keepResolution(const Walk& walk, const QString& resolved)
+{
+    if (walk.keep)
+        CPlaceGates::Instance().NoteResolved(walk.path, resolved);
+}
+
+// On the worker of `place`: walks the names that lie on it, following
+// links, and sends the rest on to the place where the next name lies, or
+// runs the look here when the path ends on this place.
+void walkIn(const std::shared_ptr<Walk>& walk, const QString& place)
+{
+    Walk& w = *walk;
+    while (!w.left.isEmpty()) {
+        const QString name = w.left.constFirst();
+        if (name == QLatin1String(".")) {
+            w.left.removeFirst();
             continue;
         }
-        const QString next = joined(where.path, name);
-        const QString place = CVolumeService::MountRootOf(next, mounts);
-        NameFacts facts;
-        where.step = inPlace(place, deadline, [&] { facts = lookAtName(next); });
-        if (where.step != Step::Answered || !facts.exists || (facts.link && ++links > kMaxLinks)) {
-            // Missing, or too many links: the look itself finds out, there.
-            where.place = place;
-            where.path = joined(next, left);
-            return where;
+        if (name == QLatin1String("..")) {
+            w.at = QFileInfo(w.at).path();
+            w.left.removeFirst();
+            continue;
+        }
+        const QString next = joined(w.at, name);
+        const QString nextPlace = CVolumeService::MountRootOf(next, w.mounts);
+        if (nextPlace != place) {
+            keepResolution(w, joined(next, w.left.mid(1)));
+            sendOn(walk, nextPlace);
+            return;
+        }
+        w.left.removeFirst();
+        const NameFacts facts = lookAtName(next);
+        CPlaceGates::Beat();
+        if (!facts.exists || (facts.link && ++w.links > kMaxLinks)) {
+            // Missing, or too many links: the look itself finds out, here.
+            w.at = joined(next, w.left);
+            w.left.clear();
+            break;
         }
         if (!facts.link) {
-            where.path = next;
-            where.place = place;
+            w.at = next;
             continue;
         }
-        if (facts.target.startsWith(QLatin1Char('/'))) {
-            where.path = QStringLiteral("/");
-            where.place = CVolumeService::MountRootOf(where.path, mounts);
-        }
-        left = facts.target.split(QLatin1Char('/'), Qt::SkipEmptyParts) + left;
+        if (facts.target.startsWith(QLatin1Char('/')))
+            w.at = QStringLiteral("/");
+        w.left = facts.target.split(QLatin1Char('/'), Qt::SkipEmptyParts) + w.left;
     }
-    return where;
+    keepResolution(w, w.at);
+    const QString lookPlace = CVolumeService::MountRootOf(w.at, w.mounts);
+    if (lookPlace != place) {
+        sendOn(walk, lookPlace);
+        return;
+    }
+    w.look();
+    w.look = nullptr; // what it holds goes before the answer
+    w.looked = true;
 }
 
 } // namespace
@@ -159,7 +172,7 @@ QString CBoundedPathQuery::VolumeRootOf(const QString& path)
 
 QString CBoundedPathQuery::NoAnswerText(const QString& path)
 {
-    const QString disk = LocalFileName::Display(VolumeRootOf(path));
+    const QString disk = LocalFileName::Display(PlaceOf(path));
     return QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(disk);
 }
 
@@ -191,27 +204,46 @@ void CBoundedPathQuery::SetLookWatchForTesting(std::function<void(const QString&
     lookWatch() = std::move(watch);
 }
 
-bool CBoundedPathQuery::Look(const QString& path, std::function<void()> look, int boundMs)
+void CBoundedPathQuery::Submit(const QString& path, std::function<void()> look, Answer answer)
 {
     if (lookWatch())
         lookWatch()(path);
-    if (placeIsSilent(VolumeRootOf(path)))
-        return false;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(boundMs);
-    const auto answered = std::make_shared<std::atomic<bool>>(false);
-    // The place is found on the looking thread: a link may lead anywhere,
-    // onto a disk that does not answer too.
-    const bool ended = CBoundedCall::RunWithin(
-        [path, deadline, answered, look = std::move(look)] {
-            const Resolution where = resolve(path, deadline);
-            // Kept by the path's text, which ".." would make differ from the walk.
-            if (!path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-                CPlaceGates::Instance().NoteResolved(QDir::cleanPath(path), where.path);
-            if (where.step == Step::Answered && inPlace(where.place, deadline, look) == Step::Answered)
-                *answered = true;
-        },
-        boundMs);
-    return ended && *answered;
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    auto walk = std::make_shared<Walk>();
+    walk->path = QDir::cleanPath(absolute);
+    walk->keep = !absolute.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+    walk->mounts = CVolumeService::Mounts();
+    // Not cleaned: ".." after a link goes up from where the link leads.
+    walk->left = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    walk->look = std::move(look);
+    walk->answer = std::move(answer);
+    // Known to lead into a silent place: no worker is asked.
+    if (placeIsSilent(CVolumeService::MountRootOf(CPlaceGates::Instance().Resolved(walk->path), walk->mounts))) {
+        walk->answer(false);
+        return;
+    }
+    // Sent first where its first name lies.
+    const QString first = walk->left.isEmpty() ? walk->at : joined(walk->at, walk->left.constFirst());
+    sendOn(walk, CVolumeService::MountRootOf(first, walk->mounts));
+}
+
+bool CBoundedPathQuery::Look(const QString& path, std::function<void()> look, int /*boundMs*/)
+{
+    struct Waited {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<bool> answered;
+    };
+    const auto waited = std::make_shared<Waited>();
+    Submit(path, std::move(look), [waited](bool answered) {
+        const std::lock_guard lock(waited->mutex);
+        waited->answered = answered;
+        waited->given.notify_all();
+    });
+    std::unique_lock lock(waited->mutex);
+    // The judge answers every look: a silent place's within the bound.
+    waited->given.wait(lock, [&] { return waited->answered.has_value(); });
+    return *waited->answered;
 }
 
 CBoundedPathQuery::Kind CBoundedPathQuery::KindOf(const QString& path, int boundMs)

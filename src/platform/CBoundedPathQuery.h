@@ -7,25 +7,33 @@
 #include <optional>
 
 // The one door through which a caller that must go on answering (the GUI
-// thread above all) looks at a user's path: each look runs on a thread of
-// its own and is waited for at most a bound, so a path on a volume that
-// does not answer (a dead network mount) reads as no answer instead of
-// holding the caller, and once its place is known not to answer, at once.
-// The place is the mounted file system the path really reaches, links
-// followed (found on the looking thread, a name at a time, never going into
-// a place known not to answer); at most one look is in the kernel per
-// place, the others wait for it within their bound (CPlaceGates).
+// thread above all) looks at a user's path. Each look is sent to the place
+// (the mounted file system) the path really leads to and waits in that
+// place's queue for its worker (CPlaceGates), which judges whether the
+// place answers: a slow disk is waited for, one that makes no progress for
+// the bound reads as no answer, and once its place is known silent, at
+// once. Links are followed on the workers, a name at a time, each name
+// looked at by the worker of the place it lies on, never going into a place
+// known silent.
 class CBoundedPathQuery
 {
 public:
     enum class Kind { Missing, Folder, Other, NoAnswer };
     static constexpr int kBoundMs = 3000;
 
-    // Runs `look` (which stats, opens or lists `path` or what lies under
-    // it) through the door. None when the place of `path` is known not to
-    // answer, when `look` has not ended within `boundMs`, or when no thread
-    // could be started. `look` may outlive the call: it must own what it
-    // touches.
+    // Sends `look` (which stats, opens or lists `path` or what lies under
+    // it) through the door and returns at once. `answer` is called once:
+    // true on the place's worker right after `look` ran; false when the
+    // place does not answer, or no thread could be started (then `look`
+    // never runs). Both must own what they touch.
+    using Answer = std::function<void(bool answered)>;
+    static void Submit(const QString& path, std::function<void()> look, Answer answer);
+
+    // The same, waited for: none when the place of `path` is known not to
+    // answer, falls silent meanwhile, or no thread could be started. The
+    // wait lasts while the place makes progress, a slow disk's too;
+    // `boundMs` is kept for the callers that still pass one and no longer
+    // cuts the wait short. The window's thread should Submit instead.
     template <typename T>
     static std::optional<T> Ask(const QString& path, std::function<T()> look, int boundMs = kBoundMs)
     {
@@ -35,7 +43,7 @@ public:
             return std::nullopt;
         return std::move(*answer);
     }
-    // The same for a look without an answer: whether it ended in time.
+    // The same for a look without an answer: whether it ran.
     static bool Look(const QString& path, std::function<void()> look, int boundMs = kBoundMs);
 
     static Kind KindOf(const QString& path, int boundMs = kBoundMs);
@@ -48,8 +56,8 @@ public:
     // The mount point of the file system that holds `path` ("/" at least),
     // by its text, from the mount table alone.
     static QString VolumeRootOf(const QString& path);
-    // What the user is told of a look at `path` that got no answer: its
-    // disk does not answer.
+    // What the user is told of a look at `path` that got no answer: the
+    // disk it leads to (as far as looks found) does not answer.
     static QString NoAnswerText(const QString& path);
     // Whether `path` lies on a place known not to answer, links followed as
     // far as earlier looks found them to lead. Asks that volume again when
@@ -61,8 +69,8 @@ public:
     // earlier looks found them to lead; from what is known alone, never
     // waits.
     static QString PlaceOf(const QString& path);
-    // Whether a look at `place` is refused at once: a look or a size read
-    // there has not come back within the bound.
+    // Whether a look at `place` is refused at once: its worker has made no
+    // progress for the bound.
     static bool IsSilentPlace(const QString& place);
 
     // Tests: from now on `watch` hears the path of every look through the

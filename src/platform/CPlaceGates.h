@@ -5,33 +5,49 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 
-// The places (mounted file systems, by their mount point) the bounded
-// door's looks are in right now: at most one look is in the kernel per
-// place, the others wait for it or give up. A place whose look has been
-// in the kernel for the answer bound or longer does not answer, until that
-// look comes back; no further look goes there meanwhile. It also keeps
-// where the looks found paths to lead (through links), so that a path is
-// known to be on a place that does not answer without being resolved again.
-// One process-wide instance, never destroyed: a look stuck in the kernel
-// may leave it whenever its disk answers, even while the process ends.
+// The judge of whether a place (a mounted file system, by its mount point)
+// answers. Each place has a worker that serves the looks sent to it, one
+// after another, in the order they came. A place is silent only while its
+// worker has made no progress for the answer bound: progress is a look that
+// ended, or a beat from the running look's own code (Beat()), so a slow
+// disk, or a long look that keeps getting answers, is waited for.
+//
+// When a place falls silent, its stuck look and every queued one are
+// answered "no answer", and so is every later look at once. The stuck
+// worker is replaced, once per silence, by a stand-in that asks the
+// volume's size; when either comes back the place answers again. So a
+// place holds at most kThreadsPerPlace threads, however many looks it is
+// sent. One process-wide instance, never destroyed: a worker stuck in the
+// kernel may leave it whenever its disk answers, even while the process
+// ends.
 class CPlaceGates
 {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::milliseconds kAnswerBound{3000};
+    static constexpr int kThreadsPerPlace = 2;
 
     static CPlaceGates& Instance();
 
-    enum class Entry {
-        Entered, // the caller is the one look in the place; Leave() when done
-        Silent, // the place does not answer
-        GaveUp // another look was there until the deadline
-    };
-    Entry Enter(const QString& place, Clock::time_point deadline);
-    void Leave(const QString& place);
+    // The work of a look, run on the place's worker.
+    using Work = std::function<void()>;
+    // Called once per look: true on the worker right after its work ran;
+    // false when the place does not answer (then the work never ran, or
+    // its end is not waited for), on the judge's thread or the caller's.
+    using Answer = std::function<void(bool answered)>;
+    // Sends a look to `place`; returns at once. Any thread. A place known
+    // silent, or one whose worker could not be started, answers false now.
+    void Submit(const QString& place, Work work, Answer answer);
     bool IsSilent(const QString& place) const;
+    // The threads `place` holds now: its worker, a stuck one, a stand-in.
+    int ThreadsOf(const QString& place) const;
+    // Called by a look's code as it gets answers from its disk: the place
+    // makes progress. Nothing on a thread that is no place's worker.
+    static void Beat();
 
     // `path` was found to lead to `resolved` (links followed).
     void NoteResolved(const QString& path, const QString& resolved);
@@ -40,10 +56,19 @@ public:
     QString Resolved(const QString& path) const;
 
 private:
+    struct Place;
+    struct Item;
     CPlaceGates() = default;
+    Place& placeNamed(const QString& name);
+    bool startWorker(Place& place, bool standIn);
+    void serve(Place& place, quint64 id, bool standIn);
+    void judge();
+    void ensureJudge();
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_left;
-    QHash<QString, Clock::time_point> m_inside; // place -> since when its look is there
+    std::condition_variable m_judged; // the judge's next look may come sooner
+    bool m_judgeRunning = false;
+    quint64 m_nextWorker = 1;
+    QHash<QString, std::shared_ptr<Place>> m_places;
     QHash<QString, QString> m_resolved;
 };

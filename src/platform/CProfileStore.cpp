@@ -544,21 +544,22 @@ bool CProfileStore::Flush()
 void CProfileStore::FlushInBackground()
 {
     const std::lock_guard lock(m_backgroundMutex);
-    std::erase_if(m_background, [](const std::future<void>& write) {
-        return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    });
-    m_background.push_back(std::async(std::launch::async, [this] { flushNow(); }));
+    std::erase_if(m_background, [](const CBoundedCall::Running& write) { return write.Ended(); });
+    if (std::optional<CBoundedCall::Running> write = CBoundedCall::Start([this] { flushNow(); }))
+        m_background.push_back(std::move(*write));
+    else
+        flushNow(); // no thread to be had: written here
 }
 
 void CProfileStore::waitForBackgroundWrites() const
 {
-    std::vector<std::future<void>> writes;
+    std::vector<CBoundedCall::Running> writes;
     {
         const std::lock_guard lock(m_backgroundMutex);
         writes.swap(m_background);
     }
-    for (const std::future<void>& write : writes)
-        write.wait();
+    for (const CBoundedCall::Running& write : writes)
+        write.Wait();
 }
 
 bool CProfileStore::HasUnflushedChanges() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CBoundedCall.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
@@ -7,7 +9,6 @@
 #include <QVariant>
 
 #include <atomic>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -196,7 +197,7 @@ private:
     mutable std::mutex m_mutex; // the values and what is said of them
     std::mutex m_writeMutex; // one write at a time
     mutable std::mutex m_backgroundMutex;
-    mutable std::vector<std::future<void>> m_background;
+    mutable std::vector<CBoundedCall::Running> m_background;
     QString m_path;
     Values m_values; // what the program sees
     Values m_base; // what the file held when last read or written

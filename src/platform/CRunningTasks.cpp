@@ -25,7 +25,15 @@ CRunningTasks::Task::~Task()
 void CRunningTasks::Task::Reading(const QString& path)
 {
     const std::lock_guard lock(m_tasks->m_mutex);
-    m_tasks->m_tasks[m_id].path = path;
+    Entry& entry = m_tasks->m_tasks[m_id];
+    entry.path = path;
+    entry.progress = std::chrono::steady_clock::now();
+}
+
+void CRunningTasks::Task::Beat()
+{
+    const std::lock_guard lock(m_tasks->m_mutex);
+    m_tasks->m_tasks[m_id].progress = std::chrono::steady_clock::now();
 }
 
 std::shared_ptr<CRunningTasks> CRunningTasks::Make()
@@ -60,7 +68,7 @@ std::vector<CRunningTasks::Entry> CRunningTasks::running() const
 
 bool CRunningTasks::stuck(const Entry& task, std::chrono::steady_clock::time_point now)
 {
-    if (now - task.began >= kStuckAfter)
+    if (now - task.progress >= kStuckAfter)
         return true;
     return !task.path.isEmpty() && CBoundedPathQuery::MeetsASilentVolume(task.path);
 }

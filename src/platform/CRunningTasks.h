@@ -10,15 +10,14 @@
 #include <vector>
 
 // The tasks an owner runs on threads it does not join (folder listings,
-// PDF reads), each with the path it reads and when it began. When the owner
-// goes it waits for every task that is merely slow — one left running into
-// the program's end would meet the libraries' statics torn down — and
-// leaves only a task that is stuck: the place that holds its path (links
-// followed as far as the door found them to lead) is known not to answer
-// (CBoundedPathQuery::MeetsASilentVolume), or it has run longer than any
-// task should. A listing meets the mounts on its entries only through the
-// door, within its bound. Shared
-// by the owner and its tasks, since a stuck task outlives the owner.
+// PDF reads), each with the path it reads and when it last made progress.
+// When the owner goes it waits for every task that is merely slow — one
+// left running into the program's end would meet the libraries' statics
+// torn down — and leaves only a task that is stuck, by the door's rule: the
+// place that holds its path (links followed as far as the door found them
+// to lead) is silent (CBoundedPathQuery::MeetsASilentVolume), or it has
+// made no progress for far longer than any task should. Shared by the owner
+// and its tasks, since a stuck task outlives the owner.
 class CRunningTasks : public std::enable_shared_from_this<CRunningTasks>
 {
 public:
@@ -33,8 +32,10 @@ public:
         Task& operator=(Task&&) = delete;
 
         // The path the task reads from now on (a task that walks folders
-        // names each in turn).
+        // names each in turn); progress too.
         void Reading(const QString& path);
+        // The task got an answer from its disk: it is not stuck.
+        void Beat();
 
     private:
         friend class CRunningTasks;
@@ -43,7 +44,7 @@ public:
         quint64 m_id = 0;
     };
 
-    // A task running longer than this counts as stuck.
+    // A task without progress for longer than this counts as stuck.
     static constexpr std::chrono::seconds kStuckAfter{10};
     // How long a wait lets the tasks run before it looks whether those
     // left are stuck, and how often it looks again.
@@ -60,7 +61,7 @@ private:
     CRunningTasks() = default;
     struct Entry {
         QString path;
-        std::chrono::steady_clock::time_point began;
+        std::chrono::steady_clock::time_point progress;
     };
     std::vector<Entry> running() const;
     static bool stuck(const Entry& task, std::chrono::steady_clock::time_point now);

@@ -1,13 +1,13 @@
 #include "platform/CVolumeSizes.h"
 
-#include "platform/CBoundedCall.h"
+#include "platform/CPlaceGates.h"
 #include "platform/LocalFileName.h"
 
 #include <sys/statvfs.h>
 
 CVolumeSizes& CVolumeSizes::Instance()
 {
-    // Never destroyed: a reading thread stuck on a dead volume reports to it
+    // Never destroyed: a worker stuck on a dead volume reports to it
     // whenever the volume answers, even while the process ends.
     static auto* instance = new CVolumeSizes;
     return *instance;
@@ -25,21 +25,47 @@ std::optional<CVolumeSizes::Sizes> CVolumeSizes::systemSizes(const QString& root
 void CVolumeSizes::Request(const QStringList& roots)
 {
     const auto now = std::chrono::steady_clock::now();
-    const std::lock_guard lock(m_mutex);
-    const Reader reader = m_reader ? m_reader : Reader(&CVolumeSizes::systemSizes);
-    const quint64 generation = m_generation;
-    for (const QString& root : roots) {
-        Entry& entry = m_entries[root];
-        if (entry.reading || (entry.answeredOnce && now - entry.answeredAt < std::chrono::milliseconds(kFreshMs)))
-            continue;
-        // Started under the lock, which the read takes only once it has
-        // answered: the entry holds its read before the read reports.
-        entry.running = CBoundedCall::Start([this, root, reader, generation] { read(root, reader, generation); });
-        // No thread to be had: this request has no answer, and the volume
-        // is not taken for one that does not answer.
-        entry.reading = entry.running.has_value();
-        entry.askedAt = now;
+    QStringList asked;
+    Reader reader;
+    quint64 generation = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        reader = m_reader ? m_reader : Reader(&CVolumeSizes::systemSizes);
+        generation = m_generation;
+        for (const QString& root : roots) {
+            Entry& entry = m_entries[root];
+            if (entry.reading || (entry.answeredOnce && now - entry.answeredAt < std::chrono::milliseconds(kFreshMs)))
+                continue;
+            entry.reading = true;
+            asked << root;
+        }
     }
+    // Sent without the lock: a refusal answers on this thread.
+    for (const QString& root : asked) {
+        CPlaceGates::Instance().Submit(
+            root, [this, root, reader, generation] { read(root, reader, generation); },
+            [this, root, generation](bool answered) {
+                if (answered)
+                    return;
+                // Refused (a silent place, no thread): not being read now.
+                const std::lock_guard lock(m_mutex);
+                if (generation == m_generation)
+                    m_entries[root].reading = false;
+                m_read.notify_all();
+            });
+    }
+}
+
+void CVolumeSizes::ReadHere(const QString& root)
+{
+    Reader reader;
+    quint64 generation = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        reader = m_reader ? m_reader : Reader(&CVolumeSizes::systemSizes);
+        generation = m_generation;
+    }
+    read(root, reader, generation);
 }
 
 void CVolumeSizes::read(const QString& root, const Reader& reader, quint64 generation)
@@ -57,6 +83,7 @@ void CVolumeSizes::read(const QString& root, const Reader& reader, quint64 gener
         entry.answeredOnce = true;
         entry.answeredAt = std::chrono::steady_clock::now();
         entry.sizes = sizes;
+        m_read.notify_all();
     }
     if (changed)
         emit answered(root);
@@ -67,33 +94,32 @@ std::optional<CVolumeSizes::Sizes> CVolumeSizes::ReadWithin(const QString& root,
     if (StateOf(root) == State::NotResponding)
         return std::nullopt;
     Request({root});
-    std::optional<CBoundedCall::Running> running;
-    {
-        const std::lock_guard lock(m_mutex);
-        const Entry& entry = m_entries[root];
-        if (!entry.reading)
-            return entry.sizes;
-        running = entry.running;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    std::unique_lock lock(m_mutex);
+    // The judge answers a silent place's reads "no answer": the wait ends.
+    const auto ended = [&] { return !m_entries[root].reading; };
+    constexpr std::chrono::milliseconds kLookAgain{200};
+    while (!ended()) {
+        if (boundMs >= 0 && std::chrono::steady_clock::now() >= until)
+            return std::nullopt;
+        m_read.wait_for(lock, kLookAgain);
+        if (CPlaceGates::Instance().IsSilent(root))
+            return std::nullopt;
     }
-    if (!running || !running->WaitWithin(boundMs))
-        return std::nullopt;
-    const std::lock_guard lock(m_mutex);
     return m_entries.value(root).sizes;
 }
 
 CVolumeSizes::State CVolumeSizes::StateOf(const QString& root) const
 {
+    if (CPlaceGates::Instance().IsSilent(root))
+        return State::NotResponding;
     const std::lock_guard lock(m_mutex);
     const auto found = m_entries.constFind(root);
-    if (found == m_entries.constEnd())
+    if (found == m_entries.constEnd() || (!found->answeredOnce && !found->reading))
         return State::Unknown;
-    if (found->reading) {
-        const bool late =
-            std::chrono::steady_clock::now() - found->askedAt >= std::chrono::milliseconds(kAnswerBoundMs);
-        // A read that has answered before is only asked again: its last answer stands meanwhile.
-        if (!found->answeredOnce || late)
-            return late ? State::NotResponding : State::Reading;
-    }
+    // A read that has answered before is only asked again: its last answer stands meanwhile.
+    if (!found->answeredOnce)
+        return State::Reading;
     return found->sizes ? State::Ready : State::Unreadable;
 }
 

@@ -1,24 +1,23 @@
 #pragma once
 
-#include "platform/CBoundedCall.h"
-
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <optional>
 
-// The sizes of mounted volumes, read beside the caller: each read runs on
-// a thread of its own, so a volume that does not answer (a dead network
-// mount) holds that thread alone, in the kernel, for as long as it stalls,
-// and never the caller. A volume that has not answered within
-// kAnswerBoundMs counts as not ready; when it answers later its sizes
-// arrive like any other answer. One process-wide instance that is never
-// destroyed: a thread still waiting on a volume may outlive everything else.
+// The sizes of mounted volumes, read beside the caller on each volume's
+// own worker (CPlaceGates), so a volume that does not answer (a dead network
+// mount) holds its place's worker alone, never the caller. A volume whose
+// place has fallen silent counts as not responding; when it answers later
+// its sizes arrive like any other answer. One process-wide instance that is
+// never destroyed: a worker still waiting on a volume may outlive
+// everything else.
 class CVolumeSizes : public QObject
 {
     Q_OBJECT
@@ -29,8 +28,8 @@ public:
     };
     enum class State {
         Unknown, // never asked
-        Reading, // asked, not answered yet, within the bound
-        NotResponding, // asked, not answered within the bound
+        Reading, // asked, not answered yet, its place not silent
+        NotResponding, // its place is silent (CPlaceGates)
         Ready, // answered with sizes
         Unreadable // answered with an error
     };
@@ -40,14 +39,18 @@ public:
 
     static CVolumeSizes& Instance();
 
-    // Starts a read of each root that is neither being read nor freshly
-    // answered; returns at once. Any thread. A root whose read gets no
-    // thread stays as it was: not taken for one that does not answer.
+    // Sends a read of each root that is neither being read nor freshly
+    // answered to its place; returns at once. Any thread. A root whose read
+    // gets no thread stays as it was: not taken for one that does not answer.
     void Request(const QStringList& roots);
-    // Asks as Request does and waits up to `boundMs` for the answer (at
-    // once when the root answered lately, or is known not to answer); none
-    // when it has not answered in time or could not be read.
-    std::optional<Sizes> ReadWithin(const QString& root, int boundMs = kAnswerBoundMs);
+    // Asks as Request does and waits for the answer while the root's place
+    // answers (at once when the root answered lately, or is silent), and at
+    // most `boundMs` when that is not negative; none when it has not
+    // answered or could not be read.
+    std::optional<Sizes> ReadWithin(const QString& root, int boundMs = -1);
+    // Reads `root` on the calling thread, as its place's stand-in does, and
+    // keeps the answer.
+    void ReadHere(const QString& root);
     State StateOf(const QString& root) const;
     // The last sizes a root answered with, none before its first answer.
     std::optional<Sizes> Known(const QString& root) const;
@@ -67,16 +70,15 @@ private:
     CVolumeSizes() = default;
     struct Entry {
         bool reading = false;
-        std::chrono::steady_clock::time_point askedAt;
         std::chrono::steady_clock::time_point answeredAt;
         bool answeredOnce = false;
         std::optional<Sizes> sizes;
-        std::optional<CBoundedCall::Running> running; // the read last started
     };
     void read(const QString& root, const Reader& reader, quint64 generation);
     static std::optional<Sizes> systemSizes(const QString& root);
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_read; // a read ended, or was refused
     QHash<QString, Entry> m_entries;
     Reader m_reader;
     // Bumped when the reader is replaced: a read begun before then reports

@@ -11,10 +11,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -79,19 +83,42 @@ QDateTime timeOf(const struct stat& st)
     return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, Qt::UTC);
 }
 
-// Fills a child from the entry `name` of the open folder `dirFd`; false when it is gone.
-bool statEntry(int dirFd, const QByteArray& name, ShellChild& child)
+// What a link in the open folder `dirFd` leads to, when it stays on the
+// folder's own file system: nothing of another one (a dead mount perhaps)
+// is asked. EXDEV when it leaves it; ENOSYS where the kernel cannot say.
+int statLinkTargetHere(int dirFd, const QByteArray& name, struct stat& target)
+{
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_XDEV;
+    const long fd = ::syscall(SYS_openat2, dirFd, name.constData(), &how, sizeof how);
+    if (fd < 0)
+        return errno;
+    const int result = ::fstat(int(fd), &target) == 0 ? 0 : errno;
+    ::close(int(fd));
+    return result;
+}
+
+enum class Entry { Gone, Described, Elsewhere };
+
+// Fills a child from the entry `name` of the open folder `dirFd`: a link
+// that leads off the folder's file system is Elsewhere, to be asked
+// through the door.
+Entry statEntry(int dirFd, const QByteArray& name, ShellChild& child)
 {
     struct stat st {
     };
     if (fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0)
-        return false;
+        return Entry::Gone;
     const bool link = S_ISLNK(st.st_mode);
     bool broken = false;
     if (link) {
         struct stat target {
         };
-        if (fstatat(dirFd, name.constData(), &target, AT_NO_AUTOMOUNT) == 0)
+        const int error = statLinkTargetHere(dirFd, name, target);
+        if (error == EXDEV || error == ENOSYS)
+            return Entry::Elsewhere;
+        if (error == 0)
             st = target;
         else
             broken = true;
@@ -99,7 +126,7 @@ bool statEntry(int dirFd, const QByteArray& name, ShellChild& child)
     ShellNamespace::DescribeEntry(name, st, link, child);
     if (broken)
         child.Attributes |= ShellAttributes::kBrokenLink;
-    return true;
+    return Entry::Described;
 }
 
 QString joinPath(const QString& folder, const QString& name)
@@ -131,22 +158,54 @@ QSet<QByteArray> mountedEntries(int fd)
     return names;
 }
 
-// An entry a mount sits on, asked about through the door: one on a disk
-// that does not answer is listed as the folder it is, without its details.
-ShellChild mountedChild(const QString& folder, const QString& name)
+// The target of a link that leads off its folder's file system, found on
+// the place it leads to (the door's workers): what stat says of it, or its
+// error.
+struct LinkTarget {
+    int error = 0;
+    struct stat info {
+    };
+};
+
+// An entry a mount sits on, or a link leading elsewhere, asked about through
+// the door: one on a disk that does not answer is listed without its
+// details, a mount as the folder it is, a link as a link whose target does
+// not answer.
+ShellChild askedChild(const QString& folder, const QString& name, bool link)
 {
     const QString path = joinPath(folder, name);
-    const auto found = CBoundedPathQuery::Ask<std::optional<ShellChild>>(path, [path] {
-        ShellChild child;
-        return ShellNamespace::ReadEntry(path, child) ? std::optional<ShellChild>(child) : std::nullopt;
-    });
-    if (found)
-        return found->value_or(ShellChild());
     ShellChild child;
-    child.Attributes = ShellAttributes::kFolder;
     child.DisplayName = name;
     child.Id = {ShellItemId::Kind::Entry, name};
     child.Path = path;
+    if (link) {
+        const std::optional<LinkTarget> target = CBoundedPathQuery::Ask<LinkTarget>(path, [path] {
+            LinkTarget found;
+            if (::stat(LocalFileName::Encode(path).constData(), &found.info) != 0)
+                found.error = errno;
+            return found;
+        });
+        if (!target) {
+            child.Attributes = ShellAttributes::kLink | ShellAttributes::kOffline;
+            return child;
+        }
+        struct stat own {
+        };
+        if (target->error != 0 && ::lstat(LocalFileName::Encode(path).constData(), &own) != 0)
+            return {}; // gone meanwhile
+        ShellNamespace::DescribeEntry(LocalFileName::Encode(name), target->error == 0 ? target->info : own, true,
+                                      child);
+        if (target->error != 0)
+            child.Attributes |= ShellAttributes::kBrokenLink;
+        return child;
+    }
+    const auto found = CBoundedPathQuery::Ask<std::optional<ShellChild>>(path, [path] {
+        ShellChild entry;
+        return ShellNamespace::ReadEntry(path, entry) ? std::optional<ShellChild>(entry) : std::nullopt;
+    });
+    if (found)
+        return found->value_or(ShellChild());
+    child.Attributes = ShellAttributes::kFolder;
     return child;
 }
 
@@ -160,14 +219,21 @@ bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::
     const int fd = dirfd(dir);
     const QSet<QByteArray> mounted = mountedEntries(fd);
     QStringList mountedHere;
+    QStringList linksElsewhere;
     std::vector<ShellChild> batch;
+    // A slow disk's entries are shown as they come, so its folder reads as
+    // loading, not as one that does not answer.
+    constexpr std::chrono::milliseconds kShowEvery{1000};
+    auto shownAt = std::chrono::steady_clock::now();
     const auto add = [&](ShellChild&& child) {
         if (!includeFiles && !(child.Attributes & ShellAttributes::kFolder))
             return;
         batch.push_back(std::move(child));
-        if (static_cast<int>(batch.size()) >= batchSize) {
+        const auto now = std::chrono::steady_clock::now();
+        if (static_cast<int>(batch.size()) >= batchSize || now - shownAt >= kShowEvery) {
             sink(std::move(batch));
             batch.clear();
+            shownAt = now;
         }
     };
     while (const dirent* entry = readdir(dir)) {
@@ -181,27 +247,36 @@ bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::
             continue;
         }
         ShellChild child;
-        if (!statEntry(fd, name, child))
+        const Entry entryFacts = statEntry(fd, name, child);
+        if (entryFacts == Entry::Gone)
             continue;
+        if (entryFacts == Entry::Elsewhere) {
+            linksElsewhere << LocalFileName::Decode(name); // asked last, on the place it leads to
+            continue;
+        }
         child.DisplayName = LocalFileName::Decode(name);
         child.Id = {ShellItemId::Kind::Entry, child.DisplayName};
         child.Path = joinPath(folder, child.DisplayName);
         add(std::move(child));
     }
     closedir(dir);
-    if (!mountedHere.isEmpty()) {
+    if (!mountedHere.isEmpty() || !linksElsewhere.isEmpty()) {
         // What came so far is shown before the mounted entries' answers,
         // which may take the whole bound; an empty batch says as much.
         sink(std::move(batch));
         batch.clear();
     }
-    for (const QString& name : mountedHere) {
-        if (cancel && cancel->load())
-            break;
-        ShellChild child = mountedChild(folder, name);
-        if (!child.DisplayName.isEmpty())
-            add(std::move(child));
-    }
+    const auto askLast = [&](const QStringList& names, bool links) {
+        for (const QString& name : names) {
+            if (cancel && cancel->load())
+                return;
+            ShellChild child = askedChild(folder, name, links);
+            if (!child.DisplayName.isEmpty())
+                add(std::move(child));
+        }
+    };
+    askLast(mountedHere, false);
+    askLast(linksElsewhere, true);
     if (!batch.empty())
         sink(std::move(batch));
     return true;
@@ -395,7 +470,26 @@ bool ShellNamespace::ReadEntry(const QString& path, ShellChild& child)
     const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool found = statEntry(fd, LocalFileName::Encode(info.fileName()), child);
+    const QByteArray name = LocalFileName::Encode(info.fileName());
+    bool found = false;
+    switch (statEntry(fd, name, child)) {
+    case Entry::Gone: break;
+    case Entry::Described: found = true; break;
+    case Entry::Elsewhere: {
+        // Its caller looks at this one path, through the door where it must.
+        struct stat target {
+        };
+        struct stat own {
+        };
+        const bool leads = fstatat(fd, name.constData(), &target, AT_NO_AUTOMOUNT) == 0;
+        found = leads || fstatat(fd, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0;
+        if (found)
+            ShellNamespace::DescribeEntry(name, leads ? target : own, true, child);
+        if (found && !leads)
+            child.Attributes |= ShellAttributes::kBrokenLink;
+        break;
+    }
+    }
     close(fd);
     if (found) {
         child.DisplayName = info.fileName();

@@ -18,6 +18,7 @@ constexpr quint32 kHidden = 0x2; // a dot name
 constexpr quint32 kFolder = 0x10; // a folder, a volume or a virtual folder
 constexpr quint32 kLink = 0x400; // a symbolic link (to a folder when kFolder is set too)
 constexpr quint32 kBrokenLink = 0x800; // a link that leads nowhere
+constexpr quint32 kOffline = 0x1000; // a link whose target's disk does not answer
 } // namespace ShellAttributes
 
 // A mounted volume as the browser shows it below Computer.
@@ -83,9 +84,11 @@ public:
     // folder's entries in batches of at most `batchSize` (hidden ones
     // included, files only with `includeFiles`). Stops early when `cancel`
     // becomes true. False when the folder cannot be read. An entry another
-    // file system is mounted on comes last, asked through the bounded door
-    // (a folder without details when it does not answer); a batch, empty
-    // perhaps, comes before such entries: what came so far is to be shown.
+    // file system is mounted on, and a link leading off the folder's file
+    // system, come last, asked through the door on the place they lead to
+    // (a folder, or a link marked kOffline, without details when it does
+    // not answer); a batch, empty perhaps, comes before such entries: what
+    // came so far is to be shown.
     using ChildSink = std::function<void(std::vector<ShellChild>&&)>;
     static bool ListChildren(const ShellItemIdList& idList, bool includeFiles, const ChildSink& sink,
                              const std::atomic<bool>* cancel = nullptr, int batchSize = 2000);

@@ -3,11 +3,14 @@
 #include "EventWait.h"
 #include "platform/CBoundedCall.h"
 #include "platform/CDetachedWorkers.h"
+#include "platform/CPlaceGates.h"
 #include "platform/CVolumeSizes.h"
+#include "platform/ShellNamespace.h"
 #include "StalledFileSystem.h"
 #include "TempDir.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -103,17 +106,18 @@ TEST_F(DeadMountLinkTest, TheSecondLookThroughALinkEndsWithoutASecondThreadLeftI
     beside.join();
     EXPECT_EQ(besideAnswer, Kind::NoAnswer);
     ASSERT_TRUE(pollUntil([] { return stuckThreads() >= 1; })) << "no look ever reached the dead mount";
-    EXPECT_EQ(stuckThreads(), 1);
+    // The stuck look, and the stand-in that asks whether the disk answers.
+    EXPECT_LE(stuckThreads(), CPlaceGates::kThreadsPerPlace);
 
     // Known now by where the link leads: a look given the longest bound
     // would leave a second thread there if it went in.
     EXPECT_EQ(CBoundedPathQuery::KindOf(link + QStringLiteral("/photos"), kEventWaitMs), Kind::NoAnswer);
-    EXPECT_EQ(stuckThreads(), 1);
+    EXPECT_LE(stuckThreads(), CPlaceGates::kThreadsPerPlace);
     // A name typed a key at a time (a file dialog asks at each): the same.
     const QString typed = QStringLiteral("photos/new.pdf");
     for (qsizetype end = 1; end <= typed.size(); ++end)
         EXPECT_EQ(CBoundedPathQuery::KindOf(link + QLatin1Char('/') + typed.left(end), kEventWaitMs), Kind::NoAnswer);
-    EXPECT_EQ(stuckThreads(), 1);
+    EXPECT_LE(stuckThreads(), CPlaceGates::kThreadsPerPlace);
     EXPECT_EQ(CBoundedPathQuery::PlaceOf(link + QStringLiteral("/photos")), dead->path());
     EXPECT_TRUE(CBoundedPathQuery::MeetsASilentVolume(link + QStringLiteral("/photos")));
     EXPECT_TRUE(CBoundedPathQuery::FolderStands(link)) << "a folder that does not answer counts as there";
@@ -121,6 +125,44 @@ TEST_F(DeadMountLinkTest, TheSecondLookThroughALinkEndsWithoutASecondThreadLeftI
     // The link's own folder answers as ever.
     EXPECT_EQ(CBoundedPathQuery::KindOf(folder.path()), Kind::Folder);
     EXPECT_FALSE(CBoundedPathQuery::MeetsASilentVolume(folder.path()));
+}
+
+// Fault guarded: a listing of a folder holding a link into a dead mount
+// followed the link: it never came ("Not responding", no entries), and
+// each refresh left one more thread in the kernel. The folder lists, the
+// link as a link whose target does not answer, without size or date; the
+// threads in the dead mount stay within the place's bound however often
+// it is listed; the message names the disk the link leads to.
+TEST_F(DeadMountLinkTest, AFolderHoldingALinkIntoADeadMountListsAndRefreshesStrandNoThread)
+{
+    folder.writeFile(QStringLiteral("notes.txt"), "hello");
+    folder.makeDir(QStringLiteral("photos"));
+    ASSERT_TRUE(QFile::link(dead->path() + QStringLiteral("/photos/a.jpg"), folder.filePath(QStringLiteral("a.jpg"))));
+    for (int refresh = 0; refresh < 8; ++refresh) {
+        std::vector<ShellChild> children;
+        ASSERT_TRUE(ShellNamespace::ListFolder(folder.path(), true, [&](std::vector<ShellChild>&& batch) {
+            children.insert(children.end(), batch.begin(), batch.end());
+        }));
+        QHash<QString, ShellChild> byName;
+        for (const ShellChild& child : children)
+            byName.insert(child.DisplayName, child);
+        ASSERT_TRUE(byName.contains(QStringLiteral("notes.txt")));
+        EXPECT_EQ(byName.value(QStringLiteral("notes.txt")).Size, 5u);
+        EXPECT_TRUE(byName.value(QStringLiteral("photos")).Attributes & ShellAttributes::kFolder);
+        // The mount itself lies one folder down: not listed here.
+        for (const QString& name : {QStringLiteral("NAS"), QStringLiteral("a.jpg")}) {
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_TRUE(byName.contains(name));
+            const ShellChild& link = byName.value(name);
+            EXPECT_EQ(link.Attributes & (ShellAttributes::kLink | ShellAttributes::kOffline),
+                      ShellAttributes::kLink | ShellAttributes::kOffline);
+            EXPECT_EQ(link.Size, 0u);
+            EXPECT_FALSE(link.LastWriteTime.isValid());
+        }
+        EXPECT_LE(stuckThreads(), CPlaceGates::kThreadsPerPlace);
+    }
+    EXPECT_LE(CPlaceGates::Instance().ThreadsOf(dead->path()), CPlaceGates::kThreadsPerPlace);
+    EXPECT_TRUE(CBoundedPathQuery::NoAnswerText(folder.filePath(QStringLiteral("a.jpg"))).contains(dead->path()));
 }
 
 // Fault guarded: a thread that could not be made ended the program (an

@@ -3,6 +3,7 @@
 #include "BlockingVolumeReader.h"
 #include "EventWait.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CPlaceGates.h"
 #include "platform/ShellNamespace.h"
 #include "TempDir.h"
 
@@ -29,9 +30,11 @@ TEST(CVolumeSizesTest, AVolumeThatDoesNotAnswerIsNotReadyUntilItAnswersLate)
     EXPECT_FALSE(sizes.Known(QStringLiteral("/dead")));
     ASSERT_TRUE(
         pollUntil([&] { return sizes.StateOf(QStringLiteral("/dead")) == CVolumeSizes::State::NotResponding; }));
-    // Asked again meanwhile: the waiting read is not joined by a second one.
+    // The stuck read, and the stand-in that asks the volume once in its
+    // place. Asked again meanwhile: neither is joined by another.
+    ASSERT_TRUE(pollUntil([&] { return reader.reads() == CPlaceGates::kThreadsPerPlace; }));
     sizes.Request({QStringLiteral("/dead")});
-    EXPECT_EQ(reader.reads(), 1);
+    EXPECT_EQ(reader.reads(), CPlaceGates::kThreadsPerPlace);
     reader.release();
     ASSERT_TRUE(pollUntil([&] { return sizes.StateOf(QStringLiteral("/dead")) == CVolumeSizes::State::Ready; }));
     ASSERT_TRUE(sizes.Known(QStringLiteral("/dead")));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -350,7 +351,23 @@ void RecordingFileSystem::dispatch(const char* request, size_t size)
             return;
         }
     }
+    slowDown(in.opcode, record.waited);
     answer(request, size);
+}
+
+void RecordingFileSystem::slowDown(uint32_t opcode, bool waited)
+{
+    std::unique_lock lock(m_mutex);
+    if (opcode == FUSE_INIT || !waited || m_slowMs <= 0)
+        return;
+    // Cut short when the file system goes, so that it unmounts at once.
+    m_changed.wait_for(lock, std::chrono::milliseconds(m_slowMs), [this] { return m_stopping; });
+}
+
+void RecordingFileSystem::setSlow(int ms)
+{
+    const std::lock_guard lock(m_mutex);
+    m_slowMs = ms;
 }
 
 void RecordingFileSystem::reply(uint64_t unique, int error, const void* payload, size_t size) const

@@ -68,6 +68,10 @@ public:
     // a request the kernel interrupts (a signal to the waiting thread, a
     // debugger attaching) is answered, with EINTR, so its stack can be seen.
     void setAnswering(bool answering);
+    // From now on each request the caller waits for is answered `ms` after
+    // it came, one after another: a share at the end of a slow line. 0:
+    // at once.
+    void setSlow(int ms);
 
     // A request as one line: "LOOKUP /mnt/home/photos".
     static QString describe(const Request& request);
@@ -81,6 +85,7 @@ private:
     void hold();
     void dispatch(const char* request, size_t size);
     void answer(const char* request, size_t size);
+    void slowDown(uint32_t opcode, bool waited);
     void reply(uint64_t unique, int error, const void* payload = nullptr, size_t size = 0) const;
     void replyEntry(uint64_t unique, const QByteArray& path);
     QByteArray nodePath(uint64_t node) const;
@@ -106,6 +111,7 @@ private:
     std::vector<uint64_t> m_interrupted;
     std::vector<Pending> m_unanswered; // while not answering
     bool m_answering = true;
+    int m_slowMs = 0;
     bool m_stopping = false;
     std::thread m_holder;
 

@@ -6,8 +6,8 @@
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/sources/CJobSources.h"
 #include "pdflib/PdfLib.h"
-#include "platform/CBoundedCall.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CPlaceGates.h"
 #include "platform/CTargetFolder.h"
 #include "platform/LocalFileName.h"
 
@@ -57,31 +57,36 @@ std::shared_ptr<const CTargetFolder> openFolderOf(const QString& destinationName
 }
 
 // The bytes left on the opened folder's volume (-1: it does not say),
-// asked beside the worker: none when the volume has not answered within
-// the door's bound, or the job was cancelled meanwhile.
-std::optional<long long> roomWithin(std::shared_ptr<const CTargetFolder> folder, IJobMessages& messages)
+// asked on the worker of the folder's place while it answers, however
+// slowly: none when the place falls silent, or the job was cancelled.
+std::optional<long long> roomOf(const QString& path, std::shared_ptr<const CTargetFolder> folder,
+                                IJobMessages& messages)
 {
     struct Answer {
         std::mutex mutex;
         std::condition_variable given;
         std::optional<long long> bytes;
+        bool ended = false;
     };
     const auto answer = std::make_shared<Answer>();
-    // Started and not waited for here: the wait below also looks at Cancel.
-    CBoundedCall::RunWithin(
+    // Not waited for in the door: the wait below also looks at Cancel.
+    CPlaceGates::Instance().Submit(
+        CBoundedPathQuery::PlaceOf(path),
         [answer, folder = std::move(folder)] {
             const long long bytes = folder->availableBytes();
             const std::lock_guard lock(answer->mutex);
             answer->bytes = bytes;
-            answer->given.notify_all();
         },
-        0);
+        [answer](bool) {
+            const std::lock_guard lock(answer->mutex);
+            answer->ended = true;
+            answer->given.notify_all();
+        });
     constexpr std::chrono::milliseconds kLookAtCancelEvery{100};
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(CBoundedPathQuery::kBoundMs);
     std::unique_lock lock(answer->mutex);
-    while (!answer->bytes && std::chrono::steady_clock::now() < until && !messages.IsJobCancelled())
+    while (!answer->ended && !messages.IsJobCancelled())
         answer->given.wait_for(lock, kLookAtCancelEvery);
-    return answer->bytes;
+    return answer->ended ? answer->bytes : std::nullopt;
 }
 
 const char* boolText(bool on)
@@ -338,13 +343,13 @@ bool CDestinationDocument::CheckRoom(const QString& destinationName, const Desti
     if (!placement.Folder || placement.SpaceNeeded == 0)
         return true;
     const QString folder = QFileInfo(destinationName).absolutePath();
-    const std::optional<long long> room = roomWithin(placement.Folder, m_messages);
+    const std::optional<long long> room = roomOf(folder, placement.Folder, m_messages);
     if (!room) {
         // A cancel ends the job quietly; a volume that does not answer
         // would hold the writing too.
         if (!m_messages.IsJobCancelled())
             m_messages.ShowMessage(MessageIcon::Error, kCreateFailedCaption,
-                                   CJobSources::DiskNotAnsweringText(CBoundedPathQuery::VolumeRootOf(folder)));
+                                   CJobSources::DiskNotAnsweringText(CBoundedPathQuery::PlaceOf(folder)));
         return false;
     }
     // A volume that does not say is written to: the write then says why.

@@ -8,13 +8,11 @@
 #include <vector>
 
 // What the checks before a build must know of its sources, asked through
-// the bounded door (CBoundedPathQuery) beside the calling thread: the
-// sources of each volume on a thread of their own, every volume at once, so
-// that a volume that does not answer costs one bound however many sources
-// it holds and holds up no source on another volume. A volume that goes on
-// answering is waited for, however many sources it holds; one that gives
-// no answer for a bound leaves the sources it has not answered yet as
-// NoAnswer.
+// the door (CBoundedPathQuery): each source is sent to the place its path
+// leads to, so a disk that does not answer costs one bound however many
+// sources it holds, and holds up no source on another disk. A disk that
+// goes on answering is waited for, however slowly; the sources of one
+// that falls silent are NoAnswer.
 class CSourceLooks
 {
 public:

@@ -10,6 +10,8 @@
 
 #include "engine/job/CSourceLooks.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -84,6 +86,43 @@ TEST_P(SilentSourceBuildTest, TheRestIsBuiltAndTheSilentSourcesAreNamed)
                                          "built:\n\"%1\"\n\"%2\"")
                               .arg(dead->filePath(QStringLiteral("b.png")), dead->filePath(QStringLiteral("d.png")));
     EXPECT_TRUE(texts.first().contains(named)) << texts.first().toStdString();
+    EXPECT_FALSE(job->BuiltEverySource());
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), c.pdfs);
+    for (const QString& name : dir.fileNames(QStringLiteral("out"))) {
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name), &report)) << name.toStdString() << report.toStdString();
+        EXPECT_EQ(PdfCheck::pageCount(outPath(name)), c.pagesEach) << name.toStdString();
+    }
+}
+
+// Fault guarded: a source that was a link into a dead mount was looked at
+// as a file of the link's own disk: that disk (the root file system) was
+// called silent, every good source beside it was named as not answering
+// and nothing was built. Only the link's own source is left out now.
+TEST_P(SilentSourceBuildTest, ALinkIntoTheDeadDiskIsLeftOutAndTheRestBuilt)
+{
+    const SilentSourceCase& c = GetParam();
+    general().BuildMode = c.buildMode;
+    general().DestinationPDFFileNameString = QStringLiteral("Album");
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    const QString link = source(QStringLiteral("b.png"));
+    ASSERT_TRUE(QFile::link(dead->filePath(QStringLiteral("b.png")), link));
+    DragDropFileItem item;
+    item.FullPath = link;
+    item.FileName = QStringLiteral("b.png");
+    item.Size = 4096;
+    list.items.append(item);
+    addImage(QStringLiteral("c.png"), "PNG", 2);
+    auto job = makeJob(c.listMode);
+    run(*job);
+
+    const QStringList texts = prompts.texts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.first().startsWith(kNotEveryFile)) << texts.first().toStdString();
+    const QString named = QStringLiteral("Can't access these source files, their disk does not answer; they were not "
+                                         "built:\n\"%1\"")
+                              .arg(link);
+    EXPECT_TRUE(texts.first().endsWith(named)) << texts.first().toStdString();
     EXPECT_FALSE(job->BuiltEverySource());
     EXPECT_EQ(dir.fileNames(QStringLiteral("out")), c.pdfs);
     for (const QString& name : dir.fileNames(QStringLiteral("out"))) {
