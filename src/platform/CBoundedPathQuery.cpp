@@ -234,6 +234,16 @@ bool CBoundedPathQuery::Look(const QString& path, std::function<void()> look, in
         std::condition_variable given;
         std::optional<bool> answered;
     };
+    if (CPlaceGates::OnWorker()) {
+        // A look within a look: waiting in a queue, its own place's perhaps,
+        // would wait for itself. Its place's judge watches it here.
+        if (lookWatch())
+            lookWatch()(path);
+        if (MeetsASilentVolume(path))
+            return false;
+        look();
+        return true;
+    }
     const auto waited = std::make_shared<Waited>();
     Submit(path, std::move(look), [waited](bool answered) {
         const std::lock_guard lock(waited->mutex);

@@ -217,6 +217,11 @@ void CPlaceGates::Beat()
         *t_progress = Clock::now();
 }
 
+bool CPlaceGates::OnWorker()
+{
+    return t_progress != nullptr;
+}
+
 bool CPlaceGates::IsSilent(const QString& place) const
 {
     const std::lock_guard lock(m_mutex);

@@ -48,6 +48,8 @@ public:
     // Called by a look's code as it gets answers from its disk: the place
     // makes progress. Nothing on a thread that is no place's worker.
     static void Beat();
+    // Whether the calling thread is a place's worker, running a look.
+    static bool OnWorker();
 
     // `path` was found to lead to `resolved` (links followed).
     void NoteResolved(const QString& path, const QString& resolved);

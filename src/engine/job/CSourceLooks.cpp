@@ -12,6 +12,8 @@ namespace {
 
 using Kind = CBoundedPathQuery::Kind;
 
+constexpr qsizetype kInFlight = 512;
+
 Kind kindOf(const QString& path)
 {
     const LocalFileName::Status status = LocalFileName::Stat(path);
@@ -42,7 +44,9 @@ std::vector<CSourceLooks::Look> CSourceLooks::LookAt(const QStringList& paths, b
             continue;
         }
         {
-            const std::lock_guard lock(answers->mutex);
+            // A list may name millions: only so many wait at once.
+            std::unique_lock lock(answers->mutex);
+            answers->changed.wait(lock, [&] { return answers->left < kInFlight; });
             ++answers->left;
         }
         // Each source goes to the place its path leads to: a link into a

@@ -26,6 +26,8 @@ struct SilentSourceCase {
     int pagesEach;
 };
 
+const QString kNotEveryFile = QStringLiteral("Building complete, but not every source file was built.");
+
 void PrintTo(const SilentSourceCase& c, std::ostream* out)
 {
     *out << c.name;
@@ -56,11 +58,35 @@ protected:
         list.items.append(item);
     }
 
+    // Runs the build of the case's mode: it ends naming `silent` as sources
+    // whose disk does not answer, and builds the rest.
+    void buildExpectingTheRest(const QStringList& silent)
+    {
+        const SilentSourceCase& c = GetParam();
+        auto job = makeJob(c.listMode);
+        run(*job);
+        const QStringList texts = prompts.texts();
+        ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.first().startsWith(kNotEveryFile)) << texts.first().toStdString();
+        QStringList quoted;
+        for (const QString& path : silent)
+            quoted << u'"' + path + u'"';
+        const QString named =
+            QStringLiteral("Can't access these source files, their disk does not answer; they were not built:\n")
+            + quoted.join(u'\n');
+        EXPECT_TRUE(texts.first().endsWith(named)) << texts.first().toStdString();
+        EXPECT_FALSE(job->BuiltEverySource());
+        EXPECT_EQ(dir.fileNames(QStringLiteral("out")), c.pdfs);
+        for (const QString& name : dir.fileNames(QStringLiteral("out"))) {
+            QString report;
+            EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name), &report)) << name.toStdString() << report.toStdString();
+            EXPECT_EQ(PdfCheck::pageCount(outPath(name)), c.pagesEach) << name.toStdString();
+        }
+    }
+
     TempDir mounts;
     std::unique_ptr<StalledFileSystem> dead;
 };
-
-const QString kNotEveryFile = QStringLiteral("Building complete, but not every source file was built.");
 
 } // namespace
 
@@ -76,23 +102,7 @@ TEST_P(SilentSourceBuildTest, TheRestIsBuiltAndTheSilentSourcesAreNamed)
     addSilent(QStringLiteral("b.png"));
     addImage(QStringLiteral("c.png"), "PNG", 2);
     addSilent(QStringLiteral("d.png"));
-    auto job = makeJob(c.listMode);
-    run(*job);
-
-    const QStringList texts = prompts.texts();
-    ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.first().startsWith(kNotEveryFile)) << texts.first().toStdString();
-    const QString named = QStringLiteral("Can't access these source files, their disk does not answer; they were not "
-                                         "built:\n\"%1\"\n\"%2\"")
-                              .arg(dead->filePath(QStringLiteral("b.png")), dead->filePath(QStringLiteral("d.png")));
-    EXPECT_TRUE(texts.first().contains(named)) << texts.first().toStdString();
-    EXPECT_FALSE(job->BuiltEverySource());
-    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), c.pdfs);
-    for (const QString& name : dir.fileNames(QStringLiteral("out"))) {
-        QString report;
-        EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name), &report)) << name.toStdString() << report.toStdString();
-        EXPECT_EQ(PdfCheck::pageCount(outPath(name)), c.pagesEach) << name.toStdString();
-    }
+    buildExpectingTheRest({dead->filePath(QStringLiteral("b.png")), dead->filePath(QStringLiteral("d.png"))});
 }
 
 // Fault guarded: a source that was a link into a dead mount was looked at
@@ -113,23 +123,7 @@ TEST_P(SilentSourceBuildTest, ALinkIntoTheDeadDiskIsLeftOutAndTheRestBuilt)
     item.Size = 4096;
     list.items.append(item);
     addImage(QStringLiteral("c.png"), "PNG", 2);
-    auto job = makeJob(c.listMode);
-    run(*job);
-
-    const QStringList texts = prompts.texts();
-    ASSERT_EQ(texts.size(), 1) << texts.join(u'|').toStdString();
-    EXPECT_TRUE(texts.first().startsWith(kNotEveryFile)) << texts.first().toStdString();
-    const QString named = QStringLiteral("Can't access these source files, their disk does not answer; they were not "
-                                         "built:\n\"%1\"")
-                              .arg(link);
-    EXPECT_TRUE(texts.first().endsWith(named)) << texts.first().toStdString();
-    EXPECT_FALSE(job->BuiltEverySource());
-    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), c.pdfs);
-    for (const QString& name : dir.fileNames(QStringLiteral("out"))) {
-        QString report;
-        EXPECT_TRUE(PdfCheck::qpdfCheck(outPath(name), &report)) << name.toStdString() << report.toStdString();
-        EXPECT_EQ(PdfCheck::pageCount(outPath(name)), c.pagesEach) << name.toStdString();
-    }
+    buildExpectingTheRest({link});
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SilentSourceBuildTest,
