@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <mutex>
 
 namespace {
@@ -221,19 +220,13 @@ bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::
     QStringList mountedHere;
     QStringList linksElsewhere;
     std::vector<ShellChild> batch;
-    // A slow disk's entries are shown as they come, so its folder reads as
-    // loading, not as one that does not answer.
-    constexpr std::chrono::milliseconds kShowEvery{1000};
-    auto shownAt = std::chrono::steady_clock::now();
     const auto add = [&](ShellChild&& child) {
         if (!includeFiles && !(child.Attributes & ShellAttributes::kFolder))
             return;
         batch.push_back(std::move(child));
-        const auto now = std::chrono::steady_clock::now();
-        if (static_cast<int>(batch.size()) >= batchSize || now - shownAt >= kShowEvery) {
+        if (static_cast<int>(batch.size()) >= batchSize) {
             sink(std::move(batch));
             batch.clear();
-            shownAt = now;
         }
     };
     while (const dirent* entry = readdir(dir)) {
