@@ -77,6 +77,12 @@ protected:
         const int row = list()->FocusedSelectedRow();
         return row < 0 ? QString() : listing()->Item(row).FileName;
     }
+    // Waits until every New Folder, Rename and Move to Trash has ended and
+    // told its outcome.
+    void settle()
+    {
+        ASSERT_TRUE(waitUntil([&] { return browser->RunningOperations().empty(); }));
+    }
     void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(list()->CurrentView(), static_cast<Qt::Key>(k), modifiers);
@@ -200,6 +206,7 @@ struct RenameCase {
     const char* what;
     const char* newName;
     bool renamed;
+    const char* reason; // what "Can't rename PATH: " ends with
 };
 
 TEST_F(BrowserTest, RenameRefusesNamesLeavingTheFolderAndNeverReplaces)
@@ -207,23 +214,24 @@ TEST_F(BrowserTest, RenameRefusesNamesLeavingTheFolderAndNeverReplaces)
     // Fault guarded: "a/b", "." or ".." moved the file elsewhere, and a plain
     // rename replaced an existing file of the new name.
     go(fixture.path());
-    const RenameCase cases[] = {{"slash", "sub/moved.txt", false},
-                                {"dot dot", "..", false},
-                                {"dot", ".", false},
-                                {"existing", "README", false},
-                                {"fine", "renamed.txt", true}};
+    const RenameCase cases[] = {{"slash", "sub/moved.txt", false, "The name \"sub/moved.txt\" is not allowed."},
+                                {"dot dot", "..", false, "The name \"..\" is not allowed."},
+                                {"dot", ".", false, "The name \".\" is not allowed."},
+                                {"existing", "README", false, "File exists"},
+                                {"fine", "renamed.txt", true, ""}};
     const QByteArray readme = readFileBytes(fixture.filePath("README"));
     for (const RenameCase& c : cases) {
         messages.clear();
         const QString from = QFileInfo::exists(fixture.filePath("notes.txt")) ? "notes.txt" : "renamed.txt";
         browser->RenameRow(listing()->RowOfName(from), QString::fromUtf8(c.newName));
+        settle();
         if (c.renamed) {
             EXPECT_TRUE(messages.isEmpty()) << c.what;
             ASSERT_TRUE(waitUntil([&] { return focusedName() == "renamed.txt"; })) << c.what;
             EXPECT_FALSE(QFileInfo::exists(fixture.filePath("notes.txt")));
         } else {
             ASSERT_EQ(messages.size(), 1) << c.what;
-            EXPECT_EQ(messages[0], "Can't rename " + fixture.filePath(from)) << c.what;
+            EXPECT_EQ(messages[0], "Can't rename " + fixture.filePath(from) + ": " + c.reason) << c.what;
             EXPECT_EQ(readFileBytes(fixture.filePath(from)), "notes") << c.what;
         }
     }
@@ -258,6 +266,7 @@ TEST_F(TrashTest, MovesTheSelectionButNeverTheParentAndReportsWhatStays)
     list()->SelectRow(0);
     answers = {MessageResult::Yes};
     browser->TrashSelection();
+    settle();
     EXPECT_TRUE(messages.isEmpty()); // ".." alone: nothing asked, nothing moved
     EXPECT_TRUE(QFileInfo::exists(fixture.path()));
 
@@ -268,6 +277,7 @@ TEST_F(TrashTest, MovesTheSelectionButNeverTheParentAndReportsWhatStays)
     QFile::remove(fixture.filePath("README")); // gone before the trash gets it
     answers = {MessageResult::Yes, MessageResult::Ok};
     browser->TrashSelection();
+    settle();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], "Are you sure you want to move these 2 items to the Trash?");
     EXPECT_TRUE(messages[1].contains(fixture.filePath("README") + ": ")) << messages[1].toStdString();
