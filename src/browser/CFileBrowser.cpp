@@ -306,7 +306,7 @@ void CFileBrowser::RenameRow(int row, const QString& newName)
         return;
     const DragDropFileItem item = m_listing->Item(row);
     if (m_listing->IsComputer()) {
-        showError(QStringLiteral("Can't rename ") + item.FileName);
+        showError(QStringLiteral("Can't rename %1: A disk is not renamed from the Computer list.").arg(item.FileName));
         return;
     }
     const QString folder = m_listing->CurrentFolder();

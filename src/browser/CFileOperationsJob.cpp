@@ -260,6 +260,8 @@ void CFileOperationsJob::end(const Outcome& outcome)
 
 void CFileOperationsJob::lookAtTheStep()
 {
+    if (m_worker->cancel)
+        return; // the user has gone on already
     QString path;
     {
         const std::lock_guard lock(m_worker->mutex);

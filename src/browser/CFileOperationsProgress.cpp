@@ -65,6 +65,8 @@ CFileOperationsProgress::CFileOperationsProgress(std::unique_ptr<CFileOperations
     m_dialog->setAutoClose(false);
     m_dialog->setMinimumDuration(kShowAfterMs);
     connect(m_dialog.get(), &QProgressDialog::canceled, m_job.get(), &CFileOperationsJob::Cancel);
+    // Escape rejects the dialog without its Cancel button.
+    connect(m_dialog.get(), &QDialog::rejected, m_job.get(), &CFileOperationsJob::Cancel);
     connect(m_job.get(), &CFileOperationsJob::progress, this, &CFileOperationsProgress::showProgress);
     connect(m_job.get(), &CFileOperationsJob::waitingForDisk, this, &CFileOperationsProgress::showWaiting);
     connect(m_job.get(), &CFileOperationsJob::finished, this, [this] {

@@ -4,6 +4,8 @@
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
 #include "browser/CFileClipboard.h"
+#include "browser/CFileOperationsJob.h"
+#include "browser/CFileOperationsProgress.h"
 #include "browser/CFolderListingModel.h"
 #include "browser/CFolderTreeProxy.h"
 #include "browser/CFolderTreeView.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,8 +38,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <future>
 #include <vector>
 
 namespace {
@@ -302,6 +307,50 @@ TEST_F(TrashTest, ADeclinedQuestionMovesNothing)
     browser->TrashSelection();
     EXPECT_EQ(messages, QStringList({"Are you sure you want to move \"notes.txt\" to the Trash?"}));
     EXPECT_TRUE(QFileInfo::exists(fixture.filePath("notes.txt")));
+}
+
+// Many files go to the Trash one by one behind a progress window that
+// Escape cancels: what had begun is moved, the rest stays and is named.
+// Fault guarded: the whole move was one look through the door that said
+// "does not answer" after 3 s and moved everything all the same.
+TEST_F(TrashTest, ALongMoveShowsProgressAndStopsOnCancel)
+{
+    const QString many = fixture.dir().makeDir("many");
+    constexpr int kFiles = 200;
+    constexpr int kHeldAt = 20; // the step that waits until the user has cancelled
+    for (int i = 0; i < kFiles; ++i)
+        QFile(QStringLiteral("%1/%2.jpg").arg(many).arg(i, 3, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
+    go(many);
+    std::atomic<int> begun{0};
+    std::promise<void> cancelled;
+    const std::shared_future<void> goOn = cancelled.get_future().share();
+    CFileOperationsJob::SetStepHookForTesting([&begun, goOn](const QString&) {
+        if (++begun == kHeldAt)
+            goOn.wait();
+    });
+    key(Qt::Key_A, Qt::ControlModifier);
+    answers = {MessageResult::Yes, MessageResult::Ok};
+    browser->TrashSelection();
+    ASSERT_FALSE(browser->RunningOperations().empty());
+    QProgressDialog* progress = browser->RunningOperations().back()->Dialog();
+    ASSERT_TRUE(waitUntil([&] { return progress->isVisible() && progress->value() > 0; }));
+    EXPECT_EQ(progress->windowTitle(), "Move to Trash");
+    EXPECT_TRUE(progress->labelText().contains(QStringLiteral(" to the Trash (")))
+        << progress->labelText().toStdString();
+    QTest::keyClick(progress, Qt::Key_Escape);
+    cancelled.set_value();
+    settle();
+    CFileOperationsJob::SetStepHookForTesting({});
+    EXPECT_EQ(begun, kHeldAt);
+    EXPECT_EQ(QDir(many).entryList(QDir::Files).size(), kFiles - kHeldAt);
+    EXPECT_EQ(QDir(data.filePath("Trash/files")).entryList(QDir::Files).size(), kHeldAt);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("The move to the Trash was cancelled")) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("%1/%2.jpg").arg(many).arg(kFiles - 1))
+                || messages[1].contains("more"))
+        << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("%1/%2.jpg").arg(many).arg(kHeldAt, 3, 10, QLatin1Char('0'))))
+        << messages[1].toStdString();
 }
 
 TEST_F(BrowserTest, NewFolderIsNumberedWhenTakenAndStartsItsRename)

@@ -26,9 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <thread>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -192,6 +197,41 @@ TEST_F(HeldTrashTest, CancelLeavesTheHeldStepToTheDiskAndBeginsNoOther)
     EXPECT_TRUE(QFileInfo::exists(backing.filePath(QStringLiteral("c.pdf"))));
     EXPECT_EQ(begun, paths.mid(0, 1));
     CFileOperationsJob::SetStepHookForTesting({});
+}
+
+// A disk that answers every request late, as a slow share does: the
+// Trash of many files on it is waited for, file by file, and done.
+// Fault guarded: a slow disk was called dead after 3 s while the move
+// went on.
+TEST_F(HeldDiskOperationTest, ASlowDiskIsWaitedForAndItsTrashDone)
+{
+    constexpr int kFiles = 12;
+    QStringList paths;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile(backing.filePath(QStringLiteral("%1.pdf").arg(i))).open(QIODevice::WriteOnly);
+        paths << disk->path() + QStringLiteral("/%1.pdf").arg(i);
+    }
+    RecordingFileSystem* slow = disk.get();
+    CFileOperationsJob::SetStepHookForTesting([slow, first = true](const QString&) mutable {
+        if (std::exchange(first, false))
+            slow->holdFrom(::gettid(), [](const RecordingFileSystem::Request&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return QString();
+            });
+    });
+    const std::unique_ptr<CFileOperationsJob> job = CFileOperationsJob::MoveToTrash(paths);
+    int shown = 0;
+    QObject::connect(job.get(), &CFileOperationsJob::progress, [&](int done, int, const QString&) { shown = done; });
+    job->Start();
+    const bool ended = waitUntil([&] { return job->Ended(); }, 4 * kEventWaitMs);
+    slow->holdFrom(0, {});
+    CFileOperationsJob::SetStepHookForTesting({});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(job->GetOutcome().ending, Ending::Done);
+    EXPECT_EQ(job->GetOutcome().Moved, paths);
+    EXPECT_EQ(CFileOperationsProgress::OutcomeText(*job), QString());
+    EXPECT_EQ(shown, kFiles);
+    EXPECT_EQ(QDir(backing.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.pdf")});
 }
 
 // Fault guarded: New Folder in the browser's folder shown "Not responding"
