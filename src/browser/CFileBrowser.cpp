@@ -396,11 +396,9 @@ void CFileBrowser::trashPaths(const QStringList& paths)
     if (CMessageBox::Show(m_list.get(), question).result != MessageResult::Yes)
         return;
     runOperation(CFileOperationsJob::MoveToTrash(paths), [this](const CFileOperationsJob& job) {
-        const CFileOperationsJob::Outcome& outcome = job.GetOutcome();
-        // What was moved, and what the disk may still move, leaves its folder.
-        if (outcome.Moved.isEmpty() && outcome.HeldPath.isEmpty())
-            return;
-        mergeFolderOf(QFileInfo(job.Where()).path());
+        // What the disk still holds shows through the folder's watch once it answers.
+        if (!job.GetOutcome().Moved.isEmpty())
+            mergeFolderOf(QFileInfo(job.Where()).path());
     });
 }
 
