@@ -15,6 +15,7 @@
 #include "browser/CAddressBar.h"
 #include "browser/CExplorerListView.h"
 #include "browser/CFileOperations.h"
+#include "browser/CFileOperationsProgress.h"
 #include "browser/CFolderListingModel.h"
 #include "browser/CFolderTreeProxy.h"
 #include "browser/CFolderTreeView.h"
@@ -34,6 +35,7 @@
 #include <QProgressDialog>
 #include <QUrl>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -304,23 +306,61 @@ void CFileBrowser::RenameRow(int row, const QString& newName)
         return;
     const DragDropFileItem item = m_listing->Item(row);
     if (m_listing->IsComputer()) {
-        showError(QStringLiteral("Can't rename ") + item.FileName);
+        showError(QStringLiteral("Can't rename %1: A disk is not renamed from the Computer list.").arg(item.FileName));
         return;
     }
     const QString folder = m_listing->CurrentFolder();
-    QString reason;
-    switch (CFileOperations::RenameThroughDoor(folder, item.FileName, newName, &reason)) {
-    case CFileOperations::RenameResult::Renamed:
-        m_selectAfterLoad = newName;
+    runOperation(CFileOperationsJob::Rename(folder, item.FileName, newName),
+                 [this, folder](const CFileOperationsJob& job) {
+                     switch (job.GetOutcome().Renamed) {
+                     case CFileOperations::RenameResult::Renamed:
+                         if (folder == m_listing->CurrentFolder())
+                             m_selectAfterLoad = job.GetOutcome().Name;
+                         mergeFolderOf(folder);
+                         break;
+                     case CFileOperations::RenameResult::NotFound:
+                         if (folder == m_listing->CurrentFolder())
+                             RefreshAll();
+                         break;
+                     default: break;
+                     }
+                 });
+}
+
+void CFileBrowser::runOperation(std::unique_ptr<CFileOperationsJob> job,
+                                std::function<void(const CFileOperationsJob&)> ended)
+{
+    auto progress = std::make_unique<CFileOperationsProgress>(std::move(job), m_list.get());
+    CFileOperationsProgress* running = progress.get();
+    // Queued: the job is gone before its ending is shown.
+    connect(
+        running, &CFileOperationsProgress::finished, this,
+        [this, running, ended = std::move(ended)] {
+            const auto at = std::find_if(m_operations.begin(), m_operations.end(),
+                                         [running](const auto& operation) { return operation.get() == running; });
+            if (at == m_operations.end())
+                return;
+            const std::unique_ptr<CFileOperationsProgress> done = std::move(*at);
+            m_operations.erase(at);
+            const CFileOperationsJob& job = *done->Job();
+            if (const QString text = CFileOperationsProgress::OutcomeText(job); !text.isEmpty())
+                showError(text, job.GetKind() == CFileOperationsJob::Kind::MoveToTrash ? QStringLiteral("Delete")
+                                                                                       : QStringLiteral("Error"));
+            ended(job);
+            emit operationFinished();
+        },
+        Qt::QueuedConnection);
+    m_operations.push_back(std::move(progress));
+    running->Start();
+}
+
+void CFileBrowser::mergeFolderOf(const QString& folder)
+{
+    if (folder == m_listing->CurrentFolder())
         m_model->MergeFolder(m_listing->SourceFolder());
-        break;
-    case CFileOperations::RenameResult::NotFound:
-        showError(QStringLiteral("Path \"%1\" is not accessible").arg(item.FullPath));
-        RefreshAll();
-        break;
-    case CFileOperations::RenameResult::NoAnswer: showError(reason); break;
-    default: showError(QStringLiteral("Can't rename ") + item.FullPath); break;
-    }
+    const QModelIndex index = loadedIndexOfPath(folder);
+    if (index.isValid() && index != m_listing->SourceFolder())
+        m_model->MergeFolder(index);
 }
 
 QStringList CFileBrowser::selectedPaths() const
@@ -355,42 +395,31 @@ void CFileBrowser::trashPaths(const QStringList& paths)
     question.buttons = MessageButtons::YesNo;
     if (CMessageBox::Show(m_list.get(), question).result != MessageResult::Yes)
         return;
-    const std::optional<std::vector<CFileOperations::TrashFailure>> answer =
-        CFileOperations::MoveToTrashThroughDoor(paths);
-    if (!answer) {
-        showError(CBoundedPathQuery::NoAnswerText(paths.first()), QStringLiteral("Delete"));
-        return;
-    }
-    const std::vector<CFileOperations::TrashFailure>& failures = *answer;
-    if (!failures.empty()) {
-        QStringList lines;
-        for (size_t at = 0; at < failures.size() && lines.size() < kBoundedNamesListed; ++at)
-            lines.append(QStringLiteral("%1: %2").arg(failures[at].Path, failures[at].Reason));
-        showError(QStringLiteral("These items were not moved to the Trash and are still in place:\n")
-                      + BoundedNameList(lines, static_cast<qsizetype>(failures.size())),
-                  QStringLiteral("Delete"));
-    }
-    if (static_cast<qsizetype>(failures.size()) < paths.size()) {
-        m_model->MergeFolder(m_listing->SourceFolder());
-        const QModelIndex parent = loadedIndexOfPath(QFileInfo(paths.first()).path());
-        if (parent.isValid())
-            m_model->MergeFolder(parent);
-    }
+    runOperation(CFileOperationsJob::MoveToTrash(paths), [this](const CFileOperationsJob& job) {
+        // What the disk still holds shows through the folder's watch once it answers.
+        if (!job.GetOutcome().Moved.isEmpty())
+            mergeFolderOf(QFileInfo(job.Where()).path());
+    });
 }
 
 void CFileBrowser::NewFolder()
 {
     if (m_listing->IsComputer() || m_listing->CurrentFolder().isEmpty())
         return;
-    QString reason;
-    const QString name = CFileOperations::MakeNewFolderThroughDoor(m_listing->CurrentFolder(), &reason);
-    if (name.isEmpty()) {
-        showError(QStringLiteral("Can't create a new folder in \"%1\". %2").arg(m_listing->CurrentFolder(), reason));
-        return;
-    }
-    m_selectAfterLoad = name;
-    m_editAfterLoad = true;
-    m_model->MergeFolder(m_listing->SourceFolder());
+    makeNewFolder(m_listing->CurrentFolder());
+}
+
+void CFileBrowser::makeNewFolder(const QString& folder)
+{
+    runOperation(CFileOperationsJob::NewFolder(folder), [this, folder](const CFileOperationsJob& job) {
+        if (job.GetOutcome().ending != CFileOperationsJob::Ending::Done)
+            return;
+        if (folder == m_listing->CurrentFolder()) {
+            m_selectAfterLoad = job.GetOutcome().Name;
+            m_editAfterLoad = true;
+        }
+        mergeFolderOf(folder);
+    });
 }
 
 void CFileBrowser::copyFilterFromDialog()
@@ -694,13 +723,8 @@ bool CFileBrowser::runFileManagerAction(int id, const QStringList& paths, bool f
     case A::NewFolder:
         if (fromList || paths.value(0) == m_listing->CurrentFolder())
             NewFolder();
-        else if (!paths.isEmpty()) {
-            QString reason;
-            if (CFileOperations::MakeNewFolderThroughDoor(paths.first(), &reason).isEmpty())
-                showError(QStringLiteral("Can't create a new folder in \"%1\". %2").arg(paths.first(), reason));
-            else if (const QModelIndex index = loadedIndexOfPath(paths.first()); index.isValid())
-                m_model->MergeFolder(index);
-        }
+        else if (!paths.isEmpty())
+            makeNewFolder(paths.first());
         return true;
     case A::Rename: m_list->EditRow(row); return true;
     case A::Properties:

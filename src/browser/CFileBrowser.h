@@ -10,14 +10,18 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CAddressBar;
 class CExplorerListView;
 class CFileFilterDialog;
 class CFolderListingModel;
 class CFolderTreeView;
+class CFileOperationsJob;
+class CFileOperationsProgress;
 class CPasteJob;
 class QMenu;
 class QProgressDialog;
@@ -75,6 +79,9 @@ public:
     // worker with progress and Cancel.
     void Paste(const QString& folder = QString());
     CPasteJob* ActivePaste() const { return m_paste.get(); }
+    // New Folder, Rename and Move to Trash run as jobs; those not ended yet,
+    // the last one started last.
+    const std::vector<std::unique_ptr<CFileOperationsProgress>>& RunningOperations() const { return m_operations; }
     void OpenWith(int row);
     // "Properties" of every selected row but "..", in one dialog.
     void ShowProperties();
@@ -115,6 +122,8 @@ signals:
     // A command the main window carries out (PDF settings, builds, Search PDF).
     void mainFrameCommand(int id);
     void pasteFinished();
+    // A New Folder, Rename or Move to Trash ended and its outcome was shown.
+    void operationFinished();
 
 private:
     // Navigate, with what the caller already found the path to be.
@@ -131,6 +140,12 @@ private:
     void showError(const QString& text, const QString& caption = QStringLiteral("Error"));
     void copyFilterFromDialog();
     void trashPaths(const QStringList& paths);
+    void makeNewFolder(const QString& folder);
+    // Runs a write as a job with its progress; `ended` acts on its outcome
+    // after the user was told it.
+    void runOperation(std::unique_ptr<CFileOperationsJob> job, std::function<void(const CFileOperationsJob&)> ended);
+    // Lists `folder` again where the list or the tree shows it.
+    void mergeFolderOf(const QString& folder);
     QStringList selectedPaths() const;
     bool runFileManagerAction(int id, const QStringList& paths, bool fromList, int row);
     bool runSortOrViewCommand(int id);
@@ -162,5 +177,6 @@ private:
     std::unique_ptr<CPasteJob> m_paste;
     std::unique_ptr<QProgressDialog> m_pasteProgress;
     QString m_pasteFolder;
+    std::vector<std::unique_ptr<CFileOperationsProgress>> m_operations;
     QString m_treeMenuPath; // the folder the tree's menu was opened for
 };

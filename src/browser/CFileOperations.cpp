@@ -1,6 +1,6 @@
 #include "browser/CFileOperations.h"
 
-#include "platform/CBoundedPathQuery.h"
+#include "platform/CVolumeService.h"
 #include "platform/LocalFileName.h"
 #include "platform/NoReplaceRename.h"
 
@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,11 +29,70 @@ bool exists(const QString& path)
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray encodedIn(const QString& folder, const QString& name)
+{
+    return LocalFileName::Encode(joined(folder, name));
+}
+
+NoReplaceRenameResult renameWithin(const QString& folder, const QString& from, const QString& to)
+{
+    return RenameWithoutReplacing(AT_FDCWD, encodedIn(folder, from).constData(), AT_FDCWD,
+                                  encodedIn(folder, to).constData());
+}
+
+bool isCaseOnlyChange(const QString& from, const QString& to)
+{
+    return from != to && from.compare(to, Qt::CaseInsensitive) == 0;
+}
+
+// Whether `folder` lists an entry spelled exactly `name`, case included.
+bool holdsExactly(const QString& folder, const QString& name)
+{
+    const QByteArray wanted = LocalFileName::Encode(name);
+    DIR* listing = ::opendir(LocalFileName::Encode(folder).constData());
+    if (!listing)
+        return true; // unknown: taken
+    bool found = false;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (wanted == entry->d_name) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+// A disk that takes both spellings for one name says the new one is taken
+// by the file itself: the file goes through a hidden name of its own, so
+// that neither step meets a taken name (a plain rename there may do
+// nothing, or remove the "other" file, which is this one).
+NoReplaceRenameResult renameCaseOnly(const QString& folder, const QString& from, const QString& to)
+{
+    QString hidden;
+    for (int n = 0; hidden.isEmpty() || exists(joined(folder, hidden)); ++n)
+        hidden = QStringLiteral(".%1.rename-%2-%3").arg(to).arg(::getpid()).arg(n);
+    NoReplaceRenameResult step = renameWithin(folder, from, hidden);
+    if (!step.placed() || step.oldNameKept)
+        return step;
+    step = renameWithin(folder, hidden, to);
+    if (step.placed())
+        return step;
+    // The file keeps its old name after all.
+    renameWithin(folder, hidden, from);
+    return step;
+}
+
 CFileOperations::RenameResult failedWithBothNames(int error, QString* reason)
 {
     if (reason)
-        *reason = QStringLiteral("The file now has both names: the old one could not be removed (%1).")
-                      .arg(QString::fromLocal8Bit(std::strerror(error)));
+        *reason =
+            QStringLiteral("The file now has both names: the old one could not be removed (%1).").arg(errnoText(error));
     return CFileOperations::RenameResult::Failed;
 }
 
@@ -51,23 +112,77 @@ CFileOperations::RenameResult CFileOperations::Rename(const QString& folder, con
             *reason = QStringLiteral("The name \"%1\" is not allowed.").arg(newName);
         return RenameResult::InvalidName;
     }
-    const QByteArray from = LocalFileName::Encode(joined(folder, oldName));
-    const QByteArray to = LocalFileName::Encode(joined(folder, newName));
-    const NoReplaceRenameResult renamed = RenameWithoutReplacing(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
+    // A name such a disk cannot hold is refused before anything is touched:
+    // fusefat otherwise loses the file.
+    if (const QString problem = FatNameProblem(newName, FileSystemTypeOf(folder)); !problem.isEmpty()) {
+        if (reason)
+            *reason = problem;
+        return RenameResult::InvalidName;
+    }
+    NoReplaceRenameResult renamed = renameWithin(folder, oldName, newName);
+    if (renamed.error == EEXIST && isCaseOnlyChange(oldName, newName) && !holdsExactly(folder, newName))
+        renamed = renameCaseOnly(folder, oldName, newName);
     // Linked under the new name but still under the old one: the new name
     // goes again, so that a failure leaves the file as it was.
-    if (renamed.oldNameKept && ::unlink(to.constData()) != 0)
+    if (renamed.oldNameKept && ::unlink(encodedIn(folder, newName).constData()) != 0)
         return failedWithBothNames(renamed.oldNameKept, reason);
     if (renamed.placed() && !renamed.oldNameKept)
         return RenameResult::Renamed;
     const int error = renamed.placed() ? renamed.oldNameKept : renamed.error;
     if (reason)
-        *reason = QString::fromLocal8Bit(std::strerror(error));
+        *reason = errnoText(error);
     if (error == EEXIST || error == ENOTEMPTY)
         return RenameResult::TargetExists;
     if (error == ENOENT)
         return RenameResult::NotFound;
     return RenameResult::Failed;
+}
+
+bool CFileOperations::IsFatFileSystemType(const QByteArray& type)
+{
+    const QByteArray lowered = type.toLower();
+    if (lowered == "vfat" || lowered == "msdos" || lowered == "exfat" || lowered == "umsdos")
+        return true;
+    // FUSE servers name themselves after the mount's type: fuse.fusefat, fuse.exfat.
+    return lowered.startsWith("fuse") && lowered.contains("fat");
+}
+
+QString CFileOperations::FatNameProblem(const QString& name, const QByteArray& type)
+{
+    if (!IsFatFileSystemType(type))
+        return {};
+    static const QString kRefused = QStringLiteral("?*:<>\"|\\");
+    QStringList found;
+    for (const QChar c : name) {
+        const QString shown = c.unicode() < 0x20 ? QStringLiteral("control characters") : QString(c);
+        if ((kRefused.contains(c) || c.unicode() < 0x20) && !found.contains(shown))
+            found << shown;
+    }
+    const bool badEnd = name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' '));
+    if (found.isEmpty() && !badEnd)
+        return {};
+    QString problem = QStringLiteral("This disk (%1) does not allow the characters ? * : < > \" | \\ or control "
+                                     "characters in a name, nor a name that ends in a dot or a space")
+                          .arg(QString::fromUtf8(type));
+    if (!found.isEmpty())
+        problem += QStringLiteral("; \"%1\" holds %2").arg(name, found.join(QLatin1Char(' ')));
+    else
+        problem += QStringLiteral("; \"%1\" ends in one").arg(name);
+    return problem + QLatin1Char('.');
+}
+
+QByteArray CFileOperations::FileSystemTypeOf(const QString& folder)
+{
+    const QList<MountFacts> mounts = CVolumeService::Mounts();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QString root = CVolumeService::MountRootOf(canonical.isEmpty() ? folder : canonical, mounts);
+    QByteArray type;
+    // The last mount on a point is the one seen there.
+    for (const MountFacts& mount : mounts) {
+        if (mount.rootPath == root)
+            type = mount.fileSystemType;
+    }
+    return type;
 }
 
 QString CFileOperations::FreeName(const QString& folder, const QString& name)
@@ -100,68 +215,23 @@ QString CFileOperations::MakeNewFolder(const QString& folder, QString* reason)
                               .arg(kMaxNumber);
             return {};
         }
-        if (QDir(folder).mkdir(name))
+        if (::mkdir(encodedIn(folder, name).constData(), 0777) == 0)
             return name;
-        if (!QDir(folder).exists()) {
+        if (errno != EEXIST) {
             if (reason)
-                *reason = QStringLiteral("The folder \"%1\" cannot be written.").arg(folder);
-            return {};
-        }
-        if (!exists(joined(folder, name))) {
-            if (reason)
-                *reason = QStringLiteral("The folder \"%1\" cannot be written.").arg(folder);
+                *reason = errnoText(errno) + QLatin1Char('.');
             return {};
         }
     }
+    if (reason)
+        *reason = errnoText(EEXIST) + QLatin1Char('.');
     return {};
 }
 
-std::vector<CFileOperations::TrashFailure> CFileOperations::MoveToTrash(const QStringList& paths)
+std::optional<CFileOperations::TrashFailure> CFileOperations::MoveToTrash(const QString& path)
 {
-    std::vector<TrashFailure> failures;
-    for (const QString& path : paths) {
-        QFile file(path);
-        if (!file.moveToTrash())
-            failures.push_back({path, file.errorString()});
-    }
-    return failures;
-}
-
-CFileOperations::RenameResult CFileOperations::RenameThroughDoor(const QString& folder, const QString& oldName,
-                                                                 const QString& newName, QString* reason)
-{
-    struct Answer {
-        RenameResult result;
-        QString reason;
-    };
-    const std::optional<Answer> answer = CBoundedPathQuery::Ask<Answer>(folder, [folder, oldName, newName] {
-        Answer done;
-        done.result = Rename(folder, oldName, newName, &done.reason);
-        return done;
-    });
-    if (reason)
-        *reason = answer ? answer->reason : CBoundedPathQuery::NoAnswerText(folder);
-    return answer ? answer->result : RenameResult::NoAnswer;
-}
-
-QString CFileOperations::MakeNewFolderThroughDoor(const QString& folder, QString* reason)
-{
-    using Answer = std::pair<QString, QString>; // the name made, the reason
-    const std::optional<Answer> answer = CBoundedPathQuery::Ask<Answer>(folder, [folder] {
-        Answer done;
-        done.first = MakeNewFolder(folder, &done.second);
-        return done;
-    });
-    if (reason)
-        *reason = answer ? answer->second : CBoundedPathQuery::NoAnswerText(folder);
-    return answer ? answer->first : QString();
-}
-
-std::optional<std::vector<CFileOperations::TrashFailure>>
-CFileOperations::MoveToTrashThroughDoor(const QStringList& paths)
-{
-    if (paths.isEmpty())
-        return std::vector<TrashFailure>();
-    // The paths are the selection of one folder: its disk answers for all.
-    return CBoundedPathQuery::Ask<std::vector<TrashFailure>>(paths.first(), [paths] { return MoveToTrash(paths); });
+    QFile file(path);
+    if (file.moveToTrash())
+        return std::nullopt;
+    return TrashFailure{path, file.errorString()};
 }

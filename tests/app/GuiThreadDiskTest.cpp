@@ -818,6 +818,32 @@ bool saysTheDiskDoesNotAnswer(const GuiThreadDisk& run, QString expected = {})
     return said.contains(expected);
 }
 
+// A write on the silent disk (New Folder, Rename, Move to Trash) is
+// refused at once where the disk is known not to answer; else its progress
+// window (titled `progress`) waits for the disk and the user cancels it
+// with Escape. Either way the user then reads that the disk does not
+// answer.
+bool saysAWriteWaitsOnTheDisk(const GuiThreadDisk& run, const QString& progress)
+{
+    const QString expected = QStringLiteral("The disk %1 does not answer").arg(run.disk->path());
+    QString said;
+    const bool told = UserInput::waitFor([&] {
+        for (const QString& window : run.windowsOfProgram()) {
+            if (xdotool({QStringLiteral("getwindowname"), window}) == progress) {
+                xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+                run.keys(QStringLiteral("Escape"));
+                return false;
+            }
+        }
+        run.keys(QStringLiteral("ctrl+c"));
+        said = QString::fromUtf8(outputOf(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                                                    QStringLiteral("clipboard")}));
+        return said.contains(expected);
+    });
+    EXPECT_TRUE(told) << "the outcome read: " << said.toStdString();
+    return told;
+}
+
 // The window answers though the disk does not: a refusal the action
 // brought goes with Escape, then the View menu opens and closes.
 bool answersWhileDead(GuiThreadDisk& run)
@@ -837,7 +863,7 @@ void newFolderOnADeadDisk(GuiThreadDisk& run)
     run.keys(QStringLiteral("Menu"));
     ASSERT_TRUE(UserInput::waitFor([&] { return run.windowsOfProgram().size() > 1; })) << "no menu";
     run.keys(QStringLiteral("f Return"));
-    saysTheDiskDoesNotAnswer(run);
+    saysAWriteWaitsOnTheDisk(run, QStringLiteral("New Folder"));
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
@@ -847,7 +873,7 @@ void renameOnADeadDisk(GuiThreadDisk& run)
     run.keys(QStringLiteral("0 ctrl+n ctrl+a"));
     run.type(QStringLiteral("zero.jpg"));
     run.keys(QStringLiteral("Return"));
-    saysTheDiskDoesNotAnswer(run);
+    saysAWriteWaitsOnTheDisk(run, QStringLiteral("Rename"));
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
@@ -857,7 +883,7 @@ void trashOnADeadDisk(GuiThreadDisk& run)
     run.keys(QStringLiteral("0 Delete"));
     ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Delete")); })) << "no question";
     run.keys(QStringLiteral("Return"));
-    saysTheDiskDoesNotAnswer(run);
+    saysAWriteWaitsOnTheDisk(run, QStringLiteral("Move to Trash"));
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 

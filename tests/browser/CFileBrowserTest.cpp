@@ -4,6 +4,8 @@
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
 #include "browser/CFileClipboard.h"
+#include "browser/CFileOperationsJob.h"
+#include "browser/CFileOperationsProgress.h"
 #include "browser/CFolderListingModel.h"
 #include "browser/CFolderTreeProxy.h"
 #include "browser/CFolderTreeView.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,8 +38,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <functional>
+#include <future>
 #include <vector>
 
 namespace {
@@ -76,6 +81,12 @@ protected:
     {
         const int row = list()->FocusedSelectedRow();
         return row < 0 ? QString() : listing()->Item(row).FileName;
+    }
+    // Waits until every New Folder, Rename and Move to Trash has ended and
+    // told its outcome.
+    void settle()
+    {
+        ASSERT_TRUE(waitUntil([&] { return browser->RunningOperations().empty(); }));
     }
     void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -200,6 +211,7 @@ struct RenameCase {
     const char* what;
     const char* newName;
     bool renamed;
+    const char* reason; // what "Can't rename PATH: " ends with
 };
 
 TEST_F(BrowserTest, RenameRefusesNamesLeavingTheFolderAndNeverReplaces)
@@ -207,23 +219,24 @@ TEST_F(BrowserTest, RenameRefusesNamesLeavingTheFolderAndNeverReplaces)
     // Fault guarded: "a/b", "." or ".." moved the file elsewhere, and a plain
     // rename replaced an existing file of the new name.
     go(fixture.path());
-    const RenameCase cases[] = {{"slash", "sub/moved.txt", false},
-                                {"dot dot", "..", false},
-                                {"dot", ".", false},
-                                {"existing", "README", false},
-                                {"fine", "renamed.txt", true}};
+    const RenameCase cases[] = {{"slash", "sub/moved.txt", false, "The name \"sub/moved.txt\" is not allowed."},
+                                {"dot dot", "..", false, "The name \"..\" is not allowed."},
+                                {"dot", ".", false, "The name \".\" is not allowed."},
+                                {"existing", "README", false, "File exists"},
+                                {"fine", "renamed.txt", true, ""}};
     const QByteArray readme = readFileBytes(fixture.filePath("README"));
     for (const RenameCase& c : cases) {
         messages.clear();
         const QString from = QFileInfo::exists(fixture.filePath("notes.txt")) ? "notes.txt" : "renamed.txt";
         browser->RenameRow(listing()->RowOfName(from), QString::fromUtf8(c.newName));
+        settle();
         if (c.renamed) {
             EXPECT_TRUE(messages.isEmpty()) << c.what;
             ASSERT_TRUE(waitUntil([&] { return focusedName() == "renamed.txt"; })) << c.what;
             EXPECT_FALSE(QFileInfo::exists(fixture.filePath("notes.txt")));
         } else {
             ASSERT_EQ(messages.size(), 1) << c.what;
-            EXPECT_EQ(messages[0], "Can't rename " + fixture.filePath(from)) << c.what;
+            EXPECT_EQ(messages[0], "Can't rename " + fixture.filePath(from) + ": " + c.reason) << c.what;
             EXPECT_EQ(readFileBytes(fixture.filePath(from)), "notes") << c.what;
         }
     }
@@ -258,6 +271,7 @@ TEST_F(TrashTest, MovesTheSelectionButNeverTheParentAndReportsWhatStays)
     list()->SelectRow(0);
     answers = {MessageResult::Yes};
     browser->TrashSelection();
+    settle();
     EXPECT_TRUE(messages.isEmpty()); // ".." alone: nothing asked, nothing moved
     EXPECT_TRUE(QFileInfo::exists(fixture.path()));
 
@@ -268,6 +282,7 @@ TEST_F(TrashTest, MovesTheSelectionButNeverTheParentAndReportsWhatStays)
     QFile::remove(fixture.filePath("README")); // gone before the trash gets it
     answers = {MessageResult::Yes, MessageResult::Ok};
     browser->TrashSelection();
+    settle();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], "Are you sure you want to move these 2 items to the Trash?");
     EXPECT_TRUE(messages[1].contains(fixture.filePath("README") + ": ")) << messages[1].toStdString();
@@ -292,6 +307,50 @@ TEST_F(TrashTest, ADeclinedQuestionMovesNothing)
     browser->TrashSelection();
     EXPECT_EQ(messages, QStringList({"Are you sure you want to move \"notes.txt\" to the Trash?"}));
     EXPECT_TRUE(QFileInfo::exists(fixture.filePath("notes.txt")));
+}
+
+// Many files go to the Trash one by one behind a progress window that
+// Escape cancels: what had begun is moved, the rest stays and is named.
+// Fault guarded: the whole move was one look through the door that said
+// "does not answer" after 3 s and moved everything all the same.
+TEST_F(TrashTest, ALongMoveShowsProgressAndStopsOnCancel)
+{
+    const QString many = fixture.dir().makeDir("many");
+    constexpr int kFiles = 200;
+    constexpr int kHeldAt = 20; // the step that waits until the user has cancelled
+    for (int i = 0; i < kFiles; ++i)
+        QFile(QStringLiteral("%1/%2.jpg").arg(many).arg(i, 3, 10, QLatin1Char('0'))).open(QIODevice::WriteOnly);
+    go(many);
+    std::atomic<int> begun{0};
+    std::promise<void> cancelled;
+    const std::shared_future<void> goOn = cancelled.get_future().share();
+    CFileOperationsJob::SetStepHookForTesting([&begun, goOn](const QString&) {
+        if (++begun == kHeldAt)
+            goOn.wait();
+    });
+    key(Qt::Key_A, Qt::ControlModifier);
+    answers = {MessageResult::Yes, MessageResult::Ok};
+    browser->TrashSelection();
+    ASSERT_FALSE(browser->RunningOperations().empty());
+    QProgressDialog* progress = browser->RunningOperations().back()->Dialog();
+    ASSERT_TRUE(waitUntil([&] { return progress->isVisible() && progress->value() > 0; }));
+    EXPECT_EQ(progress->windowTitle(), "Move to Trash");
+    EXPECT_TRUE(progress->labelText().contains(QStringLiteral(" to the Trash (")))
+        << progress->labelText().toStdString();
+    QTest::keyClick(progress, Qt::Key_Escape);
+    cancelled.set_value();
+    settle();
+    CFileOperationsJob::SetStepHookForTesting({});
+    EXPECT_EQ(begun, kHeldAt);
+    EXPECT_EQ(QDir(many).entryList(QDir::Files).size(), kFiles - kHeldAt);
+    EXPECT_EQ(QDir(data.filePath("Trash/files")).entryList(QDir::Files).size(), kHeldAt);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].contains("The move to the Trash was cancelled")) << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("%1/%2.jpg").arg(many).arg(kFiles - 1))
+                || messages[1].contains("more"))
+        << messages[1].toStdString();
+    EXPECT_TRUE(messages[1].contains(QStringLiteral("%1/%2.jpg").arg(many).arg(kHeldAt, 3, 10, QLatin1Char('0'))))
+        << messages[1].toStdString();
 }
 
 TEST_F(BrowserTest, NewFolderIsNumberedWhenTakenAndStartsItsRename)

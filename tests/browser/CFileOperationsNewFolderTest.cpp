@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 // A folder that holds "New Folder" and every numbered name up to the bound:
@@ -27,4 +30,17 @@ TEST(CFileOperationsTest, NewFolderSearchEndsAtItsBound)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
     QFile::remove(dir.filePath(QStringLiteral("New Folder (77)")));
     EXPECT_EQ(CFileOperations::MakeNewFolder(dir.path(), &reason), QStringLiteral("New Folder (77)"));
+}
+
+// Fault guarded: a failed New Folder said "cannot be written" whatever the
+// system's reason was.
+TEST(CFileOperationsTest, NewFolderThatFailsGivesTheSystemsReason)
+{
+    TempDir dir;
+    const QString file = dir.writeFile(QStringLiteral("not a folder"), "x");
+    QString reason;
+    EXPECT_TRUE(CFileOperations::MakeNewFolder(file, &reason).isEmpty());
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOTDIR)) + QLatin1Char('.'));
+    EXPECT_EQ(CFileOperations::MakeNewFolder(dir.filePath(QStringLiteral("gone")), &reason), QString());
+    EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(ENOENT)) + QLatin1Char('.'));
 }

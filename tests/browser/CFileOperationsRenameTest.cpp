@@ -129,6 +129,110 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param) ? "Fat_" : "Plain_") + std::get<1>(info.param).name;
     });
 
+class CaseOnlyRenameTest : public ::testing::TestWithParam<bool>
+{
+};
+
+// A change of case alone is made on a disk that takes both spellings for
+// one name (FAT) as on one that does not; beside a file spelled exactly as
+// the new name it is refused and nothing moves.
+// Fault guarded: on FAT the exclusive rename's "name taken" was the file
+// itself, and "photo.JPG" could not become "photo.jpg".
+TEST_P(CaseOnlyRenameTest, ChangesTheCaseOfANameAndNeverReplaces)
+{
+    const Ground ground(GetParam());
+    if (const QString reason = ground.skipReason(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    ground.write(QStringLiteral("photo.JPG"), "mine");
+    QString reason;
+    EXPECT_EQ(CFileOperations::Rename(ground.path(), QStringLiteral("photo.JPG"), QStringLiteral("photo.jpg"), &reason),
+              Result::Renamed)
+        << reason.toStdString();
+    EXPECT_EQ(ground.contents(), QStringList{QStringLiteral("photo.jpg=mine")});
+    EXPECT_EQ(CFileOperations::Rename(ground.path(), QStringLiteral("photo.jpg"), QStringLiteral("Photo.Jpg"), &reason),
+              Result::Renamed)
+        << reason.toStdString();
+    EXPECT_EQ(ground.contents(), QStringList{QStringLiteral("Photo.Jpg=mine")});
+    if (GetParam())
+        return; // FAT holds one spelling of a name only
+    ground.write(QStringLiteral("photo.jpg"), "theirs");
+    EXPECT_EQ(CFileOperations::Rename(ground.path(), QStringLiteral("Photo.Jpg"), QStringLiteral("photo.jpg"), &reason),
+              Result::TargetExists);
+    EXPECT_EQ(ground.contents(), (QStringList{QStringLiteral("Photo.Jpg=mine"), QStringLiteral("photo.jpg=theirs")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grounds, CaseOnlyRenameTest, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Fat" : "Plain"); });
+
+struct FatNameCase {
+    const char* name;
+    const char* newName;
+    const char* held; // what the refusal names; "" for a trailing dot or space
+};
+
+void PrintTo(const FatNameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FatNameTest : public ::testing::TestWithParam<std::tuple<bool, FatNameCase>>
+{
+};
+
+// A name a FAT disk cannot hold is refused there before anything is
+// touched, naming what that disk does not allow; elsewhere it is a name.
+// Fault guarded: fusefat said "Operation not permitted", or renamed the
+// file to nothing it could list: the file was gone.
+TEST_P(FatNameTest, IsRefusedOnFatBeforeAnythingIsTouched)
+{
+    const auto& [onFat, c] = GetParam();
+    const Ground ground(onFat);
+    if (const QString reason = ground.skipReason(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    ground.write(QStringLiteral("a.txt"), "mine");
+    const QString newName = QString::fromUtf8(c.newName);
+    QString reason;
+    const Result result = CFileOperations::Rename(ground.path(), QStringLiteral("a.txt"), newName, &reason);
+    if (!onFat) {
+        EXPECT_EQ(result, Result::Renamed) << reason.toStdString();
+        EXPECT_EQ(ground.contents(), QStringList{newName + QStringLiteral("=mine")});
+        return;
+    }
+    EXPECT_EQ(result, Result::InvalidName);
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("This disk (fuse.fusefat) does not allow the characters ? * : < > \" "
+                                                 "| \\ or control characters in a name, nor a name that ends in a "
+                                                 "dot or a space; ")))
+        << reason.toStdString();
+    const QString held = QString::fromUtf8(c.held);
+    EXPECT_TRUE(
+        reason.endsWith(held.isEmpty() ? QStringLiteral(" ends in one.") : QStringLiteral(" holds ") + held + '.'))
+        << reason.toStdString();
+    EXPECT_EQ(ground.contents(), QStringList{QStringLiteral("a.txt=mine")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FatNameTest,
+    ::testing::Combine(::testing::Bool(),
+                       ::testing::Values(FatNameCase{"Question", "a?.txt", "?"}, FatNameCase{"Star", "a*.txt", "*"},
+                                         FatNameCase{"Colon", "a:b.txt", ":"}, FatNameCase{"Less", "a<b.txt", "<"},
+                                         FatNameCase{"Greater", "a>b.txt", ">"}, FatNameCase{"Quote", "a\"b.txt", "\""},
+                                         FatNameCase{"Bar", "a|b.txt", "|"}, FatNameCase{"Backslash", "a\\b.txt", "\\"},
+                                         FatNameCase{"Control", "a\tb.txt", "control characters"},
+                                         FatNameCase{"Several", "a?b*c?.txt", "? *"},
+                                         FatNameCase{"TrailingDot", "a.txt.", ""},
+                                         FatNameCase{"TrailingSpace", "a.txt ", ""})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param) ? "Fat_" : "Plain_") + std::get<1>(info.param).name;
+    });
+
+TEST(FatFileSystemTypeTest, FatDisksAreKnownByTheirType)
+{
+    for (const char* type : {"vfat", "msdos", "exfat", "fuse.fusefat", "fuse.exfat", "fuse.FAT32"})
+        EXPECT_TRUE(CFileOperations::IsFatFileSystemType(type)) << type;
+    for (const char* type : {"ext4", "tmpfs", "fuse.sshfs", "fuseblk", "ntfs3", ""})
+        EXPECT_FALSE(CFileOperations::IsFatFileSystemType(type)) << type;
+}
+
 struct FaultScope {
     explicit FaultScope(NoReplaceRenameFault fault) { SetNoReplaceRenameFaultForTesting(fault); }
     ~FaultScope() { SetNoReplaceRenameFaultForTesting(NoReplaceRenameFault::None); }

@@ -1,0 +1,135 @@
+#include "browser/CFileOperationsProgress.h"
+
+#include "platform/BoundedNameList.h"
+#include "platform/CBoundedPathQuery.h"
+#include "platform/LocalFileName.h"
+
+#include <QFileInfo>
+#include <QProgressDialog>
+
+namespace {
+
+using Kind = CFileOperationsJob::Kind;
+using Ending = CFileOperationsJob::Ending;
+
+QString runningText(Kind kind, const QString& where)
+{
+    switch (kind) {
+    case Kind::NewFolder: return QStringLiteral("Making a new folder in \"%1\"...").arg(where);
+    case Kind::Rename: return QStringLiteral("Renaming \"%1\"...").arg(where);
+    case Kind::MoveToTrash: break;
+    }
+    return QStringLiteral("Moving \"%1\" to the Trash...").arg(QFileInfo(where).fileName());
+}
+
+QString diskOf(const QString& path)
+{
+    return LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(path));
+}
+
+QString trashText(const CFileOperationsJob::Outcome& outcome, int steps)
+{
+    QStringList told;
+    QStringList stayed;
+    for (const CFileOperations::TrashFailure& failure : outcome.Failures)
+        stayed << QStringLiteral("%1: %2").arg(failure.Path, failure.Reason);
+    if (!stayed.isEmpty())
+        told << QStringLiteral("These items were not moved to the Trash and are still in place:\n")
+                    + BoundedNameList(stayed);
+    if (outcome.ending == Ending::LeftToTheDisk)
+        told << QStringLiteral("The disk %1 does not answer: \"%2\" may still be moved to the Trash when it does.")
+                    .arg(diskOf(outcome.HeldPath), outcome.HeldPath);
+    if (!outcome.NotBegun.isEmpty()) {
+        const QString why = outcome.ending == Ending::NotDone ? QStringLiteral("The Trash was not reached")
+                                                              : QStringLiteral("The move to the Trash was cancelled");
+        told << QStringLiteral("%1 (%2 of %3 items moved); these are still in place:\n")
+                        .arg(why)
+                        .arg(outcome.Moved.size())
+                        .arg(steps)
+                    + BoundedNameList(outcome.NotBegun);
+    }
+    if (outcome.ending == Ending::NotDone && stayed.isEmpty() && !outcome.Reason.isEmpty())
+        told.prepend(outcome.Reason);
+    return told.join(QStringLiteral("\n\n"));
+}
+
+} // namespace
+
+CFileOperationsProgress::CFileOperationsProgress(std::unique_ptr<CFileOperationsJob> job, QWidget* parent)
+    : m_job(std::move(job))
+    , m_dialog(std::make_unique<QProgressDialog>(runningText(m_job->GetKind(), m_job->Where()),
+                                                 QStringLiteral("Cancel"), 0, m_job->StepCount(), parent))
+{
+    m_dialog->setWindowTitle(Caption(m_job->GetKind()));
+    m_dialog->setAutoReset(false);
+    m_dialog->setAutoClose(false);
+    m_dialog->setMinimumDuration(kShowAfterMs);
+    connect(m_dialog.get(), &QProgressDialog::canceled, m_job.get(), &CFileOperationsJob::Cancel);
+    // Escape rejects the dialog without its Cancel button.
+    connect(m_dialog.get(), &QDialog::rejected, m_job.get(), &CFileOperationsJob::Cancel);
+    connect(m_job.get(), &CFileOperationsJob::progress, this, &CFileOperationsProgress::showProgress);
+    connect(m_job.get(), &CFileOperationsJob::waitingForDisk, this, &CFileOperationsProgress::showWaiting);
+    connect(m_job.get(), &CFileOperationsJob::finished, this, [this] {
+        m_dialog->reset();
+        m_dialog->hide();
+        emit finished();
+    });
+}
+
+CFileOperationsProgress::~CFileOperationsProgress() = default;
+
+void CFileOperationsProgress::Start()
+{
+    m_dialog->setValue(0);
+    m_job->Start();
+}
+
+QString CFileOperationsProgress::Caption(Kind kind)
+{
+    switch (kind) {
+    case Kind::NewFolder: return QStringLiteral("New Folder");
+    case Kind::Rename: return QStringLiteral("Rename");
+    case Kind::MoveToTrash: break;
+    }
+    return QStringLiteral("Move to Trash");
+}
+
+QString CFileOperationsProgress::OutcomeText(const CFileOperationsJob& job)
+{
+    const CFileOperationsJob::Outcome& outcome = job.GetOutcome();
+    if (job.GetKind() == Kind::MoveToTrash)
+        return trashText(outcome, job.StepCount());
+    if (outcome.ending == Ending::Done || outcome.ending == Ending::Cancelled)
+        return {};
+    const bool left = outcome.ending == Ending::LeftToTheDisk;
+    if (job.GetKind() == Kind::NewFolder) {
+        if (left)
+            return QStringLiteral("Can't create a new folder in \"%1\" now. The disk %2 does not answer: the folder "
+                                  "may still be made when it does.")
+                .arg(job.Where(), diskOf(job.Where()));
+        return QStringLiteral("Can't create a new folder in \"%1\". %2").arg(job.Where(), outcome.Reason);
+    }
+    if (left)
+        return QStringLiteral("Can't rename %1 now. The disk %2 does not answer: it may still be renamed \"%3\" when "
+                              "it does.")
+            .arg(job.Where(), diskOf(job.Where()), outcome.Name);
+    if (outcome.Renamed == CFileOperations::RenameResult::NotFound)
+        return QStringLiteral("Path \"%1\" is not accessible").arg(job.Where());
+    return QStringLiteral("Can't rename %1: %2").arg(job.Where(), outcome.Reason);
+}
+
+void CFileOperationsProgress::showProgress(int done, int total, const QString& current)
+{
+    if (m_job->GetKind() == Kind::MoveToTrash && !current.isEmpty())
+        m_dialog->setLabelText(QStringLiteral("Moving \"%1\" to the Trash (%2 of %3)...")
+                                   .arg(QFileInfo(current).fileName())
+                                   .arg(done + 1)
+                                   .arg(total));
+    m_dialog->setValue(done);
+}
+
+void CFileOperationsProgress::showWaiting(const QString& path)
+{
+    m_dialog->setLabelText(QStringLiteral("Waiting for the disk %1...\n\"%2\"").arg(diskOf(path), path));
+    m_dialog->show();
+}
