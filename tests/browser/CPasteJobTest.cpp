@@ -74,7 +74,7 @@ TEST_P(SilentPasteTest, CancelEndsTheJobAndTheJobGoesWithoutItsWorker)
     EXPECT_TRUE(result.Cancelled);
     EXPECT_TRUE(result.Pasted.isEmpty()) << result.Pasted.join(u'|').toStdString();
     EXPECT_EQ(result.Failures,
-              QStringList{source + QStringLiteral(": the disk does not answer; the paste was cancelled")});
+              QStringList{source + QStringLiteral(": the paste was cancelled while it waited for the disk")});
     job.reset(); // returns: the worker is left to the disk
     EXPECT_EQ(QFileInfo(liveFile).size(), 64 * 1024) << "the source was touched";
     if (c.fromDeadDisk) {

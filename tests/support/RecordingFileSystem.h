@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -68,6 +69,9 @@ public:
     // a request the kernel interrupts (a signal to the waiting thread, a
     // debugger attaching) is answered, with EINTR, so its stack can be seen.
     void setAnswering(bool answering);
+    // true: a folder that is renamed arrives under its new name empty, as
+    // on fusefat: what it held is gone.
+    void setEmptiesRenamedFolders(bool empties);
 
     // A request as one line: "LOOKUP /mnt/home/photos".
     static QString describe(const Request& request);
@@ -106,6 +110,7 @@ private:
     std::vector<uint64_t> m_interrupted;
     std::vector<Pending> m_unanswered; // while not answering
     bool m_answering = true;
+    std::atomic<bool> m_emptiesRenamedFolders{false};
     bool m_stopping = false;
     std::thread m_holder;
 
