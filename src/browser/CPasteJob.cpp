@@ -25,6 +25,9 @@ namespace {
 
 const QString kNotCopied = QStringLiteral("not a regular file, folder or link");
 const QString kCancelledWaiting = QStringLiteral(": the paste was cancelled while it waited for the disk");
+const QString kCancelled = QStringLiteral(": the paste was cancelled");
+
+std::atomic<int> g_runningWorkers{0};
 
 std::function<void(const QString&)>& entryHook()
 {
@@ -141,7 +144,9 @@ struct CPasteJob::Worker {
     std::mutex mutex; // guards what follows
     CPasteJob* job = nullptr; // none once the job has ended without the worker, or gone
     Result finishedSources; // the result as far as whole sources go
-    QString underWay; // the source being pasted
+    QString underWay; // the source being pasted, or measured
+    qsizetype underWayIndex = 0;
+    bool measuring = false; // the sources' sizes are read: none is pasted yet
     QString removingFor; // its placed name, while its moved source is removed
 
     // Calls `call` with the job on its thread, while there is one.
@@ -158,12 +163,20 @@ struct CPasteJob::Worker {
         const std::lock_guard lock(mutex);
         job = nullptr;
     }
-    void reach(const QString& source, const Result& result)
+    void reach(qsizetype index, const Result& result, bool measured = false)
     {
         const std::lock_guard lock(mutex);
-        underWay = source;
+        underWay = QDir::cleanPath(m_sources.at(index));
+        underWayIndex = index;
+        measuring = measured;
         removingFor.clear();
         finishedSources = result;
+    }
+    // Names the sources from `from` on as not pasted.
+    void notPasted(qsizetype from, Result& result) const
+    {
+        for (qsizetype index = from; index < m_sources.size(); ++index)
+            result.Failures << QDir::cleanPath(m_sources.at(index)) + kCancelled;
     }
     void removing(const QString& placed)
     {
@@ -185,6 +198,12 @@ struct CPasteJob::Worker {
     Placing throughHiddenName(const QString& source, const QString& folder, CPasteCopier& copier, QString& placed);
     Placing straightToName(const QString& source, const QString& folder, CPasteCopier& copier, QString& placed);
     bool removeMoved(const QString& source, const QString& placed, CMoveSourceRemover& moved, Result& result);
+    static bool cancelled(const QString& source, Result& result)
+    {
+        result.Failures << source + kCancelled;
+        result.Cancelled = true;
+        return false;
+    }
 };
 
 CPasteJob::CPasteJob(QStringList sources, QString folder, bool move, QObject* parent)
@@ -247,17 +266,23 @@ void CPasteJob::leaveWorker()
         return;
     Result result;
     {
-        const std::lock_guard lock(m_worker->mutex);
-        m_worker->job = nullptr;
-        result = m_worker->finishedSources;
-        if (!m_worker->removingFor.isEmpty()) {
-            result.Pasted << m_worker->removingFor;
-            result.Kept << m_worker->underWay
-                               + QStringLiteral(
-                                   ": not all removed: the move was cancelled while it waited for the disk");
-        } else if (!m_worker->underWay.isEmpty()) {
-            result.Failures << m_worker->underWay + kCancelledWaiting;
+        Worker& worker = *m_worker;
+        const std::lock_guard lock(worker.mutex);
+        worker.job = nullptr;
+        result = worker.finishedSources;
+        for (qsizetype index = worker.measuring ? 0 : worker.underWayIndex; index < worker.m_sources.size(); ++index) {
+            const QString source = QDir::cleanPath(worker.m_sources.at(index));
+            if (index != worker.underWayIndex)
+                result.Failures << source + kCancelled;
+            else if (worker.removingFor.isEmpty())
+                result.Failures << source + kCancelledWaiting;
+            else
+                result.Kept << source
+                                   + QStringLiteral(
+                                       ": not all removed: the move was cancelled while it waited for the disk");
         }
+        if (!worker.removingFor.isEmpty())
+            result.Pasted << worker.removingFor;
     }
     result.Cancelled = true;
     m_workerLeft = true;
@@ -269,13 +294,19 @@ void CPasteJob::SetEntryHookForTesting(std::function<void(const QString&)> hook)
     entryHook() = std::move(hook);
 }
 
+int CPasteJob::RunningWorkers()
+{
+    return g_runningWorkers;
+}
+
 void CPasteJob::Worker::run()
 {
+    ++g_runningWorkers;
     Result result;
     qint64 total = 0;
-    for (const QString& source : m_sources) {
-        reach(source, result);
-        total += treeBytes(source, m_cancel);
+    for (qsizetype index = 0; index < m_sources.size(); ++index) {
+        reach(index, result, true);
+        total += treeBytes(m_sources.at(index), m_cancel);
     }
     qint64 done = 0;
     CPasteCopier::Hooks hooks;
@@ -290,27 +321,31 @@ void CPasteJob::Worker::run()
     hooks.made = [this](const QString& target) { noteUnfinished(QFileInfo(target).fileName()); };
     const QString folder = QDir::cleanPath(m_folder);
     m_folderFd = open(encoded(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (const QString& raw : m_sources) {
+    for (qsizetype index = 0; index < m_sources.size(); ++index) {
         if (m_cancel) {
             result.Cancelled = true;
+            notPasted(index, result);
             break;
         }
-        const QString source = QDir::cleanPath(raw);
-        reach(source, result);
+        const QString source = QDir::cleanPath(m_sources.at(index));
+        reach(index, result);
         if (folder == source || folder.startsWith(source + QLatin1Char('/'))) {
             result.Failures << source + QStringLiteral(": a folder cannot be pasted into itself");
             continue;
         }
         if (m_move && renamed(source, folder, result))
             continue;
-        if (!pasteCopy(source, folder, hooks, result))
+        if (!pasteCopy(source, folder, hooks, result)) {
+            notPasted(index + 1, result);
             break;
+        }
     }
     if (m_folderFd >= 0) {
         CUnfinishedWrites::ForgetFolder(m_folderFd);
         close(m_folderFd);
     }
     post([result](CPasteJob& job) { job.end(result); });
+    --g_runningWorkers;
 }
 
 bool CPasteJob::Worker::renamed(const QString& source, const QString& folder, Result& result)
@@ -332,6 +367,7 @@ bool CPasteJob::Worker::renamed(const QString& source, const QString& folder, Re
     if (m_cancel && !moved.oldNameKept
         && RenameWithoutReplacing(AT_FDCWD, encoded(placedPath).constData(), AT_FDCWD, encoded(source).constData())
                .placed()) {
+        result.Failures << source + kCancelled;
         result.Cancelled = true;
         return true;
     }
@@ -395,10 +431,8 @@ bool CPasteJob::Worker::pasteCopy(const QString& source, const QString& folder, 
         const Placing placing = straight ? straightToName(source, folder, copier, placed)
                                          : throughHiddenName(source, folder, copier, placed);
         if (placing == Placing::Failed) {
-            if (m_cancel) {
-                result.Cancelled = true;
-                return false;
-            }
+            if (m_cancel)
+                return cancelled(source, result);
             result.Failures << source + QStringLiteral(": ") + copier.Error();
             return true;
         }
@@ -413,8 +447,7 @@ bool CPasteJob::Worker::pasteCopy(const QString& source, const QString& folder, 
         const QStringList unseen = copier.Unseen(placedPath);
         if (m_cancel) {
             removeTree(placedPath);
-            result.Cancelled = true;
-            return false;
+            return cancelled(source, result);
         }
         if (!unseen.isEmpty() && !straight) {
             m_straight = straight = true;

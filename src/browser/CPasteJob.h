@@ -60,6 +60,9 @@ public:
     void Cancel();
     const Result& GetResult() const { return m_result; }
 
+    // How many workers of pastes still run, those left to their disk too.
+    static int RunningWorkers();
+
     // Called on the worker thread before each entry (file, link or folder)
     // is copied, with its path; set only while no paste runs.
     static void SetEntryHookForTesting(std::function<void(const QString& source)> hook);

@@ -223,7 +223,7 @@ const MoveCase kMoveCases[] = {
      {},
      true,
      false,
-     0,
+     1,
      true},
 };
 
