@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -311,7 +312,7 @@ void CPasteJob::Worker::run()
     qint64 done = 0;
     CPasteCopier::Hooks hooks;
     hooks.advance = [&](qint64 bytes, const QString& current) {
-        done += bytes;
+        done = std::min(done + bytes, total); // a copy made again counts once
         post([done, total, current](CPasteJob& job) { emit job.progress(done, total, current); });
     };
     hooks.began = [](const QString& source) {

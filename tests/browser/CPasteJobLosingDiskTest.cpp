@@ -11,7 +11,6 @@
 #include "TempDir.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
 
@@ -63,17 +62,6 @@ void writeAlbum(const QString& album)
         ASSERT_EQ(out.write(file.value()), file.value().size());
     }
     ASSERT_TRUE(QDir().mkpath(album + QStringLiteral("/empty folder")));
-}
-
-QStringList everythingBelow(const QString& folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << QDir(folder).relativeFilePath(it.next());
-    names.sort();
-    return names;
 }
 
 struct LosingCase {

@@ -6,9 +6,11 @@
 
 #include "browser/CPasteJob.h"
 #include "BrowserFixture.h"
+#include "platform/CUnfinishedWrites.h"
 #include "StalledFileSystem.h"
 #include "TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -125,4 +127,32 @@ TEST(CPasteJobTest, APipeInsideACopiedFolderIsNamedAndTheRestIsCopied)
     EXPECT_EQ(readFileBytes(into.filePath(QStringLiteral("Album/a.jpg"))), QByteArray("jpeg"));
     EXPECT_EQ(readFileBytes(into.filePath(QStringLiteral("Album/sub/b.jpg"))), QByteArray("more"));
     EXPECT_FALSE(QFileInfo::exists(into.filePath(QStringLiteral("Album/sub/pipe"))));
+}
+
+// Fault guarded: the hidden copy of a folder being pasted was not noted as
+// unfinished, and the program's end removed only files: a paste stopped by
+// the end left ".NAME.part-PID-N" with half of the folder in the user's
+// folder. The end comes here while the copy is half made.
+TEST(CPasteJobTest, AHiddenCopyLeftAtTheProgramsEndIsRemovedWithWhatItHolds)
+{
+    TempDir from;
+    TempDir into;
+    from.writeFile(QStringLiteral("Album/a.jpg"), "first");
+    from.writeFile(QStringLiteral("Album/inner/b.jpg"), "second");
+    QStringList seenAtTheEnd;
+    struct HookReset {
+        ~HookReset() { CPasteJob::SetEntryHookForTesting({}); }
+    } hookReset;
+    CPasteJob::SetEntryHookForTesting([&](const QString& path) {
+        if (path != from.filePath(QStringLiteral("Album/inner/b.jpg")))
+            return;
+        seenAtTheEnd = QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        CUnfinishedWrites::RemoveAll();
+    });
+    const CPasteJob::Result result = paste({from.filePath(QStringLiteral("Album"))}, into.path(), false);
+    ASSERT_EQ(seenAtTheEnd.size(), 1);
+    EXPECT_TRUE(seenAtTheEnd.first().startsWith(QStringLiteral(".Album.part-"))) << seenAtTheEnd.first().toStdString();
+    EXPECT_TRUE(result.Pasted.isEmpty());
+    EXPECT_TRUE(QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_EQ(readFileBytes(from.filePath(QStringLiteral("Album/inner/b.jpg"))), QByteArray("second"));
 }
