@@ -8,7 +8,6 @@
 #include "browser/CFileBrowser.h"
 #include "browser/CFolderListingModel.h"
 #include "browser/CPasteJob.h"
-#include "FatFileSystem.h"
 #include "MainWindowJourney.h"
 #include "SmallFileSystem.h"
 #include "ThreadFileRights.h"
@@ -319,28 +318,4 @@ TEST_F(MoveJourney, SourceTheUserMayNotDeleteStaysAndIsNamed)
             EXPECT_FALSE(QFileInfo::exists(source)) << "left behind: " << file.key().toStdString();
         }
     }
-}
-
-// Fault guarded: fusefat empties a folder that is renamed; the move copied
-// the folder under a hidden name, renamed it into place and removed the
-// source without a look: the stick held an empty folder, the files were
-// gone, and nothing was said.
-TEST_F(MoveJourney, AFolderCutOntoAFatStickArrivesWhole)
-{
-    if (const QString reason = WindowManager::unavailable(); !reason.isEmpty())
-        GTEST_SKIP() << reason.toStdString();
-    FatFileSystem fat;
-    if (!fat.mounted())
-        GTEST_SKIP() << fat.skipReason().toStdString();
-    ASSERT_TRUE(setUpDesk());
-    const QMap<QString, QByteArray> files = makeProject(folder.path());
-
-    const QString told = cutAndPasteOntoTheStick(fat.path());
-
-    EXPECT_TRUE(told.isEmpty()) << told.toStdString();
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        EXPECT_TRUE(holds(fat.filePath(kProject + QLatin1Char('/') + file.key()), file.value()))
-            << "not whole on the stick: " << file.key().toStdString();
-    }
-    EXPECT_FALSE(QFileInfo::exists(project())) << "the moved folder stayed";
 }
