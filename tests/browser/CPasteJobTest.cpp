@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,20 +131,17 @@ TEST(CPasteJobTest, APipeInsideACopiedFolderIsNamedAndTheRestIsCopied)
     EXPECT_FALSE(QFileInfo::exists(into.filePath(QStringLiteral("Album/sub/pipe"))));
 }
 
-// Fault guarded: the hidden copy of a folder being pasted was not noted as
-// unfinished, and the program's end removed only files: a paste stopped by
-// the end left ".NAME.part-PID-N" with half of the folder in the user's
-// folder. The end comes here while the copy is half made.
-TEST(CPasteJobTest, AHiddenCopyLeftAtTheProgramsEndIsRemovedWithWhatItHolds)
+namespace {
+
+// Pastes a folder and ends the program (CUnfinishedWrites::RemoveAll) while
+// its copy is half made; whether nothing of it stays, and the source does.
+bool hiddenCopyGoesAtTheEnd()
 {
     TempDir from;
     TempDir into;
     from.writeFile(QStringLiteral("Album/a.jpg"), "first");
     from.writeFile(QStringLiteral("Album/inner/b.jpg"), "second");
     QStringList seenAtTheEnd;
-    struct HookReset {
-        ~HookReset() { CPasteJob::SetEntryHookForTesting({}); }
-    } hookReset;
     CPasteJob::SetEntryHookForTesting([&](const QString& path) {
         if (path != from.filePath(QStringLiteral("Album/inner/b.jpg")))
             return;
@@ -150,9 +149,23 @@ TEST(CPasteJobTest, AHiddenCopyLeftAtTheProgramsEndIsRemovedWithWhatItHolds)
         CUnfinishedWrites::RemoveAll();
     });
     const CPasteJob::Result result = paste({from.filePath(QStringLiteral("Album"))}, into.path(), false);
-    ASSERT_EQ(seenAtTheEnd.size(), 1);
-    EXPECT_TRUE(seenAtTheEnd.first().startsWith(QStringLiteral(".Album.part-"))) << seenAtTheEnd.first().toStdString();
-    EXPECT_TRUE(result.Pasted.isEmpty());
-    EXPECT_TRUE(QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
-    EXPECT_EQ(readFileBytes(from.filePath(QStringLiteral("Album/inner/b.jpg"))), QByteArray("second"));
+    CPasteJob::SetEntryHookForTesting({});
+    const QStringList left = QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::fprintf(stderr, "at the end: %s; afterwards: %s\n", qPrintable(seenAtTheEnd.join(u' ')),
+                 qPrintable(left.join(u' ')));
+    return seenAtTheEnd.size() == 1 && seenAtTheEnd.first().startsWith(QStringLiteral(".Album.part-"))
+           && result.Pasted.isEmpty() && left.isEmpty()
+           && readFileBytes(from.filePath(QStringLiteral("Album/inner/b.jpg"))) == QByteArray("second");
+}
+
+} // namespace
+
+// Fault guarded: the hidden copy of a folder being pasted was not noted as
+// unfinished, and the program's end removed only files: a paste stopped by
+// the end left ".NAME.part-PID-N" with half of the folder in the user's
+// folder. The end is the process's own, so it runs in a process of its own.
+TEST(CPasteJobDeathTest, AHiddenCopyLeftAtTheProgramsEndIsRemovedWithWhatItHolds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(hiddenCopyGoesAtTheEnd() ? 0 : 1), testing::ExitedWithCode(0), "");
 }
