@@ -60,6 +60,10 @@ bool CMoveSourceRemover::isUnchanged(const Entry& entry, const struct stat& now)
 
 void CMoveSourceRemover::removeEntry(const Entry& entry)
 {
+    if (const auto kept = m_keep.constFind(entry.Path); kept != m_keep.cend()) {
+        keep(entry.Path, kept.value());
+        return;
+    }
     const QByteArray path = LocalFileName::Encode(entry.Path);
     struct stat now {
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,9 @@ public:
     // Notes an entry the copy passed over (one that cannot be copied): it
     // stays, and is not named as added meanwhile.
     void NotePassedOver(const QString& path) { m_noted.insert(path); }
+    // Keeps a noted entry where it is, named with `reason`: its copy was
+    // not seen in place.
+    void Keep(const QString& path, const QString& reason) { m_keep.insert(path, reason); }
 
     // Removes what was noted, deepest first, and gives "path: reason" for
     // each entry that stayed. Stops when `cancel` is set: the rest stays
@@ -49,6 +53,7 @@ private:
 
     std::vector<Entry> m_entries;
     QSet<QString> m_noted;
+    QHash<QString, QString> m_keep; // path -> why it stays
     QStringList m_changed; // changed or not removable, named first
     QStringList m_added;
 };

@@ -2,7 +2,8 @@
 
 #include "browser/CFileOperations.h"
 #include "browser/CMoveSourceRemover.h"
-#include "platform/CRunningTasks.h"
+#include "browser/CPasteCopier.h"
+#include "platform/CUnfinishedWrites.h"
 #include "platform/LocalFileName.h"
 #include "platform/NoReplaceRename.h"
 
@@ -11,24 +12,23 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
-
 const QString kNotCopied = QStringLiteral("not a regular file, folder or link");
+const QString kCancelledWaiting = QStringLiteral(": the paste was cancelled while it waited for the disk");
+const QString kCancelled = QStringLiteral(": the paste was cancelled");
+
+std::atomic<int> g_runningWorkers{0};
 
 std::function<void(const QString&)>& entryHook()
 {
@@ -68,149 +68,6 @@ qint64 treeBytes(const QString& path, const std::atomic<bool>& cancel)
     }
     return total;
 }
-
-struct Copier {
-    std::atomic<bool>& cancel;
-    std::function<void(qint64, const QString&)> advance;
-    CMoveSourceRemover* moved = nullptr; // notes what was copied when moving
-    QString error;
-    QStringList passedOver; // entries inside a folder that cannot be copied
-    std::atomic<quint64>* beats = nullptr; // counts the entries begun
-
-    void beginEntry(const QString& source) const
-    {
-        if (beats)
-            ++*beats;
-        if (entryHook())
-            entryHook()(source);
-    }
-
-    void noteCopied(const QString& source, const struct stat& copied) const
-    {
-        if (moved)
-            moved->NoteCopied(source, copied);
-    }
-
-    bool fail(const QString& text)
-    {
-        if (error.isEmpty())
-            error = text;
-        return false;
-    }
-
-    // Copies one regular file's bytes into `target`, which must not exist.
-    bool copyFile(const QString& source, const QString& target, mode_t mode)
-    {
-        // Not blocking: a pipe put in the file's place would never answer.
-        const int in = open(encoded(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (in < 0)
-            return fail(errnoText(errno));
-        // What is read is what a move may remove later, as it is now.
-        struct stat copied {
-        };
-        if (fstat(in, &copied) != 0 || !S_ISREG(copied.st_mode)) {
-            const int error = errno;
-            close(in);
-            return fail(S_ISREG(copied.st_mode) ? errnoText(error) : kNotCopied);
-        }
-        const int out = open(encoded(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 07777);
-        if (out < 0) {
-            close(in);
-            return fail(errnoText(errno));
-        }
-        std::vector<char> buffer(kChunk);
-        bool ok = true;
-        while (ok) {
-            if (cancel) {
-                ok = false;
-                break;
-            }
-            const ssize_t got = read(in, buffer.data(), buffer.size());
-            if (got == 0)
-                break;
-            if (got < 0) {
-                ok = fail(errnoText(errno));
-                break;
-            }
-            for (ssize_t written = 0; ok && written < got;) {
-                const ssize_t put = write(out, buffer.data() + written, static_cast<size_t>(got - written));
-                if (put < 0)
-                    ok = fail(errnoText(errno));
-                else
-                    written += put;
-            }
-            advance(got, QFileInfo(source).fileName());
-        }
-        close(in);
-        if (close(out) != 0 && ok)
-            ok = fail(errnoText(errno));
-        if (!ok)
-            unlink(encoded(target).constData());
-        else
-            noteCopied(source, copied);
-        return ok;
-    }
-
-    // Copies one entry (file, link or folder with everything below it) to `target`.
-    bool copyEntry(const QString& source, const QString& target)
-    {
-        beginEntry(source);
-        struct stat st {
-        };
-        if (lstat(encoded(source).constData(), &st) != 0)
-            return fail(errnoText(errno));
-        if (S_ISREG(st.st_mode))
-            return copyFile(source, target, st.st_mode);
-        if (S_ISLNK(st.st_mode)) {
-            char link[4096];
-            const ssize_t length = readlink(encoded(source).constData(), link, sizeof(link) - 1);
-            if (length < 0)
-                return fail(errnoText(errno));
-            link[length] = '\0';
-            if (symlink(link, encoded(target).constData()) != 0)
-                return fail(errnoText(errno));
-            noteCopied(source, st);
-            return true;
-        }
-        if (!S_ISDIR(st.st_mode))
-            return fail(kNotCopied);
-        // Folders are walked with a list, never by recursion.
-        std::vector<std::pair<QString, QString>> folders{{source, target}};
-        if (mkdir(encoded(target).constData(), (st.st_mode & 07777) | S_IRWXU) != 0)
-            return fail(errnoText(errno));
-        noteCopied(source, st);
-        while (!folders.empty()) {
-            const auto [from, to] = folders.back();
-            folders.pop_back();
-            for (const QString& name :
-                 QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-                if (cancel)
-                    return false;
-                const QString childFrom = from + QLatin1Char('/') + name;
-                const QString childTo = to + QLatin1Char('/') + name;
-                struct stat child {
-                };
-                if (lstat(encoded(childFrom).constData(), &child) != 0)
-                    return fail(errnoText(errno));
-                if (!S_ISDIR(child.st_mode) && !S_ISREG(child.st_mode) && !S_ISLNK(child.st_mode)) {
-                    // A pipe, socket or device stays where it is; the folder goes on.
-                    passedOver << childFrom;
-                    if (moved)
-                        moved->NotePassedOver(childFrom);
-                } else if (S_ISDIR(child.st_mode)) {
-                    beginEntry(childFrom);
-                    if (mkdir(encoded(childTo).constData(), (child.st_mode & 07777) | S_IRWXU) != 0)
-                        return fail(errnoText(errno));
-                    noteCopied(childFrom, child);
-                    folders.emplace_back(childFrom, childTo);
-                } else if (!copyEntry(childFrom, childTo)) {
-                    return false;
-                }
-            }
-        }
-        return true;
-    }
-};
 
 // A hidden name in `folder` that nothing uses yet.
 QString temporaryName(const QString& folder, const QString& name)
@@ -257,6 +114,21 @@ void removeTree(const QString& path)
         QFile::remove(path);
 }
 
+bool isFolder(const QString& path)
+{
+    struct stat status {
+    };
+    return lstat(encoded(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+QString notSeenText(const QString& folder)
+{
+    return QStringLiteral(": its copy was not seen in \"%1\"").arg(folder);
+}
+
+// How a copy came to its name.
+enum class Placing { Failed, Placed, SecondName };
+
 } // namespace
 
 struct CPasteJob::Worker {
@@ -264,14 +136,19 @@ struct CPasteJob::Worker {
     QString m_folder;
     bool m_move = false;
     std::atomic<bool> m_cancel{false};
-    // Counts each entry begun and each piece copied: a worker whose count
-    // stands still after Cancel waits on its disk.
-    std::atomic<quint64> m_beats{0};
+    int m_folderFd = -1; // the folder pasted into, where hidden names are noted
+    std::optional<bool> m_renameKeepsFolders; // looked at once, at the first folder
+    bool m_straight = false; // the disk lost what a rename carried: copies go straight to their names
+    QString m_secondName; // the hidden name a placed copy kept beside its own
+    int m_secondNameError = 0;
 
     std::mutex mutex; // guards what follows
     CPasteJob* job = nullptr; // none once the job has ended without the worker, or gone
     Result finishedSources; // the result as far as whole sources go
-    QString underWay; // the source being pasted
+    QString underWay; // the source being pasted, or measured
+    qsizetype underWayIndex = 0;
+    bool measuring = false; // the sources' sizes are read: none is pasted yet
+    QString removingFor; // its placed name, while its moved source is removed
 
     // Calls `call` with the job on its thread, while there is one.
     void post(std::function<void(CPasteJob&)> call)
@@ -287,25 +164,52 @@ struct CPasteJob::Worker {
         const std::lock_guard lock(mutex);
         job = nullptr;
     }
-    void reach(const QString& source, const Result& result)
+    void reach(qsizetype index, const Result& result, bool measured = false)
     {
         const std::lock_guard lock(mutex);
-        underWay = source;
+        underWay = QDir::cleanPath(m_sources.at(index));
+        underWayIndex = index;
+        measuring = measured;
+        removingFor.clear();
         finishedSources = result;
     }
+    // Names the sources from `from` on as not pasted.
+    void notPasted(qsizetype from, Result& result) const
+    {
+        for (qsizetype index = from; index < m_sources.size(); ++index)
+            result.Failures << QDir::cleanPath(m_sources.at(index)) + kCancelled;
+    }
+    void removing(const QString& placed)
+    {
+        const std::lock_guard lock(mutex);
+        removingFor = placed;
+    }
+    void noteUnfinished(const QString& name) const { CUnfinishedWrites::Note(m_folderFd, encoded(name).toStdString()); }
+    void forgetUnfinished(const QString& name) const
+    {
+        CUnfinishedWrites::Forget(m_folderFd, encoded(name).toStdString());
+    }
 
-    void run(CRunningTasks::Task& running);
-    bool renamed(const QString& source, const QString& folder, Result& result) const;
+    void run();
+    bool renamed(const QString& source, const QString& folder, Result& result);
+    bool renameKeepsFolders(const QString& folder);
+    bool folderRenameKept(const QString& folder) const;
     // Copies one source, and removes what was copied when moving; false when the job stops.
-    bool pasteCopy(const QString& source, const QString& folder,
-                   const std::function<void(qint64, const QString&)>& advance, Result& result);
-    bool removeMoved(const QString& source, CMoveSourceRemover& moved, Result& result);
+    bool pasteCopy(const QString& source, const QString& folder, const CPasteCopier::Hooks& hooks, Result& result);
+    Placing throughHiddenName(const QString& source, const QString& folder, CPasteCopier& copier, QString& placed);
+    Placing straightToName(const QString& source, const QString& folder, CPasteCopier& copier, QString& placed);
+    bool removeMoved(const QString& source, const QString& placed, CMoveSourceRemover& moved, Result& result);
+    static bool cancelled(const QString& source, Result& result)
+    {
+        result.Failures << source + kCancelled;
+        result.Cancelled = true;
+        return false;
+    }
 };
 
 CPasteJob::CPasteJob(QStringList sources, QString folder, bool move, QObject* parent)
     : QObject(parent)
     , m_worker(std::make_shared<Worker>())
-    , m_running(CRunningTasks::Make())
 {
     m_worker->m_sources = std::move(sources);
     m_worker->m_folder = std::move(folder);
@@ -320,36 +224,30 @@ CPasteJob::~CPasteJob()
 {
     m_worker->m_cancel = true;
     m_worker->cutOff();
-    // A worker that did not answer Cancel in time waits on a disk.
-    if (!m_workerLeft)
-        m_running->WaitForAllButStuck();
+    // A worker still going after the bound waits on its disk: it ends, and
+    // undoes what it was doing, when the disk answers.
+    if (m_running && !m_workerLeft)
+        m_running->WaitWithin(kCancelAnswerMs);
 }
 
 void CPasteJob::Start()
 {
-    const QString first = m_worker->m_sources.value(0);
-    try {
-        std::thread([worker = m_worker, running = m_running->Begin(first)]() mutable {
-            worker->run(running);
-            worker.reset(); // what it holds goes before the task counts as ended
-        }).detach();
-    } catch (const std::system_error&) {
-        Result result;
-        for (const QString& source : m_worker->m_sources)
-            result.Failures << source + QStringLiteral(": the paste could not be started");
-        QMetaObject::invokeMethod(
-            this, [this, result] { end(result); }, Qt::QueuedConnection);
-    }
+    m_running = CBoundedCall::Start([worker = m_worker] { worker->run(); });
+    if (m_running)
+        return;
+    Result result;
+    for (const QString& source : m_worker->m_sources)
+        result.Failures << source + QStringLiteral(": the paste could not be started");
+    QMetaObject::invokeMethod(
+        this, [this, result] { end(result); }, Qt::QueuedConnection);
 }
 
 void CPasteJob::Cancel()
 {
     m_worker->m_cancel = true;
     QMetaObject::invokeMethod(this, [this] {
-        if (m_ended || m_cancelWait.isActive())
-            return;
-        m_beatsSeen = m_worker->m_beats;
-        m_cancelWait.start();
+        if (!m_ended && !m_cancelWait.isActive())
+            m_cancelWait.start();
     });
 }
 
@@ -367,20 +265,25 @@ void CPasteJob::leaveWorker()
 {
     if (m_ended)
         return;
-    // Still going, only slowly: it comes to the cancel soon.
-    if (const quint64 beats = m_worker->m_beats; beats != m_beatsSeen) {
-        m_beatsSeen = beats;
-        m_cancelWait.start();
-        return;
-    }
     Result result;
     {
-        const std::lock_guard lock(m_worker->mutex);
-        m_worker->job = nullptr;
-        result = m_worker->finishedSources;
-        if (!m_worker->underWay.isEmpty())
-            result.Failures << m_worker->underWay
-                                   + QStringLiteral(": the disk does not answer; the paste was cancelled");
+        Worker& worker = *m_worker;
+        const std::lock_guard lock(worker.mutex);
+        worker.job = nullptr;
+        result = worker.finishedSources;
+        for (qsizetype index = worker.measuring ? 0 : worker.underWayIndex; index < worker.m_sources.size(); ++index) {
+            const QString source = QDir::cleanPath(worker.m_sources.at(index));
+            if (index != worker.underWayIndex)
+                result.Failures << source + kCancelled;
+            else if (worker.removingFor.isEmpty())
+                result.Failures << source + kCancelledWaiting;
+            else
+                result.Kept << source
+                                   + QStringLiteral(
+                                       ": not all removed: the move was cancelled while it waited for the disk");
+        }
+        if (!worker.removingFor.isEmpty())
+            result.Pasted << worker.removingFor;
     }
     result.Cancelled = true;
     m_workerLeft = true;
@@ -392,98 +295,225 @@ void CPasteJob::SetEntryHookForTesting(std::function<void(const QString&)> hook)
     entryHook() = std::move(hook);
 }
 
-void CPasteJob::Worker::run(CRunningTasks::Task& running)
+int CPasteJob::RunningWorkers()
 {
+    return g_runningWorkers;
+}
+
+void CPasteJob::Worker::run()
+{
+    ++g_runningWorkers;
     Result result;
     qint64 total = 0;
-    for (const QString& source : m_sources) {
-        running.Reading(source);
-        reach(source, result);
-        total += treeBytes(source, m_cancel);
+    for (qsizetype index = 0; index < m_sources.size(); ++index) {
+        reach(index, result, true);
+        total += treeBytes(m_sources.at(index), m_cancel);
     }
     qint64 done = 0;
-    auto advance = [&](qint64 bytes, const QString& current) {
-        ++m_beats;
-        done += bytes;
+    CPasteCopier::Hooks hooks;
+    hooks.advance = [&](qint64 bytes, const QString& current) {
+        done = std::min(done + bytes, total); // a copy made again counts once
         post([done, total, current](CPasteJob& job) { emit job.progress(done, total, current); });
     };
+    hooks.began = [](const QString& source) {
+        if (entryHook())
+            entryHook()(source);
+    };
+    hooks.made = [this](const QString& target) { noteUnfinished(QFileInfo(target).fileName()); };
     const QString folder = QDir::cleanPath(m_folder);
-    running.Reading(folder);
-    for (const QString& raw : m_sources) {
+    m_folderFd = open(encoded(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (qsizetype index = 0; index < m_sources.size(); ++index) {
         if (m_cancel) {
             result.Cancelled = true;
+            notPasted(index, result);
             break;
         }
-        const QString source = QDir::cleanPath(raw);
-        reach(source, result);
+        const QString source = QDir::cleanPath(m_sources.at(index));
+        reach(index, result);
         if (folder == source || folder.startsWith(source + QLatin1Char('/'))) {
             result.Failures << source + QStringLiteral(": a folder cannot be pasted into itself");
             continue;
         }
         if (m_move && renamed(source, folder, result))
             continue;
-        if (!pasteCopy(source, folder, advance, result))
+        if (!pasteCopy(source, folder, hooks, result)) {
+            notPasted(index + 1, result);
             break;
+        }
+    }
+    if (m_folderFd >= 0) {
+        CUnfinishedWrites::ForgetFolder(m_folderFd);
+        close(m_folderFd);
     }
     post([result](CPasteJob& job) { job.end(result); });
+    --g_runningWorkers;
 }
 
-bool CPasteJob::Worker::renamed(const QString& source, const QString& folder, Result& result) const
+bool CPasteJob::Worker::renamed(const QString& source, const QString& folder, Result& result)
 {
     const QString name = QFileInfo(source).fileName();
     if (QFileInfo(source).path() == folder) {
         result.Pasted << name; // cut and pasted where it is: nothing to do
         return true;
     }
+    // Where a renamed folder loses what it holds, a folder is copied instead.
+    if (isFolder(source) && !renameKeepsFolders(folder))
+        return false;
     QString placed;
     const NoReplaceRenameResult moved = placeUnderFreeName(source, folder, name, placed, m_cancel);
     if (!moved.placed())
         return false;
+    const QString placedPath = QDir(folder).filePath(placed);
+    // Cancelled meanwhile: the job may have said it was not moved.
+    if (m_cancel && !moved.oldNameKept
+        && RenameWithoutReplacing(AT_FDCWD, encoded(placedPath).constData(), AT_FDCWD, encoded(source).constData())
+               .placed()) {
+        result.Failures << source + kCancelled;
+        result.Cancelled = true;
+        return true;
+    }
     result.Pasted << placed;
     if (moved.oldNameKept)
         result.Kept << source + QStringLiteral(": ") + secondNameText(placed, source, moved.oldNameKept);
     return true;
 }
 
-bool CPasteJob::Worker::pasteCopy(const QString& source, const QString& folder,
-                                  const std::function<void(qint64, const QString&)>& advance, Result& result)
+bool CPasteJob::Worker::renameKeepsFolders(const QString& folder)
 {
-    const QString name = QFileInfo(source).fileName();
-    CMoveSourceRemover moved;
-    Copier copier{m_cancel, advance, m_move ? &moved : nullptr, {}, {}, &m_beats};
-    const QString temporary = temporaryName(folder, name);
-    const QString temporaryPath = QDir(folder).filePath(temporary);
-    QString placed;
-    if (copier.copyEntry(source, temporaryPath)) {
-        const NoReplaceRenameResult named = placeUnderFreeName(temporaryPath, folder, name, placed, m_cancel);
-        if (named.placed() && !named.oldNameKept) {
-            result.Pasted << placed;
-            for (const QString& passed : copier.passedOver)
-                (m_move ? result.Kept : result.Failures) << passed + QStringLiteral(": ") + kNotCopied;
-            return !m_move || removeMoved(source, moved, result);
-        }
-        if (named.placed()) {
-            // The copy is whole, under a second name that stays hidden.
-            result.Pasted << placed;
-            result.Failures << source + QStringLiteral(": ") + secondNameText(placed, temporary, named.oldNameKept);
-            return true;
-        }
-        copier.fail(named.error == EEXIST
-                        ? QStringLiteral("the copy could not be given a free name")
-                        : QStringLiteral("the copy could not be given its name: ") + errnoText(named.error));
-    }
-    // Nothing of a copy that did not complete is kept, and nothing of its source removed.
-    removeTree(temporaryPath);
-    if (m_cancel) {
-        result.Cancelled = true;
-        return false;
-    }
-    result.Failures << source + QStringLiteral(": ") + copier.error;
-    return true;
+    if (!m_renameKeepsFolders)
+        m_renameKeepsFolders = folderRenameKept(folder);
+    return *m_renameKeepsFolders;
 }
 
-bool CPasteJob::Worker::removeMoved(const QString& source, CMoveSourceRemover& moved, Result& result)
+// Some FUSE file systems empty a folder that is renamed: a small hidden
+// folder of the paste's own, holding one byte, is renamed and looked at.
+// A disk where that cannot be tried counts as losing it.
+bool CPasteJob::Worker::folderRenameKept(const QString& folder) const
 {
+    const QString made = temporaryName(folder, QStringLiteral("folder"));
+    const QString madePath = QDir(folder).filePath(made);
+    if (mkdir(encoded(madePath).constData(), 0700) != 0)
+        return false;
+    noteUnfinished(made);
+    bool kept = false;
+    QString left = madePath;
+    const int file =
+        open(encoded(madePath + QStringLiteral("/probe")).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool written = file >= 0 && write(file, "1", 1) == 1;
+    if (file >= 0 && close(file) == 0 && written) {
+        const QString renamedName = temporaryName(folder, QStringLiteral("folder"));
+        const QString renamedPath = QDir(folder).filePath(renamedName);
+        noteUnfinished(renamedName);
+        if (RenameWithoutReplacing(AT_FDCWD, encoded(madePath).constData(), AT_FDCWD, encoded(renamedPath).constData())
+                .placed()) {
+            struct stat status {
+            };
+            kept =
+                lstat(encoded(renamedPath + QStringLiteral("/probe")).constData(), &status) == 0 && status.st_size == 1;
+            left = renamedPath;
+        }
+        removeTree(left);
+        forgetUnfinished(renamedName);
+    } else {
+        removeTree(left);
+    }
+    forgetUnfinished(made);
+    return kept;
+}
+
+bool CPasteJob::Worker::pasteCopy(const QString& source, const QString& folder, const CPasteCopier::Hooks& hooks,
+                                  Result& result)
+{
+    bool straight = m_straight || (isFolder(source) && !renameKeepsFolders(folder));
+    for (;;) {
+        CMoveSourceRemover moved;
+        CPasteCopier copier(m_cancel, folder, hooks, m_move ? &moved : nullptr);
+        QString placed;
+        const Placing placing = straight ? straightToName(source, folder, copier, placed)
+                                         : throughHiddenName(source, folder, copier, placed);
+        if (placing == Placing::Failed) {
+            if (m_cancel)
+                return cancelled(source, result);
+            result.Failures << source + QStringLiteral(": ") + copier.Error();
+            return true;
+        }
+        if (placing == Placing::SecondName) {
+            // The copy is whole, under a second name that stays hidden; the source stays.
+            result.Pasted << placed;
+            result.Failures << source + QStringLiteral(": ") + secondNameText(placed, m_secondName, m_secondNameError);
+            return true;
+        }
+        // Looked at under its final name: a disk may lose what a rename carried.
+        const QString placedPath = QDir(folder).filePath(placed);
+        const QStringList unseen = copier.Unseen(placedPath);
+        if (m_cancel) {
+            removeTree(placedPath);
+            return cancelled(source, result);
+        }
+        if (!unseen.isEmpty() && !straight) {
+            m_straight = straight = true;
+            removeTree(placedPath);
+            continue;
+        }
+        result.Pasted << placed;
+        for (const QString& passed : copier.PassedOver())
+            (m_move ? result.Kept : result.Failures) << passed + QStringLiteral(": ") + kNotCopied;
+        for (const QString& path : unseen) {
+            if (m_move)
+                moved.Keep(path, notSeenText(folder).mid(2));
+            else
+                result.Failures << path + notSeenText(folder);
+        }
+        return !m_move || removeMoved(source, placed, moved, result);
+    }
+}
+
+Placing CPasteJob::Worker::throughHiddenName(const QString& source, const QString& folder, CPasteCopier& copier,
+                                             QString& placed)
+{
+    const QString temporary = temporaryName(folder, QFileInfo(source).fileName());
+    const QString temporaryPath = QDir(folder).filePath(temporary);
+    Placing placing = Placing::Failed;
+    if (copier.Copy(source, temporaryPath) && !m_cancel) {
+        const NoReplaceRenameResult named =
+            placeUnderFreeName(temporaryPath, folder, QFileInfo(source).fileName(), placed, m_cancel);
+        if (named.placed()) {
+            placing = named.oldNameKept ? Placing::SecondName : Placing::Placed;
+            m_secondName = temporary;
+            m_secondNameError = named.oldNameKept;
+        } else {
+            copier.Fail(named.error == EEXIST
+                            ? QStringLiteral("the copy could not be given a free name")
+                            : QStringLiteral("the copy could not be given its name: ") + errnoText(named.error));
+        }
+    }
+    // Nothing of a copy that did not come to its name is kept.
+    if (placing == Placing::Failed && copier.MadeTarget())
+        removeTree(temporaryPath);
+    forgetUnfinished(temporary);
+    return placing;
+}
+
+Placing CPasteJob::Worker::straightToName(const QString& source, const QString& folder, CPasteCopier& copier,
+                                          QString& placed)
+{
+    placed = CFileOperations::FreeName(folder, QFileInfo(source).fileName());
+    if (placed.isEmpty()) {
+        copier.Fail(QStringLiteral("the copy could not be given a free name"));
+        return Placing::Failed;
+    }
+    const QString placedPath = QDir(folder).filePath(placed);
+    const bool copied = copier.Copy(source, placedPath) && !m_cancel;
+    if (!copied && copier.MadeTarget())
+        removeTree(placedPath);
+    forgetUnfinished(placed);
+    return copied ? Placing::Placed : Placing::Failed;
+}
+
+bool CPasteJob::Worker::removeMoved(const QString& source, const QString& placed, CMoveSourceRemover& moved,
+                                    Result& result)
+{
+    removing(placed);
     bool cancelled = false;
     result.Kept << moved.RemoveCopied(m_cancel, cancelled);
     if (!cancelled)

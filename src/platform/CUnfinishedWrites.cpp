@@ -1,8 +1,12 @@
 #include "platform/CUnfinishedWrites.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -30,6 +34,42 @@ Registry& registry()
 {
     static auto* const made = new Registry;
     return *made;
+}
+
+// Removes `name` in `folder`; a folder (a paste's hidden copy of one) goes
+// with what it holds. Walked with a list, never by recursion, and never
+// through a link; what cannot be removed is left.
+void removeAt(int folder, const std::string& name)
+{
+    if (::unlinkat(folder, name.c_str(), 0) == 0 || errno != EISDIR)
+        return;
+    std::vector<std::string> pending{name};
+    std::set<std::string> opened;
+    while (!pending.empty()) {
+        const std::string path = pending.back();
+        const int fd = opened.insert(path).second
+                           ? ::openat(folder, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                           : -1;
+        DIR* const listing = fd >= 0 ? ::fdopendir(fd) : nullptr;
+        bool deeper = false;
+        while (const dirent* entry = listing ? ::readdir(listing) : nullptr) {
+            const std::string child = path + '/' + entry->d_name;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            if (::unlinkat(folder, child.c_str(), 0) != 0 && errno == EISDIR && !opened.contains(child)) {
+                pending.push_back(child);
+                deeper = true;
+            }
+        }
+        if (listing)
+            ::closedir(listing);
+        else if (fd >= 0)
+            ::close(fd);
+        if (!deeper) {
+            ::unlinkat(folder, path.c_str(), AT_REMOVEDIR);
+            pending.pop_back();
+        }
+    }
 }
 
 } // namespace
@@ -75,9 +115,9 @@ void CUnfinishedWrites::RemoveAll()
     std::vector<std::thread> removals;
     for (const Noted& file : files.noted) {
         try {
-            removals.emplace_back([&file] { ::unlinkat(file.folder, file.name.c_str(), 0); });
+            removals.emplace_back([&file] { removeAt(file.folder, file.name); });
         } catch (const std::system_error&) {
-            ::unlinkat(file.folder, file.name.c_str(), 0); // no thread to be had
+            removeAt(file.folder, file.name); // no thread to be had
         }
     }
     for (std::thread& removal : removals)

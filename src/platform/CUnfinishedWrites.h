@@ -17,9 +17,9 @@ public:
     static void ForgetFolder(int folder);
     // Whether a file is noted.
     static bool Any();
-    // Removes every file still noted, each on a thread of its own, and
-    // returns once every removal returned. Its caller bounds the wait: a
-    // removal on a disk that does not answer may never return. After it
-    // nothing more is noted: the process is ending.
+    // Removes every file still noted (a folder with what it holds), each
+    // on a thread of its own, and returns once every removal returned. Its
+    // caller bounds the wait: a removal on a disk that does not answer may
+    // never return. After it nothing more is noted: the process is ending.
     static void RemoveAll();
 };

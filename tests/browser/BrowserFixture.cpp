@@ -6,6 +6,8 @@
 #include "PdfCheck.h"
 #include "platform/ShellNamespace.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -93,6 +95,17 @@ CPasteJob::Result paste(const QStringList& sources, const QString& folder, bool 
     job.Start();
     EXPECT_TRUE(waitUntil([&] { return done; }));
     return job.GetResult();
+}
+
+QStringList everythingBelow(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(folder).relativeFilePath(it.next());
+    names.sort();
+    return names;
 }
 
 void expectBuiltFromSelection(const QString& pdf)

@@ -58,3 +58,6 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = kEventWaitMs);
 
 // Runs a paste of `sources` into `folder` to its end.
 CPasteJob::Result paste(const QStringList& sources, const QString& folder, bool move);
+
+// Every entry below `folder`, hidden ones too, relative to it and sorted.
+QStringList everythingBelow(const QString& folder);

@@ -10,7 +10,6 @@
 #include "ThreadFileRights.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -223,7 +222,7 @@ const MoveCase kMoveCases[] = {
      {},
      true,
      false,
-     0,
+     1,
      true},
 };
 
@@ -235,17 +234,6 @@ void PrintTo(const MoveCase& row, std::ostream* out)
 class MoveByCopyTest : public testing::TestWithParam<MoveCase>
 {
 };
-
-// Every entry name below a folder, "." entries included, relative to it.
-QStringList allBelow(const QString& folder)
-{
-    QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        names << QDir(folder).relativeFilePath(it.next());
-    return names;
-}
 
 QStringList relativeTo(const QString& folder, const QStringList& lines)
 {
@@ -320,7 +308,7 @@ TEST_P(MoveByCopyTest, RemovesOnlyWhatWasCopiedAndNamesWhatStayed)
         else
             EXPECT_FALSE(QFileInfo::exists(copy)) << "a partial copy is left: " << file.key().toStdString();
     }
-    for (const QString& name : allBelow(target))
+    for (const QString& name : everythingBelow(target))
         EXPECT_FALSE(name.contains(".part-")) << name.toStdString();
 }
 

@@ -6,12 +6,16 @@
 
 #include "browser/CPasteJob.h"
 #include "BrowserFixture.h"
+#include "platform/CUnfinishedWrites.h"
 #include "StalledFileSystem.h"
 #include "TempDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,7 +78,7 @@ TEST_P(SilentPasteTest, CancelEndsTheJobAndTheJobGoesWithoutItsWorker)
     EXPECT_TRUE(result.Cancelled);
     EXPECT_TRUE(result.Pasted.isEmpty()) << result.Pasted.join(u'|').toStdString();
     EXPECT_EQ(result.Failures,
-              QStringList{source + QStringLiteral(": the disk does not answer; the paste was cancelled")});
+              QStringList{source + QStringLiteral(": the paste was cancelled while it waited for the disk")});
     job.reset(); // returns: the worker is left to the disk
     EXPECT_EQ(QFileInfo(liveFile).size(), 64 * 1024) << "the source was touched";
     if (c.fromDeadDisk) {
@@ -125,4 +129,43 @@ TEST(CPasteJobTest, APipeInsideACopiedFolderIsNamedAndTheRestIsCopied)
     EXPECT_EQ(readFileBytes(into.filePath(QStringLiteral("Album/a.jpg"))), QByteArray("jpeg"));
     EXPECT_EQ(readFileBytes(into.filePath(QStringLiteral("Album/sub/b.jpg"))), QByteArray("more"));
     EXPECT_FALSE(QFileInfo::exists(into.filePath(QStringLiteral("Album/sub/pipe"))));
+}
+
+namespace {
+
+// Pastes a folder and ends the program (CUnfinishedWrites::RemoveAll) while
+// its copy is half made; whether nothing of it stays, and the source does.
+bool hiddenCopyGoesAtTheEnd()
+{
+    TempDir from;
+    TempDir into;
+    from.writeFile(QStringLiteral("Album/a.jpg"), "first");
+    from.writeFile(QStringLiteral("Album/inner/b.jpg"), "second");
+    QStringList seenAtTheEnd;
+    CPasteJob::SetEntryHookForTesting([&](const QString& path) {
+        if (path != from.filePath(QStringLiteral("Album/inner/b.jpg")))
+            return;
+        seenAtTheEnd = QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        CUnfinishedWrites::RemoveAll();
+    });
+    const CPasteJob::Result result = paste({from.filePath(QStringLiteral("Album"))}, into.path(), false);
+    CPasteJob::SetEntryHookForTesting({});
+    const QStringList left = QDir(into.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::fprintf(stderr, "at the end: %s; afterwards: %s\n", qPrintable(seenAtTheEnd.join(u' ')),
+                 qPrintable(left.join(u' ')));
+    return seenAtTheEnd.size() == 1 && seenAtTheEnd.first().startsWith(QStringLiteral(".Album.part-"))
+           && result.Pasted.isEmpty() && left.isEmpty()
+           && readFileBytes(from.filePath(QStringLiteral("Album/inner/b.jpg"))) == QByteArray("second");
+}
+
+} // namespace
+
+// Fault guarded: the hidden copy of a folder being pasted was not noted as
+// unfinished, and the program's end removed only files: a paste stopped by
+// the end left ".NAME.part-PID-N" with half of the folder in the user's
+// folder. The end is the process's own, so it runs in a process of its own.
+TEST(CPasteJobDeathTest, AHiddenCopyLeftAtTheProgramsEndIsRemovedWithWhatItHolds)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(hiddenCopyGoesAtTheEnd() ? 0 : 1), testing::ExitedWithCode(0), "");
 }

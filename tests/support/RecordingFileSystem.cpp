@@ -10,6 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <linux/fuse.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -97,6 +98,17 @@ size_t namedEntryOffset(uint32_t opcode)
     case FUSE_LINK: return sizeof(fuse_link_in);
     default: return size_t(-1);
     }
+}
+
+// Removes what `folder` holds, when it is a folder (links not followed).
+void emptyFolder(const QByteArray& folder)
+{
+    std::error_code error;
+    const std::filesystem::path path(folder.toStdString());
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        std::filesystem::remove_all(entry.path(), error);
 }
 
 QByteArray child(const QByteArray& folder, const char* name)
@@ -225,6 +237,11 @@ void RecordingFileSystem::setAnswering(bool answering)
     }
     for (const Pending& pending : waiting)
         answer(pending.bytes.data(), pending.bytes.size());
+}
+
+void RecordingFileSystem::setEmptiesRenamedFolders(bool empties)
+{
+    m_emptiesRenamedFolders = empties;
 }
 
 QString RecordingFileSystem::describe(const Request& request)
@@ -562,6 +579,8 @@ void RecordingFileSystem::answer(const char* request, size_t size)
         }
         if ((flags & RENAME_EXCHANGE) == 0)
             renamed(source, destination);
+        if (m_emptiesRenamedFolders)
+            emptyFolder(backed(destination));
         reply(in.unique, 0);
         return;
     }

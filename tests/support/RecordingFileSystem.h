@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -72,6 +73,9 @@ public:
     // it came, one after another: a share at the end of a slow line. 0:
     // at once.
     void setSlow(int ms);
+    // true: a folder that is renamed arrives under its new name empty, as
+    // on fusefat: what it held is gone.
+    void setEmptiesRenamedFolders(bool empties);
 
     // A request as one line: "LOOKUP /mnt/home/photos".
     static QString describe(const Request& request);
@@ -112,6 +116,7 @@ private:
     std::vector<Pending> m_unanswered; // while not answering
     bool m_answering = true;
     int m_slowMs = 0;
+    std::atomic<bool> m_emptiesRenamedFolders{false};
     bool m_stopping = false;
     std::thread m_holder;
 
