@@ -223,6 +223,10 @@ const char* PDF_get_errmsg(PDF* p);
 // is refused ("a folder on its path is a link that another user made in a
 // shared folder"). Never throws.
 const char* PDF_get_errreason(PDF* p);
+// Whether the document begun has failed: an error was thrown since it
+// began (a full disk, say), so PDF_close will write nothing. Null and an
+// object without a document give false. Never throws.
+bool PDF_document_failed(PDF* p);
 
 // ---------------------------------------------------------------------------
 // Documents and pages

@@ -521,7 +521,8 @@ bool CDestinationDocument::Finish(int convertedCount, int sourceResult, int buil
         CloseStampResources();
         // An empty document is not written: the destination keeps what it held.
         const bool empty = PageCounter == 0 || (buildMode == 0 ? sourceResult == 0 : convertedCount == 0);
-        if (m_documentBegun && !empty) {
+        // A document the layer failed (its disk filled) writes nothing.
+        if (m_documentBegun && !empty && !PDF_document_failed(m_pdf)) {
             PDF_close(m_pdf);
             written = true;
         }

@@ -404,12 +404,8 @@ DestinationPlacement CCreatingDestinationPDFFileDlg::PlacementFor(const QString&
 
 bool CCreatingDestinationPDFFileDlg::FinishDocument(int sourceResult)
 {
-    // A library error has failed the open document (a full disk): it writes
-    // nothing, and is given up so that it is not counted as written.
-    const bool failed = m_stopReason == StopReason::LibraryError;
     try {
-        m_composer->FinishDocument(failed ? 0 : m_convertedCount, failed ? 0 : sourceResult,
-                                   m_settings.General.BuildMode);
+        m_composer->FinishDocument(m_convertedCount, sourceResult, m_settings.General.BuildMode);
         return true;
     } catch (const PdfLibError& error) {
         ReportBuildLibraryError(error, m_destinationName, QStringLiteral("Building"));

@@ -67,8 +67,7 @@ TEST_F(BuildOntoReadOnlyDiskTest, TheMergerSaysTheDiskIsReadOnly)
     FakeToolDialog dialog(PDFToolKind::Merge);
     CCreatingDestinationPDFFileDlg job(nullptr, nullptr, false);
     job.SetSourceSelection(1);
-    job.SetupMergeJob(tool);
-    const ToolJobResult result = job.MergePdfFiles(dialog);
+    const ToolJobResult result = RunToolJob(job, tool, dialog);
     EXPECT_EQ(result.End, ToolJobResult::Ending::Stopped);
     ASSERT_EQ(dialog.messages.size(), 1) << dialog.messages.join(u'\n').toStdString();
     EXPECT_TRUE(dialog.messages.first().endsWith(u'|' + readOnlyText(out))) << dialog.messages.first().toStdString();

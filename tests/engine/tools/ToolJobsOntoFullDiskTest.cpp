@@ -70,14 +70,7 @@ public:
         CCreatingDestinationPDFFileDlg job(nullptr, nullptr, false);
         job.SetDestinationExistsPrompt(&exists);
         job.SetSourceSelection(1);
-        switch (tool.kind) {
-        case PDFToolKind::Merge: job.SetupMergeJob(tool); return job.MergePdfFiles(dialog);
-        case PDFToolKind::Split: job.SetupSplitJob(tool); return job.SplitPdfFiles(dialog);
-        case PDFToolKind::Extract: job.SetupExtractJob(tool); return job.ExtractPdfPages(dialog);
-        case PDFToolKind::Remove: break;
-        }
-        job.SetupRemoveJob(tool);
-        return job.RemovePdfPages(dialog);
+        return RunToolJob(job, tool, dialog);
     }
 
     TempDir dir;
