@@ -42,6 +42,13 @@ class CTargetFolder;
 [[noreturn]] void pdfFail(int number, PdfLibError::Category category, std::string message,
                           std::string file = std::string(), int page = 0);
 
+// Whether error `number` is one of the destination's own (it cannot be
+// created, written or put in place) rather than of what was loaded.
+inline bool pdfIsDestinationError(int number)
+{
+    return number == PdfErrCannotCreate || number == PdfErrCannotWrite || number == PdfErrNameTaken;
+}
+
 // A qpdf logger that prints nothing: damage that qpdf repairs is kept as
 // its warnings (QPDF::getWarnings), never printed.
 std::shared_ptr<QPDFLogger> pdfSilentLogger();
@@ -174,7 +181,9 @@ public:
             // A cancel always throws, also what failed because of it.
             if (error.category() == PdfLibError::Category::Cancelled || pdfCancelRequested())
                 pdfThrowCancelled();
-            if (warnings)
+            // The destination failing is no source that could not be
+            // loaded: the document fails with it, whatever the warnings say.
+            if (warnings || pdfIsDestinationError(error.number()))
                 throw;
             recordError(error);
             return -1;

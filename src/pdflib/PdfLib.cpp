@@ -100,6 +100,11 @@ const char* PDF_get_errreason(PDF* p)
     return p ? p->lastErrorReason().c_str() : "";
 }
 
+bool PDF_document_failed(PDF* p)
+{
+    return p && p->hasDocument() && p->failed();
+}
+
 int PDF_begin_document(PDF* p, const char* filename, int len, const char* optlist)
 {
     return pdfApiCall(p, "PDF_begin_document", false, [&](PdfDocument& d) {

@@ -31,7 +31,9 @@
 // writes nothing. With the parameters "imagewarning", "pdiwarning" or
 // "fontwarning" set to "false" a failing load or open does not throw: it
 // returns -1 and keeps the error as the last error, and the object stays
-// usable.
+// usable. A load that fails because the destination cannot be written
+// (1012, 1014, 1018: a load may write what it loaded) always throws, and
+// the document is failed: a full disk is never taken for a bad source.
 //
 // Files. The destination is written to a temporary file in the destination's
 // folder that PDF_close renames over the destination when complete (an
@@ -221,6 +223,10 @@ const char* PDF_get_errmsg(PDF* p);
 // is refused ("a folder on its path is a link that another user made in a
 // shared folder"). Never throws.
 const char* PDF_get_errreason(PDF* p);
+// Whether the document begun has failed: an error was thrown since it
+// began (a full disk, say), so PDF_close will write nothing. Null and an
+// object without a document give false. Never throws.
+bool PDF_document_failed(PDF* p);
 
 // ---------------------------------------------------------------------------
 // Documents and pages

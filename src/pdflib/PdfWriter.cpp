@@ -39,15 +39,27 @@ constexpr const char* kTemporarySuffix = ".tmp";
     cannotCreate(destination, std::strerror(error));
 }
 
+// Why a write failed, in words that follow the destination's name.
+std::string writeFailureReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return "you have no permission to put the file there";
+    case EDQUOT: return "your disk quota on its disk is used up";
+    case EROFS: return "its disk is read-only";
+    case EFBIG: return "the file is larger than its disk can hold";
+    case EIO: return "its disk reported an input/output error";
+    default: return std::strerror(error);
+    }
+}
+
 [[noreturn]] void cannotWrite(const std::string& destination, int error)
 {
     PdfLibError failure(PdfErrCannotWrite, PdfLibError::Category::InputOutput,
                         "Cannot write \"" + destination + "\": " + std::strerror(error), std::string(), destination);
     // A full disk is told by the number alone; any other cause by its reason.
-    if (error == EACCES || error == EPERM)
-        failure.setReason("you have no permission to put the file there");
-    else if (error != ENOSPC && error != EDQUOT)
-        failure.setReason(std::strerror(error));
+    if (error != ENOSPC)
+        failure.setReason(writeFailureReason(error));
     throw failure;
 }
 

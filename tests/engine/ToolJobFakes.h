@@ -4,6 +4,7 @@
 // progress dialog, and scripted password and existing-file questions.
 
 #include "engine/base/ToolJobOptions.h"
+#include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/naming/CDestinationExistsPolicy.h"
 #include "engine/sources/CSourcePdfOpener.h"
 #include "engine/tools/IPDFToolPage.h"
@@ -159,3 +160,16 @@ public:
         return true;
     }
 };
+
+// Sets `job` up with `tool`'s sources and runs the tool's driver.
+inline ToolJobResult RunToolJob(CCreatingDestinationPDFFileDlg& job, const FakeToolPage& tool, FakeToolDialog& dialog)
+{
+    switch (tool.kind) {
+    case PDFToolKind::Merge: job.SetupMergeJob(tool); return job.MergePdfFiles(dialog);
+    case PDFToolKind::Split: job.SetupSplitJob(tool); return job.SplitPdfFiles(dialog);
+    case PDFToolKind::Extract: job.SetupExtractJob(tool); return job.ExtractPdfPages(dialog);
+    case PDFToolKind::Remove: break;
+    }
+    job.SetupRemoveJob(tool);
+    return job.RemovePdfPages(dialog);
+}

@@ -6,6 +6,7 @@
 #include "pdflib/PdfWriter_p.h"
 #include "PdfTestImages.h"
 #include "PdfTestUtil.h"
+#include "RecordingFileSystem.h"
 #include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
 #include "TempDir.h"
@@ -454,6 +455,58 @@ TEST(PdfWriteTest, FullDiskDuringCopiesKeepsTheOldFile)
         EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"target.pdf"});
         ASSERT_TRUE(QFile::remove(target));
     }
+}
+
+// A disk that fills part-way while it still shows room, during a quiet
+// load ("imagewarning" false) that writes the image it loaded.
+// Fault guarded: the load recorded the destination's write error as an
+// image that could not be loaded and returned -1; the document went on,
+// and PDF_close put a damaged file (no cross-reference table) over the old one.
+TEST(PdfWriteTest, FullDiskDuringAQuietLoadFailsTheDocumentNotTheImage)
+{
+    TempDir inputs;
+    const QString backing = inputs.makeDir(QStringLiteral("backing"));
+    RecordingFileSystem disk(inputs.makeDir(QStringLiteral("disk")), backing);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    QStringList pngs;
+    for (quint32 i = 1; i <= 3; ++i) {
+        pngs << inputs.filePath(QStringLiteral("scan%1.png").arg(i));
+        ASSERT_TRUE(ImageFixtures::writeImage(pngs.last(), PdfTestImages::noise(500, 400, i), "PNG"));
+    }
+    const QString target = disk.path() + QStringLiteral("/target.pdf");
+    {
+        QFile old(backing + QStringLiteral("/target.pdf"));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write(oldContent) == oldContent.size());
+    }
+    // The first image is held in memory, the second sends both to the
+    // disk, which takes one and a half.
+    disk.setFullAfter(500 * 400 * 3 * 3 / 2);
+    PdfPtr p = newPdf();
+    PDF_set_parameter(p.get(), "imagewarning", "false");
+    ASSERT_EQ(beginDocument(p.get(), target), 1);
+    int number = 0;
+    int loaded = 0;
+    try {
+        for (const QString& png : pngs) {
+            const int image = PDF_load_image(p.get(), "auto", utf8(png).c_str(), 0, "");
+            ASSERT_NE(image, -1) << PDF_get_errmsg(p.get());
+            ++loaded;
+            PDF_begin_page(p.get(), 500, 400);
+            PDF_fit_image(p.get(), image, 0, 0, "adjustpage");
+            PDF_close_image(p.get(), image);
+            PDF_end_page(p.get());
+        }
+    } catch (const PdfLibError& error) {
+        number = error.number();
+    }
+    EXPECT_EQ(number, PdfErrCannotWrite);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(PDF_get_errnum(p.get()), PdfErrCannotWrite);
+    EXPECT_NO_THROW(PDF_close(p.get())); // writes nothing after the error
+    p.reset();
+    EXPECT_EQ(readFileBytes(backing + QStringLiteral("/target.pdf")), oldContent);
+    EXPECT_EQ(QDir(backing).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"target.pdf"});
 }
 
 // Fault guarded: the temporary name was 22 bytes longer than the

@@ -244,6 +244,14 @@ void RecordingFileSystem::setEmptiesRenamedFolders(bool empties)
     m_emptiesRenamedFolders = empties;
 }
 
+void RecordingFileSystem::setFullAfter(qint64 bytes, int error)
+{
+    const std::lock_guard lock(m_nodesMutex);
+    m_fullAfter = bytes;
+    m_writtenSinceFull = 0;
+    m_fullError = error;
+}
+
 QString RecordingFileSystem::describe(const Request& request)
 {
     return request.operation + u' ' + request.path;
@@ -641,11 +649,21 @@ void RecordingFileSystem::answer(const char* request, size_t size)
     }
     case FUSE_WRITE: {
         const auto write = fixedPart<fuse_write_in>(body, bodySize);
-        const ssize_t put = ::pwrite(int(write.fh), body + sizeof write, write.size, off_t(write.offset));
+        size_t size = write.size;
+        if (m_fullAfter >= 0) {
+            const qint64 room = std::max<qint64>(m_fullAfter - m_writtenSinceFull, 0);
+            if (room == 0) {
+                reply(in.unique, m_fullError);
+                return;
+            }
+            size = size_t(std::min<qint64>(qint64(size), room));
+        }
+        const ssize_t put = ::pwrite(int(write.fh), body + sizeof write, size, off_t(write.offset));
         if (put < 0) {
             reply(in.unique, errno);
             return;
         }
+        m_writtenSinceFull += put;
         fuse_write_out out{};
         out.size = uint32_t(put);
         reply(in.unique, 0, &out, sizeof out);

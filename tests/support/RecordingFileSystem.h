@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -77,6 +78,14 @@ public:
     // on fusefat: what it held is gone.
     void setEmptiesRenamedFolders(bool empties);
 
+    // The disk fills part-way: from now on writes are refused with `error`
+    // (ENOSPC: the disk is full; EDQUOT, EIO, EFBIG, EROFS ...) once `bytes`
+    // bytes in all have been written since this call, the last one cut
+    // short where it crosses the mark, while statfs still shows the backing
+    // disk's room, as when another program or a quota fills the disk. A
+    // negative `bytes` writes everything again.
+    void setFullAfter(qint64 bytes, int error = ENOSPC);
+
     // A request as one line: "LOOKUP /mnt/home/photos".
     static QString describe(const Request& request);
 
@@ -120,10 +129,13 @@ private:
     bool m_stopping = false;
     std::thread m_holder;
 
-    std::mutex m_nodesMutex; // the nodes and the open folders
+    std::mutex m_nodesMutex; // the nodes, the open folders and the full mode
     std::map<uint64_t, QByteArray> m_paths; // node -> path relative to the root ("" for it)
     std::map<QByteArray, uint64_t> m_nodes;
     uint64_t m_nextNode = 2;
     std::map<uint64_t, std::vector<std::pair<QByteArray, unsigned char>>> m_listings;
     uint64_t m_nextListing = 1;
+    qint64 m_fullAfter = -1; // bytes the disk takes before it is full; -1: no end
+    qint64 m_writtenSinceFull = 0;
+    int m_fullError = ENOSPC;
 };

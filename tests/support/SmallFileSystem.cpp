@@ -23,6 +23,7 @@ SmallFileSystem::SmallFileSystem(int kilobytes, const QString& mountPoint)
 
 void SmallFileSystem::mount(int kilobytes)
 {
+    m_kilobytes = kilobytes;
     const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
     if (::mount("tmpfs", QFile::encodeName(m_mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 options.constData())
@@ -31,6 +32,15 @@ void SmallFileSystem::mount(int kilobytes)
     else
         m_skipReason = QStringLiteral("cannot mount a small tmpfs here (%1): a full disk needs root")
                            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+bool SmallFileSystem::remountReadOnly()
+{
+    const QByteArray options = "size=" + QByteArray::number(m_kilobytes) + "k,mode=0755";
+    return m_mounted
+           && ::mount("tmpfs", QFile::encodeName(m_mountPoint).constData(), "tmpfs",
+                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, options.constData())
+                  == 0;
 }
 
 SmallFileSystem::~SmallFileSystem()

@@ -27,11 +27,16 @@ public:
     // has at most `leftBytes` free.
     void fill(qint64 leftBytes = 0);
 
+    // Makes the file system read-only, as the system does with a disk
+    // after errors; false when it cannot.
+    bool remountReadOnly();
+
 private:
     void mount(int kilobytes);
 
     TempDir m_dir;
     QString m_mountPoint;
+    int m_kilobytes = 0;
     bool m_mounted = false;
     QString m_skipReason;
 };

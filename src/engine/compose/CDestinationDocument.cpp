@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <array>
@@ -31,9 +32,17 @@
 
 namespace {
 
-bool isWritableFolder(const QString& folder)
+// 0 when new files can be made in `folder`, else why not (EROFS: its disk is read-only).
+int folderRefusal(const QString& folder)
 {
-    return ::access(LocalFileName::Encode(folder).constData(), W_OK | X_OK) == 0;
+    return ::access(LocalFileName::Encode(folder).constData(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+bool isOnReadOnlyDisk(const QString& folder)
+{
+    struct statvfs volume {
+    };
+    return ::statvfs(LocalFileName::Encode(folder).constData(), &volume) == 0 && (volume.f_flag & ST_RDONLY) != 0;
 }
 
 // Opened for writing without truncation: the old content must survive
@@ -201,7 +210,12 @@ QString CDestinationDocument::CreateFailedText(const QString& destinationName, c
     const QString folder = QFileInfo(destinationName).absolutePath();
     if (!destinationName.isEmpty() && !LocalFileName::IsFolder(folder))
         return failed + QStringLiteral("The folder \"%1\" does not exist.").arg(LocalFileName::Display(folder));
-    if (!destinationName.isEmpty() && !LocalFileName::Exists(destinationName) && !isWritableFolder(folder))
+    // A read-only disk is no question of rights: nobody can write there.
+    if (!destinationName.isEmpty() && (isOnReadOnlyDisk(folder) || folderRefusal(folder) == EROFS))
+        return failed
+               + QStringLiteral("The folder \"%1\" is on a read-only disk: nothing can be written there.")
+                     .arg(LocalFileName::Display(folder));
+    if (!destinationName.isEmpty() && !LocalFileName::Exists(destinationName) && folderRefusal(folder) != 0)
         return failed
                + QStringLiteral("You have no permission to create files in the folder \"%1\".")
                      .arg(LocalFileName::Display(folder));
@@ -512,7 +526,8 @@ bool CDestinationDocument::Finish(int convertedCount, int sourceResult, int buil
         CloseStampResources();
         // An empty document is not written: the destination keeps what it held.
         const bool empty = PageCounter == 0 || (buildMode == 0 ? sourceResult == 0 : convertedCount == 0);
-        if (m_documentBegun && !empty) {
+        // A document the layer failed (its disk filled) writes nothing.
+        if (m_documentBegun && !empty && !PDF_document_failed(m_pdf)) {
             PDF_close(m_pdf);
             written = true;
         }

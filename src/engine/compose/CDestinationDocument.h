@@ -91,7 +91,8 @@ public:
     static int PickRandomTransition(qint64 msecsSinceEpoch, int convertedCount);
 
     // The message when `destinationName` cannot be created: a folder that
-    // is missing or that the user may not write into is named as such;
+    // is missing, on a read-only disk or that the user may not write into
+    // is named as such;
     // otherwise the PDF layer's `writerReason` (PDF_get_errreason) when it
     // gave one, else the file is said to be in use or read-only.
     static QString CreateFailedText(const QString& destinationName, const QString& writerReason = QString());

@@ -12,7 +12,7 @@ QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QS
         // Only a full disk is told as one: any other cause says its own reason.
         if (reason && *reason)
             return QStringLiteral("Couldn't write %1: %2.").arg(path, QString::fromUtf8(reason));
-        return QStringLiteral("Couldn't write %1.\nEnsure your free disk space is enough!").arg(path);
+        return QStringLiteral("Couldn't write %1: its disk is full.\nEnsure your free disk space is enough!").arg(path);
     case 1018:
         return QStringLiteral("Another program made %1 while it was being built.\n"
                               "Destination PDF file already exist, skip building it.")
@@ -27,6 +27,11 @@ QString CLibraryErrorText::Text(int number, const char* libraryMessage, const QS
             .arg(path);
     default: return LibraryText(libraryMessage ? libraryMessage : "").toQString();
     }
+}
+
+bool CLibraryErrorText::IsDestinationError(int number)
+{
+    return number == PdfErrCannotCreate || number == PdfErrCannotWrite;
 }
 
 QString CLibraryErrorText::SourceReason(int number)

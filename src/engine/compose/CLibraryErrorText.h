@@ -12,6 +12,9 @@ public:
     // message budget. `path` is the file the error is about; `reason` (may
     // be null) is the layer's why (PDF_get_errreason).
     static QString Text(int number, const char* libraryMessage, const QString& path, const char* reason = nullptr);
+    // Whether error `number` is the destination's own (it cannot be made or
+    // written: a full disk): the next destination on that disk would fail too.
+    static bool IsDestinationError(int number);
     // A few words on why a source with error `number` was not built, for
     // the list of such sources at the end of a build; empty for 0.
     static QString SourceReason(int number);

@@ -312,6 +312,9 @@ void CToolJobDriver::ReportError(const PdfLibError& error, const QString& path)
     if (error.category() == PdfLibError::Category::Cancelled)
         return;
     m_documentFailed = true;
+    // The next file would go to the same disk: a full one is not tried again.
+    if (CLibraryErrorText::IsDestinationError(error.number()))
+        m_result.End = ToolJobResult::Ending::Stopped;
     ++m_result.ErrorCount;
     ShowMessage(MessageIcon::Error, m_caption,
                 CLibraryErrorText::Text(error.number(), error.message().c_str(), path, error.reason().c_str()));

@@ -32,7 +32,8 @@ TEST_P(LibraryErrorTextTest, TextFollowsTheErrorNumber)
 INSTANTIATE_TEST_SUITE_P(
     Numbers, LibraryErrorTextTest,
     ::testing::Values(LibraryErrorCase{1012, QStringLiteral("Creating destination PDF file failed.\n")},
-                      LibraryErrorCase{1014, QStringLiteral("Couldn't write /x/a.pdf.\nEnsure your free disk space")},
+                      LibraryErrorCase{1014,
+                                       QStringLiteral("Couldn't write /x/a.pdf: its disk is full.\nEnsure your free")},
                       LibraryErrorCase{1432, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
                       LibraryErrorCase{2152, QStringLiteral("Current PDF settings need PDF version 1.5 or above.")},
                       LibraryErrorCase{3204, QStringLiteral("Current PDF file: /x/a.pdf\nhas been protected")},

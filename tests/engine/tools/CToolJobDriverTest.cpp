@@ -67,14 +67,7 @@ public:
         job.SetOwnerPasswordPrompt(&passwords);
         job.SetDestinationExistsPrompt(&exists);
         job.SetSourceSelection(allItems ? 1 : 0);
-        switch (tool.kind) {
-        case PDFToolKind::Merge: job.SetupMergeJob(tool); return job.MergePdfFiles(dialog);
-        case PDFToolKind::Split: job.SetupSplitJob(tool); return job.SplitPdfFiles(dialog);
-        case PDFToolKind::Extract: job.SetupExtractJob(tool); return job.ExtractPdfPages(dialog);
-        case PDFToolKind::Remove: break;
-        }
-        job.SetupRemoveJob(tool);
-        return job.RemovePdfPages(dialog);
+        return RunToolJob(job, tool, dialog);
     }
     ToolJobResult run(const FakeToolPage& tool)
     {
