@@ -1,7 +1,8 @@
 #include "filelists/CFileListView.h"
 
+#include "controls/dialogs/CCommonDialogRunner.h"
+#include "controls/dialogs/CFolderDialog.h"
 #include "controls/dialogs/CMessageBox.h"
-#include "controls/dialogs/CStallSafeFileDialog.h"
 #include "controls/lists/CSortArrowHeader.h"
 #include "filelists/CDisplayOrderEdits.h"
 #include "filelists/CDragDropFileListMenu.h"
@@ -16,7 +17,6 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QUrl>
@@ -388,20 +388,20 @@ void CFileListView::showDropRefusal(const QString& text)
 
 void CFileListView::addFiles()
 {
-    CStallSafeFileDialog dialog(window(), QStringLiteral("Open"));
-    dialog.setObjectName(QStringLiteral("AddFilesDialog"));
-    // Its name filters ignore case, so "*.pdf" shows "REPORT.PDF".
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilters(Config().AddFilesFilters);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    // The desktop's chooser where one answers, else the program's own,
+    // whose name filters ignore case, so "*.pdf" shows "REPORT.PDF".
+    CCommonDialogRunner::FileRequest request;
+    request.parent = window();
+    request.multipleFiles = true;
+    request.title = QStringLiteral("Open");
+    request.nameFilters = Config().AddFilesFilters;
+    const CCommonDialogRunner::FileAnswer answer = CCommonDialogRunner::current().ChooseFiles(request);
     QStringList paths;
-    for (const QString& path : dialog.selectedFiles()) {
+    for (const QString& path : answer.files) {
         if (!path.isEmpty())
             paths << path;
     }
-    if (paths.isEmpty())
+    if (!answer.accepted || paths.isEmpty())
         return;
     m_model->AddFiles(paths);
     ShowAdding();
@@ -409,15 +409,14 @@ void CFileListView::addFiles()
 
 void CFileListView::addFolders()
 {
-    CStallSafeFileDialog dialog(window(), Config().AddFolderTitle);
-    dialog.setObjectName(QStringLiteral("AddFolderDialog"));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    CFolderDialog dialog(Config().AddFolderTitle, QString(), window(),
+                         CFolderDialog::BIF_RETURNONLYFSDIRS | CFolderDialog::BIF_EDITBOX
+                             | CFolderDialog::BIF_NEWDIALOGSTYLE);
+    if (dialog.DoModal() != CFolderDialog::IDOK || dialog.GetFolderPath().isEmpty())
         return;
     // Taken as chosen: on Linux "a." is a folder of its own, not "a". Its
     // disk may have stopped answering since the dialog showed it.
-    const QString folder = dialog.selectedFiles().front();
+    const QString folder = dialog.GetFolderPath();
     if (CBoundedPathQuery::KindOf(folder) != CBoundedPathQuery::Kind::Folder)
         return;
     if (Config().AcceptedDrops == CFileListConfig::Drops::FolderEntries)

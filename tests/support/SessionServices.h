@@ -211,6 +211,54 @@ private:
     std::vector<std::thread> m_relays; // only the acceptor adds to them
 };
 
+// A session bus of a test's own with nothing on it, gone with the object:
+// a dbus-daemon that starts no service (unless `serviceDirs` says where
+// their files lie) and its own process group, so what it starts goes
+// with it.
+class PrivateBus
+{
+public:
+    explicit PrivateBus(QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+                        const QByteArray& serviceDirs = {})
+    {
+        const QString runtime = m_dir.makeDir(QStringLiteral("runtime"));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString config =
+            m_dir.writeFile(QStringLiteral("bus.conf"),
+                            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                            "<busconfig><type>session</type><listen>unix:dir="
+                                + QFile::encodeName(runtime) + "</listen><auth>EXTERNAL</auth>" + serviceDirs
+                                + "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                                  "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_bus.setProcessEnvironment(env);
+        m_bus.setChildProcessModifier([] { ::setpgid(0, 0); });
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--config-file=") + config,
+                                                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (m_bus.waitForStarted() && m_bus.waitForReadyRead(kEventWaitMs))
+            m_address = m_bus.readLine().trimmed();
+    }
+    ~PrivateBus()
+    {
+        if (m_bus.processId() > 0)
+            ::kill(-pid_t(m_bus.processId()), SIGTERM);
+        if (!m_bus.waitForFinished(kEventWaitMs))
+            m_bus.kill();
+        m_bus.waitForFinished(kEventWaitMs);
+    }
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    // Empty when the daemon did not start.
+    QByteArray address() const { return m_address; }
+
+private:
+    TempDir m_dir;
+    QProcess m_bus;
+    QByteArray m_address;
+};
+
 // A session bus with a Secret Service on it, each with folders of its own.
 // UnlockedLogin: a login keyring, unlocked, is the default keyring.
 // NoDefaultKeyring: none; making one would ask the user for a password.

@@ -1,5 +1,6 @@
 #include "controls/dialogs/CCommonDialogRunner.h"
 
+#include "controls/dialogs/CDesktopDialogRunner.h"
 #include "controls/dialogs/CFolderDialog.h"
 #include "controls/dialogs/CStallSafeFileDialog.h"
 
@@ -77,7 +78,8 @@ void CCommonDialogRunner::ConfigureFileDialog(CStallSafeFileDialog& chooser, con
 CCommonDialogRunner& CCommonDialogRunner::current()
 {
     static QtDialogRunner qtRunner;
-    return g_runner ? *g_runner : qtRunner;
+    static CDesktopDialogRunner desktopRunner(qtRunner);
+    return g_runner ? *g_runner : desktopRunner;
 }
 
 void CCommonDialogRunner::setCurrent(CCommonDialogRunner* runner)

@@ -8,9 +8,10 @@ class CStallSafeFileDialog;
 class QWidget;
 
 // Shows the folder and file choosers for CFolderDialog and CKvFileDialog.
-// The program uses its own dialog (CStallSafeFileDialog, whose type filters
-// ignore case, as the program's file types do); tests make another runner
-// current and script the answers.
+// The program asks the desktop's chooser first (CDesktopDialogRunner) and
+// uses its own dialog where none answers (CStallSafeFileDialog, whose type
+// filters ignore case, as the program's file types do); tests make another
+// runner current and script the answers.
 class CCommonDialogRunner
 {
 public:
