@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/CFileDialogChoice.h"
 #include "controls/dialogs/CFileDialogListModel.h"
+#include "controls/dialogs/CFileDialogNewFolder.h"
 #include "controls/dialogs/CFileDialogTypedText.h"
 #include "controls/dialogs/CFileNameIconProvider.h"
 #include "controls/dialogs/CFileNamePatterns.h"
@@ -34,6 +35,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -197,8 +200,12 @@ QWidget* CStallSafeFileDialog::buildFolderLine()
     m_listMode->setChecked(true);
     connect(m_listMode, &QToolButton::clicked, this, [this] { showDetails(false); });
     connect(m_detailMode, &QToolButton::clicked, this, [this] { showDetails(true); });
+    m_newFolderButton =
+        toolButton(line, "newFolderButton", QStyle::SP_FileDialogNewFolder, QStringLiteral("Create New Folder"));
+    m_newFolderButton->hide();
+    connect(m_newFolderButton, &QToolButton::clicked, this, [this] { m_newFolder->Ask(m_folder); });
     row->addWidget(m_lookIn);
-    for (QToolButton* button : {m_back, m_forward, m_parent, m_listMode, m_detailMode})
+    for (QToolButton* button : {m_back, m_forward, m_parent, m_newFolderButton, m_listMode, m_detailMode})
         row->addWidget(button);
     return line;
 }
@@ -263,7 +270,10 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     m_choiceNote->setObjectName(QStringLiteral("choiceNote"));
     m_choiceNote->hide();
     connect(&m_lookNoteDelay, &QTimer::timeout, m_choiceNote, &QWidget::show);
+    m_newFolder = new CFileDialogNewFolder(pane);
+    connect(m_newFolder, &CFileDialogNewFolder::Made, this, &CStallSafeFileDialog::selectMadeFolder);
     column->addWidget(m_views);
+    column->addWidget(m_newFolder);
     column->addWidget(m_progress);
     column->addWidget(m_choiceNote);
     for (QAbstractItemView* view :
@@ -414,8 +424,11 @@ void CStallSafeFileDialog::showFolder(const QString& folder, bool record)
     m_folder = folder;
     if (record)
         m_history.Visit(folder);
-    // A name the selection put in the field was of the folder left.
+    // A name the selection put in the field was of the folder left, and
+    // a new folder's name was asked for there.
     forgetSelectionName();
+    m_newFolder->hide();
+    m_pendingIsChoice = false;
     m_model->SetFolder(folder);
     showLookIn();
     updateButtons();
@@ -541,6 +554,21 @@ void CStallSafeFileDialog::forgetSelectionName()
     m_settingName = false;
 }
 
+void CStallSafeFileDialog::offerNewFolder()
+{
+    m_newFolderButton->setVisible(m_fileMode == QFileDialog::Directory || m_acceptMode == QFileDialog::AcceptSave);
+}
+
+void CStallSafeFileDialog::selectMadeFolder(const QString& folder, const QString& name)
+{
+    if (folder != m_folder)
+        return;
+    // Listed anew, the new folder is selected as if the user had clicked it.
+    m_model->SetFolder(m_folder);
+    m_pendingName = name;
+    m_pendingIsChoice = true;
+}
+
 void CStallSafeFileDialog::showDetails(bool on)
 {
     m_views->setCurrentWidget(on ? static_cast<QWidget*>(m_details) : m_list);
@@ -576,6 +604,7 @@ void CStallSafeFileDialog::setFileMode(QFileDialog::FileMode mode)
     m_types->setVisible(!folders);
     setLabelText(QFileDialog::Accept, m_acceptText);
     showTitle();
+    offerNewFolder();
     updateButtons();
 }
 
@@ -584,6 +613,7 @@ void CStallSafeFileDialog::setAcceptMode(QFileDialog::AcceptMode mode)
     m_acceptMode = mode;
     setLabelText(QFileDialog::Accept, m_acceptText);
     showTitle();
+    offerNewFolder();
 }
 
 void CStallSafeFileDialog::showTitle()
@@ -689,9 +719,10 @@ void CStallSafeFileDialog::selectPendingName()
     if (row < 0)
         return;
     m_pendingName.clear();
-    // Selected as the user sees it, without putting its name in the field.
+    // Selected as the user sees it; a folder the dialog came from without
+    // putting its name in the field.
     const QModelIndex index = m_model->index(row, CFileDialogListModel::NameColumn);
-    m_settingName = true;
+    m_settingName = !std::exchange(m_pendingIsChoice, false);
     m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_settingName = false;
     m_list->scrollTo(index);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class CFileDialogListModel;
+class CFileDialogNewFolder;
 class QAbstractItemView;
 class QStackedWidget;
 class QTreeView;
@@ -167,6 +168,9 @@ private:
     void setNameFromSelection(const QString& text);
     void forgetSelectionName();
     void showDetails(bool on);
+    // New Folder is offered where a folder is chosen or a file saved.
+    void offerNewFolder();
+    void selectMadeFolder(const QString& folder, const QString& name);
     void offerNamesOf(const QString& text);
     void applyNameFilter();
     void selectPendingName();
@@ -195,6 +199,8 @@ private:
     QStackedWidget* m_views = nullptr;
     QToolButton* m_listMode = nullptr;
     QToolButton* m_detailMode = nullptr;
+    QToolButton* m_newFolderButton = nullptr;
+    CFileDialogNewFolder* m_newFolder = nullptr;
     QLabel* m_progress = nullptr;
     QLabel* m_choiceNote = nullptr;
     QLabel* m_nameLabel = nullptr;
@@ -214,6 +220,7 @@ private:
     QStringList m_nameFilters;
     QString m_defaultSuffix;
     QString m_pendingName; // selected once the folder is listed
+    bool m_pendingIsChoice = false; // and taken as the user's choice
     QStringList m_chosen; // set when accepted
     QStringList m_held; // the rows chosen, while their names stand in the field
     bool m_nameFromSelection = false;

@@ -17,6 +17,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
@@ -260,4 +261,97 @@ TEST(CStallSafeFileDialogChoiceTest, DoubleClickingADanglingLinkSaysWhereItLeads
     EXPECT_EQ(told,
               QStringList{QStringLiteral("%1\nThe link leads to /nowhere/scan.pdf, which is not there.").arg(link)});
     EXPECT_TRUE(dialog.isVisible());
+}
+
+namespace {
+
+struct NewFolderCase {
+    const char* name;
+    QFileDialog::FileMode fileMode;
+    QFileDialog::AcceptMode acceptMode;
+    const char* typed;
+    const char* told; // "" when the folder is made
+};
+
+void PrintTo(const NewFolderCase& newFolder, std::ostream* out)
+{
+    *out << newFolder.name;
+}
+
+class CStallSafeFileDialogNewFolderTest : public testing::TestWithParam<NewFolderCase>
+{
+};
+
+} // namespace
+
+// New Folder where a folder is chosen or a file saved: the name is asked
+// in place, the folder made, and then selected (in the chooser, what
+// Choose takes); a name that cannot be a folder's is refused with why, and
+// Escape lets the name be without closing the dialog.
+TEST_P(CStallSafeFileDialogNewFolderTest, AskedInPlaceMadeAndSelected)
+{
+    const NewFolderCase& made = GetParam();
+    TempDir dir;
+    dir.makeDir(QStringLiteral("old"));
+    QStringList told;
+    CMessageBox::SetResponderForTesting([&](const MessageRequest& request) {
+        told << request.text;
+        return MessageReply{MessageResult::Ok, false};
+    });
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("New"), dir.path());
+    dialog.setFileMode(made.fileMode);
+    dialog.setAcceptMode(made.acceptMode);
+    ASSERT_TRUE(UserInput::activate(&dialog));
+    ASSERT_TRUE(clickButton(dialog, "newFolderButton"));
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("newFolderEdit"));
+    ASSERT_TRUE(edit && edit->isVisible());
+    EXPECT_EQ(UserInput::focusWidget(), edit);
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("New Folder"));
+    UserInput::typeText(QString::fromUtf8(made.typed));
+    UserInput::pressKey(Qt::Key_Return);
+    const QString path = dir.filePath(QString::fromUtf8(made.typed));
+    if (*made.told != '\0') {
+        ASSERT_TRUE(UserInput::waitFor([&] { return !told.isEmpty(); }));
+        EXPECT_TRUE(told.constFirst().startsWith(QString::fromUtf8(made.told))) << told.constFirst().toStdString();
+        UserInput::pressKey(Qt::Key_Escape);
+        EXPECT_FALSE(edit->isVisible());
+        EXPECT_TRUE(dialog.isVisible()) << "Escape in the name closed the dialog";
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("old")});
+        CMessageBox::SetResponderForTesting(nullptr);
+        return;
+    }
+    auto* list = listOf(dialog);
+    ASSERT_TRUE(UserInput::waitFor(
+        [&] { return list->currentIndex().data(CFileDialogListModel::PathRole).toString() == path; }));
+    EXPECT_TRUE(LocalFileName::IsFolder(path));
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString();
+    CMessageBox::SetResponderForTesting(nullptr);
+    if (made.fileMode == QFileDialog::Directory) {
+        EXPECT_EQ(nameFieldOf(dialog)->text(), QString::fromUtf8(made.typed));
+        UserInput::click(
+            dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok));
+        ASSERT_TRUE(UserInput::waitFor([&] { return !dialog.isVisible(); }));
+        EXPECT_EQ(dialog.selectedFiles(), QStringList{path});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CStallSafeFileDialogNewFolderTest,
+    testing::Values(NewFolderCase{"FolderChooser", QFileDialog::Directory, QFileDialog::AcceptOpen, "Scans 2026", ""},
+                    NewFolderCase{"Save", QFileDialog::AnyFile, QFileDialog::AcceptSave, " spaced ", ""},
+                    NewFolderCase{"ASlashIsRefused", QFileDialog::Directory, QFileDialog::AcceptOpen, "a/b",
+                                  "A folder's name cannot hold"},
+                    NewFolderCase{"ANameTakenIsRefused", QFileDialog::Directory, QFileDialog::AcceptOpen, "old",
+                                  "Can't make the folder \"old\": File exists."}),
+    [](const testing::TestParamInfo<NewFolderCase>& info) { return std::string(info.param.name); });
+
+// New Folder is not offered where files are opened.
+TEST(CStallSafeFileDialogChoiceTest, NewFolderIsNotOfferedWhereFilesAreOpened)
+{
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), QDir::tempPath());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.show();
+    EXPECT_FALSE(dialog.findChild<QAbstractButton*>(QStringLiteral("newFolderButton"))->isVisible());
 }
