@@ -9,10 +9,8 @@
 #include "platform/ShellNamespace.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -348,20 +346,4 @@ int CFileDialogListModel::RowOfName(const QString& name) const
     const auto found =
         std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const Entry* entry) { return entry->name == name; });
     return found == m_rows.cend() ? -1 : int(found - m_rows.cbegin());
-}
-
-void CFileDialogListModel::FindDesktop(QObject* context, std::function<void(const QString&)> found)
-{
-    QPointer<QObject> receiver(context);
-    const QString home = QDir::homePath();
-    FileDialogWorkers::Instance().Start(
-        home, [receiver, found = std::move(found), home](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-            const QString desktop = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-            if (desktop.isEmpty() || desktop == QDir::cleanPath(home) || !QFileInfo(desktop).isDir())
-                return;
-            post([receiver, found, desktop] {
-                if (receiver)
-                    found(desktop);
-            });
-        });
 }

@@ -10,7 +10,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,11 +78,6 @@ public:
 
     // The row of an entry by name, -1 when there is none.
     int RowOfName(const QString& name) const;
-
-    // The desktop folder, when there is one apart from the home folder,
-    // found off the GUI thread (its name is kept in the user's settings):
-    // `found` gets it on the GUI thread while `context` lives.
-    static void FindDesktop(QObject* context, std::function<void(const QString&)> found);
 
 signals:
     // The folder's entries arrived (ok: it could be read).

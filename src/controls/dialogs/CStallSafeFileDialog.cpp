@@ -3,12 +3,14 @@
 #include "controls/dialogs/CFileDialogChoice.h"
 #include "controls/dialogs/CFileDialogListModel.h"
 #include "controls/dialogs/CFileDialogNewFolder.h"
+#include "controls/dialogs/CFileDialogSideBar.h"
 #include "controls/dialogs/CFileDialogTypedText.h"
 #include "controls/dialogs/CFileNameIconProvider.h"
 #include "controls/dialogs/CFileNamePatterns.h"
 #include "controls/dialogs/FileDialogWorkers.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CDetachedWorkers.h"
+#include "platform/LocalFileName.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -179,6 +181,10 @@ QWidget* CStallSafeFileDialog::buildFolderLine()
     m_lookIn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_lookIn->setMinimumContentsLength(20);
     m_lookIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A folder may be typed there too; Enter goes to it (eventFilter).
+    m_lookIn->setEditable(true);
+    m_lookIn->setInsertPolicy(QComboBox::NoInsert);
+    m_lookIn->installEventFilter(this);
     connect(m_lookIn, &QComboBox::activated, this, [this](int row) {
         const QString folder = m_lookIn->itemData(row).toString();
         if (folder != m_folder && mayEnter(folder))
@@ -226,13 +232,7 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     connect(m_sidebar, &QListWidget::itemClicked, this, goToPlace);
     connect(m_sidebar, &QListWidget::itemActivated, this, goToPlace);
     setSidebarUrls({QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(QDir::homePath())});
-    CFileDialogListModel::FindDesktop(this, [this](const QString& desktop) {
-        QList<QUrl> places = sidebarUrls();
-        if (places.size() == 2 && !places.contains(QUrl::fromLocalFile(desktop))) {
-            places << QUrl::fromLocalFile(desktop);
-            setSidebarUrls(places);
-        }
-    });
+    findPlaces();
 
     auto* pane = new QWidget(splitter);
     auto* column = new QVBoxLayout(pane);
@@ -569,6 +569,41 @@ void CStallSafeFileDialog::selectMadeFolder(const QString& folder, const QString
     m_pendingIsChoice = true;
 }
 
+void CStallSafeFileDialog::findPlaces()
+{
+    QPointer<CStallSafeFileDialog> self(this);
+    const QString home = QDir::homePath();
+    const QList<QUrl> defaults = sidebarUrls();
+    FileDialogWorkers::Instance().Start(
+        home, [self, home, defaults](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+            const QList<CFileDialogSideBar::Place> places = CFileDialogSideBar::FindPlaces(home);
+            post([self, places, defaults] {
+                // Places a caller set meanwhile stay as they were set.
+                if (!self || self->sidebarUrls() != defaults)
+                    return;
+                for (const CFileDialogSideBar::Place& place : places)
+                    self->addSidebarPlace(place.name, place.path);
+            });
+        });
+}
+
+void CStallSafeFileDialog::addSidebarPlace(const QString& name, const QString& path)
+{
+    auto* item =
+        new QListWidgetItem(CFileNameIconProvider::IconOfEntry(name, true), LocalFileName::Display(name), m_sidebar);
+    item->setData(Qt::UserRole, path);
+    item->setToolTip(LocalFileName::Display(path));
+}
+
+void CStallSafeFileDialog::goToTypedFolder()
+{
+    const QString folder = CFileDialogTypedText::Path(m_lookIn->currentText(), m_folder, QDir::homePath());
+    if (folder != m_folder && mayEnter(folder))
+        showFolder(folder, true);
+    else
+        showLookIn();
+}
+
 void CStallSafeFileDialog::showDetails(bool on)
 {
     m_views->setCurrentWidget(on ? static_cast<QWidget*>(m_details) : m_list);
@@ -760,10 +795,7 @@ void CStallSafeFileDialog::setSidebarUrls(const QList<QUrl>& urls)
         const QString path = QDir::cleanPath(url.toLocalFile());
         if (path.isEmpty())
             continue;
-        const QString name = path == QLatin1String("/") ? path : path.section(u'/', -1);
-        auto* item = new QListWidgetItem(CFileNameIconProvider::IconOfEntry(name, true), name, m_sidebar);
-        item->setData(Qt::UserRole, path);
-        item->setToolTip(path);
+        addSidebarPlace(path == QLatin1String("/") ? path : path.section(u'/', -1), path);
     }
 }
 
@@ -800,10 +832,16 @@ bool CStallSafeFileDialog::TypedPathAnswers() const
 bool CStallSafeFileDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress
-        || (watched != m_list && watched != m_details && watched != m_completer->popup()))
+        || (watched != m_list && watched != m_details && watched != m_completer->popup() && watched != m_lookIn))
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == m_lookIn) {
+        if (!enter)
+            return QDialog::eventFilter(watched, event);
+        goToTypedFolder();
+        return true;
+    }
     if (watched == m_completer->popup()) {
         // Enter with none of the offered names chosen takes the text, as
         // without the list: the completer would keep it from the dialog.

@@ -168,6 +168,11 @@ private:
     void setNameFromSelection(const QString& text);
     void forgetSelectionName();
     void showDetails(bool on);
+    // The side bar's places beyond root and home, found on a worker.
+    void findPlaces();
+    void addSidebarPlace(const QString& name, const QString& path);
+    // "Look in" with a folder typed into it.
+    void goToTypedFolder();
     // New Folder is offered where a folder is chosen or a file saved.
     void offerNewFolder();
     void selectMadeFolder(const QString& folder, const QString& name);
