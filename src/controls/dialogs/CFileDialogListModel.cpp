@@ -1,39 +1,23 @@
 #include "controls/dialogs/CFileDialogListModel.h"
 
 #include "controls/dialogs/CFileNameIconProvider.h"
+#include "controls/dialogs/FileDialogWorkers.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CDetachedWorkers.h"
 #include "platform/CVolumeSizes.h"
+#include "platform/LocalFileName.h"
 #include "platform/ShellNamespace.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 
 namespace {
-
-// The listings of every file dialog, owned by the application: a dialog
-// that goes leaves a listing that is merely slow to end by itself (it is
-// cancelled), and one held by a disk that does not answer to the stuck
-// rule, at the program's end rather than at the dialog's close.
-class Listers : public QObject
-{
-public:
-    using QObject::QObject;
-    CDetachedWorkers workers{this};
-
-    static CDetachedWorkers& Instance()
-    {
-        static QPointer<Listers> listers;
-        if (!listers)
-            listers = new Listers(QCoreApplication::instance());
-        return listers->workers;
-    }
-};
 
 // Folders first, then by name without regard to case.
 bool listsBefore(const CFileDialogListModel::Entry& a, const CFileDialogListModel::Entry& b)
@@ -44,10 +28,58 @@ bool listsBefore(const CFileDialogListModel::Entry& a, const CFileDialogListMode
     return order != 0 ? order < 0 : a.name < b.name;
 }
 
+// -1, 0 or 1 as `a` comes before, with or after `b` in `column`, names
+// deciding a tie.
+int compareIn(int column, const CFileDialogListModel::Entry& a, const CFileDialogListModel::Entry& b)
+{
+    switch (column) {
+    case CFileDialogListModel::SizeColumn:
+        if (a.size != b.size)
+            return a.size < b.size ? -1 : 1;
+        break;
+    case CFileDialogListModel::TypeColumn:
+        if (const int order = QString::compare(a.type, b.type, Qt::CaseInsensitive))
+            return order;
+        break;
+    case CFileDialogListModel::DateColumn:
+        if (a.modified != b.modified)
+            return a.modified < b.modified ? -1 : 1;
+        break;
+    default: break;
+    }
+    return listsBefore(a, b) ? -1 : (listsBefore(b, a) ? 1 : 0);
+}
+
+// Why a folder cannot be read, from the system ("Permission denied").
+QString whyUnreadable(const QString& folder)
+{
+    DIR* dir = ::opendir(LocalFileName::Encode(folder).constData());
+    if (dir) {
+        ::closedir(dir);
+        return QString::fromLocal8Bit(std::strerror(EIO));
+    }
+    char buffer[256] = {};
+    return QString::fromLocal8Bit(strerror_r(errno, buffer, sizeof buffer));
+}
+
+CFileDialogListModel::Entry entryOf(const ShellChild& child)
+{
+    CFileDialogListModel::Entry entry;
+    entry.name = child.DisplayName;
+    entry.folder = (child.Attributes & ShellAttributes::kFolder) != 0;
+    entry.danglingLink = (child.Attributes & ShellAttributes::kBrokenLink) != 0;
+    entry.size = entry.folder ? 0 : child.Size;
+    entry.modified = child.LastWriteTime;
+    // The type database is asked here, on the listing's thread: it may
+    // look at the home folder's disk.
+    entry.type = entry.folder ? QStringLiteral("Folder") : CFileNameIconProvider::TypeOfName(entry.name).comment();
+    return entry;
+}
+
 } // namespace
 
 CFileDialogListModel::CFileDialogListModel(QObject* parent)
-    : QAbstractListModel(parent)
+    : QAbstractTableModel(parent)
 {
     m_loadingDelay.setSingleShot(true);
     m_loadingDelay.setInterval(kLoadingNoteDelayMs);
@@ -77,6 +109,7 @@ void CFileDialogListModel::SetFolder(const QString& folder)
     m_rows.clear();
     m_icons.clear();
     m_unreadable = false;
+    m_reason.clear();
     endResetModel();
     startListing();
 }
@@ -94,7 +127,7 @@ void CFileDialogListModel::startListing()
     QPointer<CFileDialogListModel> self(this);
     const QString folder = m_folder;
     const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
-    const bool started = Listers::Instance().Start(
+    const bool started = FileDialogWorkers::Instance().Start(
         folder, [self, serial, folder, cancel](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
             auto entries = std::make_shared<std::vector<Entry>>();
             const bool ok = ShellNamespace::ListFolder(
@@ -102,17 +135,18 @@ void CFileDialogListModel::startListing()
                 [&entries](std::vector<ShellChild>&& batch) {
                     for (const ShellChild& child : batch) {
                         if (!(child.Attributes & ShellAttributes::kHidden))
-                            entries->push_back({child.DisplayName, (child.Attributes & ShellAttributes::kFolder) != 0});
+                            entries->push_back(entryOf(child));
                     }
                 },
                 cancel.get());
             if (*cancel)
                 return;
+            const QString reason = ok ? QString() : whyUnreadable(folder);
             // Sorted here, so that a large folder is not sorted on the GUI thread.
             std::sort(entries->begin(), entries->end(), listsBefore);
-            post([self, serial, entries, ok] {
+            post([self, serial, entries, reason] {
                 if (self)
-                    self->receive(serial, entries, ok);
+                    self->receive(serial, entries, reason);
             });
         });
     // No thread: shown as a folder that does not answer, this time.
@@ -127,7 +161,8 @@ void CFileDialogListModel::checkResponding()
         setProgress(Progress::NotResponding);
 }
 
-void CFileDialogListModel::receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries, bool ok)
+void CFileDialogListModel::receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries,
+                                   const QString& reason)
 {
     if (serial != m_serial)
         return;
@@ -135,11 +170,12 @@ void CFileDialogListModel::receive(quint64 serial, const std::shared_ptr<std::ve
     m_answerBound.stop();
     beginResetModel();
     m_all = std::move(*entries);
-    m_unreadable = !ok;
+    m_unreadable = !reason.isEmpty();
+    m_reason = reason;
     rebuildRows();
     endResetModel();
     setProgress(Progress::Listed);
-    emit FolderListed(m_folder, ok);
+    emit FolderListed(m_folder, !m_unreadable);
 }
 
 void CFileDialogListModel::setProgress(Progress progress)
@@ -154,6 +190,9 @@ QString CFileDialogListModel::ProgressText() const
     case Progress::Listing: return QStringLiteral("Loading…");
     case Progress::NotResponding: return QStringLiteral("Not responding");
     case Progress::Listed:
+        if (m_unreadable)
+            return QStringLiteral("This folder cannot be read: %1.").arg(m_reason);
+        break;
     case Progress::Waiting: break;
     }
     return {};
@@ -161,15 +200,7 @@ QString CFileDialogListModel::ProgressText() const
 
 void CFileDialogListModel::SetNamePatterns(const QStringList& patterns)
 {
-    m_patterns.clear();
-    for (const QString& pattern : patterns) {
-        if (pattern == QLatin1String("*") || pattern == QLatin1String("*.*")) {
-            m_patterns.clear();
-            break;
-        }
-        m_patterns.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern),
-                                QRegularExpression::CaseInsensitiveOption);
-    }
+    m_patterns = CFileNamePatterns(patterns);
     beginResetModel();
     rebuildRows();
     endResetModel();
@@ -189,7 +220,7 @@ void CFileDialogListModel::SetTypedPrefix(const QString& prefix)
 {
     m_typedPrefix = prefix;
     if (!m_rows.empty())
-        emit dataChanged(index(0), index(rowCount() - 1), {TypedRole});
+        emit dataChanged(index(0, NameColumn), index(rowCount() - 1, NameColumn), {TypedRole});
 }
 
 bool CFileDialogListModel::shows(const Entry& entry) const
@@ -198,9 +229,7 @@ bool CFileDialogListModel::shows(const Entry& entry) const
         return true;
     if (m_foldersOnly)
         return false;
-    return m_patterns.empty() || std::any_of(m_patterns.cbegin(), m_patterns.cend(), [&](const auto& pattern) {
-               return pattern.match(entry.name).hasMatch();
-           });
+    return m_patterns.Matches(entry.name);
 }
 
 void CFileDialogListModel::rebuildRows()
@@ -209,6 +238,72 @@ void CFileDialogListModel::rebuildRows()
     for (const Entry& entry : m_all) {
         if (shows(entry))
             m_rows.push_back(&entry);
+    }
+    if (m_sortColumn != NameColumn || m_sortOrder != Qt::AscendingOrder)
+        sortRows();
+}
+
+void CFileDialogListModel::sortRows()
+{
+    const int column = m_sortColumn;
+    const bool down = m_sortOrder == Qt::DescendingOrder;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [column, down](const Entry* a, const Entry* b) {
+        if (a->folder != b->folder)
+            return a->folder;
+        const int order = compareIn(column, *a, *b);
+        return down ? order > 0 : order < 0;
+    });
+}
+
+void CFileDialogListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= ColumnCount)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<const Entry*> entriesBefore;
+    for (const QModelIndex& index : before)
+        entriesBefore.push_back(m_rows[size_t(index.row())]);
+    m_sortColumn = column;
+    m_sortOrder = order;
+    rebuildRows();
+    sortRows();
+    QModelIndexList after;
+    for (qsizetype k = 0; k < before.size(); ++k) {
+        const auto found = std::find(m_rows.cbegin(), m_rows.cend(), entriesBefore[size_t(k)]);
+        after << (found == m_rows.cend() ? QModelIndex() : index(int(found - m_rows.cbegin()), before.at(k).column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int CFileDialogListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant CFileDialogListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case NameColumn: return QStringLiteral("Name");
+    case SizeColumn: return QStringLiteral("Size");
+    case TypeColumn: return QStringLiteral("Type");
+    case DateColumn: return QStringLiteral("Date Modified");
+    default: return {};
+    }
+}
+
+QVariant CFileDialogListModel::display(const Entry& entry, int column) const
+{
+    switch (column) {
+    case SizeColumn: return entry.folder ? QString() : QLocale().formattedDataSize(qint64(entry.size));
+    case TypeColumn: return entry.type;
+    case DateColumn:
+        return entry.modified.isValid() ? QLocale().toString(entry.modified.toLocalTime(), QLocale::ShortFormat)
+                                        : QString();
+    default: return LocalFileName::Display(entry.name);
     }
 }
 
@@ -223,9 +318,12 @@ QVariant CFileDialogListModel::data(const QModelIndex& index, int role) const
         return {};
     const Entry& entry = *m_rows[size_t(index.row())];
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: return display(entry, index.column());
     case Qt::EditRole: return entry.name;
-    case Qt::DecorationRole: return iconOf(entry);
+    case Qt::DecorationRole: return index.column() == NameColumn ? QVariant(iconOf(entry)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return index.column() == SizeColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case DanglingLinkRole: return entry.danglingLink;
     case PathRole: return m_folder.endsWith(u'/') ? m_folder + entry.name : m_folder + u'/' + entry.name;
     case FolderRole: return entry.folder;
     case TypedRole: return m_typedPrefix + entry.name + (entry.folder ? QStringLiteral("/") : QString());
@@ -248,20 +346,4 @@ int CFileDialogListModel::RowOfName(const QString& name) const
     const auto found =
         std::find_if(m_rows.cbegin(), m_rows.cend(), [&](const Entry* entry) { return entry->name == name; });
     return found == m_rows.cend() ? -1 : int(found - m_rows.cbegin());
-}
-
-void CFileDialogListModel::FindDesktop(QObject* context, std::function<void(const QString&)> found)
-{
-    QPointer<QObject> receiver(context);
-    const QString home = QDir::homePath();
-    Listers::Instance().Start(
-        home, [receiver, found = std::move(found), home](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-            const QString desktop = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-            if (desktop.isEmpty() || desktop == QDir::cleanPath(home) || !QFileInfo(desktop).isDir())
-                return;
-            post([receiver, found, desktop] {
-                if (receiver)
-                    found(desktop);
-            });
-        });
 }

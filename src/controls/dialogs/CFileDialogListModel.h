@@ -1,31 +1,34 @@
 #pragma once
 
-#include <QAbstractListModel>
+#include "controls/dialogs/CFileNamePatterns.h"
+
+#include <QAbstractTableModel>
+#include <QDateTime>
 #include <QHash>
 #include <QIcon>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTimer>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
 // The entries of one folder as a file dialog lists them: folders first,
-// then files, each part sorted by name; dot names left out; files only
-// when they match one of the name patterns (without regard to case), none
-// at all in folders-only mode.
+// then files, each part sorted by name (or, with SortBy, by a column);
+// dot names left out; files only when they match one of the name patterns
+// (CFileNamePatterns: on the name's bytes, without regard to case), none at
+// all in folders-only mode. Columns: name, size, type, date modified.
 //
 // The folder is listed on a thread of its own (ShellNamespace through
 // CDetachedWorkers), never on the GUI thread: a folder on a disk that is
 // slow or does not answer shows no rows until it does, and says so
-// (Progress). Entries carry what the listing found (folder or not), so
-// nothing about them is asked again on the GUI thread. A listing left
+// (Progress). Entries carry what the listing found (folder or not, size,
+// time, type name, a link that leads nowhere), so nothing about them is
+// asked again on the GUI thread. A listing left
 // behind (another folder shown, the model gone) is cancelled, and one
 // held by a disk that does not answer is left to itself: the model's end
 // never waits for it.
-class CFileDialogListModel : public QAbstractListModel
+class CFileDialogListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
@@ -35,7 +38,9 @@ public:
         // The typed form: the prefix given to SetTypedPrefix, then the
         // name, a folder's with "/" (what a completer offers).
         TypedRole,
+        DanglingLinkRole, // bool: a link that leads nowhere
     };
+    enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn, ColumnCount };
 
     // Listed: the folder arrived whole (or could not be read); Listing:
     // it has not yet, kLoadingNoteDelayMs after it was asked for;
@@ -54,8 +59,10 @@ public:
     Progress ListingProgress() const { return m_progress; }
     // "Loading…", "Not responding" or nothing, as the browser says it.
     QString ProgressText() const;
-    // Whether the folder was listed and could not be read.
+    // Whether the folder was listed and could not be read, and why
+    // ("Permission denied").
     bool Unreadable() const { return m_unreadable; }
+    QString UnreadableReason() const { return m_reason; }
 
     // Name patterns ("*.pdf"); none, or "*", shows every file.
     void SetNamePatterns(const QStringList& patterns);
@@ -63,15 +70,14 @@ public:
     void SetTypedPrefix(const QString& prefix);
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Folders stay first in either order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // The row of an entry by name, -1 when there is none.
     int RowOfName(const QString& name) const;
-
-    // The desktop folder, when there is one apart from the home folder,
-    // found off the GUI thread (its name is kept in the user's settings):
-    // `found` gets it on the GUI thread while `context` lives.
-    static void FindDesktop(QObject* context, std::function<void(const QString&)> found);
 
 signals:
     // The folder's entries arrived (ok: it could be read).
@@ -82,11 +88,17 @@ public:
     struct Entry {
         QString name;
         bool folder = false;
+        bool danglingLink = false;
+        quint64 size = 0;
+        QDateTime modified;
+        QString type;
     };
 
 private:
     void startListing();
-    void receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries, bool ok);
+    void receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries, const QString& reason);
+    QVariant display(const Entry& entry, int column) const;
+    void sortRows();
     void setProgress(Progress progress);
     void checkResponding();
     bool shows(const Entry& entry) const;
@@ -98,9 +110,12 @@ private:
     std::vector<Entry> m_all; // what the listing gave
     std::vector<const Entry*> m_rows; // what is shown, in order
     mutable QHash<QString, QIcon> m_icons; // by name, of the folder shown
-    std::vector<QRegularExpression> m_patterns;
+    CFileNamePatterns m_patterns;
     bool m_foldersOnly = false;
     bool m_unreadable = false;
+    QString m_reason;
+    int m_sortColumn = NameColumn;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     Progress m_progress = Progress::Listed;
     quint64 m_serial = 0;
     std::shared_ptr<std::atomic<bool>> m_cancel;

@@ -2,8 +2,15 @@
 
 #include "controls/dialogs/CFileDialogChoice.h"
 #include "controls/dialogs/CFileDialogListModel.h"
+#include "controls/dialogs/CFileDialogNewFolder.h"
+#include "controls/dialogs/CFileDialogSideBar.h"
+#include "controls/dialogs/CFileDialogTypedText.h"
 #include "controls/dialogs/CFileNameIconProvider.h"
+#include "controls/dialogs/CFileNamePatterns.h"
+#include "controls/dialogs/FileDialogWorkers.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CDetachedWorkers.h"
+#include "platform/LocalFileName.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -13,18 +20,25 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -50,12 +64,29 @@ QString lastVisitedFolder()
     return folder.value_or(QString());
 }
 
+// Written on a worker, through the door: the dialog has closed by then.
 void rememberLastVisited(const QString& folder)
 {
-    CBoundedPathQuery::Look(toolkitSettingsFolder(), [folder] {
-        QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
-        settings.setValue(lastVisitedKey(), QUrl::fromLocalFile(folder));
-    });
+    const QString settingsFolder = toolkitSettingsFolder();
+    FileDialogWorkers::Instance().Start(
+        settingsFolder, [folder, settingsFolder](const CDetachedWorkers::Poster&, CRunningTasks::Task&) {
+            CBoundedPathQuery::Look(settingsFolder, [folder] {
+                QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+                settings.setValue(lastVisitedKey(), QUrl::fromLocalFile(folder));
+            });
+        });
+}
+
+// The text the name field shows for rows chosen in the list: their names
+// while they are few, else their count ("3,750 files"); the rows
+// themselves are held as paths either way.
+QString nameFieldTextFor(const QStringList& names)
+{
+    constexpr qsizetype kMostShown = 1000; // characters
+    const QString quoted = CFileDialogTypedText::Quoted(names);
+    if (names.size() == 1 || quoted.size() <= kMostShown)
+        return quoted;
+    return QStringLiteral("%1 files").arg(QLocale(QLocale::English).toString(names.size()));
 }
 
 // The folder above `path` by its text; `path` itself for the root.
@@ -63,32 +94,6 @@ QString parentOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString joined(const QString& folder, const QString& name)
-{
-    return QDir::cleanPath(folder.endsWith(u'/') ? folder + name : folder + u'/' + name);
-}
-
-// The names of a text of several, each in quotes: "a.jpg" "b.png".
-QStringList quotedNames(const QString& text)
-{
-    QStringList names;
-    const QStringList parts = text.split(u'"');
-    for (qsizetype k = 1; k < parts.size(); k += 2) {
-        if (!parts.at(k).isEmpty())
-            names << parts.at(k);
-    }
-    return names;
-}
-
-// The patterns of a filter in Qt's form, "PDF files (*.pdf *.PDF)".
-QStringList patternsOf(const QString& filter)
-{
-    const qsizetype open = filter.lastIndexOf(u'(');
-    const qsizetype close = filter.lastIndexOf(u')');
-    const QString patterns = open >= 0 && close > open ? filter.mid(open + 1, close - open - 1) : filter;
-    return patterns.split(u' ', Qt::SkipEmptyParts);
 }
 
 QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon, const QString& tip)
@@ -111,6 +116,8 @@ CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& capti
     // the GUI thread when it first shows, and the home folder may not
     // answer. The window's frame resizes it.
     m_caption = caption;
+    m_lookNoteDelay.setSingleShot(true);
+    m_lookNoteDelay.setInterval(CFileDialogListModel::kLoadingNoteDelayMs);
     buildWidgets();
     showTitle();
     connectKeys();
@@ -174,6 +181,10 @@ QWidget* CStallSafeFileDialog::buildFolderLine()
     m_lookIn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_lookIn->setMinimumContentsLength(20);
     m_lookIn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A folder may be typed there too; Enter goes to it (eventFilter).
+    m_lookIn->setEditable(true);
+    m_lookIn->setInsertPolicy(QComboBox::NoInsert);
+    m_lookIn->installEventFilter(this);
     connect(m_lookIn, &QComboBox::activated, this, [this](int row) {
         const QString folder = m_lookIn->itemData(row).toString();
         if (folder != m_folder && mayEnter(folder))
@@ -187,10 +198,21 @@ QWidget* CStallSafeFileDialog::buildFolderLine()
     connect(m_back, &QToolButton::clicked, this, &CStallSafeFileDialog::goBack);
     connect(m_forward, &QToolButton::clicked, this, &CStallSafeFileDialog::goForward);
     connect(m_parent, &QToolButton::clicked, this, &CStallSafeFileDialog::goToParent);
+    m_listMode = toolButton(line, "listModeButton", QStyle::SP_FileDialogListView, QStringLiteral("List View"));
+    m_detailMode =
+        toolButton(line, "detailModeButton", QStyle::SP_FileDialogDetailedView, QStringLiteral("Detail View"));
+    for (QToolButton* mode : {m_listMode, m_detailMode})
+        mode->setCheckable(true);
+    m_listMode->setChecked(true);
+    connect(m_listMode, &QToolButton::clicked, this, [this] { showDetails(false); });
+    connect(m_detailMode, &QToolButton::clicked, this, [this] { showDetails(true); });
+    m_newFolderButton =
+        toolButton(line, "newFolderButton", QStyle::SP_FileDialogNewFolder, QStringLiteral("Create New Folder"));
+    m_newFolderButton->hide();
+    connect(m_newFolderButton, &QToolButton::clicked, this, [this] { m_newFolder->Ask(m_folder); });
     row->addWidget(m_lookIn);
-    row->addWidget(m_back);
-    row->addWidget(m_forward);
-    row->addWidget(m_parent);
+    for (QToolButton* button : {m_back, m_forward, m_parent, m_newFolderButton, m_listMode, m_detailMode})
+        row->addWidget(button);
     return line;
 }
 
@@ -210,19 +232,14 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     connect(m_sidebar, &QListWidget::itemClicked, this, goToPlace);
     connect(m_sidebar, &QListWidget::itemActivated, this, goToPlace);
     setSidebarUrls({QUrl::fromLocalFile(QDir::rootPath()), QUrl::fromLocalFile(QDir::homePath())});
-    CFileDialogListModel::FindDesktop(this, [this](const QString& desktop) {
-        QList<QUrl> places = sidebarUrls();
-        if (places.size() == 2 && !places.contains(QUrl::fromLocalFile(desktop))) {
-            places << QUrl::fromLocalFile(desktop);
-            setSidebarUrls(places);
-        }
-    });
+    findPlaces();
 
     auto* pane = new QWidget(splitter);
     auto* column = new QVBoxLayout(pane);
     column->setContentsMargins(0, 0, 0, 0);
     m_model = new CFileDialogListModel(this);
-    m_list = new QListView(pane);
+    m_views = new QStackedWidget(pane);
+    m_list = new QListView(m_views);
     m_list->setObjectName(QStringLiteral("listView"));
     m_list->setModel(m_model);
     m_list->setWrapping(true);
@@ -230,13 +247,43 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     m_list->setResizeMode(QListView::Adjust);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
-    m_list->installEventFilter(this);
+    m_details = new QTreeView(m_views);
+    m_details->setObjectName(QStringLiteral("treeView"));
+    m_details->setModel(m_model);
+    m_details->setSelectionModel(m_list->selectionModel());
+    m_details->setRootIsDecorated(false);
+    m_details->setItemsExpandable(false);
+    m_details->setUniformRowHeights(true);
+    m_details->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_details->setTextElideMode(Qt::ElideMiddle);
+    m_details->setSortingEnabled(true);
+    m_details->sortByColumn(CFileDialogListModel::NameColumn, Qt::AscendingOrder);
+    m_details->header()->setStretchLastSection(false);
+    m_details->header()->setSectionResizeMode(CFileDialogListModel::NameColumn, QHeaderView::Stretch);
+    m_views->addWidget(m_list);
+    m_views->addWidget(m_details);
     m_progress = new QLabel(pane);
     m_progress->setObjectName(QStringLiteral("listingNote"));
+    m_progress->setWordWrap(true);
     m_progress->hide();
-    column->addWidget(m_list);
+    m_choiceNote = new QLabel(QStringLiteral("Looking at the chosen files…"), pane);
+    m_choiceNote->setObjectName(QStringLiteral("choiceNote"));
+    m_choiceNote->hide();
+    connect(&m_lookNoteDelay, &QTimer::timeout, m_choiceNote, &QWidget::show);
+    m_newFolder = new CFileDialogNewFolder(pane);
+    connect(m_newFolder, &CFileDialogNewFolder::Made, this, &CStallSafeFileDialog::selectMadeFolder);
+    column->addWidget(m_views);
+    column->addWidget(m_newFolder);
     column->addWidget(m_progress);
-    connect(m_list, &QListView::activated, this, &CStallSafeFileDialog::enterOrAccept);
+    column->addWidget(m_choiceNote);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)}) {
+        view->setSelectionMode(QAbstractItemView::SingleSelection);
+        // Whole rows, so that either view sees what the other selected.
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->installEventFilter(this);
+        connect(view, &QAbstractItemView::activated, this, &CStallSafeFileDialog::enterOrAccept);
+    }
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CStallSafeFileDialog::selectionToNameField);
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& index) {
@@ -244,6 +291,7 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     });
     connect(m_model, &CFileDialogListModel::ProgressChanged, this, &CStallSafeFileDialog::showProgress);
     connect(m_model, &CFileDialogListModel::FolderListed, this, [this](const QString& folder) {
+        showProgress();
         selectPendingName();
         emit folderListed(folder);
     });
@@ -267,6 +315,11 @@ void CStallSafeFileDialog::buildNameRows()
     m_name->setCompleter(m_completer);
     m_completer->popup()->installEventFilter(this);
     connect(m_names, &CFileDialogListModel::FolderListed, this, &CStallSafeFileDialog::folderListed);
+    // Text the user changes is taken as typed, no longer as the rows held.
+    connect(m_name, &QLineEdit::textEdited, this, [this] {
+        m_nameFromSelection = false;
+        m_held.clear();
+    });
     connect(m_name, &QLineEdit::textChanged, this, [this](const QString& text) {
         updateButtons();
         if (!m_settingName)
@@ -369,15 +422,24 @@ bool CStallSafeFileDialog::mayEnter(const QString& path)
 void CStallSafeFileDialog::showFolder(const QString& folder, bool record)
 {
     m_folder = folder;
-    if (record) {
-        m_history.resize(m_place + 1);
-        m_history << folder;
-        ++m_place;
-    }
+    if (record)
+        m_history.Visit(folder);
+    // A name the selection put in the field was of the folder left, and
+    // a new folder's name was asked for there.
+    forgetSelectionName();
+    m_newFolder->hide();
+    m_pendingIsChoice = false;
     m_model->SetFolder(folder);
     showLookIn();
     updateButtons();
     emit directoryEntered(folder);
+}
+
+void CStallSafeFileDialog::goUpTo(const QString& folder, bool record)
+{
+    const QString cameFrom = CFileDialogHistory::EntryTowards(m_folder, folder);
+    showFolder(folder, record);
+    m_pendingName = cameFrom;
 }
 
 void CStallSafeFileDialog::showLookIn()
@@ -396,35 +458,35 @@ void CStallSafeFileDialog::showLookIn()
 
 void CStallSafeFileDialog::goBack()
 {
-    if (m_place <= 0 || !mayEnter(m_history.value(m_place - 1)))
+    if (!m_history.CanGoBack() || !mayEnter(m_history.Behind()))
         return;
-    --m_place;
-    showFolder(m_history.at(m_place), false);
+    m_history.GoBack();
+    goUpTo(m_history.Current(), false);
 }
 
 void CStallSafeFileDialog::goForward()
 {
-    if (m_place + 1 >= m_history.size() || !mayEnter(m_history.value(m_place + 1)))
+    if (!m_history.CanGoForward() || !mayEnter(m_history.Ahead()))
         return;
-    ++m_place;
-    showFolder(m_history.at(m_place), false);
+    m_history.GoForward();
+    goUpTo(m_history.Current(), false);
 }
 
 void CStallSafeFileDialog::goToParent()
 {
     const QString parent = parentOf(m_folder);
     if (parent != m_folder && mayEnter(parent))
-        showFolder(parent, true);
+        goUpTo(parent, true);
 }
 
 void CStallSafeFileDialog::updateButtons()
 {
-    m_back->setEnabled(m_place > 0);
-    m_forward->setEnabled(m_place + 1 < m_history.size());
+    m_back->setEnabled(m_history.CanGoBack());
+    m_forward->setEnabled(m_history.CanGoForward());
     m_parent->setEnabled(m_folder != QLatin1String("/"));
-    const bool something = m_fileMode == QFileDialog::Directory || !m_name->text().trimmed().isEmpty()
-                           || m_list->selectionModel()->hasSelection();
-    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(something);
+    const bool something =
+        m_fileMode == QFileDialog::Directory || !m_name->text().isEmpty() || m_list->selectionModel()->hasSelection();
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(something && !LookingAtChoice());
 }
 
 void CStallSafeFileDialog::showProgress()
@@ -446,6 +508,7 @@ void CStallSafeFileDialog::enterOrAccept(const QModelIndex& index)
             showFolder(path, true);
             const QSignalBlocker quiet(m_name);
             m_name->clear();
+            m_held.clear();
         }
         return;
     }
@@ -454,21 +517,98 @@ void CStallSafeFileDialog::enterOrAccept(const QModelIndex& index)
 
 void CStallSafeFileDialog::selectionToNameField()
 {
+    updateButtons();
+    if (m_settingName)
+        return;
     QStringList names;
+    QStringList paths;
     for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) {
         const bool folder = index.data(CFileDialogListModel::FolderRole).toBool();
-        if (folder == (m_fileMode == QFileDialog::Directory))
-            names << index.data().toString();
+        if (folder != (m_fileMode == QFileDialog::Directory))
+            continue;
+        names << index.data(Qt::EditRole).toString();
+        paths << index.data(CFileDialogListModel::PathRole).toString();
     }
-    updateButtons();
     if (names.isEmpty())
         return;
+    m_held = paths;
+    setNameFromSelection(nameFieldTextFor(names));
+}
+
+void CStallSafeFileDialog::setNameFromSelection(const QString& text)
+{
     m_settingName = true;
-    if (names.size() == 1)
-        m_name->setText(names.constFirst());
-    else
-        m_name->setText(u'"' + names.join(QStringLiteral("\" \"")) + u'"');
+    m_name->setText(text);
     m_settingName = false;
+    m_nameFromSelection = true;
+}
+
+void CStallSafeFileDialog::forgetSelectionName()
+{
+    if (!m_nameFromSelection)
+        return;
+    m_nameFromSelection = false;
+    m_held.clear();
+    m_settingName = true;
+    m_name->clear();
+    m_settingName = false;
+}
+
+void CStallSafeFileDialog::offerNewFolder()
+{
+    m_newFolderButton->setVisible(m_fileMode == QFileDialog::Directory || m_acceptMode == QFileDialog::AcceptSave);
+}
+
+void CStallSafeFileDialog::selectMadeFolder(const QString& folder, const QString& name)
+{
+    if (folder != m_folder)
+        return;
+    // Listed anew, the new folder is selected as if the user had clicked it.
+    m_model->SetFolder(m_folder);
+    m_pendingName = name;
+    m_pendingIsChoice = true;
+}
+
+void CStallSafeFileDialog::findPlaces()
+{
+    QPointer<CStallSafeFileDialog> self(this);
+    const QString home = QDir::homePath();
+    const QList<QUrl> defaults = sidebarUrls();
+    FileDialogWorkers::Instance().Start(
+        home, [self, home, defaults](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+            const QList<CFileDialogSideBar::Place> places = CFileDialogSideBar::FindPlaces(home);
+            post([self, places, defaults] {
+                // Places a caller set meanwhile stay as they were set.
+                if (!self || self->sidebarUrls() != defaults)
+                    return;
+                for (const CFileDialogSideBar::Place& place : places)
+                    self->addSidebarPlace(place.name, place.path);
+            });
+        });
+}
+
+void CStallSafeFileDialog::addSidebarPlace(const QString& name, const QString& path)
+{
+    auto* item =
+        new QListWidgetItem(CFileNameIconProvider::IconOfEntry(name, true), LocalFileName::Display(name), m_sidebar);
+    item->setData(Qt::UserRole, path);
+    item->setToolTip(LocalFileName::Display(path));
+}
+
+void CStallSafeFileDialog::goToTypedFolder()
+{
+    const QString folder = CFileDialogTypedText::Path(m_lookIn->currentText(), m_folder, QDir::homePath());
+    if (folder != m_folder && mayEnter(folder))
+        showFolder(folder, true);
+    else
+        showLookIn();
+}
+
+void CStallSafeFileDialog::showDetails(bool on)
+{
+    m_views->setCurrentWidget(on ? static_cast<QWidget*>(m_details) : m_list);
+    m_listMode->setChecked(!on);
+    m_detailMode->setChecked(on);
 }
 
 void CStallSafeFileDialog::offerNamesOf(const QString& text)
@@ -490,13 +630,16 @@ void CStallSafeFileDialog::setFileMode(QFileDialog::FileMode mode)
     const bool folders = mode == QFileDialog::Directory;
     m_model->SetFoldersOnly(folders);
     m_names->SetFoldersOnly(folders);
-    m_list->setSelectionMode(mode == QFileDialog::ExistingFiles ? QAbstractItemView::ExtendedSelection
-                                                                : QAbstractItemView::SingleSelection);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_list), static_cast<QAbstractItemView*>(m_details)})
+        view->setSelectionMode(mode == QFileDialog::ExistingFiles ? QAbstractItemView::ExtendedSelection
+                                                                  : QAbstractItemView::SingleSelection);
     m_nameLabel->setText(folders ? QStringLiteral("Directory:") : QStringLiteral("File &name:"));
     m_typeLabel->setVisible(!folders);
     m_types->setVisible(!folders);
     setLabelText(QFileDialog::Accept, m_acceptText);
     showTitle();
+    offerNewFolder();
     updateButtons();
 }
 
@@ -505,6 +648,7 @@ void CStallSafeFileDialog::setAcceptMode(QFileDialog::AcceptMode mode)
     m_acceptMode = mode;
     setLabelText(QFileDialog::Accept, m_acceptText);
     showTitle();
+    offerNewFolder();
 }
 
 void CStallSafeFileDialog::showTitle()
@@ -583,7 +727,7 @@ QString CStallSafeFileDialog::selectedNameFilter() const
 
 void CStallSafeFileDialog::applyNameFilter()
 {
-    const QStringList patterns = patternsOf(m_types->currentText());
+    const QStringList patterns = CFileNamePatterns::PatternsOf(m_types->currentText());
     m_model->SetNamePatterns(patterns);
     m_names->SetNamePatterns(patterns);
 }
@@ -596,6 +740,8 @@ void CStallSafeFileDialog::selectFile(const QString& name)
     if (QDir::isAbsolutePath(name) && parentOf(QDir::cleanPath(name)) == m_folder)
         shown = QDir::cleanPath(name).section(u'/', -1);
     m_pendingName = shown;
+    m_held.clear();
+    m_nameFromSelection = false;
     m_settingName = true;
     m_name->setText(shown);
     m_settingName = false;
@@ -608,22 +754,37 @@ void CStallSafeFileDialog::selectPendingName()
     if (row < 0)
         return;
     m_pendingName.clear();
-    const QSignalBlocker quiet(m_list->selectionModel());
-    m_list->setCurrentIndex(m_model->index(row));
-    m_list->scrollTo(m_model->index(row));
+    // Selected as the user sees it; a folder the dialog came from without
+    // putting its name in the field.
+    const QModelIndex index = m_model->index(row, CFileDialogListModel::NameColumn);
+    m_settingName = !std::exchange(m_pendingIsChoice, false);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_settingName = false;
+    m_list->scrollTo(index);
+    m_details->scrollTo(index);
 }
 
 QStringList CStallSafeFileDialog::selectedFiles() const
 {
     if (!m_chosen.isEmpty())
         return m_chosen;
+    QStringList paths = chosenPaths();
+    if (paths.isEmpty() && m_fileMode == QFileDialog::Directory)
+        paths << m_folder;
+    return paths;
+}
+
+QStringList CStallSafeFileDialog::chosenPaths() const
+{
+    if (m_nameFromSelection && !m_held.isEmpty())
+        return m_held;
     QStringList paths = typedPaths();
-    if (paths.isEmpty()) {
+    // A folder chooser with nothing typed takes the folder shown, never a
+    // row selected for the user to see.
+    if (paths.isEmpty() && m_fileMode != QFileDialog::Directory) {
         for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
             paths << index.data(CFileDialogListModel::PathRole).toString();
     }
-    if (paths.isEmpty() && m_fileMode == QFileDialog::Directory)
-        paths << m_folder;
     return paths;
 }
 
@@ -634,10 +795,7 @@ void CStallSafeFileDialog::setSidebarUrls(const QList<QUrl>& urls)
         const QString path = QDir::cleanPath(url.toLocalFile());
         if (path.isEmpty())
             continue;
-        const QString name = path == QLatin1String("/") ? path : path.section(u'/', -1);
-        auto* item = new QListWidgetItem(CFileNameIconProvider::IconOfEntry(name, true), name, m_sidebar);
-        item->setData(Qt::UserRole, path);
-        item->setToolTip(path);
+        addSidebarPlace(path == QLatin1String("/") ? path : path.section(u'/', -1), path);
     }
 }
 
@@ -651,32 +809,18 @@ QList<QUrl> CStallSafeFileDialog::sidebarUrls() const
 
 QString CStallSafeFileDialog::absolute(const QString& text) const
 {
-    if (text == QLatin1String("~"))
-        return QDir::homePath();
-    if (text.startsWith(QLatin1String("~/")))
-        return joined(QDir::homePath(), text.mid(2));
-    if (QDir::isAbsolutePath(text))
-        return QDir::cleanPath(text);
-    return joined(m_folder, text);
+    return CFileDialogTypedText::Path(text, m_folder, QDir::homePath());
 }
 
 QString CStallSafeFileDialog::TypedPath() const
 {
-    const QString text = m_name->text().trimmed();
+    const QString text = m_name->text();
     return text.isEmpty() ? QString() : absolute(text);
 }
 
 QStringList CStallSafeFileDialog::typedPaths() const
 {
-    const QString text = m_name->text().trimmed();
-    if (text.isEmpty())
-        return {};
-    if (!text.startsWith(u'"'))
-        return {absolute(text)};
-    QStringList paths;
-    for (const QString& name : quotedNames(text))
-        paths << absolute(name);
-    return paths;
+    return CFileDialogTypedText::Paths(m_name->text(), m_folder, QDir::homePath());
 }
 
 bool CStallSafeFileDialog::TypedPathAnswers() const
@@ -687,10 +831,17 @@ bool CStallSafeFileDialog::TypedPathAnswers() const
 
 bool CStallSafeFileDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress || (watched != m_list && watched != m_completer->popup()))
+    if (event->type() != QEvent::KeyPress
+        || (watched != m_list && watched != m_details && watched != m_completer->popup() && watched != m_lookIn))
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == m_lookIn) {
+        if (!enter)
+            return QDialog::eventFilter(watched, event);
+        goToTypedFolder();
+        return true;
+    }
     if (watched == m_completer->popup()) {
         // Enter with none of the offered names chosen takes the text, as
         // without the list: the completer would keep it from the dialog.
@@ -706,22 +857,71 @@ bool CStallSafeFileDialog::eventFilter(QObject* watched, QEvent* event)
     }
     // The list's own Enter goes on to the dialog's default button too.
     if (enter && m_list->currentIndex().isValid()) {
-        enterOrAccept(m_list->currentIndex());
+        enterOrAccept(m_list->currentIndex().siblingAtColumn(CFileDialogListModel::NameColumn));
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
+CFileDialogChoice::Mode CStallSafeFileDialog::choiceMode() const
+{
+    return {m_fileMode, m_acceptMode, !testOption(QFileDialog::DontConfirmOverwrite), m_defaultSuffix};
+}
+
 void CStallSafeFileDialog::accept()
 {
-    QStringList paths = typedPaths();
-    if (paths.isEmpty()) {
-        for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-            paths << index.data(CFileDialogListModel::PathRole).toString();
-    }
-    const CFileDialogChoice::Mode mode{m_fileMode, m_acceptMode, !testOption(QFileDialog::DontConfirmOverwrite),
-                                       m_defaultSuffix};
-    const CFileDialogChoice::Answer answer = CFileDialogChoice::Check(mode, paths, m_folder, this, windowTitle());
+    if (LookingAtChoice())
+        return;
+    const QStringList paths = chosenPaths();
+    if (paths.isEmpty() && m_fileMode != QFileDialog::Directory)
+        return;
+    lookAtChoice(paths);
+}
+
+void CStallSafeFileDialog::lookAtChoice(const QStringList& paths)
+{
+    const QStringList looks = CFileDialogChoice::PathsToLookAt(choiceMode(), paths, m_folder);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_lookCancel = cancel;
+    const quint64 serial = ++m_lookSerial;
+    m_lookNoteDelay.start();
+    updateButtons();
+    QPointer<CStallSafeFileDialog> self(this);
+    const QString folder = m_folder;
+    const bool started = FileDialogWorkers::Instance().Start(
+        looks.value(0),
+        [self, serial, paths, folder, looks, cancel](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+            auto facts = std::make_shared<CFileDialogChoice::FactsByPath>(CFileDialogChoice::LookAt(looks, *cancel));
+            if (*cancel)
+                return;
+            post([self, serial, paths, folder, facts] {
+                if (self)
+                    self->decide(serial, paths, folder, *facts);
+            });
+        });
+    // No thread: as for a disk that does not answer, this time.
+    if (!started)
+        decide(serial, paths, folder, {});
+}
+
+void CStallSafeFileDialog::endLook()
+{
+    if (m_lookCancel)
+        *m_lookCancel = true;
+    m_lookCancel.reset();
+    m_lookNoteDelay.stop();
+    m_choiceNote->hide();
+    updateButtons();
+}
+
+void CStallSafeFileDialog::decide(quint64 serial, const QStringList& paths, const QString& folder,
+                                  const CFileDialogChoice::FactsByPath& facts)
+{
+    if (serial != m_lookSerial || !LookingAtChoice())
+        return;
+    endLook();
+    const CFileDialogChoice::Answer answer =
+        CFileDialogChoice::Decide(choiceMode(), paths, folder, facts, this, windowTitle());
     switch (answer.verdict) {
     case CFileDialogChoice::Verdict::Take:
         m_chosen = answer.paths;
@@ -740,4 +940,11 @@ void CStallSafeFileDialog::accept()
         break;
     case CFileDialogChoice::Verdict::Refused: break;
     }
+}
+
+void CStallSafeFileDialog::done(int result)
+{
+    // A look still going is left to end by itself; its answer is dropped.
+    endLook();
+    QDialog::done(result);
 }

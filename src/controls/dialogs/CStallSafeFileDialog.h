@@ -1,13 +1,24 @@
 #pragma once
 
+#include "controls/dialogs/CFileDialogChoice.h"
+#include "controls/dialogs/CFileDialogHistory.h"
+
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog> // the modes and options, whose names the callers use
 #include <QList>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+#include <memory>
+
 class CFileDialogListModel;
+class CFileDialogNewFolder;
+class QAbstractItemView;
+class QStackedWidget;
+class QTreeView;
 class QComboBox;
 class QCompleter;
 class QDialogButtonBox;
@@ -32,9 +43,14 @@ class QToolButton;
 // - it starts, and goes (GoTo), only to a folder whose disk answers;
 //   asked for one on such a disk, it shows the home folder instead and
 //   says in a line of its own which disk does not answer;
-// - a typed name is looked at only when it is taken (Enter, OK), through
-//   the door and within its bound; a name on a disk that does not answer
-//   is refused with the disk's message and the dialog stays open;
+// - names are taken as typed, spaces included (CFileDialogTypedText);
+//   rows chosen in the list are held as paths, however many ("3,750
+//   files" in the name field), and go with the name they put there when
+//   the folder changes;
+// - what OK takes is looked at on a worker (CFileDialogChoice), once per
+//   folder and bite, through the door: the dialog goes on answering and
+//   Cancel closes it meanwhile; a name on a disk that does not answer is
+//   refused with the disk's message and the dialog stays open;
 // - closing it never waits for a listing: one that is slow ends by itself,
 //   one held by a disk that does not answer is left to the stuck rule.
 // The modes, options and labels are QFileDialog's, so callers name them
@@ -94,11 +110,14 @@ public:
     void selectFile(const QString& name);
     // The chosen paths once accepted; before, what is selected or typed.
     QStringList selectedFiles() const;
+    // Whether what OK takes is being looked at (OK waits meanwhile).
+    bool LookingAtChoice() const { return m_lookCancel != nullptr; }
 
     void setSidebarUrls(const QList<QUrl>& urls);
     QList<QUrl> sidebarUrls() const;
 
     void accept() override;
+    void done(int result) override;
 
 signals:
     // The list's current entry changed (its path).
@@ -135,6 +154,9 @@ private:
     // Whether a folder may be entered; beeps when its disk does not answer.
     static bool mayEnter(const QString& path);
     void showFolder(const QString& folder, bool record);
+    // Shows a folder above the one shown, the entry that leads back down
+    // selected once it is listed.
+    void goUpTo(const QString& folder, bool record);
     void goBack();
     void goForward();
     void goToParent();
@@ -143,6 +165,17 @@ private:
     void updateButtons();
     void showProgress();
     void selectionToNameField();
+    void setNameFromSelection(const QString& text);
+    void forgetSelectionName();
+    void showDetails(bool on);
+    // The side bar's places beyond root and home, found on a worker.
+    void findPlaces();
+    void addSidebarPlace(const QString& name, const QString& path);
+    // "Look in" with a folder typed into it.
+    void goToTypedFolder();
+    // New Folder is offered where a folder is chosen or a file saved.
+    void offerNewFolder();
+    void selectMadeFolder(const QString& folder, const QString& name);
     void offerNamesOf(const QString& text);
     void applyNameFilter();
     void selectPendingName();
@@ -150,6 +183,13 @@ private:
     // The names typed, each made absolute (several in quotes).
     QStringList typedPaths() const;
     QString absolute(const QString& text) const;
+    // What OK takes: the rows held, else what is typed.
+    QStringList chosenPaths() const;
+    CFileDialogChoice::Mode choiceMode() const;
+    void lookAtChoice(const QStringList& paths);
+    void decide(quint64 serial, const QStringList& paths, const QString& folder,
+                const CFileDialogChoice::FactsByPath& facts);
+    void endLook();
 
     CFileDialogListModel* m_model = nullptr;
     CFileDialogListModel* m_names = nullptr; // the completer's folder
@@ -160,7 +200,14 @@ private:
     QToolButton* m_parent = nullptr;
     QListWidget* m_sidebar = nullptr;
     QListView* m_list = nullptr;
+    QTreeView* m_details = nullptr;
+    QStackedWidget* m_views = nullptr;
+    QToolButton* m_listMode = nullptr;
+    QToolButton* m_detailMode = nullptr;
+    QToolButton* m_newFolderButton = nullptr;
+    CFileDialogNewFolder* m_newFolder = nullptr;
     QLabel* m_progress = nullptr;
+    QLabel* m_choiceNote = nullptr;
     QLabel* m_nameLabel = nullptr;
     QLineEdit* m_name = nullptr;
     QLabel* m_typeLabel = nullptr;
@@ -170,8 +217,7 @@ private:
 
     QString m_caption;
     QString m_folder;
-    QStringList m_history;
-    qsizetype m_place = -1;
+    CFileDialogHistory m_history;
     QFileDialog::FileMode m_fileMode = QFileDialog::AnyFile;
     QFileDialog::AcceptMode m_acceptMode = QFileDialog::AcceptOpen;
     QFileDialog::Options m_options;
@@ -179,6 +225,12 @@ private:
     QStringList m_nameFilters;
     QString m_defaultSuffix;
     QString m_pendingName; // selected once the folder is listed
+    bool m_pendingIsChoice = false; // and taken as the user's choice
     QStringList m_chosen; // set when accepted
+    QStringList m_held; // the rows chosen, while their names stand in the field
+    bool m_nameFromSelection = false;
     bool m_settingName = false;
+    quint64 m_lookSerial = 0;
+    std::shared_ptr<std::atomic<bool>> m_lookCancel; // while OK's choice is looked at
+    QTimer m_lookNoteDelay;
 };

@@ -1,7 +1,13 @@
 #include "controls/dialogs/CFileDialogListModel.h"
 
+#include "platform/LocalFileName.h"
+
+#include "RawNames.h"
 #include "TempDir.h"
 #include "UserInput.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -26,7 +32,7 @@ QStringList shown(const CFileDialogListModel& model)
 {
     QStringList names;
     for (int row = 0; row < model.rowCount(); ++row)
-        names << model.index(row).data().toString();
+        names << model.index(row, 0).data().toString();
     return names;
 }
 
@@ -63,8 +69,8 @@ TEST_P(CFileDialogListModelFilterTest, ShowsFoldersFirstThenTheFilesThePatternsM
     EXPECT_EQ(shown(model), filter.expected);
     const int alpha = model.RowOfName(QStringLiteral("Alpha"));
     ASSERT_GE(alpha, 0);
-    EXPECT_TRUE(model.index(alpha).data(CFileDialogListModel::FolderRole).toBool());
-    EXPECT_EQ(model.index(alpha).data(CFileDialogListModel::PathRole).toString(),
+    EXPECT_TRUE(model.index(alpha, 0).data(CFileDialogListModel::FolderRole).toBool());
+    EXPECT_EQ(model.index(alpha, 0).data(CFileDialogListModel::PathRole).toString(),
               dir.filePath(QStringLiteral("Alpha")));
 }
 
@@ -91,8 +97,8 @@ TEST(CFileDialogListModelTest, PatternsAndTypedPrefixApplyToWhatWasListed)
     model.SetNamePatterns({QStringLiteral("*.txt")});
     EXPECT_EQ(shown(model), (QStringList{"Alpha", "zeta", "notes.txt"}));
     model.SetTypedPrefix(QStringLiteral("~/docs/"));
-    EXPECT_EQ(model.index(0).data(CFileDialogListModel::TypedRole).toString(), QStringLiteral("~/docs/Alpha/"));
-    EXPECT_EQ(model.index(2).data(CFileDialogListModel::TypedRole).toString(), QStringLiteral("~/docs/notes.txt"));
+    EXPECT_EQ(model.index(0, 0).data(CFileDialogListModel::TypedRole).toString(), QStringLiteral("~/docs/Alpha/"));
+    EXPECT_EQ(model.index(2, 0).data(CFileDialogListModel::TypedRole).toString(), QStringLiteral("~/docs/notes.txt"));
     EXPECT_EQ(listed.size(), 1);
 }
 
@@ -108,5 +114,78 @@ TEST(CFileDialogListModelTest, AFolderThatIsNotThereListsNothing)
     EXPECT_FALSE(listed.constFirst().at(1).toBool());
     EXPECT_TRUE(model.Unreadable());
     EXPECT_EQ(model.rowCount(), 0);
-    EXPECT_TRUE(model.ProgressText().isEmpty());
+    // Fault guarded: a folder that could not be read looked empty.
+    EXPECT_EQ(model.ProgressText(), QStringLiteral("This folder cannot be read: No such file or directory."));
+}
+
+// Fault guarded: a file whose name is not UTF-8 was hidden by every type
+// filter and showed only under "All files".
+TEST(CFileDialogListModelTest, ANameThatIsNotUtf8IsShownByTheFilterItMatches)
+{
+    TempDir dir;
+    const RawNames::Sweeper sweep(dir.path());
+    const QString raw = RawNames::join(dir.path(), "caf\xe9.JPG");
+    ASSERT_TRUE(RawNames::moveTo(dir.writeFile(QStringLiteral("raw"), "x"), raw));
+    dir.writeFile(QStringLiteral("notes.txt"), "x");
+    CFileDialogListModel model;
+    model.SetNamePatterns({QStringLiteral("*.jpg"), QStringLiteral("*.png")});
+    QSignalSpy listed(&model, &CFileDialogListModel::FolderListed);
+    model.SetFolder(dir.path());
+    ASSERT_TRUE(UserInput::waitFor([&] { return !listed.isEmpty(); }));
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.index(0, 0).data(CFileDialogListModel::PathRole).toString(), raw);
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("caf\\xE9.JPG"));
+}
+
+// The details: size, type and date of each file, sortable by each column
+// in either order, folders always first.
+TEST(CFileDialogListModelTest, DetailsShowSizeTypeAndDateAndSortWithFoldersFirst)
+{
+    TempDir dir;
+    dir.makeDir(QStringLiteral("zfolder"));
+    dir.makeDir(QStringLiteral("afolder"));
+    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-10);
+    const struct {
+        const char* name;
+        int bytes;
+        int days;
+    } files[] = {{"big.pdf", 3000, 1}, {"small.txt", 10, 3}, {"mid.png", 500, 2}};
+    for (const auto& file : files) {
+        QFile written(dir.writeFile(QString::fromLatin1(file.name), QByteArray(file.bytes, 'x')));
+        ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(written.setFileTime(base.addDays(file.days), QFileDevice::FileModificationTime));
+    }
+    CFileDialogListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy listed(&model, &CFileDialogListModel::FolderListed);
+    model.SetFolder(dir.path());
+    ASSERT_TRUE(UserInput::waitFor([&] { return !listed.isEmpty(); }));
+    ASSERT_EQ(model.columnCount(), 4);
+    EXPECT_EQ(model.headerData(CFileDialogListModel::DateColumn, Qt::Horizontal).toString(),
+              QStringLiteral("Date Modified"));
+    const int big = model.RowOfName(QStringLiteral("big.pdf"));
+    EXPECT_FALSE(model.index(big, CFileDialogListModel::SizeColumn).data().toString().isEmpty());
+    EXPECT_FALSE(model.index(big, CFileDialogListModel::TypeColumn).data().toString().isEmpty());
+    EXPECT_FALSE(model.index(big, CFileDialogListModel::DateColumn).data().toString().isEmpty());
+    EXPECT_TRUE(model.index(model.RowOfName(QStringLiteral("afolder")), CFileDialogListModel::SizeColumn)
+                    .data()
+                    .toString()
+                    .isEmpty());
+    const std::pair<int, Qt::SortOrder> orders[] = {{CFileDialogListModel::SizeColumn, Qt::AscendingOrder},
+                                                    {CFileDialogListModel::SizeColumn, Qt::DescendingOrder},
+                                                    {CFileDialogListModel::DateColumn, Qt::DescendingOrder},
+                                                    {CFileDialogListModel::NameColumn, Qt::DescendingOrder}};
+    const QStringList expectedFiles[] = {
+        {"small.txt", "mid.png", "big.pdf"},
+        {"big.pdf", "mid.png", "small.txt"},
+        {"small.txt", "mid.png", "big.pdf"},
+        {"small.txt", "mid.png", "big.pdf"},
+    };
+    for (size_t k = 0; k < std::size(orders); ++k) {
+        model.sort(orders[k].first, orders[k].second);
+        QStringList folders = shown(model).mid(0, 2);
+        folders.sort();
+        EXPECT_EQ(folders, (QStringList{"afolder", "zfolder"})) << "order " << k;
+        EXPECT_EQ(shown(model).mid(2), expectedFiles[k]) << "order " << k;
+    }
 }

@@ -199,14 +199,16 @@ TEST_F(DeadMount, ANameTypedOnADiskThatDoesNotAnswerIsRefusedWithItsMessage)
     ASSERT_TRUE(UserInput::activate(&dialog));
     UserInput::typeText(dead->filePath(QStringLiteral("settings")));
     UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.LookingAtChoice(); }));
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_NE(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Notice(),
               QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(dead->path()));
     const auto* notice = dialog.findChild<QLabel*>(QStringLiteral("diskNotAnsweringNotice"));
     EXPECT_TRUE(notice && notice->isVisible());
-    // Asked again, the disk is known not to answer: refused at once.
+    // Asked again, the disk is known not to answer: refused again.
     UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.LookingAtChoice(); }));
     EXPECT_TRUE(dialog.isVisible());
     // The offscreen platform leaves the keyboard with a list of names
     // offered under the field after it has closed: a click on the dialog

@@ -347,6 +347,11 @@ const TypedCase kTyped[] = {
      false, "", true},
     {"FolderModeTakesTheTypedFolder", QFileDialog::Directory, QFileDialog::AcceptOpen, "sub", MessageResult::Ok, true,
      "sub", false},
+    // Fault guarded: the typed text was trimmed, so these named other files.
+    {"OpenANameThatBeginsWithASpace", QFileDialog::ExistingFile, QFileDialog::AcceptOpen, " notes.pdf",
+     MessageResult::Ok, true, " notes.pdf", false},
+    {"SaveANameThatEndsWithASpace", QFileDialog::AnyFile, QFileDialog::AcceptSave, "report.pdf ", MessageResult::Ok,
+     true, "report.pdf ", false},
 };
 
 class CStallSafeFileDialogTypedTest : public ::testing::TestWithParam<TypedCase>
@@ -360,7 +365,7 @@ TEST_P(CStallSafeFileDialogTypedTest, EnterTakesTheTypedNameAsTheModeSays)
     const TypedCase& typed = GetParam();
     TempDir dir;
     dir.makeDir(QStringLiteral("sub"));
-    for (const char* name : {"a.pdf", "b.pdf", "a.vmp"})
+    for (const char* name : {"a.pdf", "b.pdf", "a.vmp", " notes.pdf", "report.pdf"})
         dir.writeFile(QString::fromLatin1(name), "%PDF-1.4\n");
     QStringList asked;
     CMessageBox::SetResponderForTesting([&](const MessageRequest& request) {
@@ -376,6 +381,7 @@ TEST_P(CStallSafeFileDialogTypedTest, EnterTakesTheTypedNameAsTheModeSays)
         << "the name field does not have the keys at the start";
     UserInput::typeText(QString::fromUtf8(typed.typed).replace(QStringLiteral("<dir>"), dir.path()));
     UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.LookingAtChoice(); }));
     CMessageBox::SetResponderForTesting(nullptr);
 
     EXPECT_EQ(dialog.result() == QDialog::Accepted, typed.accepted);
@@ -416,14 +422,15 @@ TEST(CStallSafeFileDialogTest, SeveralFilesChosenInTheListStandInQuotesAndEnterT
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
               QStringLiteral("\"a.pdf\" \"b.pdf\""));
     UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.isVisible(); }));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.selectedFiles(),
               (QStringList{dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("b.pdf"))}));
 }
 
 // The typed text's path: absolute as it stands, "~" the home folder, else
-// in the dialog's folder; cleaned of "." and ".." steps. Nothing is asked
-// of the disk to make it.
+// in the dialog's folder; cleaned of "." and ".." steps; spaces kept.
+// Nothing is asked of the disk to make it.
 TEST(CStallSafeFileDialogTest, TypedTextIsMadeAPathInTheDialogsFolderOrTheHomeFolder)
 {
     TempDir dir;
@@ -433,7 +440,7 @@ TEST(CStallSafeFileDialogTest, TypedTextIsMadeAPathInTheDialogsFolderOrTheHomeFo
     const QString home = QDir::homePath();
     const std::pair<QString, QString> cases[] = {
         {QString(), QString()},
-        {QStringLiteral("  "), QString()},
+        {QStringLiteral("  "), dir.filePath(QStringLiteral("  "))},
         {QStringLiteral("a.pdf"), dir.filePath(QStringLiteral("a.pdf"))},
         {QStringLiteral("sub/../b.pdf"), dir.filePath(QStringLiteral("b.pdf"))},
         {QStringLiteral("/srv//share/./c.pdf"), QStringLiteral("/srv/share/c.pdf")},

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The places a file dialog's side bar offers beyond the root and home
+// folders: Desktop and Documents where they exist, the user's bookmarks
+// (the GTK bookmarks file, which other file choosers share), and the
+// mounted volumes a user picks (removable sticks, discs, network shares),
+// taken from the mount table without touching them. FindPlaces looks at
+// the disk: call it on a worker.
+class CFileDialogSideBar
+{
+public:
+    struct Place {
+        QString name;
+        QString path;
+        friend bool operator==(const Place&, const Place&) = default;
+    };
+
+    // In the order shown; none twice, none the home folder or the root.
+    static QList<Place> FindPlaces(const QString& home);
+    // The local folders of a bookmarks file ("file:///path Label" a line),
+    // named by their label, else by their last name.
+    static QList<Place> ParseBookmarks(const QByteArray& bookmarks);
+};

@@ -1,0 +1,85 @@
+#include "controls/dialogs/CFileDialogSideBar.h"
+
+#include "controls/dialogs/CStallSafeFileDialog.h"
+
+#include "RawNames.h"
+#include "ScopedEnv.h"
+#include "TempDir.h"
+#include "UserInput.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using Place = CFileDialogSideBar::Place;
+
+// The bookmarks other file choosers keep: local folders by label or last
+// name, percent-encoded bytes kept, other lines left out.
+TEST(CFileDialogSideBarTest, BookmarksAreReadAsOtherChoosersWriteThem)
+{
+    const QByteArray file = "file:///home/ann/Scans%202026 Scans\n"
+                            "file:///srv/share\n"
+                            "file:///home/ann/caf%E9\n"
+                            "sftp://host/folder Remote\n"
+                            "\n"
+                            "not a url\n";
+    const QList<Place> places = CFileDialogSideBar::ParseBookmarks(file);
+    const QList<Place> expected{
+        {QStringLiteral("Scans"), QStringLiteral("/home/ann/Scans 2026")},
+        {QStringLiteral("share"), QStringLiteral("/srv/share")},
+        {RawNames::join(QString(), "caf\xe9").mid(1), RawNames::join(QStringLiteral("/home/ann"), "caf\xe9")}};
+    ASSERT_EQ(places.size(), expected.size());
+    for (qsizetype k = 0; k < places.size(); ++k) {
+        EXPECT_EQ(places.at(k).name, expected.at(k).name) << k;
+        EXPECT_EQ(places.at(k).path, expected.at(k).path) << k;
+    }
+}
+
+// The side bar offers Desktop and Documents where they exist and the
+// user's bookmarks, found on a worker, after root and home.
+TEST(CFileDialogSideBarTest, TheDialogsSideBarOffersTheUsersPlaces)
+{
+    TempDir dir;
+    const QString desktop = dir.makeDir(QStringLiteral("Desk"));
+    const QString marked = dir.makeDir(QStringLiteral("marked"));
+    dir.writeFile(QStringLiteral("config/gtk-3.0/bookmarks"), "file://" + marked.toUtf8() + " Marked\n");
+    dir.writeFile(QStringLiteral("config/user-dirs.dirs"),
+                  "XDG_DESKTOP_DIR=\"" + desktop.toUtf8() + "\"\nXDG_DOCUMENTS_DIR=\""
+                      + dir.filePath(QStringLiteral("no documents")).toUtf8() + "\"\n");
+    const ScopedEnv config("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path());
+    dialog.show();
+    auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
+    const auto namesShown = [&] {
+        QStringList names;
+        for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+            names << sidebar->model()->index(row, 0).data().toString();
+        return names;
+    };
+    ASSERT_TRUE(UserInput::waitFor([&] { return namesShown().contains(QStringLiteral("Marked")); }))
+        << namesShown().join(u',').toStdString();
+    const QStringList names = namesShown();
+    EXPECT_EQ(names.mid(0, 4), (QStringList{QStringLiteral("/"), QDir::homePath().section(u'/', -1),
+                                            QStringLiteral("Desktop"), QStringLiteral("Marked")}));
+    EXPECT_FALSE(names.contains(QStringLiteral("Documents"))) << "a folder that is not there is offered";
+}
+
+// "Look in" takes a typed folder; Enter there goes to it and closes nothing.
+TEST(CFileDialogSideBarTest, LookInTakesATypedFolder)
+{
+    TempDir dir;
+    const QString sub = dir.makeDir(QStringLiteral("sub folder"));
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), QDir::tempPath());
+    ASSERT_TRUE(UserInput::activate(&dialog));
+    auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    ASSERT_TRUE(lookIn && lookIn->lineEdit());
+    lookIn->lineEdit()->setFocus();
+    lookIn->lineEdit()->selectAll();
+    UserInput::typeText(sub);
+    UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(UserInput::waitFor([&] { return dialog.directory().absolutePath() == sub; }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(lookIn->currentText(), sub);
+}
