@@ -19,7 +19,8 @@ public:
     static bool Any();
     // Removes every file still noted, each on a thread of its own, and
     // returns once every removal returned. Its caller bounds the wait: a
-    // removal on a disk that does not answer may never return. After it
-    // nothing more is noted: the process is ending.
+    // removal on a disk that does not answer may never return, though it
+    // holds up no other call here. After it nothing more is noted: the
+    // process is ending.
     static void RemoveAll();
 };
