@@ -26,7 +26,6 @@
 #include "filelists/ListCommandIds.h"
 #include "platform/CProfileStore.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -248,7 +247,7 @@ void CFileBrowser::OpenRow(int row)
     if (m_listing->IsFolderRow(row))
         Navigate(item.FullPath);
     else
-        QDesktopServices::openUrl(QUrl::fromEncoded(LocalFileName::ToFileUrl(item.FullPath)));
+        CDesktopApplications::OpenUrl(QUrl::fromEncoded(LocalFileName::ToFileUrl(item.FullPath)));
 }
 
 void CFileBrowser::GoUp()

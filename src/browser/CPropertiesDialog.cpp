@@ -3,6 +3,7 @@
 #include "filelists/CFileListCells.h"
 #include "filelists/CFileTypeFilter.h"
 #include "platform/CDetachedWorkers.h"
+#include "platform/CVolumeService.h"
 #include "platform/LocalFileName.h"
 #include "platform/ShellFormat.h"
 #include "platform/ShellNamespace.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QSet>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -129,17 +132,42 @@ void showValue(QLabel* label, const QString& value, int maxLines)
     label->setProperty("wholeValue", value);
 }
 
-// Adds what the folder `root` holds, however deep, to `facts`; links are
-// counted as files and never followed. No recursion: the folders still to
-// read wait in a list.
-void addFolder(const QByteArray& root, CPropertiesDialog::Facts& facts, const std::atomic<bool>& cancel,
-               const std::function<void()>& report)
+// The mount points of the kernel's mount table, as bytes.
+QSet<QByteArray> mountPoints()
 {
-    std::vector<QByteArray> folders{root};
+    QSet<QByteArray> points;
+    for (const MountFacts& mount : CVolumeService::Mounts())
+        points.insert(LocalFileName::Encode(mount.rootPath));
+    return points;
+}
+
+// `path` with its links resolved, so that it reads as the mount table
+// names folders; `path` itself when it cannot be resolved.
+QByteArray resolved(const QByteArray& path)
+{
+    char* const real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return path;
+    QByteArray whole(real);
+    std::free(real);
+    return whole;
+}
+
+// Adds what the folder `root` holds, however deep, to `facts`; links are
+// counted as files and never followed. Another file system mounted on a
+// folder below it counts as one folder and is neither asked nor entered
+// (its disk may not answer; its size is not this folder's). No recursion:
+// the folders still to read wait in a list.
+void addFolder(const QByteArray& root, CPropertiesDialog::Facts& facts, const std::atomic<bool>& cancel,
+               CRunningTasks::Task& running, const std::function<void()>& report)
+{
+    const QSet<QByteArray> mounts = mountPoints();
+    std::vector<QByteArray> folders{resolved(root)};
     qint64 read = 0;
     while (!folders.empty() && !cancel) {
         const QByteArray folder = std::move(folders.back());
         folders.pop_back();
+        running.Reading(LocalFileName::Decode(folder));
         DIR* dir = opendir(folder.constData());
         if (!dir) {
             ++facts.notRead;
@@ -149,13 +177,16 @@ void addFolder(const QByteArray& root, CPropertiesDialog::Facts& facts, const st
             const QByteArray name(entry->d_name);
             if (name == "." || name == "..")
                 continue;
+            const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;
             struct stat st {
             };
-            if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (mounts.contains(path)) {
+                ++facts.folders;
+            } else if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 ++facts.notRead;
             } else if (S_ISDIR(st.st_mode)) {
                 ++facts.folders;
-                folders.push_back(folder + '/' + name);
+                folders.push_back(path);
             } else {
                 ++facts.files;
                 facts.bytes += S_ISREG(st.st_mode) ? static_cast<quint64>(st.st_size) : 0;
@@ -181,7 +212,7 @@ void readOneItem(const QString& path, CPropertiesDialog::Facts& facts)
 
 // Reads on a worker what the list does not hold of the selection `paths`.
 void readFacts(const QStringList& paths, bool readFolders, const std::atomic<bool>& cancel,
-               const std::function<void(const CPropertiesDialog::Facts&)>& report)
+               CRunningTasks::Task& running, const std::function<void(const CPropertiesDialog::Facts&)>& report)
 {
     CPropertiesDialog::Facts facts;
     if (paths.size() == 1)
@@ -195,7 +226,7 @@ void readFacts(const QStringList& paths, bool readFolders, const std::atomic<boo
         if (lstat(local.constData(), &st) != 0)
             ++facts.notRead;
         else if (S_ISDIR(st.st_mode) && readFolders)
-            addFolder(local, facts, cancel, [&] { report(facts); });
+            addFolder(local, facts, cancel, running, [&] { report(facts); });
         else if (S_ISREG(st.st_mode))
             facts.bytes += static_cast<quint64>(st.st_size);
     }
@@ -217,7 +248,8 @@ CPropertiesDialog::CPropertiesDialog(const QList<DragDropFileItem>& items, Folde
     , m_oneFile(m_oneItem && !isFolder(items.first()))
     , m_readFolders(folderSizes == FolderSizes::Read)
     , m_cancel(std::make_shared<std::atomic<bool>>(false))
-    , m_workers(std::make_unique<CDetachedWorkers>(this))
+    // Closing never waits for the reading: it owns what it touches.
+    , m_workers(std::make_unique<CDetachedWorkers>(this, CDetachedWorkers::Ending::LeaveTasks))
 {
     Q_ASSERT(!items.isEmpty());
     if (m_oneItem)
@@ -296,9 +328,10 @@ void CPropertiesDialog::startReading(const QList<DragDropFileItem>& items)
     for (const DragDropFileItem& item : items)
         paths << item.FullPath;
     // The reports go through the poster, which drops them once the dialog has gone.
-    m_workers->Start(paths.first(), [this, paths, readFolders = m_readFolders,
-                                     cancel = m_cancel](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-        readFacts(paths, readFolders, *cancel, [&](const Facts& facts) { post([this, facts] { showFacts(facts); }); });
+    m_workers->Start(paths.first(), [this, paths, readFolders = m_readFolders, cancel = m_cancel](
+                                        const CDetachedWorkers::Poster& post, CRunningTasks::Task& running) {
+        readFacts(paths, readFolders, *cancel, running,
+                  [&](const Facts& facts) { post([this, facts] { showFacts(facts); }); });
     });
 }
 

@@ -12,10 +12,10 @@
 #include "filelists/CFileListModel.h"
 #include "filelists/CTypeAheadFinder.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CDesktopApplications.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -108,7 +108,7 @@ CFileListView::CFileListView(CFileListConfig config, QWidget* parent)
     , m_model(new CFileListModel(std::move(config), this))
     , m_list(new CDragDropFileListCtrl(this))
     , m_header(new CSortArrowHeader(this))
-    , m_opener([](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+    , m_opener([](const QString& path) { return CDesktopApplications::OpenUrl(QUrl::fromLocalFile(path)); })
 {
     const CFileListConfig& settings = m_model->Config();
     setObjectName(settings.Name + QStringLiteral("View"));

@@ -1,5 +1,7 @@
 #include "platform/CDesktopApplications.h"
 
+#include "platform/CProfileStore.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,17 @@
 #include <QUrl>
 
 namespace {
+
+// Started with the user's own environment, never the stand-in config
+// folder's, which goes when we end while the program may still run.
+bool startDetached(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(CProfileStore::ChildEnvironment());
+    return process.startDetached();
+}
 
 // A value with the entry format's escapes (\s \n \t \r and a doubled backslash) replaced.
 QString unescaped(const QString& value)
@@ -239,5 +252,10 @@ bool CDesktopApplications::Launch(const Application& application, const QString&
     if (arguments.isEmpty())
         return false;
     const QString program = arguments.takeFirst();
-    return QProcess::startDetached(program, arguments);
+    return startDetached(program, arguments);
+}
+
+bool CDesktopApplications::OpenUrl(const QUrl& url)
+{
+    return startDetached(QStringLiteral("xdg-open"), {url.toString(QUrl::FullyEncoded)});
 }

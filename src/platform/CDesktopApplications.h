@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <vector>
 
@@ -31,6 +32,9 @@ public:
                                    const QString& desktopFile = QString());
     // Starts it detached; false when it could not start.
     static bool Launch(const Application& application, const QString& path);
+    // Opens `url` with the desktop's opener (xdg-open), detached, in the
+    // user's own environment; false when it could not start.
+    static bool OpenUrl(const QUrl& url);
 
 private:
     static QStringList applicationFolders();

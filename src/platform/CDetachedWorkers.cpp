@@ -15,7 +15,8 @@ void CDetachedWorkers::Poster::operator()(std::function<void()> call) const
         QMetaObject::invokeMethod(m_shared->receiver, std::move(call), Qt::QueuedConnection);
 }
 
-CDetachedWorkers::CDetachedWorkers(QObject* receiver)
+CDetachedWorkers::CDetachedWorkers(QObject* receiver, Ending ending)
+    : m_ending(ending)
 {
     m_poster.m_shared = std::make_shared<Poster::Shared>();
     m_poster.m_shared->receiver = receiver;
@@ -27,7 +28,8 @@ CDetachedWorkers::~CDetachedWorkers()
         const std::lock_guard lock(m_poster.m_shared->mutex);
         m_poster.m_shared->receiver = nullptr;
     }
-    m_running->WaitForAllButStuck();
+    if (m_ending == Ending::WaitForTasks)
+        m_running->WaitForAllButStuck();
 }
 
 bool CDetachedWorkers::Start(const QString& path, Task task)

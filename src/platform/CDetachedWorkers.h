@@ -28,10 +28,14 @@ public:
         std::shared_ptr<Shared> m_shared;
     };
 
-    explicit CDetachedWorkers(QObject* receiver);
-    // Cuts the receiver off, then waits for the tasks to end (they should
-    // watch their cancel flags), however slow; only a task that is stuck
-    // (CRunningTasks) is left to itself.
+    // What the destructor does with the tasks still running.
+    enum class Ending {
+        WaitForTasks, // however slow; only a stuck task (CRunningTasks) is left to itself
+        LeaveTasks // for tasks that own all they touch: none is waited for
+    };
+    explicit CDetachedWorkers(QObject* receiver, Ending ending = Ending::WaitForTasks);
+    // Cuts the receiver off, then ends as `ending` says (the tasks should
+    // watch their cancel flags).
     ~CDetachedWorkers();
     CDetachedWorkers(const CDetachedWorkers&) = delete;
     CDetachedWorkers& operator=(const CDetachedWorkers&) = delete;
@@ -48,5 +52,6 @@ public:
 
 private:
     Poster m_poster;
+    Ending m_ending;
     std::shared_ptr<CRunningTasks> m_running = CRunningTasks::Make();
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,8 +18,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <ftw.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -41,6 +45,28 @@ std::unique_ptr<QTemporaryDir>& configStandIn()
 {
     static std::unique_ptr<QTemporaryDir> standIn;
     return standIn;
+}
+
+// What the user's environment said before the stand-in: the programs we
+// start get it back. Set before any thread starts, read only afterwards.
+struct UserConfigHome {
+    bool set = false;
+    QByteArray value;
+};
+UserConfigHome& userConfigHome()
+{
+    static UserConfigHome home;
+    return home;
+}
+
+// The stand-in's path as plain bytes, for the forced end, which may run
+// while the program's statics are taken apart.
+std::atomic<char*> g_standInPath{nullptr};
+
+int removeEntry(const char* path, const struct stat*, int, FTW*)
+{
+    ::remove(path);
+    return 0;
 }
 
 CProfileStore& defaultStore()
@@ -373,14 +399,38 @@ bool CProfileStore::StandInForASilentConfigFolder()
     if (!standIn->isValid())
         return false;
     realConfigFolder() = config;
+    userConfigHome() = {qEnvironmentVariableIsSet("XDG_CONFIG_HOME"), qgetenv("XDG_CONFIG_HOME")};
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(standIn->path()));
+    g_standInPath.store(::strdup(QFile::encodeName(standIn->path()).constData()));
     configStandIn() = std::move(standIn);
     return true;
 }
 
 void CProfileStore::RemoveConfigStandIn()
 {
+    std::free(g_standInPath.exchange(nullptr));
     configStandIn().reset();
+}
+
+void CProfileStore::RemoveConfigStandInAtForcedEnd()
+{
+    char* const path = g_standInPath.exchange(nullptr);
+    if (path)
+        ::nftw(path, removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    std::free(path);
+}
+
+QProcessEnvironment CProfileStore::ChildEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (realConfigFolder().isEmpty())
+        return environment;
+    const UserConfigHome& home = userConfigHome();
+    if (home.set)
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QFile::decodeName(home.value));
+    else
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    return environment;
 }
 
 CProfileStore& CProfileStore::Current()

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -78,6 +79,13 @@ public:
     // it stood in.
     static bool StandInForASilentConfigFolder();
     static void RemoveConfigStandIn();
+    // The same for the forced end (CTerminationSignal): plain system calls,
+    // no Qt; the ordinary end's call after it finds nothing to remove.
+    static void RemoveConfigStandInAtForcedEnd();
+    // The environment of a program we start (a viewer, Open With): the
+    // user's own, with the user's XDG_CONFIG_HOME, never the stand-in,
+    // which goes when we end while the program may still run.
+    static QProcessEnvironment ChildEnvironment();
 
     // The process-wide store. Until SetCurrent() is called it is a store
     // over DefaultFilePath(), created on first use and never destroyed: the

@@ -1,6 +1,7 @@
 #include "platform/CTerminationSignal.h"
 
 #include "platform/CBoundedCall.h"
+#include "platform/CProfileStore.h"
 #include "platform/CUnfinishedWrites.h"
 
 #include <QSocketNotifier>
@@ -161,6 +162,8 @@ void watch()
     CBoundedCall::RunWithin(CUnfinishedWrites::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
     if (end.lastSave)
         CBoundedCall::RunWithin(std::move(end.lastSave), std::min(end.saveBoundMs, ForcedEndBounds::kLastSaveMs));
+    // The stand-in config folder goes last: the last save may have used it.
+    CBoundedCall::RunWithin(CProfileStore::RemoveConfigStandInAtForcedEnd, ForcedEndBounds::kRemoveStandInMs);
     ::_exit(end.exitCode);
 }
 

@@ -24,9 +24,10 @@
 // watchdog thread: kGraceMs after the signal, as soon as the program uses
 // next to no processor time (it waits, and nothing it waits for is
 // working), or kLastChanceMs after it in any case, the temporary files
-// being written are removed (CUnfinishedWrites) and `lastSave` runs, each
-// for a bounded time; then the process ends at once with `exitCode`,
-// whatever its threads wait on.
+// being written are removed (CUnfinishedWrites), `lastSave` runs and the
+// stand-in config folder goes (CProfileStore), each for a bounded time;
+// then the process ends at once with `exitCode`, whatever its threads wait
+// on.
 class CTerminationSignal
 {
 public:

@@ -22,8 +22,7 @@ struct Noted {
 
 // Made once and never destroyed: the forced end may run while the
 // program's statics are taken apart. The lock is held for the list alone,
-// never over a look at a disk, except by RemoveAll, after which the
-// process ends.
+// never over a look at a disk.
 struct Registry {
     std::mutex mutex;
     std::vector<Noted> noted;
@@ -72,6 +71,12 @@ void removeAt(int folder, const std::string& name)
     }
 }
 
+void removeAndClose(const Noted& file)
+{
+    removeAt(file.folder, file.name);
+    ::close(file.folder);
+}
+
 } // namespace
 
 void CUnfinishedWrites::Note(int folder, const std::string& name)
@@ -107,20 +112,30 @@ bool CUnfinishedWrites::Any()
 
 void CUnfinishedWrites::RemoveAll()
 {
-    Registry& files = registry();
-    // Held to the end: no folder is closed, and its number given to
-    // another, while its file is removed.
-    const std::lock_guard lock(files.mutex);
-    files.ending = true;
+    std::vector<Noted> removing;
+    {
+        Registry& files = registry();
+        const std::lock_guard lock(files.mutex);
+        files.ending = true;
+        // A folder of its own for each removal: the writer may close its
+        // folder meanwhile, and its number be given to another.
+        for (const Noted& file : files.noted) {
+            const int folder = ::fcntl(file.folder, F_DUPFD_CLOEXEC, 0);
+            if (folder >= 0)
+                removing.push_back({folder, file.name});
+        }
+        files.noted.clear();
+    }
+    // Without the lock: a removal on a disk that does not answer may never
+    // return, and the last save notes its own file meanwhile.
     std::vector<std::thread> removals;
-    for (const Noted& file : files.noted) {
+    for (const Noted& file : removing) {
         try {
-            removals.emplace_back([&file] { removeAt(file.folder, file.name); });
+            removals.emplace_back([file] { removeAndClose(file); });
         } catch (const std::system_error&) {
-            removeAt(file.folder, file.name); // no thread to be had
+            removeAndClose(file); // no thread to be had
         }
     }
     for (std::thread& removal : removals)
         removal.join();
-    files.noted.clear();
 }

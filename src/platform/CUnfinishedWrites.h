@@ -20,6 +20,7 @@ public:
     // Removes every file still noted (a folder with what it holds), each
     // on a thread of its own, and returns once every removal returned. Its
     // caller bounds the wait: a removal on a disk that does not answer may
-    // never return. After it nothing more is noted: the process is ending.
+    // never return, though it holds up no other call here. After it nothing
+    // more is noted: the process is ending.
     static void RemoveAll();
 };

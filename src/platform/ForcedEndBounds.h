@@ -15,7 +15,9 @@ inline constexpr int kLastChanceMs = 30000;
 inline constexpr int kRemoveTemporaryMs = 2000;
 // The last save the forced end makes, at most.
 inline constexpr int kLastSaveMs = 12000;
+// Removing the stand-in config folder (CProfileStore), after the last save.
+inline constexpr int kRemoveStandInMs = 2000;
 // From the signal to the end of the process, at the latest.
-inline constexpr int kWholeMs = kLastChanceMs + kRemoveTemporaryMs + kLastSaveMs;
+inline constexpr int kWholeMs = kLastChanceMs + kRemoveTemporaryMs + kLastSaveMs + kRemoveStandInMs;
 
 } // namespace ForcedEndBounds

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -160,7 +161,9 @@ TEST(CPropertiesDialog, AFolderWhoseEntriesDoNotComeLeavesTheDialogAnswering)
     EXPECT_FALSE(dialog.FactsRead());
     stalled.answerListings();
     ASSERT_TRUE(factsRead(dialog));
-    EXPECT_EQ(dialog.Value("Contains:"), QStringLiteral("2 files, 1 folder"));
+    // The mount is entered where it is selected, and counted as one folder
+    // where the other selected folder holds it.
+    EXPECT_EQ(dialog.Value("Contains:"), QStringLiteral("1 file, 1 folder"));
 }
 
 // A value too long for the dialog is laid out on a few lines, and one too
@@ -204,4 +207,28 @@ TEST(CPropertiesDialog, LongValuesAreWrappedOrCutAndTheDialogFitsASmallScreen)
     EXPECT_TRUE(dialog.ValueToolTip("PDF author:").isEmpty());
     EXPECT_EQ(dialog.ShownValue("PDF subject:"), QStringLiteral("A subject of two lines"));
     EXPECT_EQ(dialog.Value("PDF subject:"), item.Subject);
+}
+
+// A folder holds, besides its files, the mount point of a disk that does
+// not answer (a network share whose server went away). The size walk
+// counts that folder as one and never asks it: its size is not this
+// folder's, and its disk would hold the walk for good.
+// Fault guarded: the walk asked the mount point and waited in the kernel:
+// Size stayed "Reading…", and closing the dialog held the window 9 s.
+TEST(CPropertiesDialog, AMountedDiskInsideTheFolderIsOneFolderAndIsNotEntered)
+{
+    TempDir dir;
+    const QString home = dir.makeDir(QStringLiteral("home"));
+    dir.writeFile(QStringLiteral("home/a.pdf"), QByteArray(100, 'a'));
+    dir.writeFile(QStringLiteral("home/sub/b.pdf"), QByteArray(50, 'b'));
+    const std::unique_ptr<StalledFileSystem> dead = StalledFileSystem::dead(dir.makeDir(QStringLiteral("home/nas")));
+    if (!dead->mounted())
+        GTEST_SKIP() << dead->skipReason().toStdString();
+    ASSERT_TRUE(dead->mountInThisThread()) << "the file system could not be mounted";
+    CPropertiesDialog dialog(listed(home));
+    dialog.show();
+    ASSERT_TRUE(factsRead(dialog)) << "the walk went into the dead disk";
+    EXPECT_EQ(dialog.Value("Contains:"), QStringLiteral("2 files, 2 folders"));
+    EXPECT_TRUE(dialog.Value("Size:").endsWith(QStringLiteral("(150 bytes)"))) << dialog.Value("Size:").toStdString();
+    EXPECT_FALSE(StalledFileSystem::waitsOnFuse(QCoreApplication::applicationPid()));
 }

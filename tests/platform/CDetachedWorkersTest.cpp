@@ -4,8 +4,11 @@
 #include "EventWait.h"
 #include "TempDir.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -120,3 +123,25 @@ INSTANTIATE_TEST_SUITE_P(Stuck, StuckTaskTest,
                          testing::Values(StuckCase{"OnAVolumeThatDoesNotAnswer", false},
                                          StuckCase{"PastTheBoundOnAVolumeThatAnswers", true}),
                          [](const testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
+
+// Tasks that own all they touch (a dialog's size walk) are left running
+// when their owner goes: what they post afterwards reaches nobody.
+TEST(CDetachedWorkersTest, LeftTasksGoOnAndTheirPostsReachNobody)
+{
+    const TempDir folder;
+    const auto gate = std::make_shared<Gate>();
+    const auto posted = std::make_shared<std::atomic<int>>(0);
+    auto receiver = std::make_unique<QObject>();
+    auto workers = std::make_unique<CDetachedWorkers>(receiver.get(), CDetachedWorkers::Ending::LeaveTasks);
+    workers->Start(folder.path(), [gate, posted](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+        gate->pass();
+        post([posted] { ++*posted; });
+    });
+    workers.reset();
+    EXPECT_FALSE(gate->ended()) << "the owner's end waited for the task";
+    receiver.reset();
+    gate->open();
+    EXPECT_TRUE(gate->waitEnded());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(posted->load(), 0);
+}

@@ -1,15 +1,15 @@
 #include "app/frame/CHelpOpener.h"
 
 #include "controls/dialogs/CMessageBox.h"
+#include "platform/CDesktopApplications.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
 CHelpOpener::CHelpOpener(QString manualPath)
     : m_manualPath(std::move(manualPath))
-    , m_opener([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    , m_opener([](const QUrl& url) { return CDesktopApplications::OpenUrl(url); })
 {
 }
 

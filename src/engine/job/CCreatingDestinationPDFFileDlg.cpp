@@ -218,14 +218,28 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
     m_background.store(false);
     m_finished.store(false);
 
-    BuildSources(*settings);
+    if (TakeStampImages(*settings))
+        BuildSources(*settings);
     m_opener.ReleaseFiles();
 
     EndBuild(m_destinationName);
 }
 
+bool CCreatingDestinationPDFFileDlg::TakeStampImages(PDFBuildSettings& settings)
+{
+    switch (m_stampImages.Take(settings, [this] { return m_state.Get() == BuildCancelled; })) {
+    case CStampImageCopies::Outcome::Taken: return true;
+    case CStampImageCopies::Outcome::Cancelled: return false;
+    case CStampImageCopies::Outcome::Refused: break;
+    }
+    ShowMessage(MessageIcon::Error, QStringLiteral("Building "), m_stampImages.RefusalText());
+    m_stopReason = StopReason::LibraryError;
+    return false;
+}
+
 void CCreatingDestinationPDFFileDlg::EndBuild(const QString& destinationName)
 {
+    m_stampImages.RemoveAll();
     m_finished.store(true);
     const CBuildEnding ending({&m_settings, m_listMode, m_listFolder, m_sourceNote, m_prompts, m_view, m_power});
     ending.RunPostBuildActions(destinationName, m_background);

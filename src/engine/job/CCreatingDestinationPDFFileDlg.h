@@ -3,6 +3,7 @@
 #include "engine/base/IBuildProgress.h"
 #include "engine/base/IJobPrompts.h"
 #include "engine/base/ToolJobOptions.h"
+#include "engine/compose/CStampImageCopies.h"
 #include "engine/compose/IBuildHost.h"
 #include "engine/job/CBuildEnding.h"
 #include "engine/job/IBuildView.h"
@@ -172,6 +173,9 @@ private:
     // The checks (CBuildPrechecks); the job keeps the sources they collected.
     bool RunPrechecks();
 
+    // The stamps' images copied before the first source; false when the
+    // build ends there (cancelled, or refused with its message).
+    bool TakeStampImages(PDFBuildSettings& settings);
     enum class OpenStep { Opened, Skipped, Stop };
     void BuildSources(PDFBuildSettings& settings);
     OpenStep OpenDestination(int& i, PDFBuildSettings& settings);
@@ -233,6 +237,7 @@ private:
     bool m_roomAsked = false; // the first document's folder was asked for room
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;
+    CStampImageCopies m_stampImages;
 
     IBuildProgress* m_progress = nullptr;
     IJobPrompts* m_prompts = nullptr;

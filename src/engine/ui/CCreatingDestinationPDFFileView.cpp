@@ -7,12 +7,12 @@
 #include "engine/job/CCreatingDestinationPDFFileDlg.h"
 #include "engine/job/IBuildFileList.h"
 #include "engine/ui/CJobEventLoop.h"
+#include "platform/CDesktopApplications.h"
 #include "platform/CSleepWatcher.h"
 #include "platform/LocalFileName.h"
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -292,7 +292,7 @@ void CCreatingDestinationPDFFileView::RefreshFileList()
 bool CCreatingDestinationPDFFileView::OpenFile(const QString& path)
 {
     bool opened = false;
-    CallOnGuiThread([&] { opened = QDesktopServices::openUrl(QUrl::fromEncoded(LocalFileName::ToFileUrl(path))); });
+    CallOnGuiThread([&] { opened = CDesktopApplications::OpenUrl(QUrl::fromEncoded(LocalFileName::ToFileUrl(path))); });
     return opened;
 }
 
