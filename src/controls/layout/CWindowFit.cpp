@@ -77,7 +77,13 @@ void CWindowFit::FitNow(QWidget& window)
     if (!screen)
         return;
     const QSize minimum = window.minimumSize().expandedTo(window.minimumSizeHint());
-    const QRect fitted = Fitted(client, FrameOf(window), screen->availableGeometry(), minimum);
+    const QRect available = screen->availableGeometry();
+    const QRect fitted = Fitted(client, FrameOf(window), available, minimum);
+    // A guessed frame only shrinks a window, or brings one onto the
+    // screen: a window that is there already is moved, if at all, by its
+    // real frame, so a placement comes back to the pixel where none is drawn.
+    if (!isFramed(window) && fitted.size() == client.size() && available.contains(client))
+        return;
     if (fitted != client)
         window.setGeometry(fitted);
 }
