@@ -194,18 +194,29 @@ void CFileBrowser::folderSelected(const QModelIndex& sourceIndex)
 void CFileBrowser::ApplyFilterWhenLoaded()
 {
     if (m_listing->IsLoaded() && !m_tree->IsSelecting()) {
-        m_listing->ApplyFilter();
-        m_list->SelectRow(0);
+        applyFilter();
         return;
     }
     m_filterAfterLoad = true;
 }
 
+void CFileBrowser::applyFilter()
+{
+    m_listing->ApplyFilter();
+    // The filter ends on the first row, focused and selected, whatever the
+    // refresh before it meant to keep selected.
+    m_selectAfterLoad.clear();
+    m_keepSelected = {};
+    m_editAfterLoad = false;
+    m_list->SelectRow(0);
+}
+
 void CFileBrowser::listingLoaded()
 {
     if (std::exchange(m_filterAfterLoad, false)) {
-        m_listing->ApplyFilter();
-        m_list->SelectRow(0);
+        applyFilter();
+        emit countsChanged();
+        return;
     }
     const int row = m_selectAfterLoad.isEmpty() ? -1 : m_listing->RowOfName(m_selectAfterLoad);
     if (row < 0 && !m_selectAfterLoad.isEmpty() && m_model->IsListingDue(m_listing->SourceFolder())) {

@@ -130,6 +130,7 @@ private:
     void navigate(const QString& path, std::optional<CBoundedPathQuery::Kind> known);
     void folderSelected(const QModelIndex& sourceIndex);
     void listingLoaded();
+    void applyFilter();
     void watch(const QString& folder);
     void watch(const QString& folder, CBoundedPathQuery::Kind kind);
     void mergeChangedFolders();

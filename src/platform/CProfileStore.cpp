@@ -5,6 +5,7 @@
 #include "platform/CBoundedPathQuery.h"
 #include "platform/IniFormat.h"
 #include "platform/LocalFileName.h"
+#include "platform/ProfileHistoryMerge.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -237,10 +238,29 @@ Values withChanges(Values target, const Values& from, const Values& to)
     return target;
 }
 
+// Each history this process changed, merged as a list with the file's:
+// value by value, one copy's entries would stand at the other's numbers.
+// What was read at start stands for what this process showed, so a second
+// save does not take the other copy's entries it merged in for removed.
+void mergeHistories(Values& merged, const Values& now, const Values& values, const QMap<QString, int>& limits,
+                    const Values& loaded)
+{
+    for (auto it = limits.cbegin(); it != limits.cend(); ++it) {
+        const QStringList mine = ProfileHistoryMerge::Read(values, it.key());
+        const QStringList old = ProfileHistoryMerge::Read(loaded, it.key());
+        const QStringList theirs = ProfileHistoryMerge::Read(now, it.key());
+        if (mine == old || theirs == mine)
+            continue;
+        const QStringList entries = theirs == old ? mine : ProfileHistoryMerge::Merged(mine, theirs, old, it.value());
+        ProfileHistoryMerge::Write(merged, it.key(), entries);
+    }
+}
+
 // What the file holds now with this process's changes made in it: another
 // copy of the program may have written it since it was read. A file that
 // cannot be read now is taken as it was.
-Values mergedWithFile(const QString& path, const Values& values, const Values& base)
+Values mergedWithFile(const QString& path, const Values& values, const Values& base,
+                      const QMap<QString, int>& historyLimits, const Values& historiesRead)
 {
     Values now;
     QString ignored;
@@ -248,7 +268,9 @@ Values mergedWithFile(const QString& path, const Values& values, const Values& b
             CProfileStore::ReadIniFile(path, CProfileStore::kMaxFileSize, now, ignored);
         result == CProfileStore::ReadResult::Refused || result == CProfileStore::ReadResult::Unreadable)
         now = base;
-    return withChanges(now, base, values);
+    Values merged = withChanges(now, base, values);
+    mergeHistories(merged, now, values, historyLimits, historiesRead);
+    return merged;
 }
 
 } // namespace
@@ -281,6 +303,7 @@ void CProfileStore::load()
     }
     m_values = m_base;
     m_tried = m_base;
+    m_histories.loaded = m_base;
 }
 
 std::optional<CProfileStore::Loaded> CProfileStore::readThroughDoor(const QString& path)
@@ -585,6 +608,12 @@ void CProfileStore::ReplaceValuesBelow(const QString& section, const QMap<QStrin
         m_values.insert(group.isEmpty() ? it.key() : group + QLatin1Char('/') + it.key(), it.value());
 }
 
+void CProfileStore::DeclareHistory(const QString& section, const QString& prefix, int limit)
+{
+    const std::lock_guard lock(m_mutex);
+    m_histories.limits.insert(key(section, prefix), limit);
+}
+
 bool CProfileStore::Flush()
 {
     waitForBackgroundWrites();
@@ -624,6 +653,7 @@ bool CProfileStore::flushNow()
     const std::lock_guard writing(m_writeMutex);
     Values values;
     Values base;
+    Histories histories;
     {
         const std::lock_guard lock(m_mutex);
         m_tried = m_values;
@@ -635,10 +665,11 @@ bool CProfileStore::flushNow()
             return true;
         values = m_values;
         base = m_base;
+        histories = m_histories;
     }
     // The wait for another copy's lock holds no reader of the values up.
     QString reason;
-    const std::optional<Values> written = writeThroughDoor(values, base, reason);
+    const std::optional<Values> written = writeThroughDoor(values, base, histories, reason);
     const std::lock_guard lock(m_mutex);
     if (!written) {
         m_writeError = reason;
@@ -653,7 +684,7 @@ bool CProfileStore::flushNow()
 }
 
 std::optional<CProfileStore::Values> CProfileStore::writeThroughDoor(const Values& values, const Values& base,
-                                                                     QString& reason) const
+                                                                     const Histories& histories, QString& reason) const
 {
     // A disk that stopped answering since the start is found out within
     // the door's short bound; only a disk that answers is given the whole
@@ -669,9 +700,9 @@ std::optional<CProfileStore::Values> CProfileStore::writeThroughDoor(const Value
     // another copy's lock is no sign of a disk that does not answer, and
     // must not make the door refuse other looks there meanwhile.
     const std::optional<Written> written = CBoundedCall::Within<Written>(
-        [path = m_path, values, base, lockGivenUp = m_lockGivenUp] {
+        [path = m_path, values, base, histories, lockGivenUp = m_lockGivenUp] {
             Written done;
-            done.first = writeMerged(path, values, base, *lockGivenUp, done.second);
+            done.first = writeMerged(path, values, base, histories, *lockGivenUp, done.second);
             return done;
         },
         kLockWaitMs + kWriteMs);
@@ -685,8 +716,8 @@ std::optional<CProfileStore::Values> CProfileStore::writeThroughDoor(const Value
 }
 
 std::optional<CProfileStore::Values> CProfileStore::writeMerged(const QString& path, const Values& values,
-                                                                const Values& base, std::atomic<bool>& lockGivenUp,
-                                                                QString& reason)
+                                                                const Values& base, const Histories& histories,
+                                                                std::atomic<bool>& lockGivenUp, QString& reason)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
@@ -702,7 +733,7 @@ std::optional<CProfileStore::Values> CProfileStore::writeMerged(const QString& p
         if (fileLock->TimedOut())
             lockGivenUp.store(true);
     }
-    const Values merged = mergedWithFile(path, values, base);
+    const Values merged = mergedWithFile(path, values, base, histories.limits, histories.loaded);
     QByteArray text;
     if (!FormatIniFile(merged, text, reason, folder) || !CAtomicFileWriter::writeWhole(path, text, &reason, kOwnerOnly))
         return std::nullopt;

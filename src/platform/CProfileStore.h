@@ -125,6 +125,12 @@ public:
     // ValuesBelow gives them).
     void ReplaceValuesBelow(const QString& section, const QMap<QString, QVariant>& values);
 
+    // Marks the values prefix + "0", prefix + "1", ... of `section` as a
+    // history of at most `limit` entries, newest first: a save merges it
+    // as a list with what the file holds then (ProfileHistoryMerge), so
+    // each entry stays once and none another copy saved is lost.
+    void DeclareHistory(const QString& section, const QString& prefix, int limit);
+
     // Writes this process's changes over what the file holds now; false
     // (the file as it was) when it cannot be written: LastWriteError() says why.
     // Waits first for the writes FlushInBackground() started.
@@ -196,10 +202,18 @@ private:
     // None when the file's disk did not answer within the door's bound.
     static std::optional<Loaded> readThroughDoor(const QString& path);
     void keepUnanswered();
+    // The declared histories (key prefix and limit), and what the file
+    // held of them when it was read at start.
+    struct Histories {
+        QMap<QString, int> limits;
+        Values loaded;
+    };
     // writeMerged on a thread of the door's, waited for within a bound.
-    std::optional<Values> writeThroughDoor(const Values& values, const Values& base, QString& reason) const;
+    std::optional<Values> writeThroughDoor(const Values& values, const Values& base, const Histories& histories,
+                                           QString& reason) const;
     static std::optional<Values> writeMerged(const QString& path, const Values& values, const Values& base,
-                                             std::atomic<bool>& lockGivenUp, QString& reason);
+                                             const Histories& histories, std::atomic<bool>& lockGivenUp,
+                                             QString& reason);
     void waitForBackgroundWrites() const;
 
     mutable std::mutex m_mutex; // the values and what is said of them
@@ -210,6 +224,7 @@ private:
     Values m_values; // what the program sees
     Values m_base; // what the file held when last read or written
     Values m_tried; // what the program saw when a write was last tried
+    Histories m_histories;
     bool m_writable = true;
     // A wait for the lock ran out; shared with a write that may outlive
     // the store on a disk that stopped answering.

@@ -1,5 +1,6 @@
 #include "tools/CPDFToolsPropertySheet.h"
 
+#include "controls/layout/CWindowFit.h"
 #include "engine/tools/PDFToolDescriptor.h"
 #include "platform/CProfileStore.h"
 #include "tools/CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
@@ -58,10 +59,11 @@ CPDFToolsPropertySheet::CPDFToolsPropertySheet(QWidget* parent)
                           + layout->contentsMargins().left() + layout->contentsMargins().right();
     QSize opening = sizeHint().expandedTo(
         QSize(qMax(fontMetrics().averageCharWidth() * 110, tabsWidth), fontMetrics().height() * 36));
-    // Within the screen it opens on (an 800 by 600 screen too).
+    // Within the screen it opens on, its frame too (an 800 by 600 screen too).
     if (const QScreen* shown = screen())
-        opening = opening.boundedTo(shown->availableGeometry().size());
+        opening = opening.boundedTo(shown->availableGeometry().size().shrunkBy(CWindowFit::FrameOf(*this)));
     resize(opening);
+    CWindowFit::Keep(this);
 }
 
 CPDFToolsPropertySheet::~CPDFToolsPropertySheet() = default;

@@ -1149,9 +1149,19 @@ QPoint putTheSources(GuiThreadDisk& run, const ToolRun& tool)
     writePdf(run, QStringLiteral("papers/report.pdf"), 3);
     if (testing::Test::HasFatalFailure())
         return {};
+    const int listing = run.disk->count();
     goThroughTheAddressBar(run, QStringLiteral("papers"));
     if (testing::Test::HasFatalFailure())
         return {};
+    // The main list reads what each PDF holds too, on its own time: the
+    // tool's reads are counted only after those, else Start may come
+    // before the tool's list holds its sources.
+    for (const QString& source : tool.sources) {
+        EXPECT_TRUE(UserInput::waitFor([&] {
+            return wasRead(run, run.user(QStringLiteral("papers/") + source), listing);
+        })) << "the main list never read "
+            << source.toStdString();
+    }
     const int mark = run.disk->count();
     run.focusFileList();
     // The first source selected by its letter, then the next ones.

@@ -14,6 +14,7 @@
 #include "TempDir.h"
 #include "UserInput.h"
 #include "WindowManager.h"
+#include "WindowUnmapWatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -220,17 +222,18 @@ TEST_P(HeldProfileLockCloseTest, TheWindowGoesAtOnceAndTheProfileIsWrittenWhenTh
     })) << "the main window was not shown";
     ASSERT_FALSE(QFileInfo::exists(profile));
 
+    // Whether the profile was written is asked the moment the X server
+    // unmaps the window: a look at the screen now and then came after the
+    // lock's wait on a slow X server, and found the profile written.
+    std::atomic<bool> writtenWhenGone = false;
+    const WindowUnmapWatch unmapWatch(window.toULongLong(), [&] { writtenWhenGone = QFileInfo::exists(profile); });
+    ASSERT_TRUE(unmapWatch.watching());
+    ASSERT_FALSE(unmapWatch.unmapped());
     if (GetParam().bySignal)
         program.terminate();
     else
         ASSERT_TRUE(WindowManager::clickCloseBox(window.toULongLong()));
-    bool writtenWhenGone = false;
-    ASSERT_TRUE(UserInput::waitFor([&] {
-        if (ProgramRun::VisibleWindows(program.processId()).contains(window))
-            return false;
-        writtenWhenGone = QFileInfo::exists(profile);
-        return true;
-    })) << "the main window stayed on the screen";
+    ASSERT_TRUE(UserInput::waitFor([&] { return unmapWatch.unmapped(); })) << "the main window stayed on the screen";
     if (GetParam().lockHeld) {
         EXPECT_FALSE(writtenWhenGone) << "the window stayed until the program had waited for the lock";
     }

@@ -103,7 +103,10 @@ TEST(CFileRecordIntake, ALargeDropArrivesInBatchesInItsOrder)
     model.AddDroppedPaths(first);
     model.AddDroppedPaths({later});
     EXPECT_TRUE(model.IsAdding());
-    ASSERT_TRUE(waitForRecords(model));
+    // Each dropped path is asked of its disk on a thread of its own: under
+    // the sanitizers on a machine busy with 30 to 70 processes for its 8
+    // cores, 5,000 of them took one to five minutes.
+    ASSERT_TRUE(waitFor([&] { return !model.IsAdding(); }, 2 * kLargeWorkHangMs));
     EXPECT_EQ(rowPaths(model), first + QStringList{later});
     EXPECT_GT(batches.count(), 2);
     int firstRows = 0;

@@ -423,9 +423,11 @@ TEST_F(MainWindowJourney, DeepFolderNameVisibleAt800x600)
 }
 
 // With automatic filtering off, the Filter button shows what a build takes:
-// the ticked types (and the folders).
-// Fault guarded: the button refreshed the list and filtered the rows of
-// the listing it had just thrown away, so every file stayed listed.
+// the ticked types (and the folders), and ends on the first row, focused
+// and selected.
+// Faults guarded: the button refreshed the list and filtered the rows of
+// the listing it had just thrown away, so every file stayed listed; the
+// refresh then selected again the file selected before.
 TEST_F(MainWindowJourney, FilterButtonShowsTheTickedTypes)
 {
     const QString photos = folder.filePath(QStringLiteral("Photos"));
@@ -451,6 +453,8 @@ TEST_F(MainWindowJourney, FilterButtonShowsTheTickedTypes)
     ASSERT_TRUE(showing(photos));
     EXPECT_EQ(browser().Listing()->rowCount(), everything); // not filtered by itself
 
+    clickRow(QStringLiteral("beach.jpg"));
+    ASSERT_EQ(selectedNames(), QStringList{QStringLiteral("beach.jpg")});
     QToolButton* filter = toolButton(window(), Cmd::Filter);
     ASSERT_TRUE(filter);
     UserInput::click(filter, Qt::LeftButton, QPoint(8, filter->height() / 2));
@@ -465,6 +469,8 @@ TEST_F(MainWindowJourney, FilterButtonShowsTheTickedTypes)
     EXPECT_TRUE(UserInput::waitFor([&] { return browser().Listing()->IsLoaded() && rows() == shown; }))
         << rows().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(window().GetRightFileListView()->GetFileFilter(), QStringLiteral(".jpg .jpeg "));
+    EXPECT_EQ(selectedNames(), QStringList{shown.front()});
+    EXPECT_EQ(listView()->currentIndex().row(), 0);
 }
 
 // The tools window as the window manager sees it: owned by the main window

@@ -388,6 +388,47 @@ TEST(CProfileStoreTest, TwoProcessesSavingAtOnceKeepBothChanges)
     }
 }
 
+// Two copies read the address bar's history A, C; each goes to a folder of
+// its own and saves, one after the other, and then the first saves again.
+// Fault guarded: the histories were merged value by value, so the last
+// copy's list stood at the first one's numbers: B, A, B, C where that copy
+// showed B, A, C, and D was lost.
+TEST(CProfileStoreTest, TwoCopiesSavingAHistoryKeepEachEntryOnceAndNoneLost)
+{
+    TempProfile profile;
+    const QString section = QStringLiteral("Address Bar");
+    const QString prefix = QStringLiteral("MRU List");
+    const auto write = [&](CProfileStore& store, const QStringList& entries) {
+        store.DeclareHistory(section, prefix, 20);
+        for (int n = 0; n < entries.size(); ++n)
+            store.WriteProfileString(section, prefix + QString::number(n), entries[n]);
+        for (qsizetype n = entries.size(); store.HasEntry(section, prefix + QString::number(n)); ++n)
+            store.RemoveEntry(section, prefix + QString::number(n));
+    };
+    const auto saved = [&] {
+        const CProfileStore file(profile.filePath());
+        QStringList entries;
+        for (int n = 0; file.HasEntry(section, prefix + QString::number(n)); ++n)
+            entries << file.GetProfileString(section, prefix + QString::number(n));
+        return entries;
+    };
+    write(profile.store(), {QStringLiteral("A"), QStringLiteral("C")});
+    ASSERT_TRUE(profile.store().Flush());
+
+    CProfileStore first(profile.filePath());
+    CProfileStore second(profile.filePath());
+    write(second, {QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("C")});
+    ASSERT_TRUE(second.Flush());
+    write(first, {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")});
+    ASSERT_TRUE(first.Flush());
+    const QStringList merged{QStringLiteral("B"), QStringLiteral("D"), QStringLiteral("A"), QStringLiteral("C")};
+    EXPECT_EQ(saved(), merged);
+    // Its window still shows B, A, C: a second save keeps D all the same.
+    write(first, {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("C")});
+    ASSERT_TRUE(first.Flush());
+    EXPECT_EQ(saved(), merged);
+}
+
 // Another copy holds the profile's lock and never lets go: the first save
 // waits for it once, writes all the same, and no later save waits again.
 // Fault guarded: every save waited the whole bound anew, so a close after

@@ -24,6 +24,7 @@
 #include "browser/CFileBrowser.h"
 #include "controls/combos/CHistoryCombo.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "controls/layout/CWindowFit.h"
 #include "controls/menus/UxMenu.h"
 #include "controls/toolbars/CSizableReBar.h"
 #include "controls/tray/CSystemTray.h"
@@ -75,6 +76,7 @@ CMainFrame::CMainFrame(AppStartMode startMode, ISettingsSheetHost* settings, QWi
     setWindowIcon(QIcon(QStringLiteral(":/tray/building.svg")));
     m_toolsSheet->setWindowIcon(windowIcon());
     resize(1024, 720);
+    CWindowFit::Keep(this);
     CAppStrings::Register();
     CreateClient();
     CreateBars();
@@ -336,10 +338,14 @@ void CMainFrame::CenterOnScreen()
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // The frame, title bar included, is what must fit.
     const QRect available = screen->availableGeometry();
-    const QSize size = this->size().boundedTo(available.size());
+    const QMargins frame = CWindowFit::FrameOf(*this);
+    const QSize size = this->size().boundedTo(available.size().shrunkBy(frame));
+    const QSize outer = size.grownBy(frame);
     resize(size);
-    move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    // A window's position is its frame's.
+    move(available.center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 // --- state in the profile ---------------------------------------------------

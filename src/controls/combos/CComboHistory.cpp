@@ -146,6 +146,7 @@ void CComboHistory::deleteValuesFrom(int first)
 QStringList CComboHistory::writeValues(const std::function<bool(const QString&)>& keep)
 {
     CProfileStore& profile = CProfileStore::Current();
+    profile.DeclareHistory(m_section, m_prefix, m_maximum + 1);
     const int k = std::min(m_combo->count(), m_maximum + 1);
     QStringList written;
     for (int n = 0; n < k; ++n) {

@@ -26,7 +26,7 @@ bool isNavigationKey(int key)
 bool isControlCharacterShortcut(QKeyEvent* event)
 {
     const QKeySequence::StandardKey keys[] = {QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Cut,
-                                              QKeySequence::Undo, QKeySequence::Redo,  QKeySequence::SelectAll};
+                                              QKeySequence::Undo, QKeySequence::Redo};
     for (QKeySequence::StandardKey key : keys) {
         if (event->matches(key))
             return true;
@@ -60,7 +60,9 @@ bool CPageNumberEdit::IsPageListCharacter(QChar c)
 
 void CPageNumberEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (isNavigationKey(event->key())) {
+    // Select all comes as a control character too, but is kept: without
+    // it, a new list typed after Ctrl+A was added to the old one.
+    if (isNavigationKey(event->key()) || event->matches(QKeySequence::SelectAll)) {
         QLineEdit::keyPressEvent(event);
         return;
     }

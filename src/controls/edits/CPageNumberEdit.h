@@ -6,7 +6,8 @@
 //
 // Typing passes only digits, the comma, the hyphen, the blank and
 // backspace; every other typed character is dropped without a sound,
-// including the control characters of the clipboard shortcuts. Cursor
+// including the control characters of the clipboard shortcuts. Ctrl+A
+// selects the whole list, whatever the window's own Ctrl+A does; cursor
 // keys, Delete, Return, Escape and Tab keep their usual meaning. Text set
 // by code, pasted from the context menu or dropped is not filtered: the
 // owner validates the page list whichever way it arrived.

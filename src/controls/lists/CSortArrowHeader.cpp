@@ -3,8 +3,12 @@
 #include <QDebug>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionHeaderV2>
 #include <QTableView>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,13 +116,26 @@ bool CSortArrowHeader::HasImageFormat(int column) const
 
 void CSortArrowHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
-    QHeaderView::paintSection(painter, rect, logicalIndex);
     const int image = GetSortArrow(logicalIndex);
-    if (image < 0 || image >= m_images.size())
+    if (image < 0 || image >= m_images.size() || !rect.isValid()) {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
         return;
-    const QRect target(rect.right() - kImageSize - 4, rect.center().y() - kImageSize / 2 + 1, kImageSize, kImageSize);
+    }
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
     painter->save();
     painter->setClipRect(rect);
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    // The title keeps to the left of the arrow, however it is aligned: a
+    // right-aligned one would run under it.
+    QStyleOptionHeaderV2 title = option;
+    title.rect = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
+    title.rect.setRight(std::min(title.rect.right(), rect.right() - kImageSize - kArrowMargin - 2));
+    style()->drawControl(QStyle::CE_HeaderLabel, &title, painter, this);
+    const QRect target(rect.right() - kImageSize - kArrowMargin, rect.center().y() - kImageSize / 2 + 1, kImageSize,
+                       kImageSize);
     m_images.at(image).paint(painter, target);
     painter->restore();
 }

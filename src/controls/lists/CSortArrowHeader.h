@@ -40,6 +40,8 @@ public:
     const QList<QIcon>& Images() const { return m_images; }
 
     static constexpr int kImageSize = 16;
+    // Between the arrow and the section's right edge.
+    static constexpr int kArrowMargin = 4;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -81,3 +81,15 @@ TEST(CPageNumberEditTest, ClipboardShortcutsAreDroppedButCodeAndPasteAreNotFilte
     edit.paste();
     EXPECT_EQ(edit.text(), QStringLiteral("x1pages 7"));
 }
+
+// Fault guarded: Ctrl+A was dropped with the clipboard shortcuts, so typing
+// 99 after it gave "1, 3, 11-13, 15-99".
+TEST(CPageNumberEditTest, SelectAllSelectsTheListSoTypingReplacesIt)
+{
+    CPageNumberEdit edit;
+    QTest::keyClicks(&edit, QStringLiteral("1, 3, 11-13, 15-"));
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(edit.selectedText(), QStringLiteral("1, 3, 11-13, 15-"));
+    QTest::keyClicks(&edit, QStringLiteral("99"));
+    EXPECT_EQ(edit.text(), QStringLiteral("99"));
+}

@@ -83,3 +83,49 @@ TEST_F(CSortArrowHeaderTest, AColumnThatDoesNotExistIsRefusedAndNothingChanges)
     EXPECT_EQ(header->SetSortArrow(-1, 0), 0);
     EXPECT_FALSE(header->HasImageFormat(3));
 }
+
+// The arrow stands right of the title, left or right aligned, long or short:
+// its place shows the arrow alone, as over an empty title, and the title
+// stays in sight beside it.
+// Fault guarded: the arrow was painted over right-aligned titles ("Si▲e").
+TEST(CSortArrowHeaderTitleTest, TheArrowStandsRightOfTheTitleNeverOverIt)
+{
+    QTreeWidget tree;
+    const QStringList titles{QStringLiteral("Name"), QStringLiteral("Size"), QStringLiteral("Rotation Degree"),
+                             QStringLiteral("Rotation Degree"), QString()};
+    tree.setColumnCount(int(titles.size()));
+    tree.setHeaderLabels(titles);
+    for (int column : {1, 2})
+        tree.headerItem()->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    auto* header = new CSortArrowHeader;
+    ASSERT_EQ(header->SubclassHeader(&tree), 1);
+    // The long titles just fit their sections without the arrow.
+    const int fitting = header->fontMetrics().horizontalAdvance(titles[2]) + 12;
+    for (int column = 0; column < titles.size(); ++column)
+        header->resizeSection(column, column == 1 ? 90 : fitting);
+    tree.resize(90 + 4 * fitting + 40, 120);
+    tree.show();
+    for (int column = 1; column < titles.size(); ++column)
+        header->SetSortArrow(column, 0);
+    const QImage shot = header->grab().toImage();
+    const auto arrowPlace = [&](int column) {
+        const int right = header->sectionViewportPosition(column) + header->sectionSize(column);
+        return shot.copy(right - CSortArrowHeader::kImageSize - CSortArrowHeader::kArrowMargin, 0,
+                         CSortArrowHeader::kImageSize, shot.height());
+    };
+    const auto titleInk = [&](int column) {
+        const QImage title = shot.copy(header->sectionViewportPosition(column), 0,
+                                       header->sectionSize(column) - CSortArrowHeader::kImageSize - 6, shot.height());
+        int dark = 0;
+        for (int y = 0; y < title.height(); ++y) {
+            for (int x = 0; x < title.width(); ++x)
+                dark += qGray(title.pixel(x, y)) < 140 ? 1 : 0;
+        }
+        return dark;
+    };
+    const QImage alone = arrowPlace(4);
+    for (int column = 1; column < 4; ++column) {
+        EXPECT_EQ(arrowPlace(column), alone) << "the title runs under the arrow in column " << column;
+        EXPECT_GT(titleInk(column), 0) << "no title in column " << column;
+    }
+}
