@@ -157,6 +157,17 @@ void CPlaceGates::serve(Place& place, quint64 id, bool standIn)
     --place.threads;
 }
 
+void CPlaceGates::LetIdleWorkersGo()
+{
+    const std::lock_guard lock(m_mutex);
+    for (const std::shared_ptr<Place>& place : std::as_const(m_places)) {
+        if (place->server != 0 && !place->busy && place->queue.empty()) {
+            place->server = 0;
+            place->queued.notify_all();
+        }
+    }
+}
+
 void CPlaceGates::ensureJudge()
 {
     if (m_judgeRunning)

@@ -50,6 +50,11 @@ public:
     static void Beat();
     // Whether the calling thread is a place's worker, running a look.
     static bool OnWorker();
+    // Idle workers end now, so the next look at each place starts a worker
+    // from the thread that asks: a thread that moved into a mount namespace
+    // of its own (the tests' dead disks) meets its mounts only on threads
+    // it starts afterwards.
+    void LetIdleWorkersGo();
 
     // `path` was found to lead to `resolved` (links followed).
     void NoteResolved(const QString& path, const QString& resolved);

@@ -1,6 +1,7 @@
 #include "StalledFileSystem.h"
 
 #include "FuseDevice.h"
+#include "platform/CPlaceGates.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,6 +162,9 @@ bool StalledFileSystem::mountInThisThread()
     const QByteArray options = FuseDevice::mountOptions(m_device);
     m_mountedInThisThread = m_mounted && FuseDevice::privateNamespace() == 0
                             && mountDead(QFile::encodeName(m_mountPoint).constData(), options.constData()) == 0;
+    // The door's workers started before the move see the old namespace.
+    if (m_mountedInThisThread)
+        CPlaceGates::Instance().LetIdleWorkersGo();
     return m_mountedInThisThread;
 }
 

@@ -283,6 +283,11 @@ TEST(CStallSafeFileDialogTest, AListingHeldByTheDiskDoesNotHoldTheCloseAndEndsOn
     StalledFileSystem stalled(dir.makeDir(QStringLiteral("stalled")), {QStringLiteral("a.pdf")});
     if (!stalled.mounted())
         GTEST_SKIP() << stalled.skipReason().toStdString();
+    // The first dialog starts what every later one shares (the door's
+    // judge among them), which stays.
+    TempDir other;
+    other.writeFile(QStringLiteral("a.pdf"), "%PDF-1.4\n");
+    ASSERT_TRUE(openListAndClose(other.path()));
     const int threadsBefore = heldByProcess().threads;
     stalled.holdListings();
     {
