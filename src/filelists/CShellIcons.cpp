@@ -28,7 +28,7 @@ QString CShellIcons::TypeName(const QString& fileName, bool folder, bool volume)
         return QStringLiteral("Volume");
     if (folder)
         return QStringLiteral("Folder");
-    return CFileNameIconProvider::TypeOfName(fileName).comment();
+    return CFileNameIconProvider::KeptTypeOfName(fileName).comment;
 }
 
 void CShellIcons::Fetch(DragDropFileItem& item, bool isVolume)
@@ -51,10 +51,10 @@ void CShellIcons::Fetch(DragDropFileItem& item, bool isVolume)
         item.IconIndex = iconIndex(QStringLiteral("inode/directory"), provider.icon(QFileIconProvider::Folder));
         return;
     }
-    const QMimeType type = CFileNameIconProvider::TypeOfName(item.FileName);
-    item.TypeName = type.comment();
+    const CFileNameIconProvider::NameType type = CFileNameIconProvider::KeptTypeOfName(item.FileName);
+    item.TypeName = type.comment;
     item.IconIndex =
-        iconIndex(type.name(), CFileNameIconProvider::IconOfType(type, provider.icon(QFileIconProvider::File)));
+        iconIndex(type.name, CFileNameIconProvider::IconOfType(type, provider.icon(QFileIconProvider::File)));
 }
 
 QIcon CShellIcons::Icon(int index) const

@@ -333,7 +333,8 @@ TEST_F(TrashTest, ALongMoveShowsProgressAndStopsOnCancel)
     browser->TrashSelection();
     ASSERT_FALSE(browser->RunningOperations().empty());
     QProgressDialog* progress = browser->RunningOperations().back()->Dialog();
-    ASSERT_TRUE(waitUntil([&] { return progress->isVisible() && progress->value() > 0; }));
+    // Escape while the held step waits: the steps before it are done.
+    ASSERT_TRUE(waitUntil([&] { return begun == kHeldAt && progress->isVisible() && progress->value() > 0; }));
     EXPECT_EQ(progress->windowTitle(), "Move to Trash");
     EXPECT_TRUE(progress->labelText().contains(QStringLiteral(" to the Trash (")))
         << progress->labelText().toStdString();

@@ -22,6 +22,20 @@ public:
     // The type a file name stands for (the first when several match), the
     // generic type when none does. Safe on any thread.
     static QMimeType TypeOfName(const QString& fileName);
+
+    // What TypeOfName says of a name, kept by the name's ending once asked:
+    // the type database looks at its folders again (the home folder's
+    // among them) when asked a few seconds after its last look, and on the
+    // window's thread that look must not meet a home disk that stopped
+    // answering. A name with no ending, or with more than one dot, is
+    // asked each time. Safe on any thread.
+    struct NameType {
+        QString name;
+        QString comment;
+        QString iconName;
+        QString genericIconName;
+    };
+    static NameType KeptTypeOfName(const QString& fileName);
     // The desktop theme's icon of a type, `fallback` when it has none.
-    static QIcon IconOfType(const QMimeType& type, const QIcon& fallback);
+    static QIcon IconOfType(const NameType& type, const QIcon& fallback);
 };
