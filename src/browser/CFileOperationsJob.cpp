@@ -2,9 +2,9 @@
 
 #include "platform/CBoundedCall.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CHeldWritePlaces.h"
 
 #include <QFileInfo>
-#include <QHash>
 
 #include <atomic>
 #include <chrono>
@@ -22,38 +22,6 @@ std::function<void(const QString&)>& stepHook()
     static std::function<void(const QString&)> hook;
     return hook;
 }
-
-// The places (disks) where a write of ours is held in the kernel: a later
-// write there is refused at once instead of holding one more thread.
-class HeldPlaces
-{
-public:
-    static HeldPlaces& Instance()
-    {
-        static HeldPlaces places;
-        return places;
-    }
-    void Hold(const QString& place)
-    {
-        const std::lock_guard lock(m_mutex);
-        ++m_count[place];
-    }
-    void Release(const QString& place)
-    {
-        const std::lock_guard lock(m_mutex);
-        if (--m_count[place] <= 0)
-            m_count.remove(place);
-    }
-    bool Holds(const QString& place) const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_count.contains(place);
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QHash<QString, int> m_count;
-};
 
 // What one step added to the job's outcome.
 void merge(CFileOperationsJob::Outcome& into, CFileOperationsJob::Outcome&& step)
@@ -82,7 +50,7 @@ struct CFileOperationsJob::Worker {
     Outcome outcome; // as far as the ended steps go
     int underWay = -1; // the step in the kernel
     Clock::time_point stepSince;
-    bool held = false; // the step under way is counted in HeldPlaces
+    bool held = false; // the step under way is counted in CHeldWritePlaces
 
     // Calls `call` with the job on its thread, while there is one.
     void post(std::function<void(CFileOperationsJob&)> call)
@@ -99,7 +67,7 @@ struct CFileOperationsJob::Worker {
         if (underWay < 0 || held)
             return underWay >= 0;
         held = true;
-        HeldPlaces::Instance().Hold(place);
+        CHeldWritePlaces::Instance().Hold(place);
         return true;
     }
     void begin(int step)
@@ -114,7 +82,7 @@ struct CFileOperationsJob::Worker {
         merge(outcome, std::move(step));
         underWay = -1;
         if (std::exchange(held, false))
-            HeldPlaces::Instance().Release(place);
+            CHeldWritePlaces::Instance().Release(place);
     }
     void run();
 };
@@ -227,7 +195,7 @@ void CFileOperationsJob::Start()
     m_worker->place = CBoundedPathQuery::PlaceOf(m_where);
     Outcome refused;
     refused.ending = Ending::NotDone;
-    if (HeldPlaces::Instance().Holds(m_worker->place) || CBoundedPathQuery::MeetsASilentVolume(m_where))
+    if (CHeldWritePlaces::Instance().Holds(m_worker->place) || CBoundedPathQuery::MeetsASilentVolume(m_where))
         refused.Reason = CBoundedPathQuery::NoAnswerText(m_where);
     else if (!CBoundedCall::Start([worker = m_worker] { worker->run(); }))
         refused.Reason = QStringLiteral("No thread could be started for it.");

@@ -35,6 +35,25 @@ namespace {
 
 std::atomic<CProfileStore*> g_current{nullptr};
 
+// How often, and how long in all, the read at start is asked again while
+// its disk answers between the tries.
+constexpr int kStartReadTries = 5;
+constexpr std::chrono::seconds kStartReadWait{20};
+
+// Waits until the place of `path` answers again: true when it does before
+// `giveUp`. A dead disk's stays silent, a starved worker's answers once it
+// has run.
+bool answersAgainBefore(const QString& path, std::chrono::steady_clock::time_point giveUp)
+{
+    const QString place = CBoundedPathQuery::PlaceOf(path);
+    while (CBoundedPathQuery::IsSilentPlace(place)) {
+        if (std::chrono::steady_clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // The user's config folder while the process uses a stand-in for it.
 QString& realConfigFolder()
 {
@@ -308,9 +327,7 @@ void CProfileStore::load()
 
 std::optional<CProfileStore::Loaded> CProfileStore::readThroughDoor(const QString& path)
 {
-    // The settings folder may lie on a disk that does not answer (a
-    // network share): the start goes on without it.
-    return CBoundedPathQuery::Ask<Loaded>(path, [path] {
+    const auto read = [path] {
         Loaded loaded;
         loaded.result = ReadIniFile(path, kMaxFileSize, loaded.values, loaded.reason);
         // A profile others could read is closed up again.
@@ -318,7 +335,20 @@ std::optional<CProfileStore::Loaded> CProfileStore::readThroughDoor(const QStrin
             loaded.result == ReadResult::Read && !info.isSymLink() && (info.permissions() & kOthers))
             QFile::setPermissions(path, kOwnerOnly);
         return loaded;
-    });
+    };
+    // The settings folder may lie on a disk that does not answer (a
+    // network share): the start goes on without it. A machine too busy to
+    // run the door's worker makes a healthy disk look silent too, and then
+    // nothing would be saved all run: a read called unanswered is asked
+    // again once its disk answers again, for a while.
+    const auto giveUp = std::chrono::steady_clock::now() + kStartReadWait;
+    for (int tries = 0; tries < kStartReadTries; ++tries) {
+        if (std::optional<Loaded> loaded = CBoundedPathQuery::Ask<Loaded>(path, read))
+            return loaded;
+        if (!answersAgainBefore(path, giveUp))
+            break;
+    }
+    return std::nullopt;
 }
 
 void CProfileStore::setAside(const QString& reason)

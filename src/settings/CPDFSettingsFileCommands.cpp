@@ -2,14 +2,19 @@
 
 #include "controls/dialogs/CKvFileDialog.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CProfileStore.h"
+#include "platform/LocalFileName.h"
+#include "settings/CPDFSettingsFileProgress.h"
 
 namespace {
 
+using Ending = CPDFSettingsFileJob::Ending;
+
 // The message, and under it the file and why it failed.
-QString withReason(const QString& text, const QString& path, const SettingsFileResult& result)
+QString withReason(const QString& text, const QString& path, const QString& reason)
 {
-    return text + QStringLiteral("\n\n\"%1\": %2.").arg(path, result.Reason());
+    return text + QStringLiteral("\n\n\"%1\": %2.").arg(path, reason);
 }
 
 } // namespace
@@ -52,13 +57,19 @@ void CPDFSettingsFileCommands::OnSaveSettings()
 void CPDFSettingsFileCommands::LoadSettings(const QString& path)
 {
     const QString caption = QStringLiteral("Load Settings");
-    if (const SettingsFileResult result = m_sheet.LoadSettingsFromFile(path); !result) {
+    CPDFSettingsFileProgress progress(m_sheet.LoadSettingsFromFile(path), m_owner);
+    if (!progress.Run())
+        return;
+    const CPDFSettingsFileJob::Outcome& outcome = progress.Job()->GetOutcome();
+    if (outcome.ending != Ending::Done) {
         // A refused file changed nothing: the pages keep this session's
         // values, which the profile may not hold yet.
-        CMessageBox::Show(m_owner, withReason(QStringLiteral("Can't load PDF settings."), path, result), caption,
-                          MessageIcon::Warning);
+        if (!outcome.Reason.isEmpty())
+            CMessageBox::Show(m_owner, withReason(QStringLiteral("Can't load PDF settings."), path, outcome.Reason),
+                              caption, MessageIcon::Warning);
         return;
     }
+    m_sheet.TakeLoadedSettings(outcome.Values);
     m_sheet.LoadPDFSettings();
     const QString loaded = QStringLiteral("PDF settings load from file successful.");
     const QStringList unreadable = m_sheet.UnreadablePasswords();
@@ -97,10 +108,28 @@ void CPDFSettingsFileCommands::SaveSettings(const QString& path)
     const QString caption = QStringLiteral("Save Settings");
     m_sheet.SavePDFSettings();
     CProfileStore::Current().FlushInBackground();
-    if (const SettingsFileResult result = m_sheet.SaveSettingsToFile(path); result)
+    CPDFSettingsFileProgress progress(m_sheet.SaveSettingsToFile(path), m_owner);
+    if (!progress.Run())
+        return;
+    const CPDFSettingsFileJob::Outcome& outcome = progress.Job()->GetOutcome();
+    switch (outcome.ending) {
+    case Ending::Done:
         CMessageBox::Show(m_owner, QStringLiteral("PDF settings save to file successful."), caption,
                           MessageIcon::Information);
-    else
-        CMessageBox::Show(m_owner, withReason(QStringLiteral("Can't save PDF settings."), path, result), caption,
-                          MessageIcon::Warning);
+        return;
+    case Ending::LeftToTheDisk:
+        CMessageBox::Show(m_owner,
+                          QStringLiteral("Can't save PDF settings now. The disk %1 does not answer: \"%2\" may still "
+                                         "be written when it does.")
+                              .arg(LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(path)), path),
+                          caption, MessageIcon::Warning);
+        return;
+    case Ending::NotDone:
+    case Ending::Cancelled:
+        // A cancel the disk did not hold up left the old file, as the user asked.
+        if (!outcome.Reason.isEmpty())
+            CMessageBox::Show(m_owner, withReason(QStringLiteral("Can't save PDF settings."), path, outcome.Reason),
+                              caption, MessageIcon::Warning);
+        return;
+    }
 }

@@ -22,13 +22,18 @@ public:
     void OnLoadSettings();
     void OnSaveSettings();
 
-    // After a file was chosen: restores the settings from it, lets every
-    // page take what the profile now holds, and says how it went (with the
-    // passwords that could not be decrypted). A refused file changes no
-    // page and nothing stored.
+    // Both run their file job (CPDFSettingsFileProgress) and return once it
+    // has ended, the window's events served meanwhile, `owner` taking no
+    // input.
+
+    // After a file was chosen: restores the settings from it once it is
+    // read whole, lets every page take what the profile now holds, and says
+    // how it went (with the passwords that could not be decrypted). A
+    // refused file, or a cancelled load, changes no page and nothing stored.
     void LoadSettings(const QString& path);
     // Saves the pages to the profile, then the settings to the file, and
-    // says how it went. An existing file is replaced only by a complete one.
+    // says how it went. An existing file is replaced only by a complete
+    // one, and not after a cancel that came before the replacing began.
     // The profile's own file is written in the background: a lock another
     // copy of the program holds does not hold the window up.
     void SaveSettings(const QString& path);

@@ -16,14 +16,6 @@ namespace {
 // is read and written through the door, with a bound that leaves a slow
 // disk time to write it whole.
 constexpr int kFileBoundMs = 20000;
-const QString kNoAnswer = QStringLiteral("its disk does not answer, please try again when it does");
-
-struct FileRead {
-    CProfileStore::ReadResult result{};
-    QMap<QString, QVariant> all;
-    QString why;
-    QByteArray raw;
-};
 
 const QString kSettings = QStringLiteral("Settings");
 const QString kMarker = QStringLiteral("VelmoraProjectFile");
@@ -143,13 +135,18 @@ QByteArray CPDFSettingsProjectFile::Digest(const QMap<QString, QVariant>& values
     return hash.result().toHex();
 }
 
-bool CPDFSettingsProjectFile::Save(const CProfileStore& store, const QString& path, QString* reason)
+QMap<QString, QVariant> CPDFSettingsProjectFile::Values(const CProfileStore& store)
 {
     QMap<QString, QVariant> settings;
     const QMap<QString, QVariant> stored = store.ValuesBelow(kSettings);
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         if (IsKnownValue(it.key()))
             settings.insert(it.key(), it.value());
+    return settings;
+}
+
+bool CPDFSettingsProjectFile::Text(const QMap<QString, QVariant>& settings, QByteArray& text, QString& reason)
+{
     QMap<QString, QVariant> file;
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         file.insert(kSettings + u'/' + it.key(), it.value());
@@ -157,9 +154,14 @@ bool CPDFSettingsProjectFile::Save(const CProfileStore& store, const QString& pa
     // covers what a reader will see.
     file.insert(kFormatKey, kFormat);
     file.insert(kDigestKey, QString::fromLatin1(Digest(settings)));
+    return CProfileStore::FormatIniFile(file, text, reason);
+}
+
+bool CPDFSettingsProjectFile::Save(const CProfileStore& store, const QString& path, QString* reason)
+{
     QByteArray text;
     QString why;
-    bool saved = CProfileStore::FormatIniFile(file, text, why);
+    bool saved = Text(Values(store), text, why);
     if (saved) {
         const std::optional<std::pair<bool, QString>> written = CBoundedPathQuery::Ask<std::pair<bool, QString>>(
             path,
@@ -170,11 +172,16 @@ bool CPDFSettingsProjectFile::Save(const CProfileStore& store, const QString& pa
             },
             kFileBoundMs);
         saved = written && written->first;
-        why = written ? written->second : kNoAnswer;
+        why = written ? written->second : NoAnswerReason();
     }
     if (!saved && reason)
         *reason = why;
     return saved;
+}
+
+QString CPDFSettingsProjectFile::NoAnswerReason()
+{
+    return QStringLiteral("its disk does not answer, please try again when it does");
 }
 
 bool CPDFSettingsProjectFile::Check(const QMap<QString, QVariant>& all, const QByteArray& raw, QString& reason)
@@ -198,25 +205,36 @@ bool CPDFSettingsProjectFile::Check(const QMap<QString, QVariant>& all, const QB
     return true;
 }
 
+CPDFSettingsProjectFile::FileRead CPDFSettingsProjectFile::ReadFile(const QString& path)
+{
+    FileRead file;
+    file.result = CProfileStore::ReadIniFile(path, kMaxFileSize, file.all, file.why, &file.raw);
+    return file;
+}
+
 bool CPDFSettingsProjectFile::Read(const QString& path, QMap<QString, QVariant>& values, QString* reason)
 {
     std::optional<FileRead> read = CBoundedPathQuery::Ask<FileRead>(
-        path,
-        [path] {
-            FileRead file;
-            file.result = CProfileStore::ReadIniFile(path, kMaxFileSize, file.all, file.why, &file.raw);
-            return file;
-        },
-        kFileBoundMs);
+        path, [path] { return ReadFile(path); }, kFileBoundMs);
     if (!read) {
         if (reason)
-            *reason = kNoAnswer;
+            *reason = NoAnswerReason();
         return false;
     }
-    QString why = read->why;
-    const QMap<QString, QVariant>& all = read->all;
-    const QByteArray& raw = read->raw;
-    const auto result = read->result;
+    return Accept(*read, values, reason);
+}
+
+bool CPDFSettingsProjectFile::ReadHere(const QString& path, QMap<QString, QVariant>& values, QString* reason)
+{
+    return Accept(ReadFile(path), values, reason);
+}
+
+bool CPDFSettingsProjectFile::Accept(const FileRead& read, QMap<QString, QVariant>& values, QString* reason)
+{
+    QString why = read.why;
+    const QMap<QString, QVariant>& all = read.all;
+    const QByteArray& raw = read.raw;
+    const auto result = read.result;
     if (result == CProfileStore::ReadResult::Missing)
         why = QStringLiteral("it does not exist");
     if (result == CProfileStore::ReadResult::Read && Check(all, raw, why)) {
@@ -260,6 +278,11 @@ bool CPDFSettingsProjectFile::Load(CProfileStore& store, const QString& path, QS
     QMap<QString, QVariant> values;
     if (!Read(path, values, reason))
         return false;
-    store.ReplaceValuesBelow(kSettings, values);
+    Replace(store, values);
     return true;
+}
+
+void CPDFSettingsProjectFile::Replace(CProfileStore& store, const QMap<QString, QVariant>& values)
+{
+    store.ReplaceValuesBelow(kSettings, values);
 }

@@ -128,20 +128,19 @@ void CPDFSettingsPropertySheet::SavePDFSettings()
         page->SaveToProfile();
 }
 
-SettingsFileResult CPDFSettingsPropertySheet::SaveSettingsToFile(const QString& path)
+std::unique_ptr<CPDFSettingsFileJob> CPDFSettingsPropertySheet::SaveSettingsToFile(const QString& path)
 {
-    QString reason;
-    if (CPDFSettingsProjectFile::Save(CProfileStore::Current(), path, &reason))
-        return SettingsFileResult::Done();
-    return SettingsFileResult::Failed(reason);
+    return CPDFSettingsFileJob::Save(path, CPDFSettingsProjectFile::Values(CProfileStore::Current()));
 }
 
-SettingsFileResult CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
+std::unique_ptr<CPDFSettingsFileJob> CPDFSettingsPropertySheet::LoadSettingsFromFile(const QString& path)
 {
-    QString reason;
-    if (CPDFSettingsProjectFile::Load(CProfileStore::Current(), path, &reason))
-        return SettingsFileResult::Done();
-    return SettingsFileResult::Failed(reason);
+    return CPDFSettingsFileJob::Load(path);
+}
+
+void CPDFSettingsPropertySheet::TakeLoadedSettings(const QMap<QString, QVariant>& values)
+{
+    CPDFSettingsProjectFile::Replace(CProfileStore::Current(), values);
 }
 
 QStringList CPDFSettingsPropertySheet::UnreadablePasswords() const

@@ -67,8 +67,9 @@ public:
 
     // The profile's "Settings" to a project file, or back from one. A
     // failure, with its reason, leaves the file or the profile unchanged.
-    SettingsFileResult SaveSettingsToFile(const QString& path) override;
-    SettingsFileResult LoadSettingsFromFile(const QString& path) override;
+    std::unique_ptr<CPDFSettingsFileJob> SaveSettingsToFile(const QString& path) override;
+    std::unique_ptr<CPDFSettingsFileJob> LoadSettingsFromFile(const QString& path) override;
+    void TakeLoadedSettings(const QMap<QString, QVariant>& values) override;
     QStringList UnreadablePasswords() const override;
     QString UnreadablePasswordsReason() const override;
 

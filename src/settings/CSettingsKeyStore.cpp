@@ -7,17 +7,28 @@
 #include "platform/CProfileStore.h"
 #include "settings/CKeyringService.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 #include <utility>
 
 namespace {
 
 using KeyState = IKeyService::KeyState;
+
+bool onWindowThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
 
 } // namespace
 
@@ -69,8 +80,21 @@ void CSettingsKeyStore::AskServiceAhead()
     if (!m_service)
         return;
     const QString path = KeyFilePath();
-    if (CBoundedPathQuery::Ask<bool>(path, [path] { return QFileInfo::exists(path); }) == false)
-        m_service->AskAhead();
+    if (!onWindowThread()) {
+        if (CBoundedPathQuery::Ask<bool>(path, [path] { return QFileInfo::exists(path); }) == false)
+            m_service->AskAhead();
+        return;
+    }
+    // The window's thread waits for no look: the keyring is asked once the
+    // look has found no key file, from the window's thread again.
+    const auto found = std::make_shared<std::atomic<bool>>(true);
+    CBoundedPathQuery::Submit(
+        path, [path, found] { *found = QFileInfo::exists(path); },
+        [service = m_service, found](bool answered) {
+            if (answered && !*found)
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [service] { service->AskAhead(); }, Qt::QueuedConnection);
+        });
 }
 
 QByteArray CSettingsKeyStore::FindOrCreateKey()

@@ -23,6 +23,7 @@
 #include "Screenshots.h"
 #include "settings/CPDFSettingsFileCommands.h"
 #include "settings/CPDFSettingsGeneralPropertyPage.h"
+#include "settings/CPDFSettingsProjectFile.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "SmallFileSystem.h"
 #include "StalledFileSystem.h"
@@ -267,7 +268,8 @@ TEST_F(AppScreenshots, SettingsFileMessages)
     sheet.GetGeneralPropertyPage()->SetBuildMode(1);
     sheet.SavePDFSettings();
     const QString sound = dir.filePath(QStringLiteral("Monthly report.vmp"));
-    ASSERT_TRUE(sheet.SaveSettingsToFile(sound).Ok());
+    QString reason;
+    ASSERT_TRUE(CPDFSettingsProjectFile::Save(CProfileStore::Current(), sound, &reason)) << reason.toStdString();
     QByteArray edited = readFileBytes(sound);
     edited.replace("GeneralSettings_BuildMode=1", "GeneralSettings_BuildMode=0");
     const QString handEdited = dir.writeFile(QStringLiteral("Monthly report (edited).vmp"), edited);

@@ -20,6 +20,7 @@
 #include "ScopedEnv.h"
 #include "ScriptedPrompts.h"
 #include "settings/CPDFSettingsGeneralPropertyPage.h"
+#include "settings/CPDFSettingsProjectFile.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "settings/CPDFSettingsSheetDialog.h"
 #include "SharedFolderScene.h"
@@ -91,15 +92,16 @@ public:
     }
     void LoadPDFSettings() override { calls << QStringLiteral("load profile"); }
     void SavePDFSettings() override { calls << QStringLiteral("save profile"); }
-    SettingsFileResult LoadSettingsFromFile(const QString& path) override
+    std::unique_ptr<CPDFSettingsFileJob> LoadSettingsFromFile(const QString& path) override
     {
         calls << QStringLiteral("load ") + path;
-        return outcome();
+        return CPDFSettingsFileJob::Decided(CPDFSettingsFileJob::Kind::Load, path, outcome());
     }
-    SettingsFileResult SaveSettingsToFile(const QString& path) override
+    void TakeLoadedSettings(const QMap<QString, QVariant>&) override { calls << QStringLiteral("take loaded"); }
+    std::unique_ptr<CPDFSettingsFileJob> SaveSettingsToFile(const QString& path) override
     {
         calls << QStringLiteral("save ") + path;
-        return outcome();
+        return CPDFSettingsFileJob::Decided(CPDFSettingsFileJob::Kind::Save, path, outcome());
     }
     SettingsFileResult outcome() const
     {
@@ -148,7 +150,7 @@ TEST_F(CSettingsCommandsTest, LoadSaysHowItWentAndReloadsThePagesOnlyFromALoaded
     frame.RunCommand(Cmd::LoadSettings);
     sheet.fileWorks = false;
     frame.RunCommand(Cmd::LoadSettingsMenu);
-    EXPECT_EQ(sheet.calls, (QStringList{"load " + project, "load profile", "load " + project}));
+    EXPECT_EQ(sheet.calls, (QStringList{"load " + project, "take loaded", "load profile", "load " + project}));
     EXPECT_EQ(prompts.texts(), (QStringList{"PDF settings load from file successful.",
                                             "Can't load PDF settings.\n\n\"" + project + "\": it broke."}));
     const QList<MessageRequest> requests = prompts.requests();
@@ -552,7 +554,8 @@ protected:
         sheet.GetGeneralPropertyPage()->SetBuildMode(1);
         sheet.SavePDFSettings();
         const QString sound = dir.filePath(QStringLiteral("sound.vmp"));
-        EXPECT_TRUE(sheet.SaveSettingsToFile(sound).Ok());
+        QString reason;
+        EXPECT_TRUE(CPDFSettingsProjectFile::Save(CProfileStore::Current(), sound, &reason)) << reason.toStdString();
         scene.soundProject = readFileBytes(sound);
         QFile::remove(sound);
     }

@@ -3,6 +3,9 @@
 #include "EventWait.h"
 #include "FileOpenWatch.h"
 #include "HeldFileLock.h"
+#include "platform/CBoundedPathQuery.h"
+#include "platform/CPlaceGates.h"
+#include "RecordingFileSystem.h"
 #include "ScopedEnv.h"
 #include "SharedFolderScene.h"
 #include "SmallFileSystem.h"
@@ -19,6 +22,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -473,6 +477,41 @@ protected:
 };
 
 } // namespace
+
+// Fault guarded: on a machine too busy to run the door's worker in time,
+// the read at start was called unanswered although its disk was healthy,
+// and the store then saved nothing all run. The disk here holds the read
+// until the door has called it unanswered, and then answers.
+TEST(CProfileStoreTest, AReadAtStartCalledUnansweredIsAskedAgainOnceItsDiskAnswers)
+{
+    TempDir dir;
+    const QString backing = dir.makeDir(QStringLiteral("backing"));
+    RecordingFileSystem disk(dir.makeDir(QStringLiteral("disk")), backing);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    // The door's threads started before the mount do not see it: its
+    // judge, which starts the stand-in that asks a silent disk whether it
+    // answers, starts with the first look, here.
+    CPlaceGates::Instance().LetIdleWorkersGo();
+    {
+        CProfileStore seed(backing + QStringLiteral("/profile.conf"));
+        seed.WriteProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 1);
+        ASSERT_TRUE(seed.Flush());
+    }
+    disk.setAnswering(false);
+    std::unique_ptr<CProfileStore> store;
+    std::thread start([&] { store = std::make_unique<CProfileStore>(disk.path() + QStringLiteral("/profile.conf")); });
+    const QString place = CBoundedPathQuery::VolumeRootOf(disk.path());
+    const bool judged = pollUntil([&] { return CBoundedPathQuery::IsSilentPlace(place); });
+    disk.setAnswering(true);
+    start.join();
+    ASSERT_TRUE(judged) << "the door never called the held read unanswered";
+    EXPECT_EQ(store->LoadProblem(), QString());
+    EXPECT_FALSE(store->IsKeptUnwritten());
+    EXPECT_EQ(store->GetProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 7), 1);
+    store->WriteProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 0);
+    EXPECT_TRUE(store->Flush());
+}
 
 // Fault guarded: a settings folder on a share whose server went away held
 // the start for good: no window appeared, and a list build never ended.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,9 @@ TEST_F(KeyStoreTest, TheGuiThreadsBriefWaitKeepsWhatAJobsLongWaitOpens)
     keyring->ExpectFind(Waits::Briefly, KeyState::Found, key);
     keyring->ExpectAskAhead();
     const std::unique_ptr<CPDFSettingsSheetDialog> dialog = sheet.CreateSheetDialog(nullptr);
+    // The key file is looked for away from the window's thread, which asks
+    // the keyring ahead once the look has found none.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return keyring->ScriptDone(); }, 60000)) << "the keyring was not asked ahead";
     const SecurityValues reopened = sheet.GetCommittedSettings().Security;
     EXPECT_EQ(reopened.UserPassword, QStringLiteral("kept"));
     EXPECT_TRUE(reopened.UnreadablePasswords.isEmpty());

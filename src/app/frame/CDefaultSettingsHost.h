@@ -25,8 +25,15 @@ public:
     bool RunSheet(QWidget*) override { return false; }
     void LoadPDFSettings() override { }
     void SavePDFSettings() override { }
-    SettingsFileResult LoadSettingsFromFile(const QString&) override { return Unkept(); }
-    SettingsFileResult SaveSettingsToFile(const QString&) override { return Unkept(); }
+    std::unique_ptr<CPDFSettingsFileJob> LoadSettingsFromFile(const QString& path) override
+    {
+        return CPDFSettingsFileJob::Decided(CPDFSettingsFileJob::Kind::Load, path, Unkept());
+    }
+    void TakeLoadedSettings(const QMap<QString, QVariant>&) override { }
+    std::unique_ptr<CPDFSettingsFileJob> SaveSettingsToFile(const QString& path) override
+    {
+        return CPDFSettingsFileJob::Decided(CPDFSettingsFileJob::Kind::Save, path, Unkept());
+    }
 
     PDFSettingsSnapshot& Settings() { return m_settings; }
 

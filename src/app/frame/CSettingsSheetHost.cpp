@@ -50,12 +50,17 @@ void CSettingsSheetHost::SavePDFSettings()
     m_sheet.SavePDFSettings();
 }
 
-SettingsFileResult CSettingsSheetHost::LoadSettingsFromFile(const QString& path)
+std::unique_ptr<CPDFSettingsFileJob> CSettingsSheetHost::LoadSettingsFromFile(const QString& path)
 {
     return m_sheet.LoadSettingsFromFile(path);
 }
 
-SettingsFileResult CSettingsSheetHost::SaveSettingsToFile(const QString& path)
+void CSettingsSheetHost::TakeLoadedSettings(const QMap<QString, QVariant>& values)
+{
+    m_sheet.TakeLoadedSettings(values);
+}
+
+std::unique_ptr<CPDFSettingsFileJob> CSettingsSheetHost::SaveSettingsToFile(const QString& path)
 {
     return m_sheet.SaveSettingsToFile(path);
 }

@@ -19,8 +19,9 @@ public:
     bool RunSheet(QWidget* parent) override;
     void LoadPDFSettings() override;
     void SavePDFSettings() override;
-    SettingsFileResult LoadSettingsFromFile(const QString& path) override;
-    SettingsFileResult SaveSettingsToFile(const QString& path) override;
+    std::unique_ptr<CPDFSettingsFileJob> LoadSettingsFromFile(const QString& path) override;
+    void TakeLoadedSettings(const QMap<QString, QVariant>& values) override;
+    std::unique_ptr<CPDFSettingsFileJob> SaveSettingsToFile(const QString& path) override;
     QStringList UnreadablePasswords() const override;
     QString UnreadablePasswordsReason() const override;
 
