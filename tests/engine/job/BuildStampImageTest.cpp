@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -203,9 +205,35 @@ TEST_F(StampImageTest, LocalImagesAreStampedAndTheirCopiesGo)
 
 namespace {
 
-enum class FontEnding { NoAnswer, CancelButton };
+// A read held by its disk: the job's copy gives it up after the door's
+// bound, or the user presses Cancel while it waits.
+enum class HeldEnding { NoAnswer, CancelButton };
 
-class HeldFontTest : public StampImageTest, public ::testing::WithParamInterface<FontEnding>
+class HeldReadTest : public StampImageTest, public ::testing::WithParamInterface<HeldEnding>
+{
+protected:
+    // Runs `job`; with Cancel, pressed once `held` says the disk holds the read.
+    void runToItsEnding(CCreatingDestinationPDFFileDlg& job, const std::function<bool()>& held)
+    {
+        if (GetParam() == HeldEnding::NoAnswer) {
+            run(job);
+            return;
+        }
+        std::thread user([&] {
+            EXPECT_TRUE(held()) << "the read was never held";
+            job.OnCancelButton();
+        });
+        run(job);
+        user.join();
+    }
+};
+
+std::string endingName(const ::testing::TestParamInfo<HeldEnding>& info)
+{
+    return info.param == HeldEnding::NoAnswer ? "NoAnswer" : "CancelButton";
+}
+
+class HeldFontTest : public HeldReadTest
 {
 };
 
@@ -240,25 +268,18 @@ TEST_P(HeldFontTest, TheFontIsRefusedWithTheDisksMessageOrTheBuildEndsAtCancel)
     const int mark = disk.count();
     disk.setAnswering(false);
     auto job = makeJob();
-    if (GetParam() == FontEnding::CancelButton) {
-        std::thread user([&] {
-            EXPECT_TRUE(pollUntil([&] {
-                for (const RecordingFileSystem::Request& request : disk.requestsSince(mark))
-                    if (request.path.endsWith(fontName))
-                        return true;
-                return false;
-            })) << "the font was never asked for";
-            job->OnCancelButton();
+    runToItsEnding(*job, [&] {
+        return pollUntil([&] {
+            const std::vector<RecordingFileSystem::Request> requests = disk.requestsSince(mark);
+            return std::any_of(requests.begin(), requests.end(), [&](const RecordingFileSystem::Request& request) {
+                return request.path.endsWith(fontName);
+            });
         });
-        run(*job);
-        user.join();
-    } else {
-        run(*job);
-    }
+    });
     disk.setAnswering(true);
 
     const QStringList said = prompts.texts();
-    if (GetParam() == FontEnding::NoAnswer) {
+    if (GetParam() == HeldEnding::NoAnswer) {
         const QString refusal = QStringLiteral("The font file \"%1\" can't be read.\n"
                                                "The disk %2 does not answer, please try again when it does.")
                                     .arg(face->file(), disk.path());
@@ -274,10 +295,8 @@ TEST_P(HeldFontTest, TheFontIsRefusedWithTheDisksMessageOrTheBuildEndsAtCancel)
     EXPECT_FALSE(CUnfinishedWrites::Any()) << "a copy that is gone is still noted";
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, HeldFontTest, ::testing::Values(FontEnding::NoAnswer, FontEnding::CancelButton),
-                         [](const auto& info) {
-                             return std::string(info.param == FontEnding::NoAnswer ? "NoAnswer" : "CancelButton");
-                         });
+INSTANTIATE_TEST_SUITE_P(Endings, HeldFontTest, ::testing::Values(HeldEnding::NoAnswer, HeldEnding::CancelButton),
+                         endingName);
 
 // A font on the local disk is read through its copy and embedded, and the
 // copy goes with the build.
@@ -310,9 +329,7 @@ TEST_F(StampImageTest, ALocalFontIsEmbeddedAndItsCopyGoes)
 
 namespace {
 
-enum class TiffEnding { NoAnswer, CancelButton };
-
-class HeldTiffSourceTest : public StampImageTest, public ::testing::WithParamInterface<TiffEnding>
+class HeldTiffSourceTest : public HeldReadTest
 {
 };
 
@@ -338,20 +355,14 @@ TEST_P(HeldTiffSourceTest, TheSourceIsLeftOutWithTheDisksMessageOrTheBuildEndsAt
     general().BuildMode = 1;
     general().DestinationPDFFileNameString = QStringLiteral("all");
     auto job = makeJob();
-    if (GetParam() == TiffEnding::CancelButton) {
-        std::thread user([&] {
-            EXPECT_TRUE(disk.waitForHeldRead(kEventWaitMs));
-            EXPECT_TRUE(CUnfinishedWrites::Any()) << "the copy being made is not noted";
-            job->OnCancelButton();
-        });
-        run(*job);
-        user.join();
-    } else {
-        run(*job);
-    }
+    runToItsEnding(*job, [&] {
+        const bool held = disk.waitForHeldRead(kEventWaitMs);
+        EXPECT_TRUE(CUnfinishedWrites::Any()) << "the copy being made is not noted";
+        return held;
+    });
 
     const QStringList said = prompts.texts();
-    if (GetParam() == TiffEnding::NoAnswer) {
+    if (GetParam() == HeldEnding::NoAnswer) {
         const QString ending = QStringLiteral("Building complete, but not every source file was built.\n\n"
                                               "1 source file was skipped; it was not built:\n\"scan.tif\": "
                                               "The disk %1 does not answer, please try again when it does.")
@@ -369,7 +380,5 @@ TEST_P(HeldTiffSourceTest, TheSourceIsLeftOutWithTheDisksMessageOrTheBuildEndsAt
     EXPECT_FALSE(CUnfinishedWrites::Any()) << "a copy that is gone is still noted";
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, HeldTiffSourceTest, ::testing::Values(TiffEnding::NoAnswer, TiffEnding::CancelButton),
-                         [](const auto& info) {
-                             return std::string(info.param == TiffEnding::NoAnswer ? "NoAnswer" : "CancelButton");
-                         });
+INSTANTIATE_TEST_SUITE_P(Endings, HeldTiffSourceTest, ::testing::Values(HeldEnding::NoAnswer, HeldEnding::CancelButton),
+                         endingName);
