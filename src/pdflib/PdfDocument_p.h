@@ -182,8 +182,9 @@ public:
             if (error.category() == PdfLibError::Category::Cancelled || pdfCancelRequested())
                 pdfThrowCancelled();
             // The destination failing is no source that could not be
-            // loaded: the document fails with it, whatever the warnings say.
-            if (warnings || pdfIsDestinationError(error.number()))
+            // loaded: the document fails with it, whatever the warnings say;
+            // nor is a font file refused for now one that is missing.
+            if (warnings || pdfIsDestinationError(error.number()) || error.number() == PdfErrFontRefused)
                 throw;
             recordError(error);
             return -1;
@@ -194,6 +195,9 @@ public:
     const std::function<bool()>& cancelCheck() const { return m_cancelCheck; }
     void setCancelCheck(std::function<bool()> check) { m_cancelCheck = std::move(check); }
     void setWriteProgress(std::function<void(int)> progress) { m_writeProgress = std::move(progress); }
+    // Where font files are read (PDF_set_font_file_source); empty: where they are.
+    const PdfFontFileSource& fontFileSource() const { return m_fontFileSource; }
+    void setFontFileSource(PdfFontFileSource source) { m_fontFileSource = std::move(source); }
     void setPlacement(bool replace, PdfNameTaken nameTaken)
     {
         m_replace = replace;
@@ -237,6 +241,7 @@ private:
     PdfParameters m_parameters;
     std::function<bool()> m_cancelCheck;
     std::function<void(int)> m_writeProgress;
+    PdfFontFileSource m_fontFileSource;
     bool m_replace = true;
     PdfNameTaken m_nameTaken;
     int m_errorNumber = 0;

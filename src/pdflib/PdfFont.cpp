@@ -1,5 +1,7 @@
 #include "pdflib/PdfFont_p.h"
 
+#include "pdflib/PdfCancel_p.h"
+
 #include "pdflib/PdfFontCatalog.h"
 #include "pdflib/PdfType1Program_p.h"
 #include "platform/CSharedLibrary.h"
@@ -475,10 +477,12 @@ QPDFObjectHandle glyphName(FT_Face face, unsigned glyph)
 
 } // namespace
 
-std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& name, bool embed, QString* error)
+std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& name, bool embed, QString* error,
+                                       const PdfFontFileSource* files)
 {
     std::unique_ptr<PdfFont> font(new PdfFont);
     font->m_name = name;
+    font->m_files = files;
     if (PdfFontCatalog::isStandardFont(name)) {
         const QString file = PdfFontCatalog::standardFontFile(name);
         if (file.isEmpty()) {
@@ -496,17 +500,19 @@ std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const QString& n
         *error = QStringLiteral("Font '%1' not found").arg(name);
         return nullptr;
     }
-    std::unique_ptr<PdfFont> loaded = load(library, *face, embed, error);
+    std::unique_ptr<PdfFont> loaded = load(library, *face, embed, error, files);
     if (loaded)
         loaded->m_name = name; // as asked, so that its twin loads the same way
     return loaded;
 }
 
-std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const PdfFontFace& face, bool embed, QString* error)
+std::unique_ptr<PdfFont> PdfFont::load(FT_LibraryRec_* library, const PdfFontFace& face, bool embed, QString* error,
+                                       const PdfFontFileSource* files)
 {
     std::unique_ptr<PdfFont> font(new PdfFont);
     const QString name = face.name();
     font->m_name = name;
+    font->m_files = files;
     const bool type1 = face.kind == PdfFontFace::Kind::Type1;
     font->m_embed = embed;
     font->m_index = face.index;
@@ -550,6 +556,18 @@ PdfFont::~PdfFont()
 bool PdfFont::open(FT_LibraryRec_* library, const QString& file, int index, QString* error)
 {
     QFile f(file);
+    if (m_files && *m_files) {
+        const PdfFontFileAnswer answer = (*m_files)(QFile::encodeName(file).toStdString());
+        switch (answer.kind) {
+        case PdfFontFileAnswer::Kind::Read:
+            f.setFileName(QFile::decodeName(QByteArray::fromStdString(answer.file)));
+            break;
+        case PdfFontFileAnswer::Kind::Refused:
+            throw PdfLibError(PdfErrFontRefused, PdfLibError::Category::InputOutput, answer.message, std::string(),
+                              QFile::encodeName(file).toStdString());
+        case PdfFontFileAnswer::Kind::Cancelled: pdfThrowCancelled();
+        }
+    }
     if (!f.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("Cannot read font file '%1': %2").arg(file, f.errorString());
         return false;
@@ -687,7 +705,7 @@ PdfFont* PdfFont::forText(std::string_view utf8)
     if (!m_twin) {
         // Nothing typed is lost: the characters come from the face itself.
         QString error;
-        m_twin = load(m_library, m_name, true, &error);
+        m_twin = load(m_library, m_name, true, &error, m_files);
         if (!m_twin)
             return this;
         if (m_kind == Kind::Type1) {

@@ -33,7 +33,7 @@ int PdfFontSet::load(const QString& name, const QString& encoding, bool embed, Q
     const auto it = m_handles.constFind(key);
     if (it != m_handles.cend())
         return *it;
-    std::unique_ptr<PdfFont> font = PdfFont::load(m_library, name, embed, error);
+    std::unique_ptr<PdfFont> font = PdfFont::load(m_library, name, embed, error, m_files);
     if (!font)
         return -1;
     if (standIns)
@@ -144,7 +144,7 @@ PdfFont* PdfFontSet::standIn(const PdfFontFace& face)
     if (const auto it = m_standInsByFile.constFind(key); it != m_standInsByFile.cend())
         return *it;
     QString error;
-    std::unique_ptr<PdfFont> font = PdfFont::load(m_library, face, true, &error);
+    std::unique_ptr<PdfFont> font = PdfFont::load(m_library, face, true, &error, m_files);
     PdfFont* loaded = font.get();
     if (font)
         m_fonts.push_back(std::move(font));

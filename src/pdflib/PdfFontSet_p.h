@@ -25,6 +25,12 @@ public:
     PdfFontSet(const PdfFontSet&) = delete;
     PdfFontSet& operator=(const PdfFontSet&) = delete;
 
+    // Where the set's font files are read (the document's
+    // PDF_set_font_file_source, which must outlive the set); null: where
+    // they are. A file the source refuses makes load() and pieces() throw
+    // PdfErrFontRefused; a cancel throws the cancel error.
+    void setFileSource(const PdfFontFileSource* files) { m_files = files; }
+
     // The handle (0 or above) of `name` in `encoding`, loading it on the
     // first request; a later request gets the same handle and keeps the
     // first embedding decision. -1 with `error` set when the font cannot be
@@ -59,6 +65,7 @@ private:
     PdfFont* standIn(const PdfFontFace& face);
 
     FT_LibraryRec_* m_library = nullptr;
+    const PdfFontFileSource* m_files = nullptr;
     std::vector<std::unique_ptr<PdfFont>> m_fonts;
     QHash<QString, int> m_handles; // name + '\n' + encoding (+ "\n*" with stand-in faces)
     QSet<const PdfFont*> m_standInFaces; // standard fonts loaded with them

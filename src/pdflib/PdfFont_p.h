@@ -26,6 +26,7 @@
 //
 // Not thread-safe: a font belongs to one document and its worker thread.
 
+#include "pdflib/PdfLib.h"
 #include "pdflib/PdfType1Program_p.h"
 
 #include <qpdf/QPDF.hh>
@@ -71,9 +72,14 @@ public:
     // catalogue name (PdfFontCatalog.h). `embed` is ignored for standard
     // fonts. Returns null and sets `error` when the name is unknown, the
     // file cannot be read, or the face's licence forbids embedding it.
-    static std::unique_ptr<PdfFont> load(FT_LibraryRec_* library, const QString& name, bool embed, QString* error);
+    // `files` (may be null or empty; it must outlive the font) is asked
+    // for each font file before it is read (PDF_set_font_file_source): a
+    // refusal throws PdfErrFontRefused, a cancel the cancel error.
+    static std::unique_ptr<PdfFont> load(FT_LibraryRec_* library, const QString& name, bool embed, QString* error,
+                                         const PdfFontFileSource* files = nullptr);
     // The same for a face the catalogue found (PdfFontCatalog.h).
-    static std::unique_ptr<PdfFont> load(FT_LibraryRec_* library, const PdfFontFace& face, bool embed, QString* error);
+    static std::unique_ptr<PdfFont> load(FT_LibraryRec_* library, const PdfFontFace& face, bool embed, QString* error,
+                                         const PdfFontFileSource* files = nullptr);
     ~PdfFont();
     PdfFont(const PdfFont&) = delete;
     PdfFont& operator=(const PdfFont&) = delete;
@@ -175,6 +181,7 @@ private:
     bool m_symbolic = false; // Symbol and ZapfDingbats: built-in encoding
     bool m_byName = false; // a face written as a simple font, not embedded
     FT_LibraryRec_* m_library = nullptr;
+    const PdfFontFileSource* m_files = nullptr; // where the font files are read; null: where they are
     std::unique_ptr<PdfFont> m_twin; // embedded, for text beyond WinAnsiEncoding
     // A Type 1 twin: codes given to glyphs as the text uses them (high
     // byte: the font dictionary, the first is m_object), the further font

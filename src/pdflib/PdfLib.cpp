@@ -85,6 +85,12 @@ void PDF_set_write_progress(PDF* p, std::function<void(int percent)> progress)
         p->setWriteProgress(std::move(progress));
 }
 
+void PDF_set_font_file_source(PDF* p, PdfFontFileSource source)
+{
+    if (p)
+        p->setFontFileSource(std::move(source));
+}
+
 int PDF_get_errnum(PDF* p)
 {
     return p ? p->lastErrorNumber() : 0;

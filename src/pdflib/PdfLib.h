@@ -63,6 +63,8 @@
 //        and no other name was given (see PDF_set_placement);
 //   1432 a JPEG 2000 image needs compatibility "1.5" or above;
 //   2152 an imported PDF file needs a higher compatibility level;
+//   2402 a font file was refused by the object's font file source (see
+//        PDF_set_font_file_source);
 //   3204 a source PDF file needs its password (none given, or a wrong one);
 //   9100 the call stopped because the object's cancel check asked it to
 //        (category Cancelled; see PDF_set_cancel_check).
@@ -94,6 +96,7 @@ enum PdfLibErrorNumber : int {
     PdfErrBadHandle = 2104, // image, document or page handle not valid
     PdfErrPdiVersion = 2152, // imported PDF newer than the compatibility
     PdfErrFont = 2400, // font not found, unreadable, or not to be embedded
+    PdfErrFontRefused = 2402, // the font file source refused a font file
     PdfErrImageUnknown = 2502, // image type not recognised
     PdfErrImageDamaged = 2504, // image file damaged or truncated
     PdfErrImageUnsupported = 2506, // image variant not supported
@@ -213,6 +216,30 @@ void PDF_set_cancel_check(PDF* p, std::function<bool()> check);
 // (encryption, linearisation), on the calling thread as the writing goes on;
 // an empty `progress` (the default) receives none. Never throws.
 void PDF_set_write_progress(PDF* p, std::function<void(int percent)> progress);
+
+// Where the object reads font files. Without a source (the default) a font
+// file is read where the font catalogue or the standard fonts' folder has
+// it. With one, the source is asked first, on the calling thread, inside
+// the call that needs the file (PDF_load_font, or PDF_fit_textline for a
+// face that stands in for characters), each time a document reads a font
+// file; `fontFile` is the file's path (the file system's bytes). Its answer:
+//   Read       the layer reads `file` (a copy the caller made, the same
+//              bytes) in place of the font file, whole, at once, and never
+//              again after that;
+//   Refused    the call fails with error 2402 (category InputOutput) and
+//              `message` (UTF-8) as its message, thrown whatever
+//              "fontwarning" says: a font that cannot be read now is no
+//              font that is missing, so no other face is taken for it;
+//   Cancelled  the call stops as a cancel does (9100).
+// An empty `source` reads font files where they are again. Never throws.
+struct PdfFontFileAnswer {
+    enum class Kind { Read, Refused, Cancelled };
+    Kind kind = Kind::Read;
+    std::string file;
+    std::string message;
+};
+using PdfFontFileSource = std::function<PdfFontFileAnswer(const std::string& fontFile)>;
+void PDF_set_font_file_source(PDF* p, PdfFontFileSource source);
 
 // Number of the last error (0 when none). Never throws.
 int PDF_get_errnum(PDF* p);

@@ -83,6 +83,7 @@ LineExtent lineExtent(const std::vector<Shown>& shown)
 PdfText::PdfText(PdfDocument& document)
     : m_document(document)
 {
+    m_fonts.setFileSource(&document.fontFileSource());
 }
 
 int PdfText::loadFont(const char* name, const char* encoding, const char* optlist)

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -932,3 +933,127 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// The font file source (PDF_set_font_file_source): every font file a
+// document reads is asked of it first, the face loaded and the stand-in
+// faces too, and its answer decides what is read.
+namespace {
+
+enum class FontAnswer { CopyElsewhere, Refused, Cancelled };
+
+struct FontSourceCase {
+    const char* name;
+    FontAnswer answer;
+    int error; // of PDF_load_font, under "fontwarning" false; 0: it loads
+};
+
+void PrintTo(const FontSourceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PdfFontFileSourceTest : public ::testing::TestWithParam<FontSourceCase>
+{
+};
+
+} // namespace
+
+// Fault guarded: the layer opened font files itself, by their path, on the
+// calling thread: a font on a disk that stopped answering held the job for
+// good. A refusal is no missing font: "fontwarning" false does not turn it
+// into -1 (a stamp would fall back to another face without a word).
+TEST_P(PdfFontFileSourceTest, TheSourceDecidesWhatIsRead)
+{
+    const FontSourceCase& c = GetParam();
+    TempDir dir;
+    const std::optional<PdfFontFace> face = PdfFontCatalog::resolve(QStringLiteral("DejaVu Sans"));
+    if (!face)
+        GTEST_SKIP() << "DejaVu Sans is not installed";
+    const QString copy = dir.filePath(QStringLiteral("copy of the face.ttf"));
+    ASSERT_TRUE(QFile::copy(face->file, copy));
+    QStringList asked;
+    PdfPtr p = newPdf();
+    PDF_set_font_file_source(p.get(), [&](const std::string& file) {
+        asked.append(QFile::decodeName(QByteArray::fromStdString(file)));
+        PdfFontFileAnswer answer;
+        switch (c.answer) {
+        case FontAnswer::CopyElsewhere: answer.file = QFile::encodeName(copy).toStdString(); break;
+        case FontAnswer::Refused:
+            answer.kind = PdfFontFileAnswer::Kind::Refused;
+            answer.message = "The disk does not answer";
+            break;
+        case FontAnswer::Cancelled: answer.kind = PdfFontFileAnswer::Kind::Cancelled; break;
+        }
+        return answer;
+    });
+    const QString path = dir.filePath(QStringLiteral("source.pdf"));
+    ASSERT_EQ(beginDocument(p.get(), path), 1);
+    PDF_set_parameter(p.get(), "fontwarning", "false");
+    int font = -1;
+    try {
+        font = PDF_load_font(p.get(), "DejaVu Sans", 0, "host", "embedding true");
+        EXPECT_EQ(c.error, 0) << "loaded";
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), c.error);
+        if (c.answer == FontAnswer::Refused) {
+            EXPECT_EQ(error.message(), "The disk does not answer");
+            EXPECT_EQ(error.category(), PdfLibError::Category::InputOutput);
+        }
+    }
+    EXPECT_EQ(asked, QStringList{face->file});
+    if (c.error != 0) {
+        // A refusal fails the document; a cancel leaves it usable.
+        EXPECT_EQ(PDF_document_failed(p.get()), c.answer == FontAnswer::Refused);
+        return;
+    }
+    // The copy is read in place of the file: it may go at once.
+    ASSERT_TRUE(QFile::remove(copy));
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    PDF_setfont(p.get(), font, 20);
+    PDF_fit_textline(p.get(), "From the copy", 0, 50, 700, "");
+    PDF_end_page(p.get());
+    PDF_close(p.get());
+    QString report;
+    ASSERT_TRUE(PdfCheck::qpdfCheck(path, &report)) << qPrintable(report);
+    EXPECT_EQ(PdfCheck::text(path).trimmed(), QStringLiteral("From the copy"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PdfFontFileSourceTest,
+                         ::testing::Values(FontSourceCase{"ACopyIsReadInItsPlace", FontAnswer::CopyElsewhere, 0},
+                                           FontSourceCase{"ARefusalThrowsItsMessage", FontAnswer::Refused,
+                                                          PdfErrFontRefused},
+                                           FontSourceCase{"ACancelStops", FontAnswer::Cancelled, PdfErrCancelled}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A face that stands in for characters the loaded font lacks is asked of
+// the source as well: a refusal there stops the line, never shows the
+// characters as boxes.
+TEST(PdfTextTest, AStandInFaceTheSourceRefusesStopsTheLine)
+{
+    TempDir dir;
+    QStringList asked;
+    PdfPtr p = newPdf();
+    PDF_set_font_file_source(p.get(), [&](const std::string& file) {
+        asked.append(QFile::decodeName(QByteArray::fromStdString(file)));
+        PdfFontFileAnswer answer;
+        // The standard font's metrics are read; a stand-in face is not.
+        if (asked.size() > 1) {
+            answer.kind = PdfFontFileAnswer::Kind::Refused;
+            answer.message = "The stand-in's disk does not answer";
+        } else {
+            answer.file = file;
+        }
+        return answer;
+    });
+    ASSERT_EQ(beginDocument(p.get(), dir.filePath(QStringLiteral("standin.pdf"))), 1);
+    PDF_begin_page(p.get(), kPageWidth, kPageHeight);
+    PDF_setfont(p.get(), PDF_load_font(p.get(), "Helvetica", 0, "host", "standinfaces true"), 20);
+    try {
+        PDF_fit_textline(p.get(), kWideText, 0, 50, 700, "");
+        FAIL() << "no error";
+    } catch (const PdfLibError& error) {
+        EXPECT_EQ(error.number(), PdfErrFontRefused);
+        EXPECT_EQ(error.message(), "The stand-in's disk does not answer");
+    }
+    EXPECT_EQ(asked.size(), 2) << asked.join(u'|').toStdString();
+}

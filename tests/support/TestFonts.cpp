@@ -62,6 +62,15 @@ QByteArray withAccentBuiltFromTwo(const QByteArray& encrypted)
     return crypt(plain, 55665, true);
 }
 
+// Writes `bytes` as `name` in `folder`; the path, or "" when it failed.
+QString writeInto(const QString& folder, const QString& name, const QByteArray& bytes)
+{
+    QFile file(folder + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return file.fileName();
+}
+
 } // namespace
 
 QString writeFontConfig(const TempDir& dir, const QString& name, const QStringList& folders)
@@ -75,7 +84,7 @@ QString writeFontConfig(const TempDir& dir, const QString& name, const QStringLi
                                    .toUtf8());
 }
 
-ScopedType1Face::ScopedType1Face(Format format, Variant variant)
+ScopedType1Face::ScopedType1Face(Format format, Variant variant, const QString& folder)
 {
     QFile source(QString::fromLatin1(kSource));
     if (!source.open(QIODevice::ReadOnly)) {
@@ -127,7 +136,8 @@ ScopedType1Face::ScopedType1Face(Format format, Variant variant)
         file = segment(1, clear) + segment(2, encrypted) + segment(1, trailer) + QByteArray("\x80\x03", 2);
         break;
     }
-    m_file = m_dir.writeFile(m_postScriptName + QLatin1String(suffix), file);
+    m_file = folder.isEmpty() ? m_dir.writeFile(m_postScriptName + QLatin1String(suffix), file)
+                              : writeInto(folder, m_postScriptName + QLatin1String(suffix), file);
     if (!FcInit()
         || !FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(QFile::encodeName(m_file).constData()))) {
         m_reason = QStringLiteral("fontconfig refused %1").arg(m_file);

@@ -31,7 +31,9 @@ public:
         AccentBuiltFromTwo, // "Aacute" is drawn as "A" and "acute" (seac)
     };
 
-    explicit ScopedType1Face(Format format, Variant variant = Variant::Plain);
+    // The copy is written into `folder` when one is given (a disk of the
+    // test's own), else into a temporary folder of its own.
+    explicit ScopedType1Face(Format format, Variant variant = Variant::Plain, const QString& folder = QString());
     ~ScopedType1Face();
     ScopedType1Face(const ScopedType1Face&) = delete;
     ScopedType1Face& operator=(const ScopedType1Face&) = delete;

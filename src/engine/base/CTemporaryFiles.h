@@ -1,11 +1,13 @@
 #pragma once
 
-#include <QFile>
-#include <QStringList>
+#include <QString>
 
-// Files a job made for itself (converted TIFF copies), removed together
-// when their reader is done with them, and in every ending when the
-// holder goes away.
+#include <vector>
+
+// Files a job made for itself (converted TIFF copies, copies of the files
+// it reads), removed together when their reader is done with them, and in
+// every ending when the holder goes away. While a file is held it is noted
+// in CUnfinishedWrites, so that a program ended by force removes it too.
 class CTemporaryFiles
 {
 public:
@@ -14,24 +16,19 @@ public:
     CTemporaryFiles(const CTemporaryFiles&) = delete;
     CTemporaryFiles& operator=(const CTemporaryFiles&) = delete;
 
-    void Add(const QString& path)
-    {
-        if (!path.isEmpty())
-            m_paths.append(path);
-    }
-    void RemoveAll()
-    {
-        for (const QString& path : std::as_const(m_paths))
-            QFile::remove(path);
-        m_paths.clear();
-    }
+    // `path` (a file the job made, in a folder of the job's own) is held
+    // from now on; an empty path is ignored.
+    void Add(const QString& path);
+    void RemoveAll();
     // Hands the files over to `other`, which removes them from then on.
-    void MoveTo(CTemporaryFiles& other)
-    {
-        other.m_paths.append(m_paths);
-        m_paths.clear();
-    }
+    void MoveTo(CTemporaryFiles& other);
 
 private:
-    QStringList m_paths;
+    struct Held {
+        QString path;
+        int folder; // open on the file's folder while it is noted; -1 when it could not be opened
+    };
+    static void Remove(const Held& file);
+
+    std::vector<Held> m_files;
 };

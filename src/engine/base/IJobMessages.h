@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/base/DestinationPlacement.h"
+#include "pdflib/PdfLib.h"
 #include "platform/MessageRequest.h"
 
 #include <QString>
@@ -40,4 +41,7 @@ public:
     // How the document at `destination`, just resolved by the job's policy,
     // is put in place; by default found by path and replacing what is there.
     virtual DestinationPlacement PlacementFor(const QString& /*destination*/) { return {}; }
+    // Where the job's documents read font files (PDF_set_font_file_source);
+    // empty by default: where they are.
+    virtual PdfFontFileSource FontFileSource() { return {}; }
 };

@@ -9,12 +9,18 @@
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/sources/CPdfFileInfoReader.h"
 #include "pdflib/PdfLib.h"
+#include "platform/CBoundedPathQuery.h"
 
 namespace {
 
 bool isReadableTiff(const BuildSource& source, CTiffConverter::TiffCounts& counts)
 {
     return source.Type == SourceTypeTiff && CTiffConverter::CountTiffPages(source.Path, counts) && counts.PageCount > 0;
+}
+
+bool isCopiedFirst(const BuildSource& source)
+{
+    return source.Type == SourceTypeTiff;
 }
 
 } // namespace
@@ -64,17 +70,59 @@ bool CBuildComposer::SourceWasTooLarge() const
     return m_lastSourceError == PdfErrImageTooLarge;
 }
 
-bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings)
+bool CBuildComposer::NeedsDestination(const BuildSource& source, const PDFBuildSettings& settings, IBuildHost& job)
 {
+    if (settings.MultipageTIFF.TIFFConvertModeOptions != 0 || source.Type != SourceTypeTiff)
+        return true;
+    // What is not read needs no document: PlaceSource says why.
+    BuildSource read;
     CTiffConverter::TiffCounts counts;
-    return settings.MultipageTIFF.TIFFConvertModeOptions != 0 || !isReadableTiff(source, counts);
+    return ReadableSource(source, job, read) && !isReadableTiff(read, counts);
+}
+
+bool CBuildComposer::ReadableSource(const BuildSource& source, IBuildHost& job, BuildSource& read)
+{
+    read = source;
+    if (!isCopiedFirst(source))
+        return true;
+    if (m_copiedIndex != source.Index) {
+        m_sourceCopy.RemoveAll();
+        m_copiedIndex = source.Index;
+        m_copy = CJobFileCopies::CopyInto(m_sourceCopy, source.Path, [&job] { return job.IsJobCancelled(); });
+    }
+    read.Path = m_copy.Path;
+    return m_copy.Result == CJobFileCopies::Outcome::Copied || m_copy.Result == CJobFileCopies::Outcome::Original;
+}
+
+void CBuildComposer::HandOverSourceCopy()
+{
+    m_copiedIndex = -1;
+    if (HasDocument())
+        m_sourceCopy.MoveTo(m_documentCopies);
+    else
+        m_sourceCopy.RemoveAll();
 }
 
 bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job)
 {
     m_singlePageTiff = false;
     m_lastSourceError = 0;
+    m_lastSourceReason.clear();
     m_stamper->SetSourceName(source.Name);
+    BuildSource read;
+    if (!ReadableSource(source, job, read)) {
+        if (m_copy.Result == CJobFileCopies::Outcome::NoAnswer)
+            m_lastSourceReason = CBoundedPathQuery::NoAnswerText(source.Path);
+        HandOverSourceCopy();
+        return false;
+    }
+    const bool placed = PlaceReadableSource(read, settings, job);
+    HandOverSourceCopy();
+    return placed;
+}
+
+bool CBuildComposer::PlaceReadableSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job)
+{
     CTiffConverter::TiffCounts counts;
     if (isReadableTiff(source, counts))
         return PlaceTiffSource(source, counts, settings, job);
@@ -180,8 +228,11 @@ bool CBuildComposer::PlaceTiffSource(const BuildSource& source, const CTiffConve
     m_readableTiffPages = counts.PageCount;
     const QString path = PrepareTiffSource(source, counts, copies, job);
     const CPageList::Pages pages = CPageList::BuildPageList(settings, counts.PageCount);
-    if (ownDocuments)
-        return PlaceTiffPagesOwnDocuments(source, path, pages, settings, job);
+    if (ownDocuments) {
+        const bool placed = PlaceTiffPagesOwnDocuments(source, path, pages, settings, job);
+        m_sourceCopy.RemoveAll(); // every document that read it is written
+        return placed;
+    }
     copies.MoveTo(m_documentCopies);
     return PlaceTiffPagesHere(source, path, pages, settings, job);
 }

@@ -285,6 +285,7 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
     IJobMessages& messages = m_messages;
     PDF_set_cancel_check(m_pdf, [&messages] { return messages.IsJobCancelled(); });
     PDF_set_write_progress(m_pdf, [&messages](int percent) { messages.ShowWriteProgress(percent); });
+    PDF_set_font_file_source(m_pdf, messages.FontFileSource());
     m_destinationName = destinationName;
     try {
         SetDocumentParameters();

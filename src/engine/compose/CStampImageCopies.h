@@ -1,19 +1,18 @@
 #pragma once
 
-#include "engine/base/CTemporaryFiles.h"
+#include "engine/compose/CJobFileCopies.h"
 #include "engine/settings/PDFBuildSettings.h"
 
-#include <QHash>
 #include <QString>
 
 #include <functional>
 
 // The images a build stamps (page header, page footer, watermark), copied
 // into the job's temporary folder before the first source, each within the
-// job's Cancel and its disk's answer (CJobFileCopy), so that the PDF layer
-// later reads only the copies: an image on a disk that does not answer
-// refuses the build with that disk's message instead of holding it for
-// good. The copies go in every ending.
+// job's Cancel and its disk's answer (CJobFileCopies), so that the PDF
+// layer later reads only the copies: an image on a disk that does not
+// answer refuses the build with that disk's message instead of holding it
+// for good. The copies are the job's (`copies`), which removes them.
 class CStampImageCopies
 {
 public:
@@ -24,15 +23,9 @@ public:
     };
 
     // Points each image stamp of `s` that shows an image at its copy.
-    Outcome Take(PDFBuildSettings& s, const std::function<bool()>& cancelled);
+    Outcome Take(PDFBuildSettings& s, CJobFileCopies& copies, const std::function<bool()>& cancelled);
     QString RefusalText() const { return m_refusal; }
-    void RemoveAll() { m_copies.RemoveAll(); }
 
 private:
-    Outcome TakeOne(PDFBuildSettings::PageStampRecord& stamp, const QString& image, const QString& what,
-                    const std::function<bool()>& cancelled);
-
-    CTemporaryFiles m_copies;
-    QHash<QString, QString> m_copyOf; // the user's image -> its copy
     QString m_refusal;
 };

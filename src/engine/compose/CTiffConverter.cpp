@@ -258,8 +258,8 @@ int CTiffConverter::RemoveStaleCopies(const QString& folder, const QDateTime& no
     if (folder.isEmpty())
         return 0;
     int removed = 0;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList({QStringLiteral("*.tif"), QStringLiteral("*.tiff")}, QDir::Files | QDir::Hidden);
+    // Every file: a copy keeps the name of what it copies, whatever its kind.
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& file : files) {
         if (!file.isSymLink() && file.lastModified().secsTo(now) > kDaySeconds && QFile::remove(file.filePath()))
             ++removed;

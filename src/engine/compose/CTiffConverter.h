@@ -28,9 +28,10 @@ public:
     // user's application-data folder (made when missing); "" when it cannot
     // be made.
     static QString GetTemporaryFolder();
-    // Removes the TIFF files in `folder` (the copies' folder) last written
-    // more than a day before `now`: copies left by a build that never ended.
-    // Returns how many went.
+    // Removes the files in `folder` (the copies' folder) last written more
+    // than a day before `now`, of every kind a job copies there (TIFF
+    // conversions, stamp images, fonts, TIFF sources): copies left by a
+    // build that never ended. Returns how many went.
     static int RemoveStaleCopies(const QString& folder, const QDateTime& now);
     // A name in `folder` for a copy of `fileName` that no file has, reserved
     // by creating the file empty: the source's own name when it is free,

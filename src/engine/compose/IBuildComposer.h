@@ -33,7 +33,8 @@ public:
     virtual bool HasDocument() const = 0;
     // Whether the driver opens its destination before `source` is placed:
     // not for sources that make documents of their own.
-    virtual bool NeedsDestination(const BuildSource&, const PDFBuildSettings&) { return true; }
+    // It may read the source first (a TIFF's pages), within the job's Cancel.
+    virtual bool NeedsDestination(const BuildSource&, const PDFBuildSettings&, IBuildHost&) { return true; }
     // Places the source into the open document; true when at least one
     // image or page was placed. Checks the job's state before each page
     // and asks about pages that cannot be loaded through the job.
@@ -47,6 +48,11 @@ public:
     // The PDF layer's error number (PdfLibErrorNumber) of the last source
     // that placed nothing: why it failed to load; 0 when it is not known.
     virtual int LastSourceError() const { return 0; }
+    // Why the last source that placed nothing was not built, in the user's
+    // words, where it was not for what it holds (its disk does not answer);
+    // empty otherwise. Such a source is named in the build's ending, not
+    // asked about.
+    virtual QString LastSourceReason() const { return {}; }
     // Ends the open document: written when something was placed, else no
     // file and an old one untouched. No document is open afterwards, also
     // when it throws.

@@ -26,9 +26,40 @@ CBuildPrechecks::CBuildPrechecks(const PDFSettingsSnapshot& settings, Scope scop
 
 bool CBuildPrechecks::RunPrechecks()
 {
+    CollectSources();
+    LookAtDisks();
+    return RunChecks();
+}
+
+void CBuildPrechecks::CollectSources()
+{
     CollectSourceItems();
+    m_listReport = m_scope.ListMode && m_scope.FileList ? m_scope.FileList->GetListReadingReport() : QString();
+}
+
+bool CBuildPrechecks::RunChecks()
+{
     return CheckSourcesSelected() && CheckBuildName() && CheckDestinationFolder() && CheckFreeDiskSpace()
            && !IsDestinationASourceForAllToOne() && CheckSourcesExist();
+}
+
+void CBuildPrechecks::LookAtDisks()
+{
+    LookAtSources();
+    if (m_sources.empty() || !DestinationFolderPasses())
+        return;
+    m_spaceShortage = CJobSources::CheckFreeSpace(CJobSources::GetTotalSourceSize(m_sources), SpaceFolder());
+    if (!ChecksDestinationAgainstSources())
+        return;
+    const QString destination =
+        CDestinationNames::MakeDestinationName(m_settings, m_sources.front(), m_scope.ListFolder, m_scope.ListMode, 1);
+    if (destination.isEmpty())
+        return;
+    // A destination whose disk does not answer is compared by its name:
+    // the build's own check of the folder then meets the disk again.
+    m_canonicalDestination = CBoundedPathQuery::Ask<QString>(destination, [destination] {
+                                 return CDestinationExistsPolicy::CanonicalPath(destination);
+                             }).value_or(QDir::cleanPath(destination));
 }
 
 CBuildEnding CBuildPrechecks::Messages() const
@@ -65,7 +96,6 @@ void CBuildPrechecks::CollectSourceItems()
     // The walked records serve this job only.
     if (recursive)
         fileList->FreeRecursiveItems();
-    LookAtSources();
 }
 
 void CBuildPrechecks::LookAtSources()
@@ -133,9 +163,8 @@ bool CBuildPrechecks::IsListSourceAFile(CBoundedPathQuery::Kind kind, const Drag
 QString CBuildPrechecks::SourceNoteOf(const LeftOutSources& missing, const LeftOutSources& silent) const
 {
     QStringList notes;
-    const QString report = m_scope.ListMode ? m_scope.FileList->GetListReadingReport() : QString();
-    if (!report.isEmpty())
-        notes.append(report);
+    if (!m_listReport.isEmpty())
+        notes.append(m_listReport);
     if (missing.count > 0)
         notes.append(QStringLiteral("Can't access these source files; they were not built:\n")
                      + BoundedNameList(missing.listed, missing.count));
@@ -169,15 +198,20 @@ bool CBuildPrechecks::CheckBuildName()
     return false;
 }
 
-bool CBuildPrechecks::CheckDestinationFolder()
+bool CBuildPrechecks::DestinationFolderPasses() const
 {
     // A file-manager build without a set folder writes beside each source.
     if (m_scope.ListMode && m_settings.GetDestinationPDFFilePathOptionsForActiveFileList() != 1)
         return true;
+    return DestinationFolderRefusal(CDestinationNames::GetDestinationFolder(m_settings, m_scope.ListFolder)).isEmpty();
+}
+
+bool CBuildPrechecks::CheckDestinationFolder()
+{
+    if (DestinationFolderPasses())
+        return true;
     const QString refusal =
         DestinationFolderRefusal(CDestinationNames::GetDestinationFolder(m_settings, m_scope.ListFolder));
-    if (refusal.isEmpty())
-        return true;
     Messages().ShowCheckMessage(refusal, MessageIcon::Warning);
     return false;
 }
@@ -195,15 +229,18 @@ QString CBuildPrechecks::DestinationFolderRefusal(const QString& folder)
     return {};
 }
 
+QString CBuildPrechecks::SpaceFolder() const
+{
+    const QString folder = CDestinationNames::GetDestinationFolder(m_settings, m_scope.ListFolder);
+    return folder.isEmpty() ? CDestinationNames::GetSourceFolder(m_sources.front().FullPath) : folder;
+}
+
 bool CBuildPrechecks::CheckFreeDiskSpace()
 {
-    QString folder = CDestinationNames::GetDestinationFolder(m_settings, m_scope.ListFolder);
-    if (folder.isEmpty())
-        folder = CDestinationNames::GetSourceFolder(m_sources.front().FullPath);
-    const QString shortage = CJobSources::CheckFreeSpace(CJobSources::GetTotalSourceSize(m_sources), folder);
-    if (shortage.isEmpty())
+    // Looked at with the sources (LookAtDisks), off this thread.
+    if (m_spaceShortage.isEmpty())
         return true;
-    Messages().ShowCheckMessage(shortage, MessageIcon::Warning);
+    Messages().ShowCheckMessage(m_spaceShortage, MessageIcon::Warning);
     return false;
 }
 
@@ -217,18 +254,8 @@ bool CBuildPrechecks::ChecksDestinationAgainstSources() const
 
 bool CBuildPrechecks::IsDestinationASourceForAllToOne()
 {
-    if (!ChecksDestinationAgainstSources())
-        return false;
-    const QString destination =
-        CDestinationNames::MakeDestinationName(m_settings, m_sources.front(), m_scope.ListFolder, m_scope.ListMode, 1);
-    if (destination.isEmpty())
-        return false;
-    // A destination whose disk does not answer is compared by its name:
-    // the build's own check of the folder then meets the disk again.
-    const QString canonical = CBoundedPathQuery::Ask<QString>(destination, [destination] {
-                                  return CDestinationExistsPolicy::CanonicalPath(destination);
-                              }).value_or(QDir::cleanPath(destination));
-    if (!m_canonicalSources.contains(canonical))
+    // Looked at with the sources (LookAtDisks), off this thread.
+    if (!m_canonicalDestination || !m_canonicalSources.contains(*m_canonicalDestination))
         return false;
     Messages().ShowCheckMessage(
         QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"

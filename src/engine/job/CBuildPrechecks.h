@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/settings/PDFSettingsSnapshot.h"
 #include "engine/sources/DragDropFileItem.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/MessageRequest.h"
@@ -14,13 +15,18 @@
 class CBuildEnding;
 class IBuildFileList;
 class IJobPrompts;
-struct PDFSettingsSnapshot;
 
 // The checks before a build: it collects the build's sources from the main
-// window's list, then checks them in their order; the first check that
-// fails shows its message. GUI thread: the sources are looked at beside it,
-// with one bound for them all (CSourceLooks), and a source whose disk does
-// not answer is left out and named in the closing message.
+// window's list, looks at the disks they need (the sources, through the
+// door with one bound for them all (CSourceLooks); the destination and its
+// room), then checks them in their order; the first check that fails shows
+// its message. A source whose disk does not answer is left out and named in
+// the closing message.
+//
+// Threads: CollectSources and RunChecks on the GUI thread; LookAtDisks on
+// any one thread between them (a worker, so that the window goes on
+// answering while a slow disk is waited for), touching nothing but the
+// object itself, which may outlive its caller there.
 class CBuildPrechecks
 {
 public:
@@ -36,11 +42,19 @@ public:
         QString ListFolder;
     };
 
-    // `settings` must outlive the checks; `prompts` (not owned, may be null:
-    // no message is shown) shows their messages.
+    // `settings` is copied; `prompts` (not owned, may be null: no message
+    // is shown) shows their messages and must outlive RunChecks.
     CBuildPrechecks(const PDFSettingsSnapshot& settings, Scope scope, IJobPrompts* prompts);
 
-    // True when the build may start.
+    // Takes the sources from the list. GUI thread.
+    void CollectSources();
+    // Looks at the disks the checks need; waits for each as long as it
+    // answers. Any thread, once, after CollectSources.
+    void LookAtDisks();
+    // The checks with what the disks said. True when the build may start.
+    // GUI thread, after LookAtDisks.
+    bool RunChecks();
+    // The three in a row, on the calling thread.
     bool RunPrechecks();
     // The sources collected, whether the checks passed or not.
     std::vector<DragDropFileItem> TakeSources() { return std::move(m_sources); }
@@ -66,6 +80,9 @@ private:
     };
 
     void CollectSourceItems();
+    // Whether CheckDestinationFolder lets the build write where it would.
+    bool DestinationFolderPasses() const;
+    QString SpaceFolder() const;
     // Looks at the collected sources and leaves out those the build cannot
     // take: any whose disk does not answer, and a list file's folders and
     // names of nothing (counted in `missing`).
@@ -83,7 +100,7 @@ private:
     bool CheckSourcesExist();
     CBuildEnding Messages() const;
 
-    const PDFSettingsSnapshot& m_settings;
+    const PDFSettingsSnapshot m_settings;
     Scope m_scope;
     IJobPrompts* m_prompts;
     int m_chosenCount = 0;
@@ -91,4 +108,9 @@ private:
     QStringList m_canonicalSources; // when ChecksDestinationAgainstSources()
     std::optional<QString> m_firstMissing; // a source that is not there
     QString m_sourceNote;
+    QString m_listReport; // what the list file held that could not be read
+    // What LookAtDisks found: the all-to-one destination as sources are
+    // compared (none when it is not compared), and why its disk has no room.
+    std::optional<QString> m_canonicalDestination;
+    QString m_spaceShortage;
 };

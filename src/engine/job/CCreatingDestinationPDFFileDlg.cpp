@@ -81,8 +81,33 @@ void CCreatingDestinationPDFFileDlg::SetView(IBuildProgress* progress, IJobPromp
 
 bool CCreatingDestinationPDFFileDlg::OnInitDialog()
 {
+    BeginChecks();
+    DiskLooks()();
+    return EndChecks();
+}
+
+void CCreatingDestinationPDFFileDlg::BeginChecks()
+{
     TakeSnapshot();
-    if (RunPrechecks())
+    m_checks = std::make_shared<CBuildPrechecks>(
+        m_settings, CBuildPrechecks::Scope{m_fileList, m_listMode, m_allItems, m_typeFilter, m_listFolder}, m_prompts);
+    m_checks->CollectSources();
+}
+
+std::function<void()> CCreatingDestinationPDFFileDlg::DiskLooks() const
+{
+    return [checks = m_checks] { checks->LookAtDisks(); };
+}
+
+bool CCreatingDestinationPDFFileDlg::EndChecks()
+{
+    const bool passed = m_checks->RunChecks();
+    m_sources = m_checks->TakeSources();
+    m_sourceNote = m_checks->SourceNote();
+    m_checks.reset();
+    if (passed && m_progress)
+        m_progress->SetFileRange(GetSourceCount());
+    if (passed)
         return true;
     // The dialog ends here; the job keeps no pointer to it.
     SetView(nullptr, nullptr, nullptr);
@@ -104,17 +129,6 @@ void CCreatingDestinationPDFFileDlg::TakeSnapshot()
         // not the list that had the focus when the window was last left.
         m_settings.ActiveFileList = m_fileList->GetActiveFileList();
     }
-}
-
-bool CCreatingDestinationPDFFileDlg::RunPrechecks()
-{
-    CBuildPrechecks checks(m_settings, {m_fileList, m_listMode, m_allItems, m_typeFilter, m_listFolder}, m_prompts);
-    const bool passed = checks.RunPrechecks();
-    m_sources = checks.TakeSources();
-    m_sourceNote = checks.SourceNote();
-    if (passed && m_progress)
-        m_progress->SetFileRange(GetSourceCount());
-    return passed;
 }
 
 // ---------------------------------------------------------------------------
@@ -227,7 +241,7 @@ void CCreatingDestinationPDFFileDlg::BuildToPdf()
 
 bool CCreatingDestinationPDFFileDlg::TakeStampImages(PDFBuildSettings& settings)
 {
-    switch (m_stampImages.Take(settings, [this] { return m_state.Get() == BuildCancelled; })) {
+    switch (m_stampImages.Take(settings, m_fileCopies, [this] { return m_state.Get() == BuildCancelled; })) {
     case CStampImageCopies::Outcome::Taken: return true;
     case CStampImageCopies::Outcome::Cancelled: return false;
     case CStampImageCopies::Outcome::Refused: break;
@@ -239,7 +253,7 @@ bool CCreatingDestinationPDFFileDlg::TakeStampImages(PDFBuildSettings& settings)
 
 void CCreatingDestinationPDFFileDlg::EndBuild(const QString& destinationName)
 {
-    m_stampImages.RemoveAll();
+    m_fileCopies.RemoveAll();
     m_finished.store(true);
     const CBuildEnding ending({&m_settings, m_listMode, m_listFolder, m_sourceNote, m_prompts, m_view, m_power});
     ending.RunPostBuildActions(destinationName, m_background);
@@ -280,7 +294,7 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings)
     while (i < count && m_state.Check() != BuildCancelled) {
         m_sourceFailed.store(false);
         ShowBuildFileProgress(i);
-        if (!m_composer->HasDocument() && m_composer->NeedsDestination(MakeBuildSource(i), settings)) {
+        if (!m_composer->HasDocument() && m_composer->NeedsDestination(MakeBuildSource(i), settings, *this)) {
             const OpenStep step = OpenDestination(i, settings);
             if (step == OpenStep::Skipped)
                 continue;
@@ -301,8 +315,11 @@ void CCreatingDestinationPDFFileDlg::BuildSources(PDFBuildSettings& settings)
             m_stopReason = StopReason::LibraryError;
             break;
         }
-        if (sourceResult == 0 && m_state.Get() != BuildCancelled)
-            RecordSkippedSource(i, CLibraryErrorText::SourceReason(m_composer->LastSourceError()));
+        if (sourceResult == 0 && m_state.Get() != BuildCancelled) {
+            const QString reason = m_composer->LastSourceReason();
+            RecordSkippedSource(i, reason.isEmpty() ? CLibraryErrorText::SourceReason(m_composer->LastSourceError())
+                                                    : reason);
+        }
         ++i;
         m_convertedCount += sourceResult;
         ShowBuildFileDone(i);
@@ -369,7 +386,8 @@ bool CCreatingDestinationPDFFileDlg::BuildSourceFile(int i, PDFBuildSettings& se
     const bool placed = m_composer->PlaceSource(MakeBuildSource(i), settings, *this);
     // A one-page TIFF has had its page question.
     if (!placed && !settings.General.SkipUnsupportedFile && !m_alwaysSkipFiles.load() && m_state.Get() != BuildCancelled
-        && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff() && m_stopReason == StopReason::None)
+        && !m_sourceFailed.load() && !m_composer->SourceWasSinglePageTiff() && m_stopReason == StopReason::None
+        && m_composer->LastSourceReason().isEmpty())
         m_alwaysSkipFiles.store(AskSkipUnloadableImage(i));
     return placed;
 }
@@ -394,6 +412,11 @@ CDestinationExistsPolicy::Resolution CCreatingDestinationPDFFileDlg::ResolveDest
     if (resolution.NoFreeName)
         ShowMessage(MessageIcon::Error, QStringLiteral("Building "), CDestinationDocument::NoFreeNameText(firstName));
     return resolution;
+}
+
+PdfFontFileSource CCreatingDestinationPDFFileDlg::FontFileSource()
+{
+    return m_fileCopies.FontFileSource([this] { return m_state.Get() == BuildCancelled; });
 }
 
 DestinationPlacement CCreatingDestinationPDFFileDlg::PlacementFor(const QString& destination)

@@ -3,6 +3,7 @@
 #include "engine/base/IBuildProgress.h"
 #include "engine/base/IJobPrompts.h"
 #include "engine/base/ToolJobOptions.h"
+#include "engine/compose/CJobFileCopies.h"
 #include "engine/compose/CStampImageCopies.h"
 #include "engine/compose/IBuildHost.h"
 #include "engine/job/CBuildEnding.h"
@@ -18,9 +19,11 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class CBuildPrechecks;
 class CConvertImagesToPDFAdmin;
 class IBuildComposer;
 struct BuildSource;
@@ -77,8 +80,18 @@ public:
 
     // Takes the snapshot of settings and sources and runs the checks in
     // their order; each failing check shows its message. True when the
-    // worker may start. GUI thread.
+    // worker may start. GUI thread, without a window: the disks are looked
+    // at on this thread.
     bool OnInitDialog();
+    // The same in three steps, for a window that goes on answering while
+    // the disks are looked at (CBuildDialogRunner): BeginChecks takes the
+    // snapshot, EndChecks runs the checks (both on the GUI thread), and
+    // the work DiskLooks gives runs between them on another thread. That
+    // work owns what it touches: a caller that gives up waiting for it
+    // (the program ends) leaves it behind and calls no EndChecks.
+    void BeginChecks();
+    std::function<void()> DiskLooks() const;
+    bool EndChecks();
     void StartConvertThread();
     // Waits for the worker thread to end (it ends right after Finish()).
     void WaitForWorker();
@@ -140,6 +153,8 @@ public:
     bool IsJobCancelled() override { return m_state.Get() == BuildCancelled; }
     void ShowWriteProgress(int percent) override;
     DestinationPlacement PlacementFor(const QString& destination) override;
+    // Copies of the fonts, taken within the job's Cancel and their disk's answer.
+    PdfFontFileSource FontFileSource() override;
     void ShowAnalyzingProgress(int i, int pageCount) override;
     void ShowTiffAnalyzeProgress(int done, int total) override;
     QString MakeTiffPageDestinationName(int i, int number) const override;
@@ -170,8 +185,8 @@ private:
     using StopReason = BuildStopReason;
 
     void TakeSnapshot();
-    // The checks (CBuildPrechecks); the job keeps the sources they collected.
-    bool RunPrechecks();
+    // The checks under way, from BeginChecks to EndChecks.
+    std::shared_ptr<CBuildPrechecks> m_checks;
 
     // The stamps' images copied before the first source; false when the
     // build ends there (cancelled, or refused with its message).
@@ -238,6 +253,9 @@ private:
     StopReason m_stopReason = StopReason::None;
     std::unique_ptr<CDestinationExistsPolicy> m_existsPolicy;
     CStampImageCopies m_stampImages;
+    // Copies of what the build reads besides its sources (stamp images,
+    // fonts): the job's until its end.
+    CJobFileCopies m_fileCopies;
 
     IBuildProgress* m_progress = nullptr;
     IJobPrompts* m_prompts = nullptr;

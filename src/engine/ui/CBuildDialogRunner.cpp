@@ -5,9 +5,55 @@
 #include "engine/ui/CDestinationExistsPrompt.h"
 #include "engine/ui/CJobEventLoop.h"
 #include "engine/ui/COwnerPasswordPrompt.h"
+#include "platform/CBoundedCall.h"
 #include "platform/CStartTimes.h"
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <optional>
+
+namespace {
+
+// What the thread that looks at the disks shares with the GUI thread,
+// which may stop waiting for it (the program ends) and leave it behind.
+struct Looking {
+    std::mutex mutex;
+    CJobEventLoop* loop = nullptr; // while the GUI thread waits
+    std::atomic<bool> done{false};
+};
+
+// Runs the checks of `job`, its looks at the disks on a thread of their
+// own while this thread serves the windows: a slow disk is waited for with
+// the window answering, and a request to end the program ends the wait.
+// False when a check failed or the program is to end.
+bool runChecks(CCreatingDestinationPDFFileDlg& job)
+{
+    job.BeginChecks();
+    const auto looking = std::make_shared<Looking>();
+    CJobEventLoop loop([&loop] { loop.Finished(); });
+    looking->loop = &loop;
+    const std::optional<CBoundedCall::Running> looks = CBoundedCall::Start([looking, look = job.DiskLooks()] {
+        look();
+        const std::lock_guard lock(looking->mutex);
+        looking->done = true;
+        if (looking->loop)
+            looking->loop->Finished();
+    });
+    if (looks) {
+        loop.Run();
+    } else {
+        job.DiskLooks()(); // no thread to be had: looked at here, as without a window
+        looking->done = true;
+    }
+    {
+        const std::lock_guard lock(looking->mutex);
+        looking->loop = nullptr;
+    }
+    return looking->done && !loop.QuitRequested() && job.EndChecks();
+}
+
+} // namespace
 
 bool CBuildDialogRunner::DoModal(CCreatingDestinationPDFFileDlg& job, QWidget* parent)
 {
@@ -19,7 +65,7 @@ bool CBuildDialogRunner::DoModal(CCreatingDestinationPDFFileDlg& job, QWidget* p
     if (!job.HasOwnerPasswordPrompt())
         job.SetOwnerPasswordPrompt(&passwordPrompt.emplace(&dialog));
     job.SetView(&dialog, &dialog, &dialog);
-    bool started = job.OnInitDialog();
+    bool started = runChecks(job);
     if (started) {
         CJobEventLoop loop([&dialog] { dialog.OnCancel(); });
         dialog.SetEventLoop(&loop);

@@ -181,7 +181,8 @@ TEST_F(TiffConverterTest, TemporaryNameNeverTakesAnExistingFile)
 }
 
 // Fault guarded: copies left behind by a crash stayed in the data folder
-// for ever.
+// for ever; a copy of a stamp's image or of a font, which keeps its own
+// name, stayed even once the sweep took the TIFF ones.
 TEST_F(TiffConverterTest, StaleCopiesGoAndNothingElse)
 {
     const QString folder = dir.makeDir(QStringLiteral("copies"));
@@ -193,15 +194,28 @@ TEST_F(TiffConverterTest, StaleCopiesGoAndNothingElse)
     } files[] = {{"left by a crash.tif", 25 * 3600, true},
                  {"LEFT BY A CRASH (1).TIFF", 48 * 3600, true},
                  {"in use.tif", 3600, false},
-                 {"not a copy.pdf", 48 * 3600, false}};
+                 {"stamp image left by a crash.png", 48 * 3600, true},
+                 {"font left by a crash.ttf", 30 * 3600, true},
+                 {".hidden copy left by a crash", 30 * 3600, true},
+                 {"font in use.ttf", 3600, false}};
     for (const auto& f : files) {
-        QFile file(dir.writeFile(QStringLiteral("copies/") + QString::fromUtf8(f.name), "tiff"));
+        QFile file(dir.writeFile(QStringLiteral("copies/") + QString::fromUtf8(f.name), "copy"));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.setFileTime(now.addSecs(-f.ageSeconds), QFileDevice::FileModificationTime));
     }
-    EXPECT_EQ(CTiffConverter::RemoveStaleCopies(folder, now), 2);
+    // What the program never makes there stays: a folder, and a link to an
+    // old file elsewhere.
+    dir.makeDir(QStringLiteral("copies/old folder"));
+    QFile outside(dir.writeFile(QStringLiteral("outside.tif"), "the user's"));
+    ASSERT_TRUE(outside.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(outside.setFileTime(now.addSecs(-48 * 3600), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(QFile::link(outside.fileName(), folder + QStringLiteral("/old link.tif")));
+    EXPECT_EQ(CTiffConverter::RemoveStaleCopies(folder, now), 5);
     for (const auto& f : files)
         EXPECT_EQ(QFileInfo::exists(folder + QLatin1Char('/') + QString::fromUtf8(f.name)), !f.removed) << f.name;
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/old link.tif")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside.fileName()));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/old folder")).isDir());
 }
 
 } // namespace

@@ -81,18 +81,27 @@ TEST_P(BuildEndingsTest, EndsWithItsTrueMessageAndTheFilesItSays)
     EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(QLatin1Char('|')).toStdString();
 }
 
-// Fault guarded: copies left by a crashed build stayed in the data folder.
-TEST_F(BuildRunTest, ABuildRemovesTheTiffCopiesACrashLeft)
+// Fault guarded: copies left by a crashed build stayed in the data folder;
+// once the TIFF ones went, a copy of a stamp's image or of a font (which
+// keeps its own name) still stayed. A copy of a build that runs now stays.
+TEST_F(BuildRunTest, ABuildRemovesTheCopiesACrashLeft)
 {
-    const QString stale = QDir(CTiffConverter::GetTemporaryFolder()).filePath(QStringLiteral("scan.tif"));
-    QFile file(stale);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
-    file.close();
+    const struct {
+        const char* name;
+        int ageDays;
+    } copies[] = {{"scan.tif", 2}, {"logo.png", 2}, {"TypeOneSans.pfb", 3}, {"running build's scan.tif", 0}};
+    const QDir folder(CTiffConverter::GetTemporaryFolder());
+    for (const auto& copy : copies) {
+        QFile file(folder.filePath(QString::fromUtf8(copy.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addDays(-copy.ageDays), QFileDevice::FileModificationTime));
+    }
     ASSERT_TRUE(ImageFixtures::writeImage(source(QStringLiteral("a.png")), blockImage(0), "PNG"));
     list.add(source(QStringLiteral("a.png")));
     run();
-    EXPECT_FALSE(QFileInfo::exists(stale));
+    for (const auto& copy : copies)
+        EXPECT_EQ(folder.exists(QString::fromUtf8(copy.name)), copy.ageDays == 0) << copy.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,21 +1,31 @@
-// The images a build stamps (page header, page footer, watermark) are read
-// before the first source, within the job's Cancel and their disk's
-// answer: one on a disk that never answers refuses the build with that
-// disk's message, and Cancel, Escape and closing the window end the build
-// while the disk still holds the read.
+// What a build reads besides the images and pages it places (the stamps'
+// images, the stamps' fonts) and its TIFF sources are copied before they
+// are read, within the job's Cancel and their disk's answer: a file on a
+// disk that never answers refuses the build (a stamp's image or font) or
+// leaves its source out (a TIFF) with that disk's message, and Cancel,
+// Escape and closing the window end the build while the disk still holds
+// the read.
 
 #include "BuildRun.h"
+#include "engine/naming/IDestinationExistsPrompt.h"
 #include "engine/ui/CBuildDialogRunner.h"
 #include "engine/ui/CCreatingDestinationPDFFileView.h"
 #include "EventWait.h"
 #include "PdfCheck.h"
+#include "platform/CUnfinishedWrites.h"
+#include "RecordingFileSystem.h"
 #include "StalledFileSystem.h"
+#include "TestFonts.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -189,3 +199,186 @@ TEST_F(StampImageTest, LocalImagesAreStampedAndTheirCopiesGo)
     EXPECT_EQ(sizes.count(QSize(100, 50)), 1);
     EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(u' ').toStdString();
 }
+
+// ---------------------------------------------------------------------------
+// The stamps' fonts
+
+namespace {
+
+// A read held by its disk: the job's copy gives it up after the door's
+// bound, or the user presses Cancel while it waits.
+enum class HeldEnding { NoAnswer, CancelButton };
+
+class HeldReadTest : public StampImageTest, public ::testing::WithParamInterface<HeldEnding>
+{
+protected:
+    // Runs `job`; with Cancel, pressed once `held` says the disk holds the read.
+    void runToItsEnding(CCreatingDestinationPDFFileDlg& job, const std::function<bool()>& held)
+    {
+        if (GetParam() == HeldEnding::NoAnswer) {
+            run(job);
+            return;
+        }
+        std::thread user([&] {
+            EXPECT_TRUE(held()) << "the read was never held";
+            job.OnCancelButton();
+        });
+        run(job);
+        user.join();
+    }
+};
+
+std::string endingName(const ::testing::TestParamInfo<HeldEnding>& info)
+{
+    return info.param == HeldEnding::NoAnswer ? "NoAnswer" : "CancelButton";
+}
+
+class HeldFontTest : public HeldReadTest
+{
+};
+
+} // namespace
+
+// The header's font lies in a font folder on a share that stopped
+// answering after the font was installed; an older "all.pdf" is to be
+// replaced. Fault guarded: the PDF layer opened the font file itself on the
+// job's thread when the first page was stamped: the build stayed at 0 %
+// for good and Cancel did nothing. The font is refused with the disk's
+// message now (no other face is taken for it), or the build ends at
+// Cancel, and the older file is left as it was.
+TEST_P(HeldFontTest, TheFontIsRefusedWithTheDisksMessageOrTheBuildEndsAtCancel)
+{
+    RecordingFileSystem disk(dir.makeDir(QStringLiteral("fonts")), dir.makeDir(QStringLiteral("fonts-backing")));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    std::optional<ScopedType1Face> face;
+    face.emplace(ScopedType1Face::Format::Segments, ScopedType1Face::Variant::Plain, disk.path());
+    if (!face->ok())
+        GTEST_SKIP() << face->reason().toStdString();
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    general().WhenDestinationPDFFileExistedOptions = ExistsOverwrite;
+    const QString older = outPath(QStringLiteral("all.pdf"));
+    ASSERT_TRUE(ImageFixtures::writePdf(older, {QSizeF(300, 400)}, QStringLiteral("Older")));
+    const QByteArray olderBytes = readFileBytes(older);
+    sheet.snapshot.HeaderFooter.Header.TextContent = QStringLiteral("Held font");
+    sheet.snapshot.HeaderFooter.Header.TextFontName = face->family();
+    const QString fontName = QFileInfo(face->file()).fileName();
+    const int mark = disk.count();
+    disk.setAnswering(false);
+    auto job = makeJob();
+    runToItsEnding(*job, [&] {
+        return pollUntil([&] {
+            const std::vector<RecordingFileSystem::Request> requests = disk.requestsSince(mark);
+            return std::any_of(requests.begin(), requests.end(), [&](const RecordingFileSystem::Request& request) {
+                return request.path.endsWith(fontName);
+            });
+        });
+    });
+    disk.setAnswering(true);
+
+    const QStringList said = prompts.texts();
+    if (GetParam() == HeldEnding::NoAnswer) {
+        const QString refusal = QStringLiteral("The font file \"%1\" can't be read.\n"
+                                               "The disk %2 does not answer, please try again when it does.")
+                                    .arg(face->file(), disk.path());
+        EXPECT_EQ(said, (QStringList{refusal, kStopped})) << said.join(u'|').toStdString();
+    } else {
+        EXPECT_EQ(said, QStringList{kCanceled}) << said.join(u'|').toStdString();
+    }
+    EXPECT_EQ(readFileBytes(older), olderBytes) << "the older file was touched";
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(older, &report)) << report.toStdString();
+    EXPECT_EQ(dir.fileNames(QStringLiteral("out")), QStringList{QStringLiteral("all.pdf")});
+    EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(u' ').toStdString();
+    EXPECT_FALSE(CUnfinishedWrites::Any()) << "a copy that is gone is still noted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HeldFontTest, ::testing::Values(HeldEnding::NoAnswer, HeldEnding::CancelButton),
+                         endingName);
+
+// A font on the local disk is read through its copy and embedded, and the
+// copy goes with the build.
+TEST_F(StampImageTest, ALocalFontIsEmbeddedAndItsCopyGoes)
+{
+    ScopedType1Face face(ScopedType1Face::Format::Segments);
+    if (!face.ok())
+        GTEST_SKIP() << face.reason().toStdString();
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    sheet.snapshot.HeaderFooter.Header.TextContent = QStringLiteral("Local font");
+    sheet.snapshot.HeaderFooter.Header.TextFontName = face.family();
+    sheet.snapshot.FontOptions.EnableFontEmbedStatus = 1;
+    sheet.snapshot.FontOptions.FontEmbedIntoPDFDocMode = 1;
+    run();
+    EXPECT_EQ(prompts.texts().join(u'|').toStdString(), "Building complete successful.");
+    const QString pdf = outPath(QStringLiteral("a.pdf"));
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+    QStringList embedded;
+    for (const PdfCheck::FontEntry& font : PdfCheck::fonts(pdf))
+        if (font.embedded)
+            embedded.append(font.name);
+    EXPECT_EQ(embedded.filter(face.postScriptName()).size(), 1) << embedded.join(u',').toStdString();
+    EXPECT_TRUE(PdfCheck::text(pdf).contains(QStringLiteral("Local font")));
+    EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(u' ').toStdString();
+}
+
+// ---------------------------------------------------------------------------
+// TIFF sources
+
+namespace {
+
+class HeldTiffSourceTest : public HeldReadTest
+{
+};
+
+} // namespace
+
+// The first source, a TIFF, lies on a disk whose reads never answer; two
+// images on the local disk follow. Fault guarded: libtiff read the source
+// on the job's thread: the build stayed on it for good and Cancel did
+// nothing. The source is left out with the disk's message now and the
+// rest built, or the build ends at Cancel; its copy goes either way.
+TEST_P(HeldTiffSourceTest, TheSourceIsLeftOutWithTheDisksMessageOrTheBuildEndsAtCancel)
+{
+    StalledFileSystem disk(dir.makeDir(QStringLiteral("nas")), {QStringLiteral("scan.tif")});
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    DragDropFileItem held;
+    held.FullPath = disk.filePath(QStringLiteral("scan.tif"));
+    held.FileName = QStringLiteral("scan.tif");
+    held.Size = 4096;
+    list.items.append(held);
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    addImage(QStringLiteral("b.png"), "PNG", 2);
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("all");
+    auto job = makeJob();
+    runToItsEnding(*job, [&] {
+        const bool held = disk.waitForHeldRead(kEventWaitMs);
+        EXPECT_TRUE(CUnfinishedWrites::Any()) << "the copy being made is not noted";
+        return held;
+    });
+
+    const QStringList said = prompts.texts();
+    if (GetParam() == HeldEnding::NoAnswer) {
+        const QString ending = QStringLiteral("Building complete, but not every source file was built.\n\n"
+                                              "1 source file was skipped; it was not built:\n\"scan.tif\": "
+                                              "The disk %1 does not answer, please try again when it does.")
+                                   .arg(disk.path());
+        EXPECT_EQ(said, QStringList{ending}) << said.join(u'|').toStdString();
+        const QString pdf = outPath(QStringLiteral("all.pdf"));
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+        EXPECT_EQ(PdfCheck::pageCount(pdf), 2);
+    } else {
+        EXPECT_EQ(said, QStringList{kCanceled}) << said.join(u'|').toStdString();
+        EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
+    }
+    EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(u' ').toStdString();
+    EXPECT_FALSE(CUnfinishedWrites::Any()) << "a copy that is gone is still noted";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, HeldTiffSourceTest, ::testing::Values(HeldEnding::NoAnswer, HeldEnding::CancelButton),
+                         endingName);

@@ -6,11 +6,14 @@
 
 #include "BuildRun.h"
 #include "PdfCheck.h"
+#include "RecordingFileSystem.h"
 #include "StalledFileSystem.h"
 
 #include "engine/job/CSourceLooks.h"
+#include "engine/ui/CBuildDialogRunner.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -189,3 +192,85 @@ TEST_F(SilentSourceBuildTest, EachSourceGetsItsKindWhateverTheOthersDisk)
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// The checks with the build's dialog, on a disk that stopped answering
+
+namespace {
+
+struct HeldCheckCase {
+    const char* name;
+    bool sourceHeld; // a source on the held disk, else the destination folder
+};
+
+void PrintTo(const HeldCheckCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HeldDiskChecksTest : public BuildRunTest, public ::testing::WithParamInterface<HeldCheckCase>
+{
+};
+
+} // namespace
+
+// Fault guarded: the checks looked at the sources, the destination and its
+// room on the window's thread and waited there: while a disk held the look
+// the window answered nothing (no repaint, no close box). The looks run
+// beside the window now: its events are served while the disk holds them,
+// and the checks end with their messages as before.
+TEST_P(HeldDiskChecksTest, TheWindowAnswersWhileTheDiskHoldsTheLooks)
+{
+    RecordingFileSystem disk(dir.makeDir(QStringLiteral("share")), dir.makeDir(QStringLiteral("share-backing")));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const HeldCheckCase& c = GetParam();
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("Album");
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    if (c.sourceHeld) {
+        const QString held = disk.path() + QStringLiteral("/b.png");
+        ASSERT_TRUE(QFile::copy(source(QStringLiteral("a.png")), held));
+        list.add(held);
+    } else {
+        out = dir.makeDir(QStringLiteral("share/out"));
+        general().DestinationPDFFilePathString = out;
+    }
+    const int mark = disk.count();
+    disk.setAnswering(false);
+    auto job = makeJob(false);
+    bool servedWhileHeld = false;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] {
+        // Served by the window's thread while the checks wait on the disk:
+        // a look reached it and no build has begun.
+        if (!job->HasWorker() && !disk.requestsSince(mark).empty())
+            servedWhileHeld = true;
+    });
+    window.start(10);
+    const bool started = CBuildDialogRunner::DoModal(*job, nullptr);
+    window.stop();
+    disk.setAnswering(true);
+
+    EXPECT_TRUE(servedWhileHeld) << "the window's thread waited on the disk";
+    const QStringList said = prompts.texts();
+    if (c.sourceHeld) {
+        EXPECT_TRUE(started);
+        ASSERT_EQ(said.size(), 1) << said.join(u'|').toStdString();
+        EXPECT_TRUE(said.first().endsWith(
+            QStringLiteral("Can't access these source files, their disk does not answer; they were not built:\n\"%1\"")
+                .arg(disk.path() + QStringLiteral("/b.png"))))
+            << said.first().toStdString();
+        EXPECT_EQ(PdfCheck::pageCount(outPath(QStringLiteral("Album.pdf"))), 1);
+    } else {
+        EXPECT_FALSE(started);
+        EXPECT_EQ(
+            said,
+            QStringList{QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(disk.path())})
+            << said.join(u'|').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, HeldDiskChecksTest,
+                         ::testing::Values(HeldCheckCase{"Source", true}, HeldCheckCase{"Destination", false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -3,9 +3,12 @@
 // its slow mode, mounted where only the test's own thread (and the threads
 // it starts) meets it.
 
+#include "BlockImages.h"
 #include "BuildRun.h"
 #include "PdfCheck.h"
 #include "RecordingFileSystem.h"
+
+#include <tiffio.h>
 
 #include <gtest/gtest.h>
 
@@ -87,3 +90,29 @@ INSTANTIATE_TEST_SUITE_P(Builds, SlowDiskBuildTest,
                          ::testing::Values(SlowCase{"From", true, false}, SlowCase{"Onto", false, true},
                                            SlowCase{"FromAndOnto", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Fault guarded: a TIFF source is copied before it is read; a copy on a
+// disk that answers slowly was taken for one on a disk that does not
+// answer, and the source left out. It is waited for, and every page built.
+TEST_F(SlowDiskBuildTest, ATiffSourceIsWaitedForAndBuilt)
+{
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("Album");
+    sheet.snapshot.MultipageTIFF.TIFFConvertModeOptions = 1; // all pages into the document
+    sheet.snapshot.MultipageTIFF.TIFFConvertRangeOptions = 1;
+    sheet.snapshot.MultipageTIFF.TIFFImageConvert_PageRange_ComboIndex = 0; // every page
+    const QString scan = disk->path() + QStringLiteral("/scan.tif");
+    ASSERT_TRUE(ImageFixtures::writeTiff(scan, blockPages(3), COMPRESSION_LZW));
+    list.add(scan);
+    disk->setSlow(kSlowRequestMs);
+    auto job = makeJob(false);
+    run(*job);
+    disk->setSlow(0);
+
+    EXPECT_TRUE(job->BuiltEverySource()) << prompts.texts().join(u'|').toStdString();
+    const QString pdf = outPath(QStringLiteral("Album.pdf"));
+    QString report;
+    EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+    EXPECT_EQ(PdfCheck::pageCount(pdf), 3);
+    EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(u' ').toStdString();
+}
