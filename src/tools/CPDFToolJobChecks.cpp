@@ -107,16 +107,15 @@ QString CPDFToolJobChecks::CheckFreeSpace(const QString& location, const std::ve
     return CJobSources::CheckFreeSpace(CJobSources::GetTotalSourceSize(sources), location);
 }
 
-void CPDFToolJobChecks::CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks,
-                                    std::function<void(DiskChecks&)> done)
+void CPDFToolJobChecks::CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks, std::function<void(DiskChecks&)> done)
 {
     const QString location = checks.Target.Location.trimmed();
     auto shared = std::make_shared<DiskChecks>(std::move(checks));
-    const bool started = workers.Start(location, [shared, done](const CDetachedWorkers::Poster& post,
-                                                                CRunningTasks::Task&) {
-        runDiskChecks(*shared);
-        post([shared, done] { done(*shared); });
-    });
+    const bool started =
+        workers.Start(location, [shared, done](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+            runDiskChecks(*shared);
+            post([shared, done] { done(*shared); });
+        });
     if (started)
         return;
     shared->Target.Location = location;

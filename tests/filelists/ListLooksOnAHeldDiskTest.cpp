@@ -3,10 +3,10 @@
 // the window's thread goes on serving its events, and then do what the
 // disk says; a disk that stopped answering is told as such.
 #include "controls/dialogs/CStallSafeFileDialog.h"
+#include "FileListFixture.h"
 #include "filelists/CFileListModel.h"
 #include "filelists/CFileListView.h"
 #include "filelists/ListCommandIds.h"
-#include "FileListFixture.h"
 #include "HeldPlace.h"
 #include "platform/CBoundedPathQuery.h"
 #include "ScriptedPrompts.h"
@@ -131,7 +131,9 @@ class ListOnAHeldDisk : public testing::TestWithParam<HeldCase>
 {
 };
 
-void nothingMore(HeldListScene&) {}
+void nothingMore(HeldListScene&)
+{
+}
 
 QString goneText(const HeldListScene& scene)
 {
@@ -150,9 +152,7 @@ const HeldCase kHeldCases[] = {
     {"OpenLocationOpensItsFolder", [](HeldListScene& s) { s.showTheFile(); },
      [](HeldListScene& s) { s.view.RunCommand(ListCmd::OpenLocation); },
      [](const HeldListScene& s) { return !s.opened.isEmpty(); },
-     [](const HeldListScene& s) {
-         EXPECT_EQ(s.opened, QStringList{s.place.root()});
-     }},
+     [](const HeldListScene& s) { EXPECT_EQ(s.opened, QStringList{s.place.root()}); }},
     {"EnterOnAFileThatIsGoneSaysSo",
      [](HeldListScene& s) {
          s.showTheFile();
@@ -218,7 +218,8 @@ TEST(ListOnADiskThatStopsAnswering, AddFoldersSaysTheDiskDoesNotAnswer)
     // The disk stops answering once the chooser has closed, at the list's look.
     RecordingFileSystem& disk = scene.place.disk();
     CBoundedPathQuery::SetLookWatchForTesting([&disk, folder](const QString& path) {
-        if (QDir::cleanPath(path) == folder && QThread::currentThread() == qApp->thread() && !QApplication::activeModalWidget())
+        if (QDir::cleanPath(path) == folder && QThread::currentThread() == qApp->thread()
+            && !QApplication::activeModalWidget())
             disk.setAnswering(false);
     });
     scene.addTheFolder(folder);
