@@ -2,6 +2,7 @@
 
 #include "EventWait.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CPlaceGates.h"
 #include "RecordingFileSystem.h"
 #include "TempDir.h"
 
@@ -27,6 +28,10 @@ public:
         : m_backingFolder(m_backing.makeDir(QStringLiteral("backing")))
         , m_disk(m_mounts.makeDir(QStringLiteral("disk")), m_backingFolder)
     {
+        // The door's workers started before the mount see the namespace
+        // without it.
+        if (m_disk.mounted())
+            CPlaceGates::Instance().LetIdleWorkersGo();
     }
     ~HeldPlace() { Release(); }
     HeldPlace(const HeldPlace&) = delete;

@@ -24,8 +24,9 @@ class ToolChecksOnAHeldDisk : public ToolPageFixture
 public:
     void SetUp() override
     {
-        ToolPageFixture::SetUp();
+        // First: the window's own looks meet the disk too.
         place = std::make_unique<HeldPlace>();
+        ToolPageFixture::SetUp();
         if (!place->mounted())
             GTEST_SKIP() << place->skipReason().toStdString();
         ASSERT_TRUE(QDir().mkpath(place->backed(QStringLiteral("out"))));
