@@ -107,7 +107,8 @@ QString CPDFToolJobChecks::CheckFreeSpace(const QString& location, const std::ve
     return CJobSources::CheckFreeSpace(CJobSources::GetTotalSourceSize(sources), location);
 }
 
-void CPDFToolJobChecks::CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks, std::function<void(DiskChecks&)> done)
+void CPDFToolJobChecks::CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks,
+                                    const std::function<void(DiskChecks&)>& done)
 {
     const QString location = checks.Target.Location.trimmed();
     auto shared = std::make_shared<DiskChecks>(std::move(checks));

@@ -68,7 +68,7 @@ public:
     // outcome to `done` on the thread of the workers' receiver while it
     // lives. When no thread can be had, `done` is called before the return,
     // with the location's disk taken for one that does not answer.
-    static void CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks, std::function<void(DiskChecks&)> done);
+    static void CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks, const std::function<void(DiskChecks&)>& done);
 
     static QString SelectSourceText() { return QStringLiteral("Please select source PDF file."); }
     static QString SelectTwoSourcesText() { return QStringLiteral("Please select at least 2 source PDF files."); }
