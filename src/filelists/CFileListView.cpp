@@ -141,7 +141,7 @@ CFileListView::CFileListView(CFileListConfig config, QWidget* parent)
         emit countsChanged();
     });
     connect(m_model, &CFileListModel::addingFinished, this, [this] { m_list->viewport()->unsetCursor(); });
-    connect(m_model, &CFileListModel::dropRefused, this, &CFileListView::showDropRefusal);
+    connect(m_model, &CFileListModel::dropRefused, this, &CFileListView::showWarning);
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &CFileListView::countsChanged);
     connect(m_list, &QAbstractItemView::doubleClicked, this, [this] { openFocused(false); });
     m_list->installEventFilter(this);
@@ -359,8 +359,14 @@ void CFileListView::openFocused(bool location)
         return;
     const QString& item = m_model->Item(row).FullPath;
     const QString path = location ? CFileListCells::FolderOfPath(item) : item;
-    // Asked through the door: the record may lie on a disk that stopped answering.
-    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(path);
+    // The record may lie on a slow disk, or on one that stopped answering.
+    CBoundedPathQuery::SubmitKindOf(path, [this, post = m_looks.Posts(), path, location](CBoundedPathQuery::Kind kind) {
+        post([this, path, location, kind] { openLooked(path, location, kind); });
+    });
+}
+
+void CFileListView::openLooked(const QString& path, bool location, CBoundedPathQuery::Kind kind)
+{
     QString why;
     if (kind == CBoundedPathQuery::Kind::Missing)
         why = location ? QStringLiteral("the folder is no longer there.")
@@ -369,15 +375,11 @@ void CFileListView::openFocused(bool location)
         why = QStringLiteral("no program to open it could be started.");
     if (why.isEmpty() && kind != CBoundedPathQuery::Kind::NoAnswer)
         return;
-    MessageRequest request;
-    request.text =
-        why.isEmpty() ? CBoundedPathQuery::NoAnswerText(path) : QStringLiteral("Can't open \"%1\":\n%2").arg(path, why);
-    request.caption = window()->windowTitle();
-    request.icon = MessageIcon::Warning;
-    CMessageBox::Show(this, request);
+    showWarning(why.isEmpty() ? CBoundedPathQuery::NoAnswerText(path)
+                              : QStringLiteral("Can't open \"%1\":\n%2").arg(path, why));
 }
 
-void CFileListView::showDropRefusal(const QString& text)
+void CFileListView::showWarning(const QString& text)
 {
     MessageRequest request;
     request.text = text;
@@ -417,7 +419,16 @@ void CFileListView::addFolders()
     // Taken as chosen: on Linux "a." is a folder of its own, not "a". Its
     // disk may have stopped answering since the dialog showed it.
     const QString folder = dialog.GetFolderPath();
-    if (CBoundedPathQuery::KindOf(folder) != CBoundedPathQuery::Kind::Folder)
+    CBoundedPathQuery::SubmitKindOf(folder, [this, post = m_looks.Posts(), folder](CBoundedPathQuery::Kind kind) {
+        post([this, folder, kind] { addChosenFolder(folder, kind); });
+    });
+}
+
+void CFileListView::addChosenFolder(const QString& folder, CBoundedPathQuery::Kind kind)
+{
+    if (kind == CBoundedPathQuery::Kind::NoAnswer)
+        showWarning(CBoundedPathQuery::NoAnswerText(folder));
+    if (kind != CBoundedPathQuery::Kind::Folder)
         return;
     if (Config().AcceptedDrops == CFileListConfig::Drops::FolderEntries)
         m_model->AddDroppedPaths({folder});

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "filelists/CFileListConfig.h"
+#include "platform/CBoundedPathQuery.h"
+#include "platform/CDetachedWorkers.h"
 
 #include <QTreeView>
 #include <QWidget>
@@ -78,9 +80,10 @@ public:
     void FillContextMenu(QMenu& menu);
 
     // Opening a file or folder (the desktop's default); true when a program
-    // took it. Tests replace it. A path that is gone, that nothing opened,
-    // or whose disk does not answer (asked through the door) is reported in
-    // a message box.
+    // took it. Tests replace it. The row's path is looked at through the
+    // door beside the window's thread, and opened once the look answers: a
+    // path that is gone, that nothing opened, or whose disk does not answer
+    // is reported in a message box.
     using Opener = std::function<bool(const QString& path)>;
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
 
@@ -131,8 +134,11 @@ private:
     void addFolders();
     void runFilterDialog();
     void openFocused(bool location);
-    // Dropped paths whose disk does not answer, told once the drop is read.
-    void showDropRefusal(const QString& text);
+    void openLooked(const QString& path, bool location, CBoundedPathQuery::Kind kind);
+    void addChosenFolder(const QString& folder, CBoundedPathQuery::Kind kind);
+    // A warning under the window's title: dropped paths whose disk does not
+    // answer, told once the drop is read, and the like.
+    void showWarning(const QString& text);
     void moveRows(bool up);
     void removeRows();
     void selectFirstRow();
@@ -144,4 +150,7 @@ private:
     CFileFilterDialog* m_filterDialog = nullptr;
     Opener m_opener;
     NextFocus m_nextFocus;
+    // Hands the answers of looks at the disk to the window's thread while
+    // the list lives; first to go.
+    CDetachedWorkers m_looks{this, CDetachedWorkers::Ending::LeaveTasks};
 };

@@ -265,6 +265,19 @@ CBoundedPathQuery::Kind CBoundedPathQuery::KindOf(const QString& path, int bound
         .value_or(Kind::NoAnswer);
 }
 
+void CBoundedPathQuery::SubmitKindOf(const QString& path, std::function<void(Kind kind)> answer)
+{
+    if (path.isEmpty()) {
+        answer(Kind::Missing);
+        return;
+    }
+    // Written and read on the worker; not read when the place does not answer.
+    const auto kind = std::make_shared<Kind>(Kind::NoAnswer);
+    Submit(
+        path, [path, kind] { *kind = statKind(path); },
+        [kind, answer = std::move(answer)](bool answered) { answer(answered ? *kind : Kind::NoAnswer); });
+}
+
 bool CBoundedPathQuery::FolderStands(const QString& path)
 {
     const Kind kind = KindOf(path);

@@ -47,6 +47,10 @@ public:
     static bool Look(const QString& path, std::function<void()> look, int boundMs = kBoundMs);
 
     static Kind KindOf(const QString& path, int boundMs = kBoundMs);
+    // KindOf sent through the door: returns at once; `answer` is called
+    // once, on the place's worker (NoAnswer perhaps on the caller's thread,
+    // at once), and must own what it touches.
+    static void SubmitKindOf(const QString& path, std::function<void(Kind kind)> answer);
     // Whether a folder is there; one whose place does not answer counts.
     static bool FolderStands(const QString& path);
     // `path` itself when it stands (FolderStands), else the nearest folder

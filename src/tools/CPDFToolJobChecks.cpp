@@ -4,10 +4,29 @@
 #include "engine/naming/CDestinationExistsPolicy.h"
 #include "engine/sources/CJobSources.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CDetachedWorkers.h"
 #include "platform/LocalFileName.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+
+namespace {
+
+void runDiskChecks(CPDFToolJobChecks::DiskChecks& checks)
+{
+    checks.Text = CPDFToolJobChecks::CheckDestination(checks.Target, checks.NameRequired);
+    if (checks.Text.isEmpty() && checks.AgainstSources)
+        checks.Text = CPDFToolJobChecks::CheckDestinationIsNoSource(checks.Target.FullPath, checks.Sources);
+    if (!checks.Text.isEmpty())
+        return;
+    checks.Text = CPDFToolJobChecks::CheckFreeSpace(checks.Target.Location, checks.Sources);
+    checks.FreeSpaceFailed = !checks.Text.isEmpty();
+    if (checks.Text.isEmpty())
+        checks.Text = CPDFToolJobChecks::CheckSourcesExist(checks.Sources);
+}
+
+} // namespace
 
 bool CPDFToolJobChecks::IsValidFileName(const QString& name)
 {
@@ -86,6 +105,23 @@ QString CPDFToolJobChecks::CheckSourcesExist(const std::vector<DragDropFileItem>
 QString CPDFToolJobChecks::CheckFreeSpace(const QString& location, const std::vector<DragDropFileItem>& sources)
 {
     return CJobSources::CheckFreeSpace(CJobSources::GetTotalSourceSize(sources), location);
+}
+
+void CPDFToolJobChecks::CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks,
+                                    const std::function<void(DiskChecks&)>& done)
+{
+    const QString location = checks.Target.Location.trimmed();
+    auto shared = std::make_shared<DiskChecks>(std::move(checks));
+    const bool started =
+        workers.Start(location, [shared, done](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+            runDiskChecks(*shared);
+            post([shared, done] { done(*shared); });
+        });
+    if (started)
+        return;
+    shared->Target.Location = location;
+    shared->Text = CBoundedPathQuery::NoAnswerText(location);
+    done(*shared);
 }
 
 QString CPDFToolJobChecks::InvalidPageListText(bool removing)

@@ -4,13 +4,17 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
+class CDetachedWorkers;
+
 // The checks a PDF tool runs before its job, as plain functions: each
-// returns "" when the check passes, else the message to show. The page
-// runs them in its order and shows the first message (GUI thread). Every
-// look at the user's disk goes through the door (CBoundedPathQuery): a
-// path whose disk does not answer fails its check with the disk's message.
+// returns "" when the check passes, else the message to show. Every look
+// at the user's disk goes through the door (CBoundedPathQuery), waited for
+// however slow the disk: a path whose disk does not answer fails its check
+// with the disk's message. The checks that look at the disk block their
+// caller; the page has them run by CheckOnDisk, beside the window's thread.
 class CPDFToolJobChecks
 {
 public:
@@ -44,6 +48,27 @@ public:
 
     // The free space on the location's volume for the sources' total size.
     static QString CheckFreeSpace(const QString& location, const std::vector<DragDropFileItem>& sources);
+
+    // The checks that look at the disk, in the page's order, for CheckOnDisk.
+    struct DiskChecks {
+        // In: the fields as typed; out: as CheckDestination leaves them.
+        Destination Target;
+        bool NameRequired = false;
+        // The merger's: the destination is none of the sources.
+        bool AgainstSources = false;
+        std::vector<DragDropFileItem> Sources;
+        // Out: the first failed check's message ("" when all passed), and
+        // whether it is the free-space check's.
+        QString Text;
+        bool FreeSpaceFailed = false;
+    };
+    // Runs CheckDestination, CheckDestinationIsNoSource (when
+    // AgainstSources), CheckFreeSpace and CheckSourcesExist in that order,
+    // up to the first that fails, on a thread of `workers`, and hands the
+    // outcome to `done` on the thread of the workers' receiver while it
+    // lives. When no thread can be had, `done` is called before the return,
+    // with the location's disk taken for one that does not answer.
+    static void CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks, const std::function<void(DiskChecks&)>& done);
 
     static QString SelectSourceText() { return QStringLiteral("Please select source PDF file."); }
     static QString SelectTwoSourcesText() { return QStringLiteral("Please select at least 2 source PDF files."); }

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,6 +32,19 @@ QPushButton* makeButton(const QString& text, const char* name, QWidget* parent)
     button->setAutoDefault(false);
     return button;
 }
+
+// Pages whose checks run now: a start meanwhile, on any page, is ignored.
+int checksRunning = 0;
+
+// Counts the checks of a page for their length.
+class ChecksRunning
+{
+public:
+    ChecksRunning() { ++checksRunning; }
+    ~ChecksRunning() { --checksRunning; }
+    ChecksRunning(const ChecksRunning&) = delete;
+    ChecksRunning& operator=(const ChecksRunning&) = delete;
+};
 
 } // namespace
 
@@ -167,8 +181,15 @@ ToolJobOptions CPDFToolPage::GetToolJobOptions() const
     return options;
 }
 
+bool CPDFToolPage::IsChecking()
+{
+    return checksRunning > 0;
+}
+
 void CPDFToolPage::StartJob(int allSources)
 {
+    if (IsChecking())
+        return;
     m_allSources = allSources != 0;
     TakeFields();
     if (ValidateJob())
@@ -204,18 +225,32 @@ bool CPDFToolPage::ValidateJob()
     if (sources.size() < (merging ? 2u : 1u))
         return Fail(merging ? CPDFToolJobChecks::SelectTwoSourcesText() : CPDFToolJobChecks::SelectSourceText(),
                     caption);
-    QString text = CPDFToolJobChecks::CheckDestination(m_destination, merging || m_namingMode == 1);
-    if (text.isEmpty() && merging)
-        text = CPDFToolJobChecks::CheckDestinationIsNoSource(m_destination.FullPath, sources);
-    if (!text.isEmpty())
-        return Fail(text, caption);
-    text = CPDFToolJobChecks::CheckFreeSpace(m_destination.Location, sources);
-    if (!text.isEmpty())
-        return Fail(text, m_tool.PageCaption);
-    text = CPDFToolJobChecks::CheckSourcesExist(sources);
-    if (text.isEmpty())
-        text = CheckPageNumberList();
+    std::optional<CPDFToolJobChecks::DiskChecks> checked =
+        CheckOnDisk({m_destination, merging || m_namingMode == 1, merging, sources, {}, false});
+    if (!checked)
+        return false;
+    m_destination = checked->Target;
+    if (!checked->Text.isEmpty())
+        return Fail(checked->Text, checked->FreeSpaceFailed ? m_tool.PageCaption : caption);
+    const QString text = CheckPageNumberList();
     return text.isEmpty() || Fail(text, caption);
+}
+
+std::optional<CPDFToolJobChecks::DiskChecks> CPDFToolPage::CheckOnDisk(CPDFToolJobChecks::DiskChecks checks)
+{
+    const ChecksRunning running;
+    // The loop is the receiver: the outcome is dropped once the wait has
+    // ended another way (the application quits).
+    QEventLoop wait;
+    CDetachedWorkers workers(&wait, CDetachedWorkers::Ending::LeaveTasks);
+    std::optional<CPDFToolJobChecks::DiskChecks> outcome;
+    CPDFToolJobChecks::CheckOnDisk(workers, std::move(checks), [&outcome, &wait](CPDFToolJobChecks::DiskChecks& done) {
+        outcome = std::move(done);
+        wait.quit();
+    });
+    if (!outcome)
+        wait.exec();
+    return outcome;
 }
 
 QString CPDFToolPage::CheckPageNumberList() const
@@ -249,8 +284,12 @@ void CPDFToolPage::OnBrowseDestinationLocation()
     if (chooser.DoModal() != CFolderDialog::IDOK)
         return;
     const QString path = chooser.GetFolderPath();
-    if (!path.isEmpty() && CBoundedPathQuery::KindOf(path) == CBoundedPathQuery::Kind::Folder)
-        m_location->setText(path);
+    if (path.isEmpty())
+        return;
+    CBoundedPathQuery::SubmitKindOf(path, [this, post = m_looks.Posts(), path](CBoundedPathQuery::Kind kind) {
+        if (kind == CBoundedPathQuery::Kind::Folder)
+            post([this, path] { m_location->setText(path); });
+    });
 }
 
 void CPDFToolPage::OnSetActive()

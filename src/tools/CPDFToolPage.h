@@ -2,12 +2,14 @@
 
 #include "engine/base/ToolJobOptions.h"
 #include "engine/tools/IPDFToolPage.h"
+#include "platform/CDetachedWorkers.h"
 #include "tools/CPDFToolJobChecks.h"
 #include "tools/IToolSourceList.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CPDFToolOptionsDialog;
 class QComboBox;
@@ -53,12 +55,21 @@ public:
     ToolJobOptions GetToolJobOptions() const override;
 
     // The start buttons and the list's start commands: 1 all sources, 0
-    // the selected ones. Runs the checks; when they pass, the job.
+    // the selected ones. Runs the checks; when they pass, the job. Returns
+    // when both have ended. A start while the checks of any page run is
+    // ignored.
     void StartJob(int allSources);
     // The checks in the tool's order; the first that fails shows its
-    // message and ends them. True when all passed.
+    // message and ends them. True when all passed. Those that look at the
+    // disk run beside the window's thread, which serves its events
+    // meanwhile (the window paints and takes input); none reads the disk
+    // on it.
     bool ValidateJob();
+    // Whether the checks of a page run now.
+    static bool IsChecking();
     void OnOptions();
+    // The folder chooser; the folder chosen becomes the location once a
+    // look through the door finds it a folder.
     void OnBrowseDestinationLocation();
     // The page became the current tab.
     void OnSetActive();
@@ -90,6 +101,9 @@ private:
     void OnNamingChanged(int index);
     void TakeFields();
     bool Fail(const QString& text, const QString& caption);
+    // Runs the checks that look at the disk and serves the window's events
+    // until they end; none when the wait ended first (the application quits).
+    static std::optional<CPDFToolJobChecks::DiskChecks> CheckOnDisk(CPDFToolJobChecks::DiskChecks checks);
     QString CheckPageNumberList() const;
     void RunProgressDialog();
 
@@ -105,4 +119,6 @@ private:
     QLineEdit* m_name = nullptr;
     QComboBox* m_naming = nullptr;
     QLineEdit* m_location = nullptr;
+    // Hands the answers of looks at the disk to the page while it lives.
+    CDetachedWorkers m_looks{this, CDetachedWorkers::Ending::LeaveTasks};
 };

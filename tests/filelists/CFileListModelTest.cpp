@@ -151,7 +151,13 @@ TEST(CFileListModel, DragDataNamesTheRowsInDisplayOrder)
     EXPECT_EQ(CFileDragDrop::MarkerMimeType(), "application/x-VelmoraPDFManager_3C71E0B4-9A2D-4F5E-8B61-D40C7A92E5F3");
 }
 
-TEST(CFileListModel, DropOfAnotherProgramAddsFilesAndFolderInOneBatch)
+// The batches of a drop are cut by time as well as by count (a slow disk
+// shows what it has read every so often), so a busy machine may deliver
+// these few rows in more than one: what holds is that the drop's first rows
+// come marked as its first, once, and every row in the drop's order.
+// Fault guarded: the test counted the batches, and failed when the worker
+// was slowed past the batch window.
+TEST(CFileListModel, DropOfAnotherProgramAddsFilesAndFolderInItsOrder)
 {
     FileListFixture fixture;
     const QString spaced = fixture.dir().writeFile(QStringLiteral("other/ré sumé.png"), "png");
@@ -169,7 +175,10 @@ TEST(CFileListModel, DropOfAnotherProgramAddsFilesAndFolderInOneBatch)
     ASSERT_TRUE(model.canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
     ASSERT_TRUE(model.dropMimeData(&data, Qt::CopyAction, -1, -1, {}));
     ASSERT_TRUE(waitForRecords(model));
-    EXPECT_EQ(batches.count(), 1);
+    ASSERT_GE(batches.count(), 1);
+    EXPECT_TRUE(batches.first().first().toBool()) << "the drop's first rows were not marked first";
+    for (qsizetype k = 1; k < batches.count(); ++k)
+        EXPECT_FALSE(batches.at(k).first().toBool()) << "batch " << k << " was marked first";
     EXPECT_EQ(rowNames(model), "wir"); // wide.png, sub's inner.png, the spaced name
 
     QMimeData text;

@@ -305,7 +305,8 @@ TEST(CFileListView, AddFoldersAddsTheDirectFiles)
     });
     view.RunCommand(ListCmd::AddFolders);
     EXPECT_TRUE(script.opened);
-    ASSERT_TRUE(waitForRecords(*view.Model()));
+    // The chosen folder is looked at first, then read.
+    ASSERT_TRUE(waitFor([&] { return view.Model()->rowCount() > 0 && !view.Model()->IsAdding(); }));
     ASSERT_EQ(view.Model()->rowCount(), 1);
     EXPECT_EQ(view.Model()->Item(0).FullPath, dotted + "/one.png");
 }
@@ -517,6 +518,7 @@ TEST(CFileListView, OpeningARowWhoseDiskDoesNotAnswerIsRefusedWithTheDisksMessag
     const ScriptedPrompts prompts;
     for (int command : {ListCmd::OpenFile, ListCmd::OpenLocation})
         view.RunCommand(command);
+    ASSERT_TRUE(waitFor([&] { return prompts.texts().size() == 2; })) << "the refusals were not told";
     EXPECT_EQ(prompts.texts(), QStringList(2, CBoundedPathQuery::NoAnswerText(dead->path())));
     EXPECT_TRUE(opened.isEmpty());
 }
