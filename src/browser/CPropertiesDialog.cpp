@@ -182,13 +182,6 @@ public:
         , m_facts(facts)
     {
     }
-    ~FolderSizeWalk()
-    {
-        if (m_dir)
-            closedir(m_dir);
-    }
-    FolderSizeWalk(const FolderSizeWalk&) = delete;
-    FolderSizeWalk& operator=(const FolderSizeWalk&) = delete;
 
     // One bite: true once the walk has ended.
     bool bite(std::chrono::steady_clock::time_point until)
@@ -205,7 +198,7 @@ public:
             if (*m_cancel || (!m_dir && !openNext()))
                 return true;
             if (!readOne())
-                closedir(std::exchange(m_dir, nullptr));
+                m_dir.reset();
         } while (std::chrono::steady_clock::now() < until);
         return false;
     }
@@ -235,7 +228,7 @@ private:
                 m_folders.pop_back();
                 m_reading = true;
             }
-            m_dir = opendir(folder.constData());
+            m_dir.reset(opendir(folder.constData()));
             CPlaceGates::Beat();
             if (m_dir) {
                 m_folder = folder;
@@ -250,7 +243,7 @@ private:
     // Counts the next entry; false at the folder's end.
     bool readOne()
     {
-        const dirent* entry = readdir(m_dir);
+        const dirent* entry = readdir(m_dir.get());
         CPlaceGates::Beat();
         if (!entry)
             return false;
@@ -261,7 +254,7 @@ private:
         const bool mount = m_mounts.contains(path);
         struct stat st {
         };
-        const bool read = mount || fstatat(dirfd(m_dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool read = mount || fstatat(dirfd(m_dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
         CPlaceGates::Beat();
         std::unique_lock lock(m_mutex);
         if (m_taken)
@@ -290,7 +283,7 @@ private:
     const Report m_report;
     bool m_started = false;
     QSet<QByteArray> m_mounts;
-    DIR* m_dir = nullptr;
+    std::unique_ptr<DIR, int (*)(DIR*)> m_dir{nullptr, closedir};
     QByteArray m_folder;
     qint64 m_read = 0;
     std::mutex m_mutex;

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 
@@ -222,12 +221,12 @@ std::unique_ptr<ShellNode> CShellItemModel::prepareNode(const ShellItemIdList& p
 // A listing's own state, shared by its batches (on the door's threads, one
 // at a time) and its end, which hands the GUI thread what is left.
 struct CShellItemModel::ListingRun {
-    CShellItemModel* model;
-    quint64 serial;
+    CShellItemModel* model = nullptr;
+    quint64 serial = 0;
     std::shared_ptr<std::atomic<bool>> cancel;
     ShellItemIdList idList;
-    ShellVolume::Kind kind;
-    bool merge;
+    ShellVolume::Kind kind = ShellVolume::Kind::Local;
+    bool merge = false;
     // A merge compares with the last listing here: the GUI thread then
     // links in only what arrived, in batches, and touches only what
     // changed or went, however large the folder.
@@ -236,6 +235,8 @@ struct CShellItemModel::ListingRun {
     std::shared_ptr<ListingResult> result = std::make_shared<ListingResult>();
     std::shared_ptr<ListedEntries> listed = std::make_shared<ListedEntries>();
     std::vector<ShellChild> pending;
+    // While the listing is being sent: an end that comes meanwhile came at once.
+    std::atomic<bool> starting = false;
 
     // Takes a batch; what is new is handed over at once, so that a slow
     // folder fills as it answers, except by a merge without a comparison,
@@ -298,8 +299,9 @@ struct CShellItemModel::ListingRun {
 
     void notAnswered()
     {
-        post([model = model, serial = serial, cancel = cancel, merge = merge] {
-            model->queueStep({0, cancel, [model, serial, merge] { model->listingNotAnswered(serial, merge); }});
+        post([model = model, serial = serial, cancel = cancel, merge = merge, atOnce = starting.load()] {
+            model->queueStep(
+                {0, cancel, [model, serial, merge, atOnce] { model->listingNotAnswered(serial, merge, atOnce); }});
         });
     }
 };
@@ -312,12 +314,21 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
     m_cancel.insert(serial, cancel);
     if (!merge)
         node->State = ShellNode::FetchState::Running;
-    auto run = std::make_shared<ListingRun>(ListingRun{this, serial, cancel, node->IdList, node->VolumeKind, merge,
-                                                       merge ? m_listed.value(serial) : nullptr, m_workers.Posts()});
+    auto run = std::make_shared<ListingRun>();
+    run->model = this;
+    run->serial = serial;
+    run->cancel = cancel;
+    run->idList = node->IdList;
+    run->kind = node->VolumeKind;
+    run->merge = merge;
+    run->previous = merge ? m_listed.value(serial) : nullptr;
+    run->result->compared = run->previous != nullptr;
+    run->post = m_workers.Posts();
     const QString path = ShellNamespace::PathOf(node->IdList);
     if (!path.isEmpty()) {
         // Through the door, in bites on the folder's place: its judge alone
         // says whether it answers, and a slow folder is waited for.
+        run->starting = true;
         ShellNamespace::ListFolderInBites(
             path, true, [run](std::vector<ShellChild>&& batch) { run->take(std::move(batch)); },
             [run](ShellNamespace::ListingOutcome outcome) {
@@ -327,6 +338,7 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
                     run->end(outcome == ShellNamespace::ListingOutcome::Listed);
             },
             cancel, 512);
+        run->starting = false;
         return;
     }
     // The desktop and Computer: what the mount table and the volumes' last
@@ -340,7 +352,7 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
         listingGotNoThread(node);
 }
 
-void CShellItemModel::listingNotAnswered(quint64 serial, bool merge)
+void CShellItemModel::listingNotAnswered(quint64 serial, bool merge, bool atOnce)
 {
     ShellNode* node = m_listing.take(serial);
     // A bite still running on a stuck worker may bring a batch later: dropped.
@@ -351,14 +363,15 @@ void CShellItemModel::listingNotAnswered(quint64 serial, bool merge)
     node->NotResponding = true;
     const QModelIndex index = IndexOf(node);
     emit dataChanged(index, index);
+    // No answer at once from a place that answers: no thread could be had,
+    // this time; F5 asks again.
+    const QString path = node->Item.FullPath;
+    if (atOnce && !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path)))
+        return;
+    // Else listed again when the place answers (now perhaps).
     m_unanswered.insert(serial, {node, merge});
-    // Listed again when its place answers; a place that answers already
-    // gave no thread this time: F5 asks again.
-    const std::thread::id gui = std::this_thread::get_id();
-    CBoundedPathQuery::WhenAnswering(node->Item.FullPath, [post = m_workers.Posts(), gui, this, serial] {
-        if (std::this_thread::get_id() != gui)
-            post([this, serial] { listAgain(serial); });
-    });
+    CBoundedPathQuery::WhenAnswering(
+        path, [post = m_workers.Posts(), this, serial] { post([this, serial] { listAgain(serial); }); });
 }
 
 void CShellItemModel::listAgain(quint64 serial)

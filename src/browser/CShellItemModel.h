@@ -99,9 +99,10 @@ private:
     struct ListingRun;
     void startListing(ShellNode* node, bool merge);
     void listingGotNoThread(ShellNode* node);
-    // The folder's place did not answer: it says so, and is listed again
-    // (listAgain) when the place answers.
-    void listingNotAnswered(quint64 serial, bool merge);
+    // The folder's place did not answer (`atOnce`: before the listing was
+    // even sent): it says so, and is listed again (listAgain) when the
+    // place answers.
+    void listingNotAnswered(quint64 serial, bool merge, bool atOnce);
     void listAgain(quint64 serial);
     // What a listing hands the GUI thread (a batch of `rows` children, or
     // its end), run in order, kRowsPerTurn rows a turn; dropped once the

@@ -234,13 +234,6 @@ public:
         , m_batchSize(std::max(1, batchSize))
     {
     }
-    ~FolderBites()
-    {
-        if (m_dir)
-            closedir(m_dir);
-    }
-    FolderBites(const FolderBites&) = delete;
-    FolderBites& operator=(const FolderBites&) = delete;
 
     // One bite: true once every entry of the folder has been read.
     bool bite(std::chrono::steady_clock::time_point until)
@@ -249,7 +242,7 @@ public:
             return true;
         do {
             if (cancelled() || !readOne()) {
-                closedir(std::exchange(m_dir, nullptr));
+                m_dir.reset();
                 flush();
                 return true;
             }
@@ -306,19 +299,19 @@ private:
 
     bool open()
     {
-        m_dir = opendir(LocalFileName::Encode(m_folder).constData());
+        m_dir.reset(opendir(LocalFileName::Encode(m_folder).constData()));
         CPlaceGates::Beat();
         if (!m_dir)
             return false;
         m_opened = true;
-        m_mounted = mountedEntries(dirfd(m_dir));
+        m_mounted = mountedEntries(dirfd(m_dir.get()));
         return true;
     }
 
     // Reads the next entry; false at the folder's end.
     bool readOne()
     {
-        const dirent* entry = readdir(m_dir);
+        const dirent* entry = readdir(m_dir.get());
         CPlaceGates::Beat();
         if (!entry)
             return false;
@@ -330,7 +323,7 @@ private:
             return true;
         }
         ShellChild child;
-        const int fd = dirfd(m_dir);
+        const int fd = dirfd(m_dir.get());
         const Entry facts = statEntry(fd, name, child);
         CPlaceGates::Beat();
         if (facts == Entry::Elsewhere) {
@@ -421,7 +414,7 @@ private:
     const ShellNamespace::ListingEnd m_end;
     const std::shared_ptr<const std::atomic<bool>> m_cancel;
     const int m_batchSize;
-    DIR* m_dir = nullptr;
+    std::unique_ptr<DIR, int (*)(DIR*)> m_dir{nullptr, closedir};
     bool m_opened = false;
     QSet<QByteArray> m_mounted;
     QStringList m_mountedHere;

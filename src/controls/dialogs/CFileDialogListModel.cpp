@@ -20,7 +20,6 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -83,6 +82,7 @@ CFileDialogListModel::Entry entryOf(const ShellChild& child)
 
 struct DoorListing {
     ShellNamespace::ListingOutcome outcome = ShellNamespace::ListingOutcome::NoAnswer;
+    bool atOnce = false; // ended before the listing was even sent
     std::vector<ShellChild> children;
 };
 
@@ -111,8 +111,9 @@ DoorListing listThroughTheDoor(const QString& folder, const std::shared_ptr<std:
         },
         cancel);
     std::unique_lock lock(listing->mutex);
+    const bool atOnce = listing->outcome.has_value();
     listing->ended.wait(lock, [&] { return listing->outcome.has_value(); });
-    return {*listing->outcome, std::move(listing->children)};
+    return {*listing->outcome, atOnce, std::move(listing->children)};
 }
 
 } // namespace
@@ -164,9 +165,9 @@ void CFileDialogListModel::startListing()
             if (*cancel)
                 return;
             if (listed.outcome == ShellNamespace::ListingOutcome::NoAnswer) {
-                post([self, serial] {
+                post([self, serial, atOnce = listed.atOnce] {
                     if (self)
-                        self->notAnswered(serial);
+                        self->notAnswered(serial, atOnce);
                 });
                 return;
             }
@@ -191,18 +192,19 @@ void CFileDialogListModel::startListing()
         setProgress(Progress::NotResponding);
 }
 
-void CFileDialogListModel::notAnswered(quint64 serial)
+void CFileDialogListModel::notAnswered(quint64 serial, bool atOnce)
 {
     if (serial != m_serial)
         return;
     m_loadingDelay.stop();
     setProgress(Progress::NotResponding);
-    // Listed again when its disk answers.
+    // No answer at once from a disk that answers: no thread could be had,
+    // this time.
+    if (atOnce && !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(m_folder)))
+        return;
+    // Else listed again when its disk answers (now perhaps).
     QPointer<CFileDialogListModel> self(this);
-    const std::thread::id gui = std::this_thread::get_id();
-    CBoundedPathQuery::WhenAnswering(m_folder, [self, serial, gui] {
-        if (std::this_thread::get_id() == gui)
-            return; // no thread to be had, this time
+    CBoundedPathQuery::WhenAnswering(m_folder, [self, serial] {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [self, serial] {

@@ -101,8 +101,9 @@ private:
     QVariant display(const Entry& entry, int column) const;
     void sortRows();
     void setProgress(Progress progress);
-    // The listing `serial` got no answer from its disk: listed again when it answers.
-    void notAnswered(quint64 serial);
+    // The listing `serial` got no answer from its disk (`atOnce`: before
+    // it was even sent): listed again when the disk answers.
+    void notAnswered(quint64 serial, bool atOnce);
     bool shows(const Entry& entry) const;
     QIcon iconOf(const Entry& entry) const;
     void rebuildRows();
