@@ -17,11 +17,6 @@
 
 namespace {
 
-// The first rows come at once; the rest in larger steps, so that a big
-// folder neither waits for its end nor floods the view with updates.
-constexpr int kFirstBatch = 256;
-constexpr int kLaterBatch = 2048;
-
 using ChildBatch = std::shared_ptr<std::vector<ShellChild>>;
 
 bool isPdfFile(const DragDropFileItem& item)
