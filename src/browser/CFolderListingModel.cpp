@@ -12,7 +12,6 @@
 #include "filelists/CFileListCells.h"
 #include "filelists/CFileListComparer.h"
 #include "filelists/CShellIcons.h"
-#include "platform/CVolumeSizes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -108,10 +107,7 @@ CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* paren
     connect(&m_arrivalTimer, &QTimer::timeout, this, &CFolderListingModel::showArrivals);
     m_loadingDelay.setSingleShot(true);
     m_loadingDelay.setInterval(kLoadingNoteDelayMs);
-    connect(&m_loadingDelay, &QTimer::timeout, this, [this] { notAnsweredFor(false); });
-    m_answerBound.setSingleShot(true);
-    m_answerBound.setInterval(CVolumeSizes::kAnswerBoundMs);
-    connect(&m_answerBound, &QTimer::timeout, this, [this] { notAnsweredFor(true); });
+    connect(&m_loadingDelay, &QTimer::timeout, this, &CFolderListingModel::loadingNoteDue);
     m_parentItem.FileName = QStringLiteral("..");
     m_parentItem.Attributes = ShellAttributes::kFolder;
     m_parentItem.RotationText.clear();
@@ -281,7 +277,7 @@ CFolderListingModel::Progress CFolderListingModel::ListingProgress() const
 {
     if (!m_folder || sourceLoaded())
         return Progress::Listed;
-    if (m_folder->NotResponding || m_silent)
+    if (m_folder->NotResponding)
         return Progress::NotResponding;
     return m_loadingDue ? Progress::Listing : Progress::Listed;
 }
@@ -289,18 +285,16 @@ CFolderListingModel::Progress CFolderListingModel::ListingProgress() const
 void CFolderListingModel::awaitListing()
 {
     m_loadingDue = false;
-    m_silent = false;
     // A folder that answers within the delay never shows a note, so an
     // ordinary folder does not flash one.
     m_loadingDelay.start();
-    m_answerBound.start();
 }
 
-void CFolderListingModel::notAnsweredFor(bool bound)
+void CFolderListingModel::loadingNoteDue()
 {
     if (!m_folder || sourceLoaded())
         return;
-    (bound ? m_silent : m_loadingDue) = true;
+    m_loadingDue = true;
     emit listingProgressChanged();
 }
 
@@ -637,11 +631,6 @@ void CFolderListingModel::sourceRowsInserted(const QModelIndex& parent, int firs
 {
     if (!m_folder || m_source->Node(parent) != m_folder)
         return;
-    if (!sourceLoaded()) {
-        m_answerBound.start(); // it answers, slowly perhaps
-        if (std::exchange(m_silent, false))
-            emit listingProgressChanged();
-    }
     std::vector<const ShellNode*> added;
     for (int row = first; row <= last; ++row) {
         const ShellNode* node = m_folder->Children[static_cast<size_t>(row)].get();
@@ -815,7 +804,6 @@ void CFolderListingModel::sourceFolderLoaded(const QModelIndex& folder)
     if (!m_folder || m_source->Node(folder) != m_folder)
         return;
     m_loadingDelay.stop();
-    m_answerBound.stop();
     emit listingProgressChanged();
     if (!m_loadedOnce) {
         m_loadedOnce = true;

@@ -63,9 +63,10 @@ public:
     bool IsLoaded() const;
     // What the list says of the shown folder's listing while it has not
     // answered whole: Listing once it has waited kLoadingNoteDelayMs (a
-    // folder that answers sooner never shows it), NotResponding once
-    // nothing has come for CVolumeSizes::kAnswerBoundMs or its volume does
-    // not answer; Listed otherwise (Computer, a folder that has gone too).
+    // folder that answers sooner never shows it; a slow one shows it as
+    // long as it answers), NotResponding while the door's judge finds its
+    // place silent (it is listed again when the place answers); Listed
+    // otherwise (Computer, a folder that has gone too).
     enum class Progress { Listed, Listing, NotResponding };
     static constexpr int kLoadingNoteDelayMs = 400;
     Progress ListingProgress() const;
@@ -165,7 +166,7 @@ private:
     void sourceFolderLoaded(const QModelIndex& folder);
     // Starts waiting for the shown folder's answer afresh (its notes hidden).
     void awaitListing();
-    void notAnsweredFor(bool bound);
+    void loadingNoteDue();
     int rowOf(const ShellNode* node) const;
     // The listing row of each of the folder's entries by source row (-1 not shown).
     const std::vector<int>& rowTable() const;
@@ -194,9 +195,7 @@ private:
     QTimer m_arrivalTimer;
     QThreadPool m_sortWorker;
     QTimer m_loadingDelay; // until "Loading…" may show
-    QTimer m_answerBound; // until the listing counts as not responding
     bool m_loadingDue = false;
-    bool m_silent = false; // nothing came within the answer bound
 
     static std::array<int, kColumnCount> s_directions;
 };

@@ -2,7 +2,9 @@
 
 #include "filelists/CFileListCells.h"
 #include "filelists/CFileTypeFilter.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CDetachedWorkers.h"
+#include "platform/CPlaceGates.h"
 #include "platform/CVolumeService.h"
 #include "platform/LocalFileName.h"
 #include "platform/ShellFormat.h"
@@ -20,8 +22,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -153,52 +160,163 @@ QByteArray resolved(const QByteArray& path)
     return whole;
 }
 
-// Adds what the folder `root` holds, however deep, to `facts`; links are
-// counted as files and never followed. Another file system mounted on a
-// folder below it counts as one folder and is neither asked nor entered
-// (its disk may not answer; its size is not this folder's). No recursion:
-// the folders still to read wait in a list.
-void addFolder(const QByteArray& root, CPropertiesDialog::Facts& facts, const std::atomic<bool>& cancel,
-               CRunningTasks::Task& running, const std::function<void()>& report)
+// The walk of a folder, however deep, in bites on its place's worker
+// (CBoundedPathQuery::SubmitInBites); links are counted as files and never
+// followed. Another file system mounted on a folder below it counts as one
+// folder and is neither asked nor entered (its disk may not answer; its
+// size is not this folder's), so the whole walk lies on the folder's own
+// place. No recursion: the folders still to read wait in a list. The
+// counts are kept under the mutex, so that the thread that waits for the
+// walk takes them even while a bite is held by a disk that stopped
+// answering; from then on no bite changes them.
+class FolderSizeWalk
 {
-    const QSet<QByteArray> mounts = mountPoints();
-    std::vector<QByteArray> folders{resolved(root)};
-    qint64 read = 0;
-    while (!folders.empty() && !cancel) {
-        const QByteArray folder = std::move(folders.back());
-        folders.pop_back();
-        running.Reading(LocalFileName::Decode(folder));
-        DIR* dir = opendir(folder.constData());
-        if (!dir) {
-            ++facts.notRead;
-            continue;
-        }
-        while (const dirent* entry = readdir(dir)) {
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
-                continue;
-            const QByteArray path = folder.endsWith('/') ? folder + name : folder + '/' + name;
-            struct stat st {
-            };
-            if (mounts.contains(path)) {
-                ++facts.folders;
-            } else if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                ++facts.notRead;
-            } else if (S_ISDIR(st.st_mode)) {
-                ++facts.folders;
-                folders.push_back(path);
-            } else {
-                ++facts.files;
-                facts.bytes += S_ISREG(st.st_mode) ? static_cast<quint64>(st.st_size) : 0;
-            }
-            if (++read % kReportEvery == 0) {
-                if (cancel)
-                    break;
-                report();
-            }
-        }
-        closedir(dir);
+public:
+    using Report = std::function<void(const CPropertiesDialog::Facts&)>;
+
+    FolderSizeWalk(const QByteArray& root, const CPropertiesDialog::Facts& facts,
+                   std::shared_ptr<const std::atomic<bool>> cancel, Report report)
+        : m_root(root)
+        , m_cancel(std::move(cancel))
+        , m_report(std::move(report))
+        , m_facts(facts)
+    {
     }
+
+    // One bite: true once the walk has ended.
+    bool bite(std::chrono::steady_clock::time_point until)
+    {
+        if (!m_started) {
+            m_started = true;
+            m_mounts = mountPoints();
+            const QByteArray root = resolved(m_root);
+            CPlaceGates::Beat();
+            const std::lock_guard lock(m_mutex);
+            m_folders.push_back(root);
+        }
+        do {
+            if (*m_cancel || (!m_dir && !openNext()))
+                return true;
+            if (!readOne())
+                m_dir.reset();
+        } while (std::chrono::steady_clock::now() < until);
+        return false;
+    }
+
+    // The counts so far; without an answer, the folders not read yet (the
+    // one being read too) count as not read.
+    CPropertiesDialog::Facts take(bool answered)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_taken = true;
+        if (!answered)
+            m_facts.notRead += static_cast<qint64>(m_folders.size()) + (m_reading ? 1 : 0);
+        return m_facts;
+    }
+
+private:
+    bool openNext()
+    {
+        for (;;) {
+            QByteArray folder;
+            {
+                const std::lock_guard lock(m_mutex);
+                m_reading = false;
+                if (m_folders.empty())
+                    return false;
+                folder = std::move(m_folders.back());
+                m_folders.pop_back();
+                m_reading = true;
+            }
+            m_dir.reset(opendir(folder.constData()));
+            CPlaceGates::Beat();
+            if (m_dir) {
+                m_folder = folder;
+                return true;
+            }
+            const std::lock_guard lock(m_mutex);
+            if (!m_taken)
+                ++m_facts.notRead;
+        }
+    }
+
+    // Counts the next entry; false at the folder's end.
+    bool readOne()
+    {
+        const dirent* entry = readdir(m_dir.get());
+        CPlaceGates::Beat();
+        if (!entry)
+            return false;
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            return true;
+        const QByteArray path = m_folder.endsWith('/') ? m_folder + name : m_folder + '/' + name;
+        const bool mount = m_mounts.contains(path);
+        struct stat st {
+        };
+        const bool read = mount || fstatat(dirfd(m_dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        CPlaceGates::Beat();
+        std::unique_lock lock(m_mutex);
+        if (m_taken)
+            return true;
+        if (mount) {
+            ++m_facts.folders;
+        } else if (!read) {
+            ++m_facts.notRead;
+        } else if (S_ISDIR(st.st_mode)) {
+            ++m_facts.folders;
+            m_folders.push_back(path);
+        } else {
+            ++m_facts.files;
+            m_facts.bytes += S_ISREG(st.st_mode) ? static_cast<quint64>(st.st_size) : 0;
+        }
+        if (++m_read % kReportEvery == 0) {
+            const CPropertiesDialog::Facts facts = m_facts;
+            lock.unlock();
+            m_report(facts);
+        }
+        return true;
+    }
+
+    const QByteArray m_root;
+    const std::shared_ptr<const std::atomic<bool>> m_cancel;
+    const Report m_report;
+    bool m_started = false;
+    QSet<QByteArray> m_mounts;
+    std::unique_ptr<DIR, int (*)(DIR*)> m_dir{nullptr, closedir};
+    QByteArray m_folder;
+    qint64 m_read = 0;
+    std::mutex m_mutex;
+    CPropertiesDialog::Facts m_facts;
+    std::vector<QByteArray> m_folders;
+    bool m_reading = false;
+    bool m_taken = false;
+};
+
+// Adds what the folder `root` holds, however deep, to `facts`: walked
+// through the door, and waited for here, beside it.
+void addFolder(const QByteArray& root, CPropertiesDialog::Facts& facts,
+               const std::shared_ptr<const std::atomic<bool>>& cancel, CRunningTasks::Task& running,
+               const FolderSizeWalk::Report& report)
+{
+    struct Ended {
+        std::mutex mutex;
+        std::condition_variable given;
+        std::optional<bool> answered;
+    };
+    running.Reading(LocalFileName::Decode(root));
+    const auto walk = std::make_shared<FolderSizeWalk>(root, facts, cancel, report);
+    const auto ended = std::make_shared<Ended>();
+    CBoundedPathQuery::SubmitInBites(
+        LocalFileName::Decode(root), [walk](std::chrono::steady_clock::time_point until) { return walk->bite(until); },
+        [ended](bool answered) {
+            const std::lock_guard lock(ended->mutex);
+            ended->answered = answered;
+            ended->given.notify_all();
+        });
+    std::unique_lock lock(ended->mutex);
+    ended->given.wait(lock, [&] { return ended->answered.has_value(); });
+    facts = walk->take(*ended->answered);
 }
 
 void readOneItem(const QString& path, CPropertiesDialog::Facts& facts)
@@ -211,14 +329,14 @@ void readOneItem(const QString& path, CPropertiesDialog::Facts& facts)
 }
 
 // Reads on a worker what the list does not hold of the selection `paths`.
-void readFacts(const QStringList& paths, bool readFolders, const std::atomic<bool>& cancel,
-               CRunningTasks::Task& running, const std::function<void(const CPropertiesDialog::Facts&)>& report)
+void readFacts(const QStringList& paths, bool readFolders, const std::shared_ptr<const std::atomic<bool>>& cancel,
+               CRunningTasks::Task& running, const FolderSizeWalk::Report& report)
 {
     CPropertiesDialog::Facts facts;
     if (paths.size() == 1)
         readOneItem(paths.first(), facts);
     for (const QString& path : paths) {
-        if (cancel)
+        if (*cancel)
             return;
         const QByteArray local = LocalFileName::Encode(path);
         struct stat st {
@@ -226,7 +344,7 @@ void readFacts(const QStringList& paths, bool readFolders, const std::atomic<boo
         if (lstat(local.constData(), &st) != 0)
             ++facts.notRead;
         else if (S_ISDIR(st.st_mode) && readFolders)
-            addFolder(local, facts, cancel, running, [&] { report(facts); });
+            addFolder(local, facts, cancel, running, report);
         else if (S_ISREG(st.st_mode))
             facts.bytes += static_cast<quint64>(st.st_size);
     }
@@ -330,8 +448,9 @@ void CPropertiesDialog::startReading(const QList<DragDropFileItem>& items)
     // The reports go through the poster, which drops them once the dialog has gone.
     m_workers->Start(paths.first(), [this, paths, readFolders = m_readFolders, cancel = m_cancel](
                                         const CDetachedWorkers::Poster& post, CRunningTasks::Task& running) {
-        readFacts(paths, readFolders, *cancel, running,
-                  [&](const Facts& facts) { post([this, facts] { showFacts(facts); }); });
+        // Kept by a folder's walk, which may outlive this task on a stuck disk.
+        readFacts(paths, readFolders, cancel, running,
+                  [this, post](const Facts& facts) { post([this, facts] { showFacts(facts); }); });
     });
 }
 

@@ -17,11 +17,6 @@
 
 namespace {
 
-// The first rows come at once; the rest in larger steps, so that a big
-// folder neither waits for its end nor floods the view with updates.
-constexpr int kFirstBatch = 256;
-constexpr int kLaterBatch = 2048;
-
 using ChildBatch = std::shared_ptr<std::vector<ShellChild>>;
 
 bool isPdfFile(const DragDropFileItem& item)
@@ -218,6 +213,94 @@ std::unique_ptr<ShellNode> CShellItemModel::prepareNode(const ShellItemIdList& p
     return node;
 }
 
+// A listing's own state, shared by its batches (on the door's threads, one
+// at a time) and its end, which hands the GUI thread what is left.
+struct CShellItemModel::ListingRun {
+    CShellItemModel* model = nullptr;
+    quint64 serial = 0;
+    std::shared_ptr<std::atomic<bool>> cancel;
+    ShellItemIdList idList;
+    ShellVolume::Kind kind = ShellVolume::Kind::Local;
+    bool merge = false;
+    // A merge compares with the last listing here: the GUI thread then
+    // links in only what arrived, in batches, and touches only what
+    // changed or went, however large the folder.
+    std::shared_ptr<const ListedEntries> previous;
+    CDetachedWorkers::Poster post;
+    std::shared_ptr<ListingResult> result = std::make_shared<ListingResult>();
+    std::shared_ptr<ListedEntries> listed = std::make_shared<ListedEntries>();
+    std::vector<ShellChild> pending;
+    // While the listing is being sent: an end that comes meanwhile came at once.
+    std::atomic<bool> starting = false;
+
+    // Takes a batch; what is new is handed over at once, so that a slow
+    // folder fills as it answers, except by a merge without a comparison,
+    // which hands over everything at its end.
+    void take(std::vector<ShellChild>&& batch)
+    {
+        for (ShellChild& child : batch) {
+            const ListedEntry entry{child.Size, child.LastWriteTime, child.Attributes};
+            listed->insert(child.DisplayName, entry);
+            const auto before = previous ? previous->constFind(child.DisplayName) : ListedEntries::const_iterator();
+            if (!previous || before == previous->constEnd())
+                pending.push_back(std::move(child));
+            else if (before->Size != entry.Size || before->LastWriteTime != entry.LastWriteTime
+                     || before->Attributes != entry.Attributes)
+                result->changed.push_back(std::move(child));
+        }
+        if (!(merge && !previous) && !pending.empty())
+            postBatch();
+    }
+
+    void postBatch()
+    {
+        // The nodes are made here, so that the GUI thread only links them in.
+        auto nodes = std::make_shared<NodeBatch>();
+        nodes->reserve(pending.size());
+        QStringList pdfPaths;
+        for (const ShellChild& child : pending) {
+            nodes->push_back(prepareNode(idList, kind, child));
+            if (isPdfFile(nodes->back()->Item))
+                pdfPaths << child.Path;
+        }
+        pending.clear();
+        const int rows = static_cast<int>(nodes->size());
+        post([model = model, serial = serial, cancel = cancel, nodes, pdfPaths, rows] {
+            model->queueStep({rows, cancel, [model, serial, nodes, pdfPaths] {
+                                  model->receiveBatch(serial, std::move(*nodes), pdfPaths);
+                              }});
+        });
+    }
+
+    void end(bool ok)
+    {
+        result->ok = ok;
+        if (merge && !previous)
+            result->all = std::move(pending);
+        else if (!pending.empty())
+            postBatch();
+        if (previous) {
+            for (auto it = previous->constBegin(); it != previous->constEnd(); ++it) {
+                if (!listed->contains(it.key()))
+                    result->gone << it.key();
+            }
+        }
+        result->listed = std::move(listed);
+        post([model = model, serial = serial, cancel = cancel, result = result, merge = merge] {
+            model->queueStep(
+                {0, cancel, [model, serial, result, merge] { model->finishListing(serial, result, merge); }});
+        });
+    }
+
+    void notAnswered()
+    {
+        post([model = model, serial = serial, cancel = cancel, merge = merge, atOnce = starting.load()] {
+            model->queueStep(
+                {0, cancel, [model, serial, merge, atOnce] { model->listingNotAnswered(serial, merge, atOnce); }});
+        });
+    }
+};
+
 void CShellItemModel::startListing(ShellNode* node, bool merge)
 {
     const quint64 serial = node->Serial;
@@ -226,84 +309,75 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
     m_cancel.insert(serial, cancel);
     if (!merge)
         node->State = ShellNode::FetchState::Running;
-    const ShellItemIdList idList = node->IdList;
-    const ShellVolume::Kind kind = node->VolumeKind;
-    // A merge compares with the last listing on the worker: the GUI thread
-    // then links in only what arrived, in batches, and touches only what
-    // changed or went, however large the folder.
-    const std::shared_ptr<const ListedEntries> previous = merge ? m_listed.value(serial) : nullptr;
-    // A folder opened on a volume known not to answer is marked at once;
-    // a merge, which runs on every change, looks after the bound.
-    if (merge)
-        QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
-    else
-        checkResponding(serial);
-    const bool started =
-        m_workers.Start(node->Item.FullPath, [this, serial, cancel, idList, kind, merge,
-                                              previous](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-            CFinderWorker::LowerThisThreadsPriorityOnce();
-            auto result = std::make_shared<ListingResult>();
-            result->compared = previous != nullptr;
-            auto listed = std::make_shared<ListedEntries>();
-            auto pending = std::make_shared<std::vector<ShellChild>>();
-            int limit = merge ? (previous ? kLaterBatch : INT_MAX) : kFirstBatch;
-            auto postBatch = [&] {
-                // The nodes are made here, so that the GUI thread only links them in.
-                auto nodes = std::make_shared<NodeBatch>();
-                nodes->reserve(pending->size());
-                QStringList pdfPaths;
-                for (const ShellChild& child : *pending) {
-                    nodes->push_back(prepareNode(idList, kind, child));
-                    if (isPdfFile(nodes->back()->Item))
-                        pdfPaths << child.Path;
-                }
-                const int rows = static_cast<int>(nodes->size());
-                post([this, serial, cancel, nodes, pdfPaths, rows] {
-                    queueStep({rows, cancel,
-                               [this, serial, nodes, pdfPaths] { receiveBatch(serial, std::move(*nodes), pdfPaths); }});
-                });
-                pending->clear();
-                limit = kLaterBatch;
-            };
-            const auto take = [&](ShellChild& child) {
-                const ListedEntry entry{child.Size, child.LastWriteTime, child.Attributes};
-                listed->insert(child.DisplayName, entry);
-                const auto before = previous ? previous->constFind(child.DisplayName) : ListedEntries::const_iterator();
-                if (!previous || before == previous->constEnd())
-                    pending->push_back(std::move(child));
-                else if (before->Size != entry.Size || before->LastWriteTime != entry.LastWriteTime
-                         || before->Attributes != entry.Attributes)
-                    result->changed.push_back(std::move(child));
-            };
-            result->ok = ShellNamespace::ListChildren(
-                idList, true,
-                [&](std::vector<ShellChild>&& batch) {
-                    for (ShellChild& child : batch)
-                        take(child);
-                    // An empty batch: the rest may take a while (mounted entries).
-                    const bool flush = batch.empty() && !(merge && !previous);
-                    if (static_cast<int>(pending->size()) >= limit || (flush && !pending->empty()))
-                        postBatch();
-                },
-                cancel.get(), 512);
-            if (merge && !previous) {
-                result->all = std::move(*pending);
-            } else if (!pending->empty()) {
-                postBatch();
-            }
-            if (previous) {
-                for (auto it = previous->constBegin(); it != previous->constEnd(); ++it) {
-                    if (!listed->contains(it.key()))
-                        result->gone << it.key();
-                }
-            }
-            result->listed = std::move(listed);
-            post([this, serial, cancel, result, merge] {
-                queueStep({0, cancel, [this, serial, result, merge] { finishListing(serial, result, merge); }});
-            });
-        });
+    auto run = std::make_shared<ListingRun>();
+    run->model = this;
+    run->serial = serial;
+    run->cancel = cancel;
+    run->idList = node->IdList;
+    run->kind = node->VolumeKind;
+    run->merge = merge;
+    run->previous = merge ? m_listed.value(serial) : nullptr;
+    run->result->compared = run->previous != nullptr;
+    run->post = m_workers.Posts();
+    const QString path = ShellNamespace::PathOf(node->IdList);
+    if (!path.isEmpty()) {
+        // Through the door, in bites on the folder's place: its judge alone
+        // says whether it answers, and a slow folder is waited for.
+        run->starting = true;
+        ShellNamespace::ListFolderInBites(
+            path, true, [run](std::vector<ShellChild>&& batch) { run->take(std::move(batch)); },
+            [run](ShellNamespace::ListingOutcome outcome) {
+                if (outcome == ShellNamespace::ListingOutcome::NoAnswer)
+                    run->notAnswered();
+                else
+                    run->end(outcome == ShellNamespace::ListingOutcome::Listed);
+            },
+            cancel, 512);
+        run->starting = false;
+        return;
+    }
+    // The desktop and Computer: what the mount table and the volumes' last
+    // answers say, beside the window.
+    const bool started = m_workers.Start({}, [run](const CDetachedWorkers::Poster&, CRunningTasks::Task&) {
+        const bool ok = ShellNamespace::ListChildren(
+            run->idList, true, [&](std::vector<ShellChild>&& batch) { run->take(std::move(batch)); });
+        run->end(ok);
+    });
     if (!started)
         listingGotNoThread(node);
+}
+
+void CShellItemModel::listingNotAnswered(quint64 serial, bool merge, bool atOnce)
+{
+    ShellNode* node = m_listing.take(serial);
+    // A bite still running on a stuck worker may bring a batch later: dropped.
+    if (auto cancel = m_cancel.take(serial))
+        *cancel = true;
+    if (!node)
+        return;
+    node->NotResponding = true;
+    const QModelIndex index = IndexOf(node);
+    emit dataChanged(index, index);
+    // No answer at once from a place that answers: no thread could be had,
+    // this time; F5 asks again.
+    const QString path = node->Item.FullPath;
+    if (atOnce && !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path)))
+        return;
+    // Else listed again when the place answers (now perhaps).
+    m_unanswered.insert(serial, {node, merge});
+    CBoundedPathQuery::WhenAnswering(
+        path, [post = m_workers.Posts(), this, serial] { post([this, serial] { listAgain(serial); }); });
+}
+
+void CShellItemModel::listAgain(quint64 serial)
+{
+    if (!m_unanswered.contains(serial) || m_listing.contains(serial))
+        return;
+    const auto [node, merge] = m_unanswered.take(serial);
+    node->NotResponding = false;
+    const QModelIndex index = IndexOf(node);
+    emit dataChanged(index, index);
+    startListing(node, merge);
 }
 
 void CShellItemModel::listingGotNoThread(ShellNode* node)
@@ -393,20 +467,6 @@ void CShellItemModel::finishListing(quint64 serial, const std::shared_ptr<Listin
     emit folderLoaded(IndexOf(node));
     if (m_mergeAgain.remove(serial))
         MergeFolder(IndexOf(node));
-}
-
-void CShellItemModel::checkResponding(quint64 serial)
-{
-    ShellNode* node = m_listing.value(serial);
-    if (!node || node->NotResponding || node->Item.FullPath.isEmpty())
-        return;
-    if (!CBoundedPathQuery::MeetsASilentVolume(node->Item.FullPath)) {
-        QTimer::singleShot(CVolumeSizes::kAnswerBoundMs, this, [this, serial] { checkResponding(serial); });
-        return;
-    }
-    node->NotResponding = true;
-    const QModelIndex index = IndexOf(node);
-    emit dataChanged(index, index);
 }
 
 void CShellItemModel::noteUnprobed(quint64 serial, const ShellNode* child)
@@ -567,6 +627,7 @@ void CShellItemModel::forget(ShellNode* node)
     if (auto cancel = m_cancel.take(node->Serial))
         *cancel = true;
     m_listing.remove(node->Serial);
+    m_unanswered.remove(node->Serial);
     m_listed.remove(node->Serial);
     m_mergeAgain.remove(node->Serial);
     m_probing.remove(node->Serial);
@@ -619,6 +680,7 @@ void CShellItemModel::ReloadFolder(const QModelIndex& folder)
     if (auto cancel = m_cancel.take(node->Serial))
         *cancel = true;
     m_listing.remove(node->Serial);
+    m_unanswered.remove(node->Serial);
     m_listed.remove(node->Serial);
     m_mergeAgain.remove(node->Serial);
     m_unprobed.remove(node->Serial);

@@ -19,9 +19,11 @@ struct PdfFileInfo;
 
 // The browser's one model of the namespace: the desktop's children (Home,
 // Computer and "/"), the volumes below Computer and every folder's entries.
-// A folder's children are listed on a worker thread when first asked for
-// (fetchMore) and arrive in batches; the GUI thread never reads a folder,
-// and a folder that never answers holds only its own listing's thread.
+// A folder's children are listed through the door, in bites on its place's
+// worker, when first asked for (fetchMore) and arrive in batches as they
+// are read; the GUI thread never reads a folder. A folder whose place does
+// not answer is marked NotResponding, by the door's judge alone, and listed
+// again when the place answers.
 // The folder tree and the file list are proxies of it.
 class CShellItemModel : public QAbstractItemModel
 {
@@ -94,8 +96,14 @@ private:
         QStringList gone; // names no longer there
         std::vector<ShellChild> all; // a merge without that comparison: every entry
     };
+    struct ListingRun;
     void startListing(ShellNode* node, bool merge);
     void listingGotNoThread(ShellNode* node);
+    // The folder's place did not answer (`atOnce`: before the listing was
+    // even sent): it says so, and is listed again (listAgain) when the
+    // place answers.
+    void listingNotAnswered(quint64 serial, bool merge, bool atOnce);
+    void listAgain(quint64 serial);
     // What a listing hands the GUI thread (a batch of `rows` children, or
     // its end), run in order, kRowsPerTurn rows a turn; dropped once the
     // listing is cancelled.
@@ -129,15 +137,17 @@ private:
     void probeSubfolders(ShellNode* node, FolderNames folders, bool fresh);
     void subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,
                          const std::vector<std::pair<QString, bool>>& found, bool last);
-    // Marks a folder whose listing still waits, past the bound, on a volume
-    // that does not answer; its listing's end clears the mark.
-    void checkResponding(quint64 serial);
     void forget(ShellNode* node);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
 
     std::unique_ptr<ShellNode> m_root;
     QHash<quint64, ShellNode*> m_listing; // folders being listed, by serial
     QHash<quint64, std::shared_ptr<std::atomic<bool>>> m_cancel;
+    struct Unanswered {
+        ShellNode* node;
+        bool merge;
+    };
+    QHash<quint64, Unanswered> m_unanswered; // folders whose place did not answer, listed again when it does
     QHash<quint64, std::shared_ptr<const ListedEntries>> m_listed; // the last listing's entries, by serial
     QSet<quint64> m_mergeAgain; // folders that changed again while being merged
     QHash<quint64, ShellNode*> m_probing; // folders whose children are probed, by serial

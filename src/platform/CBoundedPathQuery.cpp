@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -87,21 +88,35 @@ struct Walk {
     int links = 0;
     std::function<void()> look;
     CBoundedPathQuery::Answer answer;
-    bool looked = false;
+    // Set by the first answer: a place judged silent answers while its
+    // stuck worker may still go on with the walk, which then stops.
+    std::atomic<bool> answered = false;
+
+    void finish(bool ok)
+    {
+        if (!answered.exchange(true))
+            answer(ok);
+    }
 };
 
-void walkIn(const std::shared_ptr<Walk>& walk, const QString& place);
+bool walkIn(const std::shared_ptr<Walk>& walk, const QString& place);
 
-// Sends the walk on to `place`: its next name, or its look, is there.
+// Sends the walk on to `place`: its next name, or its look, is there. Of
+// the places it passes, the one that runs the look answers "answered";
+// any that does not answer answers "no answer"; the walk's own answer is
+// the first of these.
 void sendOn(const std::shared_ptr<Walk>& walk, const QString& place)
 {
+    // Written by the step's work, read by its answer on the same worker
+    // right after; never read when the place does not answer.
+    auto lookedHere = std::make_shared<bool>(false);
     CPlaceGates::Instance().Submit(
-        place, [walk, place] { walkIn(walk, place); },
-        [walk](bool answered) {
+        place, [walk, place, lookedHere] { *lookedHere = walkIn(walk, place); },
+        [walk, lookedHere](bool answered) {
             if (!answered)
-                walk->answer(false);
-            else if (walk->looked)
-                walk->answer(true);
+                walk->finish(false);
+            else if (*lookedHere)
+                walk->finish(true);
         });
 }
 
@@ -113,11 +128,14 @@ void keepResolution(const Walk& walk, const QString& resolved)
 
 // On the worker of `place`: walks the names that lie on it, following
 // links, and sends the rest on to the place where the next name lies, or
-// runs the look here when the path ends on this place.
-void walkIn(const std::shared_ptr<Walk>& walk, const QString& place)
+// runs the look here when the path ends on this place (true). A walk
+// already answered goes no further.
+bool walkIn(const std::shared_ptr<Walk>& walk, const QString& place)
 {
     Walk& w = *walk;
     while (!w.left.isEmpty()) {
+        if (w.answered)
+            return false;
         const QString name = w.left.constFirst();
         if (name == QLatin1String(".")) {
             w.left.removeFirst();
@@ -133,7 +151,7 @@ void walkIn(const std::shared_ptr<Walk>& walk, const QString& place)
         if (nextPlace != place) {
             keepResolution(w, joined(next, w.left.mid(1)));
             sendOn(walk, nextPlace);
-            return;
+            return false;
         }
         w.left.removeFirst();
         const NameFacts facts = lookAtName(next);
@@ -153,14 +171,49 @@ void walkIn(const std::shared_ptr<Walk>& walk, const QString& place)
         w.left = facts.target.split(QLatin1Char('/'), Qt::SkipEmptyParts) + w.left;
     }
     keepResolution(w, w.at);
+    if (w.answered)
+        return false;
     const QString lookPlace = CVolumeService::MountRootOf(w.at, w.mounts);
     if (lookPlace != place) {
         sendOn(walk, lookPlace);
-        return;
+        return false;
     }
     w.look();
     w.look = nullptr; // what it holds goes before the answer
-    w.looked = true;
+    return true;
+}
+
+// A look in bites: the state its steps share. `finished` and `place` are
+// written by a bite on the place's worker and read by its answer there.
+struct Bites {
+    CBoundedPathQuery::Bite bite;
+    CBoundedPathQuery::Answer answer;
+    bool finished = false;
+    QString place;
+};
+
+void biteOn(Bites& bites)
+{
+    bites.place = CPlaceGates::CurrentPlace();
+    bites.finished = bites.bite(CPlaceGates::Clock::now() + CBoundedPathQuery::kBite);
+}
+
+// After a bite: the look's answer, or its next bite at the back of its
+// place's queue, so that the looks sent meanwhile go first.
+void afterBite(const std::shared_ptr<Bites>& bites, bool answered)
+{
+    if (!answered) {
+        // The bite may still run on a stuck worker: only the answer is touched.
+        bites->answer(false);
+        return;
+    }
+    if (bites->finished) {
+        bites->bite = nullptr; // what it holds goes before the answer
+        bites->answer(true);
+        return;
+    }
+    CPlaceGates::Instance().Submit(
+        bites->place, [bites] { biteOn(*bites); }, [bites](bool again) { afterBite(bites, again); });
 }
 
 } // namespace
@@ -219,12 +272,26 @@ void CBoundedPathQuery::Submit(const QString& path, std::function<void()> look, 
     walk->answer = std::move(answer);
     // Known to lead into a silent place: no worker is asked.
     if (placeIsSilent(CVolumeService::MountRootOf(CPlaceGates::Instance().Resolved(walk->path), walk->mounts))) {
-        walk->answer(false);
+        walk->finish(false);
         return;
     }
     // Sent first where its first name lies.
     const QString first = walk->left.isEmpty() ? walk->at : joined(walk->at, walk->left.constFirst());
     sendOn(walk, CVolumeService::MountRootOf(first, walk->mounts));
+}
+
+void CBoundedPathQuery::SubmitInBites(const QString& path, Bite bite, Answer answer)
+{
+    auto bites = std::make_shared<Bites>();
+    bites->bite = std::move(bite);
+    bites->answer = std::move(answer);
+    Submit(
+        path, [bites] { biteOn(*bites); }, [bites](bool answered) { afterBite(bites, answered); });
+}
+
+void CBoundedPathQuery::WhenAnswering(const QString& path, std::function<void()> call)
+{
+    CPlaceGates::Instance().WhenAnswering(PlaceOf(path), std::move(call));
 }
 
 bool CBoundedPathQuery::Look(const QString& path, std::function<void()> look, int /*boundMs*/)

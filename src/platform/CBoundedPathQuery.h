@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,22 @@ public:
     // never runs). Both must own what they touch.
     using Answer = std::function<void(bool answered)>;
     static void Submit(const QString& path, std::function<void()> look, Answer answer);
+
+    // A long look (a listing, a walk) in bites of about kBite on the
+    // worker of the place `path` leads to: `bite` is given the time its
+    // bite should end by and says whether the look is done; it beats
+    // (CPlaceGates::Beat) at each answer from its disk. Between bites the
+    // place serves the looks sent to it meanwhile. `answer` is called once:
+    // true on the worker right after the last bite; false when the place
+    // does not answer at any bite (then no bite follows; one may still be
+    // running). Both must own what they touch; bites run one at a time.
+    static constexpr std::chrono::milliseconds kBite{50};
+    using Bite = std::function<bool(std::chrono::steady_clock::time_point until)>;
+    static void SubmitInBites(const QString& path, Bite bite, Answer answer);
+    // Calls `call` once the place `path` leads to (as far as looks found)
+    // answers again: at once, on the calling thread, when it is not known
+    // silent; else on a thread of the door's. `call` must own what it touches.
+    static void WhenAnswering(const QString& path, std::function<void()> call);
 
     // The same, waited for: none when the place of `path` is known not to
     // answer, falls silent meanwhile, or no thread could be started. The

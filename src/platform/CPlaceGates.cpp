@@ -38,6 +38,7 @@ struct CPlaceGates::Place {
     int threads = 0;
     Clock::time_point progress;
     bool silent = false;
+    std::vector<std::function<void()>> whenAnswering;
 };
 
 namespace {
@@ -47,6 +48,7 @@ thread_local CPlaceGates::Clock::time_point* t_progress = nullptr;
 thread_local std::mutex* t_mutex = nullptr;
 thread_local const quint64* t_server = nullptr;
 thread_local quint64 t_worker = 0;
+thread_local const QString* t_place = nullptr;
 
 } // namespace
 
@@ -109,14 +111,15 @@ void CPlaceGates::serve(Place& place, quint64 id, bool standIn)
     }
     std::unique_lock lock(m_mutex);
     if (standIn) {
-        place.silent = false;
         if (place.server == 0)
             place.server = id;
+        answersAgain(place, lock);
     }
     t_progress = &place.progress;
     t_mutex = &m_mutex;
     t_server = &place.server;
     t_worker = id;
+    t_place = &place.name;
     for (;;) {
         if (place.server != id)
             break; // replaced while stuck, and another serves now
@@ -139,9 +142,9 @@ void CPlaceGates::serve(Place& place, quint64 id, bool standIn)
         lock.lock();
         if (place.server != id) {
             // Judged stuck meanwhile, and answered: the disk answers again.
-            place.silent = false;
             if (place.server == 0)
                 place.server = id;
+            answersAgain(place, lock);
             continue;
         }
         place.busy = false;
@@ -154,7 +157,32 @@ void CPlaceGates::serve(Place& place, quint64 id, bool standIn)
         lock.lock();
     }
     t_progress = nullptr;
+    t_place = nullptr;
     --place.threads;
+}
+
+void CPlaceGates::answersAgain(Place& place, std::unique_lock<std::mutex>& lock)
+{
+    place.silent = false;
+    if (place.whenAnswering.empty())
+        return;
+    const std::vector<std::function<void()>> calls = std::exchange(place.whenAnswering, {});
+    lock.unlock();
+    for (const std::function<void()>& call : calls)
+        call();
+    lock.lock();
+}
+
+void CPlaceGates::WhenAnswering(const QString& place, std::function<void()> call)
+{
+    std::unique_lock lock(m_mutex);
+    Place& at = placeNamed(place);
+    if (at.silent) {
+        at.whenAnswering.push_back(std::move(call));
+        return;
+    }
+    lock.unlock();
+    call();
 }
 
 void CPlaceGates::LetIdleWorkersGo()
@@ -166,19 +194,26 @@ void CPlaceGates::LetIdleWorkersGo()
             place->queued.notify_all();
         }
     }
+    // The judge goes too: the stand-ins it starts ask the volumes from
+    // where the next look comes.
+    ++m_judgeEra;
+    m_judgeRunning = false;
+    m_judged.notify_all();
 }
 
 void CPlaceGates::ensureJudge()
 {
     if (m_judgeRunning)
         return;
-    m_judgeRunning = CBoundedCall::Start([this] { judge(); }).has_value();
+    m_judgeRunning = CBoundedCall::Start([this, era = m_judgeEra] { judge(era); }).has_value();
 }
 
-void CPlaceGates::judge()
+void CPlaceGates::judge(quint64 era)
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
+        if (era != m_judgeEra)
+            return; // another judges from now on
         const Clock::time_point now = Clock::now();
         Clock::time_point next = Clock::time_point::max();
         std::vector<Answer> unanswered;
@@ -231,6 +266,11 @@ void CPlaceGates::Beat()
 bool CPlaceGates::OnWorker()
 {
     return t_progress != nullptr;
+}
+
+QString CPlaceGates::CurrentPlace()
+{
+    return t_place ? *t_place : QString();
 }
 
 bool CPlaceGates::IsSilent(const QString& place) const

@@ -50,10 +50,18 @@ public:
     static void Beat();
     // Whether the calling thread is a place's worker, running a look.
     static bool OnWorker();
-    // Idle workers end now, so the next look at each place starts a worker
-    // from the thread that asks: a thread that moved into a mount namespace
-    // of its own (the tests' dead disks) meets its mounts only on threads
-    // it starts afterwards.
+    // The place whose worker the calling thread is; empty on other threads.
+    static QString CurrentPlace();
+    // Calls `call` once `place` answers again: at once, on the calling
+    // thread, when it is not silent now; else on the thread that finds it
+    // answering (a worker's), when its stuck look or the stand-in comes
+    // back. `call` must own what it touches.
+    void WhenAnswering(const QString& place, std::function<void()> call);
+    // Idle workers, and the judge, end now, so the next look at each place
+    // starts a worker (and the judge its stand-ins) from the thread that
+    // asks: a thread that moved into a mount namespace of its own (the
+    // tests' dead disks) meets its mounts only on threads it starts
+    // afterwards.
     void LetIdleWorkersGo();
 
     // `path` was found to lead to `resolved` (links followed).
@@ -69,12 +77,16 @@ private:
     Place& placeNamed(const QString& name);
     bool startWorker(Place& place, bool standIn);
     void serve(Place& place, quint64 id, bool standIn);
-    void judge();
+    // `place` answers again: its silence ends, and what waited for that is
+    // called, with the lock let go meanwhile.
+    void answersAgain(Place& place, std::unique_lock<std::mutex>& lock);
+    void judge(quint64 era);
     void ensureJudge();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_judged; // the judge's next look may come sooner
     bool m_judgeRunning = false;
+    quint64 m_judgeEra = 0; // a judge of an earlier era ends
     quint64 m_nextWorker = 1;
     QHash<QString, std::shared_ptr<Place>> m_places;
     QHash<QString, QString> m_resolved;

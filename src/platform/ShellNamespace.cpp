@@ -1,6 +1,7 @@
 #include "platform/ShellNamespace.h"
 
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CPlaceGates.h"
 #include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
@@ -18,7 +19,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -157,121 +161,281 @@ QSet<QByteArray> mountedEntries(int fd)
     return names;
 }
 
-// The target of a link that leads off its folder's file system, found on
-// the place it leads to (the door's workers): what stat says of it, or its
-// error.
-struct LinkTarget {
-    int error = 0;
-    struct stat info {
-    };
-};
-
-// An entry a mount sits on, or a link leading elsewhere, asked about through
-// the door: one on a disk that does not answer is listed without its
-// details, a mount as the folder it is, a link as a link whose target does
-// not answer.
-ShellChild askedChild(const QString& folder, const QString& name, bool link)
+ShellChild elsewhereChild(const QString& path, const QString& name)
 {
-    const QString path = joinPath(folder, name);
     ShellChild child;
     child.DisplayName = name;
     child.Id = {ShellItemId::Kind::Entry, name};
     child.Path = path;
-    if (link) {
-        const std::optional<LinkTarget> target = CBoundedPathQuery::Ask<LinkTarget>(path, [path] {
-            LinkTarget found;
-            if (::stat(LocalFileName::Encode(path).constData(), &found.info) != 0)
-                found.error = errno;
-            return found;
-        });
-        if (!target) {
-            child.Attributes = ShellAttributes::kLink | ShellAttributes::kOffline;
-            return child;
-        }
-        struct stat own {
-        };
-        if (target->error != 0 && ::lstat(LocalFileName::Encode(path).constData(), &own) != 0)
-            return {}; // gone meanwhile
-        ShellNamespace::DescribeEntry(LocalFileName::Encode(name), target->error == 0 ? target->info : own, true,
-                                      child);
-        if (target->error != 0)
-            child.Attributes |= ShellAttributes::kBrokenLink;
-        return child;
-    }
-    const auto found = CBoundedPathQuery::Ask<std::optional<ShellChild>>(path, [path] {
-        ShellChild entry;
-        return ShellNamespace::ReadEntry(path, entry) ? std::optional<ShellChild>(entry) : std::nullopt;
-    });
-    if (found)
-        return found->value_or(ShellChild());
+    return child;
+}
+
+// The entry a mount sits on, read on the mount's own place.
+std::optional<ShellChild> readMounted(const QString& path)
+{
+    ShellChild entry;
+    return ShellNamespace::ReadEntry(path, entry) ? std::optional<ShellChild>(entry) : std::nullopt;
+}
+
+// What stat says of a link's target, read on the place it leads to; none
+// when it leads nowhere.
+std::optional<struct stat> statTarget(const QString& path)
+{
+    struct stat info {
+    };
+    if (::stat(LocalFileName::Encode(path).constData(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+// An entry a mount sits on, from the door's answer: one on a disk that does
+// not answer is the folder it is, without details; an empty name when it
+// went meanwhile.
+ShellChild mountedChild(const QString& path, const QString& name, bool answered, const std::optional<ShellChild>& found)
+{
+    if (answered)
+        return found.value_or(ShellChild());
+    ShellChild child = elsewhereChild(path, name);
     child.Attributes = ShellAttributes::kFolder;
     return child;
 }
 
+// A link leading off its folder's file system (`own`: what lstat said of
+// it), from the door's answer: one whose target's disk does not answer is
+// a link marked kOffline, without details.
+ShellChild linkChild(const QString& path, const QString& name, const struct stat& own, bool answered,
+                     const std::optional<struct stat>& target)
+{
+    ShellChild child = elsewhereChild(path, name);
+    if (!answered) {
+        child.Attributes = ShellAttributes::kLink | ShellAttributes::kOffline;
+        return child;
+    }
+    ShellNamespace::DescribeEntry(LocalFileName::Encode(name), target.value_or(own), true, child);
+    if (!target)
+        child.Attributes |= ShellAttributes::kBrokenLink;
+    return child;
+}
+
+// A folder read in bites on its place's worker (ListFolderInBites). The
+// bites run one at a time; the entries that lie elsewhere are asked last,
+// each through the door on its own place, and the listing ends with the
+// last of their answers.
+class FolderBites : public std::enable_shared_from_this<FolderBites>
+{
+public:
+    FolderBites(const QString& folder, bool includeFiles, ShellNamespace::ChildSink sink,
+                ShellNamespace::ListingEnd end, std::shared_ptr<const std::atomic<bool>> cancel, int batchSize)
+        : m_folder(folder)
+        , m_includeFiles(includeFiles)
+        , m_sink(std::move(sink))
+        , m_end(std::move(end))
+        , m_cancel(std::move(cancel))
+        , m_batchSize(std::max(1, batchSize))
+    {
+    }
+
+    // One bite: true once every entry of the folder has been read.
+    bool bite(std::chrono::steady_clock::time_point until)
+    {
+        if (!m_dir && !open())
+            return true;
+        do {
+            if (cancelled() || !readOne()) {
+                m_dir.reset();
+                flush();
+                return true;
+            }
+        } while (std::chrono::steady_clock::now() < until);
+        // What came in this bite is shown while the rest is read.
+        flush();
+        return false;
+    }
+
+    // After the last bite: the entries that lie elsewhere, then the end.
+    void askElsewhere()
+    {
+        if (!m_opened || cancelled() || (m_mountedHere.isEmpty() && m_linksElsewhere.empty())) {
+            finish();
+            return;
+        }
+        m_asked.resize(static_cast<size_t>(m_mountedHere.size()) + m_linksElsewhere.size());
+        m_left = static_cast<int>(m_asked.size());
+        size_t at = 0;
+        for (const QString& name : std::as_const(m_mountedHere))
+            askMount(at++, name);
+        for (const auto& [name, own] : m_linksElsewhere)
+            askLink(at++, name, own);
+    }
+
+    // The same, waited for on the calling thread; on a place's worker each
+    // look runs there.
+    void askElsewhereNow()
+    {
+        for (const QString& name : std::as_const(m_mountedHere)) {
+            if (cancelled())
+                return;
+            const QString path = joinPath(m_folder, name);
+            const auto found =
+                CBoundedPathQuery::Ask<std::optional<ShellChild>>(path, [path] { return readMounted(path); });
+            addAsked(mountedChild(path, name, found.has_value(), found.value_or(std::nullopt)));
+        }
+        for (const auto& [name, own] : m_linksElsewhere) {
+            if (cancelled())
+                return;
+            const QString path = joinPath(m_folder, name);
+            const auto target =
+                CBoundedPathQuery::Ask<std::optional<struct stat>>(path, [path] { return statTarget(path); });
+            addAsked(linkChild(path, name, own, target.has_value(), target.value_or(std::nullopt)));
+        }
+        flush();
+    }
+
+    bool opened() const { return m_opened; }
+    void noAnswer() { m_end(ShellNamespace::ListingOutcome::NoAnswer); }
+
+private:
+    bool cancelled() const { return m_cancel && m_cancel->load(); }
+
+    bool open()
+    {
+        m_dir.reset(opendir(LocalFileName::Encode(m_folder).constData()));
+        CPlaceGates::Beat();
+        if (!m_dir)
+            return false;
+        m_opened = true;
+        m_mounted = mountedEntries(dirfd(m_dir.get()));
+        return true;
+    }
+
+    // Reads the next entry; false at the folder's end.
+    bool readOne()
+    {
+        const dirent* entry = readdir(m_dir.get());
+        CPlaceGates::Beat();
+        if (!entry)
+            return false;
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            return true;
+        if (m_mounted.contains(name)) {
+            m_mountedHere << LocalFileName::Decode(name);
+            return true;
+        }
+        ShellChild child;
+        const int fd = dirfd(m_dir.get());
+        const Entry facts = statEntry(fd, name, child);
+        CPlaceGates::Beat();
+        if (facts == Entry::Elsewhere) {
+            // Its own facts are taken here, on the folder's disk.
+            struct stat own {
+            };
+            if (fstatat(fd, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0)
+                m_linksElsewhere.emplace_back(LocalFileName::Decode(name), own);
+            return true;
+        }
+        if (facts == Entry::Described) {
+            child.DisplayName = LocalFileName::Decode(name);
+            child.Id = {ShellItemId::Kind::Entry, child.DisplayName};
+            child.Path = joinPath(m_folder, child.DisplayName);
+            add(std::move(child));
+        }
+        return true;
+    }
+
+    void add(ShellChild&& child)
+    {
+        if (!m_includeFiles && !(child.Attributes & ShellAttributes::kFolder))
+            return;
+        m_batch.push_back(std::move(child));
+        if (static_cast<int>(m_batch.size()) >= m_batchSize)
+            flush();
+    }
+
+    void flush()
+    {
+        if (!m_batch.empty())
+            m_sink(std::exchange(m_batch, {}));
+    }
+
+    void askMount(size_t at, const QString& name)
+    {
+        const QString path = joinPath(m_folder, name);
+        auto found = std::make_shared<std::optional<ShellChild>>();
+        CBoundedPathQuery::Submit(
+            path, [path, found] { *found = readMounted(path); },
+            [self = shared_from_this(), at, name, path, found](bool answered) {
+                self->asked(at, mountedChild(path, name, answered, *found));
+            });
+    }
+
+    void askLink(size_t at, const QString& name, const struct stat& own)
+    {
+        const QString path = joinPath(m_folder, name);
+        auto target = std::make_shared<std::optional<struct stat>>();
+        CBoundedPathQuery::Submit(
+            path, [path, target] { *target = statTarget(path); },
+            [self = shared_from_this(), at, name, path, own, target](bool answered) {
+                self->asked(at, linkChild(path, name, own, answered, *target));
+            });
+    }
+
+    // One entry asked elsewhere has its answer; the last one ends the
+    // listing, on the thread that brought it.
+    void asked(size_t at, ShellChild&& child)
+    {
+        {
+            const std::lock_guard lock(m_askedMutex);
+            m_asked[at] = std::move(child);
+            if (--m_left > 0)
+                return;
+        }
+        for (ShellChild& entry : m_asked)
+            addAsked(std::move(entry));
+        flush();
+        finish();
+    }
+
+    void addAsked(ShellChild&& child)
+    {
+        if (!child.DisplayName.isEmpty())
+            add(std::move(child));
+    }
+
+    void finish()
+    {
+        if (m_end)
+            m_end(m_opened ? ShellNamespace::ListingOutcome::Listed : ShellNamespace::ListingOutcome::Unreadable);
+    }
+
+    const QString m_folder;
+    const bool m_includeFiles;
+    const ShellNamespace::ChildSink m_sink;
+    const ShellNamespace::ListingEnd m_end;
+    const std::shared_ptr<const std::atomic<bool>> m_cancel;
+    const int m_batchSize;
+    std::unique_ptr<DIR, int (*)(DIR*)> m_dir{nullptr, closedir};
+    bool m_opened = false;
+    QSet<QByteArray> m_mounted;
+    QStringList m_mountedHere;
+    std::vector<std::pair<QString, struct stat>> m_linksElsewhere;
+    std::vector<ShellChild> m_batch;
+    std::mutex m_askedMutex;
+    std::vector<ShellChild> m_asked;
+    int m_left = 0;
+};
+
+// The folder read whole on the calling thread.
 bool listFolder(const QString& folder, bool includeFiles, const ShellNamespace::ChildSink& sink,
                 const std::atomic<bool>* cancel, int batchSize)
 {
-    const QByteArray encoded = LocalFileName::Encode(folder);
-    DIR* dir = opendir(encoded.constData());
-    if (!dir)
+    // The flag stays the caller's: no owner is shared.
+    FolderBites reading(folder, includeFiles, sink, nullptr,
+                        std::shared_ptr<const std::atomic<bool>>(std::shared_ptr<void>(), cancel), batchSize);
+    while (!reading.bite(std::chrono::steady_clock::time_point::max())) { }
+    if (!reading.opened())
         return false;
-    const int fd = dirfd(dir);
-    const QSet<QByteArray> mounted = mountedEntries(fd);
-    QStringList mountedHere;
-    QStringList linksElsewhere;
-    std::vector<ShellChild> batch;
-    const auto add = [&](ShellChild&& child) {
-        if (!includeFiles && !(child.Attributes & ShellAttributes::kFolder))
-            return;
-        batch.push_back(std::move(child));
-        if (static_cast<int>(batch.size()) >= batchSize) {
-            sink(std::move(batch));
-            batch.clear();
-        }
-    };
-    while (const dirent* entry = readdir(dir)) {
-        if (cancel && cancel->load())
-            break;
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            continue;
-        if (mounted.contains(name)) {
-            mountedHere << LocalFileName::Decode(name); // asked last, each within the bound
-            continue;
-        }
-        ShellChild child;
-        const Entry entryFacts = statEntry(fd, name, child);
-        if (entryFacts == Entry::Gone)
-            continue;
-        if (entryFacts == Entry::Elsewhere) {
-            linksElsewhere << LocalFileName::Decode(name); // asked last, on the place it leads to
-            continue;
-        }
-        child.DisplayName = LocalFileName::Decode(name);
-        child.Id = {ShellItemId::Kind::Entry, child.DisplayName};
-        child.Path = joinPath(folder, child.DisplayName);
-        add(std::move(child));
-    }
-    closedir(dir);
-    if (!mountedHere.isEmpty() || !linksElsewhere.isEmpty()) {
-        // What came so far is shown before the mounted entries' answers,
-        // which may take the whole bound; an empty batch says as much.
-        sink(std::move(batch));
-        batch.clear();
-    }
-    const auto askLast = [&](const QStringList& names, bool links) {
-        for (const QString& name : names) {
-            if (cancel && cancel->load())
-                return;
-            ShellChild child = askedChild(folder, name, links);
-            if (!child.DisplayName.isEmpty())
-                add(std::move(child));
-        }
-    };
-    askLast(mountedHere, false);
-    askLast(linksElsewhere, true);
-    if (!batch.empty())
-        sink(std::move(batch));
+    reading.askElsewhereNow();
     return true;
 }
 
@@ -496,4 +660,19 @@ bool ShellNamespace::ListFolder(const QString& folder, bool includeFiles, const 
                                 const std::atomic<bool>* cancel, int batchSize)
 {
     return listFolder(folder, includeFiles, sink, cancel, batchSize);
+}
+
+void ShellNamespace::ListFolderInBites(const QString& folder, bool includeFiles, ChildSink sink, ListingEnd end,
+                                       std::shared_ptr<const std::atomic<bool>> cancel, int batchSize)
+{
+    auto reading = std::make_shared<FolderBites>(folder, includeFiles, std::move(sink), std::move(end),
+                                                 std::move(cancel), batchSize);
+    CBoundedPathQuery::SubmitInBites(
+        folder, [reading](std::chrono::steady_clock::time_point until) { return reading->bite(until); },
+        [reading](bool answered) {
+            if (answered)
+                reading->askElsewhere();
+            else
+                reading->noAnswer();
+        });
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct stat;
@@ -87,8 +88,8 @@ public:
     // file system is mounted on, and a link leading off the folder's file
     // system, come last, asked through the door on the place they lead to
     // (a folder, or a link marked kOffline, without details when it does
-    // not answer); a batch, empty perhaps, comes before such entries: what
-    // came so far is to be shown.
+    // not answer); a batch comes before such entries: what came so far is
+    // to be shown.
     using ChildSink = std::function<void(std::vector<ShellChild>&&)>;
     static bool ListChildren(const ShellItemIdList& idList, bool includeFiles, const ChildSink& sink,
                              const std::atomic<bool>* cancel = nullptr, int batchSize = 2000);
@@ -96,6 +97,20 @@ public:
     // The entries of a file-system folder, as ListChildren gives them.
     static bool ListFolder(const QString& folder, bool includeFiles, const ChildSink& sink,
                            const std::atomic<bool>* cancel = nullptr, int batchSize = 2000);
+
+    // The entries of a file-system folder, as ListFolder gives them, read
+    // through the door (CBoundedPathQuery::SubmitInBites) in bites on the
+    // worker of the folder's place: a slow disk is waited for while it
+    // answers, one that does not answer ends the listing NoAnswer. Returns
+    // at once. `sink` gets the batches, on the door's threads, one at a
+    // time; the entries that lie elsewhere come last. `end` is called once,
+    // after the last batch, on the door's threads (NoAnswer: a bite may
+    // still be running, and its batch come later). A cancelled listing
+    // ends Listed with what came. Both must own what they touch.
+    enum class ListingOutcome { Listed, Unreadable, NoAnswer };
+    using ListingEnd = std::function<void(ListingOutcome)>;
+    static void ListFolderInBites(const QString& folder, bool includeFiles, ChildSink sink, ListingEnd end,
+                                  std::shared_ptr<const std::atomic<bool>> cancel = nullptr, int batchSize = 2000);
 
     // The attributes, size (0 for a folder) and time of the entry `name`
     // (its bytes) from what stat says of it: of its target when `link`

@@ -18,8 +18,11 @@
 #include "filelists/CFileFilterDialog.h"
 #include "ImageFixtures.h"
 #include "platform/CBoundedCall.h"
+#include "platform/CPlaceGates.h"
+#include "RecordingFileSystem.h"
 #include "ScopedEnv.h"
 #include "StalledFileSystem.h"
+#include "TempDir.h"
 #include "TempProfile.h"
 
 #include <QApplication>
@@ -688,6 +691,101 @@ TEST_F(BrowserTest, AFolderWhoseListingDoesNotComeShowsLoadingThenNotRespondingU
 
 namespace {
 
+// The browser beside a disk of the test's own, a passthrough of a folder of
+// kFiles files, that may be slow or stop answering for a while.
+class ListingDiskTest : public BrowserTest
+{
+protected:
+    static constexpr int kFiles = 10;
+
+    void SetUp() override
+    {
+        for (int file = 0; file < kFiles; ++file)
+            backing.writeFile(fileName(file), "x");
+        disk = std::make_unique<RecordingFileSystem>(fixture.dir().makeDir(QStringLiteral("disk")), backing.path());
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->skipReason().toStdString();
+        // The door's threads made before this thread's own mount do not see it.
+        CPlaceGates::Instance().LetIdleWorkersGo();
+        BrowserTest::SetUp();
+        go(fixture.path());
+        // The parent's look for subfolders in "disk" ends first.
+        ASSERT_TRUE(waitUntil([&] {
+            const QModelIndex entry = browser->Model()->ChildNamed(listing()->SourceFolder(), QStringLiteral("disk"));
+            return entry.isValid() && browser->Model()->Node(entry)->HasSubfolders != ShellNode::Subfolders::Unknown;
+        }));
+    }
+    void TearDown() override
+    {
+        if (disk)
+            disk->setAnswering(true);
+        BrowserTest::TearDown();
+        disk.reset();
+    }
+
+    static QString fileName(int file) { return QStringLiteral("file%1.txt").arg(file); }
+    bool listsEveryFile() const
+    {
+        for (int file = 0; file < kFiles; ++file) {
+            if (listing()->RowOfName(fileName(file)) < 0)
+                return false;
+        }
+        return true;
+    }
+
+    TempDir backing;
+    std::unique_ptr<RecordingFileSystem> disk;
+};
+
+} // namespace
+
+// Fault guarded: a folder on a slow disk (each answer a quarter of a second
+// away) was called "Not responding" once it had listed for the models' own
+// bound, though its disk kept answering. It says "Loading…", fills as its
+// entries come, and is never called dead.
+TEST_F(ListingDiskTest, ASlowDiskListsWithLoadingAndFillsNeverNotResponding)
+{
+    ShownNotes notes(*browser);
+    int rowsWhileLoading = 0;
+    QObject context;
+    QObject::connect(listing(), &QAbstractItemModel::rowsInserted, &context, [&] {
+        if (list()->ProgressNote() == QStringLiteral("Loading…"))
+            ++rowsWhileLoading;
+    });
+    disk->setSlow(250);
+    browser->Navigate(disk->path());
+    const bool shown = shows(disk->path());
+    disk->setSlow(0);
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(listsEveryFile());
+    EXPECT_TRUE(notes.showed(QStringLiteral("Loading…")));
+    EXPECT_GT(rowsWhileLoading, 0) << "nothing was shown before the whole folder had come";
+    for (const QStringList& seen : std::as_const(notes.seen))
+        EXPECT_FALSE(seen.contains(QStringLiteral("Not responding"))) << seen.join(u'|').toStdString();
+    EXPECT_EQ(notes.current(), (QStringList{QString(), QString()}));
+}
+
+// Fault guarded: a folder whose disk stopped answering was called dead by
+// the models' own timers, and stayed so after the disk came back until the
+// user pressed F5. It reads "Not responding" by the door's judge, and is
+// listed again on its own when its disk answers.
+TEST_F(ListingDiskTest, ADeadDiskReadsNotRespondingAndListsAgainWhenItAnswers)
+{
+    ShownNotes notes(*browser);
+    disk->setAnswering(false);
+    browser->Navigate(disk->path());
+    ASSERT_TRUE(waitUntil([&] { return notes.showed(QStringLiteral("Not responding")); }))
+        << notes.current().join(u'|').toStdString();
+    EXPECT_EQ(listing()->CurrentFolder(), disk->path());
+    EXPECT_FALSE(listsEveryFile());
+    disk->setAnswering(true);
+    ASSERT_TRUE(shows(disk->path())) << "the folder was not listed again when its disk answered";
+    EXPECT_TRUE(listsEveryFile());
+    EXPECT_EQ(notes.current(), (QStringList{QString(), QString()}));
+}
+
+namespace {
+
 // A home folder that holds a dead mount ("nas", as a network share whose
 // server went away) beside a folder of two photos.
 class DeadMountBesideTest : public ::testing::Test
@@ -772,6 +870,8 @@ TEST_F(BrowserTest, AListingThatGetsNoThreadIsNotRespondingUntilRefreshed)
     fixture.dir().writeFile(QStringLiteral("later/a.pdf"), "x");
     go(folder);
     CBoundedCall::FailThreadStartsForTesting(true);
+    // The listing is the disk's door's: a worker left idle would serve it.
+    CPlaceGates::Instance().LetIdleWorkersGo();
     browser->RefreshAll();
     const bool marked =
         waitUntil([&] { return listing()->ListingProgress() == CFolderListingModel::Progress::NotResponding; });

@@ -17,8 +17,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -80,6 +83,34 @@ bool volumeSizeAnswers(const QString& folder)
     return CVolumeSizes::Instance().ReadWithin(CBoundedPathQuery::VolumeRootOf(folder), kEventWaitMs).has_value();
 }
 
+// Lists `folder` through the door in bites and waits for the end.
+ShellNamespace::ListingOutcome listInBites(const QString& folder, std::vector<ShellChild>& children)
+{
+    struct Listing {
+        std::mutex mutex;
+        std::vector<ShellChild> children;
+        std::optional<ShellNamespace::ListingOutcome> outcome;
+    };
+    const auto listing = std::make_shared<Listing>();
+    ShellNamespace::ListFolderInBites(
+        folder, true,
+        [listing](std::vector<ShellChild>&& batch) {
+            const std::lock_guard lock(listing->mutex);
+            listing->children.insert(listing->children.end(), batch.begin(), batch.end());
+        },
+        [listing](ShellNamespace::ListingOutcome outcome) {
+            const std::lock_guard lock(listing->mutex);
+            listing->outcome = outcome;
+        });
+    const bool ended = pollUntil([&] {
+        const std::lock_guard lock(listing->mutex);
+        return listing->outcome.has_value();
+    });
+    const std::lock_guard lock(listing->mutex);
+    children = listing->children;
+    return ended ? *listing->outcome : ShellNamespace::ListingOutcome::NoAnswer;
+}
+
 bool workerRuns(const QString& folder)
 {
     QObject receiver;
@@ -139,10 +170,15 @@ TEST_F(DeadMountLinkTest, AFolderHoldingALinkIntoADeadMountListsAndRefreshesStra
     folder.makeDir(QStringLiteral("photos"));
     ASSERT_TRUE(QFile::link(dead->path() + QStringLiteral("/photos/a.jpg"), folder.filePath(QStringLiteral("a.jpg"))));
     for (int refresh = 0; refresh < 8; ++refresh) {
+        // Listed at once and through the door in bites, in turn.
         std::vector<ShellChild> children;
-        ASSERT_TRUE(ShellNamespace::ListFolder(folder.path(), true, [&](std::vector<ShellChild>&& batch) {
-            children.insert(children.end(), batch.begin(), batch.end());
-        }));
+        if (refresh % 2 == 0) {
+            ASSERT_TRUE(ShellNamespace::ListFolder(folder.path(), true, [&](std::vector<ShellChild>&& batch) {
+                children.insert(children.end(), batch.begin(), batch.end());
+            }));
+        } else {
+            ASSERT_EQ(listInBites(folder.path(), children), ShellNamespace::ListingOutcome::Listed);
+        }
         QHash<QString, ShellChild> byName;
         for (const ShellChild& child : children)
             byName.insert(child.DisplayName, child);
@@ -163,6 +199,90 @@ TEST_F(DeadMountLinkTest, AFolderHoldingALinkIntoADeadMountListsAndRefreshesStra
     }
     EXPECT_LE(CPlaceGates::Instance().ThreadsOf(dead->path()), CPlaceGates::kThreadsPerPlace);
     EXPECT_TRUE(CBoundedPathQuery::NoAnswerText(folder.filePath(QStringLiteral("a.jpg"))).contains(dead->path()));
+}
+
+// Fault guarded: a walk whose place was judged silent got "no answer", and
+// then, when its stuck worker came back and the walk went on to another
+// place, "answered" too: its caller was told twice, the second time after
+// it had moved on.
+TEST_F(DeadMountLinkTest, AWalkJudgedSilentThatGoesOnElsewhereIsAnsweredOnce)
+{
+    const QString beside = folder.writeFile(QStringLiteral("mnt/beside.txt"), "x");
+    // Into the dead mount and out again: the walk's last name lies beside it.
+    const QString path = dead->path() + QStringLiteral("/photos/../../beside.txt");
+    struct Told {
+        std::mutex mutex;
+        std::vector<bool> answers;
+    };
+    const auto told = std::make_shared<Told>();
+    CBoundedPathQuery::Submit(
+        path, [] {},
+        [told](bool answered) {
+            const std::lock_guard lock(told->mutex);
+            told->answers.push_back(answered);
+        });
+    ASSERT_TRUE(pollUntil([&] {
+        const std::lock_guard lock(told->mutex);
+        return !told->answers.empty();
+    })) << "the look into the dead mount was never answered";
+
+    // The disk answers: the stuck worker goes on with the walk.
+    dead->answerFromNow();
+    // Both the stuck worker and the stand-in came back, and one of them
+    // has left: the walk has gone as far as it goes.
+    ASSERT_TRUE(pollUntil([&] {
+        return !CBoundedPathQuery::IsSilentPlace(dead->path()) && CPlaceGates::Instance().ThreadsOf(dead->path()) <= 1
+               && stuckThreads() == 0;
+    }));
+    // A look beside waits its turn behind whatever the walk sent there.
+    EXPECT_EQ(CBoundedPathQuery::KindOf(beside), Kind::Other);
+    const std::lock_guard lock(told->mutex);
+    EXPECT_EQ(told->answers, std::vector<bool>{false});
+}
+
+// Fault guarded: a long listing held its place's worker from its first
+// entry to its last, so a look at the same disk (a file's type, the
+// address bar's check) waited for the whole listing. A look in bites lets
+// the looks sent meanwhile go between its bites.
+TEST(CBoundedPathQueryBites, ALongLookLetsALookAtTheSamePlaceGoBetweenItsBites)
+{
+    TempDir folder;
+    struct Shared {
+        std::atomic<bool> started = false;
+        std::atomic<bool> otherAnswered = false;
+        std::atomic<bool> otherBeforeEnd = false;
+        std::atomic<int> ended = 0;
+        std::atomic<bool> silentMeanwhile = false;
+    };
+    const auto shared = std::make_shared<Shared>();
+    const QString place = CBoundedPathQuery::PlaceOf(folder.path());
+    // The look ends once the other look has been answered, at the latest
+    // after bites enough for the hang bound.
+    constexpr int kMostBites = kEventWaitMs / int(CBoundedPathQuery::kBite.count());
+    auto bites = std::make_shared<std::atomic<int>>(0);
+    CBoundedPathQuery::SubmitInBites(
+        folder.path(),
+        [shared, bites, place](std::chrono::steady_clock::time_point until) {
+            shared->started = true;
+            while (std::chrono::steady_clock::now() < until) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                CPlaceGates::Beat();
+            }
+            if (CBoundedPathQuery::IsSilentPlace(place))
+                shared->silentMeanwhile = true;
+            return shared->otherAnswered || ++*bites >= kMostBites;
+        },
+        [shared](bool answered) {
+            shared->otherBeforeEnd = shared->otherAnswered.load();
+            shared->ended = answered ? 1 : -1;
+        });
+    ASSERT_TRUE(pollUntil([&] { return shared->started.load(); }));
+    CBoundedPathQuery::Submit(
+        folder.path(), [] {}, [shared](bool answered) { shared->otherAnswered = answered; });
+    ASSERT_TRUE(pollUntil([&] { return shared->ended != 0; }, 2 * kEventWaitMs));
+    EXPECT_EQ(shared->ended, 1);
+    EXPECT_TRUE(shared->otherBeforeEnd) << "the other look waited for the whole long look";
+    EXPECT_FALSE(shared->silentMeanwhile);
 }
 
 // Fault guarded: a thread that could not be made ended the program (an

@@ -126,12 +126,25 @@ TEST(CPlaceGatesTest, ASilentPlaceHoldsBoundedThreadsAndAnswersAgain)
         beside, [] {}, other.record());
     ASSERT_TRUE(other.waitFor(1, 0));
 
+    // Whoever waits for it to answer again is told once, when it does; a
+    // place that answers tells at once.
+    const auto toldAgain = std::make_shared<std::atomic<int>>(0);
+    gates.WhenAnswering(place, [toldAgain] { ++*toldAgain; });
+    bool toldAtOnce = false;
+    gates.WhenAnswering(beside, [&] { toldAtOnce = true; });
+    EXPECT_TRUE(toldAtOnce);
+    EXPECT_EQ(*toldAgain, 0);
+
     hold->release();
     volume.release();
-    ASSERT_TRUE(pollUntil([&] { return !gates.IsSilent(place); }));
+    ASSERT_TRUE(pollUntil([&] { return *toldAgain > 0; })) << "the silent place never told it answers again";
+    EXPECT_FALSE(gates.IsSilent(place));
     Answers again;
     gates.Submit(
         place, [] {}, again.record());
     ASSERT_TRUE(again.waitFor(1, 0));
     EXPECT_LE(gates.ThreadsOf(place), CPlaceGates::kThreadsPerPlace);
+    // Both the stuck look and the stand-in came back: still told once.
+    ASSERT_TRUE(pollUntil([&] { return gates.ThreadsOf(place) <= 1; }));
+    EXPECT_EQ(*toldAgain, 1);
 }

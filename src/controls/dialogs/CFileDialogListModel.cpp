@@ -4,18 +4,22 @@
 #include "controls/dialogs/FileDialogWorkers.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CDetachedWorkers.h"
-#include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 #include "platform/ShellNamespace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
 #include <QPointer>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
+#include <iterator>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -76,6 +80,42 @@ CFileDialogListModel::Entry entryOf(const ShellChild& child)
     return entry;
 }
 
+struct DoorListing {
+    ShellNamespace::ListingOutcome outcome = ShellNamespace::ListingOutcome::NoAnswer;
+    bool atOnce = false; // ended before the listing was even sent
+    std::vector<ShellChild> children;
+};
+
+// Lists `folder` through the door (in bites on its place's worker) and
+// waits for its end on this thread, which is no place's worker.
+DoorListing listThroughTheDoor(const QString& folder, const std::shared_ptr<std::atomic<bool>>& cancel)
+{
+    struct Listing {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::vector<ShellChild> children;
+        std::optional<ShellNamespace::ListingOutcome> outcome;
+    };
+    const auto listing = std::make_shared<Listing>();
+    ShellNamespace::ListFolderInBites(
+        folder, true,
+        [listing](std::vector<ShellChild>&& batch) {
+            const std::lock_guard lock(listing->mutex);
+            if (!listing->outcome)
+                std::move(batch.begin(), batch.end(), std::back_inserter(listing->children));
+        },
+        [listing](ShellNamespace::ListingOutcome outcome) {
+            const std::lock_guard lock(listing->mutex);
+            listing->outcome = outcome;
+            listing->ended.notify_all();
+        },
+        cancel);
+    std::unique_lock lock(listing->mutex);
+    const bool atOnce = listing->outcome.has_value();
+    listing->ended.wait(lock, [&] { return listing->outcome.has_value(); });
+    return {*listing->outcome, atOnce, std::move(listing->children)};
+}
+
 } // namespace
 
 CFileDialogListModel::CFileDialogListModel(QObject* parent)
@@ -86,12 +126,6 @@ CFileDialogListModel::CFileDialogListModel(QObject* parent)
     connect(&m_loadingDelay, &QTimer::timeout, this, [this] {
         if (m_progress == Progress::Waiting)
             setProgress(Progress::Listing);
-    });
-    m_answerBound.setSingleShot(true);
-    m_answerBound.setInterval(CVolumeSizes::kAnswerBoundMs);
-    connect(&m_answerBound, &QTimer::timeout, this, [this] {
-        if (m_progress == Progress::Waiting || m_progress == Progress::Listing)
-            setProgress(Progress::NotResponding);
     });
 }
 
@@ -122,26 +156,30 @@ void CFileDialogListModel::startListing()
     const quint64 serial = ++m_serial;
     setProgress(Progress::Waiting);
     m_loadingDelay.start();
-    m_answerBound.start();
-    checkResponding();
     QPointer<CFileDialogListModel> self(this);
     const QString folder = m_folder;
     const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
     const bool started = FileDialogWorkers::Instance().Start(
         folder, [self, serial, folder, cancel](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-            auto entries = std::make_shared<std::vector<Entry>>();
-            const bool ok = ShellNamespace::ListFolder(
-                folder, true,
-                [&entries](std::vector<ShellChild>&& batch) {
-                    for (const ShellChild& child : batch) {
-                        if (!(child.Attributes & ShellAttributes::kHidden))
-                            entries->push_back(entryOf(child));
-                    }
-                },
-                cancel.get());
+            const DoorListing listed = listThroughTheDoor(folder, cancel);
             if (*cancel)
                 return;
-            const QString reason = ok ? QString() : whyUnreadable(folder);
+            if (listed.outcome == ShellNamespace::ListingOutcome::NoAnswer) {
+                post([self, serial, atOnce = listed.atOnce] {
+                    if (self)
+                        self->notAnswered(serial, atOnce);
+                });
+                return;
+            }
+            // The type database is asked here, beside the door's workers: it
+            // may look at the home folder's disk, and it makes no beats.
+            auto entries = std::make_shared<std::vector<Entry>>();
+            for (const ShellChild& child : listed.children) {
+                if (!(child.Attributes & ShellAttributes::kHidden))
+                    entries->push_back(entryOf(child));
+            }
+            const QString reason =
+                listed.outcome == ShellNamespace::ListingOutcome::Unreadable ? whyUnreadable(folder) : QString();
             // Sorted here, so that a large folder is not sorted on the GUI thread.
             std::sort(entries->begin(), entries->end(), listsBefore);
             post([self, serial, entries, reason] {
@@ -154,11 +192,27 @@ void CFileDialogListModel::startListing()
         setProgress(Progress::NotResponding);
 }
 
-void CFileDialogListModel::checkResponding()
+void CFileDialogListModel::notAnswered(quint64 serial, bool atOnce)
 {
-    // A folder on a disk known not to answer says so at once.
-    if (!m_folder.isEmpty() && CBoundedPathQuery::MeetsASilentVolume(m_folder))
-        setProgress(Progress::NotResponding);
+    if (serial != m_serial)
+        return;
+    m_loadingDelay.stop();
+    setProgress(Progress::NotResponding);
+    // No answer at once from a disk that answers: no thread could be had,
+    // this time.
+    if (atOnce && !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(m_folder)))
+        return;
+    // Else listed again when its disk answers (now perhaps).
+    QPointer<CFileDialogListModel> self(this);
+    CBoundedPathQuery::WhenAnswering(m_folder, [self, serial] {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, serial] {
+                if (self && serial == self->m_serial && self->m_progress == Progress::NotResponding)
+                    self->startListing();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void CFileDialogListModel::receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries,
@@ -167,7 +221,6 @@ void CFileDialogListModel::receive(quint64 serial, const std::shared_ptr<std::ve
     if (serial != m_serial)
         return;
     m_loadingDelay.stop();
-    m_answerBound.stop();
     beginResetModel();
     m_all = std::move(*entries);
     m_unreadable = !reason.isEmpty();

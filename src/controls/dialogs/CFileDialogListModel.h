@@ -19,10 +19,11 @@
 // (CFileNamePatterns: on the name's bytes, without regard to case), none at
 // all in folders-only mode. Columns: name, size, type, date modified.
 //
-// The folder is listed on a thread of its own (ShellNamespace through
-// CDetachedWorkers), never on the GUI thread: a folder on a disk that is
-// slow or does not answer shows no rows until it does, and says so
-// (Progress). Entries carry what the listing found (folder or not, size,
+// The folder is listed through the door (ShellNamespace::ListFolderInBites,
+// waited for on a thread of CDetachedWorkers), never on the GUI thread: a
+// folder on a disk that is slow shows no rows until it has come whole and
+// says "Loading…"; one whose disk the door's judge finds silent says so
+// (Progress) and is listed again when the disk answers. Entries carry what the listing found (folder or not, size,
 // time, type name, a link that leads nowhere), so nothing about them is
 // asked again on the GUI thread. A listing left
 // behind (another folder shown, the model gone) is cancelled, and one
@@ -44,8 +45,8 @@ public:
 
     // Listed: the folder arrived whole (or could not be read); Listing:
     // it has not yet, kLoadingNoteDelayMs after it was asked for;
-    // NotResponding: nothing came within the volume bound, or its disk is
-    // known not to answer. Waiting: asked, not yet long enough to say so.
+    // NotResponding: the door's judge found its disk silent (it is listed
+    // again when it answers). Waiting: asked, not yet long enough to say so.
     enum class Progress { Listed, Waiting, Listing, NotResponding };
     static constexpr int kLoadingNoteDelayMs = 400;
 
@@ -100,7 +101,9 @@ private:
     QVariant display(const Entry& entry, int column) const;
     void sortRows();
     void setProgress(Progress progress);
-    void checkResponding();
+    // The listing `serial` got no answer from its disk (`atOnce`: before
+    // it was even sent): listed again when the disk answers.
+    void notAnswered(quint64 serial, bool atOnce);
     bool shows(const Entry& entry) const;
     QIcon iconOf(const Entry& entry) const;
     void rebuildRows();
@@ -120,5 +123,4 @@ private:
     quint64 m_serial = 0;
     std::shared_ptr<std::atomic<bool>> m_cancel;
     QTimer m_loadingDelay;
-    QTimer m_answerBound;
 };

@@ -1,8 +1,10 @@
 #include "controls/dialogs/CFileDialogListModel.h"
 
+#include "platform/CPlaceGates.h"
 #include "platform/LocalFileName.h"
 
 #include "RawNames.h"
+#include "RecordingFileSystem.h"
 #include "TempDir.h"
 #include "UserInput.h"
 
@@ -116,6 +118,35 @@ TEST(CFileDialogListModelTest, AFolderThatIsNotThereListsNothing)
     EXPECT_EQ(model.rowCount(), 0);
     // Fault guarded: a folder that could not be read looked empty.
     EXPECT_EQ(model.ProgressText(), QStringLiteral("This folder cannot be read: No such file or directory."));
+}
+
+// Fault guarded: a folder on a disk that stopped answering was called dead
+// by the model's own timer, and stayed so after the disk came back until
+// it was shown again. It reads "Not responding" by the door's judge and is
+// listed again on its own when its disk answers.
+TEST(CFileDialogListModelTest, AFolderOnADeadDiskIsNotRespondingUntilItsDiskAnswers)
+{
+    TempDir backing;
+    TempDir mounts;
+    backing.writeFile(QStringLiteral("a.pdf"), "x");
+    RecordingFileSystem disk(mounts.makeDir(QStringLiteral("disk")), backing.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    // The door's threads made before this thread's own mount do not see it.
+    CPlaceGates::Instance().LetIdleWorkersGo();
+    disk.setAnswering(false);
+    CFileDialogListModel model;
+    QSignalSpy listed(&model, &CFileDialogListModel::FolderListed);
+    model.SetFolder(disk.path());
+    const bool notResponding =
+        UserInput::waitFor([&] { return model.ProgressText() == QStringLiteral("Not responding"); });
+    disk.setAnswering(true);
+    ASSERT_TRUE(notResponding) << model.ProgressText().toStdString();
+    ASSERT_TRUE(UserInput::waitFor([&] { return !listed.isEmpty(); }))
+        << "the folder was not listed again when its disk answered";
+    EXPECT_TRUE(listed.constFirst().at(1).toBool());
+    EXPECT_EQ(shown(model), QStringList{QStringLiteral("a.pdf")});
+    EXPECT_EQ(model.ProgressText(), QString());
 }
 
 // Fault guarded: a file whose name is not UTF-8 was hidden by every type
