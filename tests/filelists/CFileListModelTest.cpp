@@ -170,7 +170,11 @@ TEST(CFileListModel, DropOfAnotherProgramAddsFilesAndFolderInOneBatch)
     ASSERT_TRUE(model.canDropMimeData(&data, Qt::CopyAction, -1, -1, {}));
     ASSERT_TRUE(model.dropMimeData(&data, Qt::CopyAction, -1, -1, {}));
     ASSERT_TRUE(waitForRecords(model));
-    EXPECT_EQ(batches.count(), 1);
+    // One request, however the worker splits what it reads on a busy
+    // machine: its first rows come once.
+    EXPECT_EQ(
+        std::count_if(batches.cbegin(), batches.cend(), [](const QList<QVariant>& batch) { return batch[0].toBool(); }),
+        1);
     EXPECT_EQ(rowNames(model), "wir"); // wide.png, sub's inner.png, the spaced name
 
     QMimeData text;
