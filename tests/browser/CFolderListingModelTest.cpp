@@ -714,7 +714,6 @@ TEST(ShellItemModelLifetime, AModelDestroyedWhileRowsWaitLeavesNothingRunning)
 // that looked into a file would wait on the pipe for ever.
 TEST_F(ListingTest, ATypeSortFindsTypesByNameWithoutReadingAFile)
 {
-    ASSERT_TRUE(waitForFileTypes()); // the order is by type names, not by none
     for (int count : {20, 3000}) {
         const QString folder = fixture.filePath(QStringLiteral("plain-%1").arg(count));
         QDir().mkpath(folder);
@@ -722,6 +721,7 @@ TEST_F(ListingTest, ATypeSortFindsTypesByNameWithoutReadingAFile)
             QFile(QStringLiteral("%1/file%2").arg(folder).arg(i * 7919 % count)).open(QIODevice::WriteOnly);
         ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/pipe").constData(), 0600), 0);
         show(folder);
+        ASSERT_TRUE(waitForFileTypes()); // the order is by type names, not by none
         if (CFolderListingModel::ActiveSortColumn() != 2)
             listing.SortByColumn(2);
         ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, kLargeWorkHangMs)) << count;
