@@ -12,6 +12,7 @@
 #include "filelists/CFileListCells.h"
 #include "filelists/CFileListComparer.h"
 #include "filelists/CShellIcons.h"
+#include "platform/CFileTypes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -115,6 +116,11 @@ CFolderListingModel::CFolderListingModel(CShellItemModel* source, QObject* paren
     connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this, &CFolderListingModel::sourceRowsAboutToBeRemoved);
     connect(source, &QAbstractItemModel::rowsRemoved, this, &CFolderListingModel::sourceRowsRemoved);
     connect(source, &QAbstractItemModel::dataChanged, this, &CFolderListingModel::sourceDataChanged);
+    // Rows ordered by type while the type table was unread are ordered again.
+    connect(&CFileTypes::Instance(), &CFileTypes::arrived, this, [this] {
+        if (const int column = ActiveSortColumn(); column >= 0 && ColumnAt(column) == FileListColumn::Type)
+            ResortByActiveColumn();
+    });
     connect(source, &CShellItemModel::folderLoaded, this, &CFolderListingModel::sourceFolderLoaded);
     connect(source, &CShellItemModel::pdfInfoFinished, this, [this] {
         if (isPdfColumn(ActiveSortColumn()))
@@ -792,6 +798,10 @@ void CFolderListingModel::sourceDataChanged(const QModelIndex& topLeft, const QM
         emit listingProgressChanged();
     if (topLeft.parent() != SourceFolder())
         return;
+    if (topLeft.row() == 0 && bottomRight.row() + 1 == int(m_folder->Children.size()) && rowCount() > 0) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1)); // the whole folder at once
+        return;
+    }
     for (int sourceRow = topLeft.row(); sourceRow <= bottomRight.row(); ++sourceRow) {
         const int row = rowOf(m_folder->Children[static_cast<size_t>(sourceRow)].get());
         if (row >= 0)

@@ -6,6 +6,7 @@
 #include "filelists/CPdfInfoPool.h"
 #include "filelists/CShellIcons.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CFileTypes.h"
 #include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
@@ -61,14 +62,11 @@ CShellItemModel::CShellItemModel(QObject* parent)
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(0);
     connect(&m_stepTimer, &QTimer::timeout, this, &CShellItemModel::runSteps);
-    // The type database is read once per process, a few milliseconds: on a
-    // worker, before the first rows are drawn.
-    // It reads no folder a user names: waited for at the end like any pool.
-    m_warmUp.start([] {
-        // The listings and this leave the GUI thread a core of its own.
-        CFinderWorker::LowerThisThreadsPriorityOnce();
-        CShellIcons::TypeName(QStringLiteral("a.pdf"), false);
-    });
+    // The type table is read once per process, on a worker of its own;
+    // rows drawn before it arrives are drawn again with their types.
+    CFileTypes& types = CFileTypes::Instance();
+    connect(&types, &CFileTypes::arrived, this, &CShellItemModel::typesArrived);
+    types.Start();
     m_root->State = ShellNode::FetchState::Done;
     auto desktop = std::make_unique<ShellNode>();
     desktop->Parent = m_root.get();
@@ -93,7 +91,6 @@ CShellItemModel::~CShellItemModel()
         *cancel = true;
     for (const auto& cancel : std::as_const(m_probeCancel))
         *cancel = true;
-    m_warmUp.waitForDone();
 }
 
 ShellNode* CShellItemModel::Node(const QModelIndex& index) const
@@ -173,6 +170,27 @@ QModelIndex CShellItemModel::ComputerIndex() const
 QModelIndex CShellItemModel::ChildNamed(const QModelIndex& parent, const QString& name) const
 {
     return IndexOf(Node(parent)->ByName.value(name));
+}
+
+void CShellItemModel::typesArrived(bool replaced)
+{
+    // Each folder's rows are drawn again, their records typed again where
+    // an earlier table typed them (a walk with a list of its own, however
+    // deep the tree).
+    std::vector<ShellNode*> folders{m_root.get()};
+    while (!folders.empty()) {
+        ShellNode* folder = folders.back();
+        folders.pop_back();
+        for (const std::unique_ptr<ShellNode>& child : folder->Children) {
+            if (replaced)
+                CShellIcons::Forget(child->Item);
+            folders.push_back(child.get());
+        }
+        if (!folder->Children.empty()) {
+            const QModelIndex parent = IndexOf(folder);
+            emit dataChanged(index(0, 0, parent), index(int(folder->Children.size()) - 1, 0, parent));
+        }
+    }
 }
 
 void CShellItemModel::EnsureType(const ShellNode* node) const

@@ -6,7 +6,6 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QSet>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -139,6 +138,7 @@ private:
                          const std::vector<std::pair<QString, bool>>& found, bool last);
     void forget(ShellNode* node);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
+    void typesArrived(bool replaced);
 
     std::unique_ptr<ShellNode> m_root;
     QHash<quint64, ShellNode*> m_listing; // folders being listed, by serial
@@ -160,7 +160,6 @@ private:
     QTimer m_stepTimer;
     CPdfInfoPool* m_pdfPool;
     ShellNode* m_pdfFolder = nullptr;
-    QThreadPool m_warmUp; // the type database's first read
     // Last, so that it goes first: no listing reaches the model after that.
     CDetachedWorkers m_workers{this};
 };

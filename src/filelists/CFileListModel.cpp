@@ -6,6 +6,7 @@
 #include "filelists/CFileListComparer.h"
 #include "filelists/CPdfInfoPool.h"
 #include "filelists/CShellIcons.h"
+#include "platform/CFileTypes.h"
 #include "platform/ShellNamespace.h"
 
 #include <QMimeData>
@@ -42,6 +43,15 @@ CFileListModel::CFileListModel(CFileListConfig config, QObject* parent)
             emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
     });
     connect(m_intake.get(), &CFileRecordIntake::finished, this, &CFileListModel::addingFinished);
+    // Rows drawn before the type table arrived are drawn again with their types.
+    connect(&CFileTypes::Instance(), &CFileTypes::arrived, this, [this](bool replaced) {
+        if (replaced) {
+            for (DragDropFileItem* item : m_store.Display())
+                CShellIcons::Forget(*item);
+        }
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    });
     connect(m_pdfPool, &CPdfInfoPool::infoRead, this, &CFileListModel::pdfInfoRead);
     connect(m_pdfPool, &CPdfInfoPool::finished, this, [this] {
         m_pdfRepaint->start(0);

@@ -28,7 +28,14 @@ QString CShellIcons::TypeName(const QString& fileName, bool folder, bool volume)
         return QStringLiteral("Volume");
     if (folder)
         return QStringLiteral("Folder");
-    return CFileNameIconProvider::KeptTypeOfName(fileName).comment;
+    const std::optional<CFileTypeTable::Type> type = CFileNameIconProvider::TypeOfName(fileName);
+    return type ? type->comment : QString();
+}
+
+void CShellIcons::Forget(DragDropFileItem& item)
+{
+    item.IconIndex = -1;
+    item.TypeName.clear();
 }
 
 void CShellIcons::Fetch(DragDropFileItem& item, bool isVolume)
@@ -51,10 +58,12 @@ void CShellIcons::Fetch(DragDropFileItem& item, bool isVolume)
         item.IconIndex = iconIndex(QStringLiteral("inode/directory"), provider.icon(QFileIconProvider::Folder));
         return;
     }
-    const CFileNameIconProvider::NameType type = CFileNameIconProvider::KeptTypeOfName(item.FileName);
-    item.TypeName = type.comment;
+    const std::optional<CFileTypeTable::Type> type = CFileNameIconProvider::TypeOfName(item.FileName);
+    if (!type)
+        return; // the type table is unread: fetched again once it arrives
+    item.TypeName = type->comment;
     item.IconIndex =
-        iconIndex(type.name, CFileNameIconProvider::IconOfType(type, provider.icon(QFileIconProvider::File)));
+        iconIndex(type->name, CFileNameIconProvider::IconOfType(*type, provider.icon(QFileIconProvider::File)));
 }
 
 QIcon CShellIcons::Icon(int index) const

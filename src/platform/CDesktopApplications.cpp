@@ -1,11 +1,11 @@
 #include "platform/CDesktopApplications.h"
 
+#include "platform/CFileTypes.h"
 #include "platform/CProfileStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
@@ -157,10 +157,13 @@ bool CDesktopApplications::ReadEntry(const QString& desktopFile, Application& ap
 
 std::vector<CDesktopApplications::Application> CDesktopApplications::ForFile(const QString& path)
 {
-    const QMimeDatabase database;
-    const QMimeType type = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    QStringList types{type.name()};
-    types << type.allAncestors();
+    // The file's type and its kinds by its name, from the type table; none
+    // while it is unread.
+    QStringList types;
+    if (const std::shared_ptr<const CFileTypeTable> table = CFileTypes::Table()) {
+        const QString name = table->TypeOfFileName(path).name;
+        types << name << table->Ancestors(name);
+    }
     const QStringList folders = applicationFolders();
 
     // Every entry by id; the first folder that holds an id wins.

@@ -19,8 +19,9 @@ public:
         QString Icon;
     };
 
-    // The applications for the file's type and the types it derives from,
-    // the default of mimeapps.list first, each once.
+    // The applications for the file's type (by its name, from the type
+    // table) and the types it derives from, the default of mimeapps.list
+    // first, each once; none while the table is unread.
     static std::vector<Application> ForFile(const QString& path);
     // An entry read from a file; false when it is no usable application.
     static bool ReadEntry(const QString& desktopFile, Application& application);

@@ -3,6 +3,7 @@
 // VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
 #include "BrowserFixture.h"
+#include "FileTypesWait.h"
 
 #include "browser/CAddressBar.h"
 #include "browser/CExplorerListView.h"
@@ -169,6 +170,7 @@ TEST_F(BrowserScreenshots, ContextMenusOpenWithAndProperties)
         data.writeFile(
             "applications/editor.desktop",
             "[Desktop Entry]\nType=Application\nName=PDF Editor\nMimeType=application/pdf;\nExec=editor %f\n");
+        waitForFileTypes();
         COpenWithDialog dialog(fixture.filePath("three.pdf"));
         dialog.show();
         save(&dialog, "browser-open-with");

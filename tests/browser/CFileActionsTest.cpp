@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "FileTypesWait.h"
 
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
@@ -164,6 +165,7 @@ TEST_F(OpenWithTest, TheDefaultComesFirstAndTheArgumentsArriveIntact)
 {
     BrowserFixture fixture;
     const QString pdf = fixture.dir().writeFile("with space's \"quotes\".pdf", "%PDF-1.4");
+    ASSERT_TRUE(waitForFileTypes());
     const auto applications = CDesktopApplications::ForFile(pdf);
     QStringList names;
     for (const auto& application : applications)

@@ -1,5 +1,6 @@
 #include "BlockingVolumeReader.h"
 #include "BrowserFixture.h"
+#include "FileTypesWait.h"
 
 #include "browser/CFolderListingModel.h"
 #include "browser/CFolderTreeProxy.h"
@@ -116,7 +117,8 @@ TEST_F(ListingTest, PdfCellsComeFromTheBackgroundReads)
     EXPECT_EQ(cell("three.pdf", 4), "0");
     EXPECT_EQ(cell("sub", 4), "");
     EXPECT_EQ(cell("..", 2), "Folder");
-    EXPECT_FALSE(cell("photo.jpg", 2).isEmpty());
+    // The type comes once the program's type table is read.
+    EXPECT_TRUE(waitUntil([&] { return !cell("photo.jpg", 2).isEmpty(); }));
 }
 
 TEST_F(ListingTest, EveryColumnSortsBothWaysWithParentOnTopAndSelectionOnItsRows)
@@ -376,6 +378,7 @@ TEST_F(ListingTest, AClickOnALargeFolderGivesTheDirectOrderAndKeepsTheSelection)
     QFile(folder + "/large.bin").open(QIODevice::WriteOnly);
     QFile(folder + "/large.bin").resize(4096);
     show(folder);
+    ASSERT_TRUE(waitForFileTypes()); // the Type column's order is by type names, not by none
     QItemSelectionModel selection(&listing);
     selection.select(listing.index(5, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     selection.setCurrentIndex(listing.index(7, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -718,6 +721,7 @@ TEST_F(ListingTest, ATypeSortFindsTypesByNameWithoutReadingAFile)
             QFile(QStringLiteral("%1/file%2").arg(folder).arg(i * 7919 % count)).open(QIODevice::WriteOnly);
         ASSERT_EQ(mkfifo(QFile::encodeName(folder + "/pipe").constData(), 0600), 0);
         show(folder);
+        ASSERT_TRUE(waitForFileTypes()); // the order is by type names, not by none
         if (CFolderListingModel::ActiveSortColumn() != 2)
             listing.SortByColumn(2);
         ASSERT_TRUE(waitUntil([&] { return listing.IsLoaded(); }, kLargeWorkHangMs)) << count;

@@ -2,6 +2,7 @@
 
 #include "FileListFixture.h"
 #include "filelists/CFileDragDrop.h"
+#include "platform/CFileTypes.h"
 #include "platform/ShellNamespace.h"
 
 #include <QAbstractItemModelTester>
@@ -211,6 +212,34 @@ TEST(CFileListModel, PdfCellsComeFromTheBackgroundReader)
     EXPECT_EQ(cell(3, 7), "");
     EXPECT_EQ(cell(3, 5), fixture.path());
     EXPECT_EQ(cell(3, 4), "0");
+}
+
+// A row drawn before the program's type table is read shows no type; the
+// table's arrival draws it again, with its type.
+TEST(CFileListModel, TheTypeColumnFillsOnceTheTypeTableIsRead)
+{
+    FileListFixture fixture;
+    CFileListModel model(CFileListConfig::DragDropFileList());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.AddFiles({fixture.filePath("wide.png"), fixture.filePath("tall.jpg")});
+    ASSERT_TRUE(waitForRecords(model));
+    constexpr int kType = 2;
+    QSignalSpy arrived(&CFileTypes::Instance(), &CFileTypes::arrived);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    auto cell = [&](int row) { return model.data(model.index(row, kType)).toString(); };
+    if (cell(0).isEmpty()) { // unread as the row was drawn
+        ASSERT_TRUE(waitFor([&] { return !arrived.isEmpty(); }));
+        const bool drawnAgain = std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant>& change) {
+            const auto from = change[0].value<QModelIndex>(), to = change[1].value<QModelIndex>();
+            return from.row() <= 0 && to.row() >= 1 && from.column() <= kType && to.column() >= kType;
+        });
+        EXPECT_TRUE(drawnAgain);
+    }
+    const std::shared_ptr<const CFileTypeTable> table = CFileTypes::Table();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(cell(0), table->TypeOfFileName(QStringLiteral("wide.png")).comment);
+    EXPECT_EQ(cell(1), table->TypeOfFileName(QStringLiteral("tall.jpg")).comment);
+    EXPECT_FALSE(cell(1).isEmpty());
 }
 
 TEST(CFileListModel, FilterThenRestore)

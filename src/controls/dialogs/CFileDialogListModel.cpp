@@ -4,6 +4,7 @@
 #include "controls/dialogs/FileDialogWorkers.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CDetachedWorkers.h"
+#include "platform/CFileTypes.h"
 #include "platform/LocalFileName.h"
 #include "platform/ShellNamespace.h"
 
@@ -66,7 +67,13 @@ QString whyUnreadable(const QString& folder)
     return QString::fromLocal8Bit(strerror_r(errno, buffer, sizeof buffer));
 }
 
-CFileDialogListModel::Entry entryOf(const ShellChild& child)
+// A file's type name from `table`; empty while it is unread.
+QString typeNameOf(const CFileTypeTable* table, const QString& name)
+{
+    return table ? table->TypeOfFileName(name).comment : QString();
+}
+
+CFileDialogListModel::Entry entryOf(const ShellChild& child, const CFileTypeTable* table)
 {
     CFileDialogListModel::Entry entry;
     entry.name = child.DisplayName;
@@ -74,9 +81,7 @@ CFileDialogListModel::Entry entryOf(const ShellChild& child)
     entry.danglingLink = (child.Attributes & ShellAttributes::kBrokenLink) != 0;
     entry.size = entry.folder ? 0 : child.Size;
     entry.modified = child.LastWriteTime;
-    // The type database is asked here, on the listing's thread: it may
-    // look at the home folder's disk.
-    entry.type = entry.folder ? QStringLiteral("Folder") : CFileNameIconProvider::TypeOfName(entry.name).comment();
+    entry.type = entry.folder ? QStringLiteral("Folder") : typeNameOf(table, entry.name);
     return entry;
 }
 
@@ -121,6 +126,7 @@ DoorListing listThroughTheDoor(const QString& folder, const std::shared_ptr<std:
 CFileDialogListModel::CFileDialogListModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
+    connect(&CFileTypes::Instance(), &CFileTypes::arrived, this, &CFileDialogListModel::typesArrived);
     m_loadingDelay.setSingleShot(true);
     m_loadingDelay.setInterval(kLoadingNoteDelayMs);
     connect(&m_loadingDelay, &QTimer::timeout, this, [this] {
@@ -171,20 +177,20 @@ void CFileDialogListModel::startListing()
                 });
                 return;
             }
-            // The type database is asked here, beside the door's workers: it
-            // may look at the home folder's disk, and it makes no beats.
+            // Types as the table says once the listing has come; never waited for.
+            const std::shared_ptr<const CFileTypeTable> types = CFileTypes::Table();
             auto entries = std::make_shared<std::vector<Entry>>();
             for (const ShellChild& child : listed.children) {
                 if (!(child.Attributes & ShellAttributes::kHidden))
-                    entries->push_back(entryOf(child));
+                    entries->push_back(entryOf(child, types.get()));
             }
             const QString reason =
                 listed.outcome == ShellNamespace::ListingOutcome::Unreadable ? whyUnreadable(folder) : QString();
             // Sorted here, so that a large folder is not sorted on the GUI thread.
             std::sort(entries->begin(), entries->end(), listsBefore);
-            post([self, serial, entries, reason] {
+            post([self, serial, entries, reason, types] {
                 if (self)
-                    self->receive(serial, entries, reason);
+                    self->receive(serial, entries, reason, types);
             });
         });
     // No thread: shown as a folder that does not answer, this time.
@@ -216,7 +222,7 @@ void CFileDialogListModel::notAnswered(quint64 serial, bool atOnce)
 }
 
 void CFileDialogListModel::receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries,
-                                   const QString& reason)
+                                   const QString& reason, const std::shared_ptr<const CFileTypeTable>& types)
 {
     if (serial != m_serial)
         return;
@@ -225,10 +231,31 @@ void CFileDialogListModel::receive(quint64 serial, const std::shared_ptr<std::ve
     m_all = std::move(*entries);
     m_unreadable = !reason.isEmpty();
     m_reason = reason;
+    // The table arrived or grew while the folder was listed.
+    if (const std::shared_ptr<const CFileTypeTable> now = CFileTypes::Table(); now != types)
+        retype(now.get());
     rebuildRows();
     endResetModel();
     setProgress(Progress::Listed);
     emit FolderListed(m_folder, !m_unreadable);
+}
+
+void CFileDialogListModel::retype(const CFileTypeTable* table)
+{
+    for (Entry& entry : m_all) {
+        if (!entry.folder)
+            entry.type = typeNameOf(table, entry.name);
+    }
+    m_icons.clear();
+}
+
+void CFileDialogListModel::typesArrived()
+{
+    retype(CFileTypes::Table().get());
+    if (m_sortColumn == TypeColumn)
+        sort(m_sortColumn, m_sortOrder);
+    if (!m_rows.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 void CFileDialogListModel::setProgress(Progress progress)
@@ -388,10 +415,14 @@ QIcon CFileDialogListModel::iconOf(const Entry& entry) const
 {
     // A type is found by matching the name against every known pattern:
     // once per entry, not at each paint.
+    // A file's is null while the type table is unread, and not kept.
     auto icon = m_icons.constFind(entry.name);
-    if (icon == m_icons.constEnd())
-        icon = m_icons.insert(entry.name, CFileNameIconProvider::IconOfEntry(entry.name, entry.folder));
-    return *icon;
+    if (icon != m_icons.constEnd())
+        return *icon;
+    const QIcon found = CFileNameIconProvider::IconOfEntry(entry.name, entry.folder);
+    if (!found.isNull())
+        m_icons.insert(entry.name, found);
+    return found;
 }
 
 int CFileDialogListModel::RowOfName(const QString& name) const

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+class CFileTypeTable;
+
 #include <atomic>
 #include <memory>
 #include <vector>
@@ -97,7 +99,11 @@ public:
 
 private:
     void startListing();
-    void receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries, const QString& reason);
+    void receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries, const QString& reason,
+                 const std::shared_ptr<const CFileTypeTable>& types);
+    // Types the entries again from `table` (none: unread).
+    void retype(const CFileTypeTable* table);
+    void typesArrived();
     QVariant display(const Entry& entry, int column) const;
     void sortRows();
     void setProgress(Progress progress);

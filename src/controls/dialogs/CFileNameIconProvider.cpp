@@ -1,9 +1,6 @@
 #include "controls/dialogs/CFileNameIconProvider.h"
 
-#include <QHash>
-#include <QMimeDatabase>
-
-#include <mutex>
+#include "platform/CFileTypes.h"
 
 QIcon CFileNameIconProvider::icon(const QFileInfo& info) const
 {
@@ -11,9 +8,10 @@ QIcon CFileNameIconProvider::icon(const QFileInfo& info) const
         return icon(Drive);
     if (info.isDir())
         return icon(Folder);
-    if (!info.isFile()) // a FIFO, device or socket: no type to show
+    const std::optional<CFileTypeTable::Type> type = TypeOfName(info.fileName());
+    if (!info.isFile() || !type) // a FIFO, device or socket: no type to show
         return icon(File);
-    return IconOfType(KeptTypeOfName(info.fileName()), icon(File));
+    return IconOfType(*type, icon(File));
 }
 
 QString CFileNameIconProvider::type(const QFileInfo& info) const
@@ -21,8 +19,8 @@ QString CFileNameIconProvider::type(const QFileInfo& info) const
     // Qt's own answer reads the file only for a regular file.
     if (!info.isFile())
         return QFileIconProvider::type(info);
-    const NameType type = KeptTypeOfName(info.fileName());
-    return type.comment.isEmpty() ? type.name : type.comment;
+    const std::optional<CFileTypeTable::Type> type = TypeOfName(info.fileName());
+    return type ? type->comment : QString();
 }
 
 QIcon CFileNameIconProvider::IconOfEntry(const QString& name, bool folder)
@@ -30,38 +28,16 @@ QIcon CFileNameIconProvider::IconOfEntry(const QString& name, bool folder)
     static const CFileNameIconProvider provider;
     if (folder)
         return provider.icon(Folder);
-    return IconOfType(KeptTypeOfName(name), provider.icon(File));
+    const std::optional<CFileTypeTable::Type> type = TypeOfName(name);
+    return type ? IconOfType(*type, provider.icon(File)) : QIcon();
 }
 
-QMimeType CFileNameIconProvider::TypeOfName(const QString& fileName)
+std::optional<CFileTypeTable::Type> CFileNameIconProvider::TypeOfName(const QString& fileName)
 {
-    static const QMimeDatabase database;
-    const QList<QMimeType> types = database.mimeTypesForFileName(fileName);
-    return types.isEmpty() ? database.mimeTypeForName(QStringLiteral("application/octet-stream")) : types.first();
+    return CFileTypes::TypeOfFileName(fileName);
 }
 
-CFileNameIconProvider::NameType CFileNameIconProvider::KeptTypeOfName(const QString& fileName)
-{
-    static std::mutex mutex;
-    static QHash<QString, NameType> kept; // by ending, ".jpg"
-    const qsizetype dot = fileName.indexOf(u'.');
-    const bool keptByEnding = dot >= 0 && dot == fileName.lastIndexOf(u'.') && dot + 1 < fileName.size();
-    const QString ending = keptByEnding ? fileName.mid(dot) : QString();
-    if (keptByEnding) {
-        const std::lock_guard lock(mutex);
-        if (const auto found = kept.constFind(ending); found != kept.constEnd())
-            return *found;
-    }
-    const QMimeType type = TypeOfName(fileName);
-    NameType answer{type.name(), type.comment(), type.iconName(), type.genericIconName()};
-    if (keptByEnding) {
-        const std::lock_guard lock(mutex);
-        kept.insert(ending, answer);
-    }
-    return answer;
-}
-
-QIcon CFileNameIconProvider::IconOfType(const NameType& type, const QIcon& fallback)
+QIcon CFileNameIconProvider::IconOfType(const CFileTypeTable::Type& type, const QIcon& fallback)
 {
     QIcon icon = QIcon::fromTheme(type.iconName);
     if (icon.isNull())

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/CFileTypeTable.h"
+
 #include <QFileIconProvider>
-#include <QMimeType>
+
+#include <optional>
 
 // Icons and type names for the file dialogs, chosen by a file's name and
 // what a stat says (folder, drive, file): a file is never opened. Qt's own
@@ -16,26 +19,14 @@ public:
     QString type(const QFileInfo& info) const override;
 
     // The icon of a listed entry, from its name and whether it is a
-    // folder alone: nothing is asked of the disk. Safe on the GUI thread.
+    // folder alone: nothing is asked of the disk. A file's is null while
+    // the program's type table is unread. Safe on the GUI thread.
     static QIcon IconOfEntry(const QString& name, bool folder);
 
     // The type a file name stands for (the first when several match), the
-    // generic type when none does. Safe on any thread.
-    static QMimeType TypeOfName(const QString& fileName);
-
-    // What TypeOfName says of a name, kept by the name's ending once asked:
-    // the type database looks at its folders again (the home folder's
-    // among them) when asked a few seconds after its last look, and on the
-    // window's thread that look must not meet a home disk that stopped
-    // answering. A name with no ending, or with more than one dot, is
-    // asked each time. Safe on any thread.
-    struct NameType {
-        QString name;
-        QString comment;
-        QString iconName;
-        QString genericIconName;
-    };
-    static NameType KeptTypeOfName(const QString& fileName);
+    // generic type when none does, from the program's type table
+    // (CFileTypes); none while it is unread. Never waits; any thread.
+    static std::optional<CFileTypeTable::Type> TypeOfName(const QString& fileName);
     // The desktop theme's icon of a type, `fallback` when it has none.
-    static QIcon IconOfType(const NameType& type, const QIcon& fallback);
+    static QIcon IconOfType(const CFileTypeTable::Type& type, const QIcon& fallback);
 };

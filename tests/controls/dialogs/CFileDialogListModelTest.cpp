@@ -196,7 +196,9 @@ TEST(CFileDialogListModelTest, DetailsShowSizeTypeAndDateAndSortWithFoldersFirst
               QStringLiteral("Date Modified"));
     const int big = model.RowOfName(QStringLiteral("big.pdf"));
     EXPECT_FALSE(model.index(big, CFileDialogListModel::SizeColumn).data().toString().isEmpty());
-    EXPECT_FALSE(model.index(big, CFileDialogListModel::TypeColumn).data().toString().isEmpty());
+    // The type comes once the program's type table is read.
+    EXPECT_TRUE(UserInput::waitFor(
+        [&] { return !model.index(big, CFileDialogListModel::TypeColumn).data().toString().isEmpty(); }));
     EXPECT_FALSE(model.index(big, CFileDialogListModel::DateColumn).data().toString().isEmpty());
     EXPECT_TRUE(model.index(model.RowOfName(QStringLiteral("afolder")), CFileDialogListModel::SizeColumn)
                     .data()
