@@ -91,7 +91,7 @@ void CPathLookReplies::NearestStandingFolder(const QString& path,
     climb(QDir::cleanPath(path), std::move(reply));
 }
 
-void CPathLookReplies::climb(QString path, std::function<void(const QString& folder, Kind kind)> reply)
+void CPathLookReplies::climb(const QString& path, std::function<void(const QString& folder, Kind kind)> reply)
 {
     // Replies run only while this lives: the next step may be sent from one.
     KindOf(path, [this, path, reply = std::move(reply)](Kind kind) mutable {

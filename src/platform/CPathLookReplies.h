@@ -61,7 +61,7 @@ private:
     // was answered, and posts it to the asker.
     using MakeReply = std::function<std::function<void()>(bool answered)>;
     void submit(const QString& path, std::function<void()> look, MakeReply makeReply);
-    void climb(QString path, std::function<void(const QString& folder, Kind kind)> reply);
+    void climb(const QString& path, std::function<void(const QString& folder, Kind kind)> reply);
 
     std::shared_ptr<Shared> m_shared;
 };
