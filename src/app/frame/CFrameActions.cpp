@@ -175,7 +175,7 @@ void CFrameActions::OnShellIntegration(bool enable)
     const QString menu = CShellIntegration::ServiceMenuPath();
     m_looks.Ask<CShellIntegration::Outcome>(
         menu, [integration, enable] { return enable ? integration.Install() : integration.Uninstall(); },
-        [this, enable, menu](std::optional<CShellIntegration::Outcome> done) {
+        [this, enable, menu](const std::optional<CShellIntegration::Outcome>& done) {
             const CShellIntegration::Outcome outcome =
                 done.value_or(CShellIntegration::Outcome{false, menu, CBoundedPathQuery::NoAnswerText(menu)});
             // Looked at again, after this: what was known, or on its way, is of before.
