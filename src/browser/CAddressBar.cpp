@@ -16,6 +16,7 @@
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 CAddressBar::CAddressBar(QWidget* parent)
     : QWidget(parent)
@@ -122,28 +123,57 @@ void CAddressBar::ShowLocation(const QString& text, bool exists)
         m_combo->setEditText(text);
 }
 
-bool CAddressBar::Go()
+void CAddressBar::Go()
 {
     using Kind = CBoundedPathQuery::Kind;
     const QString text = m_combo->currentText();
     const QString escaped = fromDisplay(text);
-    if (escaped != text && CBoundedPathQuery::KindOf(escaped) == Kind::Folder) {
-        emit navigateRequested(ShellNamespace::NormalisePath(escaped), Kind::Folder);
-        return true;
+    const quint64 look = ++m_looks;
+    if (!std::exchange(m_looking, true))
+        emit lookingChanged(true);
+    if (escaped == text) {
+        lookAt(text, look);
+        return;
     }
+    m_replies.KindOf(escaped, [this, text, escaped, look](Kind kind) {
+        if (look != m_looks)
+            return;
+        if (kind != Kind::Folder) {
+            lookAt(text, look);
+        } else if (endLook(look)) {
+            emit navigateRequested(ShellNamespace::NormalisePath(escaped), Kind::Folder);
+        }
+    });
+}
+
+void CAddressBar::lookAt(const QString& text, quint64 look)
+{
     // Asked once, and again only when the user retries; the answer goes
     // with the request, which asks no more.
-    Kind kind = CBoundedPathQuery::KindOf(text);
-    while (kind == Kind::Missing && !m_combo->IsMyComputerPath(text)) {
+    m_replies.KindOf(text, [this, text, look](CBoundedPathQuery::Kind kind) {
+        if (look == m_looks)
+            answered(text, kind, look);
+    });
+}
+
+void CAddressBar::answered(const QString& text, CBoundedPathQuery::Kind kind, quint64 look)
+{
+    using Kind = CBoundedPathQuery::Kind;
+    if (kind == Kind::Missing && !m_combo->IsMyComputerPath(text)) {
         MessageRequest request;
         request.text = QStringLiteral("Path \"%1\" is not accessible").arg(text);
         request.caption = QStringLiteral("Error");
         request.icon = MessageIcon::Error;
         request.buttons = MessageButtons::RetryCancel;
-        if (CMessageBox::Show(m_combo, request).result != MessageResult::Retry)
-            return false;
-        kind = CBoundedPathQuery::KindOf(text);
+        const bool retry = CMessageBox::Show(m_combo, request).result == MessageResult::Retry;
+        if (retry && look == m_looks)
+            lookAt(text, look);
+        else
+            endLook(look);
+        return;
     }
+    if (!endLook(look))
+        return;
     if (kind != Kind::Missing) {
         const QString path = ShellNamespace::NormalisePath(text);
         // A file's path shows its folder, which the history gets when it is shown.
@@ -154,7 +184,21 @@ bool CAddressBar::Go()
         m_combo->AddString(ShellNamespace::ComputerCaption());
         emit navigateRequested(QString(), std::nullopt);
     }
+}
+
+bool CAddressBar::endLook(quint64 look)
+{
+    if (look != m_looks)
+        return false;
+    m_looking = false;
+    emit lookingChanged(false);
     return true;
+}
+
+void CAddressBar::DropLook()
+{
+    if (m_looking)
+        endLook(++m_looks);
 }
 
 bool CAddressBar::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CPathLookReplies.h"
 
 #include <QWidget>
 
@@ -11,8 +12,9 @@ class QLabel;
 
 // The address bar: the label "Address" and a combo whose list is the history
 // of folders shown, kept in the profile ("Address Bar", "MRU List"). Enter
-// (or the main window's Go) tests the typed text: a path that does not exist
-// asks Retry or Cancel; "Computer" in any case shows the volumes.
+// (or the main window's Go) tests the typed text through the door while the
+// window goes on answering: a path that does not exist asks Retry or
+// Cancel; "Computer" in any case shows the volumes.
 class CAddressBar : public QWidget
 {
     Q_OBJECT
@@ -39,14 +41,21 @@ public:
     void ShowProgress(const QString& note);
     QString ProgressNote() const;
 
-    // Tests the field's text and asks for it to be shown; false after Cancel.
-    bool Go();
+    // Looks at the field's text and returns at once; once the door has
+    // answered, asks for it to be shown, or says it is not accessible. The
+    // text stays as typed meanwhile. A later Go replaces this one.
+    void Go();
+    bool IsLooking() const { return m_looking; }
+    // The browser went elsewhere: the look's answer is not acted on.
+    void DropLook();
 
 signals:
     // An existing folder's path, or an empty text for Computer; with what
     // the bar found the path to be, when it asked.
     void navigateRequested(const QString& path, std::optional<CBoundedPathQuery::Kind> known);
     void tabPressed();
+    // A Go's look began, or it ended (answered, dropped, or cancelled).
+    void lookingChanged(bool looking);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -56,8 +65,16 @@ private:
     bool handleKey(QObject* watched, int key);
     // Puts the note at the right end of the field and keeps the text from under it.
     void placeProgress();
+    // The look of Go number `look` at `text` (the field's text, read back).
+    void lookAt(const QString& text, quint64 look);
+    void answered(const QString& text, CBoundedPathQuery::Kind kind, quint64 look);
+    // Ends the look; false when a later Go or the browser replaced it.
+    bool endLook(quint64 look);
 
     QLabel* m_label;
     CHistoryCombo* m_combo;
     QLabel* m_progress;
+    quint64 m_looks = 0; // the number of the latest Go
+    bool m_looking = false; // whether it waits for the door
+    CPathLookReplies m_replies{this}; // last: cut off before the rest goes
 };

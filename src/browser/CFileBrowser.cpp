@@ -55,7 +55,7 @@ CFileBrowser::CFileBrowser(QObject* parent)
 {
     connect(m_tree.get(), &CFolderTreeView::folderSelected, this, &CFileBrowser::folderSelected);
     connect(m_tree.get(), &CFolderTreeView::selectPathFinished, this, [this](bool found) {
-        if (!found) {
+        if (!found && m_walkVisit == m_visits) {
             // The walk stopped at the last folder it reached: that is shown instead.
             m_pending.reset();
             folderSelected(m_tree->CurrentSourceIndex());
@@ -113,6 +113,14 @@ CFileBrowser::CFileBrowser(QObject* parent)
     connect(m_list.get(), &CExplorerListView::searchPdfRequested, this,
             [this] { emit mainFrameCommand(ListCmd::SearchPdfInFolder); });
     connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::navigate);
+    connect(m_address.get(), &CAddressBar::lookingChanged, this, [this](bool looking) {
+        // The typed path is a visit of its own: what came before is not shown.
+        if (looking) {
+            ++m_visits;
+            m_looking = false;
+        }
+        showBusy();
+    });
     connect(m_address.get(), &CAddressBar::tabPressed, this, [this] { m_tree->setFocus(Qt::TabFocusReason); });
     connect(m_tree.get(), &CFolderTreeView::tabPressed, this, [this] {
         if (isSignalConnected(QMetaMethod::fromSignal(&CFileBrowser::treeTabPressed)))
@@ -136,9 +144,44 @@ CFileBrowser::~CFileBrowser() = default;
 
 void CFileBrowser::SetPendingFolder(std::optional<QString> folder, std::optional<CBoundedPathQuery::Kind> known)
 {
+    m_walkVisit = beginVisit(false);
     m_pending = std::move(folder);
     if (m_pending && known)
         m_visit.emplace(*m_pending, *known);
+}
+
+bool CFileBrowser::IsLooking() const
+{
+    return m_looking || m_address->IsLooking();
+}
+
+quint64 CFileBrowser::beginVisit(bool looking)
+{
+    m_address->DropLook();
+    m_looking = looking;
+    m_lookedAt = QPersistentModelIndex();
+    showBusy();
+    return ++m_visits;
+}
+
+bool CFileBrowser::lookAnswered(quint64 visit)
+{
+    if (visit != m_visits)
+        return false;
+    m_looking = false;
+    showBusy();
+    return true;
+}
+
+void CFileBrowser::showBusy()
+{
+    const bool busy = IsLooking();
+    for (QWidget* widget : {static_cast<QWidget*>(m_list.get()), static_cast<QWidget*>(m_tree.get())}) {
+        if (busy)
+            widget->setCursor(Qt::BusyCursor);
+        else
+            widget->unsetCursor();
+    }
 }
 
 void CFileBrowser::Navigate(const QString& path)
@@ -148,20 +191,33 @@ void CFileBrowser::Navigate(const QString& path)
 
 void CFileBrowser::navigate(const QString& path, std::optional<CBoundedPathQuery::Kind> known)
 {
-    using Kind = CBoundedPathQuery::Kind;
-    QString target = ShellNamespace::NormalisePath(path);
-    Kind kind = target.isEmpty() ? Kind::Missing : known.value_or(Kind::Missing);
-    if (!target.isEmpty() && !known)
-        kind = CBoundedPathQuery::KindOf(target);
-    if (kind == Kind::Other) {
+    const QString target = ShellNamespace::NormalisePath(path);
+    const bool look = !target.isEmpty() && !known;
+    const quint64 visit = beginVisit(look);
+    // The steps of a walk under way are no longer shown.
+    m_pending = target;
+    if (!look) {
+        headFor(target, target.isEmpty() ? CBoundedPathQuery::Kind::Missing : *known);
+        return;
+    }
+    m_looks.KindOf(target, [this, visit, target](CBoundedPathQuery::Kind kind) {
+        if (lookAnswered(visit))
+            headFor(target, kind);
+    });
+}
+
+void CFileBrowser::headFor(QString target, CBoundedPathQuery::Kind kind)
+{
+    if (kind == CBoundedPathQuery::Kind::Other) {
         // A file: its folder, with the file selected.
         const QFileInfo file(target);
         m_selectAfterLoad = file.fileName();
         target = file.absolutePath();
-        kind = Kind::Folder;
+        kind = CBoundedPathQuery::Kind::Folder;
     }
     m_visit.emplace(target, kind);
     m_pending = target;
+    m_walkVisit = m_visits;
     m_tree->SelectPath(target);
 }
 
@@ -171,17 +227,48 @@ void CFileBrowser::folderSelected(const QModelIndex& sourceIndex)
     if (!sourceIndex.isValid() || (!node->IsComputer() && node->Item.FullPath.isEmpty()))
         return;
     const QString path = node->IsComputer() ? QString() : node->Item.FullPath;
-    if (m_pending && *m_pending != path)
-        return; // a step on the way to the pending folder
+    if (!m_pending) {
+        // The user's own choice in the tree: a visit of its own.
+        if (path.isEmpty()) {
+            beginVisit(false);
+            showFolder(sourceIndex, path, CBoundedPathQuery::Kind::Missing);
+        } else {
+            lookThenShow(sourceIndex, path, beginVisit(true));
+        }
+        return;
+    }
+    if (*m_pending != path || m_walkVisit != m_visits)
+        return; // a step on the way to the pending folder, or a walk a later visit replaced
+    // One question per visit: the navigation's answer, else asked here.
+    const std::optional<std::pair<QString, CBoundedPathQuery::Kind>> visit = std::exchange(m_visit, std::nullopt);
+    if (path.isEmpty())
+        showFolder(sourceIndex, path, CBoundedPathQuery::Kind::Missing);
+    else if (visit && visit->first == path)
+        showFolder(sourceIndex, path, visit->second);
+    else
+        lookThenShow(sourceIndex, path, m_visits);
+}
+
+void CFileBrowser::lookThenShow(const QModelIndex& sourceIndex, const QString& path, quint64 visit)
+{
+    m_looking = true;
+    m_lookedAt = sourceIndex;
+    showBusy();
+    m_looks.KindOf(path, [this, visit, path](CBoundedPathQuery::Kind kind) {
+        if (!lookAnswered(visit))
+            return;
+        // Gone from the tree meanwhile: the tree's next selection is shown.
+        if (const QModelIndex folder = std::exchange(m_lookedAt, QPersistentModelIndex()); folder.isValid())
+            showFolder(folder, path, kind);
+    });
+}
+
+void CFileBrowser::showFolder(const QModelIndex& sourceIndex, const QString& path, CBoundedPathQuery::Kind kind)
+{
     const bool selectFirst = m_selectAfterLoad.isEmpty();
     m_listing->SetFolder(sourceIndex); // a folder listed before is there at once
     if (selectFirst)
         m_list->SelectRow(0);
-    // One question per visit: the navigation's answer, else asked here.
-    std::optional<std::pair<QString, CBoundedPathQuery::Kind>> visit = std::exchange(m_visit, std::nullopt);
-    const CBoundedPathQuery::Kind kind = path.isEmpty()                  ? CBoundedPathQuery::Kind::Missing
-                                         : visit && visit->first == path ? visit->second
-                                                                         : CBoundedPathQuery::KindOf(path);
     m_address->ShowLocation(path.isEmpty() ? ShellNamespace::ComputerCaption() : path,
                             kind != CBoundedPathQuery::Kind::Missing);
     if (!path.isEmpty())
@@ -193,7 +280,7 @@ void CFileBrowser::folderSelected(const QModelIndex& sourceIndex)
 
 void CFileBrowser::ApplyFilterWhenLoaded()
 {
-    if (m_listing->IsLoaded() && !m_tree->IsSelecting()) {
+    if (m_listing->IsLoaded() && !m_tree->IsSelecting() && !IsLooking()) {
         applyFilter();
         return;
     }
@@ -213,7 +300,9 @@ void CFileBrowser::applyFilter()
 
 void CFileBrowser::listingLoaded()
 {
-    if (std::exchange(m_filterAfterLoad, false)) {
+    // The folder shown before a visit's look answers is not the one meant.
+    if (m_filterAfterLoad && !IsLooking()) {
+        m_filterAfterLoad = false;
         applyFilter();
         emit countsChanged();
         return;
@@ -281,24 +370,33 @@ void CFileBrowser::RefreshAll()
     // A folder that has gone is left for its nearest existing parent.
     const QString current = m_listing->LastFolder();
     const int focused = m_list->FocusedSelectedRow();
+    std::optional<QString> focusedName;
     if (m_listing->rowCount() > 0)
-        m_selectAfterLoad = m_listing->Item(focused >= 0 ? focused : 0).FileName;
+        focusedName = m_listing->Item(focused >= 0 ? focused : 0).FileName;
     // The selected rows that are still there afterwards stay selected (a
     // build refreshes the list it took its files from).
-    m_keepSelected = {current, {}};
+    QStringList selected;
     for (int row : m_list->SelectedRows()) {
         if (!m_listing->IsParentRow(row))
-            m_keepSelected.second << m_listing->Item(row).FileName;
+            selected << m_listing->Item(row).FileName;
     }
-    const QString existing = CBoundedPathQuery::NearestStandingFolder(current);
-    if (existing == current && m_listing->CurrentFolder() == current) {
-        m_model->ReloadFolder(m_listing->SourceFolder());
-    } else {
-        const QModelIndex parent = loadedIndexOfPath(existing);
-        if (parent.isValid())
-            m_model->MergeFolder(parent);
-    }
-    Navigate(existing);
+    const quint64 visit = beginVisit(true);
+    m_looks.NearestStandingFolder(
+        current, [this, visit, current, focusedName, selected](const QString& existing, CBoundedPathQuery::Kind kind) {
+            if (!lookAnswered(visit))
+                return;
+            if (focusedName)
+                m_selectAfterLoad = *focusedName;
+            m_keepSelected = {current, selected};
+            if (existing == current && m_listing->CurrentFolder() == current) {
+                m_model->ReloadFolder(m_listing->SourceFolder());
+            } else {
+                const QModelIndex parent = loadedIndexOfPath(existing);
+                if (parent.isValid())
+                    m_model->MergeFolder(parent);
+            }
+            navigate(existing, existing.isEmpty() ? std::nullopt : std::optional(kind));
+        });
 }
 
 void CFileBrowser::showError(const QString& text, const QString& caption)
@@ -530,7 +628,10 @@ QString CFileBrowser::GetCurrentFolder() const
 void CFileBrowser::watch(const QString& folder)
 {
     const auto shown = std::exchange(m_shownVisit, std::nullopt);
-    watch(folder, shown && shown->first == folder ? shown->second : CBoundedPathQuery::KindOf(folder));
+    if (shown && shown->first == folder)
+        watch(folder, shown->second);
+    else if (!folder.isEmpty())
+        m_looks.KindOf(folder, [this, folder](CBoundedPathQuery::Kind kind) { watch(folder, kind); });
 }
 
 void CFileBrowser::watch(const QString& folder, CBoundedPathQuery::Kind kind)
@@ -563,26 +664,43 @@ void CFileBrowser::mergeChangedFolders()
 {
     const QSet<QString> changed = std::exchange(m_changed, {});
     for (const QString& path : changed) {
-        if (path == m_listing->CurrentFolder() && !CBoundedPathQuery::FolderStands(path))
-            showNearestExisting(path);
-        else if (path == m_listing->CurrentFolder())
-            m_model->MergeFolder(m_listing->SourceFolder());
+        if (path == m_listing->CurrentFolder())
+            mergeShownFolder(path);
         const QModelIndex index = loadedIndexOfPath(path);
         if (index.isValid() && index != m_listing->SourceFolder())
             m_model->MergeFolder(index);
     }
 }
 
+void CFileBrowser::mergeShownFolder(const QString& path)
+{
+    const quint64 visit = m_visits;
+    m_looks.KindOf(path, [this, visit, path](CBoundedPathQuery::Kind kind) {
+        if (path != m_listing->CurrentFolder())
+            return; // another folder is shown now
+        if (kind == CBoundedPathQuery::Kind::Folder || kind == CBoundedPathQuery::Kind::NoAnswer)
+            m_model->MergeFolder(m_listing->SourceFolder());
+        else if (visit == m_visits)
+            showNearestExisting(path);
+    });
+}
+
 void CFileBrowser::showNearestExisting(const QString& gone)
 {
-    const QString existing = CBoundedPathQuery::NearestStandingFolder(gone);
-    if (m_pending == existing || (m_listing->CurrentFolder() == existing && !existing.isEmpty()))
-        return; // on its way there, or there already
-    const QModelIndex parent = loadedIndexOfPath(existing);
-    if (parent.isValid() && !existing.isEmpty())
-        m_model->MergeFolder(parent); // the tree drops what has gone
-    m_selectAfterLoad.clear();
-    Navigate(existing);
+    if (m_looking)
+        return; // the visit under way decides what is shown
+    const quint64 visit = m_visits;
+    m_looks.NearestStandingFolder(gone, [this, visit](const QString& existing, CBoundedPathQuery::Kind kind) {
+        if (visit != m_visits || m_looking)
+            return;
+        if (m_pending == existing || (m_listing->CurrentFolder() == existing && !existing.isEmpty()))
+            return; // on its way there, or there already
+        const QModelIndex parent = loadedIndexOfPath(existing);
+        if (parent.isValid() && !existing.isEmpty())
+            m_model->MergeFolder(parent); // the tree drops what has gone
+        m_selectAfterLoad.clear();
+        navigate(existing, existing.isEmpty() ? std::nullopt : std::optional(kind));
+    });
 }
 
 void CFileBrowser::CopySelection(bool cut)

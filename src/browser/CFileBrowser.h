@@ -5,8 +5,10 @@
 #include "engine/job/IBuildFileList.h"
 
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CPathLookReplies.h"
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QTimer>
 
@@ -31,7 +33,11 @@ class QWidget;
 // Joins the folder tree, the Explorer-like list and the address bar: every
 // navigation sets the pending folder and asks the tree to select it; the
 // tree's selection lists a folder only when no navigation is pending or it
-// is the pending folder. Also carries out the list's requests (open, up,
+// is the pending folder. What a folder is, is looked at through the door
+// while the window goes on answering: a navigation, F5, the user's choice
+// in the tree and the address bar's Go each start a visit, the folder shown
+// stays (with a busy cursor) until the visit's look answers, and a look of
+// a visit that a later one replaced is not acted on. Also carries out the list's requests (open, up,
 // refresh, rename, trash, new folder), follows changes on disk, keeps the
 // filter, the view mode and the address history in the profile, and answers
 // a build's questions about its files.
@@ -53,18 +59,22 @@ public:
     // arrived whole, else as soon as it has (after a refresh).
     void ApplyFilterWhenLoaded();
     // Shows a folder, or Computer for an empty path, through the tree; a
-    // file's path shows its folder with the file selected.
+    // file's path shows its folder with the file selected. Returns at once:
+    // the path is looked at first.
     void Navigate(const QString& path);
+    // Whether a visit waits for its look (the address bar's too): the
+    // folder shown is the one before.
+    bool IsLooking() const;
     // The folder a navigation is heading for (nullopt when none; "" is Computer).
     std::optional<QString> PendingFolder() const { return m_pending; }
-    // `known`: what the door already said of the folder, so that showing
-    // it asks no more.
+    // Starts a visit that the caller's SelectPath walks to. `known`: what
+    // the door already said of the folder, so that showing it asks no more.
     void SetPendingFolder(std::optional<QString> folder, std::optional<CBoundedPathQuery::Kind> known = std::nullopt);
 
     void OpenRow(int row);
     void GoUp();
     // F5: lists the folder afresh (the nearest existing one when it is gone),
-    // keeping the focused name.
+    // keeping the focused name; once the door has said which that is.
     void RefreshAll();
     void RenameRow(int row, const QString& newName);
     // Moves the selected entries to the trash after asking; ".." never.
@@ -128,14 +138,27 @@ signals:
 private:
     // Navigate, with what the caller already found the path to be.
     void navigate(const QString& path, std::optional<CBoundedPathQuery::Kind> known);
+    // A visit starts: the looks of earlier ones are not acted on; `looking`:
+    // it waits for a look. Returns its number.
+    quint64 beginVisit(bool looking);
+    // The look of `visit` answered: false when a later visit replaced it.
+    bool lookAnswered(quint64 visit);
+    void showBusy();
+    // The navigation's look answered: the tree walks to the folder.
+    void headFor(QString target, CBoundedPathQuery::Kind kind);
     void folderSelected(const QModelIndex& sourceIndex);
+    // Looks at the folder the tree selected, then shows it, for `visit`.
+    void lookThenShow(const QModelIndex& sourceIndex, const QString& path, quint64 visit);
+    void showFolder(const QModelIndex& sourceIndex, const QString& path, CBoundedPathQuery::Kind kind);
     void listingLoaded();
     void applyFilter();
     void watch(const QString& folder);
     void watch(const QString& folder, CBoundedPathQuery::Kind kind);
     void mergeChangedFolders();
+    // The shown folder changed on disk: merged while it stands, else left.
+    void mergeShownFolder(const QString& path);
     // The shown folder has gone from the disk: its nearest existing parent
-    // is shown instead (Computer when none is).
+    // is shown instead (Computer when none is), unless a visit is under way.
     void showNearestExisting(const QString& gone);
     QModelIndex loadedIndexOfPath(const QString& path) const;
     void showError(const QString& text, const QString& caption = QStringLiteral("Error"));
@@ -160,6 +183,10 @@ private:
     std::unique_ptr<CAddressBar> m_address;
     std::unique_ptr<CFileFilterDialog> m_filterDialog;
     std::optional<QString> m_pending;
+    quint64 m_visits = 0; // the number of the latest visit
+    bool m_looking = false; // whether it waits for its look
+    quint64 m_walkVisit = 0; // the visit the tree's SelectPath walks for
+    QPersistentModelIndex m_lookedAt; // the folder the tree selected, while it is looked at
     // What the folder a navigation heads for was found to be: asked once
     // per visit, for the address bar and the watch too.
     std::optional<std::pair<QString, CBoundedPathQuery::Kind>> m_visit;
@@ -180,4 +207,5 @@ private:
     QString m_pasteFolder;
     std::vector<std::unique_ptr<CFileOperationsProgress>> m_operations;
     QString m_treeMenuPath; // the folder the tree's menu was opened for
+    CPathLookReplies m_looks{this}; // last: cut off before the rest goes
 };

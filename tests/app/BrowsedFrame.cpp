@@ -19,7 +19,7 @@ bool browseTo(CMainFrame& frame, const QString& path)
     const CFileBrowser* browser = frame.GetBrowser();
     const QString wanted = ShellNamespace::NormalisePath(path);
     return waitUntil([&] {
-        return !browser->Tree()->IsSelecting() && browser->Listing()->IsLoaded()
+        return !browser->IsLooking() && !browser->Tree()->IsSelecting() && browser->Listing()->IsLoaded()
                && browser->Listing()->CurrentFolder() == wanted;
     });
 }

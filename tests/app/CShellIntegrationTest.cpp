@@ -7,6 +7,7 @@
 #include "app/frame/CMainFrame.h"
 #include "app/frame/CommandIds.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "EventWait.h"
 #include "ImageFixtures.h"
 #include "PdfCheck.h"
 #include "platform/CProfileStore.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +287,8 @@ TEST_F(CShellIntegrationTest, UnwritableFolderIsReportedByPathAndLeavesNoTick)
         return MessageReply{MessageResult::Ok, false};
     });
     frame.RunCommand(Cmd::EnableFileManagerMenu);
+    // Said once the menus' folder has answered, off the window's thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }, kEventWaitMs));
     CMessageBox::SetResponderForTesting(nullptr);
 
     ASSERT_EQ(shown.size(), 1);
@@ -292,8 +296,9 @@ TEST_F(CShellIntegrationTest, UnwritableFolderIsReportedByPathAndLeavesNoTick)
     EXPECT_TRUE(shown[0].text.contains(blocker)) << shown[0].text.toStdString();
     EXPECT_EQ(shown[0].icon, MessageIcon::Error);
     EXPECT_EQ(shown[0].caption, QStringLiteral("Build Settings"));
+    // The ticks follow once the folder has been looked at again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.Commands().IsChecked(Cmd::DisableFileManagerMenu); }, kEventWaitMs));
     EXPECT_FALSE(frame.Commands().IsChecked(Cmd::EnableFileManagerMenu));
-    EXPECT_TRUE(frame.Commands().IsChecked(Cmd::DisableFileManagerMenu));
 }
 
 TEST_F(CShellIntegrationTest, MessagesNameTheFileManager)

@@ -61,7 +61,8 @@ protected:
     bool showing(const QString& path) const
     {
         return waitUntil([&] {
-            return !browser()->Tree()->IsSelecting() && listing()->IsLoaded() && listing()->CurrentFolder() == path;
+            return !browser()->IsLooking() && !browser()->Tree()->IsSelecting() && listing()->IsLoaded()
+                   && listing()->CurrentFolder() == path;
         });
     }
     QStringList rowNames() const
@@ -110,6 +111,7 @@ TEST_F(MainWindowBrowsingTest, TreeAddressBarAndListFollowEachOther)
     sandbox.answers = {MessageResult::Retry, MessageResult::Cancel};
     browser()->AddressBar()->GetHistoryCombo()->setEditText(fixture.filePath("nowhere"));
     frame->RunCommand(Cmd::Go);
+    ASSERT_TRUE(waitUntil([&] { return !browser()->AddressBar()->IsLooking(); }));
     EXPECT_EQ(sandbox.messages,
               QStringList(2, QStringLiteral("Path \"%1\" is not accessible").arg(fixture.filePath("nowhere"))));
     EXPECT_EQ(listing()->CurrentFolder(), fixture.filePath("sub"));

@@ -29,7 +29,10 @@ TEST(BrowserBuild, TheSelectedFilesOfTheBrowsedFolderBecomeOnePdf)
         const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(out.makeDir("data")));
         CFileBrowser browser;
         browser.Navigate(fixture.path());
-        ASSERT_TRUE(waitUntil([&] { return browser.Listing()->IsLoaded() && !browser.Tree()->IsSelecting(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return !browser.IsLooking() && !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded()
+                   && browser.Listing()->CurrentFolder() == fixture.path();
+        }));
         QItemSelectionModel* selection = browser.List()->SelectionModel();
         selection->clear();
         for (const char* name : {"..", "sub", "photo.jpg", "three.pdf", "picture.png"})

@@ -87,7 +87,7 @@ protected:
     {
         browser.Navigate(path);
         return waitUntil([&] {
-            return !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded()
+            return !browser.IsLooking() && !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded()
                    && browser.Model()->PdfInfoPending() == 0;
         });
     }

@@ -210,7 +210,10 @@ protected:
     {
         browser = std::make_unique<CFileBrowser>();
         browser->Navigate(fixture.path());
-        ASSERT_TRUE(waitUntil([&] { return browser->Listing()->IsLoaded() && !browser->Tree()->IsSelecting(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return !browser->IsLooking() && !browser->Tree()->IsSelecting() && browser->Listing()->IsLoaded()
+                   && browser->Listing()->CurrentFolder() == fixture.path();
+        }));
     }
     void TearDown() override { browser.reset(); }
     QString focusedName() const

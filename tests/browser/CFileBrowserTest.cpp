@@ -69,7 +69,7 @@ protected:
     {
         return waitUntil(
             [&] {
-                return !browser->Tree()->IsSelecting() && listing()->IsLoaded()
+                return !browser->IsLooking() && !browser->Tree()->IsSelecting() && listing()->IsLoaded()
                        && (path.isEmpty() ? listing()->IsComputer()
                                           : !listing()->IsComputer() && listing()->CurrentFolder() == path);
             },
@@ -137,7 +137,8 @@ TEST_F(BrowserTest, AddressBarRetriesThenCancelsAndAcceptsComputerInAnyCaseAndAT
     const QString missing = fixture.filePath("missing");
     answers = {MessageResult::Retry, MessageResult::Cancel};
     bar->GetHistoryCombo()->setEditText(missing);
-    EXPECT_FALSE(bar->Go());
+    bar->Go();
+    ASSERT_TRUE(waitUntil([&] { return !bar->IsLooking(); }));
     ASSERT_EQ(messages.size(), 2);
     EXPECT_EQ(messages[0], QStringLiteral("Path \"%1\" is not accessible").arg(missing));
     EXPECT_EQ(bar->GetHistoryCombo()->currentText(), missing);
@@ -152,7 +153,7 @@ TEST_F(BrowserTest, AddressBarRetriesThenCancelsAndAcceptsComputerInAnyCaseAndAT
     }
 
     bar->GetHistoryCombo()->setEditText(fixture.filePath("sub") + "/");
-    EXPECT_TRUE(bar->Go());
+    bar->Go();
     ASSERT_TRUE(shows(fixture.filePath("sub")));
     EXPECT_EQ(browser->PendingFolder().value_or("?"), fixture.filePath("sub"));
     EXPECT_EQ(bar->GetHistoryCombo()->itemText(0), fixture.filePath("sub"));
@@ -164,7 +165,7 @@ TEST_F(BrowserTest, AFolderMadeAfterTheTreeFilledIsReachedFromTheAddressBar)
     go(fixture.filePath("sub"));
     QDir(fixture.path()).mkpath("sub/made later");
     browser->AddressBar()->GetHistoryCombo()->setEditText(fixture.filePath("sub/made later"));
-    EXPECT_TRUE(browser->AddressBar()->Go());
+    browser->AddressBar()->Go();
     EXPECT_TRUE(shows(fixture.filePath("sub/made later")));
     EXPECT_TRUE(messages.isEmpty());
 }

@@ -44,8 +44,8 @@ protected:
     bool shows(const QString& path)
     {
         return waitUntil([&] {
-            return !browser->Tree()->IsSelecting() && listing()->IsLoaded() && !listing()->IsComputer()
-                   && listing()->CurrentFolder() == path;
+            return !browser->IsLooking() && !browser->Tree()->IsSelecting() && listing()->IsLoaded()
+                   && !listing()->IsComputer() && listing()->CurrentFolder() == path;
         });
     }
     // Names of the rows from the second on, one letter each ("n" for "nested").

@@ -90,7 +90,7 @@ protected:
     {
         browser.Navigate(path);
         ASSERT_TRUE(waitUntil([&] {
-            return browser.Listing()->IsLoaded() && !browser.Tree()->IsSelecting()
+            return !browser.IsLooking() && browser.Listing()->IsLoaded() && !browser.Tree()->IsSelecting()
                    && browser.Listing()->CurrentFolder() == path;
         }));
     }
@@ -226,7 +226,10 @@ TEST_P(RefusedDestinationNameTest, IsRefusedWithAMessageAndNothingIsWritten)
         const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(data.path()));
         CFileBrowser browser;
         browser.Navigate(sources);
-        ASSERT_TRUE(waitUntil([&] { return browser.Listing()->IsLoaded() && !browser.Tree()->IsSelecting(); }));
+        ASSERT_TRUE(waitUntil([&] {
+            return !browser.IsLooking() && !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded()
+                   && browser.Listing()->CurrentFolder() == sources;
+        }));
         EXPECT_FALSE(buildAll(
             browser,
             [&](GeneralSettingsValues& general) {

@@ -104,7 +104,7 @@ bool MainWindowJourney::showing(const QString& wanted) const
 {
     const QString path = ShellNamespace::NormalisePath(wanted);
     return UserInput::waitFor([&] {
-        return !browser().Tree()->IsSelecting() && browser().Listing()->IsLoaded()
+        return !browser().IsLooking() && !browser().Tree()->IsSelecting() && browser().Listing()->IsLoaded()
                && browser().Listing()->CurrentFolder() == path;
     });
 }

@@ -747,7 +747,8 @@ TEST_F(MainWindowJourney, KeyThatEndsARenameNeitherOpensNorLeavesTheFolder)
         // Settled: the field closed, and the list shows another folder or the item focused by its new name.
         const QString after = QString::fromUtf8(c.nameAfter);
         UserInput::waitFor([&] {
-            return !nameField(view) && !browser().Tree()->IsSelecting() && browser().Listing()->IsLoaded()
+            return !nameField(view) && !browser().IsLooking() && !browser().Tree()->IsSelecting()
+                   && browser().Listing()->IsLoaded()
                    && (browser().Listing()->CurrentFolder() != shown || selectedNames() == QStringList{after});
         });
         EXPECT_EQ(address->text(), shown) << "the list left the folder";

@@ -115,10 +115,10 @@ void CFrameActions::AddOptionsCommands(CCommandTable& table)
     table.Add(Cmd::SaveSettings, [this] { m_frame.RunCommand(Cmd::SaveSettingsMenu); });
     table.Add(
         Cmd::EnableFileManagerMenu, [this] { OnShellIntegration(true); }, {},
-        [this] { return ShellIntegrationInstalled(); });
+        [this] { return ShellIntegrationInstalled() == true; });
     table.Add(
         Cmd::DisableFileManagerMenu, [this] { OnShellIntegration(false); }, {},
-        [this] { return !ShellIntegrationInstalled(); });
+        [this] { return ShellIntegrationInstalled() == false; });
 }
 
 void CFrameActions::OnSettings()
@@ -147,14 +147,25 @@ QString CFrameActions::IntegrationMessage(bool enable, bool ok)
              ok ? QStringLiteral("successful") : QStringLiteral("failed"));
 }
 
-bool CFrameActions::ShellIntegrationInstalled()
+std::optional<bool> CFrameActions::ShellIntegrationInstalled()
 {
-    // Asked at each refresh of the commands' states: the menus' folder is
-    // the user's, and may lie on a disk that does not answer.
-    if (!m_integrationInstalled)
-        m_integrationInstalled = CBoundedPathQuery::Ask<bool>(CShellIntegration::ServiceMenuPath(),
-                                                              [] { return CShellIntegration::IsInstalled(); });
-    return m_integrationInstalled.value_or(false);
+    // The menus' folder is the user's, and may lie on a disk that does not
+    // answer: asked at a refresh until it has answered.
+    if (!m_integrationInstalled && m_integrationLook == 0) {
+        const quint64 look = m_integrationLook = ++m_integrationLooks;
+        m_looks.Ask<bool>(
+            CShellIntegration::ServiceMenuPath(), [] { return CShellIntegration::IsInstalled(); },
+            [this, look](std::optional<bool> installed) {
+                if (look != m_integrationLook)
+                    return; // installed or removed since
+                m_integrationLook = 0;
+                if (!installed)
+                    return;
+                m_integrationInstalled = installed;
+                m_frame.Commands().RefreshAll();
+            });
+    }
+    return m_integrationInstalled;
 }
 
 void CFrameActions::OnShellIntegration(bool enable)
@@ -162,16 +173,21 @@ void CFrameActions::OnShellIntegration(bool enable)
     m_frame.SetShellIntegrationFlags(enable);
     const CShellIntegration integration(CMainFrame::ListProgramPath());
     const QString menu = CShellIntegration::ServiceMenuPath();
-    const CShellIntegration::Outcome outcome =
-        CBoundedPathQuery::Ask<CShellIntegration::Outcome>(menu, [integration, enable] {
-            return enable ? integration.Install() : integration.Uninstall();
-        }).value_or(CShellIntegration::Outcome{false, menu, CBoundedPathQuery::NoAnswerText(menu)});
-    m_integrationInstalled.reset();
-    QString text = IntegrationMessage(enable, outcome.ok);
-    if (!outcome.ok)
-        text += QStringLiteral("\n\n%1: %2").arg(outcome.failedPath, outcome.error);
-    CMessageBox::Show(&m_frame, text, QStringLiteral("Build Settings"),
-                      outcome.ok ? MessageIcon::Information : MessageIcon::Error);
+    m_looks.Ask<CShellIntegration::Outcome>(
+        menu, [integration, enable] { return enable ? integration.Install() : integration.Uninstall(); },
+        [this, enable, menu](const std::optional<CShellIntegration::Outcome>& done) {
+            const CShellIntegration::Outcome outcome =
+                done.value_or(CShellIntegration::Outcome{false, menu, CBoundedPathQuery::NoAnswerText(menu)});
+            // Looked at again, after this: what was known, or on its way, is of before.
+            m_integrationInstalled.reset();
+            m_integrationLook = 0;
+            QString text = IntegrationMessage(enable, outcome.ok);
+            if (!outcome.ok)
+                text += QStringLiteral("\n\n%1: %2").arg(outcome.failedPath, outcome.error);
+            CMessageBox::Show(&m_frame, text, QStringLiteral("Build Settings"),
+                              outcome.ok ? MessageIcon::Information : MessageIcon::Error);
+            m_frame.Commands().RefreshAll();
+        });
 }
 
 void CFrameActions::ForwardToList(CCommandTable& table, std::initializer_list<int> ids)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CPathLookReplies.h"
+
 #include <QObject>
 #include <QString>
 
@@ -27,6 +29,8 @@ public:
     void OnLoadSettings();
     void OnSaveSettings();
     void OnSettings();
+    // Installs or removes the file-manager menus through the door and says
+    // how it went once it is done; returns at once.
     void OnShellIntegration(bool enable);
 
 private:
@@ -37,11 +41,15 @@ private:
     void ForwardToList(CCommandTable& table, std::initializer_list<int> ids);
     void OnShowFolders();
     void BrowseDrive(int id);
-    // Whether the file-manager menus are installed, asked of their folder
-    // through the door once and then known; false while it does not answer.
-    bool ShellIntegrationInstalled();
+    // Whether the file-manager menus are installed, as their folder told
+    // through the door; none until it has (asked at a refresh of the
+    // commands' states, which are refreshed again once it answers).
+    std::optional<bool> ShellIntegrationInstalled();
 
     CMainFrame& m_frame;
     bool m_treeShown = false;
     std::optional<bool> m_integrationInstalled;
+    quint64 m_integrationLooks = 0;
+    quint64 m_integrationLook = 0; // the look under way, 0: none
+    CPathLookReplies m_looks{this}; // last: cut off before the rest goes
 };

@@ -1,0 +1,257 @@
+// The browser on a disk that holds every request for a while (a share at
+// the end of a slow line, a disk spinning up): each way the user goes to a
+// folder looks at it through the door while the window goes on answering,
+// the folder shown stays until the look answers, and what is shown then is
+// what the disk holds.
+
+#include "BrowserFixture.h"
+
+#include "browser/CAddressBar.h"
+#include "browser/CExplorerListView.h"
+#include "browser/CFileBrowser.h"
+#include "browser/CFolderListingModel.h"
+#include "browser/CFolderTreeProxy.h"
+#include "browser/CFolderTreeView.h"
+#include "browser/CShellItemModel.h"
+#include "controls/combos/CHistoryCombo.h"
+#include "platform/CPlaceGates.h"
+#include "RecordingFileSystem.h"
+#include "TempDir.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+class HeldDiskScene;
+
+// A way the user goes to a folder beside the one shown; F5 lists the one
+// shown again.
+struct Way {
+    const char* name;
+    void (*go)(HeldDiskScene& scene, const QString& folder);
+    bool refresh = false;
+};
+
+void PrintTo(const Way& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
+// A browser over a disk of the test's own, showing its folder "a-old"
+// beside "b-new" and "c-later".
+class HeldDiskScene
+{
+public:
+    // False (with `skip` said) where no file system of the test's own can
+    // be mounted.
+    bool mount(std::string& skip)
+    {
+        for (const char* file : {"a-old/one.txt", "b-new/two.txt", "b-new/three.pdf", "c-later/four.txt"})
+            backing.writeFile(QString::fromLatin1(file), "x");
+        disk = std::make_unique<RecordingFileSystem>(mounts.makeDir(QStringLiteral("disk")), backing.path());
+        if (!disk->mounted()) {
+            skip = disk->skipReason().toStdString();
+            return false;
+        }
+        // The door's workers from now on meet the mount.
+        CPlaceGates::Instance().LetIdleWorkersGo();
+        sandbox.emplace(disk->path());
+        browser = std::make_unique<CFileBrowser>();
+        browser->List()->resize(800, 400);
+        browser->List()->show();
+        browser->Tree()->resize(300, 600);
+        browser->Tree()->show();
+        browser->Navigate(folder(QStringLiteral("a-old")));
+        EXPECT_TRUE(shows(folder(QStringLiteral("a-old"))));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(browser->Tree(), kEventWaitMs));
+        return true;
+    }
+    void unmount()
+    {
+        if (disk)
+            disk->setAnswering(true);
+        browser.reset();
+        sandbox.reset();
+        disk.reset();
+    }
+
+    QString folder(const QString& name) const { return disk->path() + u'/' + name; }
+    bool shows(const QString& path) const
+    {
+        return waitUntil([&] {
+            return !browser->IsLooking() && !browser->Tree()->IsSelecting() && browser->Listing()->IsLoaded()
+                   && browser->Listing()->CurrentFolder() == path;
+        });
+    }
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < browser->Listing()->rowCount(); ++row)
+            names << browser->Listing()->Item(row).FileName;
+        names.sort();
+        return names;
+    }
+    // What the disk holds in `name`, as the list shows it.
+    QStringList namesOnDisk(const QString& name) const
+    {
+        QStringList names = QDir(backing.filePath(name)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        names << QStringLiteral("..");
+        names.sort();
+        return names;
+    }
+    void key(QWidget* to, Qt::Key key) const { QTest::keyClick(to, key); }
+    QWidget* listView() const { return browser->List()->CurrentView(); }
+    // A click on the folder's row in the tree, as the user chooses it.
+    void clickInTree(const QString& path) const
+    {
+        CFolderTreeView* tree = browser->Tree();
+        const QModelIndex shown = tree->CurrentSourceIndex();
+        const QModelIndex sibling = browser->Model()->ChildNamed(shown.parent(), QDir(path).dirName());
+        ASSERT_TRUE(sibling.isValid()) << path.toStdString();
+        const QModelIndex row = tree->Proxy()->mapFromSource(sibling);
+        tree->scrollTo(row);
+        const QRect rect = tree->visualRect(row);
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    TempDir backing;
+    TempDir mounts;
+    std::unique_ptr<RecordingFileSystem> disk;
+    std::optional<BrowserSandbox> sandbox;
+    std::unique_ptr<CFileBrowser> browser;
+};
+
+const Way kNavigate{"Navigate", [](HeldDiskScene& test, const QString& folder) { test.browser->Navigate(folder); }};
+const Way kRefresh{"F5", [](HeldDiskScene& test, const QString&) { test.key(test.listView(), Qt::Key_F5); }, true};
+const Way kTree{"TreeClick", [](HeldDiskScene& test, const QString& folder) { test.clickInTree(folder); }};
+const Way kAddressBar{"AddressBar", [](HeldDiskScene& test, const QString& folder) {
+                          CHistoryCombo* combo = test.browser->AddressBar()->GetHistoryCombo();
+                          combo->setEditText(folder);
+                          test.key(combo->GetEditCtrl(), Qt::Key_Return);
+                      }};
+
+template <typename Param>
+class HeldDiskTest : public testing::TestWithParam<Param>, protected HeldDiskScene
+{
+protected:
+    void SetUp() override
+    {
+        std::string skip;
+        if (!mount(skip))
+            GTEST_SKIP() << skip;
+    }
+    void TearDown() override { unmount(); }
+};
+
+using HeldDiskVisitTest = HeldDiskTest<Way>;
+
+} // namespace
+
+// Fault guarded: the window's thread waited on the door for each folder
+// the user went to, and froze while the disk held the look.
+TEST_P(HeldDiskVisitTest, TheWindowAnswersAndTheFolderShownStaysUntilTheDiskAnswers)
+{
+    const Way& way = GetParam();
+    const QString shown = folder(QStringLiteral("a-old"));
+    const QString name = way.refresh ? QStringLiteral("a-old") : QStringLiteral("b-new");
+    const QString target = folder(name);
+    // Written beside the mount: the folder's watch does not hear of it.
+    backing.writeFile(name + QStringLiteral("/added.pdf"), "x");
+    const QStringList rowsShown = rowNames();
+    QSignalSpy shownSpy(browser.get(), &CFileBrowser::folderShown);
+    disk->setAnswering(false);
+    way.go(*this, target);
+
+    EXPECT_TRUE(browser->IsLooking());
+    EXPECT_EQ(browser->Listing()->CurrentFolder(), shown);
+    EXPECT_EQ(rowNames(), rowsShown);
+    EXPECT_EQ(browser->List()->cursor().shape(), Qt::BusyCursor);
+    // The window's thread answers: what it was sent runs, a key moves the
+    // focus in the folder shown, and the typed path stays as typed.
+    bool ran = false;
+    QMetaObject::invokeMethod(
+        browser->List(), [&ran] { ran = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(waitUntil([&] { return ran; }));
+    key(listView(), Qt::Key_End);
+    const int focused = browser->List()->FocusedSelectedRow();
+    ASSERT_GE(focused, 0);
+    EXPECT_EQ(browser->Listing()->Item(focused).FileName, QStringLiteral("one.txt"));
+    if (way.go == kAddressBar.go) {
+        EXPECT_EQ(browser->AddressBar()->GetHistoryCombo()->currentText(), target);
+    }
+    // On a machine starved for seconds the door may have called the disk
+    // silent meanwhile: that is an answer too, and the visit goes on.
+    if (browser->IsLooking()) {
+        EXPECT_EQ(browser->Listing()->CurrentFolder(), shown);
+        EXPECT_EQ(shownSpy.count(), 0);
+    }
+
+    disk->setAnswering(true);
+    ASSERT_TRUE(shows(target));
+    ASSERT_TRUE(waitUntil([&] { return rowNames() == namesOnDisk(name); })) << rowNames().join(u' ').toStdString();
+    EXPECT_NE(browser->List()->cursor().shape(), Qt::BusyCursor);
+    EXPECT_EQ(browser->AddressBar()->GetHistoryCombo()->currentText(), target);
+    EXPECT_TRUE(sandbox->messages.isEmpty()) << sandbox->messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HeldDiskVisitTest, testing::Values(kNavigate, kRefresh, kTree, kAddressBar),
+                         [](const testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct LaterVisit {
+    const char* name;
+    Way earlier;
+    Way later;
+};
+
+void PrintTo(const LaterVisit& visits, std::ostream* out)
+{
+    *out << visits.name;
+}
+
+using HeldDiskLaterVisitTest = HeldDiskTest<LaterVisit>;
+
+} // namespace
+
+// Fault guarded: the answer of a visit the user had already left behind
+// came last and took the window back to its folder. Both looks wait on
+// the disk; the earlier is answered first, and is not acted on.
+TEST_P(HeldDiskLaterVisitTest, TheLaterVisitIsShownAndTheEarlierNever)
+{
+    const LaterVisit& visits = GetParam();
+    const QString earlier = folder(visits.earlier.refresh ? QStringLiteral("a-old") : QStringLiteral("b-new"));
+    const QString later = folder(visits.later.refresh ? QStringLiteral("a-old") : QStringLiteral("c-later"));
+    QStringList shownFolders;
+    QObject::connect(browser.get(), &CFileBrowser::folderShown, browser.get(),
+                     [&](const QString& path) { shownFolders << path; });
+    disk->setAnswering(false);
+    visits.earlier.go(*this, earlier);
+    visits.later.go(*this, later);
+    disk->setAnswering(true);
+    ASSERT_TRUE(shows(later));
+    EXPECT_FALSE(shownFolders.contains(earlier)) << shownFolders.join(u' ').toStdString();
+    EXPECT_EQ(browser->AddressBar()->GetHistoryCombo()->currentText(), later);
+    EXPECT_TRUE(sandbox->messages.isEmpty()) << sandbox->messages.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, HeldDiskLaterVisitTest,
+                         testing::Values(LaterVisit{"NavigateThenNavigate", kNavigate, kNavigate},
+                                         LaterVisit{"F5ThenNavigate", kRefresh, kNavigate},
+                                         LaterVisit{"TreeClickThenNavigate", kTree, kNavigate},
+                                         LaterVisit{"AddressBarThenNavigate", kAddressBar, kNavigate},
+                                         LaterVisit{"NavigateThenTreeClick", kNavigate, kTree},
+                                         LaterVisit{"NavigateThenAddressBar", kNavigate, kAddressBar},
+                                         LaterVisit{"NavigateThenF5", kNavigate, kRefresh},
+                                         LaterVisit{"AddressBarThenAddressBar", kAddressBar, kAddressBar}),
+                         [](const testing::TestParamInfo<LaterVisit>& info) { return std::string(info.param.name); });
