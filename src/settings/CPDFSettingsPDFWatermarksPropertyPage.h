@@ -25,9 +25,6 @@ public:
 
     CPDFSettingsPDFWatermarksPropertyPage();
 
-    // The image file, when the watermark is one.
-    QStringList PathsToLookAt() override;
-
 protected:
     void BuildControls(QWidget* window) override;
     void DoDataExchange(CPDFSettingsExchange& exchange) override;
@@ -41,8 +38,6 @@ private:
     QWidget* BuildImageOptions();
     void ApplyTypeRules();
     void OnBrowse();
-    // The combos' texts into the working values.
-    void ReadFields();
 
     QComboBox* m_type = nullptr;
     CHistoryComboWithToolTip* m_content = nullptr;

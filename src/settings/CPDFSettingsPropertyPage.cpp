@@ -64,20 +64,12 @@ bool CPDFSettingsPropertyPage::UpdateData(bool saveAndValidate)
     return !exchange.Failed();
 }
 
-bool CPDFSettingsPropertyPage::OnApply(const CSettingsPathLooks::Found& found)
+bool CPDFSettingsPropertyPage::OnApply()
 {
-    m_found = &found;
-    const bool checked = CheckValues();
-    m_found = nullptr;
-    if (!checked)
+    if (!CheckValues())
         return false;
     CommitWorking();
     return true;
-}
-
-CSettingsPathLooks::Facts CPDFSettingsPropertyPage::PathFacts(const QString& path) const
-{
-    return m_found ? m_found->Of(path) : CSettingsPathLooks::Facts();
 }
 
 void CPDFSettingsPropertyPage::OnCancel()

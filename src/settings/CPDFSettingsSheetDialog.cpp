@@ -5,7 +5,6 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QListWidget>
-#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -23,16 +22,16 @@ CPDFSettingsSheetDialog::CPDFSettingsSheetDialog(const std::vector<CPDFSettingsP
     m_captions->setFixedWidth(m_captions->sizeHintForColumn(0) + 2 * m_captions->frameWidth() + 16);
     m_stack = new QStackedWidget;
 
-    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &CPDFSettingsSheetDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &CPDFSettingsSheetDialog::reject);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CPDFSettingsSheetDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CPDFSettingsSheetDialog::reject);
 
     auto* row = new QHBoxLayout;
     row->addWidget(m_captions);
     row->addWidget(m_stack, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row, 1);
-    layout->addWidget(m_buttons);
+    layout->addWidget(buttons);
 
     connect(m_captions, &QListWidget::currentRowChanged, this, &CPDFSettingsSheetDialog::OnPageSelected);
     SetActivePage(startPage >= 0 && startPage < int(m_pages.size()) ? startPage : 0);
@@ -88,10 +87,12 @@ void CPDFSettingsSheetDialog::OnPageSelected(int row)
     SetActivePage(row);
 }
 
-bool CPDFSettingsSheetDialog::Apply(const CSettingsPathLooks::Found& found)
+bool CPDFSettingsSheetDialog::Apply()
 {
+    if (CPDFSettingsPropertyPage* current = GetActivePage(); current && !current->UpdateData(true))
+        return false;
     for (CPDFSettingsPropertyPage* page : m_pages) {
-        if (page->HasPageWindow() && !page->OnApply(found))
+        if (page->HasPageWindow() && !page->OnApply())
             return false;
     }
     return true;
@@ -99,38 +100,12 @@ bool CPDFSettingsSheetDialog::Apply(const CSettingsPathLooks::Found& found)
 
 void CPDFSettingsSheetDialog::accept()
 {
-    if (LookingAtPaths())
-        return;
-    if (CPDFSettingsPropertyPage* current = GetActivePage(); current && !current->UpdateData(true))
-        return;
-    QStringList paths;
-    for (CPDFSettingsPropertyPage* page : m_pages) {
-        if (page->HasPageWindow())
-            paths << page->PathsToLookAt();
-    }
-    m_looks.Ask(paths, [this](const CSettingsPathLooks::Found& found) {
-        ShowBusy(false);
-        if (Apply(found))
-            QDialog::accept();
-    });
-    // Answered at once when there was nothing to look at.
-    if (LookingAtPaths())
-        ShowBusy(true);
-}
-
-void CPDFSettingsSheetDialog::ShowBusy(bool busy)
-{
-    // No busy pointer: its shape may be read from the user's icon folders,
-    // on this thread, and the home folder may not answer.
-    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!busy);
-    m_captions->setEnabled(!busy);
-    m_stack->setEnabled(!busy);
+    if (Apply())
+        QDialog::accept();
 }
 
 void CPDFSettingsSheetDialog::reject()
 {
-    m_looks.Drop();
-    ShowBusy(false);
     for (CPDFSettingsPropertyPage* page : m_pages) {
         if (page->HasPageWindow())
             page->OnCancel();
@@ -140,8 +115,6 @@ void CPDFSettingsSheetDialog::reject()
 
 void CPDFSettingsSheetDialog::done(int result)
 {
-    m_looks.Drop();
-    ShowBusy(false);
     QDialog::done(result);
     for (CPDFSettingsPropertyPage* page : m_pages)
         page->DestroyPageWindow();

@@ -8,10 +8,12 @@
 
 #include <QCollator>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
 
 namespace CPDFSettingsStampControls {
 
@@ -25,13 +27,17 @@ const QString kImageFilter =
 
 } // namespace
 
-QString ImageFileProblem(const QString& path, const CSettingsPathLooks::Facts& facts, const QString& missingText)
+QString ImageFileProblem(const QString& path, const QString& missingText)
 {
     if (path.isEmpty())
         return missingText;
-    if (facts.kind == CBoundedPathQuery::Kind::NoAnswer)
+    const std::optional<bool> usable = CBoundedPathQuery::Ask<bool>(path, [path] {
+        const QFileInfo info(path);
+        return info.isFile() && info.isReadable();
+    });
+    if (!usable)
         return CBoundedPathQuery::NoAnswerText(path);
-    return facts.readableFile ? QString() : missingText;
+    return *usable ? QString() : missingText;
 }
 
 bool ChooseImageFile(QWidget* parent, QWidget* sheet, QString& path)
