@@ -38,7 +38,7 @@ std::atomic<CProfileStore*> g_current{nullptr};
 // How often, and how long in all, the read at start is asked again while
 // its disk answers between the tries.
 constexpr int kStartReadTries = 5;
-constexpr std::chrono::seconds kStartReadWait{20};
+constexpr std::chrono::seconds kStartReadWait{10};
 
 // Waits until the place of `path` answers again: true when it does before
 // `giveUp`. A dead disk's stays silent, a starved worker's answers once it

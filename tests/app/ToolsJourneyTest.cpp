@@ -451,6 +451,8 @@ TEST_F(ToolsJourney, AFoundFileThatHasGoneSaysWhyItDoesNotOpen)
     const QPoint first = rows->visualRect(results->Model()->index(0, 0)).center();
     UserInput::click(rows->viewport(), Qt::LeftButton, first);
     UserInput::doubleClick(rows->viewport(), first);
+    // The row's file is looked at off the window's thread: the message comes once it answers.
+    ASSERT_TRUE(UserInput::waitFor([&] { return !sandbox.messages.empty(); }));
     ASSERT_EQ(sandbox.messages.size(), 1);
     EXPECT_TRUE(sandbox.messages.front().contains(dir.filePath(QStringLiteral("alpha.pdf"))));
     EXPECT_TRUE(sandbox.messages.front().contains(QStringLiteral("no longer there")))

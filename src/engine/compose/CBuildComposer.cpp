@@ -109,16 +109,19 @@ bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& se
     m_lastSourceError = 0;
     m_lastSourceReason.clear();
     m_stamper->SetSourceName(source.Name);
+    // However placing ends, an error thrown by the PDF layer too, the copy
+    // goes with the open document or now.
+    struct HandOver {
+        CBuildComposer& composer;
+        ~HandOver() { composer.HandOverSourceCopy(); }
+    } handOver{*this};
     BuildSource read;
     if (!ReadableSource(source, job, read)) {
         if (m_copy.Result == CJobFileCopies::Outcome::NoAnswer)
             m_lastSourceReason = CBoundedPathQuery::NoAnswerText(source.Path);
-        HandOverSourceCopy();
         return false;
     }
-    const bool placed = PlaceReadableSource(read, settings, job);
-    HandOverSourceCopy();
-    return placed;
+    return PlaceReadableSource(read, settings, job);
 }
 
 bool CBuildComposer::PlaceReadableSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job)

@@ -83,10 +83,27 @@ struct Move {
     bool intoSub; // the step goes into the folder, else up to the top
 };
 
+// The row of `path` in the dialog's list, once the listing has brought it.
+QModelIndex listedRow(CStallSafeFileDialog& dialog, const QString& path)
+{
+    auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    QModelIndex row;
+    if (view)
+        UserInput::waitFor([&] {
+            row = view->model()
+                      ->match(view->model()->index(0, 0), CFileDialogListModel::PathRole, path, 1, Qt::MatchExactly)
+                      .value(0);
+            return row.isValid();
+        });
+    return row;
+}
+
+// Shown and listed: the listing goes through the disk's door, so a test
+// that then makes the disk silent must not catch it on its way.
 bool startInTop(CStallSafeFileDialog& dialog, const Folders& folders)
 {
     dialog.setDirectory(folders.top);
-    return shows(dialog, folders.top);
+    return shows(dialog, folders.top) && listedRow(dialog, folders.sub).isValid();
 }
 
 bool startInSub(CStallSafeFileDialog& dialog, const Folders& folders)
@@ -103,16 +120,8 @@ bool backToTop(CStallSafeFileDialog& dialog, const Folders& folders)
 
 bool enterSubFromList(CStallSafeFileDialog& dialog, const Folders& folders)
 {
-    auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
-    QModelIndex row;
-    const bool listed = view && UserInput::waitFor([&] {
-                            const QModelIndexList found =
-                                view->model()->match(view->model()->index(0, 0), CFileDialogListModel::PathRole,
-                                                     folders.sub, 1, Qt::MatchExactly);
-                            row = found.value(0);
-                            return row.isValid();
-                        });
-    return listed && doubleClickRow(view, row);
+    const QModelIndex row = listedRow(dialog, folders.sub);
+    return row.isValid() && doubleClickRow(dialog.findChild<QAbstractItemView*>(QStringLiteral("listView")), row);
 }
 
 bool enterSubFromSidebar(CStallSafeFileDialog& dialog, const Folders& folders)
