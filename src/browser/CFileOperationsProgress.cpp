@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include <utility>
+
 namespace {
 
 using Kind = CFileOperationsJob::Kind;
@@ -56,32 +58,13 @@ QString trashText(const CFileOperationsJob::Outcome& outcome, int steps)
 } // namespace
 
 CFileOperationsProgress::CFileOperationsProgress(std::unique_ptr<CFileOperationsJob> job, QWidget* parent)
-    : m_job(std::move(job))
-    , m_dialog(std::make_unique<QProgressDialog>(runningText(m_job->GetKind(), m_job->Where()),
-                                                 QStringLiteral("Cancel"), 0, m_job->StepCount(), parent))
+    : CDiskJobProgress(std::move(job), QString(), QString(), parent)
 {
-    m_dialog->setWindowTitle(Caption(m_job->GetKind()));
-    m_dialog->setAutoReset(false);
-    m_dialog->setAutoClose(false);
-    m_dialog->setMinimumDuration(kShowAfterMs);
-    connect(m_dialog.get(), &QProgressDialog::canceled, m_job.get(), &CFileOperationsJob::Cancel);
-    // Escape rejects the dialog without its Cancel button.
-    connect(m_dialog.get(), &QDialog::rejected, m_job.get(), &CFileOperationsJob::Cancel);
-    connect(m_job.get(), &CFileOperationsJob::progress, this, &CFileOperationsProgress::showProgress);
-    connect(m_job.get(), &CFileOperationsJob::waitingForDisk, this, &CFileOperationsProgress::showWaiting);
-    connect(m_job.get(), &CFileOperationsJob::finished, this, [this] {
-        m_dialog->reset();
-        m_dialog->hide();
-        emit finished();
-    });
-}
-
-CFileOperationsProgress::~CFileOperationsProgress() = default;
-
-void CFileOperationsProgress::Start()
-{
-    m_dialog->setValue(0);
-    m_job->Start();
+    const CFileOperationsJob& running = *Job();
+    Dialog()->setLabelText(runningText(running.GetKind(), running.Where()));
+    Dialog()->setWindowTitle(Caption(running.GetKind()));
+    if (running.GetKind() == Kind::MoveToTrash)
+        connect(&running, &CFileOperationsJob::progress, this, &CFileOperationsProgress::showProgress);
 }
 
 QString CFileOperationsProgress::Caption(Kind kind)
@@ -120,16 +103,9 @@ QString CFileOperationsProgress::OutcomeText(const CFileOperationsJob& job)
 
 void CFileOperationsProgress::showProgress(int done, int total, const QString& current)
 {
-    if (m_job->GetKind() == Kind::MoveToTrash && !current.isEmpty())
-        m_dialog->setLabelText(QStringLiteral("Moving \"%1\" to the Trash (%2 of %3)...")
+    if (!current.isEmpty())
+        Dialog()->setLabelText(QStringLiteral("Moving \"%1\" to the Trash (%2 of %3)...")
                                    .arg(QFileInfo(current).fileName())
                                    .arg(done + 1)
                                    .arg(total));
-    m_dialog->setValue(done);
-}
-
-void CFileOperationsProgress::showWaiting(const QString& path)
-{
-    m_dialog->setLabelText(QStringLiteral("Waiting for the disk %1...\n\"%2\"").arg(diskOf(path), path));
-    m_dialog->show();
 }

@@ -4,6 +4,7 @@
 #include "filelists/CFileTypeFilter.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CDetachedWorkers.h"
+#include "platform/CFolderEntries.h"
 #include "platform/CPlaceGates.h"
 #include "platform/CVolumeService.h"
 #include "platform/LocalFileName.h"
@@ -18,7 +19,6 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -195,10 +195,10 @@ public:
             m_folders.push_back(root);
         }
         do {
-            if (*m_cancel || (!m_dir && !openNext()))
+            if (*m_cancel || (!m_entries.IsOpen() && !openNext()))
                 return true;
             if (!readOne())
-                m_dir.reset();
+                m_entries.Close();
         } while (std::chrono::steady_clock::now() < until);
         return false;
     }
@@ -228,9 +228,7 @@ private:
                 m_folders.pop_back();
                 m_reading = true;
             }
-            m_dir.reset(opendir(folder.constData()));
-            CPlaceGates::Beat();
-            if (m_dir) {
+            if (m_entries.Open(folder)) {
                 m_folder = folder;
                 return true;
             }
@@ -243,18 +241,14 @@ private:
     // Counts the next entry; false at the folder's end.
     bool readOne()
     {
-        const dirent* entry = readdir(m_dir.get());
-        CPlaceGates::Beat();
-        if (!entry)
+        QByteArray name;
+        if (!m_entries.Next(name))
             return false;
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            return true;
         const QByteArray path = m_folder.endsWith('/') ? m_folder + name : m_folder + '/' + name;
         const bool mount = m_mounts.contains(path);
         struct stat st {
         };
-        const bool read = mount || fstatat(dirfd(m_dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool read = mount || fstatat(m_entries.Descriptor(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         CPlaceGates::Beat();
         std::unique_lock lock(m_mutex);
         if (m_taken)
@@ -283,7 +277,7 @@ private:
     const Report m_report;
     bool m_started = false;
     QSet<QByteArray> m_mounts;
-    std::unique_ptr<DIR, int (*)(DIR*)> m_dir{nullptr, closedir};
+    CFolderEntries m_entries;
     QByteArray m_folder;
     qint64 m_read = 0;
     std::mutex m_mutex;

@@ -1,6 +1,7 @@
 #include "platform/ShellNamespace.h"
 
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CFolderEntries.h"
 #include "platform/CPlaceGates.h"
 #include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
@@ -10,7 +11,6 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -238,11 +238,11 @@ public:
     // One bite: true once every entry of the folder has been read.
     bool bite(std::chrono::steady_clock::time_point until)
     {
-        if (!m_dir && !open())
+        if (!m_entries.IsOpen() && !open())
             return true;
         do {
             if (cancelled() || !readOne()) {
-                m_dir.reset();
+                m_entries.Close();
                 flush();
                 return true;
             }
@@ -299,31 +299,25 @@ private:
 
     bool open()
     {
-        m_dir.reset(opendir(LocalFileName::Encode(m_folder).constData()));
-        CPlaceGates::Beat();
-        if (!m_dir)
+        if (!m_entries.Open(LocalFileName::Encode(m_folder)))
             return false;
         m_opened = true;
-        m_mounted = mountedEntries(dirfd(m_dir.get()));
+        m_mounted = mountedEntries(m_entries.Descriptor());
         return true;
     }
 
     // Reads the next entry; false at the folder's end.
     bool readOne()
     {
-        const dirent* entry = readdir(m_dir.get());
-        CPlaceGates::Beat();
-        if (!entry)
+        QByteArray name;
+        if (!m_entries.Next(name))
             return false;
-        const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
-            return true;
         if (m_mounted.contains(name)) {
             m_mountedHere << LocalFileName::Decode(name);
             return true;
         }
         ShellChild child;
-        const int fd = dirfd(m_dir.get());
+        const int fd = m_entries.Descriptor();
         const Entry facts = statEntry(fd, name, child);
         CPlaceGates::Beat();
         if (facts == Entry::Elsewhere) {
@@ -414,7 +408,7 @@ private:
     const ShellNamespace::ListingEnd m_end;
     const std::shared_ptr<const std::atomic<bool>> m_cancel;
     const int m_batchSize;
-    std::unique_ptr<DIR, int (*)(DIR*)> m_dir{nullptr, closedir};
+    CFolderEntries m_entries;
     bool m_opened = false;
     QSet<QByteArray> m_mounted;
     QStringList m_mountedHere;

@@ -1,32 +1,25 @@
 #pragma once
 
+#include "platform/CDiskJobProgress.h"
 #include "settings/CPDFSettingsFileJob.h"
 
-#include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
 
-class QProgressDialog;
 class QWidget;
 
-// The progress window of one project-file save or load: it owns the job,
-// shows itself once the job has run kShowAfterMs, and says "Waiting for
-// the disk ..." while the disk holds the file; its Cancel (or Escape, or
-// closing it) cancels the job.
-class CPDFSettingsFileProgress : public QObject
+// The progress window of one project-file save or load, a window of its
+// own: while the job runs, its owner takes no input.
+class CPDFSettingsFileProgress : public CDiskJobProgress
 {
     Q_OBJECT
 public:
-    static constexpr int kShowAfterMs = 500;
-
-    // `owner` (may be null) takes no input while the job runs.
+    // `owner` may be null.
     CPDFSettingsFileProgress(std::unique_ptr<CPDFSettingsFileJob> job, QWidget* owner);
-    ~CPDFSettingsFileProgress() override;
 
-    CPDFSettingsFileJob* Job() const { return m_job.get(); }
-    QProgressDialog* Dialog() const { return m_dialog.get(); }
+    CPDFSettingsFileJob* Job() const { return static_cast<CPDFSettingsFileJob*>(CDiskJobProgress::Job()); }
 
     // Starts the job and goes on serving the window's events until it has
     // ended; false when the program is quitting first (the job is then
@@ -36,9 +29,5 @@ public:
     static QString Caption(CPDFSettingsFileJob::Kind kind);
 
 private:
-    void showWaiting(const QString& path);
-
-    std::unique_ptr<CPDFSettingsFileJob> m_job;
-    std::unique_ptr<QProgressDialog> m_dialog;
     QPointer<QWidget> m_owner;
 };
