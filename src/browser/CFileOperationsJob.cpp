@@ -7,7 +7,7 @@
 
 void CFileOperationsOutcome::Merge(CFileOperationsOutcome&& step)
 {
-    CDiskJob::Outcome::Merge(std::move(step));
+    CDiskJob::Outcome::Merge(step);
     if (!step.Name.isEmpty())
         Name = std::move(step.Name);
     Renamed = step.Renamed;

@@ -18,7 +18,7 @@ std::function<void(const QString&)>& stepHook()
 
 } // namespace
 
-void CDiskJob::Outcome::Merge(Outcome&& step)
+void CDiskJob::Outcome::Merge(Outcome& step)
 {
     if (step.ending != Ending::Done)
         ending = step.ending;

@@ -31,7 +31,7 @@ public:
     enum class Ending {
         Done,
         NotDone, // Reason says why
-        Cancelled, // what had not begun was not begun; nothing under way was changed
+        Cancelled, // nothing not yet begun was begun; the step under way changed nothing
         LeftToTheDisk, // the step the disk still holds may yet be done
     };
     // What every job tells of its end; a job's own outcome adds what its
@@ -42,7 +42,8 @@ public:
         QStringList NotBegun; // never tried: the job was refused, cancelled or left first
         QString HeldPath; // left to the disk: the path of the step it holds
 
-        void Merge(Outcome&& step);
+        // Takes the ending and reason of one step.
+        void Merge(Outcome& step);
     };
     // The job's words for a job that begins nothing, or is left to its disk.
     struct Refusals {

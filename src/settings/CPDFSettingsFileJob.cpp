@@ -48,7 +48,7 @@ void load(const QString& path, Outcome& outcome, const CDiskJob::Gate& gate)
 
 void CPDFSettingsFileOutcome::Merge(CPDFSettingsFileOutcome&& step)
 {
-    CDiskJob::Outcome::Merge(std::move(step));
+    CDiskJob::Outcome::Merge(step);
     Values = std::move(step.Values);
 }
 
@@ -62,10 +62,10 @@ CPDFSettingsFileJob::CPDFSettingsFileJob(Kind kind, const QString& path, Step st
 std::unique_ptr<CPDFSettingsFileJob> CPDFSettingsFileJob::Save(const QString& path, QMap<QString, QVariant> settings)
 {
     // Changes the file only once it passes the gate, with the rename.
-    Step step{path, [path, settings = std::move(settings)](Outcome& outcome, Gate& gate) {
-                  save(path, settings, outcome, gate);
-              },
-              false};
+    Step step{
+        path,
+        [path, settings = std::move(settings)](Outcome& outcome, Gate& gate) { save(path, settings, outcome, gate); },
+        false};
     return std::unique_ptr<CPDFSettingsFileJob>(new CPDFSettingsFileJob(Kind::Save, path, std::move(step)));
 }
 

@@ -27,7 +27,7 @@ namespace {
 using Ending = CDiskJob::Ending;
 
 struct TestOutcome : CDiskJob::Outcome {
-    void Merge(TestOutcome&& step) { CDiskJob::Outcome::Merge(std::move(step)); }
+    void Merge(TestOutcome&& step) { CDiskJob::Outcome::Merge(step); }
 };
 
 class TestJob : public CDiskJobOf<TestOutcome>
