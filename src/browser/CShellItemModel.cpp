@@ -97,7 +97,7 @@ public:
     }
 
     // Folders on the place of `parent`, its subfolders, in bites on its worker.
-    void LookInBites(const QString& parent, std::shared_ptr<const Folders> folders,
+    void LookInBites(const QString& parent, const std::shared_ptr<const Folders>& folders,
                      const std::shared_ptr<std::atomic<bool>>& cancel)
     {
         begin();
@@ -574,7 +574,7 @@ void CShellItemModel::noteUnprobed(quint64 serial, const ShellNode* child)
             {child->Item.FileName, child->Item.FullPath, (child->Item.Attributes & ShellAttributes::kLink) != 0});
 }
 
-void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool fresh)
+void CShellItemModel::probeSubfolders(ShellNode* node, const FolderNames& folders, bool fresh)
 {
     const quint64 serial = node->Serial;
     if (fresh) {
@@ -592,15 +592,13 @@ void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool
     }
     m_probing.insert(serial, node);
     ++m_probesRunning[serial];
-    auto probe = std::make_shared<SubfolderProbe>(
-        [post = m_workers.Posts(), this, serial, cancel](std::vector<std::pair<QString, bool>>&& found, bool last) {
-            post([this, serial, cancel, found = std::move(found), last] {
-                subfoldersFound(serial, cancel, found, last);
-            });
-        });
+    auto probe = std::make_shared<SubfolderProbe>([post = m_workers.Posts(), this, serial,
+                                                   cancel](std::vector<std::pair<QString, bool>>&& found, bool last) {
+        post([this, serial, cancel, found = std::move(found), last] { subfoldersFound(serial, cancel, found, last); });
+    });
     const QList<MountFacts> mounts = CVolumeService::Mounts();
     auto here = std::make_shared<SubfolderProbe::Folders>();
-    for (UnprobedFolder& folder : folders) {
+    for (const UnprobedFolder& folder : folders) {
         // One an automounter governs is not opened, which would mount it:
         // it may hold folders.
         if (CVolumeService::IsAutomounted(folder.path, mounts))
@@ -611,7 +609,7 @@ void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool
             here->emplace_back(folder.name, folder.path);
     }
     if (!here->empty())
-        probe->LookInBites(node->Item.FullPath, std::move(here), cancel);
+        probe->LookInBites(node->Item.FullPath, here, cancel);
     probe->PartEnded(); // the parts started here
 }
 

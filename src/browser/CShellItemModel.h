@@ -140,7 +140,7 @@ private:
     // on the listed folder's place in bites on its worker, a link and a
     // mount point each on the place it leads to. A fresh listing drops the
     // probes of the one before; a merge adds to them.
-    void probeSubfolders(ShellNode* node, FolderNames folders, bool fresh);
+    void probeSubfolders(ShellNode* node, const FolderNames& folders, bool fresh);
     void subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,
                          const std::vector<std::pair<QString, bool>>& found, bool last);
     void forget(ShellNode* node);

@@ -122,14 +122,15 @@ private:
     // look on the worker of the path's place.
     static PathLook look(const QString& path, bool folderKey)
     {
-        return CBoundedPathQuery::Ask<PathLook>(path, [path, folderKey] {
-                   PathLook found;
-                   found.kind = CFileDragDrop::DroppedKind(path);
-                   found.record = FileRecord::FromPath(path);
-                   if (folderKey && found.kind == CFileRecordStore::kDroppedFolder)
-                       found.folderKey = CFileRecordIntake::FolderKey(path);
-                   return found;
-               })
+        return CBoundedPathQuery::Ask<PathLook>(path,
+                                                [path, folderKey] {
+                                                    PathLook found;
+                                                    found.kind = CFileDragDrop::DroppedKind(path);
+                                                    found.record = FileRecord::FromPath(path);
+                                                    if (folderKey && found.kind == CFileRecordStore::kDroppedFolder)
+                                                        found.folderKey = CFileRecordIntake::FolderKey(path);
+                                                    return found;
+                                                })
             .value_or(PathLook());
     }
 

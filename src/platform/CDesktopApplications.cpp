@@ -218,8 +218,8 @@ struct CDesktopApplications::State {
         auto catalogue = std::make_shared<Catalogue>();
         const QStringList data = xdgFolders("XDG_DATA_HOME", "/.local/share", "XDG_DATA_DIRS",
                                             "/usr/local/share:/usr/share", QStringLiteral("/applications"));
-        QStringList lists = xdgFolders("XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg",
-                                       QStringLiteral("/mimeapps.list"));
+        QStringList lists =
+            xdgFolders("XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg", QStringLiteral("/mimeapps.list"));
         for (const QString& folder : data)
             lists << folder + QStringLiteral("/mimeapps.list");
         for (const QString& list : lists)
@@ -266,7 +266,6 @@ void CDesktopApplications::Start()
     if (!running)
         shared.started = false; // no thread to be had: the next ask tries again
 }
-
 
 bool CDesktopApplications::ReadEntry(const QString& desktopFile, Application& application)
 {

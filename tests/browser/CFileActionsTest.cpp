@@ -11,8 +11,8 @@
 #include "browser/CPropertiesDialog.h"
 #include "browser/CShellItemModel.h"
 #include "controls/dialogs/CMessageBox.h"
-#include "platform/CDesktopApplications.h"
 #include "HeldPlace.h"
+#include "platform/CDesktopApplications.h"
 #include "ScopedEnv.h"
 #include "TempDir.h"
 
@@ -223,7 +223,8 @@ TEST(OpenWithOnAHeldDisk, TheDialogOpensAtOnceAndFillsWhenTheListComes)
     EXPECT_EQ(dialog.Chosen()->Name, QStringLiteral("Viewer"));
     // The toolkit looks for icon themes itself: only the lists are ours.
     for (const RecordingFileSystem::Request& request : place.disk().waitedForBy(::gettid(), mark)) {
-        EXPECT_FALSE(request.path.contains(QStringLiteral("applications")) || request.path.contains(QStringLiteral("config")))
+        EXPECT_FALSE(request.path.contains(QStringLiteral("applications"))
+                     || request.path.contains(QStringLiteral("config")))
             << RecordingFileSystem::describe(request).toStdString();
     }
 }

@@ -365,39 +365,52 @@ TEST_F(FinderPageTest, FoldersDroppedOnThePageOrTheResultsGoToTheFolderList)
     EXPECT_EQ(folders(), (QStringList{a, b})) << "what is dropped over the results goes to the folder list";
 }
 
+// The page with a folder "docs" on a disk of the test's own.
+class FinderPageOnAHeldDisk : public FinderPageTest
+{
+public:
+    void SetUp() override
+    {
+        FinderPageTest::SetUp();
+        place = std::make_unique<HeldPlace>();
+        if (!place->mounted())
+            GTEST_SKIP() << place->skipReason().toStdString();
+        ASSERT_TRUE(QDir().mkpath(place->backed(QStringLiteral("docs"))));
+        folder = place->path(QStringLiteral("docs"));
+    }
+    void TearDown() override
+    {
+        place.reset();
+        FinderPageTest::TearDown();
+    }
+
+    std::unique_ptr<HeldPlace> place;
+    QString folder;
+};
+
 // Fault guarded: the typed folder was opened and resolved on the window's
 // thread, which stood still while its disk was slow and took a disk slower
 // than the door's bound for one that does not answer.
-TEST_F(FinderPageTest, AddToFolderListWaitsForAHeldDiskWhileTheWindowAnswers)
+TEST_F(FinderPageOnAHeldDisk, AddToFolderListWaitsForTheDiskWhileTheWindowAnswers)
 {
-    HeldPlace place;
-    if (!place.mounted())
-        GTEST_SKIP() << place.skipReason().toStdString();
-    ASSERT_TRUE(QDir().mkpath(place.backed(QStringLiteral("docs"))));
-    const QString folder = place.path(QStringLiteral("docs"));
-    ASSERT_TRUE(place.Hold()) << "the disk's place never ran a look";
+    ASSERT_TRUE(place->Hold()) << "the disk's place never ran a look";
     child<QLineEdit>("FolderEdit")->setText(folder);
     child<QPushButton>("AddToFolderList")->click();
     const bool came = UserInput::waitFor([this] { return !page->IsAddingFolder() && !folders().isEmpty(); });
-    place.Release();
+    place->Release();
     ASSERT_TRUE(came) << "the folder never came";
-    EXPECT_GT(place.Answered(), 0) << "no look at the disk was held";
+    EXPECT_GT(place->Answered(), 0) << "no look at the disk was held";
     EXPECT_EQ(folders(), QStringList{folder});
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join(u'|').toStdString();
 }
 
 // Fault guarded: a folder on a disk that stopped answering was refused as
 // one that cannot be accessed, or the window waited for it.
-TEST_F(FinderPageTest, AddToFolderListSaysTheDiskDoesNotAnswer)
+TEST_F(FinderPageOnAHeldDisk, AddToFolderListSaysTheDiskDoesNotAnswer)
 {
-    HeldPlace place;
-    if (!place.mounted())
-        GTEST_SKIP() << place.skipReason().toStdString();
-    ASSERT_TRUE(QDir().mkpath(place.backed(QStringLiteral("docs"))));
-    const QString folder = place.path(QStringLiteral("docs"));
-    place.disk().setAnswering(false);
+    place->disk().setAnswering(false);
     addFolder(folder);
-    place.disk().setAnswering(true);
+    place->disk().setAnswering(true);
     EXPECT_EQ(prompts->texts(), QStringList{CBoundedPathQuery::NoAnswerText(folder)});
     EXPECT_TRUE(folders().isEmpty());
 }
