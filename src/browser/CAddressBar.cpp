@@ -207,9 +207,9 @@ bool CAddressBar::eventFilter(QObject* watched, QEvent* event)
         placeProgress();
     QString dropped;
     if (watched == m_combo->GetEditCtrl() && CFileDragDrop::HandleNavigationDrop(event, nullptr, dropped)) {
-        // A dropped folder is shown at once, a file's folder for a file.
+        // A dropped folder is shown, a file's folder for a file.
         if (!dropped.isEmpty())
-            emit navigateRequested(dropped, std::nullopt);
+            emit dropNavigateRequested(dropped);
         return true;
     }
     if (event->type() == QEvent::KeyPress && handleKey(watched, static_cast<QKeyEvent*>(event)->key()))

@@ -53,6 +53,9 @@ signals:
     // An existing folder's path, or an empty text for Computer; with what
     // the bar found the path to be, when it asked.
     void navigateRequested(const QString& path, std::optional<CBoundedPathQuery::Kind> known);
+    // Files were dropped on the address: show the first one's place
+    // (CFileDragDrop::NavigationTarget), once looked at.
+    void dropNavigateRequested(const QString& dropped);
     void tabPressed();
     // A Go's look began, or it ended (answered, dropped, or cancelled).
     void lookingChanged(bool looking);

@@ -82,8 +82,9 @@ signals:
     void pdfSettingsRequested(); // Ctrl+S
     void searchPdfRequested(); // Ctrl+F
     void tabPressed();
-    // Files from elsewhere were dropped on the list: show this folder.
-    void dropNavigateRequested(const QString& folder);
+    // Files from elsewhere were dropped on the list: show the first one's
+    // place (CFileDragDrop::NavigationTarget), once looked at.
+    void dropNavigateRequested(const QString& dropped);
     void contextMenuRequestedAt(const QPoint& globalPos);
     // The user clicked or released a key: the counts should be shown again.
     void activated();

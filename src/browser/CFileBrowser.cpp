@@ -22,6 +22,7 @@
 #include "browser/CShellItemModel.h"
 #include "controls/combos/CHistoryCombo.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "filelists/CFileDragDrop.h"
 #include "filelists/CFileFilterDialog.h"
 #include "filelists/ListCommandIds.h"
 #include "platform/CProfileStore.h"
@@ -63,7 +64,7 @@ CFileBrowser::CFileBrowser(QObject* parent)
     });
     connect(m_tree.get(), &CFolderTreeView::userActed, this, [this] { m_pending.reset(); });
     connect(m_tree.get(), &CFolderTreeView::refreshRequested, this, &CFileBrowser::RefreshAll);
-    connect(m_tree.get(), &CFolderTreeView::dropNavigateRequested, this, &CFileBrowser::Navigate);
+    connect(m_tree.get(), &CFolderTreeView::dropNavigateRequested, this, &CFileBrowser::NavigateToDropped);
     connect(m_tree.get(), &QTreeView::expanded, this, [this](const QModelIndex& index) {
         watch(m_model->Node(m_tree->Proxy()->mapToSource(index))->Item.FullPath);
     });
@@ -89,7 +90,7 @@ CFileBrowser::CFileBrowser(QObject* parent)
     connect(m_list->SelectionModel(), &QItemSelectionModel::selectionChanged, this, &CFileBrowser::countsChanged);
     connect(m_list.get(), &CExplorerListView::openRequested, this, &CFileBrowser::OpenRow);
     connect(m_list.get(), &CExplorerListView::upRequested, this, &CFileBrowser::GoUp);
-    connect(m_list.get(), &CExplorerListView::dropNavigateRequested, this, &CFileBrowser::Navigate);
+    connect(m_list.get(), &CExplorerListView::dropNavigateRequested, this, &CFileBrowser::NavigateToDropped);
     connect(m_list.get(), &CExplorerListView::refreshRequested, this, &CFileBrowser::RefreshAll);
     connect(m_list.get(), &CExplorerListView::deleteRequested, this, &CFileBrowser::TrashSelection);
     connect(m_list.get(), &CExplorerListView::renameRequested, this,
@@ -113,6 +114,7 @@ CFileBrowser::CFileBrowser(QObject* parent)
     connect(m_list.get(), &CExplorerListView::searchPdfRequested, this,
             [this] { emit mainFrameCommand(ListCmd::SearchPdfInFolder); });
     connect(m_address.get(), &CAddressBar::navigateRequested, this, &CFileBrowser::navigate);
+    connect(m_address.get(), &CAddressBar::dropNavigateRequested, this, &CFileBrowser::NavigateToDropped);
     connect(m_address.get(), &CAddressBar::lookingChanged, this, [this](bool looking) {
         // The typed path is a visit of its own: what came before is not shown.
         if (looking) {
@@ -203,6 +205,25 @@ void CFileBrowser::navigate(const QString& path, std::optional<CBoundedPathQuery
     m_looks.KindOf(target, [this, visit, target](CBoundedPathQuery::Kind kind) {
         if (lookAnswered(visit))
             headFor(target, kind);
+    });
+}
+
+void CFileBrowser::NavigateToDropped(const QString& dropped)
+{
+    const QString path = ShellNamespace::NormalisePath(dropped);
+    if (path.isEmpty())
+        return;
+    const quint64 visit = beginVisit(true);
+    m_pending = path;
+    m_looks.KindOf(path, [this, visit, path](CBoundedPathQuery::Kind kind) {
+        if (!lookAnswered(visit))
+            return;
+        const QString target = CFileDragDrop::NavigationTarget(path, kind);
+        // A file's folder is looked at in turn, as any folder gone to.
+        if (target == path)
+            headFor(target, kind);
+        else
+            navigate(target, std::nullopt);
     });
 }
 

@@ -62,6 +62,9 @@ public:
     // file's path shows its folder with the file selected. Returns at once:
     // the path is looked at first.
     void Navigate(const QString& path);
+    // Shows where a drop of `dropped` leads (CFileDragDrop::NavigationTarget),
+    // as a visit of its own; returns at once.
+    void NavigateToDropped(const QString& dropped);
     // Whether a visit waits for its look (the address bar's too): the
     // folder shown is the one before.
     bool IsLooking() const;

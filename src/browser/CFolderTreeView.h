@@ -41,8 +41,9 @@ signals:
     // The user clicked or pressed a key in the tree: a pending folder no longer applies.
     void userActed();
     void refreshRequested();
-    // Files were dropped on the tree: show this folder.
-    void dropNavigateRequested(const QString& folder);
+    // Files were dropped on the tree: show the first one's place
+    // (CFileDragDrop::NavigationTarget), once looked at.
+    void dropNavigateRequested(const QString& dropped);
     // Tab was pressed in the tree: the focus goes on to the next pane.
     void tabPressed();
     // The user asked for the tree's menu at a folder (a source index) at a global position.

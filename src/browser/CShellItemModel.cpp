@@ -1,12 +1,12 @@
 #include "browser/CShellItemModel.h"
 
 #include "engine/sources/FileRecord.h"
-#include "engine/tools/CFinderWorker.h"
 #include "filelists/CFileTypeFilter.h"
 #include "filelists/CPdfInfoPool.h"
 #include "filelists/CShellIcons.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CFileTypes.h"
+#include "platform/CPlaceGates.h"
 #include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
@@ -15,6 +15,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -37,20 +40,96 @@ bool folderHoldsFolder(const QString& path)
     return entries.hasNext();
 }
 
-// The same for a subfolder of a listed folder. One an automounter governs
-// is not opened, which would mount it: it may hold folders. One another
-// file system is mounted on is asked through the door, within the bound;
-// without an answer it may hold folders too.
-bool subfolderHoldsFolder(const QString& path, const QList<MountFacts>& mounts)
+bool isMountPoint(const QString& path, const QList<MountFacts>& mounts)
 {
-    if (CVolumeService::IsAutomounted(path, mounts))
-        return true;
-    const bool mountPoint =
-        std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountFacts& mount) { return mount.rootPath == path; });
-    if (!mountPoint)
-        return folderHoldsFolder(path);
-    return CBoundedPathQuery::Ask<bool>(path, [path] { return folderHoldsFolder(path); }).value_or(true);
+    return std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountFacts& mount) { return mount.rootPath == path; });
 }
+
+// One probe of the subfolders of a listed folder, shared by its looks
+// through the door, which may outlive the model: the answers go to the
+// model in batches, and the last once every part of the probe has ended.
+// A folder whose place does not answer may hold folders.
+class SubfolderProbe : public std::enable_shared_from_this<SubfolderProbe>
+{
+public:
+    using Folders = std::vector<std::pair<QString, QString>>; // name, path
+    using Answers = std::vector<std::pair<QString, bool>>; // name, holds a folder
+    using Deliver = std::function<void(Answers&& found, bool last)>;
+    static constexpr size_t kBatch = 64;
+
+    explicit SubfolderProbe(Deliver deliver)
+        : m_deliver(std::move(deliver))
+    {
+    }
+
+    void Found(const QString& name, bool holds)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_parts == 0)
+            return; // a bite still running after its place was given up
+        m_found.emplace_back(name, holds);
+        if (m_found.size() == kBatch)
+            m_deliver(std::exchange(m_found, {}), false);
+    }
+    void PartEnded()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (--m_parts == 0)
+            m_deliver(std::exchange(m_found, {}), true);
+    }
+
+    // A folder that may lie on a place of its own, looked at there.
+    void LookAt(const QString& name, const QString& path, const std::shared_ptr<std::atomic<bool>>& cancel)
+    {
+        begin();
+        const auto holds = std::make_shared<std::atomic<bool>>(true);
+        CBoundedPathQuery::Submit(
+            path,
+            [path, holds, cancel] {
+                if (!*cancel)
+                    *holds = folderHoldsFolder(path);
+            },
+            [self = shared_from_this(), name, holds](bool answered) {
+                // Unanswered, a stuck look may still write: it is not read.
+                self->Found(name, !answered || *holds);
+                self->PartEnded();
+            });
+    }
+
+    // Folders on the place of `parent`, its subfolders, in bites on its worker.
+    void LookInBites(const QString& parent, const std::shared_ptr<const Folders>& folders,
+                     const std::shared_ptr<std::atomic<bool>>& cancel)
+    {
+        begin();
+        auto next = std::make_shared<size_t>(0); // bites run one at a time
+        CBoundedPathQuery::SubmitInBites(
+            parent,
+            [self = shared_from_this(), folders, cancel, next](std::chrono::steady_clock::time_point until) {
+                for (; *next < folders->size() && !*cancel; ++*next) {
+                    if (std::chrono::steady_clock::now() >= until)
+                        return false;
+                    const auto& [name, path] = (*folders)[*next];
+                    const bool holds = folderHoldsFolder(path);
+                    CPlaceGates::Beat();
+                    self->Found(name, holds);
+                }
+                return true;
+            },
+            [self = shared_from_this()](bool) { self->PartEnded(); });
+    }
+
+private:
+    void begin()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_parts;
+    }
+
+    Deliver m_deliver;
+    std::mutex m_mutex;
+    Answers m_found;
+    int m_parts = 1; // the part that starts the others
+};
 
 } // namespace
 
@@ -491,10 +570,11 @@ void CShellItemModel::noteUnprobed(quint64 serial, const ShellNode* child)
 {
     if (child->IsFolder() && child->State == ShellNode::FetchState::None
         && child->VolumeKind == ShellVolume::Kind::Local && !child->Item.FullPath.isEmpty())
-        m_unprobed[serial].emplace_back(child->Item.FileName, child->Item.FullPath);
+        m_unprobed[serial].push_back(
+            {child->Item.FileName, child->Item.FullPath, (child->Item.Attributes & ShellAttributes::kLink) != 0});
 }
 
-void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool fresh)
+void CShellItemModel::probeSubfolders(ShellNode* node, const FolderNames& folders, bool fresh)
 {
     const quint64 serial = node->Serial;
     if (fresh) {
@@ -512,29 +592,25 @@ void CShellItemModel::probeSubfolders(ShellNode* node, FolderNames folders, bool
     }
     m_probing.insert(serial, node);
     ++m_probesRunning[serial];
-    const bool started =
-        m_workers.Start(node->Item.FullPath, [this, serial, cancel, folders = std::move(folders)](
-                                                 const CDetachedWorkers::Poster& post, CRunningTasks::Task& running) {
-            CFinderWorker::LowerThisThreadsPriorityOnce();
-            constexpr size_t kBatch = 64;
-            const QList<MountFacts> mounts = CVolumeService::Mounts();
-            std::vector<std::pair<QString, bool>> found;
-            for (size_t at = 0; at < folders.size() && !*cancel; ++at) {
-                running.Reading(folders[at].second); // a folder may be a mount of its own
-                found.emplace_back(folders[at].first, subfolderHoldsFolder(folders[at].second, mounts));
-                const bool last = at + 1 == folders.size();
-                if (found.size() == kBatch || last) {
-                    post([this, serial, cancel, found, last] { subfoldersFound(serial, cancel, found, last); });
-                    found.clear();
-                }
-            }
-        });
-    // Without a thread the folders keep their expand buttons, as unprobed.
-    if (!started && --m_probesRunning[serial] <= 0) {
-        m_probing.remove(serial);
-        m_probeCancel.remove(serial);
-        m_probesRunning.remove(serial);
+    auto probe = std::make_shared<SubfolderProbe>([post = m_workers.Posts(), this, serial,
+                                                   cancel](std::vector<std::pair<QString, bool>>&& found, bool last) {
+        post([this, serial, cancel, found = std::move(found), last] { subfoldersFound(serial, cancel, found, last); });
+    });
+    const QList<MountFacts> mounts = CVolumeService::Mounts();
+    auto here = std::make_shared<SubfolderProbe::Folders>();
+    for (const UnprobedFolder& folder : folders) {
+        // One an automounter governs is not opened, which would mount it:
+        // it may hold folders.
+        if (CVolumeService::IsAutomounted(folder.path, mounts))
+            probe->Found(folder.name, true);
+        else if (folder.link || node->Item.FullPath.isEmpty() || isMountPoint(folder.path, mounts))
+            probe->LookAt(folder.name, folder.path, cancel);
+        else
+            here->emplace_back(folder.name, folder.path);
     }
+    if (!here->empty())
+        probe->LookInBites(node->Item.FullPath, here, cancel);
+    probe->PartEnded(); // the parts started here
 }
 
 void CShellItemModel::subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,

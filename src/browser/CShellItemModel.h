@@ -129,11 +129,18 @@ private:
     void updateEntry(ShellNode* existing, const ShellChild& child);
     void removeChildren(ShellNode* node);
     // Local child folders not listed yet, whose subfolders are to be probed.
-    using FolderNames = std::vector<std::pair<QString, QString>>; // name, path
+    struct UnprobedFolder {
+        QString name;
+        QString path;
+        bool link = false; // it may lead to another place
+    };
+    using FolderNames = std::vector<UnprobedFolder>;
     void noteUnprobed(quint64 serial, const ShellNode* child);
-    // Asks, on a worker, whether each of `folders` holds a folder. A fresh
-    // listing drops the probes of the one before; a merge adds to them.
-    void probeSubfolders(ShellNode* node, FolderNames folders, bool fresh);
+    // Asks through the door whether each of `folders` holds a folder: those
+    // on the listed folder's place in bites on its worker, a link and a
+    // mount point each on the place it leads to. A fresh listing drops the
+    // probes of the one before; a merge adds to them.
+    void probeSubfolders(ShellNode* node, const FolderNames& folders, bool fresh);
     void subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,
                          const std::vector<std::pair<QString, bool>>& found, bool last);
     void forget(ShellNode* node);

@@ -89,29 +89,19 @@ bool CFileDragDrop::IsOwnDrop(const QDropEvent* event, const QObject* list)
 
 int CFileDragDrop::DroppedKind(const QString& path)
 {
-    return CBoundedPathQuery::Ask<int>(
-               path,
-               [path] {
-                   const bool listable = LocalFileName::IsFolder(path)
-                                         && ::access(LocalFileName::Encode(path).constData(), R_OK | X_OK) == 0;
-                   return listable ? CFileRecordStore::kDroppedFolder : CFileRecordStore::kDroppedFile;
-               })
-        .value_or(CFileRecordStore::kDroppedNoAnswer);
+    const bool listable =
+        LocalFileName::IsFolder(path) && ::access(LocalFileName::Encode(path).constData(), R_OK | X_OK) == 0;
+    return listable ? CFileRecordStore::kDroppedFolder : CFileRecordStore::kDroppedFile;
 }
 
-QString CFileDragDrop::NavigationTarget(const QStringList& paths)
+QString CFileDragDrop::NavigationTarget(const QString& path, CBoundedPathQuery::Kind kind)
 {
-    if (paths.isEmpty())
-        return {};
-    const QString& first = paths.front();
-    // A dropped folder that does not answer is gone to, and shown as such.
-    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(first);
     if (kind == CBoundedPathQuery::Kind::Folder || kind == CBoundedPathQuery::Kind::NoAnswer)
-        return first;
-    return QFileInfo(first).path();
+        return path;
+    return QFileInfo(path).path();
 }
 
-bool CFileDragDrop::HandleNavigationDrop(QEvent* event, const QObject* source, QString& target)
+bool CFileDragDrop::HandleNavigationDrop(QEvent* event, const QObject* source, QString& dropped)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
@@ -125,6 +115,6 @@ bool CFileDragDrop::HandleNavigationDrop(QEvent* event, const QObject* source, Q
     drop->setDropAction(Qt::CopyAction);
     drop->accept();
     if (type == QEvent::Drop)
-        target = NavigationTarget(paths);
+        dropped = paths.front();
     return true;
 }

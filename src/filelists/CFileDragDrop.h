@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CBoundedPathQuery.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -37,15 +39,20 @@ public:
     static bool ForEachUriListPath(const QByteArray& uriList, const std::function<bool(const QString&)>& take);
     // A drop is a list's own exactly when the drag started in that list.
     static bool IsOwnDrop(const QDropEvent* event, const QObject* list);
-    // Folder or file, asked through the door (CBoundedPathQuery): a folder
-    // whose entries can be read is added as a folder, anything else as a
-    // file; kDroppedNoAnswer when the path's disk does not answer.
+    // Folder or file: a folder whose entries can be read is added as a
+    // folder, anything else as a file. Reads the disk: for a look sent
+    // through the door (CBoundedPathQuery), whose unanswered look counts as
+    // kDroppedNoAnswer.
     static int DroppedKind(const QString& path);
-    // Where a drop navigates: the first path when it is a folder, else its folder.
-    static QString NavigationTarget(const QStringList& paths);
+    // Where a drop of `path` navigates once the door said what it is: the
+    // path itself when it is a folder, or one whose disk does not answer
+    // (shown as such), else its folder.
+    static QString NavigationTarget(const QString& path, CBoundedPathQuery::Kind kind);
     // For the places a drop navigates (the folder tree, the address bar,
     // the Explorer list): takes a drag or drop event that carries files and
-    // does not come from `source`, and sets `target` on the drop. False
-    // when the event is not such an event; a refused drag is ignored.
-    static bool HandleNavigationDrop(QEvent* event, const QObject* source, QString& target);
+    // does not come from `source`, and sets `dropped` to the first dropped
+    // path on the drop, unlooked at: the caller asks the door what it is
+    // (NavigationTarget). False when the event is not such an event; a
+    // refused drag is ignored.
+    static bool HandleNavigationDrop(QEvent* event, const QObject* source, QString& dropped);
 };

@@ -1,16 +1,23 @@
 #include "platform/CDesktopApplications.h"
 
+#include "platform/CBoundedCall.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CFileTypes.h"
 #include "platform/CProfileStore.h"
+
+#include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTextStream>
 #include <QUrl>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -111,34 +118,153 @@ bool splitExec(const QString& exec, QStringList& arguments)
     return true;
 }
 
-QStringList configFolders()
+QString homePath()
 {
-    return QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
+    return QDir::cleanPath(QString::fromLocal8Bit(qgetenv("HOME")));
 }
 
-// The default applications mimeapps.list names for a type, in the order of its folders.
-QStringList defaultsFor(const QString& type, const QStringList& applicationFolders)
+// The folders of an XDG kind by priority, from the environment alone:
+// the home one (`homeVariable`, else `homeDefault` under home), then those
+// of `listVariable` (else `listDefault`), each with `leaf` appended.
+QStringList xdgFolders(const char* homeVariable, const char* homeDefault, const char* listVariable,
+                       const char* listDefault, const QString& leaf)
 {
-    QStringList files;
-    for (const QString& folder : configFolders())
-        files << folder + QStringLiteral("/mimeapps.list");
-    for (const QString& folder : applicationFolders)
-        files << folder + QStringLiteral("/mimeapps.list");
-    QStringList ids;
-    for (const QString& file : files) {
-        const QString value = readDesktopGroup(file, QStringLiteral("Default Applications")).value(type);
-        for (const QString& id : value.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            ids << id;
+    QStringList folders;
+    QString home = QString::fromLocal8Bit(qgetenv(homeVariable));
+    if (home.isEmpty() || QDir::isRelativePath(home))
+        home = homePath() + QLatin1String(homeDefault);
+    folders << QDir::cleanPath(home);
+    QString list = QString::fromLocal8Bit(qgetenv(listVariable));
+    if (list.isEmpty())
+        list = QLatin1String(listDefault);
+    for (const QString& folder : list.split(u':', Qt::SkipEmptyParts)) {
+        const QString clean = QDir::cleanPath(folder);
+        if (!QDir::isRelativePath(clean) && !folders.contains(clean))
+            folders << clean;
     }
-    return ids;
+    for (QString& folder : folders)
+        folder += leaf;
+    return folders;
 }
 
 } // namespace
 
-QStringList CDesktopApplications::applicationFolders()
+// What the desktop's entries say, read once.
+struct CDesktopApplications::Catalogue {
+    struct Entry {
+        std::optional<Application> application; // none: the id is hidden or no application
+        QStringList types;
+    };
+    QHash<QString, Entry> byId; // the first folder that holds an id wins
+    QStringList order; // the ids in the order their folders list them
+    QHash<QString, QStringList> defaults; // type: ids, by the lists' priority
+
+    void AddFolder(const QString& folder)
+    {
+        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
+            if (byId.contains(name))
+                continue;
+            const QString file = folder + QLatin1Char('/') + name;
+            Entry entry;
+            entry.types = readDesktopGroup(file, QStringLiteral("Desktop Entry"))
+                              .value(QStringLiteral("MimeType"))
+                              .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            Application application;
+            if (ReadEntry(file, application))
+                entry.application = application;
+            byId.insert(name, entry);
+            order << name;
+        }
+    }
+    void AddDefaults(const QString& mimeAppsList)
+    {
+        const QHash<QString, QString> group = readDesktopGroup(mimeAppsList, QStringLiteral("Default Applications"));
+        for (auto it = group.cbegin(); it != group.cend(); ++it)
+            defaults[it.key()] += it.value().split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    std::vector<Application> For(const QStringList& types) const
+    {
+        QStringList chosen;
+        for (const QString& wanted : types) {
+            for (const QString& id : defaults.value(wanted)) {
+                if (byId.contains(id) && !chosen.contains(id))
+                    chosen << id;
+            }
+        }
+        for (const QString& wanted : types) {
+            for (const QString& id : order) {
+                if (byId.value(id).types.contains(wanted) && !chosen.contains(id))
+                    chosen << id;
+            }
+        }
+        std::vector<Application> applications;
+        for (const QString& id : chosen) {
+            if (const std::optional<Application>& application = byId.value(id).application)
+                applications.push_back(*application);
+        }
+        return applications;
+    }
+};
+
+struct CDesktopApplications::State {
+    std::atomic<bool> started{false};
+    std::mutex mutex;
+    std::shared_ptr<const Catalogue> catalogue; // none until read
+
+    // On the reader's worker: each folder and list through the door, so a
+    // home disk that does not answer costs its entries alone.
+    static std::shared_ptr<const Catalogue> read()
+    {
+        auto catalogue = std::make_shared<Catalogue>();
+        const QStringList data = xdgFolders("XDG_DATA_HOME", "/.local/share", "XDG_DATA_DIRS",
+                                            "/usr/local/share:/usr/share", QStringLiteral("/applications"));
+        QStringList lists =
+            xdgFolders("XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg", QStringLiteral("/mimeapps.list"));
+        for (const QString& folder : data)
+            lists << folder + QStringLiteral("/mimeapps.list");
+        for (const QString& list : lists)
+            CBoundedPathQuery::Look(list, [catalogue, list] { catalogue->AddDefaults(list); });
+        for (const QString& folder : data)
+            CBoundedPathQuery::Look(folder, [catalogue, folder] { catalogue->AddFolder(folder); });
+        return catalogue;
+    }
+};
+
+CDesktopApplications::State& CDesktopApplications::state()
 {
-    return QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("applications"),
-                                     QStandardPaths::LocateDirectory);
+    static State* const shared = new State; // never destroyed: the reader may outlive the program's end
+    return *shared;
+}
+
+CDesktopApplications& CDesktopApplications::Instance()
+{
+    static CDesktopApplications* const instance = [] {
+        auto* applications = new CDesktopApplications;
+        if (QCoreApplication* application = QCoreApplication::instance())
+            applications->moveToThread(application->thread());
+        return applications;
+    }();
+    return *instance;
+}
+
+void CDesktopApplications::Start()
+{
+    CFileTypes::Instance().Start();
+    CDesktopApplications* const instance = &Instance();
+    State& shared = state();
+    if (shared.started.exchange(true))
+        return;
+    const bool running = CBoundedCall::Start([instance, &shared] {
+                             std::shared_ptr<const Catalogue> catalogue = State::read();
+                             {
+                                 const std::lock_guard lock(shared.mutex);
+                                 shared.catalogue = std::move(catalogue);
+                             }
+                             QMetaObject::invokeMethod(
+                                 instance, [instance] { emit instance->arrived(); }, Qt::QueuedConnection);
+                         }).has_value();
+    if (!running)
+        shared.started = false; // no thread to be had: the next ask tries again
 }
 
 bool CDesktopApplications::ReadEntry(const QString& desktopFile, Application& application)
@@ -155,53 +281,20 @@ bool CDesktopApplications::ReadEntry(const QString& desktopFile, Application& ap
     return true;
 }
 
-std::vector<CDesktopApplications::Application> CDesktopApplications::ForFile(const QString& path)
+std::optional<std::vector<CDesktopApplications::Application>> CDesktopApplications::ForFile(const QString& path)
 {
-    // The file's type and its kinds by its name, from the type table; none
-    // while it is unread.
-    QStringList types;
-    if (const std::shared_ptr<const CFileTypeTable> table = CFileTypes::Table()) {
-        const QString name = table->TypeOfFileName(path).name;
-        types << name << table->Ancestors(name);
+    Start();
+    std::shared_ptr<const Catalogue> catalogue;
+    {
+        const std::lock_guard lock(state().mutex);
+        catalogue = state().catalogue;
     }
-    const QStringList folders = applicationFolders();
-
-    // Every entry by id; the first folder that holds an id wins.
-    QHash<QString, QString> fileOfId;
-    QHash<QString, QStringList> typesOfId;
-    QStringList order;
-    for (const QString& folder : folders) {
-        for (const QString& name : QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
-            if (fileOfId.contains(name))
-                continue;
-            const QString file = folder + QLatin1Char('/') + name;
-            fileOfId.insert(name, file);
-            typesOfId.insert(name, readDesktopGroup(file, QStringLiteral("Desktop Entry"))
-                                       .value(QStringLiteral("MimeType"))
-                                       .split(QLatin1Char(';'), Qt::SkipEmptyParts));
-            order << name;
-        }
-    }
-    QStringList chosen;
-    for (const QString& wanted : types) {
-        for (const QString& id : defaultsFor(wanted, folders)) {
-            if (fileOfId.contains(id) && !chosen.contains(id))
-                chosen << id;
-        }
-    }
-    for (const QString& wanted : types) {
-        for (const QString& id : order) {
-            if (typesOfId.value(id).contains(wanted) && !chosen.contains(id))
-                chosen << id;
-        }
-    }
-    std::vector<Application> applications;
-    for (const QString& id : chosen) {
-        Application application;
-        if (ReadEntry(fileOfId.value(id), application))
-            applications.push_back(application);
-    }
-    return applications;
+    const std::shared_ptr<const CFileTypeTable> table = CFileTypes::Instance().Current();
+    if (!catalogue || !table)
+        return std::nullopt;
+    // The file's type and its kinds by its name.
+    const QString name = table->TypeOfFileName(path).name;
+    return catalogue->For(QStringList{name} + table->Ancestors(name));
 }
 
 QStringList CDesktopApplications::CommandLine(const Application& application, const QString& path,

@@ -1,16 +1,24 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
 #include <vector>
 
 // The desktop's applications (freedesktop desktop entries) that open a
 // type of file, and the command line each runs for a file. A program is
 // always started with its arguments as a list, never through a shell.
-class CDesktopApplications
+//
+// The list of applications is read once per process, on a worker of its
+// own, each folder through the disk door: nobody waits for it. An ask
+// before it (and the type table, CFileTypes) has been read is answered
+// "not known yet", and `arrived` tells when to ask again.
+class CDesktopApplications : public QObject
 {
+    Q_OBJECT
 public:
     struct Application {
         QString Id; // "org.example.Viewer.desktop"
@@ -19,11 +27,17 @@ public:
         QString Icon;
     };
 
+    // The process's reader of the list, whose news go to the window's thread.
+    static CDesktopApplications& Instance();
+    // Starts the read of the list, and of the type table, once; returns at once.
+    static void Start();
     // The applications for the file's type (by its name, from the type
     // table) and the types it derives from, the default of mimeapps.list
-    // first, each once; none while the table is unread.
-    static std::vector<Application> ForFile(const QString& path);
+    // first, each once; none while the list or the type table is unread.
+    // Never waits, never reads the disk; any thread.
+    static std::optional<std::vector<Application>> ForFile(const QString& path);
     // An entry read from a file; false when it is no usable application.
+    // Reads the disk.
     static bool ReadEntry(const QString& desktopFile, Application& application);
 
     // The program and arguments of an Exec line for one file: quoting as the
@@ -37,6 +51,13 @@ public:
     // user's own environment; false when it could not start.
     static bool OpenUrl(const QUrl& url);
 
+signals:
+    // The list has been read: ask again. Delivered on the window's thread.
+    void arrived();
+
 private:
-    static QStringList applicationFolders();
+    CDesktopApplications() = default;
+    struct Catalogue;
+    struct State;
+    static State& state();
 };

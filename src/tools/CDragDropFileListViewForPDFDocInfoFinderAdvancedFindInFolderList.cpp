@@ -4,13 +4,8 @@
 #include "filelists/CFileListModel.h"
 #include "filelists/CFileRecordStore.h"
 #include "platform/CVolumeService.h"
-#include "platform/LocalFileName.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
-#include <dirent.h>
 
 namespace {
 
@@ -96,21 +91,10 @@ CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList::
 {
 }
 
-bool CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList::IsFolderListed(const QString& path) const
+void CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList::AddFolderIfNew(const QString& path)
 {
-    return Model()->Store().HoldsFolder(path);
-}
-
-bool CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList::AddFolderIfNew(const QString& path)
-{
-    if (path.isEmpty() || IsFolderListed(path))
-        return false;
-    // An empty folder counts: what matters is that it can be listed.
-    DIR* dir = ::opendir(LocalFileName::Encode(path).constData());
-    if (!dir)
-        return false;
-    ::closedir(dir);
-    return Model()->AddFolderEntry(path);
+    if (!path.isEmpty())
+        Model()->AddDroppedPaths({path});
 }
 
 QStringList CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList::ListedFolders() const

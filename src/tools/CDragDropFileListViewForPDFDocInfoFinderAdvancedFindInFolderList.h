@@ -18,11 +18,12 @@ public:
 
     explicit CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList(QWidget* parent = nullptr);
 
-    // Adds the folder in one adding batch unless it cannot be listed or
-    // the list holds it (also when it was only removed from the display).
-    // True when it was added.
-    bool AddFolderIfNew(const QString& path);
-    bool IsFolderListed(const QString& path) const;
+    // Adds the folder unless it cannot be listed or the list holds it
+    // (also when it was only removed from the display). Returns at once:
+    // the folder is looked at beside the window, as a dropped one
+    // (Model()->IsAdding() until it has come); one whose disk does not
+    // answer is told as such.
+    void AddFolderIfNew(const QString& path);
     // The displayed folders, in display order.
     QStringList ListedFolders() const;
 

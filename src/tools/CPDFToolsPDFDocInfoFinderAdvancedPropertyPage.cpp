@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/CFolderDialog.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "filelists/CFileListModel.h"
 #include "platform/LocalFileName.h"
 #include "tools/CDocInfoFindOptions.h"
 #include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
@@ -139,11 +140,30 @@ void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnBrowseFolder()
 void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnAddToFolderList()
 {
     const QString folder = m_folderEdit->text().trimmed();
-    if (!canList(folder)) {
-        Warn(QStringLiteral("Can't access folder - \n \"%1\".").arg(folder));
+    const QString refused = QStringLiteral("Can't access folder - \n \"%1\".").arg(folder);
+    if (folder.isEmpty() || folder.contains(QChar(0))) {
+        Warn(refused);
         return;
     }
-    m_folders->AddFolderIfNew(folder);
+    if (m_folderLooks++ == 0)
+        setCursor(Qt::BusyCursor);
+    m_looks.Ask<bool>(
+        folder, [folder] { return canList(folder); },
+        [this, folder, refused](std::optional<bool> listable) {
+            if (--m_folderLooks == 0)
+                unsetCursor();
+            if (!listable)
+                Warn(CBoundedPathQuery::NoAnswerText(folder));
+            else if (!*listable)
+                Warn(refused);
+            else
+                m_folders->AddFolderIfNew(folder);
+        });
+}
+
+bool CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::IsAddingFolder() const
+{
+    return m_folderLooks > 0 || m_folders->Model()->IsAdding();
 }
 
 QString CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::FirstInaccessibleFolder() const

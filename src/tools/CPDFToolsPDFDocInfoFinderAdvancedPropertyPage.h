@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CPathLookReplies.h"
+
 #include <QWidget>
 
 class CDocInfoFindOptions;
@@ -31,8 +33,12 @@ public:
     CPDFDocInfoFinderProgressDialog* GetProgressDialog() const { return m_progress; }
 
     void OnBrowseFolder();
+    // Looks at the typed folder beside the window (a busy cursor on the
+    // page meanwhile), then adds it or says why not.
     void OnAddToFolderList();
     void OnFind();
+    // A folder added is still being looked at or read.
+    bool IsAddingFolder() const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -54,4 +60,6 @@ private:
     CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList* m_folders = nullptr;
     CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults* m_results = nullptr;
     CPDFDocInfoFinderProgressDialog* m_progress = nullptr;
+    int m_folderLooks = 0; // Add to folder list's looks under way
+    CPathLookReplies m_looks{this}; // last: cut off before the rest goes
 };

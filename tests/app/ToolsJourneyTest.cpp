@@ -163,6 +163,7 @@ protected:
         UserInput::click(edit);
         UserInput::typeText(dir.path());
         pressKey(Qt::Key_Return);
+        ASSERT_TRUE(UserInput::waitFor([this] { return !finder()->IsAddingFolder(); }));
         ASSERT_EQ(finder()->GetFolderListView()->ListedFolders(), QStringList{dir.path()});
         auto* findWhat = finder()->findChild<QLineEdit*>(QStringLiteral("FindWhat"));
         ASSERT_NE(findWhat, nullptr);
@@ -350,6 +351,7 @@ TEST_F(ToolsJourney, FinderFolderListMenuAndTypeAhead)
         UserInput::typeText(folder);
         pressKey(Qt::Key_Return);
         EXPECT_EQ(focusWidget(), edit) << "Return in the folder field keeps the focus there";
+        ASSERT_TRUE(UserInput::waitFor([this] { return !finder()->IsAddingFolder(); }));
     }
     ASSERT_EQ(folders->ListedFolders(), QStringList({dir.path(), dir.filePath(QStringLiteral("inner"))}));
 

@@ -173,6 +173,7 @@ TEST_F(BrowserScreenshots, ContextMenusOpenWithAndProperties)
         waitForFileTypes();
         COpenWithDialog dialog(fixture.filePath("three.pdf"));
         dialog.show();
+        waitUntil([&] { return dialog.IsFilled(); });
         save(&dialog, "browser-open-with");
     }
     const int row = browser.Listing()->RowOfName("three.pdf");

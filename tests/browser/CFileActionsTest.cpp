@@ -1,5 +1,4 @@
 #include "BrowserFixture.h"
-#include "FileTypesWait.h"
 
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
@@ -7,16 +6,20 @@
 #include "browser/CFileManagerActions.h"
 #include "browser/CFolderListingModel.h"
 #include "browser/CFolderTreeView.h"
+#include "browser/COpenWithDialog.h"
 #include "browser/CPasteJob.h"
 #include "browser/CPropertiesDialog.h"
 #include "browser/CShellItemModel.h"
 #include "controls/dialogs/CMessageBox.h"
+#include "HeldPlace.h"
 #include "platform/CDesktopApplications.h"
 #include "ScopedEnv.h"
+#include "TempDir.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -165,8 +168,13 @@ TEST_F(OpenWithTest, TheDefaultComesFirstAndTheArgumentsArriveIntact)
 {
     BrowserFixture fixture;
     const QString pdf = fixture.dir().writeFile("with space's \"quotes\".pdf", "%PDF-1.4");
-    ASSERT_TRUE(waitForFileTypes());
-    const auto applications = CDesktopApplications::ForFile(pdf);
+    std::vector<CDesktopApplications::Application> applications;
+    ASSERT_TRUE(waitUntil([&] {
+        const auto found = CDesktopApplications::ForFile(pdf);
+        if (found)
+            applications = *found;
+        return found.has_value();
+    }));
     QStringList names;
     for (const auto& application : applications)
         names << application.Name;
@@ -179,6 +187,46 @@ TEST_F(OpenWithTest, TheDefaultComesFirstAndTheArgumentsArriveIntact)
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(script + ".out").size() > 0; }));
     EXPECT_EQ(QString::fromUtf8(readFileBytes(script + ".out")),
               QStringLiteral("--title\nA \"quoted\" title\n%1\n").arg(pdf));
+}
+
+// Fault guarded: Open With listed the desktop's application folders on the
+// window's thread, which stood still while their disk was slow, and showed
+// nothing at all when the type table had not been read yet.
+TEST(OpenWithOnAHeldDisk, TheDialogOpensAtOnceAndFillsWhenTheListComes)
+{
+    HeldPlace place;
+    if (!place.mounted())
+        GTEST_SKIP() << place.skipReason().toStdString();
+    TempDir local;
+    const QString pdf = local.writeFile("a.pdf", "%PDF-1.4");
+    QDir().mkpath(place.backed(QStringLiteral("config")));
+    QDir().mkpath(place.backed(QStringLiteral("data/applications")));
+    QFile entry(place.backed(QStringLiteral("data/applications/viewer.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nMimeType=application/pdf;\nExec=viewer %f\n");
+    entry.close();
+    const ScopedEnv dataHome("XDG_DATA_HOME", QFile::encodeName(place.path(QStringLiteral("data"))));
+    const ScopedEnv configHome("XDG_CONFIG_HOME", QFile::encodeName(place.path(QStringLiteral("config"))));
+    const int mark = place.disk().count();
+    ASSERT_TRUE(place.Hold()) << "the disk's place never ran a look";
+    COpenWithDialog dialog(pdf);
+    // The list is held on the disk until the window's thread answers.
+    EXPECT_FALSE(dialog.IsFilled());
+    ASSERT_EQ(dialog.List()->count(), 1);
+    EXPECT_EQ(dialog.List()->item(0)->text(), QStringLiteral("Loading…"));
+    EXPECT_EQ(dialog.Chosen(), nullptr);
+    const bool filled = waitUntil([&] { return dialog.IsFilled(); });
+    place.Release();
+    ASSERT_TRUE(filled) << "the list never came";
+    EXPECT_GT(place.Answered(), 0) << "no look at the disk was held";
+    ASSERT_NE(dialog.Chosen(), nullptr);
+    EXPECT_EQ(dialog.Chosen()->Name, QStringLiteral("Viewer"));
+    // The toolkit looks for icon themes itself: only the lists are ours.
+    for (const RecordingFileSystem::Request& request : place.disk().waitedForBy(::gettid(), mark)) {
+        EXPECT_FALSE(request.path.contains(QStringLiteral("applications"))
+                     || request.path.contains(QStringLiteral("config")))
+            << RecordingFileSystem::describe(request).toStdString();
+    }
 }
 
 TEST(CPropertiesDialog, ShowsTheEntryAndItsPdfInformation)

@@ -14,17 +14,25 @@
 #include "browser/CFolderTreeView.h"
 #include "browser/CShellItemModel.h"
 #include "controls/combos/CHistoryCombo.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CPlaceGates.h"
 #include "RecordingFileSystem.h"
 #include "TempDir.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -123,6 +131,23 @@ public:
         ASSERT_TRUE(rect.isValid());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     }
+    // Files from elsewhere dropped on `target`: `path` first.
+    static void drop(QWidget* target, const QString& path)
+    {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter({10, 10}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDropEvent dropped({10, 10}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dropped);
+        EXPECT_TRUE(dropped.isAccepted());
+    }
+    // A file of the folder, named from the backing folder: the disk is not asked.
+    QString fileIn(const QString& folder) const
+    {
+        const QStringList files = QDir(backing.filePath(QDir(folder).dirName())).entryList(QDir::Files, QDir::Name);
+        return files.isEmpty() ? folder : folder + u'/' + files.constFirst();
+    }
 
     TempDir backing;
     TempDir mounts;
@@ -132,6 +157,16 @@ public:
 };
 
 const Way kNavigate{"Navigate", [](HeldDiskScene& test, const QString& folder) { test.browser->Navigate(folder); }};
+// Drops: a folder goes to itself, a file to its folder.
+const Way kDropOnList{"DropOnTheList", [](HeldDiskScene& test, const QString& folder) {
+                          test.drop(test.browser->List()->CurrentView()->viewport(), folder);
+                      }};
+const Way kDropFileOnTree{"DropAFileOnTheTree", [](HeldDiskScene& test, const QString& folder) {
+                              test.drop(test.browser->Tree()->viewport(), test.fileIn(folder));
+                          }};
+const Way kDropOnAddressBar{"DropOnTheAddressBar", [](HeldDiskScene& test, const QString& folder) {
+                                test.drop(test.browser->AddressBar()->GetHistoryCombo()->GetEditCtrl(), folder);
+                            }};
 const Way kRefresh{"F5", [](HeldDiskScene& test, const QString&) { test.key(test.listView(), Qt::Key_F5); }, true};
 const Way kTree{"TreeClick", [](HeldDiskScene& test, const QString& folder) { test.clickInTree(folder); }};
 const Way kAddressBar{"AddressBar", [](HeldDiskScene& test, const QString& folder) {
@@ -204,7 +239,9 @@ TEST_P(HeldDiskVisitTest, TheWindowAnswersAndTheFolderShownStaysUntilTheDiskAnsw
     EXPECT_TRUE(sandbox->messages.isEmpty()) << sandbox->messages.join(u'\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, HeldDiskVisitTest, testing::Values(kNavigate, kRefresh, kTree, kAddressBar),
+INSTANTIATE_TEST_SUITE_P(Ways, HeldDiskVisitTest,
+                         testing::Values(kNavigate, kRefresh, kTree, kAddressBar, kDropOnList, kDropFileOnTree,
+                                         kDropOnAddressBar),
                          [](const testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -253,5 +290,42 @@ INSTANTIATE_TEST_SUITE_P(Pairs, HeldDiskLaterVisitTest,
                                          LaterVisit{"NavigateThenTreeClick", kNavigate, kTree},
                                          LaterVisit{"NavigateThenAddressBar", kNavigate, kAddressBar},
                                          LaterVisit{"NavigateThenF5", kNavigate, kRefresh},
-                                         LaterVisit{"AddressBarThenAddressBar", kAddressBar, kAddressBar}),
+                                         LaterVisit{"AddressBarThenAddressBar", kAddressBar, kAddressBar},
+                                         LaterVisit{"DropThenNavigate", kDropFileOnTree, kNavigate},
+                                         LaterVisit{"NavigateThenDrop", kNavigate, kDropOnAddressBar},
+                                         LaterVisit{"DropThenDrop", kDropOnList, kDropFileOnTree}),
                          [](const testing::TestParamInfo<LaterVisit>& info) { return std::string(info.param.name); });
+
+// Fault guarded: whether a folder in the tree holds folders was read
+// beside the door, on a thread of the model's own that the model's end
+// waited for: the disk's judge never saw those looks, and the window
+// waited for a slow disk as it closed.
+TEST(HeldDiskSubfolders, TheTreeAsksThroughTheDoorWhetherAFolderHoldsFolders)
+{
+    HeldDiskScene scene;
+    std::string skip;
+    if (!scene.mount(skip))
+        GTEST_SKIP() << skip;
+    CShellItemModel* model = scene.browser->Model();
+    const QModelIndex root = scene.browser->Listing()->SourceFolder().parent();
+    const auto probed = [&](const char* name) {
+        const QModelIndex child = model->ChildNamed(root, QString::fromLatin1(name));
+        return child.isValid() ? model->Node(child)->HasSubfolders : ShellNode::Subfolders::Unknown;
+    };
+    ASSERT_TRUE(waitUntil([&] { return probed("b-new") != ShellNode::Subfolders::Unknown; }));
+    EXPECT_EQ(probed("b-new"), ShellNode::Subfolders::No);
+    // The thread that serves the disk's place ran the looks.
+    const auto worker = std::make_shared<std::atomic<qint64>>(0);
+    CBoundedPathQuery::Submit(
+        scene.disk->path(), [worker] { *worker = ::gettid(); }, [](bool) {});
+    ASSERT_TRUE(pollUntil([&] { return worker->load() != 0; }));
+    int opened = 0;
+    for (const RecordingFileSystem::Request& request : scene.disk->requestsSince(0)) {
+        if (request.operation == QLatin1String("OPENDIR") && request.path.endsWith(QLatin1String("/b-new"))) {
+            ++opened;
+            EXPECT_EQ(request.thread, worker->load()) << RecordingFileSystem::describe(request).toStdString();
+        }
+    }
+    EXPECT_GT(opened, 0) << "b-new was never opened";
+    scene.unmount();
+}

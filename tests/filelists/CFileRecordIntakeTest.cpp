@@ -155,9 +155,9 @@ TEST(CFileRecordIntake, FolderEntriesComeOnceAndFilesAreLeftOut)
     EXPECT_EQ(rowPaths(model), (QStringList{sub, fixture.path()}));
 }
 
-// A drop that names paths on a disk that does not answer (a network share
-// whose server went away), beside paths that answer, in both kinds of list.
-class DropOntoADeadDisk : public ::testing::TestWithParam<CFileListConfig::Drops>
+// A disk that does not answer (a network share whose server went away)
+// beside paths that answer.
+class DeadDisk : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -171,6 +171,11 @@ protected:
     FileListFixture fixture;
     TempDir mounts;
     std::unique_ptr<StalledFileSystem> dead;
+};
+
+// A drop that names paths on the dead disk, in both kinds of list.
+class DropOntoADeadDisk : public DeadDisk, public ::testing::WithParamInterface<CFileListConfig::Drops>
+{
 };
 
 // Fault guarded: the dropped paths were stat'ed without a bound, and the
@@ -205,5 +210,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(info.param == CFileListConfig::Drops::FolderEntries ? "FolderEntries" : "FilesAndFolders");
     });
+
+// Fault guarded: Add Folders listed the folder directly on the list's
+// reader, which waited on the dead disk for good: nothing was said, no
+// later add ever came, and closing the list waited for the reader for ever.
+TEST_F(DeadDisk, AFolderAddedThereIsRefusedAndTheListsEndWaitsForNoReader)
+{
+    {
+        CFileListModel closed(CFileListConfig::DragDropFileList());
+        closed.AddFolder(dead->path());
+        EXPECT_TRUE(closed.IsAdding());
+    } // ends while its reader waits on the disk
+    CFileListModel model(CFileListConfig::DragDropFileList());
+    QSignalSpy refusals(&model, &CFileListModel::dropRefused);
+    model.AddFolder(dead->path());
+    model.AddFiles({fixture.filePath("wide.png")});
+    ASSERT_TRUE(waitForRecords(model));
+    EXPECT_EQ(rowPaths(model), QStringList{fixture.filePath("wide.png")});
+    ASSERT_EQ(refusals.count(), 1);
+    EXPECT_EQ(refusals.at(0).at(0).toString(), CBoundedPathQuery::NoAnswerText(dead->path()));
+}
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/tools/CDocInfoFinderSearch.h"
 #include "filelists/CFileListModel.h"
 #include "FinderTree.h"
+#include "HeldPlace.h"
 #include "ImageFixtures.h"
 #include "ScriptedPrompts.h"
 #include "TempProfile.h"
@@ -10,6 +11,7 @@
 #include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
 #include "tools/CPDFDocInfoFinderProgressDialog.h"
 #include "tools/CPDFToolsPropertySheet.h"
+#include "UserInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,6 +69,12 @@ public:
     {
         child<QLineEdit>("FolderEdit")->setText(text);
         child<QPushButton>("AddToFolderList")->click();
+        ASSERT_TRUE(added());
+    }
+    // The folder added has been looked at and come, or refused.
+    bool added() const
+    {
+        return UserInput::waitFor([this] { return !page->IsAddingFolder(); });
     }
     void find(const QString& phrase, int field, bool matchCase, bool wholeWord, bool subfolders)
     {
@@ -298,6 +306,7 @@ TEST_F(FinderPageTest, ReturnInTheFolderFieldAddsAndKeepsTheFocus)
     edit->setText(dir.path());
     child<QLineEdit>("FindWhat")->setText(QStringLiteral("alpha"));
     QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(added());
     EXPECT_EQ(folders(), QStringList{dir.path()});
     EXPECT_TRUE(prompts->texts().isEmpty()) << "no Find ran";
     EXPECT_TRUE(sheet->isVisible()) << "Return closes nothing";
@@ -354,6 +363,56 @@ TEST_F(FinderPageTest, FoldersDroppedOnThePageOrTheResultsGoToTheFolderList)
     drop(page->GetFindResultsView()->ListCtrl()->viewport(), {b});
     EXPECT_TRUE(results().isEmpty()) << "the result list takes no drop";
     EXPECT_EQ(folders(), (QStringList{a, b})) << "what is dropped over the results goes to the folder list";
+}
+
+// The page with a folder "docs" on a disk of the test's own.
+class FinderPageOnAHeldDisk : public FinderPageTest
+{
+public:
+    void SetUp() override
+    {
+        FinderPageTest::SetUp();
+        place = std::make_unique<HeldPlace>();
+        if (!place->mounted())
+            GTEST_SKIP() << place->skipReason().toStdString();
+        ASSERT_TRUE(QDir().mkpath(place->backed(QStringLiteral("docs"))));
+        folder = place->path(QStringLiteral("docs"));
+    }
+    void TearDown() override
+    {
+        place.reset();
+        FinderPageTest::TearDown();
+    }
+
+    std::unique_ptr<HeldPlace> place;
+    QString folder;
+};
+
+// Fault guarded: the typed folder was opened and resolved on the window's
+// thread, which stood still while its disk was slow and took a disk slower
+// than the door's bound for one that does not answer.
+TEST_F(FinderPageOnAHeldDisk, AddToFolderListWaitsForTheDiskWhileTheWindowAnswers)
+{
+    ASSERT_TRUE(place->Hold()) << "the disk's place never ran a look";
+    child<QLineEdit>("FolderEdit")->setText(folder);
+    child<QPushButton>("AddToFolderList")->click();
+    const bool came = UserInput::waitFor([this] { return !page->IsAddingFolder() && !folders().isEmpty(); });
+    place->Release();
+    ASSERT_TRUE(came) << "the folder never came";
+    EXPECT_GT(place->Answered(), 0) << "no look at the disk was held";
+    EXPECT_EQ(folders(), QStringList{folder});
+    EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join(u'|').toStdString();
+}
+
+// Fault guarded: a folder on a disk that stopped answering was refused as
+// one that cannot be accessed, or the window waited for it.
+TEST_F(FinderPageOnAHeldDisk, AddToFolderListSaysTheDiskDoesNotAnswer)
+{
+    place->disk().setAnswering(false);
+    addFolder(folder);
+    place->disk().setAnswering(true);
+    EXPECT_EQ(prompts->texts(), QStringList{CBoundedPathQuery::NoAnswerText(folder)});
+    EXPECT_TRUE(folders().isEmpty());
 }
 
 } // namespace

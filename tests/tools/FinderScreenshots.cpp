@@ -13,6 +13,7 @@
 #include "tools/CPDFToolsPDFDocInfoFinderAdvancedPropertyPage.h"
 #include "tools/CPDFToolsPropertySheet.h"
 #include "tools/IDocInfoSearchListing.h"
+#include "UserInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +40,7 @@ TEST_F(ScreenshotTest, FinderPageAndPausedProgress)
     ASSERT_NE(page, nullptr);
     page->GetFolderListView()->AddFolderIfNew(tree.path());
     page->GetFolderListView()->AddFolderIfNew(tree.file("sub"));
+    ASSERT_TRUE(UserInput::waitFor([page] { return !page->IsAddingFolder(); }));
     page->findChild<QLineEdit*>(QStringLiteral("FindWhat"))->setText(QStringLiteral("report"));
     page->findChild<QComboBox*>(QStringLiteral("FieldType"))->setCurrentIndex(1);
     page->findChild<QCheckBox*>(QStringLiteral("LookInSubfolders"))->setChecked(true);
