@@ -138,6 +138,9 @@ CShellItemModel::CShellItemModel(QObject* parent)
     , m_root(std::make_unique<ShellNode>())
     , m_pdfPool(new CPdfInfoPool(this))
 {
+    // Looked at before anything is connected to the model: the look's wait
+    // serves the event loop.
+    const QString desktopPath = ShellNamespace::DesktopPath();
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(0);
     connect(&m_stepTimer, &QTimer::timeout, this, &CShellItemModel::runSteps);
@@ -150,7 +153,7 @@ CShellItemModel::CShellItemModel(QObject* parent)
     auto desktop = std::make_unique<ShellNode>();
     desktop->Parent = m_root.get();
     desktop->Item.FileName = ShellNamespace::DisplayName({});
-    desktop->Item.FullPath = ShellNamespace::DesktopPath();
+    desktop->Item.FullPath = desktopPath;
     desktop->Item.Attributes = ShellAttributes::kFolder;
     desktop->Item.RotationText.clear();
     desktop->Serial = m_nextSerial++;

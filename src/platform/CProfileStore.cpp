@@ -3,6 +3,7 @@
 #include "platform/CAtomicFileWriter.h"
 #include "platform/CBoundedCall.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CEventLoopWait.h"
 #include "platform/IniFormat.h"
 #include "platform/LocalFileName.h"
 #include "platform/ProfileHistoryMerge.h"
@@ -24,6 +25,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -45,13 +48,9 @@ constexpr std::chrono::seconds kStartReadWait{10};
 // has run.
 bool answersAgainBefore(const QString& path, std::chrono::steady_clock::time_point giveUp)
 {
-    const QString place = CBoundedPathQuery::PlaceOf(path);
-    while (CBoundedPathQuery::IsSilentPlace(place)) {
-        if (std::chrono::steady_clock::now() >= giveUp)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    CEventLoopWait wait;
+    CBoundedPathQuery::WhenAnswering(path, wait.DoneCall());
+    return wait.Wait(giveUp, CEventLoopWait::AtTheEnd::Ends);
 }
 
 // The user's config folder while the process uses a stand-in for it.
@@ -340,15 +339,45 @@ std::optional<CProfileStore::Loaded> CProfileStore::readThroughDoor(const QStrin
     // network share): the start goes on without it. A machine too busy to
     // run the door's worker makes a healthy disk look silent too, and then
     // nothing would be saved all run: a read called unanswered is asked
-    // again once its disk answers again, for a while.
+    // again once its disk answers again, for a while. The GUI thread
+    // serves its events meanwhile; the program's end ends the wait.
     const auto giveUp = std::chrono::steady_clock::now() + kStartReadWait;
     for (int tries = 0; tries < kStartReadTries; ++tries) {
-        if (std::optional<Loaded> loaded = CBoundedPathQuery::Ask<Loaded>(path, read))
+        if (std::optional<Loaded> loaded = readOnce(path, read))
             return loaded;
-        if (!answersAgainBefore(path, giveUp))
+        if (CEventLoopWait::Ending() || !answersAgainBefore(path, giveUp))
             break;
     }
     return std::nullopt;
+}
+
+std::optional<CProfileStore::Loaded> CProfileStore::readOnce(const QString& path, const std::function<Loaded()>& read)
+{
+    struct Reply {
+        std::mutex mutex;
+        bool answered = false;
+        std::optional<Loaded> loaded;
+    };
+    const auto reply = std::make_shared<Reply>();
+    CEventLoopWait wait;
+    CBoundedPathQuery::Submit(
+        path,
+        [reply, read] {
+            Loaded loaded = read();
+            const std::lock_guard lock(reply->mutex);
+            reply->loaded = std::move(loaded);
+        },
+        [reply, done = wait.DoneCall()](bool answered) {
+            {
+                const std::lock_guard lock(reply->mutex);
+                reply->answered = answered;
+            }
+            done();
+        });
+    if (!wait.Wait(std::nullopt, CEventLoopWait::AtTheEnd::Ends))
+        return std::nullopt;
+    const std::lock_guard lock(reply->mutex);
+    return reply->answered ? std::move(reply->loaded) : std::nullopt;
 }
 
 void CProfileStore::setAside(const QString& reason)

@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -201,6 +202,10 @@ private:
     };
     // None when the file's disk did not answer within the door's bound.
     static std::optional<Loaded> readThroughDoor(const QString& path);
+    // One read sent through the door, waited for while the GUI thread
+    // serves its events: none when its disk did not answer, or the
+    // program is ending.
+    static std::optional<Loaded> readOnce(const QString& path, const std::function<Loaded()>& read);
     void keepUnanswered();
     // The declared histories (key prefix and limit), and what the file
     // held of them when it was read at start.

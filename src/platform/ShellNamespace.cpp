@@ -1,6 +1,7 @@
 #include "platform/ShellNamespace.h"
 
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CEventLoopWait.h"
 #include "platform/CFolderEntries.h"
 #include "platform/CPlaceGates.h"
 #include "platform/CVolumeService.h"
@@ -459,9 +460,22 @@ ShellChild volumeChild(const ShellVolume& volume)
 
 QString ShellNamespace::DesktopPath()
 {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    // Through the door: the home folder may be on a disk that does not answer.
-    if (desktop.isEmpty() || CBoundedPathQuery::KindOf(desktop) != CBoundedPathQuery::Kind::Folder)
+    // Through the door, waited for while the GUI thread serves its events:
+    // the home folder may be on a disk that is slow or does not answer.
+    const QString desktop = DesktopLocation();
+    const auto kinds = CEventLoopWait::KindsOf({desktop});
+    return DesktopPathFor(kinds ? kinds->constFirst() : CBoundedPathQuery::Kind::NoAnswer);
+}
+
+QString ShellNamespace::DesktopLocation()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+}
+
+QString ShellNamespace::DesktopPathFor(CBoundedPathQuery::Kind desktopKind)
+{
+    const QString desktop = DesktopLocation();
+    if (desktop.isEmpty() || desktopKind != CBoundedPathQuery::Kind::Folder)
         return HomePath();
     return desktop;
 }

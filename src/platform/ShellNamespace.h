@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CBoundedPathQuery.h"
 #include "platform/ShellItemIdList.h"
 
 #include <QDateTime>
@@ -51,8 +52,14 @@ struct ShellChild {
 class ShellNamespace
 {
 public:
-    // The XDG desktop folder, or the home folder when there is none.
+    // The XDG desktop folder, or the home folder when there is none. The
+    // folder is looked at through the door; the GUI thread serves its
+    // events meanwhile (CEventLoopWait).
     static QString DesktopPath();
+    // Where the XDG desktop folder is said to be, unlooked at.
+    static QString DesktopLocation();
+    // DesktopPath() from what a look found DesktopLocation() to be.
+    static QString DesktopPathFor(CBoundedPathQuery::Kind desktopKind);
     static QString HomePath();
 
     // The caption of Computer, and whether a text names it (case ignored).

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <ostream>
 
@@ -82,3 +83,42 @@ TEST_P(DeadSettingsFolderRunTest, TheProgramStartsWithTheDefaultsSaysWhyOnceAndE
 INSTANTIATE_TEST_SUITE_P(Starts, DeadSettingsFolderRunTest,
                          testing::Values(StartCase{"MainWindow", false}, StartCase{"ListBuild", true}),
                          [](const testing::TestParamInfo<StartCase>& info) { return std::string(info.param.name); });
+
+// Fault guarded: the start waited for the settings folder's disk with the
+// window's thread asleep, deaf to a termination signal: the watchdog had to
+// end the program by force, or the window showed after the user asked it
+// to end.
+TEST(DeadSettingsFolderSignalTest, ASignalWhileTheStartWaitsForTheDiskEndsTheProgramBeforeAnyWindow)
+{
+    TempDir folder;
+    const std::unique_ptr<StalledFileSystem> dead = StalledFileSystem::dead(folder.makeDir(QStringLiteral("config")));
+    if (!dead->mounted())
+        GTEST_SKIP() << dead->skipReason().toStdString();
+    ProgramRun run;
+    run.SetEnvironmentValue(QStringLiteral("XDG_CONFIG_HOME"), dead->path());
+    run.SetEnvironmentValue(QStringLiteral("VELMORA_START_TIMES"), QStringLiteral("1"));
+    run.SetEnvironmentValue(QStringLiteral("ASAN_OPTIONS"), run.Environment().value(QStringLiteral("ASAN_OPTIONS"))
+                                                                + QStringLiteral(":detect_leaks=0"));
+    QProcess program;
+    dead->runPrivately(program, true);
+    program.setProcessEnvironment(run.Environment());
+    program.setReadChannel(QProcess::StandardError);
+    program.start(QStringLiteral(VELMORA_BINARY), {});
+    ASSERT_TRUE(program.waitForStarted());
+    // From here the program reads its profile, hearing signals.
+    QString told;
+    while (!told.contains(QStringLiteral("application object made")) && program.waitForReadyRead(kProgramHangMs))
+        told += QString::fromLocal8Bit(program.readAllStandardError());
+    ASSERT_TRUE(told.contains(QStringLiteral("application object made"))) << told.toStdString();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    const bool ended = program.waitForFinished(kProgramHangMs);
+    if (!ended)
+        ProgramRun::EndsWithin(program, 0);
+    ASSERT_TRUE(ended) << "the program never ended";
+    told += QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    // Ended by the signal's own path, not by force, and before the window.
+    EXPECT_TRUE(told.contains(QStringLiteral("start ended by a signal"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("application set up"))) << told.toStdString();
+}

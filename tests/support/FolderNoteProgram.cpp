@@ -68,7 +68,11 @@ int main(int argc, char** argv)
     CFolderListingModel& listing = *browser.Listing();
     const QString home = QDir::homePath();
     bool left = false;
+    // The close serves events while it saves: "left" stays the last word.
+    bool closing = false;
     const auto look = [&] {
+        if (closing)
+            return;
         const QString notes = shownNotes(browser);
         print("seen", notes);
         if (!left && notes == wanted) {
@@ -78,8 +82,9 @@ int main(int argc, char** argv)
     };
     QObject::connect(&listing, &CFolderListingModel::listingProgressChanged, &frame, look, Qt::QueuedConnection);
     QObject::connect(&listing, &CFolderListingModel::loaded, &frame, [&] {
-        if (left && listing.CurrentFolder() == home) {
+        if (!closing && left && listing.CurrentFolder() == home) {
             print("left", shownNotes(browser));
+            closing = true;
             frame.close();
             QApplication::quit();
         }

@@ -31,6 +31,7 @@
 #include "engine/ui/CJobEventLoop.h"
 #include "filelists/CFileListView.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CEventLoopWait.h"
 #include "platform/CProfileStore.h"
 #include "platform/ShellNamespace.h"
 #include "tools/CPDFToolsPropertySheet.h"
@@ -296,10 +297,16 @@ void CMainFrame::InitAddressBar()
     m_browser->LoadState();
     const CHistoryCombo* combo = m_browser->AddressBar()->GetHistoryCombo();
     const QString text = combo->currentText();
-    // One look at the last folder shown, handed on to the visit that shows it.
-    const CBoundedPathQuery::Kind kind =
-        text.isEmpty() ? CBoundedPathQuery::Kind::Missing : CBoundedPathQuery::KindOf(text);
-    QString start = ShellNamespace::DesktopPath();
+    // One look at the last folder shown, handed on to the visit that shows
+    // it, and one at the desktop folder, both through the door; the
+    // window's thread serves its events meanwhile. The program's end cuts
+    // the wait short: no folder is shown then.
+    const std::optional<QList<CBoundedPathQuery::Kind>> kinds =
+        CEventLoopWait::KindsOf({text, ShellNamespace::DesktopLocation()}, CEventLoopWait::AtTheEnd::Ends);
+    if (!kinds)
+        return;
+    const CBoundedPathQuery::Kind kind = kinds->at(0);
+    QString start = ShellNamespace::DesktopPathFor(kinds->at(1));
     std::optional<CBoundedPathQuery::Kind> known;
     if (kind != CBoundedPathQuery::Kind::Missing) {
         start = text;
@@ -486,7 +493,6 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 
 void CMainFrame::OnClose()
 {
-    m_browser->SaveState();
     SaveToolBarStates();
     m_settings->SavePDFSettings();
     SaveShellIntegrateFlags(QStringLiteral("ShellIntegrate"));
@@ -494,9 +500,12 @@ void CMainFrame::OnClose()
     m_toolsSheet->hide();
     hide();
     SaveWindowPlacement(QStringLiteral("Position"));
-    // One write of it all, once the window is gone: another copy of the
-    // program may hold the profile's lock for a while.
-    if (!CProfileStore::Current().Flush())
+    // Once the window is gone: the address history's paths are looked at
+    // through the door, and the profile may wait for another copy's lock.
+    m_browser->SaveState();
+    // One write of it all, on a thread of its own; the window's thread
+    // serves its events until it ends.
+    if (!CEventLoopWait::Run<bool>([] { return CProfileStore::Current().Flush(); }))
         ReportProfileNotWritten();
 }
 

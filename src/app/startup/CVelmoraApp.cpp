@@ -11,6 +11,7 @@
 #include "app/startup/CMessageBoxCopy.h"
 #include "controls/dialogs/CMessageBox.h"
 #include "controls/fonts/CFontListManager.h"
+#include "platform/CEventLoopWait.h"
 #include "platform/CProfileStore.h"
 #include "platform/CStartTimes.h"
 #include "platform/CTerminationSignal.h"
@@ -87,10 +88,23 @@ CVelmoraApp* CVelmoraApp::instance()
     return qobject_cast<CVelmoraApp*>(QCoreApplication::instance());
 }
 
-bool CVelmoraApp::InitInstance()
+bool CVelmoraApp::ReadProfile()
 {
     m_start = ParseShellInvokeCommandLine(arguments());
     InstallTerminationHandler();
+    // Read here, on a disk that may be slow or silent, while the event
+    // loop serves the signal.
+    CProfileStore::Current();
+    return !m_quitAsked;
+}
+
+int CVelmoraApp::SignalledEndCode() const
+{
+    return IsListMode(m_start.mode) ? CListBuildExitStatus::kCancelled : 0;
+}
+
+bool CVelmoraApp::InitInstance()
+{
     if (qEnvironmentVariableIsSet("VELMORA_MESSAGES_TO_STDERR"))
         InstallMessagesToStandardError();
 
@@ -116,7 +130,8 @@ int CVelmoraApp::Run()
                 m_mainFrame->close();
             quit();
         });
-    const int exitCode = exec();
+    // A signal heard while the start waited ends the run before its loop.
+    const int exitCode = m_quitAsked ? SignalledEndCode() : exec();
     SaveProfileAtEnd();
     if (IsListMode(m_start.mode))
         return m_listExitStatus.value_or(CListBuildExitStatus::kCancelled);
@@ -135,7 +150,8 @@ void CVelmoraApp::StartByMode()
     case AppStartMode::ListAllToOne: m_listBuild->Start(); break;
     case AppStartMode::SettingsOnly:
         RestoreHiddenMainWindow(*m_mainFrame);
-        m_mainFrame->RunCommand(Cmd::Settings);
+        if (!CEventLoopWait::Ending())
+            m_mainFrame->RunCommand(Cmd::Settings);
         // A hidden window's close does not end the event loop.
         CloseAndQuit();
         break;
@@ -234,6 +250,9 @@ void CVelmoraApp::RestoreHiddenMainWindow(CMainFrame& frame)
 void CVelmoraApp::RestoreMainWindow(CMainFrame& frame)
 {
     frame.InitAddressBar();
+    // The program is ending: the window it would show stays hidden.
+    if (CEventLoopWait::Ending())
+        return;
     frame.GetRightFileListView()->setFocus();
     RestoreFileListViewMode(frame);
     frame.LoadWindowPlacement(QStringLiteral("Main Frame"), QStringLiteral("Position"));
@@ -265,6 +284,9 @@ void CVelmoraApp::InstallTerminationHandler()
     // A termination signal is an ordinary close of the main window, so the
     // window saves its state as when the user closes it.
     CTerminationSignal::Install(this, [this] {
+        // A wait of the start (the profile, the start folder) ends at once.
+        m_quitAsked = true;
+        CEventLoopWait::EndWaits();
         if (m_mainFrame && m_mainFrame->isVisible()) {
             m_mainFrame->SetQuietClose(true);
             m_mainFrame->close();
@@ -274,7 +296,7 @@ void CVelmoraApp::InstallTerminationHandler()
     // Should the program not end, whatever holds it: the profile as the
     // store has it, then the code a signal's end gives.
     CTerminationSignal::ForcedEnd forcedEnd;
-    forcedEnd.exitCode = IsListMode(m_start.mode) ? CListBuildExitStatus::kCancelled : 0;
+    forcedEnd.exitCode = SignalledEndCode();
     forcedEnd.lastSave = [] { CProfileStore::Current().Flush(); };
     forcedEnd.saveBoundMs = CProfileStore::kLockWaitMs + kProfileWriteMs;
     CTerminationSignal::SetForcedEnd(std::move(forcedEnd));

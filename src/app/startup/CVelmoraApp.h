@@ -24,7 +24,14 @@ public:
     CVelmoraApp(int& argc, char** argv);
     ~CVelmoraApp() override;
 
-    // Returns false when the program cannot start.
+    // Parses the command line, hears the termination signal from now on
+    // and reads the profile, serving the event loop while its disk is
+    // waited for. False when a signal asked the program to end meanwhile:
+    // then it ends with SignalledEndCode(), before any window is made.
+    bool ReadProfile();
+    // What a run ended by a signal gives: the list modes tell a cancelled build.
+    int SignalledEndCode() const;
+    // After ReadProfile(). Returns false when the program cannot start.
     bool InitInstance();
     // Runs the event loop; the result is the process exit code. In the
     // list-file modes it is the build's (CListBuildExitStatus); a run that
@@ -65,4 +72,5 @@ private:
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CShellListBuild> m_listBuild;
     std::optional<int> m_listExitStatus;
+    bool m_quitAsked = false; // by a termination signal
 };

@@ -65,6 +65,11 @@ int run(int argc, char** argv)
     CFontConfigWarmUp fontConfig;
     CVelmoraApp app(argc, argv);
     CStartTimes::Mark("application object made");
+    if (!app.ReadProfile()) {
+        CStartTimes::Mark("start ended by a signal");
+        CProfileStore::RemoveConfigStandIn();
+        return app.SignalledEndCode();
+    }
     // The sheet outlives the main window, which saves it when it closes.
     CPDFSettingsPropertySheet sheet;
     sheet.LoadPDFSettings();

@@ -17,9 +17,9 @@ CHistoryCombo::CHistoryCombo(bool sortingAllowed, QWidget* parent)
 
 CHistoryCombo::~CHistoryCombo() = default;
 
-bool CHistoryCombo::KeepOnSave(const QString& entry) const
+bool CHistoryCombo::KeepOnSave(const QString& entry, CBoundedPathQuery::Kind kind) const
 {
-    return PathExists(entry) || IsMyComputerPath(entry);
+    return (!entry.isEmpty() && PathExists(kind)) || IsMyComputerPath(entry);
 }
 
 bool CHistoryCombo::IsMyComputerPath(const QString& text) const

@@ -20,7 +20,7 @@ public:
 
     // The save of existing paths also keeps the computer's own caption,
     // which is recognised in any case.
-    bool KeepOnSave(const QString& entry) const override;
+    bool KeepOnSave(const QString& entry, CBoundedPathQuery::Kind kind) const override;
     virtual bool IsMyComputerPath(const QString& text) const;
 
     // The caption that stands for the computer in the folder tree.

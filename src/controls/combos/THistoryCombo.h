@@ -2,10 +2,12 @@
 
 #include "controls/combos/CComboHistory.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CEventLoopWait.h"
 
 #include <QChildEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 
 // The operations of a history combo on top of a combo-box class `Base`
@@ -52,19 +54,32 @@ public:
     void Serialize(QDataStream& stream, bool storing) { m_history->Serialize(stream, storing); }
 
     // Saves only the entries KeepOnSave accepts (those that name an
-    // existing file or folder, unless a subclass says otherwise).
+    // existing file or folder, unless a subclass says otherwise). The
+    // entries are looked at all at once through the door, the window's
+    // thread serving its events meanwhile.
     void SaveHistoryOfExistingPaths(int unused = 0)
     {
         Q_UNUSED(unused);
-        m_history->SaveHistoryOfExistingPaths([this](const QString& entry) { return KeepOnSave(entry); });
+        QStringList entries;
+        for (int n = 0; n < this->count(); ++n)
+            entries << this->itemText(n);
+        const QList<CBoundedPathQuery::Kind> kinds =
+            CEventLoopWait::KindsOf(entries).value_or(QList<CBoundedPathQuery::Kind>());
+        QHash<QString, CBoundedPathQuery::Kind> found;
+        for (qsizetype n = 0; n < kinds.size(); ++n)
+            found.insert(entries.at(n), kinds.at(n));
+        m_history->SaveHistoryOfExistingPaths([this, &found](const QString& entry) {
+            return KeepOnSave(entry, found.value(entry, CBoundedPathQuery::Kind::Missing));
+        });
     }
-    // A path whose volume does not answer counts as there: it is kept, and
-    // going there shows it as not answering.
-    virtual bool PathExists(const QString& path) const
+    // Whether an entry a look found to be `kind` names a file or folder
+    // that is there. A path whose volume does not answer counts as there:
+    // it is kept, and going there shows it as not answering.
+    static bool PathExists(CBoundedPathQuery::Kind kind) { return kind != CBoundedPathQuery::Kind::Missing; }
+    virtual bool KeepOnSave(const QString& entry, CBoundedPathQuery::Kind kind) const
     {
-        return !path.isEmpty() && CBoundedPathQuery::KindOf(path) != CBoundedPathQuery::Kind::Missing;
+        return !entry.isEmpty() && PathExists(kind);
     }
-    virtual bool KeepOnSave(const QString& entry) const { return PathExists(entry); }
 
     bool IsSortingAllowed() const { return m_sortingAllowed; }
     Qt::CaseSensitivity GetCaseSensitivity() const { return m_history->GetCaseSensitivity(); }
