@@ -467,3 +467,32 @@ TEST(CStallSafeFileDialogTest, TypedTextIsMadeAPathInTheDialogsFolderOrTheHomeFo
         EXPECT_EQ(dialog.TypedPath(), path) << typed.toStdString();
     }
 }
+
+// Fault guarded: with two rows chosen the name field stayed empty, and OK
+// took nothing: a row counted as chosen only when its name's cell was
+// selected, and a click in another column of the details selects only that.
+TEST(CStallSafeFileDialogTest, TwoRowsChosenByCellsBesideTheirNamesFillTheNameField)
+{
+    TempDir dir;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        dir.writeFile(QString::fromLatin1(name), "%PDF-1.4\n");
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    ASSERT_TRUE(UserInput::activate(&dialog));
+    ASSERT_TRUE(clickButton(dialog, "detailModeButton"));
+    auto* details = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(UserInput::waitFor([&] { return details->model()->rowCount() == 3; }));
+    const QModelIndex aSize = details->model()->index(0, CFileDialogListModel::SizeColumn);
+    const QModelIndex cDate = details->model()->index(2, CFileDialogListModel::DateColumn);
+    ASSERT_TRUE(UserInput::waitFor([&] { return details->visualRect(cDate).isValid(); }));
+    UserInput::click(details->viewport(), Qt::LeftButton, details->visualRect(aSize).center());
+    UserInput::click(details->viewport(), Qt::LeftButton, details->visualRect(cDate).center(), Qt::ControlModifier);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+              QStringLiteral("\"a.pdf\" \"c.pdf\""));
+    UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedFiles(),
+              (QStringList{dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("c.pdf"))}));
+}
