@@ -104,12 +104,12 @@ TEST_P(HeldOkTest, TheSheetWaitsBusyWhileTheDiskHoldsTheLookThenChecksWhatTheDis
     const HeldOkCase& row = GetParam();
     const QString page = QString::fromLatin1(row.page);
     const QString path = disk->path() + u'/' + QLatin1String(row.entry);
-    const QString before = committed(sheet, page);
     const int mark = disk->count();
     HeldRequest held(*disk, path);
     SheetDriver run(sheet);
     ASSERT_TRUE(run.open(page));
     setPath(run, page, path);
+    const QString before = committed(sheet, page);
     QPushButton* ok = run.dialog().findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
     QPushButton* cancel = run.dialog().findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel);
     ok->click();
