@@ -65,6 +65,15 @@ bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
+// Enter with rows chosen: the dialog closes, accepted, and takes `files`.
+void expectEnterTakes(CStallSafeFileDialog& dialog, const QStringList& files)
+{
+    UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedFiles(), files);
+}
+
 bool shows(const CStallSafeFileDialog& dialog, const QString& path)
 {
     return UserInput::waitFor([&] { return dialog.directory().absolutePath() == path; });
@@ -435,11 +444,7 @@ TEST(CStallSafeFileDialogTest, SeveralFilesChosenInTheListStandInQuotesAndEnterT
     UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
               QStringLiteral("\"a.pdf\" \"b.pdf\""));
-    UserInput::pressKey(Qt::Key_Return);
-    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.isVisible(); }));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.selectedFiles(),
-              (QStringList{dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("b.pdf"))}));
+    expectEnterTakes(dialog, {dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("b.pdf"))});
 }
 
 // The typed text's path: absolute as it stands, "~" the home folder, else
@@ -490,9 +495,5 @@ TEST(CStallSafeFileDialogTest, TwoRowsChosenByCellsBesideTheirNamesFillTheNameFi
     UserInput::click(details->viewport(), Qt::LeftButton, details->visualRect(cDate).center(), Qt::ControlModifier);
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
               QStringLiteral("\"a.pdf\" \"c.pdf\""));
-    UserInput::pressKey(Qt::Key_Return);
-    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.isVisible(); }));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.selectedFiles(),
-              (QStringList{dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("c.pdf"))}));
+    expectEnterTakes(dialog, {dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("c.pdf"))});
 }
