@@ -413,11 +413,11 @@ void CStallSafeFileDialog::arrive(quint64 serial, const Start& start)
     m_goSlow = false;
     m_goNoteDelay.stop();
     const Went then = std::exchange(m_goThen, {});
-    // Nothing listed yet: this is the start.
-    if (m_model->Folder().isEmpty())
-        showStart(start.folder);
-    else
+    // No folder shown yet: this is the start.
+    if (m_shown)
         showFolder(start.folder, true);
+    else
+        showStart(start.folder);
     showProgress();
     if (!start.silentDisk.isEmpty())
         sayDiskDoesNotAnswer(start.silentDisk);
@@ -437,8 +437,11 @@ void CStallSafeFileDialog::showStart(const QString& folder)
         return;
     }
     // The folder asked for stands: what the user began there meanwhile (a
-    // name, a folder typed into "Look in", a new folder) stays.
-    m_model->SetFolder(folder);
+    // name, a folder typed into "Look in", a new folder) stays, and so
+    // does its listing when a new folder listed it already.
+    m_shown = true;
+    if (m_model->Folder() != folder)
+        m_model->SetFolder(folder);
     updateButtons();
     emit directoryEntered(folder);
 }
@@ -508,6 +511,7 @@ void CStallSafeFileDialog::showFolder(const QString& folder, bool record)
 {
     // A folder the user goes to wins over one still looked for.
     dropGo();
+    m_shown = true;
     m_folder = folder;
     if (record)
         m_history.Visit(folder);

@@ -256,6 +256,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_lookCancel; // while OK's choice is looked at
     QTimer m_lookNoteDelay;
     quint64 m_goSerial = 0;
+    bool m_shown = false; // a folder has been shown: the start, or one gone to
     bool m_going = false;
     bool m_goSlow = false; // going long enough to say so
     bool m_acceptOnArrival = false; // OK was pressed while going
