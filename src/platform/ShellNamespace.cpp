@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -683,4 +685,33 @@ void ShellNamespace::ListFolderInBites(const QString& folder, bool includeFiles,
             else
                 reading->noAnswer();
         });
+}
+
+ShellNamespace::DoorListing ShellNamespace::ListThroughTheDoor(const QString& folder,
+                                                               std::shared_ptr<const std::atomic<bool>> cancel)
+{
+    struct Listing {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::vector<ShellChild> children;
+        std::optional<ListingOutcome> outcome;
+    };
+    const auto listing = std::make_shared<Listing>();
+    ListFolderInBites(
+        folder, true,
+        [listing](std::vector<ShellChild>&& batch) {
+            const std::lock_guard lock(listing->mutex);
+            if (!listing->outcome)
+                std::move(batch.begin(), batch.end(), std::back_inserter(listing->children));
+        },
+        [listing](ListingOutcome outcome) {
+            const std::lock_guard lock(listing->mutex);
+            listing->outcome = outcome;
+            listing->ended.notify_all();
+        },
+        std::move(cancel));
+    std::unique_lock lock(listing->mutex);
+    const bool atOnce = listing->outcome.has_value();
+    listing->ended.wait(lock, [&] { return listing->outcome.has_value(); });
+    return {*listing->outcome, atOnce, std::move(listing->children)};
 }

@@ -119,6 +119,18 @@ public:
     static void ListFolderInBites(const QString& folder, bool includeFiles, ChildSink sink, ListingEnd end,
                                   std::shared_ptr<const std::atomic<bool>> cancel = nullptr, int batchSize = 2000);
 
+    // A folder listed through the door (ListFolderInBites, files included)
+    // and waited for to its end on the calling thread, which must be no
+    // place's worker: it would wait for itself. A batch that comes after
+    // the end (NoAnswer) is left out.
+    struct DoorListing {
+        ListingOutcome outcome = ListingOutcome::NoAnswer;
+        bool atOnce = false; // ended before the listing was even sent
+        std::vector<ShellChild> children;
+    };
+    static DoorListing ListThroughTheDoor(const QString& folder,
+                                          std::shared_ptr<const std::atomic<bool>> cancel = nullptr);
+
     // The attributes, size (0 for a folder) and time of the entry `name`
     // (its bytes) from what stat says of it: of its target when `link`
     // says the folder holds a link that leads somewhere.

@@ -289,6 +289,14 @@ bool CPDFSettingsGeneralPropertyPage::CheckValues()
     return CheckName() && CheckFolder();
 }
 
+QStringList CPDFSettingsGeneralPropertyPage::PathsToLookAt()
+{
+    // The folder CheckFolder asks about, when it does.
+    if (m_working.DestinationPDFFilePathOptions != 1 || m_working.DestinationPDFFilePathString.isEmpty())
+        return {};
+    return DestinationFolderLooks(m_working.DestinationPDFFilePathString);
+}
+
 bool CPDFSettingsGeneralPropertyPage::CheckName()
 {
     if (m_working.DestinationPDFFileNameOptions != 1)
@@ -318,9 +326,10 @@ bool CPDFSettingsGeneralPropertyPage::CheckFolder()
         return true;
     if (m_working.DestinationPDFFilePathString.isEmpty())
         return Fail(QStringLiteral("Please set destination PDF file path."), kCaption, MessageIcon::Warning, m_path);
-    m_working.DestinationPDFFilePathString = CleanDestinationFolder(m_working.DestinationPDFFilePathString);
+    const auto kindOf = [this](const QString& path) { return PathFacts(path).kind; };
+    m_working.DestinationPDFFilePathString = CleanDestinationFolder(m_working.DestinationPDFFilePathString, kindOf);
     // The folder is the user's, and may lie on a disk that does not answer.
-    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(m_working.DestinationPDFFilePathString);
+    const CBoundedPathQuery::Kind kind = kindOf(m_working.DestinationPDFFilePathString);
     if (kind == CBoundedPathQuery::Kind::NoAnswer)
         return Fail(CBoundedPathQuery::NoAnswerText(m_working.DestinationPDFFilePathString), kCaption,
                     MessageIcon::Error, m_path);
@@ -329,16 +338,37 @@ bool CPDFSettingsGeneralPropertyPage::CheckFolder()
     return true;
 }
 
-QString CPDFSettingsGeneralPropertyPage::CleanDestinationFolder(const QString& path)
+namespace {
+
+// The typed folder without its trailing points.
+QString withoutTrailingPoints(const QString& cleaned)
 {
-    const QString cleaned = QDir::cleanPath(path);
-    if (CBoundedPathQuery::KindOf(cleaned) == CBoundedPathQuery::Kind::Folder)
-        return cleaned;
     QString shortened = cleaned;
     while (shortened.endsWith(QLatin1Char('.')))
         shortened.chop(1);
+    return shortened;
+}
+
+} // namespace
+
+QStringList CPDFSettingsGeneralPropertyPage::DestinationFolderLooks(const QString& path)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    const QString shortened = withoutTrailingPoints(cleaned);
+    QStringList looks{cleaned};
+    if (!shortened.isEmpty() && shortened != cleaned)
+        looks << QDir::cleanPath(shortened);
+    return looks;
+}
+
+QString CPDFSettingsGeneralPropertyPage::CleanDestinationFolder(const QString& path, const KindOf& kindOf)
+{
+    const QString cleaned = QDir::cleanPath(path);
+    if (kindOf(cleaned) == CBoundedPathQuery::Kind::Folder)
+        return cleaned;
+    const QString shortened = withoutTrailingPoints(cleaned);
     if (!shortened.isEmpty() && shortened != cleaned
-        && CBoundedPathQuery::KindOf(shortened) == CBoundedPathQuery::Kind::Folder)
+        && kindOf(QDir::cleanPath(shortened)) == CBoundedPathQuery::Kind::Folder)
         return QDir::cleanPath(shortened);
     return cleaned;
 }

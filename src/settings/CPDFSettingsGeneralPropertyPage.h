@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/CBoundedPathQuery.h"
 #include "settings/CPDFSettingsPropertyPage.h"
 
 #include <QList>
+
+#include <functional>
 
 class IPDFSettingsMainFrame;
 class QAbstractButton;
@@ -47,8 +50,12 @@ public:
 
     // A typed folder made usable: "." and ".." resolved; trailing points
     // dropped only when the path with them is no folder and without them
-    // is one.
-    static QString CleanDestinationFolder(const QString& path);
+    // is one, as `kindOf` (what was found of the paths
+    // DestinationFolderLooks names) says.
+    using KindOf = std::function<CBoundedPathQuery::Kind(const QString& path)>;
+    static QString CleanDestinationFolder(const QString& path, const KindOf& kindOf);
+    static QStringList DestinationFolderLooks(const QString& path);
+    QStringList PathsToLookAt() override;
 
 protected:
     void BuildControls(QWidget* window) override;

@@ -254,9 +254,21 @@ bool CPDFSettingsPDFPageHeaderFooterPropertyPage::CheckImage(Side side)
     const PageStampValues& v = Working(side);
     if (v.Type != 1)
         return true;
-    const QString problem = ImageFileProblem(
-        v.ImageContent, QStringLiteral("Destination image file for PDF page %1 does not exist.").arg(lower(side)));
+    const QString problem =
+        ImageFileProblem(v.ImageContent, PathFacts(v.ImageContent),
+                         QStringLiteral("Destination image file for PDF page %1 does not exist.").arg(lower(side)));
     return problem.isEmpty() || Fail(problem, kCaption, MessageIcon::Warning);
+}
+
+QStringList CPDFSettingsPDFPageHeaderFooterPropertyPage::PathsToLookAt()
+{
+    QStringList paths;
+    for (const Side side : {Header, Footer}) {
+        ReadFields(side);
+        if (Working(side).Type == 1)
+            paths << Working(side).ImageContent;
+    }
+    return paths;
 }
 
 bool CPDFSettingsPDFPageHeaderFooterPropertyPage::CheckValues()

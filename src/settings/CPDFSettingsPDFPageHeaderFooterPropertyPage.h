@@ -34,6 +34,9 @@ public:
     // The "&Text Content" menu of a side while it is open, else null.
     QMenu* GetTextContentMenu(Side side) const;
 
+    // The image file of each side that stamps one.
+    QStringList PathsToLookAt() override;
+
 protected:
     void BuildControls(QWidget* window) override;
     void DoDataExchange(CPDFSettingsExchange& exchange) override;

@@ -210,17 +210,29 @@ void CPDFSettingsPDFWatermarksPropertyPage::OnBrowse()
     }
 }
 
-bool CPDFSettingsPDFWatermarksPropertyPage::CheckValues()
+void CPDFSettingsPDFWatermarksPropertyPage::ReadFields()
 {
     m_working.WatermarkType = m_type->currentIndex();
     (m_working.WatermarkType == 1 ? m_working.ImageWatermarkContent : m_working.TextWatermarkContent) =
         m_content->currentText();
     m_working.TextWatermarkWebLink = m_textLink->currentText();
     m_working.ImageWatermarkWebLink = m_imageLink->currentText();
+}
+
+QStringList CPDFSettingsPDFWatermarksPropertyPage::PathsToLookAt()
+{
+    ReadFields();
+    return m_working.WatermarkType == 1 ? QStringList{m_working.ImageWatermarkContent} : QStringList();
+}
+
+bool CPDFSettingsPDFWatermarksPropertyPage::CheckValues()
+{
+    ReadFields();
     if (m_working.WatermarkType != 1)
         return true;
-    const QString problem = ImageFileProblem(m_working.ImageWatermarkContent,
-                                             QStringLiteral("Destination image file for watermark does not exist."));
+    const QString problem =
+        ImageFileProblem(m_working.ImageWatermarkContent, PathFacts(m_working.ImageWatermarkContent),
+                         QStringLiteral("Destination image file for watermark does not exist."));
     return problem.isEmpty() || Fail(problem, QStringLiteral("Watermarks"), MessageIcon::Warning);
 }
 

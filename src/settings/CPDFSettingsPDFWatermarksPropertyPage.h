@@ -25,6 +25,9 @@ public:
 
     CPDFSettingsPDFWatermarksPropertyPage();
 
+    // The image file, when the watermark is one.
+    QStringList PathsToLookAt() override;
+
 protected:
     void BuildControls(QWidget* window) override;
     void DoDataExchange(CPDFSettingsExchange& exchange) override;
@@ -38,6 +41,8 @@ private:
     QWidget* BuildImageOptions();
     void ApplyTypeRules();
     void OnBrowse();
+    // The combos' texts into the working values.
+    void ReadFields();
 
     QComboBox* m_type = nullptr;
     CHistoryComboWithToolTip* m_content = nullptr;

@@ -64,12 +64,20 @@ bool CPDFSettingsPropertyPage::UpdateData(bool saveAndValidate)
     return !exchange.Failed();
 }
 
-bool CPDFSettingsPropertyPage::OnApply()
+bool CPDFSettingsPropertyPage::OnApply(const CSettingsPathLooks::Found& found)
 {
-    if (!CheckValues())
+    m_found = &found;
+    const bool checked = CheckValues();
+    m_found = nullptr;
+    if (!checked)
         return false;
     CommitWorking();
     return true;
+}
+
+CSettingsPathLooks::Facts CPDFSettingsPropertyPage::PathFacts(const QString& path) const
+{
+    return m_found ? m_found->Of(path) : CSettingsPathLooks::Facts();
 }
 
 void CPDFSettingsPropertyPage::OnCancel()

@@ -3,9 +3,11 @@
 #include "platform/MessageRequest.h"
 #include "settings/CPDFSettingsSheetDialog.h"
 #include "settings/CPDFSettingsTable.h"
+#include "settings/CSettingsPathLooks.h"
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class CPDFSettingsExchange;
 class IPasswordProtector;
@@ -21,7 +23,9 @@ class QWidget;
 //
 // A page is its controls (BuildControls), their binding (DoDataExchange),
 // its rules (OnInitDialog and handlers) and its checks (CheckValues);
-// TPDFSettingsPropertyPage adds the copies.
+// TPDFSettingsPropertyPage adds the copies. A check that needs to know of
+// a user's path names it first (PathsToLookAt), and reads what a worker
+// found (PathFacts): the window's thread never looks at a disk.
 class CPDFSettingsPropertyPage
 {
 public:
@@ -52,9 +56,13 @@ public:
     bool HasPageWindow() const { return m_window != nullptr; }
     // Controls to working values (true) or back; false when a field fails.
     bool UpdateData(bool saveAndValidate);
-    // Checks the working values and commits them; false leaves the sheet
-    // open with this page's message.
-    bool OnApply();
+    // The paths this page's checks will ask about, its fields read into
+    // the working values first. After UpdateData(true).
+    virtual QStringList PathsToLookAt() { return {}; }
+    // Checks the working values, with what the looks at the paths found,
+    // and commits them; false leaves the sheet open with this page's
+    // message.
+    bool OnApply(const CSettingsPathLooks::Found& found);
     // The committed values back into the working copy.
     void OnCancel();
     // Each time the sheet makes the page current, after its window exists.
@@ -80,6 +88,8 @@ protected:
     void SpinStep(int& value, int step, int minimum);
     CPDFSettingsSheetDialog* Sheet() const { return m_sheet; }
     IPasswordProtector* PasswordProtector() const { return m_protector; }
+    // During OnApply: what was found of the paths named by PathsToLookAt.
+    CSettingsPathLooks::Facts PathFacts(const QString& path) const;
     // Where LoadFromProfile read the page; empty before.
     const QString& ProfileSection() const { return m_section; }
     const QString& ProfilePrefix() const { return m_prefix; }
@@ -92,6 +102,7 @@ private:
     IPasswordProtector* m_protector = nullptr;
     QPointer<QWidget> m_window;
     QPointer<CPDFSettingsSheetDialog> m_sheet;
+    const CSettingsPathLooks::Found* m_found = nullptr; // during OnApply
 };
 
 // The copies of one page's values: `Member` names its struct in the

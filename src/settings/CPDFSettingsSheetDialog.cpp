@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -22,16 +23,16 @@ CPDFSettingsSheetDialog::CPDFSettingsSheetDialog(const std::vector<CPDFSettingsP
     m_captions->setFixedWidth(m_captions->sizeHintForColumn(0) + 2 * m_captions->frameWidth() + 16);
     m_stack = new QStackedWidget;
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CPDFSettingsSheetDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CPDFSettingsSheetDialog::reject);
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &CPDFSettingsSheetDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &CPDFSettingsSheetDialog::reject);
 
     auto* row = new QHBoxLayout;
     row->addWidget(m_captions);
     row->addWidget(m_stack, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row, 1);
-    layout->addWidget(buttons);
+    layout->addWidget(m_buttons);
 
     connect(m_captions, &QListWidget::currentRowChanged, this, &CPDFSettingsSheetDialog::OnPageSelected);
     SetActivePage(startPage >= 0 && startPage < int(m_pages.size()) ? startPage : 0);
@@ -87,12 +88,10 @@ void CPDFSettingsSheetDialog::OnPageSelected(int row)
     SetActivePage(row);
 }
 
-bool CPDFSettingsSheetDialog::Apply()
+bool CPDFSettingsSheetDialog::Apply(const CSettingsPathLooks::Found& found)
 {
-    if (CPDFSettingsPropertyPage* current = GetActivePage(); current && !current->UpdateData(true))
-        return false;
     for (CPDFSettingsPropertyPage* page : m_pages) {
-        if (page->HasPageWindow() && !page->OnApply())
+        if (page->HasPageWindow() && !page->OnApply(found))
             return false;
     }
     return true;
@@ -100,12 +99,38 @@ bool CPDFSettingsSheetDialog::Apply()
 
 void CPDFSettingsSheetDialog::accept()
 {
-    if (Apply())
-        QDialog::accept();
+    if (LookingAtPaths())
+        return;
+    if (CPDFSettingsPropertyPage* current = GetActivePage(); current && !current->UpdateData(true))
+        return;
+    QStringList paths;
+    for (CPDFSettingsPropertyPage* page : m_pages) {
+        if (page->HasPageWindow())
+            paths << page->PathsToLookAt();
+    }
+    m_looks.Ask(paths, [this](const CSettingsPathLooks::Found& found) {
+        ShowBusy(false);
+        if (Apply(found))
+            QDialog::accept();
+    });
+    // Answered at once when there was nothing to look at.
+    if (LookingAtPaths())
+        ShowBusy(true);
+}
+
+void CPDFSettingsSheetDialog::ShowBusy(bool busy)
+{
+    // No busy pointer: its shape may be read from the user's icon folders,
+    // on this thread, and the home folder may not answer.
+    m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!busy);
+    m_captions->setEnabled(!busy);
+    m_stack->setEnabled(!busy);
 }
 
 void CPDFSettingsSheetDialog::reject()
 {
+    m_looks.Drop();
+    ShowBusy(false);
     for (CPDFSettingsPropertyPage* page : m_pages) {
         if (page->HasPageWindow())
             page->OnCancel();
@@ -115,6 +140,8 @@ void CPDFSettingsSheetDialog::reject()
 
 void CPDFSettingsSheetDialog::done(int result)
 {
+    m_looks.Drop();
+    ShowBusy(false);
     QDialog::done(result);
     for (CPDFSettingsPropertyPage* page : m_pages)
         page->DestroyPageWindow();

@@ -1,19 +1,25 @@
 #pragma once
 
+#include "settings/CSettingsPathLooks.h"
+
 #include <QDialog>
 
 #include <vector>
 
 class CPDFSettingsPropertyPage;
+class QDialogButtonBox;
 class QListWidget;
 class QStackedWidget;
 
 // The window of one run of the settings sheet: the pages' captions in a
 // list beside the current page, OK and Cancel. A page's window is made
 // when it is first shown. Leaving a page takes its controls' values and
-// stays when a field is refused. OK applies every opened page in order
-// and stays open at the first that fails; Cancel and the close box give
-// every opened page its committed values back.
+// stays when a field is refused. OK first has the paths the opened pages
+// check looked at on workers (CSettingsPathLooks): the sheet is busy
+// meanwhile (OK and the pages disabled; Cancel answers). Then it applies
+// every opened page in order with what was found, and stays open at the
+// first that fails. Cancel and the close box give every opened page its
+// committed values back.
 class CPDFSettingsSheetDialog : public QDialog
 {
     Q_OBJECT
@@ -28,8 +34,8 @@ public:
     bool SetActivePage(int index);
     int GetActiveIndex() const;
 
-    // As the OK button: true when every opened page applied.
-    bool Apply();
+    // Whether OK waits for its looks at the pages' paths.
+    bool LookingAtPaths() const { return m_looks.Asking(); }
 
 public slots:
     void accept() override;
@@ -39,9 +45,14 @@ public slots:
 
 private:
     void OnPageSelected(int row);
+    // OK's second half: true when every opened page applied.
+    bool Apply(const CSettingsPathLooks::Found& found);
+    void ShowBusy(bool busy);
 
     std::vector<CPDFSettingsPropertyPage*> m_pages;
     QListWidget* m_captions = nullptr;
     QStackedWidget* m_stack = nullptr;
+    QDialogButtonBox* m_buttons = nullptr;
     int m_current = -1;
+    CSettingsPathLooks m_looks{this};
 };

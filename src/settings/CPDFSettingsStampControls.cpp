@@ -8,12 +8,10 @@
 
 #include <QCollator>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QMenu>
 #include <QScreen>
 
 #include <algorithm>
-#include <optional>
 
 namespace CPDFSettingsStampControls {
 
@@ -27,17 +25,13 @@ const QString kImageFilter =
 
 } // namespace
 
-QString ImageFileProblem(const QString& path, const QString& missingText)
+QString ImageFileProblem(const QString& path, const CSettingsPathLooks::Facts& facts, const QString& missingText)
 {
     if (path.isEmpty())
         return missingText;
-    const std::optional<bool> usable = CBoundedPathQuery::Ask<bool>(path, [path] {
-        const QFileInfo info(path);
-        return info.isFile() && info.isReadable();
-    });
-    if (!usable)
+    if (facts.kind == CBoundedPathQuery::Kind::NoAnswer)
         return CBoundedPathQuery::NoAnswerText(path);
-    return *usable ? QString() : missingText;
+    return facts.readableFile ? QString() : missingText;
 }
 
 bool ChooseImageFile(QWidget* parent, QWidget* sheet, QString& path)

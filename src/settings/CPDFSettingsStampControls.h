@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/CSettingsPathLooks.h"
+
 #include <QString>
 
 class CColorPicker;
@@ -13,10 +15,10 @@ class QWidget;
 namespace CPDFSettingsStampControls {
 
 // Only an existing, readable regular file can be stamped: a folder, a
-// device or a missing path is refused on OK. Looked at through the door
-// (CBoundedPathQuery): empty when the file is usable, else `missingText`,
-// or the text that says its disk does not answer.
-QString ImageFileProblem(const QString& path, const QString& missingText);
+// device or a missing path is refused on OK. From what a look at `path`
+// found (CSettingsPathLooks): empty when the file is usable, else
+// `missingText`, or the text that says its disk does not answer.
+QString ImageFileProblem(const QString& path, const CSettingsPathLooks::Facts& facts, const QString& missingText);
 
 // The image chooser of a stamp; true with the chosen path, false when the
 // user cancelled. `sheet` is disabled while it is open.

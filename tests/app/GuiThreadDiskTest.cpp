@@ -238,10 +238,14 @@ public:
 
     // The main window answers a user: Alt+V opens its View menu, which
     // Escape closes again. Whatever the window's thread had queued ran
-    // before.
+    // before. False at once when another window of the program keeps the
+    // keys (a dialog that opened meanwhile, modal over the main window):
+    // they would go to it.
     bool answersAKey()
     {
         xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), mainWindow});
+        if (xdotool({QStringLiteral("getactivewindow")}) != mainWindow)
+            return false;
         const int before = int(windowsOfProgram().size());
         xdotool({QStringLiteral("key"), QStringLiteral("alt+v")});
         if (!UserInput::waitFor([&] { return windowsOfProgram().size() > before; }))
@@ -904,10 +908,14 @@ void treeOnADeadDisk(GuiThreadDisk& run)
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
+// Options > Save settings: the file dialog opens at once, its folders
+// looked at on workers; the user sees it, and Escape closes it.
 void saveSettingsOnADeadDisk(GuiThreadDisk& run)
 {
     run.keys(QStringLiteral("alt+o"));
     run.keys(QStringLiteral("a"));
+    ASSERT_TRUE(UserInput::waitFor([&] { return run.showsWindowNamed(QStringLiteral("Save As")); }))
+        << "no file dialog";
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 

@@ -83,34 +83,6 @@ bool volumeSizeAnswers(const QString& folder)
     return CVolumeSizes::Instance().ReadWithin(CBoundedPathQuery::VolumeRootOf(folder), kEventWaitMs).has_value();
 }
 
-// Lists `folder` through the door in bites and waits for the end.
-ShellNamespace::ListingOutcome listInBites(const QString& folder, std::vector<ShellChild>& children)
-{
-    struct Listing {
-        std::mutex mutex;
-        std::vector<ShellChild> children;
-        std::optional<ShellNamespace::ListingOutcome> outcome;
-    };
-    const auto listing = std::make_shared<Listing>();
-    ShellNamespace::ListFolderInBites(
-        folder, true,
-        [listing](std::vector<ShellChild>&& batch) {
-            const std::lock_guard lock(listing->mutex);
-            listing->children.insert(listing->children.end(), batch.begin(), batch.end());
-        },
-        [listing](ShellNamespace::ListingOutcome outcome) {
-            const std::lock_guard lock(listing->mutex);
-            listing->outcome = outcome;
-        });
-    const bool ended = pollUntil([&] {
-        const std::lock_guard lock(listing->mutex);
-        return listing->outcome.has_value();
-    });
-    const std::lock_guard lock(listing->mutex);
-    children = listing->children;
-    return ended ? *listing->outcome : ShellNamespace::ListingOutcome::NoAnswer;
-}
-
 bool workerRuns(const QString& folder)
 {
     QObject receiver;
@@ -177,7 +149,9 @@ TEST_F(DeadMountLinkTest, AFolderHoldingALinkIntoADeadMountListsAndRefreshesStra
                 children.insert(children.end(), batch.begin(), batch.end());
             }));
         } else {
-            ASSERT_EQ(listInBites(folder.path(), children), ShellNamespace::ListingOutcome::Listed);
+            ShellNamespace::DoorListing listed = ShellNamespace::ListThroughTheDoor(folder.path());
+            ASSERT_EQ(listed.outcome, ShellNamespace::ListingOutcome::Listed);
+            children = std::move(listed.children);
         }
         QHash<QString, ShellChild> byName;
         for (const ShellChild& child : children)

@@ -1,8 +1,10 @@
 #include "SheetDriver.h"
 
+#include "EventWait.h"
 #include "settings/CPDFSettingsPropertyPage.h"
 
 #include <QListWidget>
+#include <QTest>
 
 bool SheetDriver::open(const QString& caption)
 {
@@ -54,7 +56,9 @@ void SheetDriver::type(const QString& objectName, const QString& text)
 bool SheetDriver::ok()
 {
     m_dialog->accept();
-    return m_dialog->result() == QDialog::Accepted;
+    // OK looks at the pages' paths on workers first, then checks them.
+    const bool answered = QTest::qWaitFor([this] { return !m_dialog->LookingAtPaths(); }, kEventWaitMs);
+    return answered && m_dialog->result() == QDialog::Accepted;
 }
 
 void SheetDriver::choose(const QString& objectName, int index)

@@ -43,7 +43,8 @@ public:
     // Picks an item as the user does (the combo reports it as chosen).
     void choose(const QString& objectName, int index);
     void check(const QString& text, bool checked);
-    // OK: true when the sheet closed.
+    // OK, once its looks at the pages' paths have answered: true when the
+    // sheet closed.
     bool ok();
     void cancel() { m_dialog->reject(); }
     void closeBox()

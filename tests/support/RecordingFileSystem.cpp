@@ -226,6 +226,14 @@ void RecordingFileSystem::holdFrom(qint64 thread, std::function<QString(const Re
     m_whileHeld = std::move(whileHeld);
 }
 
+void RecordingFileSystem::holdWhere(std::function<bool(const Request&)> which,
+                                    std::function<QString(const Request&)> whileHeld)
+{
+    const std::lock_guard lock(m_mutex);
+    m_heldWhich = std::move(which);
+    m_whileHeld = std::move(whileHeld);
+}
+
 void RecordingFileSystem::setAnswering(bool answering)
 {
     std::vector<Pending> waiting;
@@ -370,7 +378,8 @@ void RecordingFileSystem::dispatch(const char* request, size_t size)
             m_unanswered.push_back(std::move(pending));
             return;
         }
-        if (record.waited && m_heldThread != 0 && record.thread == m_heldThread) {
+        const bool held = (m_heldThread != 0 && record.thread == m_heldThread) || (m_heldWhich && m_heldWhich(record));
+        if (record.waited && held) {
             m_held.push_back(std::move(pending));
             m_changed.notify_all();
             return;

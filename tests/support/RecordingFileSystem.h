@@ -65,6 +65,11 @@ public:
     // attaching to it) answers the request at once, so the caller goes on
     // to the debugger's stop. Thread 0 holds nothing.
     void holdFrom(qint64 thread, std::function<QString(const Request&)> whileHeld);
+    // The same for the requests `which` picks, whichever thread waits for
+    // them (the program's workers, whose ids the test does not know). It
+    // runs on the file system's thread: it must be quick and wait for
+    // nothing. None holds nothing.
+    void holdWhere(std::function<bool(const Request&)> which, std::function<QString(const Request&)> whileHeld);
     // false: the file system stops answering, as a network mount whose
     // server went away; every request waits until it answers again. Only
     // a request the kernel interrupts (a signal to the waiting thread, a
@@ -119,6 +124,7 @@ private:
     std::condition_variable m_changed;
     std::vector<Request> m_requests;
     qint64 m_heldThread = 0;
+    std::function<bool(const Request&)> m_heldWhich;
     std::function<QString(const Request&)> m_whileHeld;
     std::deque<Pending> m_held; // waiting for the holder thread
     std::vector<uint64_t> m_interrupted;

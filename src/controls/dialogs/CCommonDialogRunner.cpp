@@ -54,7 +54,6 @@ CCommonDialogRunner::~CCommonDialogRunner() = default;
 void CCommonDialogRunner::ConfigureFileDialog(CStallSafeFileDialog& chooser, const FileRequest& request)
 {
     // The program's dialog matches name filters without regard to case.
-    const bool inFolder = chooser.GoTo(request.directory);
     chooser.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (request.open)
         chooser.setFileMode(request.multipleFiles ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -64,15 +63,26 @@ void CCommonDialogRunner::ConfigureFileDialog(CStallSafeFileDialog& chooser, con
     if (!request.nameFilters.isEmpty())
         chooser.setNameFilters(request.nameFilters);
     chooser.setDefaultSuffix(request.defaultSuffix);
-    if (request.fileName.isEmpty())
+    if (request.fileName.isEmpty()) {
+        chooser.GoTo(request.directory);
         return;
+    }
     // A name with a folder goes to that folder, which must answer; where
-    // it does not, the name alone is offered in the folder shown.
-    const QFileInfo name(request.fileName);
-    if (inFolder && (name.isRelative() || chooser.GoTo(name.path())))
-        chooser.selectFile(request.fileName);
-    else
-        chooser.selectFile(name.fileName());
+    // it does not, the name alone is offered in the folder shown. The
+    // dialog calls back only while it lives.
+    const QString fileName = request.fileName;
+    const QFileInfo name(fileName);
+    const bool relative = name.isRelative();
+    const QString nameFolder = name.path();
+    const QString nameAlone = name.fileName();
+    CStallSafeFileDialog* dialog = &chooser;
+    chooser.GoTo(request.directory, [=](bool inFolder) {
+        if (!inFolder || relative) {
+            dialog->selectFile(inFolder ? fileName : nameAlone);
+            return;
+        }
+        dialog->GoTo(nameFolder, [=](bool there) { dialog->selectFile(there ? fileName : nameAlone); });
+    });
 }
 
 CCommonDialogRunner& CCommonDialogRunner::current()

@@ -47,7 +47,9 @@ public:
 
     // Sets the file dialog up for a request, as the program's runner does:
     // a folder (the request's, a file name's) on a volume that does not
-    // answer is not gone to, and the dialog says why.
+    // answer is not gone to, and the dialog says why. The folders are
+    // looked at on the dialog's worker; the name stands in the field once
+    // they have answered.
     static void ConfigureFileDialog(CStallSafeFileDialog& chooser, const FileRequest& request);
 
     static CCommonDialogRunner& current();

@@ -9,6 +9,14 @@ void CFileDialogHistory::Visit(const QString& folder)
     ++m_at;
 }
 
+void CFileDialogHistory::ReplaceCurrent(const QString& folder)
+{
+    if (m_at < 0)
+        Visit(folder);
+    else
+        m_folders[m_at] = folder;
+}
+
 void CFileDialogHistory::GoBack()
 {
     if (CanGoBack())

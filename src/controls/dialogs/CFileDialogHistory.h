@@ -10,6 +10,9 @@ class CFileDialogHistory
 public:
     // Shows `folder` as a new step; the same folder again adds none.
     void Visit(const QString& folder);
+    // `folder` in place of the step shown (a first step when there is
+    // none): where the dialog went instead of a folder it could not show.
+    void ReplaceCurrent(const QString& folder);
     QString Current() const { return m_folders.value(m_at); }
     bool CanGoBack() const { return m_at > 0; }
     bool CanGoForward() const { return m_at + 1 < m_folders.size(); }

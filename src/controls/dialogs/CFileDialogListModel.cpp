@@ -15,12 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <dirent.h>
-#include <iterator>
-#include <mutex>
-#include <optional>
 
 namespace {
 
@@ -85,42 +81,6 @@ CFileDialogListModel::Entry entryOf(const ShellChild& child, const CFileTypeTabl
     return entry;
 }
 
-struct DoorListing {
-    ShellNamespace::ListingOutcome outcome = ShellNamespace::ListingOutcome::NoAnswer;
-    bool atOnce = false; // ended before the listing was even sent
-    std::vector<ShellChild> children;
-};
-
-// Lists `folder` through the door (in bites on its place's worker) and
-// waits for its end on this thread, which is no place's worker.
-DoorListing listThroughTheDoor(const QString& folder, const std::shared_ptr<std::atomic<bool>>& cancel)
-{
-    struct Listing {
-        std::mutex mutex;
-        std::condition_variable ended;
-        std::vector<ShellChild> children;
-        std::optional<ShellNamespace::ListingOutcome> outcome;
-    };
-    const auto listing = std::make_shared<Listing>();
-    ShellNamespace::ListFolderInBites(
-        folder, true,
-        [listing](std::vector<ShellChild>&& batch) {
-            const std::lock_guard lock(listing->mutex);
-            if (!listing->outcome)
-                std::move(batch.begin(), batch.end(), std::back_inserter(listing->children));
-        },
-        [listing](ShellNamespace::ListingOutcome outcome) {
-            const std::lock_guard lock(listing->mutex);
-            listing->outcome = outcome;
-            listing->ended.notify_all();
-        },
-        cancel);
-    std::unique_lock lock(listing->mutex);
-    const bool atOnce = listing->outcome.has_value();
-    listing->ended.wait(lock, [&] { return listing->outcome.has_value(); });
-    return {*listing->outcome, atOnce, std::move(listing->children)};
-}
-
 } // namespace
 
 CFileDialogListModel::CFileDialogListModel(QObject* parent)
@@ -167,7 +127,7 @@ void CFileDialogListModel::startListing()
     const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
     const bool started = FileDialogWorkers::Instance().Start(
         folder, [self, serial, folder, cancel](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-            const DoorListing listed = listThroughTheDoor(folder, cancel);
+            const ShellNamespace::DoorListing listed = ShellNamespace::ListThroughTheDoor(folder, cancel);
             if (*cancel)
                 return;
             if (listed.outcome == ShellNamespace::ListingOutcome::NoAnswer) {

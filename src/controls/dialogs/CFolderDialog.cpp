@@ -2,9 +2,8 @@
 
 #include "controls/dialogs/CCommonDialogRunner.h"
 #include "controls/dialogs/CStallSafeFileDialog.h"
-#include "platform/CBoundedPathQuery.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 CFolderDialog::CFolderDialog(const QString& title, const QString& initialFolder, QWidget* parent, unsigned flags)
     : m_title(title)
@@ -80,11 +79,9 @@ bool CFolderDialog::SetRootFolder(const QString& path)
         m_rootFolder.clear();
         return true;
     }
-    // Asked through the door: the folder may lie on a disk that does not
-    // answer, which the chooser then says when it opens.
-    const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(path);
-    if (kind != CBoundedPathQuery::Kind::Folder && kind != CBoundedPathQuery::Kind::NoAnswer)
-        return false;
-    m_rootFolder = QFileInfo(path).absoluteFilePath();
+    // Taken as given: the chooser looks at it on its worker when it opens,
+    // and shows the nearest folder that stands, or says its disk does not
+    // answer.
+    m_rootFolder = QDir::cleanPath(QDir::current().absoluteFilePath(path));
     return true;
 }

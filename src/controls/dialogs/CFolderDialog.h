@@ -47,8 +47,9 @@ public:
     const QString& GetStatusText() const { return m_statusText; }
 
     // The folder the chooser starts in when no initial folder is set; an
-    // empty path clears it. False for a path that is not a folder; one on
-    // a disk that does not answer is taken, and the chooser says so.
+    // empty path clears it. Nothing is asked of the disk: any path is
+    // taken (true), made absolute; the chooser then shows the nearest
+    // folder of it that stands, or says that its disk does not answer.
     bool SetRootFolder(const QString& path);
     const QString& GetRootFolder() const { return m_rootFolder; }
     // The text of the chooser's OK button (empty: the usual one).

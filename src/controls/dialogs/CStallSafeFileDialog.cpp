@@ -38,13 +38,15 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <set>
 #include <utility>
 
 namespace {
 
 // Where the last file dialog was, kept in the toolkit's own settings file
-// (which the user's other programs share), read and written through the
-// door: the settings folder may be on a disk that does not answer.
+// (which the user's other programs share), read and written on workers,
+// through the door: the settings folder may be on a disk that does not
+// answer.
 QString toolkitSettingsFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -118,13 +120,22 @@ CStallSafeFileDialog::CStallSafeFileDialog(QWidget* parent, const QString& capti
     m_caption = caption;
     m_lookNoteDelay.setSingleShot(true);
     m_lookNoteDelay.setInterval(CFileDialogListModel::kLoadingNoteDelayMs);
+    m_goNoteDelay.setSingleShot(true);
+    m_goNoteDelay.setInterval(CFileDialogListModel::kLoadingNoteDelayMs);
+    connect(&m_goNoteDelay, &QTimer::timeout, this, [this] {
+        m_goSlow = m_going;
+        showProgress();
+    });
     buildWidgets();
     showTitle();
     connectKeys();
-    const Start start = startFor(folder);
-    showFolder(start.folder, true);
-    if (!start.silentDisk.isEmpty())
-        sayDiskDoesNotAnswer(start.silentDisk);
+    // Until the start's look answers, names typed lie in the folder asked
+    // for (none: the current folder, which the look may change).
+    m_folder = QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    if (!folder.isEmpty())
+        m_history.Visit(m_folder);
+    showLookIn();
+    lookFor(folder.isEmpty() ? QString() : m_folder, {});
     updateButtons();
     m_name->setFocus();
 }
@@ -133,7 +144,7 @@ CStallSafeFileDialog::~CStallSafeFileDialog() = default;
 
 CStallSafeFileDialog::Start CStallSafeFileDialog::startFor(const QString& wanted)
 {
-    QString folder = wanted.isEmpty() ? lastVisitedFolder() : QDir::cleanPath(QDir::current().absoluteFilePath(wanted));
+    QString folder = wanted.isEmpty() ? lastVisitedFolder() : wanted;
     if (folder.isEmpty())
         folder = QDir::currentPath();
     Start start{folder, QString()};
@@ -361,16 +372,93 @@ void CStallSafeFileDialog::connectKeys()
     }
 }
 
-bool CStallSafeFileDialog::GoTo(const QString& folder)
+void CStallSafeFileDialog::GoTo(const QString& folder, Went then)
 {
-    if (folder.isEmpty())
-        return true;
-    const Start start = startFor(folder);
-    showFolder(start.folder, true);
-    if (start.silentDisk.isEmpty())
-        return true;
-    sayDiskDoesNotAnswer(start.silentDisk);
-    return false;
+    if (folder.isEmpty()) {
+        if (then)
+            then(true);
+        return;
+    }
+    lookFor(QDir::cleanPath(QDir::current().absoluteFilePath(folder)), std::move(then));
+}
+
+void CStallSafeFileDialog::lookFor(const QString& wanted, Went then)
+{
+    dropGo();
+    const quint64 serial = ++m_goSerial;
+    m_going = true;
+    m_goThen = std::move(then);
+    m_goNoteDelay.start();
+    QPointer<CStallSafeFileDialog> self(this);
+    // The last dialog's folder is read where the settings folder lies.
+    const QString firstLook = wanted.isEmpty() ? toolkitSettingsFolder() : wanted;
+    const bool started = FileDialogWorkers::Instance().Start(
+        firstLook, [self, serial, wanted](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+            const Start start = startFor(wanted);
+            post([self, serial, start] {
+                if (self)
+                    self->arrive(serial, start);
+            });
+        });
+    // No thread: as for a disk that does not answer, this time.
+    if (!started)
+        arrive(serial, {QDir::homePath(), wanted.isEmpty() ? QDir::currentPath() : wanted});
+}
+
+void CStallSafeFileDialog::arrive(quint64 serial, const Start& start)
+{
+    if (serial != m_goSerial || !m_going)
+        return;
+    m_going = false;
+    m_goSlow = false;
+    m_goNoteDelay.stop();
+    const Went then = std::exchange(m_goThen, {});
+    // No folder shown yet: this is the start.
+    if (m_shown)
+        showFolder(start.folder, true);
+    else
+        showStart(start.folder);
+    showProgress();
+    if (!start.silentDisk.isEmpty())
+        sayDiskDoesNotAnswer(start.silentDisk);
+    if (then)
+        then(start.silentDisk.isEmpty());
+    // Perhaps sent on by `then`: OK waits for that too.
+    if (std::exchange(m_acceptOnArrival, false))
+        accept();
+    updateButtons();
+}
+
+void CStallSafeFileDialog::showStart(const QString& folder)
+{
+    if (folder != m_folder) {
+        m_history.ReplaceCurrent(folder);
+        showFolder(folder, false);
+        return;
+    }
+    // The folder asked for stands: what the user began there meanwhile (a
+    // name, a folder typed into "Look in", a new folder) stays, and so
+    // does its listing when a new folder listed it already.
+    m_shown = true;
+    if (m_model->Folder() != folder)
+        m_model->SetFolder(folder);
+    updateButtons();
+    emit directoryEntered(folder);
+}
+
+void CStallSafeFileDialog::dropGo()
+{
+    if (!m_going)
+        return;
+    m_going = false;
+    m_acceptOnArrival = false;
+    m_goSlow = false;
+    ++m_goSerial;
+    m_goNoteDelay.stop();
+    showProgress();
+    updateButtons();
+    if (const Went then = std::exchange(m_goThen, {}))
+        then(false);
 }
 
 QString CStallSafeFileDialog::Notice() const
@@ -421,6 +509,9 @@ bool CStallSafeFileDialog::mayEnter(const QString& path)
 
 void CStallSafeFileDialog::showFolder(const QString& folder, bool record)
 {
+    // A folder the user goes to wins over one still looked for.
+    dropGo();
+    m_shown = true;
     m_folder = folder;
     if (record)
         m_history.Visit(folder);
@@ -491,7 +582,7 @@ void CStallSafeFileDialog::updateButtons()
 
 void CStallSafeFileDialog::showProgress()
 {
-    const QString text = m_model->ProgressText();
+    const QString text = m_goSlow ? QStringLiteral("Loading…") : m_model->ProgressText();
     m_progress->setText(text);
     m_progress->setVisible(!text.isEmpty());
 }
@@ -502,7 +593,7 @@ void CStallSafeFileDialog::enterOrAccept(const QModelIndex& index)
         return;
     const QString path = index.data(CFileDialogListModel::PathRole).toString();
     // Of several chosen, Enter takes them all.
-    const bool alone = m_list->selectionModel()->selectedRows().size() <= 1;
+    const bool alone = chosenRows().size() <= 1;
     if (index.data(CFileDialogListModel::FolderRole).toBool() && alone) {
         if (mayEnter(path)) {
             showFolder(path, true);
@@ -522,7 +613,7 @@ void CStallSafeFileDialog::selectionToNameField()
         return;
     QStringList names;
     QStringList paths;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows()) {
+    for (const QModelIndex& index : chosenRows()) {
         const bool folder = index.data(CFileDialogListModel::FolderRole).toBool();
         if (folder != (m_fileMode == QFileDialog::Directory))
             continue;
@@ -533,6 +624,19 @@ void CStallSafeFileDialog::selectionToNameField()
         return;
     m_held = paths;
     setNameFromSelection(nameFieldTextFor(names));
+}
+
+QList<QModelIndex> CStallSafeFileDialog::chosenRows() const
+{
+    // A row counts whichever of its cells is selected: the name's, or
+    // only another column's.
+    std::set<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    QList<QModelIndex> chosen;
+    for (const int row : rows)
+        chosen << m_model->index(row, CFileDialogListModel::NameColumn);
+    return chosen;
 }
 
 void CStallSafeFileDialog::setNameFromSelection(const QString& text)
@@ -782,7 +886,7 @@ QStringList CStallSafeFileDialog::chosenPaths() const
     // A folder chooser with nothing typed takes the folder shown, never a
     // row selected for the user to see.
     if (paths.isEmpty() && m_fileMode != QFileDialog::Directory) {
-        for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        for (const QModelIndex& index : chosenRows())
             paths << index.data(CFileDialogListModel::PathRole).toString();
     }
     return paths;
@@ -821,12 +925,6 @@ QString CStallSafeFileDialog::TypedPath() const
 QStringList CStallSafeFileDialog::typedPaths() const
 {
     return CFileDialogTypedText::Paths(m_name->text(), m_folder, QDir::homePath());
-}
-
-bool CStallSafeFileDialog::TypedPathAnswers() const
-{
-    const QString path = TypedPath();
-    return path.isEmpty() || CBoundedPathQuery::KindOf(path) != CBoundedPathQuery::Kind::NoAnswer;
 }
 
 bool CStallSafeFileDialog::eventFilter(QObject* watched, QEvent* event)
@@ -872,6 +970,12 @@ void CStallSafeFileDialog::accept()
 {
     if (LookingAtChoice())
         return;
+    // OK takes what stands in the folder it was sent to, once it is there.
+    if (m_going) {
+        m_acceptOnArrival = true;
+        updateButtons();
+        return;
+    }
     const QStringList paths = chosenPaths();
     if (paths.isEmpty() && m_fileMode != QFileDialog::Directory)
         return;
@@ -946,5 +1050,6 @@ void CStallSafeFileDialog::done(int result)
 {
     // A look still going is left to end by itself; its answer is dropped.
     endLook();
+    dropGo();
     QDialog::done(result);
 }

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CFileDialogListModel;
@@ -40,9 +41,11 @@ class QToolButton;
 // - a folder on a disk known not to answer (CBoundedPathQuery) is not
 //   entered, from the list, the "Look in" box, the side bar, Back, Forward
 //   or Parent (buttons and keys): the dialog beeps and stays;
-// - it starts, and goes (GoTo), only to a folder whose disk answers;
-//   asked for one on such a disk, it shows the home folder instead and
-//   says in a line of its own which disk does not answer;
+// - it opens at once, and shows the folder it starts in, or is sent to
+//   (GoTo), once a worker has found that the folder's disk answers (the
+//   folder the last file dialog showed is read there too); asked for one
+//   on a disk that does not, it shows the home folder instead and says in
+//   a line of its own which disk does not answer;
 // - names are taken as typed, spaces included (CFileDialogTypedText);
 //   rows chosen in the list are held as paths, however many ("3,750
 //   files" in the name field), and go with the name they put there when
@@ -60,15 +63,24 @@ class CStallSafeFileDialog : public QDialog
     Q_OBJECT
 public:
     // Starts in `folder`, or with none where the last file dialog was,
-    // when its disk answers; else as GoTo says.
+    // as GoTo goes: the folder is shown once its look answers, and until
+    // then directory() is the folder asked for.
     explicit CStallSafeFileDialog(QWidget* parent = nullptr, const QString& caption = {}, const QString& folder = {});
     ~CStallSafeFileDialog() override;
 
-    // Shows `folder` when its disk answers (a path that is no folder shows
-    // the nearest folder above it that stands); else shows the home folder
-    // (the root when that does not answer either) and says why. False when
-    // it went elsewhere. Asks through the door, within its bound.
-    bool GoTo(const QString& folder);
+    // Goes to `folder` once a worker has looked at it through the door:
+    // there when its disk answers (a path that is no folder shows the
+    // nearest folder above it that stands); else to the home folder (the
+    // root when that does not answer either), saying why. The folder shown
+    // meanwhile stays. `then` is called once, on the GUI thread, while
+    // the dialog lives: false when the disk did not answer, or when the
+    // user, or another GoTo, went elsewhere first. None (empty folder):
+    // nowhere, `then` at once with true.
+    using Went = std::function<void(bool there)>;
+    void GoTo(const QString& folder, Went then = {});
+    // Whether a GoTo (or the start) is being looked at. OK meanwhile
+    // waits for it, and then takes what stands where the dialog went.
+    bool Going() const { return m_going; }
     // The line that says why the dialog is not where it was asked to go
     // (kept once shown: the disk still does not answer); empty when it
     // always went where it was asked.
@@ -77,9 +89,6 @@ public:
     // The typed text's path, made absolute in the dialog's folder ("~" is
     // the home folder); empty for no text.
     QString TypedPath() const;
-    // Whether the typed path's disk answers (no text answers). Asks
-    // through the door, within its bound.
-    bool TypedPathAnswers() const;
 
     // Shows `folder` without asking whether it stands: its listing says so.
     void setDirectory(const QString& folder);
@@ -110,8 +119,9 @@ public:
     void selectFile(const QString& name);
     // The chosen paths once accepted; before, what is selected or typed.
     QStringList selectedFiles() const;
-    // Whether what OK takes is being looked at (OK waits meanwhile).
-    bool LookingAtChoice() const { return m_lookCancel != nullptr; }
+    // Whether what OK takes is being looked at, or waits for a GoTo to
+    // answer first (OK waits meanwhile).
+    bool LookingAtChoice() const { return m_lookCancel != nullptr || m_acceptOnArrival; }
 
     void setSidebarUrls(const QList<QUrl>& urls);
     QList<QUrl> sidebarUrls() const;
@@ -137,8 +147,17 @@ private:
         QString silentDisk; // the disk that did not answer, if any
     };
     // `wanted` when it answers (none: the last dialog's folder, else the
-    // current one), else a folder that does.
+    // current one), else a folder that does. Waits on the door: workers only.
     static Start startFor(const QString& wanted);
+    // GoTo's look, `wanted` absolute and clean (none: the last dialog's
+    // folder).
+    void lookFor(const QString& wanted, Went then);
+    // The start's folder once its look answered.
+    void showStart(const QString& folder);
+    // The answer of GoTo number `serial`.
+    void arrive(quint64 serial, const Start& start);
+    // A GoTo still looked at goes no further; its `then` hears false.
+    void dropGo();
 
     void buildWidgets();
     QWidget* buildFolderLine();
@@ -165,6 +184,9 @@ private:
     void updateButtons();
     void showProgress();
     void selectionToNameField();
+    // The rows of which any cell is selected, by their name cells, in
+    // their order.
+    QList<QModelIndex> chosenRows() const;
     void setNameFromSelection(const QString& text);
     void forgetSelectionName();
     void showDetails(bool on);
@@ -233,4 +255,11 @@ private:
     quint64 m_lookSerial = 0;
     std::shared_ptr<std::atomic<bool>> m_lookCancel; // while OK's choice is looked at
     QTimer m_lookNoteDelay;
+    quint64 m_goSerial = 0;
+    bool m_shown = false; // a folder has been shown: the start, or one gone to
+    bool m_going = false;
+    bool m_goSlow = false; // going long enough to say so
+    bool m_acceptOnArrival = false; // OK was pressed while going
+    Went m_goThen;
+    QTimer m_goNoteDelay;
 };

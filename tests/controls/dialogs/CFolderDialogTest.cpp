@@ -2,12 +2,14 @@
 
 #include "controls/dialogs/CCommonDialogRunner.h"
 #include "controls/dialogs/CStallSafeFileDialog.h"
+#include "EventWait.h"
 #include "TempDir.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
@@ -104,7 +106,9 @@ TEST(CFolderDialogTest, RootFolderAndOkText)
     CFolderDialog dialog(QStringLiteral("Choose"), QString(), nullptr, 0x51);
     EXPECT_TRUE(dialog.SetRootFolder(dir.path()));
     EXPECT_EQ(dialog.GetRootFolder(), dir.path());
-    EXPECT_FALSE(dialog.SetRootFolder(dir.filePath(QStringLiteral("missing"))));
+    // Nothing is asked of the disk: a missing folder is taken as given.
+    EXPECT_TRUE(dialog.SetRootFolder(dir.filePath(QStringLiteral("missing"))));
+    EXPECT_EQ(dialog.GetRootFolder(), dir.filePath(QStringLiteral("missing")));
     EXPECT_TRUE(dialog.SetRootFolder(QString()));
     EXPECT_TRUE(dialog.GetRootFolder().isEmpty());
     dialog.SetOkText(QStringLiteral("Use Folder"));
@@ -119,6 +123,8 @@ TEST(CFolderDialogTest, TheRealChooserOpensAtTheInitialFolderAndReturnsIt)
     QTimer::singleShot(0, [&shown] {
         auto* chooser = qobject_cast<CStallSafeFileDialog*>(QApplication::activeModalWidget());
         ASSERT_TRUE(chooser);
+        // The folder is shown once a worker has looked at it.
+        ASSERT_TRUE(QTest::qWaitFor([chooser] { return !chooser->Going(); }, kEventWaitMs));
         shown = chooser->directory().absolutePath();
         static_cast<QDialog*>(chooser)->accept();
     });

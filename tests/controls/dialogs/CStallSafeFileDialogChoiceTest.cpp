@@ -9,6 +9,7 @@
 #include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
 
+#include "DoorLookWatch.h"
 #include "EventWait.h"
 #include "TempDir.h"
 #include "UserInput.h"
@@ -19,9 +20,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QMutex>
 #include <QPushButton>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -71,33 +70,6 @@ bool clickButton(const CStallSafeFileDialog& dialog, const char* name)
     return true;
 }
 
-// Every thread a look through the door was asked from.
-class LookWatch
-{
-public:
-    LookWatch()
-    {
-        CBoundedPathQuery::SetLookWatchForTesting([this](const QString& path) {
-            const QMutexLocker lock(&m_mutex);
-            if (QThread::currentThread() == qApp->thread())
-                m_fromTheWindowsThread << path;
-        });
-    }
-    ~LookWatch() { CBoundedPathQuery::SetLookWatchForTesting(nullptr); }
-    LookWatch(const LookWatch&) = delete;
-    LookWatch& operator=(const LookWatch&) = delete;
-
-    QStringList fromTheWindowsThread()
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_fromTheWindowsThread;
-    }
-
-private:
-    QMutex m_mutex;
-    QStringList m_fromTheWindowsThread;
-};
-
 } // namespace
 
 // Fault guarded: Ctrl+A over 3,750 files put every name in the field, which
@@ -122,7 +94,7 @@ TEST(CStallSafeFileDialogChoiceTest, AllOfALargeSelectionIsTakenWithoutALookFrom
     UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(nameFieldOf(dialog)->text(), QStringLiteral("3,750 files"));
 
-    LookWatch watch;
+    DoorLookWatch watch;
     UserInput::pressKey(Qt::Key_Return);
     ASSERT_TRUE(UserInput::waitFor([&] { return !dialog.isVisible(); }, kLargeWorkHangMs));
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

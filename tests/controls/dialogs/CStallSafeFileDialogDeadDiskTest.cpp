@@ -1,8 +1,8 @@
 // The program's file and folder dialogs asked to start on a disk that does
 // not answer: a FUSE mount whose server went away, which only the test's
 // own thread (and the threads it starts) meets, in a mount namespace of its
-// own. Each dialog opens in the home folder, says which disk does not
-// answer, and Escape closes it.
+// own. Each dialog opens at once, then shows the home folder, says which
+// disk does not answer, and Escape closes it.
 
 #include "controls/dialogs/CCommonDialogRunner.h"
 #include "controls/dialogs/CFolderDialog.h"
@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 namespace {
@@ -88,8 +89,10 @@ const StartCase kStarts[] = {
     {"DialogSentToTheFolder",
      [](const QString& folder) {
          CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"));
-         EXPECT_FALSE(dialog.GoTo(folder));
+         std::optional<bool> there;
+         dialog.GoTo(folder, [&there](bool went) { there = went; });
          dialog.exec();
+         EXPECT_EQ(there, std::optional<bool>(false)) << "GoTo did not say it went elsewhere";
      }},
     {"LastFolderAFileDialogShowed",
      [](const QString& folder) {
@@ -135,6 +138,7 @@ class DeadDiskDialogTest : public DeadMount, public testing::WithParamInterface<
 // What the user met in the dialog.
 struct Seen {
     bool dialog = false;
+    bool settled = false;
     QString folder;
     QString notice;
     bool noticeShown = false;
@@ -144,7 +148,8 @@ struct Seen {
 
 // Fault guarded: a dialog asked to start in a folder on a disk that does
 // not answer looked the folder up on the GUI thread, which waited for good:
-// the dialog never showed, and Escape and Cancel did nothing.
+// the dialog never showed, and Escape and Cancel did nothing. Later it
+// waited out the disk's bound before it showed.
 TEST_P(DeadDiskDialogTest, OpensInTheHomeFolderSaysWhyAndEscapeClosesIt)
 {
     Seen seen;
@@ -153,6 +158,8 @@ TEST_P(DeadDiskDialogTest, OpensInTheHomeFolderSaysWhyAndEscapeClosesIt)
         if (!dialog || !UserInput::waitForActive(dialog))
             return false;
         seen.dialog = true;
+        // The folder is looked at on a worker; the dialog answers meanwhile.
+        seen.settled = UserInput::waitFor([&] { return !dialog->Going(); });
         seen.folder = dialog->directory().absolutePath();
         seen.notice = dialog->Notice();
         const auto* notice = dialog->findChild<QLabel*>(QStringLiteral("diskNotAnsweringNotice"));
@@ -164,6 +171,7 @@ TEST_P(DeadDiskDialogTest, OpensInTheHomeFolderSaysWhyAndEscapeClosesIt)
 
     ASSERT_TRUE(script.done()) << "no dialog came";
     EXPECT_TRUE(seen.dialog);
+    EXPECT_TRUE(seen.settled) << "the look at the folder never answered";
     EXPECT_EQ(seen.folder, QDir::homePath());
     EXPECT_EQ(seen.notice,
               QStringLiteral("The disk %1 does not answer, please try again when it does.").arg(dead->path()));
@@ -181,7 +189,12 @@ TEST(CStallSafeFileDialogStartTest, AFolderThatAnswersIsShownWithoutANotice)
     const QString sub = dir.makeDir(QStringLiteral("sub"));
     CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path());
     EXPECT_EQ(dialog.directory().absolutePath(), dir.path());
-    EXPECT_TRUE(dialog.GoTo(sub));
+    ASSERT_TRUE(UserInput::waitFor([&] { return !dialog.Going(); }));
+    EXPECT_EQ(dialog.directory().absolutePath(), dir.path());
+    std::optional<bool> there;
+    dialog.GoTo(sub, [&there](bool went) { there = went; });
+    ASSERT_TRUE(UserInput::waitFor([&] { return there.has_value(); }));
+    EXPECT_TRUE(*there);
     EXPECT_EQ(dialog.directory().absolutePath(), sub);
     EXPECT_TRUE(dialog.Notice().isEmpty());
     EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("diskNotAnsweringNotice")), nullptr);

@@ -65,6 +65,15 @@ bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
+// Enter with rows chosen: the dialog closes, accepted, and takes `files`.
+void expectEnterTakes(CStallSafeFileDialog& dialog, const QStringList& files)
+{
+    UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.selectedFiles(), files);
+}
+
 bool shows(const CStallSafeFileDialog& dialog, const QString& path)
 {
     return UserInput::waitFor([&] { return dialog.directory().absolutePath() == path; });
@@ -435,11 +444,7 @@ TEST(CStallSafeFileDialogTest, SeveralFilesChosenInTheListStandInQuotesAndEnterT
     UserInput::pressKey(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
               QStringLiteral("\"a.pdf\" \"b.pdf\""));
-    UserInput::pressKey(Qt::Key_Return);
-    EXPECT_TRUE(UserInput::waitFor([&] { return !dialog.isVisible(); }));
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.selectedFiles(),
-              (QStringList{dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("b.pdf"))}));
+    expectEnterTakes(dialog, {dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("b.pdf"))});
 }
 
 // The typed text's path: absolute as it stands, "~" the home folder, else
@@ -466,4 +471,29 @@ TEST(CStallSafeFileDialogTest, TypedTextIsMadeAPathInTheDialogsFolderOrTheHomeFo
         field->setText(typed);
         EXPECT_EQ(dialog.TypedPath(), path) << typed.toStdString();
     }
+}
+
+// Fault guarded: with two rows chosen the name field stayed empty, and OK
+// took nothing: a row counted as chosen only when its name's cell was
+// selected, and a click in another column of the details selects only that.
+TEST(CStallSafeFileDialogTest, TwoRowsChosenByCellsBesideTheirNamesFillTheNameField)
+{
+    TempDir dir;
+    for (const char* name : {"a.pdf", "b.pdf", "c.pdf"})
+        dir.writeFile(QString::fromLatin1(name), "%PDF-1.4\n");
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path());
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    ASSERT_TRUE(UserInput::activate(&dialog));
+    ASSERT_TRUE(clickButton(dialog, "detailModeButton"));
+    auto* details = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    ASSERT_TRUE(details);
+    ASSERT_TRUE(UserInput::waitFor([&] { return details->model()->rowCount() == 3; }));
+    const QModelIndex aSize = details->model()->index(0, CFileDialogListModel::SizeColumn);
+    const QModelIndex cDate = details->model()->index(2, CFileDialogListModel::DateColumn);
+    ASSERT_TRUE(UserInput::waitFor([&] { return details->visualRect(cDate).isValid(); }));
+    UserInput::click(details->viewport(), Qt::LeftButton, details->visualRect(aSize).center());
+    UserInput::click(details->viewport(), Qt::LeftButton, details->visualRect(cDate).center(), Qt::ControlModifier);
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text(),
+              QStringLiteral("\"a.pdf\" \"c.pdf\""));
+    expectEnterTakes(dialog, {dir.filePath(QStringLiteral("a.pdf")), dir.filePath(QStringLiteral("c.pdf"))});
 }

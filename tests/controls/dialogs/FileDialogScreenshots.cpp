@@ -33,6 +33,7 @@ TEST_F(FileDialogScreenshots, ADialogAskedToStartOnADiskThatDoesNotAnswer)
         dialog.setOption(QFileDialog::ShowDirsOnly);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kEventWaitMs));
+        ASSERT_TRUE(UserInput::waitFor([&] { return !dialog.Going(); }));
         Screenshots::save(&dialog, "file-dialog-disk-not-answering");
         dialog.resize(800, 600);
         Screenshots::save(&dialog, "file-dialog-disk-not-answering-800x600");
