@@ -16,9 +16,11 @@
 #include "ProgramRun.h"
 #include "RecordingFileSystem.h"
 #include "TempDir.h"
+#include "ThreadWaitWatch.h"
 #include "UserInput.h"
 #include "WindowManager.h"
 
+#include "platform/CPlaceGates.h"
 #include "platform/CProfileStore.h"
 
 #include <QDir>
@@ -99,6 +101,10 @@ const char* const kToolkitFiles[] = {".Xdefaults",
                                      ".local/share/mime",
                                      ".cache"};
 
+// Threads the toolkit may start of its own while a journey runs on the
+// silent disk: a dialog's, a font or icon reader's, a pool's.
+constexpr int kToolkitThreads = 3;
+
 bool isUnder(const QString& path, const QString& folder)
 {
     return path.startsWith(folder + u'/');
@@ -154,6 +160,8 @@ public:
 
     void TearDown() override
     {
+        if (waits)
+            waits->stop();
         // The program goes first, then the mount, in every outcome. A
         // thread waiting on a request the file system has read ends only
         // once it is answered, even when killed.
@@ -179,6 +187,7 @@ public:
         disk->holdFrom(pid, [this](const RecordingFileSystem::Request& request) {
             return gdb && worthABacktrace(request) ? mainThreadBacktrace(pid) : QString();
         });
+        watchTheWindowsThread();
         // Each backtrace holds the window's thread for seconds.
         ASSERT_TRUE(UserInput::waitFor([&] { return !windowsOfProgram().isEmpty(); }, kProgramHangMs))
             << "the main window did not appear";
@@ -209,6 +218,49 @@ public:
         disk->holdFrom(pid, [this](const RecordingFileSystem::Request& request) {
             return gdb && worthABacktrace(request) ? mainThreadBacktrace(pid) : QString();
         });
+        watchTheWindowsThread();
+    }
+
+    // The window's thread (the process's main thread) watched while the
+    // disk holds a request: a wait on a worker that waits on the disk
+    // shows as one futex wait as long as the door's bound.
+    void watchTheWindowsThread()
+    {
+        waits = std::make_unique<ThreadWaitWatch>(
+            pid, pid, CPlaceGates::kAnswerBound, [this] { return disk->holding(); },
+            [this] { return gdb ? QStringLiteral("where it waits:\n") + mainThreadBacktrace(pid) : QString(); });
+    }
+
+    // Fault guarded: the window's thread waited on a worker stuck on the
+    // disk (a join, a blocking wait on the door's answer), which no
+    // request of its own shows.
+    void expectNoLongWaitOnTheWindowsThread()
+    {
+        waits->stop();
+        EXPECT_TRUE(waits->offence().isEmpty())
+            << "the window's thread waited while the disk held a request: " << waits->offence().toStdString();
+    }
+
+    // The disk stops answering, the program at rest: its threads now are
+    // what each later look at the disk is measured against.
+    void diskDies()
+    {
+        threadsAtRest = ThreadWaitWatch::threadsOf(pid);
+        disk->setAnswering(false);
+    }
+
+    // Fault guarded: each look at the silent disk (a visit, a refresh, a
+    // write) left a thread of its own waiting there, so a folder visited
+    // again and again piled them up. The place holds at most its own
+    // threads; the toolkit may start a few of its own on the way (a
+    // dialog's, a pool's); threads still at work end and are waited for.
+    void expectThreadsWithinTheBound()
+    {
+        const int bound = threadsAtRest + CPlaceGates::kThreadsPerPlace + kToolkitThreads;
+        EXPECT_TRUE(UserInput::waitFor([&] { return ThreadWaitWatch::threadsOf(pid) <= bound; }))
+            << "the program holds " << ThreadWaitWatch::threadsOf(pid) << " threads on the silent disk, more than "
+            << bound << " (" << threadsAtRest << " at rest):\n"
+            << ThreadWaitWatch::describeThreads(pid).toStdString();
     }
 
     // Whether the folder has been listed (by any thread) since `mark`.
@@ -356,6 +408,8 @@ public:
     QString backing;
     QString home;
     std::unique_ptr<RecordingFileSystem> disk;
+    std::unique_ptr<ThreadWaitWatch> waits; // on the window's thread, from the start
+    int threadsAtRest = 0; // when the disk stopped answering
     ProgramRun run;
     QProcess program;
     qint64 pid = 0;
@@ -927,6 +981,23 @@ void destinationFolderOnADeadDisk(GuiThreadDisk& run)
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";
 }
 
+// The folder shown refreshed with F5, and a folder beside it typed into
+// the address bar, again and again: each visit of the silent disk is
+// waited for or refused, and none keeps a thread of its own there.
+void revisitADeadFolder(GuiThreadDisk& run)
+{
+    for (int visit = 0; visit < 8; ++visit) {
+        run.focusFileList();
+        run.keys(QStringLiteral("F5"));
+        ASSERT_TRUE(answersWhileDead(run)) << "the window froze after F5";
+        run.focusFileList();
+        run.keys(QStringLiteral("Tab ctrl+a"));
+        run.type(run.user(visit % 2 == 0 ? QStringLiteral("papers") : QStringLiteral("photos")));
+        run.keys(QStringLiteral("Return"));
+        ASSERT_TRUE(answersWhileDead(run)) << "the window froze after a visit";
+    }
+}
+
 const Journey kDeadJourneys[] = {
     {"FolderTree", treeOnADeadDisk},
     {"BuildAll", buildOnADeadDisk},
@@ -935,6 +1006,7 @@ const Journey kDeadJourneys[] = {
     {"MoveToTrash", trashOnADeadDisk},
     {"SaveSettings", saveSettingsOnADeadDisk},
     {"DestinationFolderChooser", destinationFolderOnADeadDisk},
+    {"Revisit", revisitADeadFolder},
 };
 
 class GuiThreadDiskDead : public GuiThreadDisk
@@ -967,6 +1039,7 @@ TEST_P(GuiThreadDisk, WindowThreadNeverWaitsOnTheUsersDisk)
     }
     const QString found = offences(mark);
     EXPECT_TRUE(found.isEmpty()) << "the window's thread waited on the user's disk:\n" << found.toStdString();
+    expectNoLongWaitOnTheWindowsThread();
 }
 
 INSTANTIATE_TEST_SUITE_P(Journeys, GuiThreadDisk, testing::ValuesIn(kJourneys),
@@ -980,8 +1053,10 @@ TEST_P(GuiThreadDiskDead, WindowAnswersWhenTheDiskStopsAnswering)
     start();
     ASSERT_FALSE(HasFatalFailure());
     const int mark = disk->count();
-    disk->setAnswering(false);
+    diskDies();
     GetParam().drive(*this);
+    expectNoLongWaitOnTheWindowsThread();
+    expectThreadsWithinTheBound();
     // What the window's thread waits for, held by the disk for good.
     const QString found = offences(mark);
     EXPECT_TRUE(found.isEmpty()) << "the window's thread waits on the silent disk:\n"
@@ -1315,7 +1390,7 @@ void mergeOnADeadDisk(GuiThreadDisk& run)
     run.disk->setAnswering(true);
     const QPoint list = putTheSources(run, merger);
     ASSERT_FALSE(testing::Test::HasFailure());
-    run.disk->setAnswering(false);
+    run.diskDies();
     startTheTool(run, merger, list, run.user(QStringLiteral("out")));
     saysTheDiskDoesNotAnswer(run);
     EXPECT_TRUE(answersWhileDead(run)) << "the window froze";

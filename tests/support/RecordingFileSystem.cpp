@@ -395,7 +395,15 @@ void RecordingFileSystem::slowDown(uint32_t opcode, bool waited)
     if (opcode == FUSE_INIT || !waited || m_slowMs <= 0)
         return;
     // Cut short when the file system goes, so that it unmounts at once.
+    ++m_slowed;
     m_changed.wait_for(lock, std::chrono::milliseconds(m_slowMs), [this] { return m_stopping; });
+    --m_slowed;
+}
+
+bool RecordingFileSystem::holding() const
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_unanswered.empty() || !m_held.empty() || m_slowed > 0;
 }
 
 void RecordingFileSystem::setSlow(int ms)

@@ -79,6 +79,9 @@ public:
     // it came, one after another: a share at the end of a slow line. 0:
     // at once.
     void setSlow(int ms);
+    // Whether a request its caller waits for is held now: unanswered while
+    // the file system does not answer, held for whileHeld(), or slowed.
+    bool holding() const;
     // true: a folder that is renamed arrives under its new name empty, as
     // on fusefat: what it held is gone.
     void setEmptiesRenamedFolders(bool empties);
@@ -131,6 +134,7 @@ private:
     std::vector<Pending> m_unanswered; // while not answering
     bool m_answering = true;
     int m_slowMs = 0;
+    int m_slowed = 0; // requests being slowed down now
     std::atomic<bool> m_emptiesRenamedFolders{false};
     bool m_stopping = false;
     std::thread m_holder;
