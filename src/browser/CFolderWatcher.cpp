@@ -1,39 +1,22 @@
 #include "browser/CFolderWatcher.h"
 
-#include <QFileSystemWatcher>
-
-namespace {
-
-// The kernel's watcher, telling when it has begun to watch a folder: what
-// changed between the folder's listing and that moment was seen by neither.
-class StartTellingWatcher : public QFileSystemWatcher
+void CFolderWatchStarter::Start(const QString& folder)
 {
-    Q_OBJECT
-public:
-    void Start(const QString& folder)
-    {
-        if (!directories().contains(folder) && addPath(folder))
-            emit started(folder);
-    }
-
-signals:
-    void started(const QString& folder);
-};
-
-} // namespace
+    if (!directories().contains(folder) && addPath(folder))
+        emit started(folder);
+}
 
 CFolderWatcher::CFolderWatcher(QObject* parent)
     : QObject(parent)
     , m_thread(new QThread)
-    , m_watcher(new StartTellingWatcher)
+    , m_watcher(new CFolderWatchStarter)
 {
     m_watcher->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CFolderWatcher::folderChanged);
     // A folder is looked at again once watched, so an entry made while the
     // watch was on its way is not missed.
-    connect(static_cast<StartTellingWatcher*>(m_watcher), &StartTellingWatcher::started, this,
-            &CFolderWatcher::folderChanged);
+    connect(m_watcher, &CFolderWatchStarter::started, this, &CFolderWatcher::folderChanged);
     m_thread->setObjectName(QStringLiteral("Folder watcher"));
     m_thread->start();
 }
@@ -53,8 +36,5 @@ void CFolderWatcher::Watch(const QString& folder)
         return;
     // The watcher drops a folder that is removed; one made again under its
     // name is watched anew.
-    QMetaObject::invokeMethod(
-        m_watcher, [watcher = static_cast<StartTellingWatcher*>(m_watcher), folder] { watcher->Start(folder); });
+    QMetaObject::invokeMethod(m_watcher, [watcher = m_watcher, folder] { watcher->Start(folder); });
 }
-
-#include "CFolderWatcher.moc"

@@ -1,10 +1,22 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QThread>
 
-class QFileSystemWatcher;
+// The kernel's watcher, telling when it has begun to watch a folder: what
+// changed between the folder's listing and that moment was seen by neither.
+class CFolderWatchStarter : public QFileSystemWatcher
+{
+    Q_OBJECT
+public:
+    // Watches `folder` unless it is watched already.
+    void Start(const QString& folder);
+
+signals:
+    void started(const QString& folder);
+};
 
 // Watches folders for changes from a thread of its own: the kernel takes a
 // while to watch a folder of many entries, and a folder on a volume that
@@ -29,5 +41,5 @@ signals:
 
 private:
     QThread* m_thread; // deleted with the watcher when it ended in time, else left
-    QFileSystemWatcher* m_watcher; // lives on m_thread, deleted when it ends
+    CFolderWatchStarter* m_watcher; // lives on m_thread, deleted when it ends
 };

@@ -8,6 +8,7 @@
 #include "browser/CAddressBar.h"
 #include "browser/CExplorerListView.h"
 #include "browser/CFileBrowser.h"
+#include "browser/CFileOperationsProgress.h"
 #include "browser/CFolderListingModel.h"
 #include "browser/CFolderTreeProxy.h"
 #include "browser/CFolderTreeView.h"
@@ -27,13 +28,17 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QSplitter>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <atomic>
 
 namespace {
 
@@ -270,6 +275,38 @@ TEST_F(BrowserScreenshots, TheTreeWithAVolumeThatDoesNotAnswer)
         save(&shown, "browser-tree-not-responding-800x600");
     }
     ShellNamespace::SetVolumeSourceForTesting(nullptr);
+}
+
+// Move to Trash item by item, then held by its disk on the second item, on
+// a screen of 800 by 600 too.
+TEST_F(BrowserScreenshots, MoveToTrashProgressAndItsWaitForTheDisk)
+{
+    QStringList paths;
+    for (const char* name : {"first.pdf", "second.pdf", "third.pdf"})
+        paths << fixture.dir().writeFile(QString::fromLatin1(name), "x");
+    std::atomic<bool> letGo{false};
+    CDiskJob::SetStepHookForTesting([&](const QString& path) {
+        if (path == paths[1])
+            while (!letGo)
+                QThread::msleep(10);
+    });
+    CFileOperationsProgress progress(CFileOperationsJob::MoveToTrash(paths), nullptr);
+    progress.Start();
+    QProgressDialog* dialog = progress.Dialog();
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
+    save(dialog, "browser-move-to-trash-progress");
+    ASSERT_TRUE(waitUntil([&] { return dialog->labelText().startsWith(QStringLiteral("Waiting for the disk")); }));
+    save(dialog, "browser-move-to-trash-waiting");
+    QImage screen(800, 600, QImage::Format_RGB32);
+    screen.fill(Qt::darkGray);
+    {
+        QPainter painter(&screen);
+        painter.drawPixmap(0, 0, dialog->grab());
+    }
+    save(screen, "browser-move-to-trash-waiting-800x600");
+    letGo = true;
+    ASSERT_TRUE(waitUntil([&] { return progress.Job()->Ended(); }));
+    CDiskJob::SetStepHookForTesting(nullptr);
 }
 
 } // namespace

@@ -2,9 +2,11 @@
 // Built into velmora_settings_screenshots, which ctest does not run; run it with
 // VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
+#include "EventWait.h"
 #include "ScopedEnv.h"
 #include "Screenshots.h"
 #include "ScriptedPrompts.h"
+#include "settings/CPDFSettingsFileProgress.h"
 #include "settings/CPDFSettingsPropertySheet.h"
 #include "settings/CPDFSettingsSheetDialog.h"
 #include "settings/CSettingsKeyStore.h"
@@ -18,11 +20,15 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QRegularExpression>
+#include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -240,4 +246,31 @@ TEST(SettingsScreenshotsGeneral, DestinationOfEachList)
         Screenshots::save(&run.dialog(), QStringLiteral("settings-general-%1-800x600").arg(QLatin1String(name)));
         run.cancel();
     }
+}
+
+// A project file's save as it goes, then held by its disk.
+TEST(SettingsScreenshotsProjectFile, SaveProgressAndItsWaitForTheDisk)
+{
+    Screenshots::requireFolder();
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("Summer trip.vmp"));
+    std::atomic<bool> reached{false};
+    std::atomic<bool> letGo{false};
+    CDiskJob::SetStepHookForTesting([&](const QString&) {
+        reached = true;
+        while (!letGo)
+            QThread::msleep(10);
+    });
+    CPDFSettingsFileProgress progress(CPDFSettingsFileJob::Save(path, {{QStringLiteral("Title"), QStringLiteral("x")}}),
+                                      nullptr);
+    progress.Start();
+    QProgressDialog* dialog = progress.Dialog();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, kEventWaitMs));
+    Screenshots::save(dialog, QStringLiteral("settings-project-file-save-progress"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->labelText().startsWith(QStringLiteral("Waiting for the disk")); },
+                                kEventWaitMs));
+    Screenshots::save(dialog, QStringLiteral("settings-project-file-save-waiting"));
+    letGo = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return progress.Job()->Ended(); }, kEventWaitMs));
+    CDiskJob::SetStepHookForTesting(nullptr);
 }
