@@ -3,6 +3,7 @@
 #include "platform/CBoundedCall.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CFileTypes.h"
+#include "platform/CPlaceGates.h"
 #include "platform/CProfileStore.h"
 
 #include <QCoreApplication>
@@ -174,7 +175,21 @@ struct CDesktopApplications::Catalogue {
                 entry.application = application;
             byId.insert(name, entry);
             order << name;
+            CPlaceGates::Beat(); // a long folder is slow, not silent
         }
+    }
+    // Takes what a look read into a part of its own: a look the door gave
+    // up on may still be filling its part, which is then never taken.
+    void Merge(const Catalogue& part)
+    {
+        for (const QString& id : part.order) {
+            if (!byId.contains(id)) {
+                byId.insert(id, part.byId.value(id));
+                order << id;
+            }
+        }
+        for (auto it = part.defaults.cbegin(); it != part.defaults.cend(); ++it)
+            defaults[it.key()] += it.value();
     }
     void AddDefaults(const QString& mimeAppsList)
     {
@@ -222,10 +237,16 @@ struct CDesktopApplications::State {
             xdgFolders("XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg", QStringLiteral("/mimeapps.list"));
         for (const QString& folder : data)
             lists << folder + QStringLiteral("/mimeapps.list");
-        for (const QString& list : lists)
-            CBoundedPathQuery::Look(list, [catalogue, list] { catalogue->AddDefaults(list); });
-        for (const QString& folder : data)
-            CBoundedPathQuery::Look(folder, [catalogue, folder] { catalogue->AddFolder(folder); });
+        for (const QString& list : lists) {
+            auto part = std::make_shared<Catalogue>();
+            if (CBoundedPathQuery::Look(list, [part, list] { part->AddDefaults(list); }))
+                catalogue->Merge(*part);
+        }
+        for (const QString& folder : data) {
+            auto part = std::make_shared<Catalogue>();
+            if (CBoundedPathQuery::Look(folder, [part, folder] { part->AddFolder(folder); }))
+                catalogue->Merge(*part);
+        }
         return catalogue;
     }
 };
