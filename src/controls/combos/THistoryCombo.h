@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QLineEdit>
 
+#include <optional>
+
 // The operations of a history combo on top of a combo-box class `Base`
 // (QComboBox or CComboBoxWithToolTip); see CComboHistory for what they do.
 // The combo starts as an editable drop-down; its entries stand in history
@@ -63,14 +65,15 @@ public:
         QStringList entries;
         for (int n = 0; n < this->count(); ++n)
             entries << this->itemText(n);
-        const QList<CBoundedPathQuery::Kind> kinds =
-            CEventLoopWait::KindsOf(entries).value_or(QList<CBoundedPathQuery::Kind>());
+        const std::optional<QList<CBoundedPathQuery::Kind>> kinds = CEventLoopWait::KindsOf(entries);
         QHash<QString, CBoundedPathQuery::Kind> found;
-        for (qsizetype n = 0; n < kinds.size(); ++n)
-            found.insert(entries.at(n), kinds.at(n));
-        m_history->SaveHistoryOfExistingPaths([this, &found](const QString& entry) {
-            return KeepOnSave(entry, found.value(entry, CBoundedPathQuery::Kind::Missing));
-        });
+        for (qsizetype n = 0; kinds && n < kinds->size(); ++n)
+            found.insert(entries.at(n), kinds->at(n));
+        // A wait cut short learnt nothing of the entries: they are kept.
+        const CBoundedPathQuery::Kind unlooked =
+            kinds ? CBoundedPathQuery::Kind::Missing : CBoundedPathQuery::Kind::NoAnswer;
+        m_history->SaveHistoryOfExistingPaths(
+            [this, &found, unlooked](const QString& entry) { return KeepOnSave(entry, found.value(entry, unlooked)); });
     }
     // Whether an entry a look found to be `kind` names a file or folder
     // that is there. A path whose volume does not answer counts as there:
