@@ -5,12 +5,12 @@
 #include "platform/CFileTypes.h"
 #include "platform/CPlaceGates.h"
 #include "platform/CProfileStore.h"
+#include "platform/XdgFolders.h"
 
 #include <QCoreApplication>
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTextStream>
@@ -119,33 +119,20 @@ bool splitExec(const QString& exec, QStringList& arguments)
     return true;
 }
 
-QString homePath()
+// The application an entry's group describes, by its file's name; none
+// when it is no usable application.
+std::optional<CDesktopApplications::Application> applicationOf(const QString& id, const QHash<QString, QString>& entry)
 {
-    return QDir::cleanPath(QString::fromLocal8Bit(qgetenv("HOME")));
-}
-
-// The folders of an XDG kind by priority, from the environment alone:
-// the home one (`homeVariable`, else `homeDefault` under home), then those
-// of `listVariable` (else `listDefault`), each with `leaf` appended.
-QStringList xdgFolders(const char* homeVariable, const char* homeDefault, const char* listVariable,
-                       const char* listDefault, const QString& leaf)
-{
-    QStringList folders;
-    QString home = QString::fromLocal8Bit(qgetenv(homeVariable));
-    if (home.isEmpty() || QDir::isRelativePath(home))
-        home = homePath() + QLatin1String(homeDefault);
-    folders << QDir::cleanPath(home);
-    QString list = QString::fromLocal8Bit(qgetenv(listVariable));
-    if (list.isEmpty())
-        list = QLatin1String(listDefault);
-    for (const QString& folder : list.split(u':', Qt::SkipEmptyParts)) {
-        const QString clean = QDir::cleanPath(folder);
-        if (!QDir::isRelativePath(clean) && !folders.contains(clean))
-            folders << clean;
-    }
-    for (QString& folder : folders)
-        folder += leaf;
-    return folders;
+    if (entry.value(QStringLiteral("Type")) != QLatin1String("Application")
+        || entry.value(QStringLiteral("Exec")).isEmpty()
+        || entry.value(QStringLiteral("Hidden")) == QLatin1String("true"))
+        return std::nullopt;
+    CDesktopApplications::Application application;
+    application.Id = id;
+    application.Name = entry.value(QStringLiteral("Name"), id);
+    application.Exec = entry.value(QStringLiteral("Exec"));
+    application.Icon = entry.value(QStringLiteral("Icon"));
+    return application;
 }
 
 } // namespace
@@ -165,14 +152,11 @@ struct CDesktopApplications::Catalogue {
         for (const QString& name : QDir(folder).entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
             if (byId.contains(name))
                 continue;
-            const QString file = folder + QLatin1Char('/') + name;
+            const QHash<QString, QString> group =
+                readDesktopGroup(folder + QLatin1Char('/') + name, QStringLiteral("Desktop Entry"));
             Entry entry;
-            entry.types = readDesktopGroup(file, QStringLiteral("Desktop Entry"))
-                              .value(QStringLiteral("MimeType"))
-                              .split(QLatin1Char(';'), Qt::SkipEmptyParts);
-            Application application;
-            if (ReadEntry(file, application))
-                entry.application = application;
+            entry.types = group.value(QStringLiteral("MimeType")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            entry.application = applicationOf(name, group);
             byId.insert(name, entry);
             order << name;
             CPlaceGates::Beat(); // a long folder is slow, not silent
@@ -231,10 +215,8 @@ struct CDesktopApplications::State {
     static std::shared_ptr<const Catalogue> read()
     {
         auto catalogue = std::make_shared<Catalogue>();
-        const QStringList data = xdgFolders("XDG_DATA_HOME", "/.local/share", "XDG_DATA_DIRS",
-                                            "/usr/local/share:/usr/share", QStringLiteral("/applications"));
-        QStringList lists =
-            xdgFolders("XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg", QStringLiteral("/mimeapps.list"));
+        const QStringList data = XdgFolders::Under(XdgFolders::Data(), QStringLiteral("/applications"));
+        QStringList lists = XdgFolders::Under(XdgFolders::Config(), QStringLiteral("/mimeapps.list"));
         for (const QString& folder : data)
             lists << folder + QStringLiteral("/mimeapps.list");
         for (const QString& list : lists) {
@@ -286,20 +268,6 @@ void CDesktopApplications::Start()
                          }).has_value();
     if (!running)
         shared.started = false; // no thread to be had: the next ask tries again
-}
-
-bool CDesktopApplications::ReadEntry(const QString& desktopFile, Application& application)
-{
-    const QHash<QString, QString> entry = readDesktopGroup(desktopFile, QStringLiteral("Desktop Entry"));
-    if (entry.value(QStringLiteral("Type")) != QLatin1String("Application")
-        || entry.value(QStringLiteral("Exec")).isEmpty()
-        || entry.value(QStringLiteral("Hidden")) == QLatin1String("true"))
-        return false;
-    application.Id = QFileInfo(desktopFile).fileName();
-    application.Name = entry.value(QStringLiteral("Name"), application.Id);
-    application.Exec = entry.value(QStringLiteral("Exec"));
-    application.Icon = entry.value(QStringLiteral("Icon"));
-    return true;
 }
 
 std::optional<std::vector<CDesktopApplications::Application>> CDesktopApplications::ForFile(const QString& path)

@@ -36,9 +36,6 @@ public:
     // first, each once; none while the list or the type table is unread.
     // Never waits, never reads the disk; any thread.
     static std::optional<std::vector<Application>> ForFile(const QString& path);
-    // An entry read from a file; false when it is no usable application.
-    // Reads the disk.
-    static bool ReadEntry(const QString& desktopFile, Application& application);
 
     // The program and arguments of an Exec line for one file: quoting as the
     // desktop entry rules give it, %f %F %u %U the file, %c the name, %k the

@@ -2,9 +2,9 @@
 
 #include "platform/CBoundedCall.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/XdgFolders.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -164,38 +164,20 @@ std::shared_ptr<const CFileTypeTable> CFileTypes::Current() const
 
 namespace {
 
-QString homePath()
-{
-    return QDir::cleanPath(QString::fromLocal8Bit(qgetenv("HOME")));
-}
-
-bool inHome(const QString& path)
-{
-    const QString home = homePath();
-    return !home.isEmpty() && home != u"/" && (path == home || path.startsWith(home + u'/'));
-}
-
-// The data folders outside (or in) home, by priority, as the environment
-// names them; nothing is looked at.
+// The type folders outside (or in) home, by priority, as the environment
+// names them; nothing is looked at. The user's own data folder counts as
+// home's wherever it lies.
 QStringList dataFolders(bool home)
 {
+    const QStringList data = XdgFolders::Data();
     QStringList folders;
-    QString dataHome = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
-    if (dataHome.isEmpty() || QDir::isRelativePath(dataHome))
-        dataHome = homePath() + QStringLiteral("/.local/share");
     if (home)
-        folders << QDir::cleanPath(dataHome);
-    QString dataDirs = QString::fromLocal8Bit(qgetenv("XDG_DATA_DIRS"));
-    if (dataDirs.isEmpty())
-        dataDirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString& dir : dataDirs.split(u':', Qt::SkipEmptyParts)) {
-        const QString clean = QDir::cleanPath(dir);
-        if (!QDir::isRelativePath(clean) && inHome(clean) == home && !folders.contains(clean))
-            folders << clean;
+        folders << data.first();
+    for (qsizetype i = 1; i < data.size(); ++i) {
+        if (XdgFolders::InHome(data[i]) == home)
+            folders << data[i];
     }
-    for (QString& folder : folders)
-        folder += QStringLiteral("/mime");
-    return folders;
+    return XdgFolders::Under(folders, QStringLiteral("/mime"));
 }
 
 } // namespace
