@@ -2,6 +2,9 @@
 
 #include <QDir>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 // The folders of a kind by priority: the home one (`homeVariable`, else
@@ -47,6 +50,21 @@ QStringList XdgFolders::Data()
 QStringList XdgFolders::Config()
 {
     return folders("XDG_CONFIG_HOME", "/.config", "XDG_CONFIG_DIRS", "/etc/xdg");
+}
+
+QStringList XdgFolders::Shared(const QStringList& paths)
+{
+    const QString users[] = {Data().constFirst(), Config().constFirst()};
+    QStringList shared;
+    for (const QString& path : paths) {
+        const QString clean = QDir::cleanPath(path);
+        const bool own = InHome(clean) || std::any_of(std::begin(users), std::end(users), [&](const QString& folder) {
+                             return clean == folder || clean.startsWith(folder + u'/');
+                         });
+        if (!own)
+            shared << path;
+    }
+    return shared;
 }
 
 QStringList XdgFolders::Under(QStringList folders, const QString& leaf)

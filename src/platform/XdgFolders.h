@@ -16,6 +16,9 @@ bool InHome(const QString& path);
 QStringList Data();
 // The config folders by priority, the same way.
 QStringList Config();
+// `paths` without those in home or in the user's own data and config
+// folders, wherever those lie: what is left is shared by the system.
+QStringList Shared(const QStringList& paths);
 // `folders` each with `leaf` appended.
 QStringList Under(QStringList folders, const QString& leaf);
 

@@ -59,3 +59,13 @@ TEST(XdgFolders, TypeFoldersSplitBetweenHomeAndTheRest)
     EXPECT_EQ(CFileTypes::HomeFolders(), (QStringList{"/tmp/d/mime", "/h/share/mime"}));
     EXPECT_EQ(CFileTypes::SystemFolders(), (QStringList{"/usr/share/mime", "/hx/mime"}));
 }
+
+TEST(XdgFolders, SharedPathsLeaveOutTheUsersOwnFolders)
+{
+    const ScopedEnv home("HOME", "/h");
+    const ScopedEnv dataHome("XDG_DATA_HOME", "/data");
+    const ScopedEnv configHome("XDG_CONFIG_HOME", "/conf");
+    EXPECT_EQ(XdgFolders::Shared({"/h/.icons", "/h", "/data/icons", "/data", "/database/icons", "/conf/x",
+                                  "/usr/share/icons", ":/icons", "/hx/icons"}),
+              (QStringList{"/database/icons", "/usr/share/icons", ":/icons", "/hx/icons"}));
+}

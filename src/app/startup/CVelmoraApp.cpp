@@ -15,6 +15,7 @@
 #include "platform/CProfileStore.h"
 #include "platform/CStartTimes.h"
 #include "platform/CTerminationSignal.h"
+#include "platform/XdgFolders.h"
 
 #include <QEvent>
 #include <QIcon>
@@ -78,6 +79,10 @@ CVelmoraApp::CVelmoraApp(int& argc, char** argv)
     setApplicationVersion(QStringLiteral("4.0"));
     setQuitOnLastWindowClosed(true);
     SetTrueTypeFontsOnly(true);
+    // Icons are looked up on the window's thread: a theme in the user's own
+    // folders, whose disk may stop answering, is left out.
+    QIcon::setThemeSearchPaths(XdgFolders::Shared(QIcon::themeSearchPaths()));
+    QIcon::setFallbackSearchPaths(XdgFolders::Shared(QIcon::fallbackSearchPaths()));
     new CMessageBoxCopy(this);
 }
 
