@@ -428,7 +428,7 @@ TEST_F(ToolsJourney, FindKeepsTheWindowAlwaysOnTop)
     watch.stop();
     CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting(nullptr);
     ASSERT_TRUE(ended) << "the Find never ended";
-    EXPECT_GT(looks, 0);
+    EXPECT_GT(looks, 0) << "no search ran; the window said: " << sandbox.messages.join(u'|').toStdString();
     EXPECT_TRUE(aboveThroughout) << "the window manager let other windows over the tools window";
     EXPECT_TRUE(tickedThroughout);
     EXPECT_TRUE(sameWindow);
@@ -449,7 +449,8 @@ TEST_F(ToolsJourney, AFoundFileThatHasGoneSaysWhyItDoesNotOpen)
     UserInput::click(findButton());
     ASSERT_TRUE(UserInput::waitFor([&] { return !finder()->IsFinding(); })) << "the Find never ended";
     CFileListView* results = finder()->GetFindResultsView();
-    ASSERT_EQ(results->Model()->rowCount(), 1); // alpha.pdf
+    ASSERT_EQ(results->Model()->rowCount(), 1) // alpha.pdf
+        << "the window said: " << sandbox.messages.join(u'|').toStdString();
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("alpha.pdf"))));
     sandbox.messages.clear();
     QTreeView* rows = results->ListCtrl();
