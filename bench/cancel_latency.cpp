@@ -269,6 +269,9 @@ void runFinder(const fs::path& root, CancelPresser& presser)
     QApplication::processEvents();
     presser.start();
     page.findChild<QPushButton*>(QStringLiteral("Find"))->click();
+    // The listed folder is looked at beside the window first.
+    while (page.IsFinding())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // The dialog of the job that runs: a build's, a tool's or the finder's.

@@ -117,6 +117,9 @@ int runOurs(EventClock& app, const QString& root, const std::string& out)
     QApplication::processEvents();
     GapWatch gaps;
     page.findChild<QPushButton*>("Find")->click();
+    // The listed folder is looked at beside the window first.
+    while (page.IsFinding())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::ofstream file(out);
     file << "gap " << gaps.longestUntilNow() << '\n';
     const EventClock::Longest& longest = app.LongestEvent();

@@ -38,7 +38,7 @@ bool CPDFToolJobChecks::IsValidFileName(const QString& name)
     return true;
 }
 
-QString CPDFToolJobChecks::CheckDestination(Destination& destination, bool nameRequired)
+QString CPDFToolJobChecks::CheckDestinationFields(Destination& destination, bool nameRequired)
 {
     destination.Name = destination.Name.trimmed();
     destination.Location = destination.Location.trimmed();
@@ -49,11 +49,18 @@ QString CPDFToolJobChecks::CheckDestination(Destination& destination, bool nameR
     if (nameRequired && !IsValidFileName(destination.Name))
         return QStringLiteral("Current destination PDF file name is invalid,\n"
                               "please enter destination PDF file name again.");
+    return QString();
+}
+
+QString CPDFToolJobChecks::CheckDestination(Destination& destination, bool nameRequired)
+{
+    if (QString text = CheckDestinationFields(destination, nameRequired); !text.isEmpty())
+        return text;
     const CBoundedPathQuery::Kind kind = destination.Location.contains(QChar(0))
                                              ? CBoundedPathQuery::Kind::Missing
                                              : CBoundedPathQuery::KindOf(destination.Location);
     if (kind == CBoundedPathQuery::Kind::NoAnswer)
-        return CBoundedPathQuery::NoAnswerText(destination.Location);
+        return UnansweredText(destination.Location);
     if (kind != CBoundedPathQuery::Kind::Folder)
         return QStringLiteral("Current destination PDF file location is invalid,\n"
                               "please set location of destination PDF file again.");
@@ -80,7 +87,7 @@ QString CPDFToolJobChecks::CheckDestinationIsNoSource(const QString& fullPath,
         });
     });
     if (!same)
-        return CBoundedPathQuery::NoAnswerText(fullPath);
+        return UnansweredText(fullPath);
     if (!*same)
         return QString();
     return QStringLiteral("Current destination PDF file name is same with one of source PDF files.\n"
@@ -94,7 +101,7 @@ QString CPDFToolJobChecks::CheckSourcesExist(const std::vector<DragDropFileItem>
     for (size_t i = 0; i < sources.size(); ++i) {
         const QString& path = sources[i].FullPath;
         if (looks[i].Kind == CBoundedPathQuery::Kind::NoAnswer)
-            return CBoundedPathQuery::NoAnswerText(path);
+            return UnansweredText(path);
         if (looks[i].Kind == CBoundedPathQuery::Kind::Missing)
             return QStringLiteral("Can't access source PDF file \n\"%1\",\nplease remove it from source file list.")
                 .arg(LocalFileName::Display(path));
@@ -119,9 +126,26 @@ void CPDFToolJobChecks::CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks
         });
     if (started)
         return;
-    shared->Target.Location = location;
-    shared->Text = CBoundedPathQuery::NoAnswerText(location);
+    // Nothing was asked of the disk: the fields may still be wrong.
+    shared->Text = CheckDestinationFields(shared->Target, shared->NameRequired);
+    if (shared->Text.isEmpty())
+        shared->Text = NoThreadText(location);
     done(*shared);
+}
+
+QString CPDFToolJobChecks::UnansweredText(const QString& path)
+{
+    // A look refused while its place answers was refused for want of a
+    // thread; a place falls silent before its looks are answered.
+    if (CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path)))
+        return CBoundedPathQuery::NoAnswerText(path);
+    return NoThreadText(path);
+}
+
+QString CPDFToolJobChecks::NoThreadText(const QString& path)
+{
+    return QStringLiteral("No thread could be started to look at \"%1\", please try again.")
+        .arg(LocalFileName::Display(path));
 }
 
 QString CPDFToolJobChecks::InvalidPageListText(bool removing)

@@ -13,8 +13,10 @@ class CDetachedWorkers;
 // returns "" when the check passes, else the message to show. Every look
 // at the user's disk goes through the door (CBoundedPathQuery), waited for
 // however slow the disk: a path whose disk does not answer fails its check
-// with the disk's message. The checks that look at the disk block their
-// caller; the page has them run by CheckOnDisk, beside the window's thread.
+// with the disk's message, one whose look got no thread (the disk was
+// never asked) with NoThreadText. The checks that look at the disk block
+// their caller; the page has them run by CheckOnDisk, beside the window's
+// thread.
 class CPDFToolJobChecks
 {
 public:
@@ -37,6 +39,8 @@ public:
     // "x." is a folder of its own. Builds FullPath: location, one "/",
     // name and ".pdf".
     static QString CheckDestination(Destination& destination, bool nameRequired);
+    // The same up to the look at the disk: the texts alone.
+    static QString CheckDestinationFields(Destination& destination, bool nameRequired);
 
     // The merger's destination is none of the sources: not the same
     // canonical path (case counts) nor, for a file that exists, the same
@@ -67,8 +71,15 @@ public:
     // up to the first that fails, on a thread of `workers`, and hands the
     // outcome to `done` on the thread of the workers' receiver while it
     // lives. When no thread can be had, `done` is called before the return,
-    // with the location's disk taken for one that does not answer.
+    // with the fields' own message or NoThreadText of the location.
     static void CheckOnDisk(CDetachedWorkers& workers, DiskChecks checks, const std::function<void(DiskChecks&)>& done);
+
+    // What the user is told of a look at `path` through the door that got
+    // no answer: the disk's message (CBoundedPathQuery::NoAnswerText) when
+    // its place does not answer, else NoThreadText. Never waits.
+    static QString UnansweredText(const QString& path);
+    // A look at `path` got no thread: its disk was never asked.
+    static QString NoThreadText(const QString& path);
 
     static QString SelectSourceText() { return QStringLiteral("Please select source PDF file."); }
     static QString SelectTwoSourcesText() { return QStringLiteral("Please select at least 2 source PDF files."); }

@@ -286,9 +286,12 @@ void CPDFToolPage::OnBrowseDestinationLocation()
     const QString path = chooser.GetFolderPath();
     if (path.isEmpty())
         return;
+    // Its disk may have stopped answering since the chooser showed it.
     CBoundedPathQuery::SubmitKindOf(path, [this, post = m_looks.Posts(), path](CBoundedPathQuery::Kind kind) {
         if (kind == CBoundedPathQuery::Kind::Folder)
             post([this, path] { m_location->setText(path); });
+        else if (kind == CBoundedPathQuery::Kind::NoAnswer)
+            post([this, path] { Fail(CPDFToolJobChecks::UnansweredText(path), m_tool.JobCaption); });
     });
 }
 

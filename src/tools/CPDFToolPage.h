@@ -69,7 +69,8 @@ public:
     static bool IsChecking();
     void OnOptions();
     // The folder chooser; the folder chosen becomes the location once a
-    // look through the door finds it a folder.
+    // look through the door finds it a folder; one whose disk does not
+    // answer is told with the disk's message.
     void OnBrowseDestinationLocation();
     // The page became the current tab.
     void OnSetActive();

@@ -8,6 +8,7 @@
 #include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
 #include "tools/CPDFDocInfoFinderProgressDialog.h"
+#include "tools/CPDFToolJobChecks.h"
 #include "tools/CPDFToolsPropertySheet.h"
 
 #include <QDropEvent>
@@ -22,6 +23,9 @@
 
 #include <dirent.h>
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 // A folder the walk can list: it exists, is a folder and opens.
@@ -34,6 +38,11 @@ bool canList(const QString& path)
         return false;
     ::closedir(dir);
     return true;
+}
+
+QString cannotAccessText(const QString& folder)
+{
+    return QStringLiteral("Can't access folder \n\"%1\",\nplease remove it from folder list.").arg(folder);
 }
 
 QPushButton* pushButton(const char* name, const char* text)
@@ -145,15 +154,15 @@ void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnAddToFolderList()
         Warn(refused);
         return;
     }
-    if (m_folderLooks++ == 0)
-        setCursor(Qt::BusyCursor);
+    ++m_folderLooks;
+    ShowBusy();
     m_looks.Ask<bool>(
         folder, [folder] { return canList(folder); },
         [this, folder, refused](std::optional<bool> listable) {
-            if (--m_folderLooks == 0)
-                unsetCursor();
+            --m_folderLooks;
+            ShowBusy();
             if (!listable)
-                Warn(CBoundedPathQuery::NoAnswerText(folder));
+                Warn(CPDFToolJobChecks::UnansweredText(folder));
             else if (!*listable)
                 Warn(refused);
             else
@@ -166,40 +175,97 @@ bool CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::IsAddingFolder() const
     return m_folderLooks > 0 || m_folders->Model()->IsAdding();
 }
 
-QString CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::FirstInaccessibleFolder() const
-{
-    for (const QString& folder : m_folders->ListedFolders()) {
-        if (!canList(folder))
-            return folder.isEmpty() ? QStringLiteral(" ") : folder;
-    }
-    return QString();
-}
+// One press of Find: what it takes from the page, and what the looks at
+// its folders found, in list order.
+struct CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::FindCheck {
+    quint64 press = 0;
+    DocInfoFinderRequest request;
+    bool hasTerms = false;
+    // Per folder: none while its look is out, "" when it can be listed,
+    // else what the user is told.
+    std::vector<std::optional<QString>> told;
+    bool decided = false;
+};
 
 void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::OnFind()
 {
     m_results->ClearResults();
-    const QString missing = FirstInaccessibleFolder();
-    if (!missing.isEmpty()) {
-        Warn(QStringLiteral("Can't access folder \n\"%1\",\nplease remove it from folder list.").arg(missing));
-        return;
+    auto check = std::make_shared<FindCheck>();
+    check->press = m_findPress = ++m_lastFindPress;
+    check->request.Folders = m_folders->ListedFolders();
+    check->request.LookInSubfolders = m_options->LookInSubfolders();
+    check->hasTerms = m_options->HasTerms();
+    if (check->hasTerms)
+        check->request.Terms = m_options->Terms();
+    check->told.resize(size_t(check->request.Folders.size()));
+    m_findChecking = true;
+    ShowBusy();
+    CheckFolders(check);
+}
+
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::ShowBusy()
+{
+    if (m_folderLooks > 0 || m_findChecking)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::CheckFolders(const std::shared_ptr<FindCheck>& check)
+{
+    const QStringList& folders = check->request.Folders;
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        const QString folder = folders.at(i);
+        if (folder.isEmpty() || folder.contains(QChar(0))) {
+            check->told[size_t(i)] = cannotAccessText(folder.isEmpty() ? QStringLiteral(" ") : folder);
+            continue;
+        }
+        m_looks.Ask<bool>(
+            folder, [folder] { return canList(folder); },
+            [this, check, i, folder](std::optional<bool> listable) {
+                if (check->press != m_findPress || check->decided)
+                    return; // a later press is under way, or this one has been told
+                if (!listable)
+                    check->told[size_t(i)] = CPDFToolJobChecks::UnansweredText(folder);
+                else
+                    check->told[size_t(i)] = *listable ? QString() : cannotAccessText(folder);
+                FolderAnswered(check);
+            });
     }
-    if (!m_options->HasTerms())
-        return;
-    RunProgressDialog();
+    // The looks answer later, each on this thread; none may be out.
+    FolderAnswered(check);
+}
+
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::FolderAnswered(const std::shared_ptr<FindCheck>& check)
+{
+    QString told;
+    for (const std::optional<QString>& text : check->told) {
+        if (!text)
+            return; // waited for: the first folder that fails is told
+        if (!text->isEmpty()) {
+            told = *text;
+            break;
+        }
+    }
+    check->decided = true;
+    m_findChecking = false;
+    ShowBusy();
+    if (!told.isEmpty())
+        Warn(told);
+    else if (check->hasTerms)
+        RunProgressDialog(check->request);
+    if (m_findPress == check->press)
+        m_findPress = 0;
 }
 
 // The tools window is disabled while the dialog runs. Its "Always on top"
 // stays: the dialog stands above it, and changing the flag would make the
 // window anew (it blinks, moves, and shows the box unticked meanwhile).
-void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::RunProgressDialog()
+void CPDFToolsPDFDocInfoFinderAdvancedPropertyPage::RunProgressDialog(const DocInfoFinderRequest& request)
 {
     auto* sheet = qobject_cast<CPDFToolsPropertySheet*>(window());
     if (sheet)
         sheet->SetToolsEnabled(false);
-    DocInfoFinderRequest request;
-    request.Folders = m_folders->ListedFolders();
-    request.LookInSubfolders = m_options->LookInSubfolders();
-    request.Terms = m_options->Terms();
     m_progress->Run(request, *m_results);
     if (sheet)
         sheet->SetToolsEnabled(true);

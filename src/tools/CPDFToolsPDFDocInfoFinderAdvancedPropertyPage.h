@@ -4,18 +4,23 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class CDocInfoFindOptions;
 class CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList;
 class CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults;
 class CPDFDocInfoFinderProgressDialog;
 class QLineEdit;
 class QPushButton;
+struct DocInfoFinderRequest;
 
 // The "PDF Document Info Finder" page of the PDF tools window: the find
 // options, the folder list with its folder field, and the result list.
-// Find clears the results, checks the listed folders, builds the terms
-// and runs the search behind the finder's progress dialog with the tools
-// window disabled. Return in the folder field adds the folder and keeps
+// Find clears the results and takes the listed folders and the terms;
+// the folders are looked at beside the window (a busy cursor on the page
+// meanwhile), then the search runs behind the finder's progress dialog
+// with the tools window disabled. A Find pressed again before the looks
+// answered drops their answers. Return in the folder field adds the folder and keeps
 // the focus there; it never starts Find. Folders dropped anywhere on the
 // page go to the folder list. The page's values live for the program's run
 // and are not stored.
@@ -39,6 +44,8 @@ public:
     void OnFind();
     // A folder added is still being looked at or read.
     bool IsAddingFolder() const;
+    // Find's folders are being looked at, or its search runs.
+    bool IsFinding() const { return m_findPress != 0; }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -49,10 +56,15 @@ protected:
 private:
     QWidget* BuildFolderGroup();
     QWidget* BuildResultsGroup();
+    struct FindCheck;
     void Warn(const QString& text);
-    // The first listed folder that cannot be listed any more, or "".
-    QString FirstInaccessibleFolder() const;
-    void RunProgressDialog();
+    void ShowBusy();
+    // Sends a look at each of the press's folders through the door.
+    void CheckFolders(const std::shared_ptr<FindCheck>& check);
+    // Once every folder answered: the first in list order that cannot be
+    // listed is told, else the search runs.
+    void FolderAnswered(const std::shared_ptr<FindCheck>& check);
+    void RunProgressDialog(const DocInfoFinderRequest& request);
 
     CDocInfoFindOptions* m_options = nullptr;
     QLineEdit* m_folderEdit = nullptr;
@@ -61,5 +73,8 @@ private:
     CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults* m_results = nullptr;
     CPDFDocInfoFinderProgressDialog* m_progress = nullptr;
     int m_folderLooks = 0; // Add to folder list's looks under way
+    quint64 m_findPress = 0; // the Find under way, 0: none
+    bool m_findChecking = false; // its folders are being looked at
+    quint64 m_lastFindPress = 0;
     CPathLookReplies m_looks{this}; // last: cut off before the rest goes
 };

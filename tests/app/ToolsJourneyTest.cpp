@@ -424,9 +424,11 @@ TEST_F(ToolsJourney, FindKeepsTheWindowAlwaysOnTop)
     });
     watch.start(20);
     UserInput::click(findButton());
+    const bool ended = UserInput::waitFor([&] { return !finder()->IsFinding(); });
     watch.stop();
     CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting(nullptr);
-    EXPECT_GT(looks, 0);
+    ASSERT_TRUE(ended) << "the Find never ended";
+    EXPECT_GT(looks, 0) << "no search ran; the window said: " << sandbox.messages.join(u'|').toStdString();
     EXPECT_TRUE(aboveThroughout) << "the window manager let other windows over the tools window";
     EXPECT_TRUE(tickedThroughout);
     EXPECT_TRUE(sameWindow);
@@ -445,8 +447,10 @@ TEST_F(ToolsJourney, AFoundFileThatHasGoneSaysWhyItDoesNotOpen)
     openTools(Cmd::ToolsDocInfoFinder);
     ASSERT_NO_FATAL_FAILURE(fillFinder());
     UserInput::click(findButton());
+    ASSERT_TRUE(UserInput::waitFor([&] { return !finder()->IsFinding(); })) << "the Find never ended";
     CFileListView* results = finder()->GetFindResultsView();
-    ASSERT_EQ(results->Model()->rowCount(), 1); // alpha.pdf
+    ASSERT_EQ(results->Model()->rowCount(), 1) // alpha.pdf
+        << "the window said: " << sandbox.messages.join(u'|').toStdString();
     ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("alpha.pdf"))));
     sandbox.messages.clear();
     QTreeView* rows = results->ListCtrl();

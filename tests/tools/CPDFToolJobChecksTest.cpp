@@ -2,6 +2,7 @@
 
 #include "BlockingVolumeReader.h"
 #include "engine/sources/CJobSources.h"
+#include "NoThreadsToBeHad.h"
 #include "platform/CBoundedPathQuery.h"
 #include "StalledFileSystem.h"
 #include "TempDir.h"
@@ -162,6 +163,28 @@ TEST_F(DestinationTest, FreeSpaceNamesTheMountPointAndTheShortfall)
     CJobSources::SetVolumeProbeForTesting(nullptr);
     // An empty job passes on a real volume that has any room.
     EXPECT_EQ(CPDFToolJobChecks::CheckFreeSpace(dir.path(), {}), QString());
+}
+
+// Fault guarded: a look that got no thread, whose disk was never asked,
+// was told as a disk that does not answer.
+TEST_F(DestinationTest, ALookThatGetsNoThreadIsToldAsSuch)
+{
+    const QString out = dir.makeDir(QStringLiteral("out"));
+    const QString source = dir.writeFile(QStringLiteral("a.pdf"), "%PDF");
+    CPDFToolJobChecks::Destination destination{QStringLiteral("m"), out, QString()};
+    QString location;
+    QString same;
+    QString sources;
+    {
+        const NoThreadsToBeHad noThreads;
+        location = CPDFToolJobChecks::CheckDestination(destination, true);
+        same = CPDFToolJobChecks::CheckDestinationIsNoSource(out + QStringLiteral("/m.pdf"), {item(source)});
+        sources = CPDFToolJobChecks::CheckSourcesExist({item(source)});
+    }
+    EXPECT_EQ(location, CPDFToolJobChecks::NoThreadText(out));
+    EXPECT_EQ(same, CPDFToolJobChecks::NoThreadText(out + QStringLiteral("/m.pdf")));
+    EXPECT_EQ(sources, CPDFToolJobChecks::NoThreadText(source));
+    EXPECT_FALSE(location.contains(QStringLiteral("does not answer"))) << location.toStdString();
 }
 
 // Fault guarded: the free space was read in place on the GUI thread, and a

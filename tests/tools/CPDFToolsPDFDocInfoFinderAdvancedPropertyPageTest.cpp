@@ -5,11 +5,14 @@
 #include "FinderTree.h"
 #include "HeldPlace.h"
 #include "ImageFixtures.h"
+#include "MiniPdf.h"
+#include "NoThreadsToBeHad.h"
 #include "ScriptedPrompts.h"
 #include "TempProfile.h"
 #include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindInFolderList.h"
 #include "tools/CDragDropFileListViewForPDFDocInfoFinderAdvancedFindResults.h"
 #include "tools/CPDFDocInfoFinderProgressDialog.h"
+#include "tools/CPDFToolJobChecks.h"
 #include "tools/CPDFToolsPropertySheet.h"
 #include "UserInput.h"
 
@@ -84,6 +87,13 @@ public:
         child<QCheckBox>("WholeWord")->setChecked(wholeWord);
         child<QCheckBox>("LookInSubfolders")->setChecked(subfolders);
         child<QPushButton>("Find")->click();
+        ASSERT_TRUE(found());
+    }
+    // The Find pressed last has ended: its folders answered, and what
+    // followed (a message, the search and its closing message) is done.
+    bool found() const
+    {
+        return UserInput::waitFor([this] { return !page->IsFinding(); });
     }
     QStringList results() const
     {
@@ -200,6 +210,47 @@ TEST_P(FinderPageCancelTest, CancelledSearchSaysSo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FinderPageCancelTest, ::testing::Values("button", "escape", "closebox"));
+
+// Fault guarded: the answers of the looks of an earlier Find, pressed again
+// before they came, started a search of their own, and the closing message
+// came twice.
+TEST_F(FinderPageTest, FindPressedAgainBeforeItsLooksAnsweredSearchesOnce)
+{
+    FinderTree tree;
+    addFolder(tree.path());
+    child<QLineEdit>("FindWhat")->setText(QStringLiteral("gamma"));
+    child<QComboBox>("FieldType")->setCurrentIndex(1);
+    child<QCheckBox>("LookInSubfolders")->setChecked(true);
+    // No event runs between the presses: the first press's answers come after the second.
+    child<QPushButton>("Find")->click();
+    child<QPushButton>("Find")->click();
+    ASSERT_TRUE(found());
+    EXPECT_EQ(results(), QStringList{tree.file("sub/deep/c.pdf")});
+    EXPECT_EQ(prompts->texts(), QStringList{CPDFDocInfoFinderProgressDialog::DoneText()});
+}
+
+// Fault guarded: a look that got no thread, whose disk was never asked,
+// was told as a disk that does not answer.
+TEST_F(FinderPageTest, ALookWithoutAThreadIsNotToldAsASilentDisk)
+{
+    FinderTree tree;
+    TempDir other;
+    addFolder(tree.path());
+    {
+        const NoThreadsToBeHad noThreads;
+        find(QStringLiteral("gamma"), 1, false, false, true);
+        child<QLineEdit>("FolderEdit")->setText(other.path());
+        child<QPushButton>("AddToFolderList")->click();
+        ASSERT_TRUE(added());
+    }
+    EXPECT_EQ(prompts->texts(), (QStringList{CPDFToolJobChecks::NoThreadText(tree.path()),
+                                             CPDFToolJobChecks::NoThreadText(other.path())}));
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_EQ(folders(), QStringList{tree.path()});
+    // With threads again, the same Find searches.
+    find(QStringLiteral("gamma"), 1, false, false, true);
+    EXPECT_EQ(results(), QStringList{tree.file("sub/deep/c.pdf")});
+}
 
 struct FolderCase {
     const char* name;
@@ -403,6 +454,74 @@ TEST_F(FinderPageOnAHeldDisk, AddToFolderListWaitsForTheDiskWhileTheWindowAnswer
     EXPECT_EQ(folders(), QStringList{folder});
     EXPECT_TRUE(prompts->texts().isEmpty()) << prompts->texts().join(u'|').toStdString();
 }
+
+// Fault guarded: Find listed its folders on the window's thread, which
+// stood still while their disk was slow, and for good on a dead one. The
+// looks are held until the window's thread has served its events; the
+// page shows a busy cursor meanwhile.
+TEST_F(FinderPageOnAHeldDisk, FindWaitsForItsFoldersWhileTheWindowAnswers)
+{
+    ASSERT_TRUE(MiniPdf::write(place->backed(QStringLiteral("docs/a.pdf")), {QStringLiteral("alpha"), {}, {}, {}}));
+    addFolder(folder);
+    ASSERT_TRUE(place->Hold()) << "the disk's place never ran a look";
+    child<QLineEdit>("FindWhat")->setText(QStringLiteral("alpha"));
+    child<QComboBox>("FieldType")->setCurrentIndex(1);
+    child<QPushButton>("Find")->click();
+    const bool busyAtThePress = page->IsFinding() && page->cursor().shape() == Qt::BusyCursor;
+    const bool ended = found();
+    place->Release();
+    ASSERT_TRUE(ended) << "the Find never ended";
+    EXPECT_TRUE(busyAtThePress) << "no busy cursor while the folders were looked at";
+    EXPECT_GT(place->Answered(), 0) << "no look at the disk was held";
+    EXPECT_EQ(results(), QStringList{place->path(QStringLiteral("docs/a.pdf"))});
+    EXPECT_EQ(prompts->texts(), QStringList{CPDFDocInfoFinderProgressDialog::DoneText()});
+    EXPECT_NE(page->cursor().shape(), Qt::BusyCursor);
+    EXPECT_TRUE(sheet->AreToolsEnabled());
+}
+
+// Find with the folder's disk slow (each request answered a while after
+// it came, well within the door's bound) or dead.
+struct DiskCase {
+    const char* name;
+    std::function<void(RecordingFileSystem&)> arrange;
+    bool searched; // else the disk's message
+};
+
+void PrintTo(const DiskCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FinderFindOnADisk : public FinderPageOnAHeldDisk, public ::testing::WithParamInterface<DiskCase>
+{
+};
+
+// Fault guarded: a slow disk was taken for one that does not answer, and a
+// dead one held the window for good or was called a missing folder.
+TEST_P(FinderFindOnADisk, ASlowDiskIsWaitedForAndADeadOneTold)
+{
+    const DiskCase& c = GetParam();
+    ASSERT_TRUE(MiniPdf::write(place->backed(QStringLiteral("docs/a.pdf")), {QStringLiteral("alpha"), {}, {}, {}}));
+    addFolder(folder);
+    c.arrange(place->disk());
+    find(QStringLiteral("alpha"), 1, false, false, false);
+    place->disk().setSlow(0);
+    place->disk().setAnswering(true);
+    if (c.searched) {
+        EXPECT_EQ(results(), QStringList{folder + QStringLiteral("/a.pdf")});
+        EXPECT_EQ(prompts->texts(), QStringList{CPDFDocInfoFinderProgressDialog::DoneText()});
+    } else {
+        EXPECT_TRUE(results().isEmpty());
+        EXPECT_EQ(prompts->texts(), QStringList{CBoundedPathQuery::NoAnswerText(folder)});
+    }
+    EXPECT_TRUE(sheet->AreToolsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, FinderFindOnADisk,
+                         ::testing::Values(DiskCase{"Slow", [](RecordingFileSystem& disk) { disk.setSlow(300); }, true},
+                                           DiskCase{"Dead", [](RecordingFileSystem& disk) { disk.setAnswering(false); },
+                                                    false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Fault guarded: a folder on a disk that stopped answering was refused as
 // one that cannot be accessed, or the window waited for it.

@@ -62,6 +62,7 @@ TEST_F(ScreenshotTest, FinderPageAndPausedProgress)
         dialog.OnContinue();
     });
     page->findChild<QPushButton*>(QStringLiteral("Find"))->click();
+    UserInput::waitFor([page] { return !page->IsFinding(); });
     CPDFDocInfoFinderProgressDialog::SetSearchSetupForTesting(nullptr);
     CPDFDocInfoFinderProgressDialog::SetStartedHookForTesting(nullptr);
     Screenshots::save(&sheet, QStringLiteral("finder-page"));

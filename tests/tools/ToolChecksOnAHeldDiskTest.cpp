@@ -3,10 +3,13 @@
 // are held, the window goes on taking input, a second start is ignored,
 // and the job then runs as the disk allows; a disk that stopped answering
 // is told with its message.
+#include "controls/dialogs/CCommonDialogRunner.h"
 #include "HeldPlace.h"
+#include "NoThreadsToBeHad.h"
 #include "PdfCheck.h"
 #include "platform/CBoundedPathQuery.h"
 #include "ToolPageFixture.h"
+#include "tools/CPDFToolJobChecks.h"
 #include "tools/CPDFToolProgressDialog.h"
 #include "UserInput.h"
 
@@ -111,6 +114,62 @@ TEST_F(ToolChecksOnAHeldDisk, TheChosenLocationIsTakenOnceItsLookAnswers)
     EXPECT_TRUE(script.done()) << "no folder chooser";
     ASSERT_TRUE(taken) << "the chosen folder never became the location";
     EXPECT_GT(place->Answered(), 0) << "no look at the disk was held";
+}
+
+// Answers the folder chooser with one folder while it lives.
+class ChoosesFolder : public CCommonDialogRunner
+{
+public:
+    explicit ChoosesFolder(QString folder)
+        : m_folder(std::move(folder))
+    {
+        setCurrent(this);
+    }
+    ~ChoosesFolder() override { setCurrent(nullptr); }
+    ChoosesFolder(const ChoosesFolder&) = delete;
+    ChoosesFolder& operator=(const ChoosesFolder&) = delete;
+    FolderAnswer ChooseFolder(CFolderDialog&) override { return {FolderAnswer::Chosen, m_folder}; }
+    FileAnswer ChooseFiles(const FileRequest&) override { return {}; }
+
+private:
+    QString m_folder;
+};
+
+// Fault guarded: a destination folder chosen on a disk that had stopped
+// answering since the chooser showed it was dropped without a word, and
+// a look that got no thread would have been told as a silent disk.
+TEST_F(ToolChecksOnAHeldDisk, AChosenLocationThatGetsNoAnswerIsTold)
+{
+    CPDFToolPage& tool = page(Page::SplitterPage);
+    const ChoosesFolder chooser(location);
+    const struct {
+        const char* name;
+        bool dead; // else no thread for the look
+        QString text;
+    } rows[] = {// First: the dead disk's place may stay silent a while after it answers again.
+                {"no thread", false, CPDFToolJobChecks::NoThreadText(location)},
+                {"dead disk", true, CBoundedPathQuery::NoAnswerText(location)}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const qsizetype before = prompts->requests().size();
+        const auto told = [&] { return UserInput::waitFor([&] { return prompts->requests().size() > before; }); };
+        bool said = false;
+        if (row.dead) {
+            place->disk().setAnswering(false);
+            click(&tool, "browse");
+            said = told();
+            place->disk().setAnswering(true);
+        } else {
+            const NoThreadsToBeHad noThreads;
+            click(&tool, "browse");
+            said = told();
+        }
+        ASSERT_TRUE(said) << "nothing was said";
+        ASSERT_EQ(prompts->requests().size(), before + 1) << prompts->texts().join(u'|').toStdString();
+        EXPECT_EQ(prompts->requests().last().text, row.text);
+        EXPECT_EQ(prompts->requests().last().caption, QStringLiteral("PDF File Splitter"));
+        EXPECT_TRUE(edit(&tool, "location")->text().isEmpty());
+    }
 }
 
 // Fault guarded: the checks waited on the window's thread for a disk that

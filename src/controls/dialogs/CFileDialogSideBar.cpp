@@ -1,5 +1,6 @@
 #include "controls/dialogs/CFileDialogSideBar.h"
 
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CVolumeService.h"
 #include "platform/LocalFileName.h"
 
@@ -28,21 +29,31 @@ void addPlace(QList<Place>& places, const QString& home, const Place& place)
     places << Place{place.name, path};
 }
 
-void addStandardFolder(QList<Place>& places, const QString& home, QStandardPaths::StandardLocation location,
-                       const QString& name)
+// The toolkit reads where a standard folder is from the user's folders
+// file: read through the door, where the file lies, as is the look at the
+// folder itself, where it lies.
+void addStandardFolder(QList<Place>& places, const QString& home, const QString& config,
+                       QStandardPaths::StandardLocation location, const QString& name)
 {
-    const QString path = QStandardPaths::writableLocation(location);
-    if (!path.isEmpty() && LocalFileName::IsFolder(path))
+    const QString path = CBoundedPathQuery::Ask<QString>(config + QStringLiteral("/user-dirs.dirs"), [location] {
+                             return QStandardPaths::writableLocation(location);
+                         }).value_or(QString());
+    if (!path.isEmpty()
+        && CBoundedPathQuery::Ask<bool>(path, [path] { return LocalFileName::IsFolder(path); }).value_or(false))
         addPlace(places, home, {name, path});
 }
 
 QByteArray readSmallFile(const QString& path)
 {
     constexpr qint64 kMostRead = 1 << 20; // a bookmarks file is a few lines
-    QFile file(path);
-    if (!LocalFileName::IsFile(path) || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(kMostRead);
+    return CBoundedPathQuery::Ask<QByteArray>(path,
+                                              [path] {
+                                                  QFile file(path);
+                                                  if (!LocalFileName::IsFile(path) || !file.open(QIODevice::ReadOnly))
+                                                      return QByteArray();
+                                                  return file.read(kMostRead);
+                                              })
+        .value_or(QByteArray());
 }
 
 } // namespace
@@ -65,9 +76,9 @@ QList<Place> CFileDialogSideBar::ParseBookmarks(const QByteArray& bookmarks)
 QList<Place> CFileDialogSideBar::FindPlaces(const QString& home)
 {
     QList<Place> places;
-    addStandardFolder(places, home, QStandardPaths::DesktopLocation, QStringLiteral("Desktop"));
-    addStandardFolder(places, home, QStandardPaths::DocumentsLocation, QStringLiteral("Documents"));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    addStandardFolder(places, home, config, QStandardPaths::DesktopLocation, QStringLiteral("Desktop"));
+    addStandardFolder(places, home, config, QStandardPaths::DocumentsLocation, QStringLiteral("Documents"));
     for (const Place& bookmark : ParseBookmarks(readSmallFile(config + QStringLiteral("/gtk-3.0/bookmarks"))))
         addPlace(places, home, bookmark);
     for (const VolumeInfo& volume : CVolumeService::Volumes()) {

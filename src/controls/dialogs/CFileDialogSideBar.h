@@ -9,7 +9,9 @@
 // (the GTK bookmarks file, which other file choosers share), and the
 // mounted volumes a user picks (removable sticks, discs, network shares),
 // taken from the mount table without touching them. FindPlaces looks at
-// the disk: call it on a worker.
+// the disk through the door (CBoundedPathQuery), each path where it lies,
+// and waits for the answers: call it on a worker. What lies on a disk that
+// does not answer is not offered.
 class CFileDialogSideBar
 {
 public:

@@ -1,6 +1,7 @@
 #include "controls/dialogs/CFileDialogSideBar.h"
 
 #include "controls/dialogs/CStallSafeFileDialog.h"
+#include "platform/CBoundedPathQuery.h"
 
 #include "RawNames.h"
 #include "ScopedEnv.h"
@@ -10,8 +11,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMutex>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using Place = CFileDialogSideBar::Place;
 
@@ -37,18 +41,34 @@ TEST(CFileDialogSideBarTest, BookmarksAreReadAsOtherChoosersWriteThem)
     }
 }
 
+namespace {
+
+// A user's places: Desktop in "Desk", a bookmark "Marked", Documents
+// named but not there; XDG_CONFIG_HOME names their configuration folder.
+struct UsersPlaces {
+    UsersPlaces()
+    {
+        dir.writeFile(QStringLiteral("config/gtk-3.0/bookmarks"), "file://" + marked.toUtf8() + " Marked\n");
+        dir.writeFile(QStringLiteral("config/user-dirs.dirs"),
+                      "XDG_DESKTOP_DIR=\"" + desktop.toUtf8() + "\"\nXDG_DOCUMENTS_DIR=\""
+                          + dir.filePath(QStringLiteral("no documents")).toUtf8() + "\"\n");
+    }
+
+    TempDir dir;
+    QString desktop = dir.makeDir(QStringLiteral("Desk"));
+    QString marked = dir.makeDir(QStringLiteral("marked"));
+    QString config = dir.filePath(QStringLiteral("config"));
+    ScopedEnv configHome{"XDG_CONFIG_HOME", config.toUtf8()};
+};
+
+} // namespace
+
 // The side bar offers Desktop and Documents where they exist and the
 // user's bookmarks, found on a worker, after root and home.
 TEST(CFileDialogSideBarTest, TheDialogsSideBarOffersTheUsersPlaces)
 {
-    TempDir dir;
-    const QString desktop = dir.makeDir(QStringLiteral("Desk"));
-    const QString marked = dir.makeDir(QStringLiteral("marked"));
-    dir.writeFile(QStringLiteral("config/gtk-3.0/bookmarks"), "file://" + marked.toUtf8() + " Marked\n");
-    dir.writeFile(QStringLiteral("config/user-dirs.dirs"),
-                  "XDG_DESKTOP_DIR=\"" + desktop.toUtf8() + "\"\nXDG_DOCUMENTS_DIR=\""
-                      + dir.filePath(QStringLiteral("no documents")).toUtf8() + "\"\n");
-    const ScopedEnv config("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    const UsersPlaces user;
+    const TempDir& dir = user.dir;
     CStallSafeFileDialog dialog(nullptr, QStringLiteral("Open"), dir.path());
     dialog.show();
     auto* sidebar = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"));
@@ -64,6 +84,31 @@ TEST(CFileDialogSideBarTest, TheDialogsSideBarOffersTheUsersPlaces)
     EXPECT_EQ(names.mid(0, 4), (QStringList{QStringLiteral("/"), QDir::homePath().section(u'/', -1),
                                             QStringLiteral("Desktop"), QStringLiteral("Marked")}));
     EXPECT_FALSE(names.contains(QStringLiteral("Documents"))) << "a folder that is not there is offered";
+}
+
+// Fault guarded: the side bar's worker read the user's folders file and
+// bookmarks, and looked at Desktop, outside the door: on a home folder
+// that stopped answering it stayed stuck in the kernel, one thread more
+// each time a chooser opened. Each is asked where it lies.
+TEST(CFileDialogSideBarTest, ThePlacesAreLookedAtThroughTheDoor)
+{
+    const UsersPlaces user;
+    QMutex mutex;
+    QStringList asked;
+    CBoundedPathQuery::SetLookWatchForTesting([&](const QString& path) {
+        const QMutexLocker lock(&mutex);
+        asked << path;
+    });
+    QList<Place> places;
+    std::thread worker([&] { places = CFileDialogSideBar::FindPlaces(user.dir.path()); });
+    worker.join();
+    CBoundedPathQuery::SetLookWatchForTesting(nullptr);
+    // Volumes may follow.
+    EXPECT_EQ(places.mid(0, 2),
+              (QList<Place>{{QStringLiteral("Desktop"), user.desktop}, {QStringLiteral("Marked"), user.marked}}));
+    for (const QString& path : {user.config + QStringLiteral("/user-dirs.dirs"), user.desktop,
+                                user.config + QStringLiteral("/gtk-3.0/bookmarks")})
+        EXPECT_TRUE(asked.contains(path)) << path.toStdString() << " was not asked through the door";
 }
 
 // "Look in" takes a typed folder; Enter there goes to it and closes nothing.
