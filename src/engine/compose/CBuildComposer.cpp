@@ -121,7 +121,12 @@ bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& se
             m_lastSourceReason = CBoundedPathQuery::NoAnswerText(source.Path);
         return false;
     }
-    return PlaceReadableSource(read, settings, job);
+    const bool placed = PlaceReadableSource(read, settings, job);
+    // Read in place through the door: a disk that stopped answering after
+    // the source's look refused it, and the ending says so.
+    if (!placed && m_lastSourceReason.isEmpty() && CBoundedPathQuery::MeetsASilentVolume(source.Path))
+        m_lastSourceReason = CBoundedPathQuery::NoAnswerText(source.Path);
+    return placed;
 }
 
 bool CBuildComposer::PlaceReadableSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job)
