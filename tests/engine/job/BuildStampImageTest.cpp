@@ -71,6 +71,19 @@ protected:
             break;
         }
     }
+    // "All to One" of `name` on `disk`, then two images on the local disk.
+    void heldSourceThenLocalImages(const StalledFileSystem& disk, const QString& name)
+    {
+        DragDropFileItem held;
+        held.FullPath = disk.filePath(name);
+        held.FileName = name;
+        held.Size = 4096;
+        list.items.append(held);
+        addImage(QStringLiteral("a.png"), "PNG", 1);
+        addImage(QStringLiteral("b.png"), "PNG", 2);
+        general().BuildMode = 1;
+        general().DestinationPDFFileNameString = QStringLiteral("all");
+    }
     static QString stampName(Stamp stamp)
     {
         switch (stamp) {
@@ -346,15 +359,7 @@ TEST_P(HeldTiffSourceTest, TheSourceIsLeftOutWithTheDisksMessageOrTheBuildEndsAt
     StalledFileSystem disk(dir.makeDir(QStringLiteral("nas")), {QStringLiteral("scan.tif")});
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
-    DragDropFileItem held;
-    held.FullPath = disk.filePath(QStringLiteral("scan.tif"));
-    held.FileName = QStringLiteral("scan.tif");
-    held.Size = 4096;
-    list.items.append(held);
-    addImage(QStringLiteral("a.png"), "PNG", 1);
-    addImage(QStringLiteral("b.png"), "PNG", 2);
-    general().BuildMode = 1;
-    general().DestinationPDFFileNameString = QStringLiteral("all");
+    heldSourceThenLocalImages(disk, QStringLiteral("scan.tif"));
     auto job = makeJob();
     runToItsEnding(*job, [&] {
         const bool held = disk.waitForHeldRead(kEventWaitMs);
@@ -422,15 +427,7 @@ TEST_P(HeldInPlaceSourceTest, TheSourceIsLeftOutWithTheDisksMessageOrTheBuildEnd
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
     CPlaceGates::Instance().LetIdleWorkersGo();
-    DragDropFileItem held;
-    held.FullPath = disk.filePath(name);
-    held.FileName = name;
-    held.Size = 4096;
-    list.items.append(held);
-    addImage(QStringLiteral("a.png"), "PNG", 1);
-    addImage(QStringLiteral("b.png"), "PNG", 2);
-    general().BuildMode = 1;
-    general().DestinationPDFFileNameString = QStringLiteral("all");
+    heldSourceThenLocalImages(disk, name);
     auto job = makeJob(c.listMode);
     if (c.ending == HeldEnding::NoAnswer) {
         run(*job);

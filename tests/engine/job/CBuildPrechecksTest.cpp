@@ -386,9 +386,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, CheckingWindowTest,
                                            CheckingCase{"CloseBox", CheckingEnding::CloseBox}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Fault guarded: with no thread to be had for the checks' looks, they ran
-// on the window's thread, which then waited on the disks. Nothing is looked
-// at there now: the user is told plainly and nothing is built.
 namespace {
 
 class NoCheckThreadTest : public BuildRunTest
@@ -397,6 +394,9 @@ class NoCheckThreadTest : public BuildRunTest
 
 } // namespace
 
+// Fault guarded: with no thread to be had for the checks' looks, they ran
+// on the window's thread, which then waited on the disks. Nothing is looked
+// at there now: the user is told plainly and nothing is built.
 TEST_F(NoCheckThreadTest, NothingIsLookedAtOnTheWindowsThreadOrBuilt)
 {
     RecordingFileSystem disk(dir.makeDir(QStringLiteral("share")), dir.makeDir(QStringLiteral("share-backing")));
