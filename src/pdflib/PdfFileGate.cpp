@@ -96,9 +96,7 @@ int pdfGatedOpen(const std::string& path, struct stat& status, std::string& why)
     const auto opened = std::make_shared<Opened>();
     auto open = [opened, path] {
         opened->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (opened->fd < 0)
-            opened->error = errno;
-        else if (::fstat(opened->fd, &opened->status) != 0)
+        if (opened->fd < 0 || ::fstat(opened->fd, &opened->status) != 0)
             opened->error = errno;
     };
     if (const PdfFileGate* gate = currentGate()) {

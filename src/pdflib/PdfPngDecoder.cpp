@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -56,7 +55,7 @@ bool readInto(Reader& r, png_bytep data, std::size_t length) noexcept
                     return false;
             }
             const std::size_t count = std::min(length, r.piece.size() - r.used);
-            std::memcpy(data, r.piece.data() + r.used, count);
+            std::copy_n(r.piece.data() + r.used, count, data);
             r.used += count;
             data += count;
             length -= count;

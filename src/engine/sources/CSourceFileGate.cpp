@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -44,8 +45,11 @@ struct Waiting {
     bool answered = false;
 };
 
+thread_local bool t_refused = false;
+
 PdfFileCallAnswer refused(const std::string& path)
 {
+    t_refused = true;
     PdfFileCallAnswer answer;
     answer.kind = PdfFileCallAnswer::Kind::Refused;
     answer.message =
@@ -68,18 +72,24 @@ PdfFileCallAnswer run(Places& places, const std::string& path, std::function<voi
     });
     constexpr std::chrono::milliseconds kLookAtCancelEvery{100};
     std::unique_lock lock(waiting->mutex);
-    while (!waiting->done) {
+    // A read its disk answers is done, Cancel or not: the layer finishes
+    // small work rather than give it up. Only a read the disk holds is left.
+    while (!waiting->changed.wait_for(lock, kLookAtCancelEvery, [&waiting] { return waiting->done; })) {
         if (cancelled && cancelled()) {
             PdfFileCallAnswer answer;
             answer.kind = PdfFileCallAnswer::Kind::Cancelled;
             return answer;
         }
-        waiting->changed.wait_for(lock, kLookAtCancelEvery);
     }
     return waiting->answered ? PdfFileCallAnswer{} : refused(path);
 }
 
 } // namespace
+
+bool CSourceFileGate::TakeRefused()
+{
+    return std::exchange(t_refused, false);
+}
 
 PdfFileGate CSourceFileGate::Make()
 {

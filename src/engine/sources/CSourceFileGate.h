@@ -15,4 +15,9 @@ class CSourceFileGate
 {
 public:
     static PdfFileGate Make();
+    // Whether a gate refused a call of this thread since the last time this
+    // was asked (its disk did not answer); asking clears it. The place may
+    // answer again by now (its stand-in found the volume), so this, not the
+    // place, says why a source failed.
+    static bool TakeRefused();
 };
