@@ -98,7 +98,7 @@ TEST_P(PdfFileGateTest, CallsRunElsewhereGiveTheSameDocument)
         std::thread(std::move(call)).join();
         return PdfFileCallAnswer{};
     };
-    gate.leave = [&closes](const std::string&, std::function<void()> call) {
+    gate.leave = [&closes](const std::string&, const std::function<void()>& call) {
         ++closes;
         call();
     };
@@ -120,7 +120,7 @@ TEST_P(PdfFileGateTest, CallsRunElsewhereGiveTheSameDocument)
 TEST_P(PdfFileGateTest, ARefusalFailsTheLoadWithTheGatesWords)
 {
     PdfFileGate gate;
-    gate.run = [](const std::string&, std::function<void()>, const std::function<bool()>&) {
+    gate.run = [](const std::string&, const std::function<void()>&, const std::function<bool()>&) {
         PdfFileCallAnswer answer;
         answer.kind = PdfFileCallAnswer::Kind::Refused;
         answer.message = "The disk does not answer.";
@@ -136,7 +136,7 @@ TEST_P(PdfFileGateTest, ARefusalFailsTheLoadWithTheGatesWords)
 TEST_P(PdfFileGateTest, ACancelStopsTheLoadAsACancel)
 {
     PdfFileGate gate;
-    gate.run = [](const std::string&, std::function<void()>, const std::function<bool()>&) {
+    gate.run = [](const std::string&, const std::function<void()>&, const std::function<bool()>&) {
         PdfFileCallAnswer answer;
         answer.kind = PdfFileCallAnswer::Kind::Cancelled;
         return answer;
