@@ -11,6 +11,7 @@
 // saved and restored and when the document is about to be written.
 
 #include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfFileGate_p.h"
 #include "pdflib/PdfLib.h"
 #include "pdflib/PdfMatrix_p.h"
 #include "pdflib/PdfParameters_p.h"
@@ -198,6 +199,9 @@ public:
     // Where font files are read (PDF_set_font_file_source); empty: where they are.
     const PdfFontFileSource& fontFileSource() const { return m_fontFileSource; }
     void setFontFileSource(PdfFontFileSource source) { m_fontFileSource = std::move(source); }
+    // Where the calls on files read in place run (PDF_set_file_gate).
+    const PdfFileGate& fileGate() const { return m_fileGate; }
+    void setFileGate(PdfFileGate gate) { m_fileGate = std::move(gate); }
     void setPlacement(bool replace, PdfNameTaken nameTaken)
     {
         m_replace = replace;
@@ -242,6 +246,7 @@ private:
     std::function<bool()> m_cancelCheck;
     std::function<void(int)> m_writeProgress;
     PdfFontFileSource m_fontFileSource;
+    PdfFileGate m_fileGate;
     bool m_replace = true;
     PdfNameTaken m_nameTaken;
     int m_errorNumber = 0;
@@ -302,6 +307,7 @@ auto pdfApiCall(PDF* p, const char* api, bool finishing, Body&& body) -> decltyp
     if (!p)
         throw PdfLibError(PdfErrScope, PdfLibError::Category::Internal, std::string(api) + ": no library object", api);
     PdfCancelScope cancelScope(&p->cancelCheck());
+    PdfFileGateScope gateScope(&p->fileGate());
     try {
         if (p->failed() && !finishing)
             pdfFail(PdfErrScope, PdfLibError::Category::Internal,

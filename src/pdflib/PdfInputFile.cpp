@@ -1,6 +1,7 @@
 #include "pdflib/PdfInputFile_p.h"
 
 #include "pdflib/PdfDocument_p.h"
+#include "pdflib/PdfFileGate_p.h"
 #include "pdflib/PdfFileStamp_p.h"
 
 #include <qpdf/Pipeline.hh>
@@ -26,26 +27,25 @@ int PdfInputFile::openRegular(const std::string& path, struct stat* status)
 {
     // Opened without waiting: a FIFO or a device would block open() itself
     // until another process comes, with no way to cancel.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        const int error = errno;
-        // A name whose bytes were not UTF-8 reaches us with U+FFFD in their
-        // place: it names no file, and saying so beats "no such file".
-        const bool mangled = error == ENOENT && path.find("\xEF\xBF\xBD") != std::string::npos;
-        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
-                "Cannot open \"" + path + "\": "
-                    + (mangled ? std::string("its name is not valid UTF-8, so the file cannot be found by it")
-                               : std::string(std::strerror(error))),
-                path);
-    }
     struct stat info {
     };
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    std::string why;
+    const int fd = pdfGatedOpen(path, info, why);
+    if (fd < 0) {
+        // A name whose bytes were not UTF-8 reaches us with U+FFFD in their
+        // place: it names no file, and saying so beats "no such file".
+        const bool mangled = why == std::strerror(ENOENT) && path.find("\xEF\xBF\xBD") != std::string::npos;
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
+                "Cannot open \"" + path + "\": "
+                    + (mangled ? std::string("its name is not valid UTF-8, so the file cannot be found by it") : why),
+                path);
+    }
+    const bool regular = S_ISREG(info.st_mode);
     if (status)
         *status = info;
     const int flags = regular ? ::fcntl(fd, F_GETFL) : -1;
     if (!regular || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
+        pdfGatedClose(path, fd);
         pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput,
                 "Cannot open \"" + path + "\": it is not a regular file", path);
     }
@@ -54,22 +54,18 @@ int PdfInputFile::openRegular(const std::string& path, struct stat* status)
 
 PdfInputFile::~PdfInputFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    pdfGatedClose(m_path, m_fd);
 }
 
 std::size_t PdfInputFile::readAt(char* data, std::size_t length, std::uint64_t offset) const
 {
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(m_fd, data + done, length - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += std::size_t(got);
-    }
-    return done;
+    std::string why;
+    const ssize_t got = pdfGatedRead(m_path, m_fd, data, length, offset, why);
+    // A read its disk did not answer is no end of the file.
+    if (got == kPdfGateRefused)
+        pdfFail(PdfErrCannotOpenInput, PdfLibError::Category::InputOutput, "Cannot read \"" + m_path + "\": " + why,
+                m_path);
+    return got < 0 ? 0 : std::size_t(got);
 }
 
 std::string PdfInputFile::read(std::uint64_t offset, std::size_t length)
@@ -137,7 +133,8 @@ std::string PdfInputFile::stampOf(const std::string& path)
 {
     struct stat info {
     };
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? pdfFileStamp(info) : std::string();
+    std::string why;
+    return pdfGatedStat(path, info, why) && S_ISREG(info.st_mode) ? pdfFileStamp(info) : std::string();
 }
 
 void PdfInputFile::requireUnchanged(const std::string& path, const std::string& stamp)

@@ -91,6 +91,12 @@ void PDF_set_font_file_source(PDF* p, PdfFontFileSource source)
         p->setFontFileSource(std::move(source));
 }
 
+void PDF_set_file_gate(PDF* p, PdfFileGate gate)
+{
+    if (p)
+        p->setFileGate(std::move(gate));
+}
+
 int PDF_get_errnum(PDF* p)
 {
     return p ? p->lastErrorNumber() : 0;

@@ -241,6 +241,41 @@ struct PdfFontFileAnswer {
 using PdfFontFileSource = std::function<PdfFontFileAnswer(const std::string& fontFile)>;
 void PDF_set_font_file_source(PDF* p, PdfFontFileSource source);
 
+// Where the object's system calls on the files it reads in place run:
+// source PDF files (PDF_open_pdi and every later read of them, while the
+// document is written too) and images (PDF_load_image, and the writing of
+// image data embedded as the file holds it). Without a gate (the default)
+// they run on the calling thread. With one, each such call (an open, a
+// file's status, a read of up to 16 MB) is handed to `run` with the file's
+// path (the file system's bytes), on the calling thread, with `cancelled`,
+// which says whether the object's call is asked to stop (ask it on the
+// calling thread). `run` runs `call` once, anywhere, and answers:
+//   Done       `call` ran to its end;
+//   Refused    it did not end, or never ran (its disk does not answer):
+//              the object's call fails as for a file that cannot be read,
+//              error 1016 (category InputOutput) with `message` (UTF-8) as
+//              the reason;
+//   Cancelled  the object's call stops as a cancel does (9100).
+// `call` owns what it touches, so `run` may stop waiting for it and leave
+// it to end on its own. A read calls `answered` (when set) on the thread
+// that runs it each time its disk answers a piece of it (128 KB at most),
+// so that a slow disk is told from one that stopped. `leave` (when set)
+// takes the closes of files, run anywhere and never waited for. An empty
+// `run` makes the calls where they are asked again. Never throws.
+struct PdfFileCallAnswer {
+    enum class Kind { Done, Refused, Cancelled };
+    Kind kind = Kind::Done;
+    std::string message;
+};
+struct PdfFileGate {
+    std::function<PdfFileCallAnswer(const std::string& path, std::function<void()> call,
+                                    const std::function<bool()>& cancelled)>
+        run;
+    std::function<void()> answered;
+    std::function<void(const std::string& path, std::function<void()> call)> leave;
+};
+void PDF_set_file_gate(PDF* p, PdfFileGate gate);
+
 // Number of the last error (0 when none). Never throws.
 int PDF_get_errnum(PDF* p);
 // Message of the last error, UTF-8 ("" when none). Never throws.

@@ -6,19 +6,29 @@
 #include "pdflib/PdfImageSource_p.h"
 
 #include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfInputFile_p.h"
 #include <png.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
 struct Reader {
-    std::FILE* file = nullptr;
+    // Read through the object's file gate, a large piece at a time.
+    std::unique_ptr<PdfInputFile> file;
+    std::uint64_t offset = 0;
+    std::string piece;
+    std::size_t used = 0;
+    // What a read threw, passed on once libpng's long jump is over.
+    std::exception_ptr thrown;
     png_structp png = nullptr;
     png_infop info = nullptr;
     char error[256] = "";
@@ -27,10 +37,41 @@ struct Reader {
     {
         if (png)
             png_destroy_read_struct(&png, &info, nullptr);
-        if (file)
-            std::fclose(file);
     }
 };
+
+constexpr std::size_t kReadPiece = std::size_t(256) << 10;
+
+// Fills `data` from the file; false at its end or when the read threw.
+bool readInto(Reader& r, png_bytep data, std::size_t length) noexcept
+{
+    try {
+        while (length > 0) {
+            if (r.used == r.piece.size()) {
+                r.piece = r.file->read(r.offset, kReadPiece);
+                r.offset += r.piece.size();
+                r.used = 0;
+                if (r.piece.empty())
+                    return false;
+            }
+            const std::size_t count = std::min(length, r.piece.size() - r.used);
+            std::copy_n(r.piece.data() + r.used, count, data);
+            r.used += count;
+            data += count;
+            length -= count;
+        }
+        return true;
+    } catch (...) {
+        r.thrown = std::current_exception();
+        return false;
+    }
+}
+
+void readData(png_structp png, png_bytep data, png_size_t length)
+{
+    if (!readInto(*static_cast<Reader*>(png_get_io_ptr(png)), data, length))
+        png_error(png, "the file ended early or cannot be read");
+}
 
 void onError(png_structp png, png_const_charp message)
 {
@@ -53,7 +94,7 @@ bool readHeader(Reader& r, bool& indexed)
 {
     if (setjmp(png_jmpbuf(r.png)))
         return false;
-    png_init_io(r.png, r.file);
+    png_set_read_fn(r.png, &r, readData);
     png_read_info(r.png, r.info);
     indexed = png_get_color_type(r.png, r.info) == PNG_COLOR_TYPE_PALETTE;
     if (indexed) {
@@ -120,11 +161,13 @@ void setPalette(Reader& r, QImage& image)
 QImage pdfDecodePng(const std::string& path, std::string& error)
 {
     Reader r;
-    r.file = std::fopen(path.c_str(), "rb");
-    r.png = r.file ? png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning) : nullptr;
+    r.file = std::make_unique<PdfInputFile>(path);
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, onError, onWarning);
     r.info = r.png ? png_create_info_struct(r.png) : nullptr;
     bool indexed = false;
     if (!r.info || !readHeader(r, indexed)) {
+        if (r.thrown)
+            std::rethrow_exception(r.thrown);
         error = r.error[0] ? r.error : "it cannot be read";
         return {};
     }
@@ -140,6 +183,8 @@ QImage pdfDecodePng(const std::string& path, std::string& error)
     for (int y = 0; y < height; ++y)
         rows.push_back(image.scanLine(y));
     if (!readRows(r, rows.data())) {
+        if (r.thrown)
+            std::rethrow_exception(r.thrown);
         error = r.error;
         return {};
     }

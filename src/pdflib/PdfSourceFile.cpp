@@ -1,6 +1,7 @@
 #include "pdflib/PdfSourceFile_p.h"
 
 #include "pdflib/PdfCancel_p.h"
+#include "pdflib/PdfFileGate_p.h"
 #include "pdflib/PdfFileStamp_p.h"
 
 #include <algorithm>
@@ -63,8 +64,7 @@ void PdfSourceFile::closeFile()
 {
     if (m_pool)
         m_pool->forget(this);
-    if (m_fd >= 0)
-        ::close(m_fd);
+    pdfGatedClose(m_path, m_fd);
     m_fd = -1;
     // A closed file keeps no block: a job of thousands of sources holds
     // the blocks of the open ones only.
@@ -75,13 +75,12 @@ void PdfSourceFile::openFile()
 {
     if (m_fd < 0) {
         // Not blocking in open(): a FIFO put in the file's place would hang.
-        m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (m_fd < 0)
-            fail(std::strerror(errno));
         struct stat info {
         };
-        if (fstat(m_fd, &info) != 0)
-            fail(std::strerror(errno));
+        std::string why;
+        m_fd = pdfGatedOpen(m_path, info, why);
+        if (m_fd < 0)
+            fail(why);
         if (!S_ISREG(info.st_mode))
             fail("it is not a regular file");
         const std::string identity = pdfFileStamp(info);
@@ -114,18 +113,11 @@ qpdf_offset_t PdfSourceFile::size()
 std::size_t PdfSourceFile::readAt(qpdf_offset_t offset, char* buffer, std::size_t length)
 {
     openFile();
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(m_fd, buffer + done, length - done, off_t(offset) + off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            fail(std::strerror(errno));
-        if (got == 0)
-            break;
-        done += std::size_t(got);
-    }
-    return done;
+    std::string why;
+    const ssize_t got = pdfGatedRead(m_path, m_fd, buffer, length, std::uint64_t(offset), why);
+    if (got < 0)
+        fail(why);
+    return std::size_t(got);
 }
 
 bool PdfSourceFile::loadBlock(qpdf_offset_t offset)

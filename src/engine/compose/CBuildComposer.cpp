@@ -8,6 +8,7 @@
 #include "engine/naming/CDestinationExistsPolicy.h"
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/sources/CPdfFileInfoReader.h"
+#include "engine/sources/CSourceFileGate.h"
 #include "pdflib/PdfLib.h"
 #include "platform/CBoundedPathQuery.h"
 
@@ -121,7 +122,13 @@ bool CBuildComposer::PlaceSource(const BuildSource& source, PDFBuildSettings& se
             m_lastSourceReason = CBoundedPathQuery::NoAnswerText(source.Path);
         return false;
     }
-    return PlaceReadableSource(read, settings, job);
+    CSourceFileGate::TakeRefused();
+    const bool placed = PlaceReadableSource(read, settings, job);
+    // Read in place through the door: a disk that stopped answering after
+    // the source's look refused it, and the ending says so.
+    if (CSourceFileGate::TakeRefused() && !placed && m_lastSourceReason.isEmpty())
+        m_lastSourceReason = CBoundedPathQuery::NoAnswerText(source.Path);
+    return placed;
 }
 
 bool CBuildComposer::PlaceReadableSource(const BuildSource& source, PDFBuildSettings& settings, IBuildHost& job)

@@ -5,6 +5,7 @@
 #include "engine/naming/CDestinationNames.h"
 #include "engine/settings/PDFBuildSettings.h"
 #include "engine/sources/CJobSources.h"
+#include "engine/sources/CSourceFileGate.h"
 #include "pdflib/PdfLib.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CPlaceGates.h"
@@ -286,6 +287,7 @@ bool CDestinationDocument::CreatePdfObject(const QString& destinationName)
     PDF_set_cancel_check(m_pdf, [&messages] { return messages.IsJobCancelled(); });
     PDF_set_write_progress(m_pdf, [&messages](int percent) { messages.ShowWriteProgress(percent); });
     PDF_set_font_file_source(m_pdf, messages.FontFileSource());
+    PDF_set_file_gate(m_pdf, CSourceFileGate::Make());
     m_destinationName = destinationName;
     try {
         SetDocumentParameters();

@@ -24,13 +24,6 @@ CBuildPrechecks::CBuildPrechecks(const PDFSettingsSnapshot& settings, Scope scop
 {
 }
 
-bool CBuildPrechecks::RunPrechecks()
-{
-    CollectSources();
-    LookAtDisks();
-    return RunChecks();
-}
-
 void CBuildPrechecks::CollectSources()
 {
     CollectSourceItems();

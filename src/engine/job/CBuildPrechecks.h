@@ -54,8 +54,6 @@ public:
     // The checks with what the disks said. True when the build may start.
     // GUI thread, after LookAtDisks.
     bool RunChecks();
-    // The three in a row, on the calling thread.
-    bool RunPrechecks();
     // The sources collected, whether the checks passed or not.
     std::vector<DragDropFileItem> TakeSources() { return std::move(m_sources); }
     // What the closing message adds: names of the list file that the build

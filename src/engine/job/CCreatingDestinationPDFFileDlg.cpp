@@ -114,6 +114,17 @@ bool CCreatingDestinationPDFFileDlg::EndChecks()
     return false;
 }
 
+void CCreatingDestinationPDFFileDlg::StopChecks(ChecksStop why)
+{
+    m_checks.reset(); // its looks, if still running, own it
+    const CBuildEnding ending({&m_settings, m_listMode, m_listFolder, QString(), m_prompts, m_view, m_power});
+    if (why == ChecksStop::Cancelled)
+        ending.ShowCheckMessage(QStringLiteral("Building process has been canceled."), MessageIcon::Information);
+    else
+        ending.ShowCheckMessage(NoCheckThreadText(), MessageIcon::Error);
+    SetView(nullptr, nullptr, nullptr);
+}
+
 void CCreatingDestinationPDFFileDlg::TakeSnapshot()
 {
     if (m_sheet) {

@@ -80,8 +80,8 @@ public:
 
     // Takes the snapshot of settings and sources and runs the checks in
     // their order; each failing check shows its message. True when the
-    // worker may start. GUI thread, without a window: the disks are looked
-    // at on this thread.
+    // worker may start. Without a window, on a thread that may wait on the
+    // disks (never the window's): they are looked at on this thread.
     bool OnInitDialog();
     // The same in three steps, for a window that goes on answering while
     // the disks are looked at (CBuildDialogRunner): BeginChecks takes the
@@ -92,6 +92,11 @@ public:
     void BeginChecks();
     std::function<void()> DiskLooks() const;
     bool EndChecks();
+    // The checks begun did not end: the user cancelled them while the
+    // disks were looked at, or no thread could be started to look at them.
+    // The user is told, nothing is built, and the job lets go of its view.
+    enum class ChecksStop { Cancelled, NoThread };
+    void StopChecks(ChecksStop why);
     void StartConvertThread();
     // Waits for the worker thread to end (it ends right after Finish()).
     void WaitForWorker();
@@ -179,6 +184,12 @@ public:
 
     // The closing message of a build with no source converted (exact text).
     static QString NothingConvertedText() { return CBuildEnding::NothingConvertedText(); }
+    // Said when no thread could be started to look at the build's disks.
+    static QString NoCheckThreadText()
+    {
+        return QStringLiteral("The build can't start: no thread could be started to look at its disks.\n"
+                              "No destination PDF file has been written.");
+    }
 
 private:
     // How the loop over the sources ended, for the final message.

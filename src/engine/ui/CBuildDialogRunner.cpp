@@ -8,6 +8,8 @@
 #include "platform/CBoundedCall.h"
 #include "platform/CStartTimes.h"
 
+#include <QTimer>
+
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -23,11 +25,18 @@ struct Looking {
     std::atomic<bool> done{false};
 };
 
+// The build's window shows its "Checking..." state once the checks have
+// waited this long for the disks: quick checks show nothing.
+constexpr int kShowCheckingAfterMs = 500;
+
 // Runs the checks of `job`, its looks at the disks on a thread of their
 // own while this thread serves the windows: a slow disk is waited for with
-// the window answering, and a request to end the program ends the wait.
-// False when a check failed or the program is to end.
-bool runChecks(CCreatingDestinationPDFFileDlg& job)
+// `dialog` showing "Checking..." and its Cancel ending the wait, and a
+// request to end the program ends it too. Without a thread for the looks
+// nothing is looked at here: the user is told, and nothing is built.
+// False when a check failed, the checks were cancelled or the program is
+// to end.
+bool runChecks(CCreatingDestinationPDFFileDlg& job, CCreatingDestinationPDFFileView& dialog)
 {
     job.BeginChecks();
     const auto looking = std::make_shared<Looking>();
@@ -40,17 +49,35 @@ bool runChecks(CCreatingDestinationPDFFileDlg& job)
         if (looking->loop)
             looking->loop->Finished();
     });
-    if (looks) {
-        loop.Run();
-    } else {
-        job.DiskLooks()(); // no thread to be had: looked at here, as without a window
-        looking->done = true;
+    if (!looks) {
+        job.StopChecks(CCreatingDestinationPDFFileDlg::ChecksStop::NoThread);
+        return false;
     }
+    dialog.SetEventLoop(&loop);
+    dialog.SetChecking(true);
+    QTimer showing;
+    showing.setSingleShot(true);
+    QObject::connect(&showing, &QTimer::timeout, &dialog, [&dialog, &loop] {
+        loop.SetJobWindow(&dialog);
+        dialog.setModal(false);
+        dialog.show();
+    });
+    showing.start(kShowCheckingAfterMs);
+    loop.Run();
+    showing.stop();
     {
         const std::lock_guard lock(looking->mutex);
         looking->loop = nullptr;
     }
-    return looking->done && !loop.QuitRequested() && job.EndChecks();
+    dialog.SetChecking(false);
+    dialog.SetEventLoop(nullptr);
+    if (loop.QuitRequested())
+        return false;
+    if (!looking->done || job.GetBuildState() == BuildCancelled) {
+        job.StopChecks(CCreatingDestinationPDFFileDlg::ChecksStop::Cancelled);
+        return false;
+    }
+    return job.EndChecks();
 }
 
 } // namespace
@@ -65,7 +92,7 @@ bool CBuildDialogRunner::DoModal(CCreatingDestinationPDFFileDlg& job, QWidget* p
     if (!job.HasOwnerPasswordPrompt())
         job.SetOwnerPasswordPrompt(&passwordPrompt.emplace(&dialog));
     job.SetView(&dialog, &dialog, &dialog);
-    bool started = runChecks(job);
+    bool started = runChecks(job, dialog);
     if (started) {
         CJobEventLoop loop([&dialog] { dialog.OnCancel(); });
         dialog.SetEventLoop(&loop);

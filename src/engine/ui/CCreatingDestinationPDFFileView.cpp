@@ -55,8 +55,8 @@ void CCreatingDestinationPDFFileView::BuildLayout()
     layout->addWidget(m_pages);
 
     auto* buttons = new QHBoxLayout;
-    auto* pause = new QPushButton(QStringLiteral("&Pause"), this);
-    auto* resume = new QPushButton(QStringLiteral("&Continue"), this);
+    auto* pause = m_pause = new QPushButton(QStringLiteral("&Pause"), this);
+    auto* resume = m_continue = new QPushButton(QStringLiteral("&Continue"), this);
     auto* background = m_background = new QPushButton(QStringLiteral("&Background"), this);
     auto* cancel = new QPushButton(QStringLiteral("Ca&ncel"), this);
     pause->setDefault(true);
@@ -140,6 +140,8 @@ void CCreatingDestinationPDFFileView::WatchSessionAndSleep()
 
 void CCreatingDestinationPDFFileView::OnPause()
 {
+    if (m_checking)
+        return;
     m_job->OnPause();
     if (m_job->IsBackground())
         m_tray.StopAnimation();
@@ -155,6 +157,12 @@ void CCreatingDestinationPDFFileView::OnContinue()
 void CCreatingDestinationPDFFileView::OnCancel()
 {
     m_job->OnCancelButton();
+    // The checks' looks are left to their thread: nothing waits for them.
+    if (m_checking) {
+        if (m_loop)
+            m_loop->Finished();
+        return;
+    }
     if (m_job->IsBackground())
         m_tray.StopAnimation();
     // The worker waits for the open question's answer before it can see the
@@ -173,6 +181,14 @@ void CCreatingDestinationPDFFileView::SetEventLoop(CJobEventLoop* loop)
         connect(m_loop, &CJobEventLoop::questionOpenChanged, this, &CCreatingDestinationPDFFileView::OnQuestionOpen);
 }
 
+void CCreatingDestinationPDFFileView::SetChecking(bool checking)
+{
+    m_checking = checking;
+    for (QPushButton* button : {m_pause, m_continue, m_background})
+        button->setEnabled(!checking);
+    m_files->Show(0, checking ? QStringLiteral("Checking...") : QString(), QString(), QString());
+}
+
 void CCreatingDestinationPDFFileView::OnQuestionOpen(bool open)
 {
     m_background->setEnabled(!open);
@@ -184,6 +200,8 @@ void CCreatingDestinationPDFFileView::OnQuestionOpen(bool open)
 
 void CCreatingDestinationPDFFileView::OnBackground()
 {
+    if (m_checking)
+        return;
     // A question waits for the user: hidden with the windows, it would
     // hold the build unseen.
     if (m_loop && m_loop->HasOpenQuestion())

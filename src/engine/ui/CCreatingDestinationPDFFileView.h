@@ -69,6 +69,11 @@ public:
     // The loop that serves the job; Finish() ends it. Not owned. Background
     // is unavailable while one of the job's questions is open.
     void SetEventLoop(CJobEventLoop* loop);
+    // While the checks before the build wait for the disks: the window
+    // says "Checking..." and only Cancel (Escape, the close box) acts; it
+    // ends the loop set with SetEventLoop. False: the build's own buttons.
+    void SetChecking(bool checking);
+    bool IsChecking() const { return m_checking; }
 
 public slots:
     // Escape: Cancel, never the end of the dialog while the job runs.
@@ -92,6 +97,7 @@ private:
     IBuildFileList* m_fileList;
     QPointer<QWidget> m_mainWindow;
     bool m_finishing = false;
+    bool m_checking = false;
     CJobEventLoop* m_loop = nullptr;
 
     // The worker's progress, shown at a calm pace; the latest state at the end.
@@ -100,6 +106,8 @@ private:
     CProgressGroup* m_files = nullptr;
     CProgressGroup* m_pages = nullptr;
     QPushButton* m_background = nullptr;
+    QPushButton* m_pause = nullptr;
+    QPushButton* m_continue = nullptr;
 
     CSystemTray m_tray;
     QMenu* m_trayMenu = nullptr;

@@ -12,6 +12,7 @@
 #include "engine/ui/CCreatingDestinationPDFFileView.h"
 #include "EventWait.h"
 #include "PdfCheck.h"
+#include "platform/CPlaceGates.h"
 #include "platform/CUnfinishedWrites.h"
 #include "RecordingFileSystem.h"
 #include "StalledFileSystem.h"
@@ -69,6 +70,19 @@ protected:
             s.Watermarks.ImageWatermarkContent = image;
             break;
         }
+    }
+    // "All to One" of `name` on `disk`, then two images on the local disk.
+    void heldSourceThenLocalImages(const StalledFileSystem& disk, const QString& name)
+    {
+        DragDropFileItem held;
+        held.FullPath = disk.filePath(name);
+        held.FileName = name;
+        held.Size = 4096;
+        list.items.append(held);
+        addImage(QStringLiteral("a.png"), "PNG", 1);
+        addImage(QStringLiteral("b.png"), "PNG", 2);
+        general().BuildMode = 1;
+        general().DestinationPDFFileNameString = QStringLiteral("all");
     }
     static QString stampName(Stamp stamp)
     {
@@ -345,15 +359,7 @@ TEST_P(HeldTiffSourceTest, TheSourceIsLeftOutWithTheDisksMessageOrTheBuildEndsAt
     StalledFileSystem disk(dir.makeDir(QStringLiteral("nas")), {QStringLiteral("scan.tif")});
     if (!disk.mounted())
         GTEST_SKIP() << disk.skipReason().toStdString();
-    DragDropFileItem held;
-    held.FullPath = disk.filePath(QStringLiteral("scan.tif"));
-    held.FileName = QStringLiteral("scan.tif");
-    held.Size = 4096;
-    list.items.append(held);
-    addImage(QStringLiteral("a.png"), "PNG", 1);
-    addImage(QStringLiteral("b.png"), "PNG", 2);
-    general().BuildMode = 1;
-    general().DestinationPDFFileNameString = QStringLiteral("all");
+    heldSourceThenLocalImages(disk, QStringLiteral("scan.tif"));
     auto job = makeJob();
     runToItsEnding(*job, [&] {
         const bool held = disk.waitForHeldRead(kEventWaitMs);
@@ -382,3 +388,86 @@ TEST_P(HeldTiffSourceTest, TheSourceIsLeftOutWithTheDisksMessageOrTheBuildEndsAt
 
 INSTANTIATE_TEST_SUITE_P(Endings, HeldTiffSourceTest, ::testing::Values(HeldEnding::NoAnswer, HeldEnding::CancelButton),
                          endingName);
+
+// ---------------------------------------------------------------------------
+// Sources read in place
+
+namespace {
+
+struct HeldInPlaceCase {
+    const char* name;
+    const char* file; // on the disk whose reads never answer
+    HeldEnding ending;
+    bool listMode; // a file manager's build, else the main window's
+};
+
+void PrintTo(const HeldInPlaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HeldInPlaceSourceTest : public StampImageTest, public ::testing::WithParamInterface<HeldInPlaceCase>
+{
+};
+
+} // namespace
+
+// A PDF, JPEG or PNG source lies on a disk that answered its look before
+// the build and then stopped answering reads; two images on the local disk
+// follow. Fault guarded: the PDF layer read such a source in place on the
+// job's thread: the build stayed on it for good and Cancel did nothing.
+// The source is left out with the disk's message now, the rest built (a
+// file manager's build ends as one that built not every file, not as one
+// stopped by an error), or the build ends at Cancel while the read is held.
+TEST_P(HeldInPlaceSourceTest, TheSourceIsLeftOutWithTheDisksMessageOrTheBuildEndsAtCancel)
+{
+    const HeldInPlaceCase& c = GetParam();
+    const QString name = QString::fromLatin1(c.file);
+    StalledFileSystem disk(dir.makeDir(QStringLiteral("nas")), {name});
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    CPlaceGates::Instance().LetIdleWorkersGo();
+    heldSourceThenLocalImages(disk, name);
+    auto job = makeJob(c.listMode);
+    if (c.ending == HeldEnding::NoAnswer) {
+        run(*job);
+    } else {
+        std::thread user([&] {
+            EXPECT_TRUE(disk.waitForHeldRead(kEventWaitMs)) << "the read was never held";
+            job->OnCancelButton();
+        });
+        run(*job);
+        user.join();
+    }
+
+    const QStringList said = prompts.texts();
+    if (c.ending == HeldEnding::NoAnswer) {
+        const QString ending = QStringLiteral("Building complete, but not every source file was built.\n\n"
+                                              "1 source file was skipped; it was not built:\n\"%1\": "
+                                              "The disk %2 does not answer, please try again when it does.")
+                                   .arg(name, disk.path());
+        EXPECT_EQ(said, QStringList{ending}) << said.join(u'|').toStdString();
+        const QString pdf = outPath(QStringLiteral("all.pdf"));
+        QString report;
+        EXPECT_TRUE(PdfCheck::qpdfCheck(pdf, &report)) << report.toStdString();
+        EXPECT_EQ(PdfCheck::pageCount(pdf), 2);
+        EXPECT_FALSE(job->StoppedOnError());
+        EXPECT_FALSE(job->BuiltEverySource());
+    } else {
+        EXPECT_EQ(said, QStringList{kCanceled}) << said.join(u'|').toStdString();
+        EXPECT_EQ(job->GetBuildState(), BuildCancelled);
+        EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
+    }
+    EXPECT_TRUE(dataFiles().isEmpty()) << dataFiles().join(u' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, HeldInPlaceSourceTest,
+    ::testing::Values(HeldInPlaceCase{"PdfNoAnswer", "scan.pdf", HeldEnding::NoAnswer, false},
+                      HeldInPlaceCase{"JpegNoAnswer", "photo.jpg", HeldEnding::NoAnswer, false},
+                      HeldInPlaceCase{"PngNoAnswer", "picture.png", HeldEnding::NoAnswer, false},
+                      HeldInPlaceCase{"JpegNoAnswerInAFileManagerBuild", "photo.jpg", HeldEnding::NoAnswer, true},
+                      HeldInPlaceCase{"PdfCancel", "scan.pdf", HeldEnding::CancelButton, false},
+                      HeldInPlaceCase{"JpegCancel", "photo.jpg", HeldEnding::CancelButton, false},
+                      HeldInPlaceCase{"PngCancel", "picture.png", HeldEnding::CancelButton, false}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -9,15 +9,25 @@
 #include "RecordingFileSystem.h"
 #include "StalledFileSystem.h"
 
+#include "controls/dialogs/CElidedPathLabel.h"
+#include "controls/dialogs/CProgressGroup.h"
 #include "engine/job/CSourceLooks.h"
 #include "engine/ui/CBuildDialogRunner.h"
+#include "engine/ui/CCreatingDestinationPDFFileView.h"
+#include "EventWait.h"
+#include "platform/CBoundedCall.h"
+#include "platform/CPlaceGates.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -274,3 +284,138 @@ TEST_P(HeldDiskChecksTest, TheWindowAnswersWhileTheDiskHoldsTheLooks)
 INSTANTIATE_TEST_SUITE_P(Looks, HeldDiskChecksTest,
                          ::testing::Values(HeldCheckCase{"Source", true}, HeldCheckCase{"Destination", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+enum class CheckingEnding { CancelButton, Escape, CloseBox };
+
+struct CheckingCase {
+    const char* name;
+    CheckingEnding ending;
+};
+
+void PrintTo(const CheckingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class CheckingWindowTest : public BuildRunTest, public ::testing::WithParamInterface<CheckingCase>
+{
+};
+
+CCreatingDestinationPDFFileView* visibleBuildWindow()
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* view = qobject_cast<CCreatingDestinationPDFFileView*>(top); view && view->isVisible())
+            return view;
+    }
+    return nullptr;
+}
+
+// What the build window's first line names.
+QString shownName(QWidget* window)
+{
+    const QList<CProgressGroup*> groups = window->findChildren<CProgressGroup*>();
+    return groups.isEmpty() ? QString() : groups.first()->Name()->Path();
+}
+
+QPushButton* button(QWidget* window, const QString& text)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+// A source lies on a disk that holds the checks' look at it. Fault
+// guarded: the checks waited for the disk with no window and no Cancel:
+// the user saw nothing happen and could not stop it. The build's window
+// shows "Checking..." now, with only Cancel at hand, and Cancel, Escape or
+// the close box end the wait at once: nothing is built, and the user hears so.
+TEST_P(CheckingWindowTest, ShowsWhileTheDiskHoldsTheLookAndCancelEndsTheWait)
+{
+    RecordingFileSystem disk(dir.makeDir(QStringLiteral("share")), dir.makeDir(QStringLiteral("share-backing")));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    CPlaceGates::Instance().LetIdleWorkersGo();
+    general().BuildMode = 1;
+    general().DestinationPDFFileNameString = QStringLiteral("Album");
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    const QString held = disk.path() + QStringLiteral("/b.png");
+    ASSERT_TRUE(QFile::copy(source(QStringLiteral("a.png")), held));
+    list.add(held);
+    disk.setAnswering(false);
+    auto job = makeJob(false);
+    QString shown;
+    bool pauseEnabled = true;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        CCreatingDestinationPDFFileView* window = visibleBuildWindow();
+        if (!window || !window->IsChecking())
+            return;
+        user.stop();
+        shown = shownName(window);
+        pauseEnabled = button(window, QStringLiteral("&Pause"))->isEnabled();
+        switch (GetParam().ending) {
+        case CheckingEnding::CancelButton:
+            QTest::mouseClick(button(window, QStringLiteral("Ca&ncel")), Qt::LeftButton);
+            break;
+        case CheckingEnding::Escape: QTest::keyClick(window, Qt::Key_Escape); break;
+        case CheckingEnding::CloseBox: window->close(); break;
+        }
+    });
+    user.start(10);
+    const bool started = CBuildDialogRunner::DoModal(*job, nullptr);
+    user.stop();
+    disk.setAnswering(true);
+
+    EXPECT_FALSE(started);
+    EXPECT_EQ(shown, QStringLiteral("Checking..."));
+    EXPECT_FALSE(pauseEnabled) << "the checks have nothing to pause";
+    EXPECT_FALSE(job->HasWorker());
+    EXPECT_EQ(prompts.texts(), QStringList{QStringLiteral("Building process has been canceled.")})
+        << prompts.texts().join(u'|').toStdString();
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, CheckingWindowTest,
+                         ::testing::Values(CheckingCase{"CancelButton", CheckingEnding::CancelButton},
+                                           CheckingCase{"Escape", CheckingEnding::Escape},
+                                           CheckingCase{"CloseBox", CheckingEnding::CloseBox}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+class NoCheckThreadTest : public BuildRunTest
+{
+};
+
+} // namespace
+
+// Fault guarded: with no thread to be had for the checks' looks, they ran
+// on the window's thread, which then waited on the disks. Nothing is looked
+// at there now: the user is told plainly and nothing is built.
+TEST_F(NoCheckThreadTest, NothingIsLookedAtOnTheWindowsThreadOrBuilt)
+{
+    RecordingFileSystem disk(dir.makeDir(QStringLiteral("share")), dir.makeDir(QStringLiteral("share-backing")));
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    addImage(QStringLiteral("a.png"), "PNG", 1);
+    const QString onDisk = disk.path() + QStringLiteral("/b.png");
+    ASSERT_TRUE(QFile::copy(source(QStringLiteral("a.png")), onDisk));
+    list.add(onDisk);
+    const int mark = disk.count();
+    auto job = makeJob(false);
+    CBoundedCall::FailThreadStartsForTesting(true);
+    const bool started = CBuildDialogRunner::DoModal(*job, nullptr);
+    CBoundedCall::FailThreadStartsForTesting(false);
+
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(disk.waitedForBy(::gettid(), mark).empty()) << "the window's thread looked at the disk";
+    EXPECT_EQ(prompts.texts(), QStringList{CCreatingDestinationPDFFileDlg::NoCheckThreadText()})
+        << prompts.texts().join(u'|').toStdString();
+    EXPECT_FALSE(job->HasWorker());
+    EXPECT_TRUE(dir.fileNames(QStringLiteral("out")).isEmpty());
+}
