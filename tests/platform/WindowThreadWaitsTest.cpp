@@ -86,14 +86,18 @@ const WaitCase kCases[] = {
     {"AskAfterADeliberateWaitEnded",
      [] {
          fromTheLoop([] {
-             { const DeliberateWindowWait wait("the test's own"); }
+             {
+                 const DeliberateWindowWait wait("the test's own");
+             }
              ask();
          });
      },
      {kLook}},
-    {"RunWithinFromTheLoop", [] { fromTheLoop([] { CBoundedCall::RunWithin([] {}, 60000); }); },
+    {"RunWithinFromTheLoop",
+     [] { fromTheLoop([] { CBoundedCall::RunWithin([] {}, 60000); }); },
      {"CBoundedCall::Running::WaitUntil"}},
-    {"KindsOfFromTheLoop", [] { fromTheLoop([] { CEventLoopWait::KindsOf({QDir::tempPath()}); }); },
+    {"KindsOfFromTheLoop",
+     [] { fromTheLoop([] { CEventLoopWait::KindsOf({QDir::tempPath()}); }); },
      {"CEventLoopWait::Wait"}},
     // A wait made again and again from one place is told once.
     {"AskTwiceFromOnePlace",

@@ -11,26 +11,37 @@
 
 namespace {
 
+// The frame's own file when it names one of its path (a program the
+// test started itself), else `program`; empty for a shared library's.
+QString binaryOf(const QString& file, const QString& program)
+{
+    if (file.contains(QStringLiteral(".so")))
+        return {};
+    return QFileInfo(file).isAbsolute() && QFileInfo::exists(file) ? file : program;
+}
+
 // The program's frames of one report's stack, "file(+0xoffset)" as the C
 // library writes them, named; the others left out.
 QStringList namedFrames(const QStringList& frames, const QString& program)
 {
     static const QRegularExpression ownFrame(QStringLiteral(R"(^\s*(.*)\(\+0x([0-9a-f]+)\))"));
+    QString binary;
     QStringList offsets;
     for (const QString& frame : frames) {
         const QRegularExpressionMatch match = ownFrame.match(frame);
-        // The file as the program was started, a wrapper's perhaps.
-        if (match.hasMatch() && QFileInfo(match.captured(1)).fileName() == QFileInfo(program).fileName())
-            // A return address: the call lies just before it.
-            offsets << QStringLiteral("0x") + QString::number(match.captured(2).toULongLong(nullptr, 16) - 1, 16);
+        const QString file = match.hasMatch() ? binaryOf(match.captured(1), program) : QString();
+        if (file.isEmpty())
+            continue;
+        binary = file;
+        // A return address: the call lies just before it.
+        offsets << QStringLiteral("0x") + QString::number(match.captured(2).toULongLong(nullptr, 16) - 1, 16);
     }
     if (offsets.isEmpty())
         return frames;
     QProcess names;
-    names.start(QStringLiteral("addr2line"),
-                QStringList{QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-p"), QStringLiteral("-e"),
-                            program}
-                    + offsets);
+    names.start(QStringLiteral("addr2line"), QStringList{QStringLiteral("-f"), QStringLiteral("-C"),
+                                                         QStringLiteral("-p"), QStringLiteral("-e"), binary}
+                                                 + offsets);
     if (!names.waitForFinished(kEventWaitMs))
         return frames;
     QStringList named;
