@@ -225,8 +225,9 @@ CPasteJob::~CPasteJob()
     m_worker->m_cancel = true;
     m_worker->cutOff();
     // A worker still going after the bound waits on its disk: it ends, and
-    // undoes what it was doing, when the disk answers.
-    if (m_running && !m_workerLeft)
+    // undoes what it was doing, when the disk answers. One whose end came
+    // has nothing more to do of any disk: it is not waited for.
+    if (m_running && !m_workerLeft && !m_ended)
         m_running->WaitWithin(kCancelAnswerMs);
 }
 

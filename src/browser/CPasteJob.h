@@ -46,7 +46,8 @@ public:
     static constexpr int kCancelAnswerMs = 800;
 
     CPasteJob(QStringList sources, QString folder, bool move, QObject* parent = nullptr);
-    // Stops the worker and waits for it at most kCancelAnswerMs.
+    // Stops the worker and waits for it at most kCancelAnswerMs, unless
+    // the job has ended (finished() came).
     ~CPasteJob() override;
 
     void Start();

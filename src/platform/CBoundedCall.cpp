@@ -1,5 +1,7 @@
 #include "platform/CBoundedCall.h"
 
+#include "platform/WindowThreadWaits.h"
+
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -26,12 +28,14 @@ bool CBoundedCall::Running::WaitWithin(int boundMs) const
 
 bool CBoundedCall::Running::WaitUntil(std::chrono::steady_clock::time_point deadline) const
 {
+    WindowThreadWaits::Note("CBoundedCall::Running::WaitUntil");
     std::unique_lock lock(m_state->mutex);
     return m_state->changed.wait_until(lock, deadline, [this] { return m_state->done; });
 }
 
 void CBoundedCall::Running::Wait() const
 {
+    WindowThreadWaits::Note("CBoundedCall::Running::Wait");
     std::unique_lock lock(m_state->mutex);
     m_state->changed.wait(lock, [this] { return m_state->done; });
 }

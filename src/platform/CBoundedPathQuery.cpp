@@ -5,6 +5,7 @@
 #include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
+#include "platform/WindowThreadWaits.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -311,6 +312,7 @@ bool CBoundedPathQuery::Look(const QString& path, std::function<void()> look, in
         look();
         return true;
     }
+    WindowThreadWaits::Note("CBoundedPathQuery::Look");
     const auto waited = std::make_shared<Waited>();
     Submit(path, std::move(look), [waited](bool answered) {
         const std::lock_guard lock(waited->mutex);

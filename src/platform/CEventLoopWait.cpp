@@ -1,6 +1,7 @@
 #include "platform/CEventLoopWait.h"
 
 #include "platform/CBoundedCall.h"
+#include "platform/WindowThreadWaits.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -62,6 +63,7 @@ std::function<void()> CEventLoopWait::DoneCall() const
 
 bool CEventLoopWait::Wait(std::optional<Clock::time_point> deadline, AtTheEnd atTheEnd)
 {
+    WindowThreadWaits::Note("CEventLoopWait::Wait");
     const bool ends = atTheEnd == AtTheEnd::Ends;
     const auto cutShort = [&] { return (ends && g_ending) || (deadline && Clock::now() >= *deadline); };
     const auto done = [this] {

@@ -19,6 +19,7 @@
 #include "TempDir.h"
 #include "UserInput.h"
 #include "WindowManager.h"
+#include "WindowWaitReport.h"
 
 #include "platform/CProfileStore.h"
 
@@ -55,6 +56,7 @@ protected:
         // check at the end, which would then wait for it.
         run.SetEnvironmentValue(QStringLiteral("ASAN_OPTIONS"), run.Environment().value(QStringLiteral("ASAN_OPTIONS"))
                                                                     + QStringLiteral(":detect_leaks=0"));
+        run.SetEnvironmentValue(WindowWaitReport::Variable(), QStringLiteral("1"));
     }
 
     void TearDown() override
@@ -62,6 +64,11 @@ protected:
         // The dead mount's waits end first, then the program, in every outcome.
         dead.reset();
         ProgramRun::EndsWithin(program, 0);
+        // Fault guarded: the window's thread waited on a worker through a
+        // blocking form of the door (a wait the dead mount cut to its
+        // bound, or one it never met).
+        const QString found = WindowWaitReport::Found(program.readAllStandardError(), QStringLiteral(VELMORA_BINARY));
+        EXPECT_TRUE(found.isEmpty()) << "the window's thread waited on a worker:\n" << found.toStdString();
     }
 
     bool start(bool mountAtStart)

@@ -19,6 +19,7 @@
 #include "ThreadWaitWatch.h"
 #include "UserInput.h"
 #include "WindowManager.h"
+#include "WindowWaitReport.h"
 
 #include "platform/CPlaceGates.h"
 #include "platform/CProfileStore.h"
@@ -156,6 +157,9 @@ public:
         // thread: the desktop's look too, named here off the user's disk.
         run.SetEnvironmentValue(QStringLiteral("XCURSOR_PATH"), QStringLiteral("/usr/share/icons:/usr/share/pixmaps"));
         gdb = !QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty();
+        // Every blocking wait the window's thread makes on a worker is
+        // reported by the program itself, however short the disk made it.
+        run.SetEnvironmentValue(WindowWaitReport::Variable(), QStringLiteral("1"));
     }
 
     void TearDown() override
@@ -171,6 +175,16 @@ public:
             disk->setAnswering(true);
         program.waitForFinished(kProgramHangMs);
         disk.reset();
+        expectNoBlockingWaitReported();
+    }
+
+    // Fault guarded: the window's thread waited on a worker through a
+    // blocking form of the door, which the futex watch sees only when
+    // the wait happens to last the bound.
+    void expectNoBlockingWaitReported()
+    {
+        const QString found = WindowWaitReport::Found(program.readAllStandardError(), QStringLiteral(VELMORA_BINARY));
+        EXPECT_TRUE(found.isEmpty()) << "the window's thread waited on a worker:\n" << found.toStdString();
     }
 
     // The folder a user works in, as the program sees it, and the same

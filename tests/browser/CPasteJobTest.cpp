@@ -7,12 +7,15 @@
 #include "browser/CPasteJob.h"
 #include "BrowserFixture.h"
 #include "platform/CUnfinishedWrites.h"
+#include "platform/WindowThreadWaits.h"
 #include "StalledFileSystem.h"
 #include "TempDir.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -168,4 +171,40 @@ TEST(CPasteJobDeathTest, AHiddenCopyLeftAtTheProgramsEndIsRemovedWithWhatItHolds
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(hiddenCopyGoesAtTheEnd() ? 0 : 1), testing::ExitedWithCode(0), "");
+}
+
+// Fault guarded: the window's thread, taking apart a paste that had ended
+// (as the browser does from its finished() signal), waited on the worker
+// that had sent that end.
+TEST(CPasteJobEndTest, AnEndedPasteGoesWithoutAWaitOnItsWorker)
+{
+    struct CheckOn {
+        explicit CheckOn(QList<QByteArray>& reports)
+        {
+            WindowThreadWaits::SetCheckForTesting(true);
+            WindowThreadWaits::SetReportWatchForTesting([&reports](const QByteArray& report) { reports << report; });
+        }
+        ~CheckOn()
+        {
+            WindowThreadWaits::SetReportWatchForTesting(nullptr);
+            WindowThreadWaits::SetCheckForTesting(false);
+        }
+    };
+    TempDir from;
+    TempDir into;
+    const QString file = from.writeFile(QStringLiteral("a.jpg"), QByteArray(1024, 'a'));
+    QList<QByteArray> reports;
+    const CheckOn check(reports);
+    auto job = std::make_unique<CPasteJob>(QStringList{file}, into.path(), false);
+    QEventLoop loop; // the window's loop, which the check watches
+    QObject::connect(job.get(), &CPasteJob::finished, &loop, [&] {
+        job.reset();
+        loop.quit();
+    });
+    QTimer::singleShot(0, &loop, [&] { job->Start(); });
+    QTimer::singleShot(kEventWaitMs, &loop, &QEventLoop::quit); // a hang
+    loop.exec();
+    ASSERT_FALSE(job) << "the paste never ended";
+    EXPECT_TRUE(QFileInfo::exists(into.filePath(QStringLiteral("a.jpg"))));
+    EXPECT_TRUE(reports.isEmpty()) << reports.join('\n').toStdString();
 }

@@ -34,6 +34,7 @@
 #include "platform/CEventLoopWait.h"
 #include "platform/CProfileStore.h"
 #include "platform/ShellNamespace.h"
+#include "platform/WindowThreadWaits.h"
 #include "tools/CPDFToolsPropertySheet.h"
 
 #include <QAbstractItemView>
@@ -301,8 +302,11 @@ void CMainFrame::InitAddressBar()
     // it, and one at the desktop folder, both through the door; the
     // window's thread serves its events meanwhile. The program's end cuts
     // the wait short: no folder is shown then.
-    const std::optional<QList<CBoundedPathQuery::Kind>> kinds =
-        CEventLoopWait::KindsOf({text, ShellNamespace::DesktopLocation()}, CEventLoopWait::AtTheEnd::Ends);
+    std::optional<QList<CBoundedPathQuery::Kind>> kinds;
+    {
+        const DeliberateWindowWait wait("the start folder is known before the window shows; the loop is served");
+        kinds = CEventLoopWait::KindsOf({text, ShellNamespace::DesktopLocation()}, CEventLoopWait::AtTheEnd::Ends);
+    }
     if (!kinds)
         return;
     const CBoundedPathQuery::Kind kind = kinds->at(0);
@@ -502,10 +506,18 @@ void CMainFrame::OnClose()
     SaveWindowPlacement(QStringLiteral("Position"));
     // Once the window is gone: the address history's paths are looked at
     // through the door, and the profile may wait for another copy's lock.
-    m_browser->SaveState();
+    {
+        const DeliberateWindowWait wait("the close keeps the history's paths that are there; the loop is served");
+        m_browser->SaveState();
+    }
     // One write of it all, on a thread of its own; the window's thread
     // serves its events until it ends.
-    if (!CEventLoopWait::Run<bool>([] { return CProfileStore::Current().Flush(); }))
+    bool written = false;
+    {
+        const DeliberateWindowWait wait("the close writes the settings once the window is hidden; the loop is served");
+        written = CEventLoopWait::Run<bool>([] { return CProfileStore::Current().Flush(); });
+    }
+    if (!written)
         ReportProfileNotWritten();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/CProfileStore.h"
 #include "platform/CStartTimes.h"
 #include "platform/CTerminationSignal.h"
+#include "platform/WindowThreadWaits.h"
 #include "platform/XdgFolders.h"
 
 #include <QEvent>
@@ -208,7 +209,14 @@ void CVelmoraApp::EndListBuild(int exitCode)
     // What the main window keeps at its close, the run keeps: the PDF
     // settings, the list's values put back. It showed no other window.
     m_settings->SavePDFSettings();
-    if (CProfileStore& store = CProfileStore::Current(); !store.IsKeptUnwritten() && !store.Flush())
+    bool written = true;
+    {
+        // Being moved off the window's thread: the profile's write at the end waits on the door here.
+        const KnownWindowWait wait("the list build's end writes the profile through the door");
+        CProfileStore& store = CProfileStore::Current();
+        written = store.IsKeptUnwritten() || store.Flush();
+    }
+    if (!written)
         CMessageBox::Show(nullptr, CMainFrame::ProfileNotWrittenRequest());
     CStartTimes::Mark("list build ended");
     // Kept apart from the loop's result: a quit the job's end queued may
