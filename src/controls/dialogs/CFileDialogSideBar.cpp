@@ -28,10 +28,8 @@ void addPlace(QList<Place>& places, const QString& home, const Place& place)
     places << Place{place.name, path};
 }
 
-void addStandardFolder(QList<Place>& places, const QString& home, QStandardPaths::StandardLocation location,
-                       const QString& name)
+void addStandardFolder(QList<Place>& places, const QString& home, const QString& path, const QString& name)
 {
-    const QString path = QStandardPaths::writableLocation(location);
     if (!path.isEmpty() && LocalFileName::IsFolder(path))
         addPlace(places, home, {name, path});
 }
@@ -62,11 +60,11 @@ QList<Place> CFileDialogSideBar::ParseBookmarks(const QByteArray& bookmarks)
     return places;
 }
 
-QList<Place> CFileDialogSideBar::FindPlaces(const QString& home)
+QList<Place> CFileDialogSideBar::FindPlaces(const QString& home, const CUserFolders::Table& folders)
 {
     QList<Place> places;
-    addStandardFolder(places, home, QStandardPaths::DesktopLocation, QStringLiteral("Desktop"));
-    addStandardFolder(places, home, QStandardPaths::DocumentsLocation, QStringLiteral("Documents"));
+    addStandardFolder(places, home, folders.desktop, QStringLiteral("Desktop"));
+    addStandardFolder(places, home, folders.documents, QStringLiteral("Documents"));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     for (const Place& bookmark : ParseBookmarks(readSmallFile(config + QStringLiteral("/gtk-3.0/bookmarks"))))
         addPlace(places, home, bookmark);

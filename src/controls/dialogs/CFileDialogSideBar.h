@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CUserFolders.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -9,7 +11,7 @@
 // (the GTK bookmarks file, which other file choosers share), and the
 // mounted volumes a user picks (removable sticks, discs, network shares),
 // taken from the mount table without touching them. FindPlaces looks at
-// the disk: call it on a worker.
+// the disk: call it on a worker, with the user's folders read.
 class CFileDialogSideBar
 {
 public:
@@ -20,7 +22,7 @@ public:
     };
 
     // In the order shown; none twice, none the home folder or the root.
-    static QList<Place> FindPlaces(const QString& home);
+    static QList<Place> FindPlaces(const QString& home, const CUserFolders::Table& folders);
     // The local folders of a bookmarks file ("file:///path Label" a line),
     // named by their label, else by their last name.
     static QList<Place> ParseBookmarks(const QByteArray& bookmarks);
