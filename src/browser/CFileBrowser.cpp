@@ -654,27 +654,39 @@ QString CFileBrowser::GetCurrentFolder() const
 void CFileBrowser::watch(const QString& folder)
 {
     const auto shown = std::exchange(m_shownVisit, std::nullopt);
-    if (shown && shown->first == folder)
+    if (folder.isEmpty() || m_watched.contains(folder))
+        return; // watched, or looked at to be
+    if (shown && shown->first == folder) {
         watch(folder, shown->second);
-    else if (!folder.isEmpty())
-        m_looks.KindOf(folder, [this, folder](CBoundedPathQuery::Kind kind) {
-            if (isShown(folder))
-                watch(folder, kind);
-        });
+        return;
+    }
+    m_watched.insert(folder);
+    m_looks.KindOf(folder, [this, folder](CBoundedPathQuery::Kind kind) {
+        if (isShown(folder))
+            watch(folder, kind);
+        else
+            m_watched.remove(folder);
+    });
 }
 
 void CFileBrowser::watch(const QString& folder, CBoundedPathQuery::Kind kind)
 {
     // A folder that does not answer would hold the watcher's thread, and
     // every later folder's watch behind it.
-    if (kind != CBoundedPathQuery::Kind::NoAnswer)
-        m_watcher.Watch(folder);
+    if (kind == CBoundedPathQuery::Kind::NoAnswer) {
+        m_watched.remove(folder);
+        return;
+    }
+    m_watched.insert(folder);
+    m_watcher.Watch(folder);
 }
 
 void CFileBrowser::unwatchUnshown(const QString& folder)
 {
-    if (!folder.isEmpty() && !isShown(folder))
-        m_watcher.Unwatch(folder);
+    if (folder.isEmpty() || isShown(folder))
+        return;
+    m_watched.remove(folder);
+    m_watcher.Unwatch(folder);
 }
 
 bool CFileBrowser::isShown(const QString& folder) const

@@ -210,6 +210,7 @@ private:
     bool m_filterAfterLoad = false; // the filter is to be applied once the shown folder has arrived
     CFolderWatcher m_watcher;
     QString m_watchedShown; // the folder watched as the one the list shows
+    QSet<QString> m_watched; // folders watched, or looked at to be
     QSet<QString> m_changed;
     QTimer m_mergeTimer;
     QTimer m_countsTimer;
