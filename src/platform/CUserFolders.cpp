@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,20 +85,21 @@ void startRead()
 
 void CUserFolders::WhenRead(std::function<void()> then)
 {
-    bool readBefore = false;
+    std::function<void()> now;
     bool start = false;
     {
         Shared& s = shared();
         const std::lock_guard lock(s.mutex);
-        readBefore = s.state == ReadState::Read;
-        if (!readBefore) {
+        if (s.state == ReadState::Read) {
+            now = std::move(then);
+        } else {
             s.waiting.push_back(std::move(then));
             start = std::exchange(s.state, ReadState::Reading) == ReadState::NotRead;
         }
     }
-    if (readBefore)
-        then();
-    else if (start)
+    if (now)
+        now();
+    if (start)
         startRead();
 }
 
