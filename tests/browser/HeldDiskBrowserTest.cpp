@@ -45,6 +45,15 @@ namespace {
 
 class HeldDiskScene;
 
+// Waits until the browser shows `path` whole, its look and the tree's walk over.
+bool showsWhole(const CFileBrowser& browser, const QString& path)
+{
+    return waitUntil([&] {
+        return !browser.IsLooking() && !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded()
+               && browser.Listing()->CurrentFolder() == path;
+    });
+}
+
 // A way the user goes to a folder beside the one shown; F5 lists the one
 // shown again.
 struct Way {
@@ -97,13 +106,7 @@ public:
     }
 
     QString folder(const QString& name) const { return disk->path() + u'/' + name; }
-    bool shows(const QString& path) const
-    {
-        return waitUntil([&] {
-            return !browser->IsLooking() && !browser->Tree()->IsSelecting() && browser->Listing()->IsLoaded()
-                   && browser->Listing()->CurrentFolder() == path;
-        });
-    }
+    bool shows(const QString& path) const { return showsWhole(*browser, path); }
     QStringList rowNames() const
     {
         QStringList names;
@@ -367,13 +370,7 @@ public:
     {
         ASSERT_TRUE(QFile::link(target, local.filePath(QString::fromLatin1(at)))) << at;
     }
-    bool shows(const QString& path) const
-    {
-        return waitUntil([&] {
-            return !browser->IsLooking() && !browser->Tree()->IsSelecting() && browser->Listing()->IsLoaded()
-                   && browser->Listing()->CurrentFolder() == path;
-        });
-    }
+    bool shows(const QString& path) const { return showsWhole(*browser, path); }
     ShellNode::Subfolders probed(const QString& name) const
     {
         const QModelIndex child = browser->Model()->ChildNamed(browser->Listing()->SourceFolder(), name);
