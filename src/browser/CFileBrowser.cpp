@@ -66,7 +66,11 @@ CFileBrowser::CFileBrowser(QObject* parent)
     connect(m_tree.get(), &CFolderTreeView::refreshRequested, this, &CFileBrowser::RefreshAll);
     connect(m_tree.get(), &CFolderTreeView::dropNavigateRequested, this, &CFileBrowser::NavigateToDropped);
     connect(m_tree.get(), &QTreeView::expanded, this, [this](const QModelIndex& index) {
-        watch(m_model->Node(m_tree->Proxy()->mapToSource(index))->Item.FullPath);
+        // Its subfolders left open show again with it.
+        forOpenFolders(index, [this](const QString& folder) { watch(folder); });
+    });
+    connect(m_tree.get(), &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        forOpenFolders(index, [this](const QString& folder) { unwatchUnshown(folder); });
     });
     connect(m_listing, &CFolderListingModel::loaded, this, &CFileBrowser::listingLoaded);
     m_address->ReserveProgressSpace(
@@ -292,6 +296,7 @@ void CFileBrowser::showFolder(const QModelIndex& sourceIndex, const QString& pat
         m_list->SelectRow(0);
     m_address->ShowLocation(path.isEmpty() ? ShellNamespace::ComputerCaption() : path,
                             kind != CBoundedPathQuery::Kind::Missing);
+    unwatchUnshown(std::exchange(m_watchedShown, path));
     if (!path.isEmpty())
         watch(path, kind);
     m_shownVisit.emplace(path, kind);
@@ -649,18 +654,66 @@ QString CFileBrowser::GetCurrentFolder() const
 void CFileBrowser::watch(const QString& folder)
 {
     const auto shown = std::exchange(m_shownVisit, std::nullopt);
-    if (shown && shown->first == folder)
+    if (folder.isEmpty() || m_watched.contains(folder))
+        return; // watched, or looked at to be
+    if (shown && shown->first == folder) {
         watch(folder, shown->second);
-    else if (!folder.isEmpty())
-        m_looks.KindOf(folder, [this, folder](CBoundedPathQuery::Kind kind) { watch(folder, kind); });
+        return;
+    }
+    m_watched.insert(folder);
+    m_looks.KindOf(folder, [this, folder](CBoundedPathQuery::Kind kind) {
+        if (isShown(folder))
+            watch(folder, kind);
+        else
+            m_watched.remove(folder);
+    });
 }
 
 void CFileBrowser::watch(const QString& folder, CBoundedPathQuery::Kind kind)
 {
     // A folder that does not answer would hold the watcher's thread, and
     // every later folder's watch behind it.
-    if (kind != CBoundedPathQuery::Kind::NoAnswer)
-        m_watcher.Watch(folder);
+    if (kind == CBoundedPathQuery::Kind::NoAnswer) {
+        m_watched.remove(folder);
+        return;
+    }
+    m_watched.insert(folder);
+    m_watcher.Watch(folder);
+}
+
+void CFileBrowser::unwatchUnshown(const QString& folder)
+{
+    if (folder.isEmpty() || isShown(folder))
+        return;
+    m_watched.remove(folder);
+    m_watcher.Unwatch(folder);
+}
+
+bool CFileBrowser::isShown(const QString& folder) const
+{
+    if (folder == m_listing->CurrentFolder())
+        return true;
+    // The tree shows the entries of the folders open under open ones; a
+    // folder may be shown twice (Home and its place below the root).
+    bool shown = false;
+    forOpenFolders({}, [&](const QString& open) { shown = shown || open == folder; });
+    return shown;
+}
+
+void CFileBrowser::forOpenFolders(const QModelIndex& top, const std::function<void(const QString&)>& call) const
+{
+    const QAbstractItemModel* proxy = m_tree->Proxy();
+    std::vector<QModelIndex> open{top};
+    while (!open.empty()) {
+        const QModelIndex folder = open.back();
+        open.pop_back();
+        if (folder.isValid())
+            call(m_model->Node(m_tree->Proxy()->mapToSource(folder))->Item.FullPath);
+        for (int row = 0; row < proxy->rowCount(folder); ++row) {
+            if (const QModelIndex child = proxy->index(row, 0, folder); m_tree->isExpanded(child))
+                open.push_back(child);
+        }
+    }
 }
 
 QModelIndex CFileBrowser::loadedIndexOfPath(const QString& path) const

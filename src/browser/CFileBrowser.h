@@ -155,8 +155,15 @@ private:
     void showFolder(const QModelIndex& sourceIndex, const QString& path, CBoundedPathQuery::Kind kind);
     void listingLoaded();
     void applyFilter();
+    // Watches a folder the list or the tree shows; a watch goes once no
+    // longer shown.
     void watch(const QString& folder);
     void watch(const QString& folder, CBoundedPathQuery::Kind kind);
+    void unwatchUnshown(const QString& folder);
+    bool isShown(const QString& folder) const;
+    // Calls `call` with the path of `top` (none: the tree's root) and of
+    // every folder open below it that the tree shows when `top` is open.
+    void forOpenFolders(const QModelIndex& top, const std::function<void(const QString&)>& call) const;
     void mergeChangedFolders();
     // The shown folder changed on disk: merged while it stands, else left.
     void mergeShownFolder(const QString& path);
@@ -202,6 +209,8 @@ private:
     std::pair<QString, QStringList> m_keepSelected;
     bool m_filterAfterLoad = false; // the filter is to be applied once the shown folder has arrived
     CFolderWatcher m_watcher;
+    QString m_watchedShown; // the folder watched as the one the list shows
+    QSet<QString> m_watched; // folders watched, or looked at to be
     QSet<QString> m_changed;
     QTimer m_mergeTimer;
     QTimer m_countsTimer;

@@ -1,9 +1,30 @@
 #include "browser/CFolderWatcher.h"
 
+#include <QSet>
+
+namespace {
+
+// The threads of watchers that have gone, until they have ended and been
+// freed: kept where the leak check finds them, since one held by a disk
+// that does not answer may outlive the program's event loop. GUI thread.
+QSet<QThread*>& endingThreads()
+{
+    static auto* threads = new QSet<QThread*>;
+    return *threads;
+}
+
+} // namespace
+
 void CFolderWatchStarter::Start(const QString& folder)
 {
     if (!directories().contains(folder) && addPath(folder))
         emit started(folder);
+}
+
+void CFolderWatchStarter::Stop(const QString& folder)
+{
+    if (directories().contains(folder))
+        removePath(folder);
 }
 
 CFolderWatcher::CFolderWatcher(QObject* parent)
@@ -13,6 +34,10 @@ CFolderWatcher::CFolderWatcher(QObject* parent)
 {
     m_watcher->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_watcher, &QObject::deleteLater);
+    // Freed on this thread once the thread has ended: its end may come
+    // long after the watcher has gone.
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    connect(m_thread, &QObject::destroyed, [thread = m_thread] { endingThreads().remove(thread); });
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &CFolderWatcher::folderChanged);
     // A folder is looked at again once watched, so an entry made while the
     // watch was on its way is not missed.
@@ -23,11 +48,8 @@ CFolderWatcher::CFolderWatcher(QObject* parent)
 
 CFolderWatcher::~CFolderWatcher()
 {
+    endingThreads().insert(m_thread);
     m_thread->quit();
-    // A thread held by a folder that does not answer is left running, its
-    // objects with it: the process ends it.
-    if (m_thread->wait(kSettleMs))
-        delete m_thread;
 }
 
 void CFolderWatcher::Watch(const QString& folder)
@@ -37,4 +59,10 @@ void CFolderWatcher::Watch(const QString& folder)
     // The watcher drops a folder that is removed; one made again under its
     // name is watched anew.
     QMetaObject::invokeMethod(m_watcher, [watcher = m_watcher, folder] { watcher->Start(folder); });
+}
+
+void CFolderWatcher::Unwatch(const QString& folder)
+{
+    if (!folder.isEmpty())
+        QMetaObject::invokeMethod(m_watcher, [watcher = m_watcher, folder] { watcher->Stop(folder); });
 }

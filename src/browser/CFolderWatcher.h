@@ -13,6 +13,8 @@ class CFolderWatchStarter : public QFileSystemWatcher
 public:
     // Watches `folder` unless it is watched already.
     void Start(const QString& folder);
+    // Stops watching `folder`, where it is watched.
+    void Stop(const QString& folder);
 
 signals:
     void started(const QString& folder);
@@ -27,19 +29,21 @@ class CFolderWatcher : public QObject
 {
     Q_OBJECT
 public:
-    // How long the destruction lets the thread end before leaving it to itself.
-    static constexpr int kSettleMs = 500;
-
     explicit CFolderWatcher(QObject* parent = nullptr);
+    // Hands the thread off to end by itself, its objects with it, and to be
+    // freed on this thread once it has; one held by a folder that does not
+    // answer is left to its disk.
     ~CFolderWatcher() override;
 
     // Starts watching a folder unless it is watched already; returns at once.
     void Watch(const QString& folder);
+    // Stops watching a folder no longer shown; returns at once.
+    void Unwatch(const QString& folder);
 
 signals:
     void folderChanged(const QString& folder);
 
 private:
-    QThread* m_thread; // deleted with the watcher when it ended in time, else left
+    QThread* m_thread; // freed once it has ended
     CFolderWatchStarter* m_watcher; // lives on m_thread, deleted when it ends
 };

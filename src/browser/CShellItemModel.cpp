@@ -7,11 +7,11 @@
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CFileTypes.h"
 #include "platform/CPlaceGates.h"
+#include "platform/CUserFolders.h"
 #include "platform/CVolumeService.h"
 #include "platform/CVolumeSizes.h"
 #include "platform/LocalFileName.h"
 
-#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -33,13 +33,6 @@ bool sameEntry(const DragDropFileItem& item, const ShellChild& child)
     return item.Size == child.Size && item.LastWriteTime == child.LastWriteTime && item.Attributes == child.Attributes;
 }
 
-// Whether a folder holds a folder (a link to one counts); read on a worker.
-bool folderHoldsFolder(const QString& path)
-{
-    QDirIterator entries(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    return entries.hasNext();
-}
-
 bool isMountPoint(const QString& path, const QList<MountFacts>& mounts)
 {
     return std::any_of(mounts.cbegin(), mounts.cend(), [&](const MountFacts& mount) { return mount.rootPath == path; });
@@ -48,12 +41,14 @@ bool isMountPoint(const QString& path, const QList<MountFacts>& mounts)
 // One probe of the subfolders of a listed folder, shared by its looks
 // through the door, which may outlive the model: the answers go to the
 // model in batches, and the last once every part of the probe has ended.
-// A folder whose place does not answer may hold folders.
+// What a look could not find out (its place did not answer, or no thread
+// could be had) stays unknown: such a folder may hold folders.
 class SubfolderProbe : public std::enable_shared_from_this<SubfolderProbe>
 {
 public:
+    using Holds = ShellNode::Subfolders;
     using Folders = std::vector<std::pair<QString, QString>>; // name, path
-    using Answers = std::vector<std::pair<QString, bool>>; // name, holds a folder
+    using Answers = std::vector<std::pair<QString, Holds>>; // name, whether it holds a folder
     using Deliver = std::function<void(Answers&& found, bool last)>;
     static constexpr size_t kBatch = 64;
 
@@ -62,7 +57,7 @@ public:
     {
     }
 
-    void Found(const QString& name, bool holds)
+    void Found(const QString& name, Holds holds)
     {
         const std::lock_guard lock(m_mutex);
         if (m_parts == 0)
@@ -82,16 +77,19 @@ public:
     void LookAt(const QString& name, const QString& path, const std::shared_ptr<std::atomic<bool>>& cancel)
     {
         begin();
-        const auto holds = std::make_shared<std::atomic<bool>>(true);
+        const auto look = std::make_shared<ShellNamespace::SubfolderLook>();
         CBoundedPathQuery::Submit(
             path,
-            [path, holds, cancel] {
+            [path, look, cancel] {
                 if (!*cancel)
-                    *holds = folderHoldsFolder(path);
+                    *look = ShellNamespace::LookForSubfolder(path);
             },
-            [self = shared_from_this(), name, holds](bool answered) {
+            [self = shared_from_this(), name, look](bool answered) {
                 // Unanswered, a stuck look may still write: it is not read.
-                self->Found(name, !answered || *holds);
+                if (answered)
+                    self->take(name, *look);
+                else
+                    self->Found(name, Holds::Unknown);
                 self->PartEnded();
             });
     }
@@ -109,9 +107,7 @@ public:
                     if (std::chrono::steady_clock::now() >= until)
                         return false;
                     const auto& [name, path] = (*folders)[*next];
-                    const bool holds = folderHoldsFolder(path);
-                    CPlaceGates::Beat();
-                    self->Found(name, holds);
+                    self->take(name, ShellNamespace::LookForSubfolder(path));
                 }
                 return true;
             },
@@ -123,6 +119,42 @@ private:
     {
         const std::lock_guard lock(m_mutex);
         ++m_parts;
+    }
+
+    // A folder's look: its answer, or that of the links in it that lead to
+    // other places, each asked there.
+    void take(const QString& name, const ShellNamespace::SubfolderLook& look)
+    {
+        if (look.holds || look.linksElsewhere.isEmpty()) {
+            Found(name, look.holds ? Holds::Yes : Holds::No);
+            return;
+        }
+        struct Links {
+            std::mutex mutex;
+            qsizetype left = 0;
+            Holds holds = Holds::No;
+        };
+        const auto links = std::make_shared<Links>();
+        links->left = look.linksElsewhere.size();
+        begin();
+        for (const QString& link : look.linksElsewhere) {
+            CBoundedPathQuery::SubmitKindOf(
+                link, [self = shared_from_this(), name, links](CBoundedPathQuery::Kind kind) {
+                    Holds holds = Holds::No;
+                    {
+                        const std::lock_guard lock(links->mutex);
+                        if (kind == CBoundedPathQuery::Kind::Folder)
+                            links->holds = Holds::Yes;
+                        else if (kind == CBoundedPathQuery::Kind::NoAnswer && links->holds == Holds::No)
+                            links->holds = Holds::Unknown;
+                        if (--links->left > 0)
+                            return;
+                        holds = links->holds;
+                    }
+                    self->Found(name, holds);
+                    self->PartEnded();
+                });
+        }
     }
 
     Deliver m_deliver;
@@ -138,9 +170,6 @@ CShellItemModel::CShellItemModel(QObject* parent)
     , m_root(std::make_unique<ShellNode>())
     , m_pdfPool(new CPdfInfoPool(this))
 {
-    // Looked at before anything is connected to the model: the look's wait
-    // serves the event loop.
-    const QString desktopPath = ShellNamespace::DesktopPath();
     m_stepTimer.setSingleShot(true);
     m_stepTimer.setInterval(0);
     connect(&m_stepTimer, &QTimer::timeout, this, &CShellItemModel::runSteps);
@@ -153,11 +182,14 @@ CShellItemModel::CShellItemModel(QObject* parent)
     auto desktop = std::make_unique<ShellNode>();
     desktop->Parent = m_root.get();
     desktop->Item.FileName = ShellNamespace::DisplayName({});
-    desktop->Item.FullPath = desktopPath;
+    desktop->Item.FullPath = CUserFolders::DesktopFolder();
     desktop->Item.Attributes = ShellAttributes::kFolder;
     desktop->Item.RotationText.clear();
     desktop->Serial = m_nextSerial++;
     m_root->Children.push_back(std::move(desktop));
+    // The user's folders are read through the door once per process; the
+    // desktop shows its folder once they are.
+    CUserFolders::WhenRead([post = m_workers.Posts(), this] { post([this] { desktopFolderKnown(); }); });
     connect(m_pdfPool, &CPdfInfoPool::infoRead, this, &CShellItemModel::pdfInfoRead);
     // A volume that answers, late or anew, shows its sizes below Computer.
     connect(&CVolumeSizes::Instance(), &CVolumeSizes::answered, this, [this] {
@@ -173,6 +205,17 @@ CShellItemModel::~CShellItemModel()
         *cancel = true;
     for (const auto& cancel : std::as_const(m_probeCancel))
         *cancel = true;
+}
+
+void CShellItemModel::desktopFolderKnown()
+{
+    ShellNode* desktop = m_root->Children.front().get();
+    const QString folder = CUserFolders::DesktopFolder();
+    if (desktop->Item.FullPath == folder)
+        return;
+    desktop->Item.FullPath = folder;
+    const QModelIndex index = IndexOf(desktop);
+    emit dataChanged(index, index);
 }
 
 ShellNode* CShellItemModel::Node(const QModelIndex& index) const
@@ -444,7 +487,7 @@ void CShellItemModel::startListing(ShellNode* node, bool merge)
         run->end(ok);
     });
     if (!started)
-        listingGotNoThread(node);
+        listingGotNoThread(node, merge);
 }
 
 void CShellItemModel::listingNotAnswered(quint64 serial, bool merge, bool atOnce)
@@ -455,15 +498,17 @@ void CShellItemModel::listingNotAnswered(quint64 serial, bool merge, bool atOnce
         *cancel = true;
     if (!node)
         return;
+    // No answer at once from a place that answers: no thread could be had,
+    // this time, and the disk was never asked.
+    const QString path = node->Item.FullPath;
+    if (atOnce && !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path))) {
+        listAgainLater(node, merge);
+        return;
+    }
     node->NotResponding = true;
     const QModelIndex index = IndexOf(node);
     emit dataChanged(index, index);
-    // No answer at once from a place that answers: no thread could be had,
-    // this time; F5 asks again.
-    const QString path = node->Item.FullPath;
-    if (atOnce && !CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(path)))
-        return;
-    // Else listed again when the place answers (now perhaps).
+    // Listed again when the place answers (now perhaps).
     m_unanswered.insert(serial, {node, merge});
     CBoundedPathQuery::WhenAnswering(
         path, [post = m_workers.Posts(), this, serial] { post([this, serial] { listAgain(serial); }); });
@@ -474,20 +519,27 @@ void CShellItemModel::listAgain(quint64 serial)
     if (!m_unanswered.contains(serial) || m_listing.contains(serial))
         return;
     const auto [node, merge] = m_unanswered.take(serial);
-    node->NotResponding = false;
-    const QModelIndex index = IndexOf(node);
-    emit dataChanged(index, index);
+    if (std::exchange(node->NotResponding, false)) {
+        const QModelIndex index = IndexOf(node);
+        emit dataChanged(index, index);
+    }
     startListing(node, merge);
 }
 
-void CShellItemModel::listingGotNoThread(ShellNode* node)
+void CShellItemModel::listingGotNoThread(ShellNode* node, bool merge)
 {
-    // Shown as a folder that does not answer, this time: F5 asks again.
     m_listing.remove(node->Serial);
     m_cancel.remove(node->Serial);
-    node->NotResponding = true;
-    const QModelIndex index = IndexOf(node);
-    emit dataChanged(index, index);
+    listAgainLater(node, merge);
+}
+
+void CShellItemModel::listAgainLater(ShellNode* node, bool merge)
+{
+    // Nothing is said of a disk that was never asked: the folder stays
+    // being listed, and is listed again in a while.
+    const quint64 serial = node->Serial;
+    m_unanswered.insert(serial, {node, merge});
+    QTimer::singleShot(kNoThreadRetryMs, this, [this, serial] { listAgain(serial); });
 }
 
 void CShellItemModel::queueStep(Step step)
@@ -596,7 +648,7 @@ void CShellItemModel::probeSubfolders(ShellNode* node, const FolderNames& folder
     m_probing.insert(serial, node);
     ++m_probesRunning[serial];
     auto probe = std::make_shared<SubfolderProbe>([post = m_workers.Posts(), this, serial,
-                                                   cancel](std::vector<std::pair<QString, bool>>&& found, bool last) {
+                                                   cancel](SubfolderProbe::Answers&& found, bool last) {
         post([this, serial, cancel, found = std::move(found), last] { subfoldersFound(serial, cancel, found, last); });
     });
     const QList<MountFacts> mounts = CVolumeService::Mounts();
@@ -605,7 +657,7 @@ void CShellItemModel::probeSubfolders(ShellNode* node, const FolderNames& folder
         // One an automounter governs is not opened, which would mount it:
         // it may hold folders.
         if (CVolumeService::IsAutomounted(folder.path, mounts))
-            probe->Found(folder.name, true);
+            probe->Found(folder.name, ShellNode::Subfolders::Unknown);
         else if (folder.link || node->Item.FullPath.isEmpty() || isMountPoint(folder.path, mounts))
             probe->LookAt(folder.name, folder.path, cancel);
         else
@@ -617,7 +669,7 @@ void CShellItemModel::probeSubfolders(ShellNode* node, const FolderNames& folder
 }
 
 void CShellItemModel::subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,
-                                      const std::vector<std::pair<QString, bool>>& found, bool last)
+                                      const std::vector<std::pair<QString, ShellNode::Subfolders>>& found, bool last)
 {
     ShellNode* node = m_probing.value(serial);
     if (!node || m_probeCancel.value(serial) != probe)
@@ -629,7 +681,7 @@ void CShellItemModel::subfoldersFound(quint64 serial, const std::shared_ptr<std:
     }
     for (const auto& [name, holds] : found) {
         if (ShellNode* child = node->ByName.value(name))
-            child->HasSubfolders = holds ? ShellNode::Subfolders::Yes : ShellNode::Subfolders::No;
+            child->HasSubfolders = holds;
     }
     emit subfoldersKnown();
 }

@@ -33,6 +33,8 @@ public:
     // a folder that fills while shown, whose listings hand over many
     // batches at once, never holds the window for all of them.
     static constexpr int kRowsPerTurn = 2048;
+    // How soon a listing that got no thread is tried again.
+    static constexpr int kNoThreadRetryMs = 1000;
 
     explicit CShellItemModel(QObject* parent = nullptr);
     ~CShellItemModel() override;
@@ -96,11 +98,15 @@ private:
         std::vector<ShellChild> all; // a merge without that comparison: every entry
     };
     struct ListingRun;
+    void desktopFolderKnown();
     void startListing(ShellNode* node, bool merge);
-    void listingGotNoThread(ShellNode* node);
-    // The folder's place did not answer (`atOnce`: before the listing was
-    // even sent): it says so, and is listed again (listAgain) when the
-    // place answers.
+    // No thread could be had for the listing: see listAgainLater.
+    void listingGotNoThread(ShellNode* node, bool merge);
+    void listAgainLater(ShellNode* node, bool merge);
+    // The folder's place did not answer: it says so, and is listed again
+    // (listAgain) when the place answers; `atOnce`: before the listing
+    // was even sent, which, from a place that answers, means no thread
+    // could be had.
     void listingNotAnswered(quint64 serial, bool merge, bool atOnce);
     void listAgain(quint64 serial);
     // What a listing hands the GUI thread (a batch of `rows` children, or
@@ -142,7 +148,7 @@ private:
     // probes of the one before; a merge adds to them.
     void probeSubfolders(ShellNode* node, const FolderNames& folders, bool fresh);
     void subfoldersFound(quint64 serial, const std::shared_ptr<std::atomic<bool>>& probe,
-                         const std::vector<std::pair<QString, bool>>& found, bool last);
+                         const std::vector<std::pair<QString, ShellNode::Subfolders>>& found, bool last);
     void forget(ShellNode* node);
     void pdfInfoRead(quint64 batch, const QString& path, const PdfFileInfo& info);
     void typesArrived(bool replaced);

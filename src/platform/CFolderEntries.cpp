@@ -9,7 +9,7 @@ bool CFolderEntries::Open(const QByteArray& path)
     return IsOpen();
 }
 
-bool CFolderEntries::Next(QByteArray& name)
+bool CFolderEntries::Next(QByteArray& name, unsigned char* type)
 {
     for (;;) {
         const dirent* entry = readdir(m_dir.get());
@@ -17,6 +17,8 @@ bool CFolderEntries::Next(QByteArray& name)
         if (!entry)
             return false;
         name = entry->d_name;
+        if (type)
+            *type = entry->d_type;
         if (name != "." && name != "..")
             return true;
     }

@@ -18,8 +18,9 @@ public:
     bool Open(const QByteArray& path);
     void Close() { m_dir.reset(); }
     bool IsOpen() const { return m_dir != nullptr; }
-    // The next entry's name; false at the folder's end.
-    bool Next(QByteArray& name);
+    // The next entry's name, and its kind where the folder says it (a
+    // DT_ value; DT_UNKNOWN where it does not); false at the folder's end.
+    bool Next(QByteArray& name, unsigned char* type = nullptr);
     // The open folder's descriptor, for calls on an entry by its name.
     int Descriptor() const { return dirfd(m_dir.get()); }
 

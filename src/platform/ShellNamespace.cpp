@@ -1,7 +1,6 @@
 #include "platform/ShellNamespace.h"
 
 #include "platform/CBoundedPathQuery.h"
-#include "platform/CEventLoopWait.h"
 #include "platform/CFolderEntries.h"
 #include "platform/CPlaceGates.h"
 #include "platform/CVolumeService.h"
@@ -10,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -460,28 +458,6 @@ ShellChild volumeChild(const ShellVolume& volume)
 
 } // namespace
 
-QString ShellNamespace::DesktopPath()
-{
-    // Through the door, waited for while the GUI thread serves its events:
-    // the home folder may be on a disk that is slow or does not answer.
-    const QString desktop = DesktopLocation();
-    const auto kinds = CEventLoopWait::KindsOf({desktop});
-    return DesktopPathFor(kinds ? kinds->constFirst() : CBoundedPathQuery::Kind::NoAnswer);
-}
-
-QString ShellNamespace::DesktopLocation()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-}
-
-QString ShellNamespace::DesktopPathFor(CBoundedPathQuery::Kind desktopKind)
-{
-    const QString desktop = DesktopLocation();
-    if (desktop.isEmpty() || desktopKind != CBoundedPathQuery::Kind::Folder)
-        return HomePath();
-    return desktop;
-}
-
 QString ShellNamespace::HomePath()
 {
     std::lock_guard lock(sourceMutex());
@@ -628,6 +604,48 @@ void ShellNamespace::DescribeEntry(const QByteArray& name, const struct stat& in
         child.Attributes |= ShellAttributes::kReadOnly;
     child.Size = S_ISDIR(info.st_mode) ? 0 : static_cast<quint64>(info.st_size);
     child.LastWriteTime = timeOf(info);
+}
+
+ShellNamespace::SubfolderLook ShellNamespace::LookForSubfolder(const QString& folder)
+{
+    SubfolderLook look;
+    CFolderEntries entries;
+    if (!entries.Open(LocalFileName::Encode(folder)))
+        return look;
+    const int fd = entries.Descriptor();
+    // Asked at the first entry whose kind the folder does not say: what
+    // stat says of a mounted one comes from its own file system.
+    std::optional<QSet<QByteArray>> mounted;
+    QByteArray name;
+    unsigned char type = DT_UNKNOWN;
+    while (!look.holds && entries.Next(name, &type)) {
+        if (type == DT_UNKNOWN) {
+            if (!mounted)
+                mounted = mountedEntries(fd);
+            struct stat own {
+            };
+            if (mounted->contains(name))
+                type = DT_DIR;
+            else if (fstatat(fd, name.constData(), &own, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0)
+                type = S_ISDIR(own.st_mode) ? DT_DIR : S_ISLNK(own.st_mode) ? DT_LNK : DT_REG;
+            CPlaceGates::Beat();
+        }
+        if (type == DT_DIR) {
+            look.holds = true;
+        } else if (type == DT_LNK) {
+            struct stat target {
+            };
+            const int error = statLinkTargetHere(fd, name, target);
+            CPlaceGates::Beat();
+            if (error == 0)
+                look.holds = S_ISDIR(target.st_mode);
+            else if (error == EXDEV || error == ENOSYS)
+                look.linksElsewhere << joinPath(folder, LocalFileName::Decode(name));
+        }
+    }
+    if (look.holds)
+        look.linksElsewhere.clear();
+    return look;
 }
 
 bool ShellNamespace::ReadEntry(const QString& path, ShellChild& child)

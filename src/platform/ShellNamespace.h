@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -52,14 +53,6 @@ struct ShellChild {
 class ShellNamespace
 {
 public:
-    // The XDG desktop folder, or the home folder when there is none. The
-    // folder is looked at through the door; the GUI thread serves its
-    // events meanwhile (CEventLoopWait).
-    static QString DesktopPath();
-    // Where the XDG desktop folder is said to be, unlooked at.
-    static QString DesktopLocation();
-    // DesktopPath() from what a look found DesktopLocation() to be.
-    static QString DesktopPathFor(CBoundedPathQuery::Kind desktopKind);
     static QString HomePath();
 
     // The caption of Computer, and whether a text names it (case ignored).
@@ -135,6 +128,19 @@ public:
     // (its bytes) from what stat says of it: of its target when `link`
     // says the folder holds a link that leads somewhere.
     static void DescribeEntry(const QByteArray& name, const struct stat& info, bool link, ShellChild& child);
+
+    // Whether the folder `folder` holds a folder, read on the worker of its
+    // place, a beat at each entry; nothing of another file system is asked.
+    // `holds` at its first folder (an entry a file system is mounted on
+    // counts, unasked, as a link to a folder on its own file system does);
+    // else `linksElsewhere`: the paths of its links that leave its file
+    // system, to be asked through the door on the places they lead to. An
+    // unreadable folder holds none.
+    struct SubfolderLook {
+        bool holds = false;
+        QStringList linksElsewhere;
+    };
+    static SubfolderLook LookForSubfolder(const QString& folder);
 
     // One entry of a folder as the listing gives it; false when it does not exist.
     static bool ReadEntry(const QString& path, ShellChild& child);

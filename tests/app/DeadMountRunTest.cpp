@@ -10,7 +10,8 @@
 // window's file list and address bar say it is not responding, and the user
 // goes elsewhere. A paste of a file on the dead mount, which waits on it for
 // good, is cancelled, and the program closes; or it closes with the paste
-// still waiting.
+// still waiting. With the user's folder settings on the dead mount, the
+// window opens on the usual desktop folder.
 
 #include "DesktopWindows.h"
 #include "EventWait.h"
@@ -274,6 +275,21 @@ TEST_F(DeadMountRun, FileDialogTypedIntoADeadFolderClosesAndTheProgramGoesOn)
     ASSERT_TRUE(UserInput::waitFor([&] { return !showsWindowNamed(QStringLiteral("Save As")); }))
         << "Escape did not close the dialog";
     EXPECT_TRUE(answersAKey()) << "the main window does not answer after the dialog";
+    closeByAltF4();
+}
+
+// Fault guarded: the user's folder settings (user-dirs.dirs in the config
+// folder) were read on the window's thread as the program started: with
+// them on a disk that does not answer, no window ever appeared. The window
+// opens on the usual desktop folder and answers.
+TEST_F(DeadMountRun, UserFolderSettingsOnADeadDiskTheWindowOpensOnTheUsualDesktop)
+{
+    const QString desktop = home.makeDir(QStringLiteral("Desktop"));
+    ASSERT_TRUE(QFile::link(dead->filePath(QStringLiteral("user-dirs.dirs")),
+                            run.ConfigHome() + QStringLiteral("/user-dirs.dirs")));
+    ASSERT_TRUE(start(true)) << "the main window did not appear";
+    ASSERT_TRUE(showsFolder(desktop)) << "the window never showed the desktop folder";
+    EXPECT_TRUE(answersAKey()) << "the main window does not answer";
     closeByAltF4();
 }
 

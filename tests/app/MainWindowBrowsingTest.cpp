@@ -23,6 +23,7 @@
 #include "filelists/CDragDropFileListViewForPDFDocInfoFinder.h"
 #include "PdfCheck.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CUserFolders.h"
 #include "TempProfile.h"
 #include "tools/CPDFDocInfoSearchDialog.h"
 
@@ -127,7 +128,7 @@ TEST_F(MainWindowBrowsingTest, StartFolderIsTheAddressBarsLastFolder)
 {
     fixture.dir().makeDir("gone");
     for (const auto& [stored, expected] : {std::pair{fixture.filePath("Zeta folder"), fixture.filePath("Zeta folder")},
-                                           std::pair{fixture.filePath("gone"), ShellNamespace::DesktopPath()}}) {
+                                           std::pair{fixture.filePath("gone"), QString()}}) {
         {
             CMainFrame first(AppStartMode::Normal, &settings);
             first.InitAddressBar();
@@ -139,7 +140,8 @@ TEST_F(MainWindowBrowsingTest, StartFolderIsTheAddressBarsLastFolder)
             QDir().rmdir(stored);
         CMainFrame next(AppStartMode::Normal, &settings);
         next.InitAddressBar();
-        const QString start = expected;
+        // None: the desktop folder, known once the start has read the user's folders.
+        const QString start = expected.isEmpty() ? CUserFolders::DesktopFolder() : expected;
         EXPECT_TRUE(waitUntil([&] {
             return next.GetBrowser()->Listing()->IsLoaded() && next.GetBrowser()->Listing()->CurrentFolder() == start;
         })) << stored.toStdString();

@@ -16,8 +16,10 @@
 #include "EventSpy.h"
 #include "EventWait.h"
 #include "filelists/CFileFilterDialog.h"
+#include "FolderWatches.h"
 #include "ImageFixtures.h"
 #include "platform/CBoundedCall.h"
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CPlaceGates.h"
 #include "RecordingFileSystem.h"
 #include "ScopedEnv.h"
@@ -26,6 +28,7 @@
 #include "TempProfile.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -45,6 +48,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -861,25 +865,58 @@ TEST_F(DeadMountBesideTest, AFolderBesideADeadMountListsAsIfItWereNotThere)
         << "the dead mount's own folder is not shown as not responding";
 }
 
-// Fault guarded: a listing whose thread could not be made never started
-// nor ended: the folder stayed empty, with nothing said, for good. It is
-// a folder that does not answer this time, and F5 lists it once threads
-// can be had again.
-TEST_F(BrowserTest, AListingThatGetsNoThreadIsNotRespondingUntilRefreshed)
+// Fault guarded: a listing that got no thread said its disk did not
+// answer, though the disk was never asked, and stayed so until F5. It is
+// a folder still being listed, tried again until a thread can be had.
+TEST_F(BrowserTest, AListingThatGetsNoThreadIsListedAgainWithNothingSaidOfItsDisk)
 {
     const QString folder = fixture.dir().makeDir(QStringLiteral("later"));
     fixture.dir().writeFile(QStringLiteral("later/a.pdf"), "x");
     go(folder);
+    auto looks = std::make_shared<std::atomic<int>>(0);
+    CBoundedPathQuery::SetLookWatchForTesting([looks, folder](const QString& path) {
+        if (path == folder)
+            ++*looks;
+    });
     CBoundedCall::FailThreadStartsForTesting(true);
     // The listing is the disk's door's: a worker left idle would serve it.
     CPlaceGates::Instance().LetIdleWorkersGo();
     browser->RefreshAll();
-    const bool marked =
-        waitUntil([&] { return listing()->ListingProgress() == CFolderListingModel::Progress::NotResponding; });
+    // Asked again and again (more often than the refresh itself asks): the
+    // first tries' answers have come.
+    const bool askedAgain = waitUntil([&] { return looks->load() >= 5; });
+    const CFolderListingModel::Progress progress = listing()->ListingProgress();
+    const bool marked = browser->Model()->data(listing()->SourceFolder(), CShellItemModel::NotRespondingRole).toBool();
     CBoundedCall::FailThreadStartsForTesting(false);
-    ASSERT_TRUE(marked) << "a listing without a thread was not shown as not responding";
-    EXPECT_EQ(listing()->CurrentFolder(), folder);
-    browser->RefreshAll();
-    ASSERT_TRUE(shows(folder));
+    ASSERT_TRUE(askedAgain) << "a listing without a thread was never tried again";
+    EXPECT_NE(progress, CFolderListingModel::Progress::NotResponding);
+    EXPECT_FALSE(marked) << "a disk never asked was said not to answer";
+    ASSERT_TRUE(shows(folder)) << "the folder was not listed once threads could be had";
+    CBoundedPathQuery::SetLookWatchForTesting(nullptr);
     EXPECT_GE(listing()->RowOfName(QStringLiteral("a.pdf")), 0);
+}
+
+// Fault guarded: every folder shown or opened in the tree kept its watch
+// for the program's life. A folder the tree closes is let go unless the
+// list shows it; the one the list shows stays watched.
+TEST_F(BrowserTest, AFolderNeitherShownNorOpenInTheTreeIsNoLongerWatched)
+{
+    const QString first = fixture.dir().makeDir(QStringLiteral("first"));
+    const QString second = fixture.dir().makeDir(QStringLiteral("second"));
+    const qint64 self = QCoreApplication::applicationPid();
+    go(first);
+    ASSERT_TRUE(waitUntil([&] { return FolderWatches::Watches(self, first); }));
+    const QPersistentModelIndex firstInTree = browser->Tree()->CurrentSourceIndex();
+    go(second);
+    ASSERT_TRUE(waitUntil([&] { return FolderWatches::Watches(self, second); }));
+    EXPECT_TRUE(FolderWatches::Watches(self, first)) << "a folder open in the tree was let go";
+    CFolderTreeView* tree = browser->Tree();
+    tree->collapse(tree->Proxy()->mapFromSource(firstInTree));
+    EXPECT_TRUE(waitUntil([&] { return !FolderWatches::Watches(self, first); })) << "a closed folder stayed watched";
+    // The list's folder, its branch of the tree closed, still tells of a change.
+    tree->collapse(tree->Proxy()->mapFromSource(firstInTree.parent()));
+    fixture.dir().writeFile(QStringLiteral("second/made.pdf"), "x");
+    EXPECT_TRUE(waitUntil([&] { return listing()->RowOfName(QStringLiteral("made.pdf")) >= 0; }))
+        << "the folder the list shows was let go";
+    EXPECT_TRUE(FolderWatches::Watches(self, second));
 }

@@ -14,6 +14,7 @@
 #include "browser/CFolderTreeView.h"
 #include "browser/CShellItemModel.h"
 #include "controls/combos/CHistoryCombo.h"
+#include "HeldRequest.h"
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CPlaceGates.h"
 #include "RecordingFileSystem.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -32,14 +34,25 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <vector>
 
 namespace {
 
 class HeldDiskScene;
+
+// Waits until the browser shows `path` whole, its look and the tree's walk over.
+bool showsWhole(const CFileBrowser& browser, const QString& path)
+{
+    return waitUntil([&] {
+        return !browser.IsLooking() && !browser.Tree()->IsSelecting() && browser.Listing()->IsLoaded()
+               && browser.Listing()->CurrentFolder() == path;
+    });
+}
 
 // A way the user goes to a folder beside the one shown; F5 lists the one
 // shown again.
@@ -93,13 +106,7 @@ public:
     }
 
     QString folder(const QString& name) const { return disk->path() + u'/' + name; }
-    bool shows(const QString& path) const
-    {
-        return waitUntil([&] {
-            return !browser->IsLooking() && !browser->Tree()->IsSelecting() && browser->Listing()->IsLoaded()
-                   && browser->Listing()->CurrentFolder() == path;
-        });
-    }
+    bool shows(const QString& path) const { return showsWhole(*browser, path); }
     QStringList rowNames() const
     {
         QStringList names;
@@ -328,4 +335,126 @@ TEST(HeldDiskSubfolders, TheTreeAsksThroughTheDoorWhetherAFolderHoldsFolders)
     }
     EXPECT_GT(opened, 0) << "b-new was never opened";
     scene.unmount();
+}
+
+namespace {
+
+// A browser over a local folder whose links lead, some of them, onto a
+// disk of the test's own: another place.
+class LinksAwayScene
+{
+public:
+    bool mount(std::string& skip)
+    {
+        backing.makeDir(QStringLiteral("far/inner"));
+        backing.writeFile(QStringLiteral("far-file.txt"), "x");
+        backing.makeDir(QStringLiteral("held"));
+        disk = HeldRequest::mount(mounts.makeDir(QStringLiteral("disk")), backing.path());
+        if (!disk->mounted()) {
+            skip = disk->skipReason().toStdString();
+            return false;
+        }
+        sandbox.emplace(local.path());
+        browser = std::make_unique<CFileBrowser>();
+        return true;
+    }
+    ~LinksAwayScene()
+    {
+        browser.reset();
+        sandbox.reset();
+        disk.reset();
+    }
+
+    QString onDisk(const char* name) const { return disk->path() + u'/' + QString::fromLatin1(name); }
+    void link(const QString& target, const char* at) const
+    {
+        ASSERT_TRUE(QFile::link(target, local.filePath(QString::fromLatin1(at)))) << at;
+    }
+    bool shows(const QString& path) const { return showsWhole(*browser, path); }
+    ShellNode::Subfolders probed(const QString& name) const
+    {
+        const QModelIndex child = browser->Model()->ChildNamed(browser->Listing()->SourceFolder(), name);
+        return child.isValid() ? browser->Model()->Node(child)->HasSubfolders : ShellNode::Subfolders::Unknown;
+    }
+
+    TempDir backing;
+    TempDir mounts;
+    TempDir local;
+    std::unique_ptr<RecordingFileSystem> disk;
+    std::optional<BrowserSandbox> sandbox;
+    std::unique_ptr<CFileBrowser> browser;
+};
+
+} // namespace
+
+// Whether a folder holds folders, for each kind of entry that may make it
+// so: links count by where they lead, on this disk or another.
+TEST(HeldDiskSubfolders, AFolderHoldsFoldersByWhatItsEntriesAndLinksLeadTo)
+{
+    LinksAwayScene scene;
+    std::string skip;
+    if (!scene.mount(skip))
+        GTEST_SKIP() << skip;
+    using Holds = ShellNode::Subfolders;
+    TempDir& local = scene.local;
+    local.makeDir(QStringLiteral("cases/has-sub/inner"));
+    local.makeDir(QStringLiteral("cases/empty"));
+    local.writeFile(QStringLiteral("cases/files-only/a.txt"), "x");
+    for (const char* folder :
+         {"cases/link-here", "cases/link-to-file", "cases/broken-link", "cases/link-away", "cases/link-away-to-file"})
+        local.makeDir(QString::fromLatin1(folder));
+    scene.link(local.filePath(QStringLiteral("cases/has-sub")), "cases/link-here/to");
+    scene.link(local.filePath(QStringLiteral("cases/files-only/a.txt")), "cases/link-to-file/to");
+    scene.link(local.filePath(QStringLiteral("nowhere")), "cases/broken-link/to");
+    scene.link(scene.onDisk("far"), "cases/link-away/to");
+    scene.link(scene.onDisk("far-file.txt"), "cases/link-away-to-file/to");
+    // A link in the listed folder is looked at where it leads.
+    scene.link(scene.onDisk("far"), "cases/away");
+    const std::vector<std::pair<QString, Holds>> rows{
+        {QStringLiteral("has-sub"), Holds::Yes},     {QStringLiteral("empty"), Holds::No},
+        {QStringLiteral("files-only"), Holds::No},   {QStringLiteral("link-here"), Holds::Yes},
+        {QStringLiteral("link-to-file"), Holds::No}, {QStringLiteral("broken-link"), Holds::No},
+        {QStringLiteral("link-away"), Holds::Yes},   {QStringLiteral("link-away-to-file"), Holds::No},
+        {QStringLiteral("away"), Holds::Yes}};
+    const QString cases = local.filePath(QStringLiteral("cases"));
+    scene.browser->Navigate(cases);
+    ASSERT_TRUE(scene.shows(cases));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(rows.begin(), rows.end(),
+                           [&](const auto& row) { return scene.probed(row.first) != Holds::Unknown; });
+    })) << "some folders were never probed";
+    for (const auto& [name, holds] : rows)
+        EXPECT_EQ(scene.probed(name), holds) << name.toStdString();
+}
+
+// Fault guarded: the probe followed a folder's links on the worker of the
+// folder's own disk, so a link onto a disk that does not answer held that
+// worker: the folder's healthy disk was judged silent and its other
+// folders were said not to answer.
+TEST(HeldDiskSubfolders, ALinkOntoAHeldDiskHoldsOnlyThatDisk)
+{
+    LinksAwayScene scene;
+    std::string skip;
+    if (!scene.mount(skip))
+        GTEST_SKIP() << skip;
+    scene.local.makeDir(QStringLiteral("probed/link-held"));
+    scene.local.makeDir(QStringLiteral("probed/plain"));
+    scene.link(scene.onDisk("held"), "probed/link-held/to");
+    HeldRequest held(*scene.disk, scene.onDisk("held"));
+    const QString probed = scene.local.filePath(QStringLiteral("probed"));
+    scene.browser->Navigate(probed);
+    ASSERT_TRUE(scene.shows(probed));
+    ASSERT_TRUE(waitUntil([&] { return held.holding(); })) << "the link was never followed";
+    ASSERT_TRUE(waitUntil([&] { return scene.probed(QStringLiteral("plain")) != ShellNode::Subfolders::Unknown; }));
+    EXPECT_EQ(scene.probed(QStringLiteral("plain")), ShellNode::Subfolders::No);
+    // The folders beside it, on the same disk, still list.
+    const QString plain = scene.local.filePath(QStringLiteral("probed/plain"));
+    scene.browser->Navigate(plain);
+    ASSERT_TRUE(waitUntil([&] {
+        return scene.browser->Listing()->CurrentFolder() == plain
+               && (scene.browser->Listing()->IsLoaded()
+                   || scene.browser->Listing()->ListingProgress() == CFolderListingModel::Progress::NotResponding);
+    }));
+    EXPECT_TRUE(scene.browser->Listing()->IsLoaded()) << "a folder beside the held link was said not to answer";
+    EXPECT_FALSE(CBoundedPathQuery::IsSilentPlace(CBoundedPathQuery::PlaceOf(plain)));
 }

@@ -33,7 +33,7 @@
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CEventLoopWait.h"
 #include "platform/CProfileStore.h"
-#include "platform/ShellNamespace.h"
+#include "platform/CUserFolders.h"
 #include "platform/WindowThreadWaits.h"
 #include "tools/CPDFToolsPropertySheet.h"
 
@@ -47,6 +47,9 @@
 #include <QScreen>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -299,18 +302,30 @@ void CMainFrame::InitAddressBar()
     const CHistoryCombo* combo = m_browser->AddressBar()->GetHistoryCombo();
     const QString text = combo->currentText();
     // One look at the last folder shown, handed on to the visit that shows
-    // it, and one at the desktop folder, both through the door; the
-    // window's thread serves its events meanwhile. The program's end cuts
-    // the wait short: no folder is shown then.
-    std::optional<QList<CBoundedPathQuery::Kind>> kinds;
+    // it, and the read of the user's folders (the desktop looked at with
+    // them), both through the door; the window's thread serves its events
+    // meanwhile. The program's end cuts the wait short: no folder is shown then.
+    CEventLoopWait wait;
+    const auto lastKind = std::make_shared<std::atomic<CBoundedPathQuery::Kind>>();
+    const auto left = std::make_shared<std::atomic<int>>(2);
+    const auto answered = [left, done = wait.DoneCall()] {
+        if (--*left == 0)
+            done();
+    };
+    CBoundedPathQuery::SubmitKindOf(text, [lastKind, answered](CBoundedPathQuery::Kind kind) {
+        *lastKind = kind;
+        answered();
+    });
+    CUserFolders::WhenRead(answered);
+    bool ended = false;
     {
-        const DeliberateWindowWait wait("the start folder is known before the window shows; the loop is served");
-        kinds = CEventLoopWait::KindsOf({text, ShellNamespace::DesktopLocation()}, CEventLoopWait::AtTheEnd::Ends);
+        const DeliberateWindowWait deliberate("the start folder is known before the window shows; the loop is served");
+        ended = !wait.Wait(std::nullopt, CEventLoopWait::AtTheEnd::Ends);
     }
-    if (!kinds)
+    if (ended)
         return;
-    const CBoundedPathQuery::Kind kind = kinds->at(0);
-    QString start = ShellNamespace::DesktopPathFor(kinds->at(1));
+    const CBoundedPathQuery::Kind kind = *lastKind;
+    QString start = CUserFolders::DesktopFolder();
     std::optional<CBoundedPathQuery::Kind> known;
     if (kind != CBoundedPathQuery::Kind::Missing) {
         start = text;

@@ -29,15 +29,9 @@ void addPlace(QList<Place>& places, const QString& home, const Place& place)
     places << Place{place.name, path};
 }
 
-// The toolkit reads where a standard folder is from the user's folders
-// file: read through the door, where the file lies, as is the look at the
-// folder itself, where it lies.
-void addStandardFolder(QList<Place>& places, const QString& home, const QString& config,
-                       QStandardPaths::StandardLocation location, const QString& name)
+// The look at a standard folder goes through the door, where it lies.
+void addStandardFolder(QList<Place>& places, const QString& home, const QString& path, const QString& name)
 {
-    const QString path = CBoundedPathQuery::Ask<QString>(config + QStringLiteral("/user-dirs.dirs"), [location] {
-                             return QStandardPaths::writableLocation(location);
-                         }).value_or(QString());
     if (!path.isEmpty()
         && CBoundedPathQuery::Ask<bool>(path, [path] { return LocalFileName::IsFolder(path); }).value_or(false))
         addPlace(places, home, {name, path});
@@ -73,12 +67,12 @@ QList<Place> CFileDialogSideBar::ParseBookmarks(const QByteArray& bookmarks)
     return places;
 }
 
-QList<Place> CFileDialogSideBar::FindPlaces(const QString& home)
+QList<Place> CFileDialogSideBar::FindPlaces(const QString& home, const CUserFolders::Table& folders)
 {
     QList<Place> places;
+    addStandardFolder(places, home, folders.desktop, QStringLiteral("Desktop"));
+    addStandardFolder(places, home, folders.documents, QStringLiteral("Documents"));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    addStandardFolder(places, home, config, QStandardPaths::DesktopLocation, QStringLiteral("Desktop"));
-    addStandardFolder(places, home, config, QStandardPaths::DocumentsLocation, QStringLiteral("Documents"));
     for (const Place& bookmark : ParseBookmarks(readSmallFile(config + QStringLiteral("/gtk-3.0/bookmarks"))))
         addPlace(places, home, bookmark);
     for (const VolumeInfo& volume : CVolumeService::Volumes()) {

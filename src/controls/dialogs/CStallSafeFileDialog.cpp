@@ -675,12 +675,23 @@ void CStallSafeFileDialog::selectMadeFolder(const QString& folder, const QString
 
 void CStallSafeFileDialog::findPlaces()
 {
+    // The user's folders are read through the door once per process.
+    CUserFolders::WhenRead([post = FileDialogWorkers::Instance().Posts(), self = QPointer(this)] {
+        post([self] {
+            if (self)
+                self->findPlacesIn(CUserFolders::Known());
+        });
+    });
+}
+
+void CStallSafeFileDialog::findPlacesIn(const CUserFolders::Table& folders)
+{
     QPointer<CStallSafeFileDialog> self(this);
     const QString home = QDir::homePath();
     const QList<QUrl> defaults = sidebarUrls();
     FileDialogWorkers::Instance().Start(
-        home, [self, home, defaults](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-            const QList<CFileDialogSideBar::Place> places = CFileDialogSideBar::FindPlaces(home);
+        home, [self, home, defaults, folders](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+            const QList<CFileDialogSideBar::Place> places = CFileDialogSideBar::FindPlaces(home, folders);
             post([self, places, defaults] {
                 // Places a caller set meanwhile stay as they were set.
                 if (!self || self->sidebarUrls() != defaults)

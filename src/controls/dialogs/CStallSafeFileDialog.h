@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/CFileDialogChoice.h"
 #include "controls/dialogs/CFileDialogHistory.h"
+#include "platform/CUserFolders.h"
 
 #include <QDialog>
 #include <QDir>
@@ -190,8 +191,10 @@ private:
     void setNameFromSelection(const QString& text);
     void forgetSelectionName();
     void showDetails(bool on);
-    // The side bar's places beyond root and home, found on a worker.
+    // The side bar's places beyond root and home, found on a worker once
+    // the user's folders are read.
     void findPlaces();
+    void findPlacesIn(const CUserFolders::Table& folders);
     void addSidebarPlace(const QString& name, const QString& path);
     // "Look in" with a folder typed into it.
     void goToTypedFolder();

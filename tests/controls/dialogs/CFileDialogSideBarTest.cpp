@@ -2,6 +2,7 @@
 
 #include "controls/dialogs/CStallSafeFileDialog.h"
 #include "platform/CBoundedPathQuery.h"
+#include "platform/CUserFolders.h"
 
 #include "RawNames.h"
 #include "ScopedEnv.h"
@@ -86,10 +87,10 @@ TEST(CFileDialogSideBarTest, TheDialogsSideBarOffersTheUsersPlaces)
     EXPECT_FALSE(names.contains(QStringLiteral("Documents"))) << "a folder that is not there is offered";
 }
 
-// Fault guarded: the side bar's worker read the user's folders file and
-// bookmarks, and looked at Desktop, outside the door: on a home folder
-// that stopped answering it stayed stuck in the kernel, one thread more
-// each time a chooser opened. Each is asked where it lies.
+// Fault guarded: the side bar's worker read the bookmarks, and looked at
+// Desktop, outside the door: on a home folder that stopped answering it
+// stayed stuck in the kernel, one thread more each time a chooser opened.
+// Each is asked where it lies.
 TEST(CFileDialogSideBarTest, ThePlacesAreLookedAtThroughTheDoor)
 {
     const UsersPlaces user;
@@ -100,14 +101,16 @@ TEST(CFileDialogSideBarTest, ThePlacesAreLookedAtThroughTheDoor)
         asked << path;
     });
     QList<Place> places;
-    std::thread worker([&] { places = CFileDialogSideBar::FindPlaces(user.dir.path()); });
+    CUserFolders::Table folders;
+    folders.desktop = user.desktop;
+    folders.documents = user.dir.filePath(QStringLiteral("no documents"));
+    std::thread worker([&] { places = CFileDialogSideBar::FindPlaces(user.dir.path(), folders); });
     worker.join();
     CBoundedPathQuery::SetLookWatchForTesting(nullptr);
     // Volumes may follow.
     EXPECT_EQ(places.mid(0, 2),
               (QList<Place>{{QStringLiteral("Desktop"), user.desktop}, {QStringLiteral("Marked"), user.marked}}));
-    for (const QString& path : {user.config + QStringLiteral("/user-dirs.dirs"), user.desktop,
-                                user.config + QStringLiteral("/gtk-3.0/bookmarks")})
+    for (const QString& path : {user.desktop, user.config + QStringLiteral("/gtk-3.0/bookmarks")})
         EXPECT_TRUE(asked.contains(path)) << path.toStdString() << " was not asked through the door";
 }
 
