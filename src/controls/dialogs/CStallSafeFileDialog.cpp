@@ -149,6 +149,7 @@ CStallSafeFileDialog::Start CStallSafeFileDialog::startFor(const QString& wanted
         folder = QDir::currentPath();
     Start start{folder, QString()};
     const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(folder);
+    start.reached = kind == CBoundedPathQuery::Kind::Folder;
     if (kind == CBoundedPathQuery::Kind::NoAnswer) {
         start.silentDisk = folder;
         const QString home = QDir::homePath();
@@ -402,7 +403,7 @@ void CStallSafeFileDialog::lookFor(const QString& wanted, Went then)
         });
     // No thread: as for a disk that does not answer, this time.
     if (!started)
-        arrive(serial, {QDir::homePath(), wanted.isEmpty() ? QDir::currentPath() : wanted});
+        arrive(serial, {QDir::homePath(), wanted.isEmpty() ? QDir::currentPath() : wanted, false});
 }
 
 void CStallSafeFileDialog::arrive(quint64 serial, const Start& start)
@@ -423,9 +424,15 @@ void CStallSafeFileDialog::arrive(quint64 serial, const Start& start)
         sayDiskDoesNotAnswer(start.silentDisk);
     if (then)
         then(start.silentDisk.isEmpty());
-    // Perhaps sent on by `then`: OK waits for that too.
-    if (std::exchange(m_acceptOnArrival, false))
-        accept();
+    // OK pressed meanwhile was meant for the folder asked for: elsewhere
+    // it would take a name in a folder the user never saw. Sent on by
+    // `then`, it waits for that folder too.
+    if (std::exchange(m_acceptOnArrival, false)) {
+        if (start.reached)
+            accept();
+        else
+            QApplication::beep();
+    }
     updateButtons();
 }
 

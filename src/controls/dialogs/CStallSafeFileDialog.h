@@ -79,7 +79,9 @@ public:
     using Went = std::function<void(bool there)>;
     void GoTo(const QString& folder, Went then = {});
     // Whether a GoTo (or the start) is being looked at. OK meanwhile
-    // waits for it, and then takes what stands where the dialog went.
+    // waits for it, and then takes what stands where the dialog went; it
+    // is dropped when the dialog shows another folder than the one asked
+    // for (its disk does not answer, or it is gone): the user stays.
     bool Going() const { return m_going; }
     // The line that says why the dialog is not where it was asked to go
     // (kept once shown: the disk still does not answer); empty when it
@@ -145,6 +147,9 @@ private:
     struct Start {
         QString folder; // where the dialog starts
         QString silentDisk; // the disk that did not answer, if any
+        // `folder` is the one asked for (with none, the last dialog's or
+        // the current one), not one found in its stead.
+        bool reached = false;
     };
     // `wanted` when it answers (none: the last dialog's folder, else the
     // current one), else a folder that does. Waits on the door: workers only.
