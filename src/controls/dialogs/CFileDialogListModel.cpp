@@ -375,13 +375,15 @@ QIcon CFileDialogListModel::iconOf(const Entry& entry) const
 {
     // A type is found by matching the name against every known pattern:
     // once per entry, not at each paint.
-    // A file's is null while the type table is unread, and not kept.
     auto icon = m_icons.constFind(entry.name);
     if (icon != m_icons.constEnd())
         return *icon;
     const QIcon found = CFileNameIconProvider::IconOfEntry(entry.name, entry.folder);
-    if (!found.isNull())
-        m_icons.insert(entry.name, found);
+    // While the type table is unread a file shows the plain file's icon,
+    // not kept: its type's comes with the table (typesArrived).
+    if (found.isNull())
+        return CFileNameIconProvider::PlainFileIcon();
+    m_icons.insert(entry.name, found);
     return found;
 }
 

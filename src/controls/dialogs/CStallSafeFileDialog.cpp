@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -272,6 +274,7 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     m_details->sortByColumn(CFileDialogListModel::NameColumn, Qt::AscendingOrder);
     m_details->header()->setStretchLastSection(false);
     m_details->header()->setSectionResizeMode(CFileDialogListModel::NameColumn, QHeaderView::Stretch);
+    fitDetailColumns();
     m_views->addWidget(m_list);
     m_views->addWidget(m_details);
     m_progress = new QLabel(pane);
@@ -312,6 +315,26 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({140, 460});
     return splitter;
+}
+
+void CStallSafeFileDialog::fitDetailColumns()
+{
+    // Wide enough for what they show as the locale writes it, a date with
+    // its time above all, which a narrower column cuts in its middle.
+    const QFontMetrics metrics(m_details->font());
+    const QLocale locale;
+    const struct {
+        int column;
+        QString widest;
+    } columns[] = {
+        {CFileDialogListModel::SizeColumn, locale.formattedDataSize(1023 * 1024 * 1024 + 1023 * 1024)},
+        {CFileDialogListModel::TypeColumn, QStringLiteral("Plain text document")},
+        {CFileDialogListModel::DateColumn,
+         locale.toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)), QLocale::ShortFormat)},
+    };
+    for (const auto& fit : columns)
+        m_details->header()->resizeSection(fit.column,
+                                           metrics.horizontalAdvance(fit.widest) + 3 * metrics.averageCharWidth());
 }
 
 void CStallSafeFileDialog::buildNameRows()

@@ -167,6 +167,7 @@ private:
     void buildWidgets();
     QWidget* buildFolderLine();
     QWidget* buildBrowser();
+    void fitDetailColumns();
     void buildNameRows();
     void connectKeys();
     void sayDiskDoesNotAnswer(const QString& disk);

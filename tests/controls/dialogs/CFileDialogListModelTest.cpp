@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QIcon>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -194,11 +195,16 @@ TEST(CFileDialogListModelTest, DetailsShowSizeTypeAndDateAndSortWithFoldersFirst
     ASSERT_EQ(model.columnCount(), 4);
     EXPECT_EQ(model.headerData(CFileDialogListModel::DateColumn, Qt::Horizontal).toString(),
               QStringLiteral("Date Modified"));
+    // Every row has an icon from the start: a file the plain file's until
+    // the type table is read, then its type's.
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_FALSE(model.index(row, 0).data(Qt::DecorationRole).value<QIcon>().isNull()) << row;
     const int big = model.RowOfName(QStringLiteral("big.pdf"));
     EXPECT_FALSE(model.index(big, CFileDialogListModel::SizeColumn).data().toString().isEmpty());
     // The type comes once the program's type table is read.
     EXPECT_TRUE(UserInput::waitFor(
         [&] { return !model.index(big, CFileDialogListModel::TypeColumn).data().toString().isEmpty(); }));
+    EXPECT_FALSE(model.index(big, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_FALSE(model.index(big, CFileDialogListModel::DateColumn).data().toString().isEmpty());
     EXPECT_TRUE(model.index(model.RowOfName(QStringLiteral("afolder")), CFileDialogListModel::SizeColumn)
                     .data()
