@@ -36,8 +36,9 @@ class QToolButton;
 // name field and a type box, as users know them. It never looks at a
 // user's path on the GUI thread, whose disk may be slow or not answer (a
 // dead network mount):
-// - folders are listed on threads of their own (CFileDialogListModel);
-//   one that has not answered says "Loading…", then "Not responding";
+// - folders are listed through the door (CFileDialogListModel), their
+//   rows coming in as the disk gives them; one that has not come whole
+//   says "Loading…", one whose disk is silent "Not responding";
 // - a folder on a disk known not to answer (CBoundedPathQuery) is not
 //   entered, from the list, the "Look in" box, the side bar, Back, Forward
 //   or Parent (buttons and keys): the dialog beeps and stays;
