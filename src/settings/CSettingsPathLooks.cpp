@@ -6,22 +6,22 @@
 #include <QFileInfo>
 
 #include <memory>
-#include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
-// The looks of one ask, shared with them: a look held by a disk that
-// does not answer may outlive the ask.
+// The looks of one ask, whose replies come one by one on the asker's thread.
 struct Pending {
-    std::mutex mutex;
     CSettingsPathLooks::Found found;
     qsizetype left = 0;
+    CSettingsPathLooks::Answered answered;
 };
 
 } // namespace
 
 CSettingsPathLooks::CSettingsPathLooks(QObject* receiver)
-    : m_posts(receiver, CDetachedWorkers::Ending::LeaveTasks)
+    : m_replies(receiver)
 {
 }
 
@@ -56,22 +56,17 @@ void CSettingsPathLooks::Ask(const QStringList& paths, Answered answered)
     m_asking = true;
     const quint64 serial = ++m_serial;
     pending->left = asked.size();
-    // Called on the GUI thread once the last look has answered.
-    const auto done = [this, serial, pending, then = std::move(answered)] {
-        if (serial != m_serial || !m_asking)
-            return;
-        m_asking = false;
-        then(pending->found);
-    };
+    pending->answered = std::move(answered);
+    // Replies run only while this lives.
     for (const QString& path : asked) {
-        const auto facts = std::make_shared<Facts>();
-        CBoundedPathQuery::Submit(
-            path, [facts, path] { *facts = LookAt(path); },
-            [pending, facts, path, done, post = m_posts.Posts()](bool looked) {
-                const std::lock_guard lock(pending->mutex);
-                pending->found.Set(path, looked ? *facts : Facts());
-                if (--pending->left == 0)
-                    post(done);
+        m_replies.Ask<Facts>(
+            path, [path] { return LookAt(path); },
+            [this, serial, pending, path](std::optional<Facts> facts) {
+                pending->found.Set(path, facts.value_or(Facts()));
+                if (--pending->left > 0 || serial != m_serial || !m_asking)
+                    return;
+                m_asking = false;
+                pending->answered(pending->found);
             });
     }
 }

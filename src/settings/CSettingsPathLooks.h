@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/CBoundedPathQuery.h"
-#include "platform/CDetachedWorkers.h"
+#include "platform/CPathLookReplies.h"
 
 #include <QHash>
 #include <QString>
@@ -13,10 +13,10 @@ class QObject;
 
 // What the settings pages check of the user's paths on OK (a destination
 // folder, a stamp's image file), looked at before the checks run: each path
-// is sent through the door (CBoundedPathQuery::Submit) to the place it leads
-// to, so the window's thread never waits on a disk, and the checks then read
-// the answers. A disk that goes on answering is waited for, however slowly;
-// a path whose disk falls silent is NoAnswer.
+// is looked at on the worker of the place it leads to (CPathLookReplies), so
+// the window's thread never waits on a disk, and the checks then read the
+// answers. A disk that goes on answering is waited for, however slowly; a
+// path whose disk falls silent is NoAnswer.
 class CSettingsPathLooks
 {
 public:
@@ -52,7 +52,7 @@ public:
     static Facts LookAt(const QString& path);
 
 private:
-    CDetachedWorkers m_posts;
     quint64 m_serial = 0;
     bool m_asking = false;
+    CPathLookReplies m_replies; // last: cut off before the rest goes
 };

@@ -120,42 +120,73 @@ void CFileDialogListModel::startListing()
         *m_cancel = true;
     m_cancel = std::make_shared<std::atomic<bool>>(false);
     const quint64 serial = ++m_serial;
+    // Listed again (its disk answers once more): what came before goes.
+    if (!m_all.empty()) {
+        beginResetModel();
+        m_all.clear();
+        m_rows.clear();
+        m_icons.clear();
+        endResetModel();
+    }
+    m_unreadable = false;
+    m_reason.clear();
     setProgress(Progress::Waiting);
     m_loadingDelay.start();
     QPointer<CFileDialogListModel> self(this);
     const QString folder = m_folder;
-    const std::shared_ptr<std::atomic<bool>> cancel = m_cancel;
+    const std::shared_ptr<const std::atomic<bool>> cancel = m_cancel;
+    // Sent from a worker: finding the folder's place may look at the disk.
     const bool started = FileDialogWorkers::Instance().Start(
         folder, [self, serial, folder, cancel](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
-            const ShellNamespace::DoorListing listed = ShellNamespace::ListThroughTheDoor(folder, cancel);
-            if (*cancel)
-                return;
-            if (listed.outcome == ShellNamespace::ListingOutcome::NoAnswer) {
-                post([self, serial, atOnce = listed.atOnce] {
+            listInBites(self, serial, folder, cancel, post);
+        });
+    // No thread: shown as a folder that does not answer, this time.
+    if (!started)
+        setProgress(Progress::NotResponding);
+}
+
+void CFileDialogListModel::listInBites(const QPointer<CFileDialogListModel>& self, quint64 serial,
+                                       const QString& folder, const std::shared_ptr<const std::atomic<bool>>& cancel,
+                                       const CDetachedWorkers::Poster& post)
+{
+    // Whether the listing was sent: an end before that came at once.
+    const auto sent = std::make_shared<std::atomic<bool>>(false);
+    ShellNamespace::ListFolderInBites(
+        folder, true,
+        [self, serial, post](std::vector<ShellChild>&& children) {
+            // Types as the table says as the batch comes; never waited for.
+            const std::shared_ptr<const CFileTypeTable> types = CFileTypes::Table();
+            auto batch = std::make_shared<Entries>();
+            for (const ShellChild& child : children) {
+                if (!(child.Attributes & ShellAttributes::kHidden))
+                    batch->push_back(std::make_unique<Entry>(entryOf(child, types.get())));
+            }
+            // Sorted here, so that a large folder is not sorted on the GUI thread.
+            std::sort(
+                batch->begin(), batch->end(),
+                [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) { return listsBefore(*a, *b); });
+            post([self, serial, batch, types] {
+                if (self)
+                    self->receive(serial, batch, types);
+            });
+        },
+        [self, serial, folder, post, sent](ShellNamespace::ListingOutcome outcome) {
+            if (outcome == ShellNamespace::ListingOutcome::NoAnswer) {
+                post([self, serial, atOnce = !*sent] {
                     if (self)
                         self->notAnswered(serial, atOnce);
                 });
                 return;
             }
-            // Types as the table says once the listing has come; never waited for.
-            const std::shared_ptr<const CFileTypeTable> types = CFileTypes::Table();
-            auto entries = std::make_shared<std::vector<Entry>>();
-            for (const ShellChild& child : listed.children) {
-                if (!(child.Attributes & ShellAttributes::kHidden))
-                    entries->push_back(entryOf(child, types.get()));
-            }
             const QString reason =
-                listed.outcome == ShellNamespace::ListingOutcome::Unreadable ? whyUnreadable(folder) : QString();
-            // Sorted here, so that a large folder is not sorted on the GUI thread.
-            std::sort(entries->begin(), entries->end(), listsBefore);
-            post([self, serial, entries, reason, types] {
+                outcome == ShellNamespace::ListingOutcome::Unreadable ? whyUnreadable(folder) : QString();
+            post([self, serial, reason] {
                 if (self)
-                    self->receive(serial, entries, reason, types);
+                    self->listed(serial, reason);
             });
-        });
-    // No thread: shown as a folder that does not answer, this time.
-    if (!started)
-        setProgress(Progress::NotResponding);
+        },
+        cancel);
+    *sent = true;
 }
 
 void CFileDialogListModel::notAnswered(quint64 serial, bool atOnce)
@@ -181,30 +212,68 @@ void CFileDialogListModel::notAnswered(quint64 serial, bool atOnce)
     });
 }
 
-void CFileDialogListModel::receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries,
-                                   const QString& reason, const std::shared_ptr<const CFileTypeTable>& types)
+void CFileDialogListModel::receive(quint64 serial, const std::shared_ptr<Entries>& batch,
+                                   const std::shared_ptr<const CFileTypeTable>& types)
 {
-    if (serial != m_serial)
+    // A batch after the end (the disk fell silent) is of no listing shown.
+    if (serial != m_serial || m_progress == Progress::NotResponding || batch->empty())
+        return;
+    // The table arrived or grew while the batch was read.
+    if (const std::shared_ptr<const CFileTypeTable> now = CFileTypes::Table(); now != types) {
+        for (const std::unique_ptr<Entry>& entry : *batch) {
+            if (!entry->folder)
+                entry->type = typeNameOf(now.get(), entry->name);
+        }
+    }
+    addRows(*batch);
+    // Kept in the default order, so that the filters can pick rows afresh.
+    const auto before = [](const std::unique_ptr<Entry>& a, const std::unique_ptr<Entry>& b) {
+        return listsBefore(*a, *b);
+    };
+    const auto middle =
+        m_all.insert(m_all.end(), std::make_move_iterator(batch->begin()), std::make_move_iterator(batch->end()));
+    std::inplace_merge(m_all.begin(), middle, m_all.end(), before);
+}
+
+void CFileDialogListModel::addRows(const Entries& batch)
+{
+    std::vector<const Entry*> added;
+    for (const std::unique_ptr<Entry>& entry : batch) {
+        if (shows(*entry))
+            added.push_back(entry.get());
+    }
+    if (added.empty())
+        return;
+    const auto less = [this](const Entry* a, const Entry* b) { return rowBefore(a, b); };
+    std::stable_sort(added.begin(), added.end(), less);
+    const size_t had = m_rows.size();
+    beginInsertRows({}, int(had), int(had + added.size() - 1));
+    m_rows.insert(m_rows.end(), added.cbegin(), added.cend());
+    endInsertRows();
+    // Then each in its place among the rows shown before.
+    if (had > 0 && less(added.front(), m_rows[had - 1])) {
+        relayout([this, had, less] {
+            std::inplace_merge(m_rows.begin(), m_rows.begin() + std::ptrdiff_t(had), m_rows.end(), less);
+        });
+    }
+}
+
+void CFileDialogListModel::listed(quint64 serial, const QString& reason)
+{
+    if (serial != m_serial || m_progress == Progress::NotResponding)
         return;
     m_loadingDelay.stop();
-    beginResetModel();
-    m_all = std::move(*entries);
     m_unreadable = !reason.isEmpty();
     m_reason = reason;
-    // The table arrived or grew while the folder was listed.
-    if (const std::shared_ptr<const CFileTypeTable> now = CFileTypes::Table(); now != types)
-        retype(now.get());
-    rebuildRows();
-    endResetModel();
     setProgress(Progress::Listed);
     emit FolderListed(m_folder, !m_unreadable);
 }
 
 void CFileDialogListModel::retype(const CFileTypeTable* table)
 {
-    for (Entry& entry : m_all) {
-        if (!entry.folder)
-            entry.type = typeNameOf(table, entry.name);
+    for (const std::unique_ptr<Entry>& entry : m_all) {
+        if (!entry->folder)
+            entry->type = typeNameOf(table, entry->name);
     }
     m_icons.clear();
 }
@@ -275,39 +344,47 @@ bool CFileDialogListModel::shows(const Entry& entry) const
 void CFileDialogListModel::rebuildRows()
 {
     m_rows.clear();
-    for (const Entry& entry : m_all) {
-        if (shows(entry))
-            m_rows.push_back(&entry);
+    for (const std::unique_ptr<Entry>& entry : m_all) {
+        if (shows(*entry))
+            m_rows.push_back(entry.get());
     }
     if (m_sortColumn != NameColumn || m_sortOrder != Qt::AscendingOrder)
         sortRows();
 }
 
+bool CFileDialogListModel::rowBefore(const Entry* a, const Entry* b) const
+{
+    if (a->folder != b->folder)
+        return a->folder;
+    const int order = compareIn(m_sortColumn, *a, *b);
+    return m_sortOrder == Qt::DescendingOrder ? order > 0 : order < 0;
+}
+
 void CFileDialogListModel::sortRows()
 {
-    const int column = m_sortColumn;
-    const bool down = m_sortOrder == Qt::DescendingOrder;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [column, down](const Entry* a, const Entry* b) {
-        if (a->folder != b->folder)
-            return a->folder;
-        const int order = compareIn(column, *a, *b);
-        return down ? order > 0 : order < 0;
-    });
+    std::stable_sort(m_rows.begin(), m_rows.end(), [this](const Entry* a, const Entry* b) { return rowBefore(a, b); });
 }
 
 void CFileDialogListModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= ColumnCount)
         return;
+    relayout([this, column, order] {
+        m_sortColumn = column;
+        m_sortOrder = order;
+        rebuildRows();
+        sortRows();
+    });
+}
+
+void CFileDialogListModel::relayout(const std::function<void()>& change)
+{
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = persistentIndexList();
     std::vector<const Entry*> entriesBefore;
     for (const QModelIndex& index : before)
         entriesBefore.push_back(m_rows[size_t(index.row())]);
-    m_sortColumn = column;
-    m_sortOrder = order;
-    rebuildRows();
-    sortRows();
+    change();
     QModelIndexList after;
     for (qsizetype k = 0; k < before.size(); ++k) {
         const auto found = std::find(m_rows.cbegin(), m_rows.cend(), entriesBefore[size_t(k)]);
@@ -375,13 +452,15 @@ QIcon CFileDialogListModel::iconOf(const Entry& entry) const
 {
     // A type is found by matching the name against every known pattern:
     // once per entry, not at each paint.
-    // A file's is null while the type table is unread, and not kept.
     auto icon = m_icons.constFind(entry.name);
     if (icon != m_icons.constEnd())
         return *icon;
     const QIcon found = CFileNameIconProvider::IconOfEntry(entry.name, entry.folder);
-    if (!found.isNull())
-        m_icons.insert(entry.name, found);
+    // While the type table is unread a file shows the plain file's icon,
+    // not kept: its type's comes with the table (typesArrived).
+    if (found.isNull())
+        return CFileNameIconProvider::PlainFileIcon();
+    m_icons.insert(entry.name, found);
     return found;
 }
 

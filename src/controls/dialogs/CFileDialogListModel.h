@@ -1,17 +1,20 @@
 #pragma once
 
 #include "controls/dialogs/CFileNamePatterns.h"
+#include "platform/CDetachedWorkers.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
 #include <QHash>
 #include <QIcon>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 class CFileTypeTable;
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,16 +24,16 @@ class CFileTypeTable;
 // (CFileNamePatterns: on the name's bytes, without regard to case), none at
 // all in folders-only mode. Columns: name, size, type, date modified.
 //
-// The folder is listed through the door (ShellNamespace::ListFolderInBites,
-// waited for on a thread of CDetachedWorkers), never on the GUI thread: a
-// folder on a disk that is slow shows no rows until it has come whole and
-// says "Loading…"; one whose disk the door's judge finds silent says so
-// (Progress) and is listed again when the disk answers. Entries carry what the listing found (folder or not, size,
-// time, type name, a link that leads nowhere), so nothing about them is
-// asked again on the GUI thread. A listing left
-// behind (another folder shown, the model gone) is cancelled, and one
-// held by a disk that does not answer is left to itself: the model's end
-// never waits for it.
+// The folder is listed through the door (ShellNamespace::ListFolderInBites),
+// never on the GUI thread: its rows come in as the disk gives them, in
+// their places, and a folder that has not come whole says "Loading…"; one
+// whose disk the door's judge finds silent says so (Progress) and is listed
+// again when the disk answers. Entries carry what the listing found (folder
+// or not, size, time, type name, a link that leads nowhere), so nothing
+// about them is asked again on the GUI thread. A listing left behind
+// (another folder shown, the model gone) is cancelled, and one held by a
+// disk that does not answer is left to itself: the model's end never waits
+// for it.
 class CFileDialogListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -46,7 +49,8 @@ public:
     enum Column { NameColumn, SizeColumn, TypeColumn, DateColumn, ColumnCount };
 
     // Listed: the folder arrived whole (or could not be read); Listing:
-    // it has not yet, kLoadingNoteDelayMs after it was asked for;
+    // it has not yet (its first rows perhaps have), kLoadingNoteDelayMs
+    // after it was asked for;
     // NotResponding: the door's judge found its disk silent (it is listed
     // again when it answers). Waiting: asked, not yet long enough to say so.
     enum class Progress { Listed, Waiting, Listing, NotResponding };
@@ -97,10 +101,26 @@ public:
         QString type;
     };
 
+    using Entries = std::vector<std::unique_ptr<Entry>>;
+
 private:
     void startListing();
-    void receive(quint64 serial, const std::shared_ptr<std::vector<Entry>>& entries, const QString& reason,
+    // On a worker: lists `folder` through the door, its batches and end
+    // posted to the model `serial` was asked of.
+    static void listInBites(const QPointer<CFileDialogListModel>& self, quint64 serial, const QString& folder,
+                            const std::shared_ptr<const std::atomic<bool>>& cancel,
+                            const CDetachedWorkers::Poster& post);
+    // A batch of the listing `serial`, sorted as the rows are by default.
+    void receive(quint64 serial, const std::shared_ptr<Entries>& batch,
                  const std::shared_ptr<const CFileTypeTable>& types);
+    // The listing `serial` came whole (`reason`: why it could not be read).
+    void listed(quint64 serial, const QString& reason);
+    // Shows the entries of `batch` that pass the filters, each in its place.
+    void addRows(const Entries& batch);
+    // Changes the rows' order (or which are shown) by `change`, the
+    // selection and other persistent indexes following their entries.
+    void relayout(const std::function<void()>& change);
+    bool rowBefore(const Entry* a, const Entry* b) const;
     // Types the entries again from `table` (none: unread).
     void retype(const CFileTypeTable* table);
     void typesArrived();
@@ -116,7 +136,7 @@ private:
 
     QString m_folder;
     QString m_typedPrefix;
-    std::vector<Entry> m_all; // what the listing gave
+    Entries m_all; // what the listing gave, folders first, by name
     std::vector<const Entry*> m_rows; // what is shown, in order
     mutable QHash<QString, QIcon> m_icons; // by name, of the folder shown
     CFileNamePatterns m_patterns;

@@ -23,13 +23,27 @@ QString CFileNameIconProvider::type(const QFileInfo& info) const
     return type ? type->comment : QString();
 }
 
-QIcon CFileNameIconProvider::IconOfEntry(const QString& name, bool folder)
+namespace {
+
+const CFileNameIconProvider& sharedProvider()
 {
     static const CFileNameIconProvider provider;
+    return provider;
+}
+
+} // namespace
+
+QIcon CFileNameIconProvider::IconOfEntry(const QString& name, bool folder)
+{
     if (folder)
-        return provider.icon(Folder);
+        return sharedProvider().icon(Folder);
     const std::optional<CFileTypeTable::Type> type = TypeOfName(name);
-    return type ? IconOfType(*type, provider.icon(File)) : QIcon();
+    return type ? IconOfType(*type, PlainFileIcon()) : QIcon();
+}
+
+QIcon CFileNameIconProvider::PlainFileIcon()
+{
+    return sharedProvider().icon(File);
 }
 
 std::optional<CFileTypeTable::Type> CFileNameIconProvider::TypeOfName(const QString& fileName)

@@ -22,6 +22,8 @@ public:
     // folder alone: nothing is asked of the disk. A file's is null while
     // the program's type table is unread. Safe on the GUI thread.
     static QIcon IconOfEntry(const QString& name, bool folder);
+    // A file's icon while its type is not known: the plain file's.
+    static QIcon PlainFileIcon();
 
     // The type a file name stands for (the first when several match), the
     // generic type when none does, from the program's type table

@@ -17,7 +17,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -149,6 +151,7 @@ CStallSafeFileDialog::Start CStallSafeFileDialog::startFor(const QString& wanted
         folder = QDir::currentPath();
     Start start{folder, QString()};
     const CBoundedPathQuery::Kind kind = CBoundedPathQuery::KindOf(folder);
+    start.reached = kind == CBoundedPathQuery::Kind::Folder;
     if (kind == CBoundedPathQuery::Kind::NoAnswer) {
         start.silentDisk = folder;
         const QString home = QDir::homePath();
@@ -271,6 +274,7 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     m_details->sortByColumn(CFileDialogListModel::NameColumn, Qt::AscendingOrder);
     m_details->header()->setStretchLastSection(false);
     m_details->header()->setSectionResizeMode(CFileDialogListModel::NameColumn, QHeaderView::Stretch);
+    fitDetailColumns();
     m_views->addWidget(m_list);
     m_views->addWidget(m_details);
     m_progress = new QLabel(pane);
@@ -311,6 +315,26 @@ QWidget* CStallSafeFileDialog::buildBrowser()
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({140, 460});
     return splitter;
+}
+
+void CStallSafeFileDialog::fitDetailColumns()
+{
+    // Wide enough for what they show as the locale writes it, a date with
+    // its time above all, which a narrower column cuts in its middle.
+    const QFontMetrics metrics(m_details->font());
+    const QLocale locale;
+    const struct {
+        int column;
+        QString widest;
+    } columns[] = {
+        {CFileDialogListModel::SizeColumn, locale.formattedDataSize(1023 * 1024 * 1024 + 1023 * 1024)},
+        {CFileDialogListModel::TypeColumn, QStringLiteral("Plain text document")},
+        {CFileDialogListModel::DateColumn,
+         locale.toString(QDateTime(QDate(2000, 12, 28), QTime(20, 58, 58)), QLocale::ShortFormat)},
+    };
+    for (const auto& fit : columns)
+        m_details->header()->resizeSection(fit.column,
+                                           metrics.horizontalAdvance(fit.widest) + 3 * metrics.averageCharWidth());
 }
 
 void CStallSafeFileDialog::buildNameRows()
@@ -402,7 +426,7 @@ void CStallSafeFileDialog::lookFor(const QString& wanted, Went then)
         });
     // No thread: as for a disk that does not answer, this time.
     if (!started)
-        arrive(serial, {QDir::homePath(), wanted.isEmpty() ? QDir::currentPath() : wanted});
+        arrive(serial, {QDir::homePath(), wanted.isEmpty() ? QDir::currentPath() : wanted, false});
 }
 
 void CStallSafeFileDialog::arrive(quint64 serial, const Start& start)
@@ -423,9 +447,15 @@ void CStallSafeFileDialog::arrive(quint64 serial, const Start& start)
         sayDiskDoesNotAnswer(start.silentDisk);
     if (then)
         then(start.silentDisk.isEmpty());
-    // Perhaps sent on by `then`: OK waits for that too.
-    if (std::exchange(m_acceptOnArrival, false))
-        accept();
+    // OK pressed meanwhile was meant for the folder asked for: elsewhere
+    // it would take a name in a folder the user never saw. Sent on by
+    // `then`, it waits for that folder too.
+    if (std::exchange(m_acceptOnArrival, false)) {
+        if (start.reached)
+            accept();
+        else
+            QApplication::beep();
+    }
     updateButtons();
 }
 

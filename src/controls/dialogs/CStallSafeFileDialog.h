@@ -37,8 +37,9 @@ class QToolButton;
 // name field and a type box, as users know them. It never looks at a
 // user's path on the GUI thread, whose disk may be slow or not answer (a
 // dead network mount):
-// - folders are listed on threads of their own (CFileDialogListModel);
-//   one that has not answered says "Loading…", then "Not responding";
+// - folders are listed through the door (CFileDialogListModel), their
+//   rows coming in as the disk gives them; one that has not come whole
+//   says "Loading…", one whose disk is silent "Not responding";
 // - a folder on a disk known not to answer (CBoundedPathQuery) is not
 //   entered, from the list, the "Look in" box, the side bar, Back, Forward
 //   or Parent (buttons and keys): the dialog beeps and stays;
@@ -80,7 +81,9 @@ public:
     using Went = std::function<void(bool there)>;
     void GoTo(const QString& folder, Went then = {});
     // Whether a GoTo (or the start) is being looked at. OK meanwhile
-    // waits for it, and then takes what stands where the dialog went.
+    // waits for it, and then takes what stands where the dialog went; it
+    // is dropped when the dialog shows another folder than the one asked
+    // for (its disk does not answer, or it is gone): the user stays.
     bool Going() const { return m_going; }
     // The line that says why the dialog is not where it was asked to go
     // (kept once shown: the disk still does not answer); empty when it
@@ -146,6 +149,9 @@ private:
     struct Start {
         QString folder; // where the dialog starts
         QString silentDisk; // the disk that did not answer, if any
+        // `folder` is the one asked for (with none, the last dialog's or
+        // the current one), not one found in its stead.
+        bool reached = false;
     };
     // `wanted` when it answers (none: the last dialog's folder, else the
     // current one), else a folder that does. Waits on the door: workers only.
@@ -163,6 +169,7 @@ private:
     void buildWidgets();
     QWidget* buildFolderLine();
     QWidget* buildBrowser();
+    void fitDetailColumns();
     void buildNameRows();
     void connectKeys();
     void sayDiskDoesNotAnswer(const QString& disk);

@@ -1,5 +1,6 @@
 #include "controls/dialogs/CFileDialogListModel.h"
 
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CPlaceGates.h"
 #include "platform/LocalFileName.h"
 
@@ -10,11 +11,16 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QIcon>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -149,6 +155,50 @@ TEST(CFileDialogListModelTest, AFolderOnADeadDiskIsNotRespondingUntilItsDiskAnsw
     EXPECT_EQ(model.ProgressText(), QString());
 }
 
+// A folder on a slow disk fills as its disk answers: its rows come in
+// more than one batch, each row in its place, while the folder still
+// reads as being listed, and the selection stays on its entry as rows
+// come before it.
+TEST(CFileDialogListModelTest, AFolderOnASlowDiskFillsAsItsDiskAnswers)
+{
+    TempDir backing;
+    TempDir mounts;
+    for (const char* name : {"Zulu", "echo.pdf", "Delta", "charlie.pdf", "bravo.pdf", "alpha.pdf"}) {
+        if (QChar::fromLatin1(name[0]).isUpper())
+            backing.makeDir(QString::fromLatin1(name));
+        else
+            backing.writeFile(QString::fromLatin1(name), "x");
+    }
+    RecordingFileSystem disk(mounts.makeDir(QStringLiteral("disk")), backing.path());
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    CPlaceGates::Instance().LetIdleWorkersGo();
+    // Each answer outlasts a bite of the listing.
+    disk.setSlow(int(2 * CBoundedPathQuery::kBite.count()));
+    CFileDialogListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy listed(&model, &CFileDialogListModel::FolderListed);
+    std::vector<bool> listedAtABatch;
+    std::optional<QPersistentModelIndex> held;
+    QString heldName;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &model, [&] {
+        listedAtABatch.push_back(model.ListingProgress() == CFileDialogListModel::Progress::Listed);
+        if (!held) {
+            held = QPersistentModelIndex(model.index(model.rowCount() - 1, 0));
+            heldName = held->data().toString();
+        }
+    });
+    model.SetFolder(disk.path());
+    const bool came = UserInput::waitFor([&] { return !listed.isEmpty(); });
+    disk.setSlow(0);
+    ASSERT_TRUE(came) << "the folder was never listed";
+    EXPECT_GE(listedAtABatch.size(), 2U) << "the rows came all at once";
+    EXPECT_EQ(std::count(listedAtABatch.cbegin(), listedAtABatch.cend(), true), 0);
+    EXPECT_EQ(shown(model), (QStringList{"Delta", "Zulu", "alpha.pdf", "bravo.pdf", "charlie.pdf", "echo.pdf"}));
+    ASSERT_TRUE(held && held->isValid());
+    EXPECT_EQ(held->data().toString(), heldName);
+}
+
 // Fault guarded: a file whose name is not UTF-8 was hidden by every type
 // filter and showed only under "All files".
 TEST(CFileDialogListModelTest, ANameThatIsNotUtf8IsShownByTheFilterItMatches)
@@ -194,11 +244,16 @@ TEST(CFileDialogListModelTest, DetailsShowSizeTypeAndDateAndSortWithFoldersFirst
     ASSERT_EQ(model.columnCount(), 4);
     EXPECT_EQ(model.headerData(CFileDialogListModel::DateColumn, Qt::Horizontal).toString(),
               QStringLiteral("Date Modified"));
+    // Every row has an icon from the start: a file the plain file's until
+    // the type table is read, then its type's.
+    for (int row = 0; row < model.rowCount(); ++row)
+        EXPECT_FALSE(model.index(row, 0).data(Qt::DecorationRole).value<QIcon>().isNull()) << row;
     const int big = model.RowOfName(QStringLiteral("big.pdf"));
     EXPECT_FALSE(model.index(big, CFileDialogListModel::SizeColumn).data().toString().isEmpty());
     // The type comes once the program's type table is read.
     EXPECT_TRUE(UserInput::waitFor(
         [&] { return !model.index(big, CFileDialogListModel::TypeColumn).data().toString().isEmpty(); }));
+    EXPECT_FALSE(model.index(big, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_FALSE(model.index(big, CFileDialogListModel::DateColumn).data().toString().isEmpty());
     EXPECT_TRUE(model.index(model.RowOfName(QStringLiteral("afolder")), CFileDialogListModel::SizeColumn)
                     .data()

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QDir>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -61,6 +62,12 @@ protected:
 };
 
 class HeldDiskDialogTest : public HeldDisk, public testing::WithParamInterface<HeldCase>
+{
+};
+
+// OK pressed while the folder the dialog starts in (true), or is sent to,
+// is looked at.
+class OkWhileHeldTest : public HeldDisk, public testing::WithParamInterface<bool>
 {
 };
 
@@ -183,3 +190,43 @@ TEST_P(EscapeWhileHeldTest, EscapeClosesTheDialogWhileItsFolderIsLookedAt)
 INSTANTIATE_TEST_SUITE_P(Widgets, EscapeWhileHeldTest,
                          testing::Values("fileNameEdit", "lookInCombo", "listView", "sidebar", "fileTypeCombo"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// Fault guarded: OK pressed while the folder asked for was looked at, on a
+// disk that then proved silent, took the typed name in the home folder the
+// dialog showed instead, a folder the user never saw when pressing it.
+TEST_P(OkWhileHeldTest, AnOkMeantForAFolderWhoseDiskFallsSilentIsDropped)
+{
+    const bool start = GetParam();
+    const QString folder = disk->path() + QStringLiteral("/scans");
+    HeldRequest held(*disk, folder);
+    CStallSafeFileDialog dialog(nullptr, QStringLiteral("Save As"), start ? folder : here.path());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!start) {
+        ASSERT_TRUE(UserInput::waitFor([&] { return !dialog.Going(); }));
+        dialog.GoTo(folder);
+    }
+    ASSERT_TRUE(UserInput::activate(&dialog));
+    ASSERT_TRUE(UserInput::waitFor([&] { return held.holding(); })) << "the dialog never looked at the folder";
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(name);
+    name->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(UserInput::waitFor([&] { return UserInput::focusWidget() == name; }));
+    UserInput::typeText(QStringLiteral("report.pdf"));
+    UserInput::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(dialog.Going());
+    EXPECT_TRUE(dialog.LookingAtChoice()) << "OK did not wait for the folder";
+
+    // The hold is never let go: the door's judge finds the disk silent.
+    ASSERT_TRUE(UserInput::waitFor([&] { return !dialog.Going(); }));
+    EXPECT_EQ(dialog.directory().absolutePath(), QDir::homePath());
+    EXPECT_EQ(dialog.Notice(), CBoundedPathQuery::NoAnswerText(folder));
+    EXPECT_FALSE(dialog.LookingAtChoice()) << "OK went on in the home folder";
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(name->text(), QStringLiteral("report.pdf"));
+    held.release();
+    dialog.reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, OkWhileHeldTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Start" : "GoTo"; });

@@ -2,12 +2,14 @@
 // Built into velmora_controls_screenshots, which ctest does not run; run it
 // with VELMORA_SCREENSHOT_DIR naming a folder (scripts/screenshots does so).
 
+#include "controls/dialogs/CFileDialogListModel.h"
 #include "controls/dialogs/CStallSafeFileDialog.h"
 #include "Screenshots.h"
 #include "StalledFileSystem.h"
 #include "TempDir.h"
 #include "UserInput.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QTest>
@@ -44,7 +46,9 @@ TEST_F(FileDialogScreenshots, ADialogAskedToStartOnADiskThatDoesNotAnswer)
 }
 
 // An Open dialog in a folder of folders and files, filtered to PDFs, two
-// of them chosen: at its own size, at 800x600 and at its smallest.
+// of them chosen: at its own size, at 800x600 and at its smallest, then in
+// Detail View. The files' types and icons come from the program's type
+// table, read on a worker: the pictures wait for it.
 TEST_F(FileDialogScreenshots, AnOpenDialogWithSeveralFilesChosen)
 {
     TempDir dir;
@@ -59,6 +63,8 @@ TEST_F(FileDialogScreenshots, AnOpenDialogWithSeveralFilesChosen)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, kEventWaitMs));
     auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     ASSERT_TRUE(UserInput::waitFor([&] { return list->model()->rowCount() == 6; }));
+    ASSERT_TRUE(UserInput::waitFor(
+        [&] { return !list->model()->index(3, CFileDialogListModel::TypeColumn).data().toString().isEmpty(); }));
     list->selectionModel()->select(list->model()->index(3, 0), QItemSelectionModel::Select);
     list->selectionModel()->select(list->model()->index(5, 0), QItemSelectionModel::Select);
     Screenshots::save(&dialog, "file-dialog-open-several");
@@ -66,6 +72,9 @@ TEST_F(FileDialogScreenshots, AnOpenDialogWithSeveralFilesChosen)
     Screenshots::save(&dialog, "file-dialog-open-several-800x600");
     dialog.resize(dialog.minimumSizeHint());
     Screenshots::save(&dialog, "file-dialog-open-several-smallest");
+    dialog.resize(800, 600);
+    UserInput::click(dialog.findChild<QAbstractButton*>(QStringLiteral("detailModeButton")));
+    Screenshots::save(&dialog, "file-dialog-open-several-details-800x600");
 }
 
 // A folder whose listing does not come (a FUSE folder whose entries never
