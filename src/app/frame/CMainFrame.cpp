@@ -504,8 +504,8 @@ void CMainFrame::OnClose()
     // through the door, and the profile may wait for another copy's lock.
     m_browser->SaveState();
     // One write of it all, on a thread of its own; the window's thread
-    // serves its events until it ends.
-    if (!CEventLoopWait::Run<bool>([] { return CProfileStore::Current().Flush(); }))
+    // serves its events until it ends, or its disk is found silent.
+    if (!CProfileStore::Current().FlushAtEnd())
         ReportProfileNotWritten();
 }
 

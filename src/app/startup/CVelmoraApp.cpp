@@ -173,12 +173,13 @@ void CVelmoraApp::ReportProfileProblem()
 }
 
 // The profile store outlives the application: what changed since the
-// last save is written while Qt still runs. A save that failed was told
-// of then and is not tried again, nor one the start said it would not make.
+// last save is written while Qt still runs, on a thread of its own. A save
+// that failed was told of then and is not tried again, nor one the start
+// said it would not make.
 void CVelmoraApp::SaveProfileAtEnd()
 {
     CProfileStore& store = CProfileStore::Current();
-    if (store.IsKeptUnwritten() || !store.HasUnflushedChanges() || store.Flush())
+    if (store.IsKeptUnwritten() || store.FlushAtEnd(CProfileStore::EndWrite::UntriedOnly))
         return;
     if (m_mainFrame)
         m_mainFrame->ReportProfileNotWritten();
@@ -203,7 +204,7 @@ void CVelmoraApp::EndListBuild(int exitCode)
     // What the main window keeps at its close, the run keeps: the PDF
     // settings, the list's values put back. It showed no other window.
     m_settings->SavePDFSettings();
-    if (CProfileStore& store = CProfileStore::Current(); !store.IsKeptUnwritten() && !store.Flush())
+    if (CProfileStore& store = CProfileStore::Current(); !store.IsKeptUnwritten() && !store.FlushAtEnd())
         CMessageBox::Show(nullptr, CMainFrame::ProfileNotWrittenRequest());
     CStartTimes::Mark("list build ended");
     // Kept apart from the loop's result: a quit the job's end queued may
