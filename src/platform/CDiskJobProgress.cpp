@@ -63,6 +63,7 @@ bool CDiskJobProgress::Run(QWidget* owner)
 
 void CDiskJobProgress::showWaiting(const QString& path, const QString& place)
 {
-    m_dialog->setLabelText(QStringLiteral("Waiting for the disk %1...\n\"%2\"").arg(LocalFileName::Display(place), path));
+    m_dialog->setLabelText(
+        QStringLiteral("Waiting for the disk %1...\n\"%2\"").arg(LocalFileName::Display(place), path));
     m_dialog->show();
 }

@@ -130,7 +130,9 @@ std::optional<QList<CBoundedPathQuery::Kind>> CEventLoopWait::KindsOf(const QStr
     using Kind = CBoundedPathQuery::Kind;
     return Gather<Kind>(
         paths.size(),
-        [&paths](qsizetype index, Give<Kind> give) { CBoundedPathQuery::SubmitKindOf(paths.at(index), std::move(give)); },
+        [&paths](qsizetype index, Give<Kind> give) {
+            CBoundedPathQuery::SubmitKindOf(paths.at(index), std::move(give));
+        },
         deadline, atTheEnd);
 }
 

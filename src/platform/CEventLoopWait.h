@@ -57,9 +57,9 @@ public:
     template <typename T>
     using Give = std::function<void(T answer)>;
     template <typename T>
-    static std::optional<QList<T>> Gather(qsizetype count, const std::function<void(qsizetype index, Give<T> give)>& submit,
-                                          std::optional<Clock::time_point> deadline = std::nullopt,
-                                          AtTheEnd atTheEnd = AtTheEnd::GoesOn)
+    static std::optional<QList<T>>
+    Gather(qsizetype count, const std::function<void(qsizetype index, Give<T> give)>& submit,
+           std::optional<Clock::time_point> deadline = std::nullopt, AtTheEnd atTheEnd = AtTheEnd::GoesOn)
     {
         struct Replies {
             std::mutex mutex;
@@ -89,9 +89,9 @@ public:
     // What each of `paths` is, all looked at at once through the door and
     // waited for: an empty path is Missing, unlooked. None when the wait
     // was cut short by the program's end or `deadline`.
-    static std::optional<QList<CBoundedPathQuery::Kind>> KindsOf(const QStringList& paths,
-                                                                 AtTheEnd atTheEnd = AtTheEnd::GoesOn,
-                                                                 std::optional<Clock::time_point> deadline = std::nullopt);
+    static std::optional<QList<CBoundedPathQuery::Kind>>
+    KindsOf(const QStringList& paths, AtTheEnd atTheEnd = AtTheEnd::GoesOn,
+            std::optional<Clock::time_point> deadline = std::nullopt);
 
     // The program is ending (a termination signal during the start): the
     // waits that AtTheEnd::Ends return false now, and at once from now on.

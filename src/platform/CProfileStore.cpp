@@ -421,10 +421,10 @@ std::optional<CProfileStore::Loaded> CProfileStore::readThroughDoor(const QStrin
 }
 
 std::optional<CProfileStore::Loaded> CProfileStore::readOnce(const QString& path, const std::function<Loaded()>& read,
-                                                              std::chrono::steady_clock::time_point giveUp)
+                                                             std::chrono::steady_clock::time_point giveUp)
 {
     using Reply = std::optional<Loaded>;
-    const std::optional<QList<Reply>> replies = CEventLoopWait::Gather<Reply>(
+    std::optional<QList<Reply>> replies = CEventLoopWait::Gather<Reply>(
         1,
         [&path, &read](qsizetype, CEventLoopWait::Give<Reply> give) {
             // Written by the look and read by its answer, on the same worker;
@@ -539,8 +539,8 @@ bool CProfileStore::StandInForASilentConfigFolder()
         return false;
     // No window, nor event loop, exists yet: a plain wait, bounded as the
     // read at start is, should the door itself not answer in time.
-    const std::optional<QList<CBoundedPathQuery::Kind>> kinds =
-        CEventLoopWait::KindsOf({config}, CEventLoopWait::AtTheEnd::GoesOn, std::chrono::steady_clock::now() + kStartReadWait);
+    const std::optional<QList<CBoundedPathQuery::Kind>> kinds = CEventLoopWait::KindsOf(
+        {config}, CEventLoopWait::AtTheEnd::GoesOn, std::chrono::steady_clock::now() + kStartReadWait);
     if (kinds && kinds->constFirst() != CBoundedPathQuery::Kind::NoAnswer)
         return false;
     auto standIn = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmora-config-XXXXXX"));
@@ -846,11 +846,11 @@ std::optional<CProfileStore::Values> CProfileStore::writeThroughDoor(const Value
     };
     const auto written = std::make_shared<Written>();
     const auto progress = std::make_shared<WriteProgress>();
-    const std::optional<CBoundedCall::Running> running = CBoundedCall::Start(
-        [path = m_path, values, base, histories, lockGivenUp = m_lockGivenUp, written, progress] {
+    const std::optional<CBoundedCall::Running> running =
+        CBoundedCall::Start([path = m_path, values, base, histories, lockGivenUp = m_lockGivenUp, written, progress] {
             QString why;
-            std::optional<Values> merged =
-                writeMerged(path, values, base, histories, *lockGivenUp, [progress] { progress->Beat(); }, why);
+            std::optional<Values> merged = writeMerged(
+                path, values, base, histories, *lockGivenUp, [progress] { progress->Beat(); }, why);
             {
                 const std::lock_guard lock(written->mutex);
                 written->values = std::move(merged);

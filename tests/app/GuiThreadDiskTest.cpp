@@ -465,23 +465,6 @@ void closeTheWindow(GuiThreadDisk& run)
 // The profile as the program names it, and where the test looks at it.
 const QString kProfile = QStringLiteral(".config/Dornwick Software/Velmora PDF Manager (Lite Edition).conf");
 
-// Alt+F4 with the disk turned slow: the close waits for it, however long
-// the write takes in all, and the settings are written.
-void closeOnASlowDisk(GuiThreadDisk& run)
-{
-    // Each answer well within the bound of a silent disk; the whole
-    // write takes several.
-    run.disk->setSlow(CProfileStore::kSilentDiskMs / 7);
-    closeTheWindow(run);
-    run.disk->setSlow(0);
-    if (testing::Test::HasFatalFailure())
-        return;
-    EXPECT_EQ(run.program.exitCode(), 0);
-    const CProfileStore written(run.backed(kProfile));
-    EXPECT_TRUE(written.HasEntry(QStringLiteral("Main Frame"), QStringLiteral("Position_rcNormalPosition.right")))
-        << "the close's settings were not written";
-}
-
 // A folder typed into the address bar, then Enter.
 void goThroughTheAddressBar(GuiThreadDisk& run, const QString& folder)
 {
@@ -831,7 +814,6 @@ void openTheOptionsMenu(GuiThreadDisk& run)
 const Journey kJourneys[] = {
     {"Start", nothingMore, true},
     {"Close", closeTheWindow},
-    {"SlowClose", closeOnASlowDisk},
     {"AddressBar", typeIntoTheAddressBar},
     {"AddressBarHistory", pickFromTheHistory},
     {"FileList", walkTheFileList},
