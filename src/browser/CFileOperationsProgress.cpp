@@ -1,7 +1,6 @@
 #include "browser/CFileOperationsProgress.h"
 
 #include "platform/BoundedNameList.h"
-#include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
 
 #include <QFileInfo>
@@ -24,9 +23,10 @@ QString runningText(Kind kind, const QString& where)
     return QStringLiteral("Moving \"%1\" to the Trash...").arg(QFileInfo(where).fileName());
 }
 
-QString diskOf(const QString& path)
+// The disk a step left to it leads to, as the job's worker found it.
+QString heldDisk(const CFileOperationsJob::Outcome& outcome)
 {
-    return LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(path));
+    return LocalFileName::Display(outcome.HeldPlace);
 }
 
 QString trashText(const CFileOperationsJob::Outcome& outcome, int steps)
@@ -40,7 +40,7 @@ QString trashText(const CFileOperationsJob::Outcome& outcome, int steps)
                     + BoundedNameList(stayed);
     if (outcome.ending == Ending::LeftToTheDisk)
         told << QStringLiteral("The disk %1 does not answer: \"%2\" may still be moved to the Trash when it does.")
-                    .arg(diskOf(outcome.HeldPath), outcome.HeldPath);
+                    .arg(heldDisk(outcome), outcome.HeldPath);
     if (!outcome.NotBegun.isEmpty()) {
         const QString why = outcome.ending == Ending::NotDone ? QStringLiteral("The Trash was not reached")
                                                               : QStringLiteral("The move to the Trash was cancelled");
@@ -89,13 +89,13 @@ QString CFileOperationsProgress::OutcomeText(const CFileOperationsJob& job)
         if (left)
             return QStringLiteral("Can't create a new folder in \"%1\" now. The disk %2 does not answer: the folder "
                                   "may still be made when it does.")
-                .arg(job.Where(), diskOf(job.Where()));
+                .arg(job.Where(), heldDisk(outcome));
         return QStringLiteral("Can't create a new folder in \"%1\". %2").arg(job.Where(), outcome.Reason);
     }
     if (left)
         return QStringLiteral("Can't rename %1 now. The disk %2 does not answer: it may still be renamed \"%3\" when "
                               "it does.")
-            .arg(job.Where(), diskOf(job.Where()), outcome.Name);
+            .arg(job.Where(), heldDisk(outcome), outcome.Name);
     if (outcome.Renamed == CFileOperations::RenameResult::NotFound)
         return QStringLiteral("Path \"%1\" is not accessible").arg(job.Where());
     return QStringLiteral("Can't rename %1: %2").arg(job.Where(), outcome.Reason);

@@ -4,6 +4,8 @@
 #include "platform/CBoundedPathQuery.h"
 #include "platform/CHeldWritePlaces.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 namespace {
@@ -48,6 +50,8 @@ bool CDiskJob::Core::markHeld()
 
 bool CDiskJob::Core::begin(int step, bool changesAtOnce)
 {
+    const QString folder = QFileInfo(paths[step]).absolutePath();
+    bool newFolder = false;
     {
         const std::lock_guard lock(mutex);
         if (cancel)
@@ -55,7 +59,14 @@ bool CDiskJob::Core::begin(int step, bool changesAtOnce)
         underWay = step;
         mayYetBeDone = changesAtOnce;
         since = Clock::now();
+        newFolder = std::exchange(stepFolder, folder) != folder;
     }
+    // The door's walk to the step's folder notes, name by name, where its
+    // links lead, also into a disk that then holds the step: the window's
+    // thread names that disk (PlaceOf) from what is known, never waiting.
+    if (newFolder)
+        CBoundedPathQuery::Submit(
+            folder, [] {}, [](bool) {});
     if (stepHook())
         stepHook()(paths[step]);
     return true;
@@ -161,5 +172,5 @@ void CDiskJob::lookAtTheStep()
         path = m_core->paths[step];
     }
     if (m_core->markHeld())
-        emit waitingForDisk(path);
+        emit waitingForDisk(path, CBoundedPathQuery::PlaceOf(path));
 }

@@ -41,6 +41,7 @@ public:
         QString Reason; // why it was not done
         QStringList NotBegun; // never tried: the job was refused, cancelled or left first
         QString HeldPath; // left to the disk: the path of the step it holds
+        QString HeldPlace; // and the disk (mount point) that path leads to
 
         // Takes the ending and reason of one step.
         void Merge(Outcome& step);
@@ -101,8 +102,9 @@ public:
 signals:
     // `done` of `total` steps ended; `current` is the path of the next.
     void progress(int done, int total, const QString& current);
-    // The step on `path` has waited on its disk for kWaitingMs.
-    void waitingForDisk(const QString& path);
+    // The step on `path` has waited on its disk for kWaitingMs; `place` is
+    // the disk (mount point) the path leads to, links followed.
+    void waitingForDisk(const QString& path, const QString& place);
     void finished();
 
 protected:
@@ -115,7 +117,7 @@ protected:
         virtual void run() = 0;
 
         QStringList paths; // a step's each
-        QString place;
+        QString place; // the job's, as far as the window's thread knows
         std::atomic<bool> cancel{false};
 
         std::mutex mutex; // guards what follows
@@ -124,6 +126,7 @@ protected:
         bool mayYetBeDone = false; // the step under way would change the disk were it left now
         Clock::time_point since;
         bool held = false; // the step under way is counted in CHeldWritePlaces
+        QString stepFolder; // of the step under way, or the last
 
         // Marks the step under way as held by its disk; false when none is.
         bool markHeld();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CBoundedPathQuery.h"
 #include "platform/CDiskJob.h"
 
 #include <optional>
@@ -134,6 +135,9 @@ private:
             left.HeldPath = m_worker->paths[step];
             left.NotBegun += m_worker->paths.mid(step + 1);
         }
+        // Known from the look the worker sent at the step's folder: where
+        // its links lead, into the disk that holds it.
+        left.HeldPlace = CBoundedPathQuery::PlaceOf(left.HeldPath);
         left.Reason = refusals().NoAnswer;
         end(left);
     }

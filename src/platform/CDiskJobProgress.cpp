@@ -1,6 +1,5 @@
 #include "platform/CDiskJobProgress.h"
 
-#include "platform/CBoundedPathQuery.h"
 #include "platform/LocalFileName.h"
 
 #include <QApplication>
@@ -62,9 +61,9 @@ bool CDiskJobProgress::Run(QWidget* owner)
     return m_job->Ended();
 }
 
-void CDiskJobProgress::showWaiting(const QString& path)
+void CDiskJobProgress::showWaiting(const QString& path, const QString& place)
 {
-    m_dialog->setLabelText(QStringLiteral("Waiting for the disk %1...\n\"%2\"")
-                               .arg(LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(path)), path));
+    m_dialog->setLabelText(
+        QStringLiteral("Waiting for the disk %1...\n\"%2\"").arg(LocalFileName::Display(place), path));
     m_dialog->show();
 }

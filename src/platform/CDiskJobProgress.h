@@ -39,7 +39,7 @@ signals:
     void finished();
 
 private:
-    void showWaiting(const QString& path);
+    void showWaiting(const QString& path, const QString& place);
 
     std::unique_ptr<CDiskJob> m_job;
     std::unique_ptr<QProgressDialog> m_dialog;

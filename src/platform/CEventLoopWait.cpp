@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -127,35 +126,16 @@ bool CEventLoopWait::Ending()
     return g_ending;
 }
 
-std::optional<QList<CBoundedPathQuery::Kind>> CEventLoopWait::KindsOf(const QStringList& paths, AtTheEnd atTheEnd)
+std::optional<QList<CBoundedPathQuery::Kind>> CEventLoopWait::KindsOf(const QStringList& paths, AtTheEnd atTheEnd,
+                                                                      std::optional<Clock::time_point> deadline)
 {
     using Kind = CBoundedPathQuery::Kind;
-    struct Replies {
-        std::mutex mutex;
-        QList<Kind> kinds;
-        qsizetype left = 0;
-    };
-    const auto replies = std::make_shared<Replies>();
-    replies->kinds.fill(Kind::Missing, paths.size());
-    for (const QString& path : paths)
-        replies->left += path.isEmpty() ? 0 : 1;
-    CEventLoopWait wait;
-    if (replies->left == 0)
-        return replies->kinds;
-    for (qsizetype k = 0; k < paths.size(); ++k) {
-        if (paths.at(k).isEmpty())
-            continue;
-        CBoundedPathQuery::SubmitKindOf(paths.at(k), [replies, k, done = wait.DoneCall()](Kind kind) {
-            const std::lock_guard lock(replies->mutex);
-            replies->kinds[k] = kind;
-            if (--replies->left == 0)
-                done();
-        });
-    }
-    if (!wait.Wait(std::nullopt, atTheEnd))
-        return std::nullopt;
-    const std::lock_guard lock(replies->mutex);
-    return replies->kinds;
+    return Gather<Kind>(
+        paths.size(),
+        [&paths](qsizetype index, Give<Kind> give) {
+            CBoundedPathQuery::SubmitKindOf(paths.at(index), std::move(give));
+        },
+        deadline, atTheEnd);
 }
 
 void CEventLoopWait::runToItsEnd(const std::function<void()>& work)

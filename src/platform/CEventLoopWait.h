@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // A wait of the GUI thread for work that answers on another thread (a look
@@ -49,11 +50,48 @@ public:
         return std::move(*answer);
     }
 
+    // The answers of `count` looks sent through the door all at once and
+    // waited for as Wait() waits: `submit` sends look `index`, whose
+    // answer (given once, from any thread) is kept under its index. None
+    // when the wait was cut short.
+    template <typename T>
+    using Give = std::function<void(T answer)>;
+    template <typename T>
+    static std::optional<QList<T>>
+    Gather(qsizetype count, const std::function<void(qsizetype index, Give<T> give)>& submit,
+           std::optional<Clock::time_point> deadline = std::nullopt, AtTheEnd atTheEnd = AtTheEnd::GoesOn)
+    {
+        struct Replies {
+            std::mutex mutex;
+            QList<T> answers;
+            qsizetype left = 0;
+        };
+        const auto replies = std::make_shared<Replies>();
+        replies->answers.resize(count);
+        replies->left = count;
+        CEventLoopWait wait;
+        if (count == 0)
+            return replies->answers;
+        for (qsizetype index = 0; index < count; ++index) {
+            submit(index, [replies, index, done = wait.DoneCall()](T answer) {
+                const std::lock_guard lock(replies->mutex);
+                replies->answers[index] = std::move(answer);
+                if (--replies->left == 0)
+                    done();
+            });
+        }
+        if (!wait.Wait(deadline, atTheEnd))
+            return std::nullopt;
+        const std::lock_guard lock(replies->mutex);
+        return replies->answers;
+    }
+
     // What each of `paths` is, all looked at at once through the door and
     // waited for: an empty path is Missing, unlooked. None when the wait
-    // was cut short by the program's end.
-    static std::optional<QList<CBoundedPathQuery::Kind>> KindsOf(const QStringList& paths,
-                                                                 AtTheEnd atTheEnd = AtTheEnd::GoesOn);
+    // was cut short by the program's end or `deadline`.
+    static std::optional<QList<CBoundedPathQuery::Kind>>
+    KindsOf(const QStringList& paths, AtTheEnd atTheEnd = AtTheEnd::GoesOn,
+            std::optional<Clock::time_point> deadline = std::nullopt);
 
     // The program is ending (a termination signal during the start): the
     // waits that AtTheEnd::Ends return false now, and at once from now on.

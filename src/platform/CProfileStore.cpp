@@ -17,9 +17,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,10 +40,14 @@ namespace {
 
 std::atomic<CProfileStore*> g_current{nullptr};
 
-// How often, and how long in all, the read at start is asked again while
-// its disk answers between the tries.
+// How often the read at start is asked again while its disk answers
+// between the tries, and how long it may take in all, the tries and the
+// look at the config folder before Qt starts each.
 constexpr int kStartReadTries = 5;
 constexpr std::chrono::seconds kStartReadWait{10};
+
+// How often a write that has not ended asks its disk whether it answers.
+constexpr std::chrono::milliseconds kProbeEvery{250};
 
 // Waits until the place of `path` answers again: true when it does before
 // `giveUp`. A dead disk's stays silent, a starved worker's answers once it
@@ -172,7 +178,8 @@ qsizetype valueLines(const QByteArray& text)
 class ProfileLock
 {
 public:
-    explicit ProfileLock(const QString& profilePath)
+    // `beat` is called at each try: another copy's lock is no silent disk.
+    ProfileLock(const QString& profilePath, const std::function<void()>& beat)
         : m_fd(::open(QFile::encodeName(profilePath + QStringLiteral(".lock")).constData(),
                       O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0600))
     {
@@ -186,6 +193,7 @@ public:
                 m_timedOut = true;
                 return;
             }
+            beat();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
@@ -202,6 +210,67 @@ public:
 private:
     int m_fd;
     bool m_timedOut = false;
+};
+
+// A write of the profile on a thread of its own, as its waiter sees it:
+// when it last made progress (a step ended, a try for the lock, an answer
+// of its disk to the waiter's look), and whether it has ended.
+class WriteProgress
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    void Beat()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_last = Clock::now();
+    }
+    void End()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_ended = true;
+        m_changed.notify_all();
+    }
+    // Waits until the write ends (true) or has made no progress for
+    // `silence` (false). A look at `place` asks its disk meanwhile, now
+    // and then: a slow disk answers it, however long one step of the
+    // write takes; a dead one does not.
+    bool WaitWhileAnswering(const QString& place, std::chrono::milliseconds silence,
+                            const std::shared_ptr<WriteProgress>& self)
+    {
+        std::unique_lock lock(m_mutex);
+        m_last = Clock::now();
+        while (!m_ended) {
+            const Clock::time_point now = Clock::now();
+            if (now - m_last >= silence)
+                return false;
+            if (!m_probing && now >= m_nextProbe) {
+                m_probing = true;
+                m_nextProbe = now + kProbeEvery;
+                lock.unlock();
+                CBoundedPathQuery::SubmitKindOf(place, [self](CBoundedPathQuery::Kind kind) {
+                    const std::lock_guard answered(self->m_mutex);
+                    self->m_probing = false;
+                    if (kind != CBoundedPathQuery::Kind::NoAnswer)
+                        self->m_last = Clock::now();
+                    self->m_changed.notify_all();
+                });
+                lock.lock();
+                continue;
+            }
+            const Clock::time_point silentFrom = m_last + silence;
+            m_changed.wait_until(lock, m_probing ? silentFrom : std::min(silentFrom, m_nextProbe));
+        }
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    Clock::time_point m_last = Clock::now();
+    Clock::time_point m_nextProbe;
+    bool m_probing = false;
+    bool m_ended = false;
 };
 
 // The INI text of `values`, made by QSettings in a private folder inside
@@ -343,7 +412,7 @@ std::optional<CProfileStore::Loaded> CProfileStore::readThroughDoor(const QStrin
     // serves its events meanwhile; the program's end ends the wait.
     const auto giveUp = std::chrono::steady_clock::now() + kStartReadWait;
     for (int tries = 0; tries < kStartReadTries; ++tries) {
-        if (std::optional<Loaded> loaded = readOnce(path, read))
+        if (std::optional<Loaded> loaded = readOnce(path, read, giveUp))
             return loaded;
         if (CEventLoopWait::Ending() || !answersAgainBefore(path, giveUp))
             break;
@@ -351,33 +420,24 @@ std::optional<CProfileStore::Loaded> CProfileStore::readThroughDoor(const QStrin
     return std::nullopt;
 }
 
-std::optional<CProfileStore::Loaded> CProfileStore::readOnce(const QString& path, const std::function<Loaded()>& read)
+std::optional<CProfileStore::Loaded> CProfileStore::readOnce(const QString& path, const std::function<Loaded()>& read,
+                                                             std::chrono::steady_clock::time_point giveUp)
 {
-    struct Reply {
-        std::mutex mutex;
-        bool answered = false;
-        std::optional<Loaded> loaded;
-    };
-    const auto reply = std::make_shared<Reply>();
-    CEventLoopWait wait;
-    CBoundedPathQuery::Submit(
-        path,
-        [reply, read] {
-            Loaded loaded = read();
-            const std::lock_guard lock(reply->mutex);
-            reply->loaded = std::move(loaded);
+    using Reply = std::optional<Loaded>;
+    std::optional<QList<Reply>> replies = CEventLoopWait::Gather<Reply>(
+        1,
+        [&path, &read](qsizetype, CEventLoopWait::Give<Reply> give) {
+            // Written by the look and read by its answer, on the same worker;
+            // never read when the disk did not answer.
+            const auto loaded = std::make_shared<Loaded>();
+            CBoundedPathQuery::Submit(
+                path, [loaded, read] { *loaded = read(); },
+                [loaded, give = std::move(give)](bool answered) {
+                    give(answered ? Reply(std::move(*loaded)) : std::nullopt);
+                });
         },
-        [reply, done = wait.DoneCall()](bool answered) {
-            {
-                const std::lock_guard lock(reply->mutex);
-                reply->answered = answered;
-            }
-            done();
-        });
-    if (!wait.Wait(std::nullopt, CEventLoopWait::AtTheEnd::Ends))
-        return std::nullopt;
-    const std::lock_guard lock(reply->mutex);
-    return reply->answered ? std::move(reply->loaded) : std::nullopt;
+        giveUp, CEventLoopWait::AtTheEnd::Ends);
+    return replies ? std::move(replies->first()) : std::nullopt;
 }
 
 void CProfileStore::setAside(const QString& reason)
@@ -417,7 +477,7 @@ void CProfileStore::keepUnanswered()
 {
     m_base.clear();
     m_writable = false;
-    const QString disk = LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(m_path));
+    const QString disk = LocalFileName::Display(CBoundedPathQuery::PlaceOf(m_path));
     m_notWritten = QStringLiteral("the disk %1 did not answer at start").arg(disk);
     m_loadProblem = QStringLiteral("The settings file \"%1\" could not be read: the disk %2 does not answer. The "
                                    "default settings are used and nothing is saved to it this time.")
@@ -475,7 +535,13 @@ QString CProfileStore::DefaultFilePath()
 bool CProfileStore::StandInForASilentConfigFolder()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (config.isEmpty() || CBoundedPathQuery::KindOf(config) != CBoundedPathQuery::Kind::NoAnswer)
+    if (config.isEmpty())
+        return false;
+    // No window, nor event loop, exists yet: a plain wait, bounded as the
+    // read at start is, should the door itself not answer in time.
+    const std::optional<QList<CBoundedPathQuery::Kind>> kinds = CEventLoopWait::KindsOf(
+        {config}, CEventLoopWait::AtTheEnd::GoesOn, std::chrono::steady_clock::now() + kStartReadWait);
+    if (kinds && kinds->constFirst() != CBoundedPathQuery::Kind::NoAnswer)
         return false;
     auto standIn = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmora-config-XXXXXX"));
     if (!standIn->isValid())
@@ -679,6 +745,22 @@ bool CProfileStore::Flush()
     return flushNow();
 }
 
+bool CProfileStore::FlushAtEnd(EndWrite what)
+{
+    // On a thread of its own, which waits for the disk within the write's
+    // own bound: the window's thread serves its events meanwhile, and never
+    // writes itself.
+    return CEventLoopWait::Run<bool>([this, what] {
+        waitForBackgroundWrites();
+        if (what == EndWrite::UntriedOnly) {
+            const std::lock_guard lock(m_mutex);
+            if (m_values == m_tried)
+                return true;
+        }
+        return flushNow();
+    });
+}
+
 void CProfileStore::FlushInBackground()
 {
     const std::lock_guard lock(m_backgroundMutex);
@@ -745,56 +827,74 @@ bool CProfileStore::flushNow()
 std::optional<CProfileStore::Values> CProfileStore::writeThroughDoor(const Values& values, const Values& base,
                                                                      const Histories& histories, QString& reason) const
 {
-    // A disk that stopped answering since the start is found out within
-    // the door's short bound; only a disk that answers is given the whole
-    // wait for another copy's lock.
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (CBoundedPathQuery::KindOf(folder) == CBoundedPathQuery::Kind::NoAnswer) {
-        reason = QStringLiteral("the disk %1 does not answer")
-                     .arg(LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(m_path)));
+    // Where the file's folder leads, as far as looks found: a disk known
+    // silent since the start is not written to again.
+    const QString place = CBoundedPathQuery::PlaceOf(QFileInfo(m_path).absolutePath());
+    const QString silent = QStringLiteral("the disk %1 does not answer").arg(LocalFileName::Display(place));
+    if (CBoundedPathQuery::IsSilentPlace(place)) {
+        reason = silent;
         return std::nullopt;
     }
-    using Written = std::pair<std::optional<Values>, QString>;
-    // Bounded, but not one of the door's looks at the place: the wait for
-    // another copy's lock is no sign of a disk that does not answer, and
-    // must not make the door refuse other looks there meanwhile.
-    const std::optional<Written> written = CBoundedCall::Within<Written>(
-        [path = m_path, values, base, histories, lockGivenUp = m_lockGivenUp] {
-            Written done;
-            done.first = writeMerged(path, values, base, histories, *lockGivenUp, done.second);
-            return done;
-        },
-        kLockWaitMs + kWriteMs);
-    if (!written) {
-        reason = QStringLiteral("the disk %1 does not answer")
-                     .arg(LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(m_path)));
+    // Not one of the door's looks at the place: the wait for another
+    // copy's lock is no sign of a disk that does not answer, and must not
+    // hold the door's looks there meanwhile. The write is waited for
+    // while it, or its disk, makes progress.
+    struct Written {
+        std::mutex mutex;
+        std::optional<Values> values;
+        QString reason;
+    };
+    const auto written = std::make_shared<Written>();
+    const auto progress = std::make_shared<WriteProgress>();
+    const std::optional<CBoundedCall::Running> running =
+        CBoundedCall::Start([path = m_path, values, base, histories, lockGivenUp = m_lockGivenUp, written, progress] {
+            QString why;
+            std::optional<Values> merged = writeMerged(
+                path, values, base, histories, *lockGivenUp, [progress] { progress->Beat(); }, why);
+            {
+                const std::lock_guard lock(written->mutex);
+                written->values = std::move(merged);
+                written->reason = why;
+            }
+            progress->End();
+        });
+    if (!running || !progress->WaitWhileAnswering(place, std::chrono::milliseconds(kSilentDiskMs), progress)) {
+        reason = silent;
         return std::nullopt;
     }
-    reason = written->second;
-    return written->first;
+    const std::lock_guard lock(written->mutex);
+    reason = written->reason;
+    return written->values;
 }
 
 std::optional<CProfileStore::Values> CProfileStore::writeMerged(const QString& path, const Values& values,
                                                                 const Values& base, const Histories& histories,
-                                                                std::atomic<bool>& lockGivenUp, QString& reason)
+                                                                std::atomic<bool>& lockGivenUp,
+                                                                const std::function<void()>& beat, QString& reason)
 {
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         reason = QStringLiteral("its folder cannot be made");
         return std::nullopt;
     }
+    beat();
     // A copy that kept the lock past the whole wait once is stuck: the
     // lock is not waited for again this run, so no later save (the one at
     // close among them) waits a second time.
     std::optional<ProfileLock> fileLock;
     if (!lockGivenUp.load()) {
-        fileLock.emplace(path);
+        fileLock.emplace(path, beat);
         if (fileLock->TimedOut())
             lockGivenUp.store(true);
     }
+    beat();
     const Values merged = mergedWithFile(path, values, base, histories.limits, histories.loaded);
+    beat();
     QByteArray text;
-    if (!FormatIniFile(merged, text, reason, folder) || !CAtomicFileWriter::writeWhole(path, text, &reason, kOwnerOnly))
+    if (!FormatIniFile(merged, text, reason, folder))
+        return std::nullopt;
+    beat();
+    if (!CAtomicFileWriter::writeWhole(path, text, &reason, kOwnerOnly))
         return std::nullopt;
     return merged;
 }

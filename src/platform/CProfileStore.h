@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CBoundedCall.h"
+#include "platform/ForcedEndBounds.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -10,6 +11,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -134,8 +136,19 @@ public:
 
     // Writes this process's changes over what the file holds now; false
     // (the file as it was) when it cannot be written: LastWriteError() says why.
-    // Waits first for the writes FlushInBackground() started.
+    // Waits first for the writes FlushInBackground() started. The write is
+    // waited for while it, or its disk, makes progress (a slow disk is
+    // waited for); a disk silent for kSilentDiskMs, or known silent, is
+    // left and the write is not done ("the disk ... does not answer").
     bool Flush();
+    // What the end's write writes: every change not yet in the file (the
+    // close of the main window, the end of a list build), or only what
+    // changed since a write was last tried (after the loop has ended: a
+    // failure before was told already).
+    enum class EndWrite { AllUnwritten, UntriedOnly };
+    // The program's end's write: Flush() on a thread of its own, the GUI
+    // thread serving its events meanwhile; true when nothing was left.
+    bool FlushAtEnd(EndWrite what = EndWrite::AllUnwritten);
     // Starts writing the changes on a thread of its own and returns at once,
     // for a save that must not hold a window up while another copy holds
     // the lock. What came of it shows in LastWriteError().
@@ -160,9 +173,10 @@ public:
     static constexpr qsizetype kMaxValues = 8192;
 
     static constexpr int kLockWaitMs = 10000;
-    // What a write may take beyond the wait for the lock before its disk
-    // is taken as not answering.
-    static constexpr int kWriteMs = 20000;
+    // How long a write, and its disk, may make no progress before the disk
+    // is taken as not answering: as long as the forced end gives a program
+    // that waits on something that does not work.
+    static constexpr int kSilentDiskMs = ForcedEndBounds::kGraceMs;
 
     enum class ReadResult { Missing, Read, Refused, Unreadable };
     // Reads an INI file of at most `maxSize` bytes without blocking on a
@@ -203,9 +217,10 @@ private:
     // None when the file's disk did not answer within the door's bound.
     static std::optional<Loaded> readThroughDoor(const QString& path);
     // One read sent through the door, waited for while the GUI thread
-    // serves its events: none when its disk did not answer, or the
-    // program is ending.
-    static std::optional<Loaded> readOnce(const QString& path, const std::function<Loaded()>& read);
+    // serves its events: none when its disk did not answer by `giveUp`, or
+    // the program is ending.
+    static std::optional<Loaded> readOnce(const QString& path, const std::function<Loaded()>& read,
+                                          std::chrono::steady_clock::time_point giveUp);
     void keepUnanswered();
     // The declared histories (key prefix and limit), and what the file
     // held of them when it was read at start.
@@ -213,12 +228,13 @@ private:
         QMap<QString, int> limits;
         Values loaded;
     };
-    // writeMerged on a thread of the door's, waited for within a bound.
+    // writeMerged on a thread of its own, waited for while it, or its
+    // disk, makes progress.
     std::optional<Values> writeThroughDoor(const Values& values, const Values& base, const Histories& histories,
                                            QString& reason) const;
     static std::optional<Values> writeMerged(const QString& path, const Values& values, const Values& base,
                                              const Histories& histories, std::atomic<bool>& lockGivenUp,
-                                             QString& reason);
+                                             const std::function<void()>& beat, QString& reason);
     void waitForBackgroundWrites() const;
 
     mutable std::mutex m_mutex; // the values and what is said of them

@@ -2,7 +2,6 @@
 
 #include "controls/dialogs/CKvFileDialog.h"
 #include "controls/dialogs/CMessageBox.h"
-#include "platform/CBoundedPathQuery.h"
 #include "platform/CProfileStore.h"
 #include "platform/LocalFileName.h"
 #include "settings/CPDFSettingsFileProgress.h"
@@ -121,7 +120,7 @@ void CPDFSettingsFileCommands::SaveSettings(const QString& path)
         CMessageBox::Show(m_owner,
                           QStringLiteral("Can't save PDF settings now. The disk %1 does not answer: \"%2\" may still "
                                          "be written when it does.")
-                              .arg(LocalFileName::Display(CBoundedPathQuery::VolumeRootOf(path)), path),
+                              .arg(LocalFileName::Display(outcome.HeldPlace), path),
                           caption, MessageIcon::Warning);
         return;
     case Ending::NotDone:

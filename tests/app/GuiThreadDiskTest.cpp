@@ -476,6 +476,9 @@ void closeTheWindow(GuiThreadDisk& run)
     ASSERT_TRUE(run.program.waitForFinished(kProgramHangMs)) << "the program did not close";
 }
 
+// The profile as the program names it, and where the test looks at it.
+const QString kProfile = QStringLiteral(".config/Dornwick Software/Velmora PDF Manager (Lite Edition).conf");
+
 // A folder typed into the address bar, then Enter.
 void goThroughTheAddressBar(GuiThreadDisk& run, const QString& folder)
 {
@@ -1012,7 +1015,40 @@ void revisitADeadFolder(GuiThreadDisk& run)
     }
 }
 
+// Alt+F4 with the disk silent: the window goes, the write is given up
+// once the disk has said nothing for the bound, the user reads that the
+// settings were not saved, and the program ends with the file as it was.
+void closeOnADeadDisk(GuiThreadDisk& run)
+{
+    const QByteArray before = readFileBytes(run.backed(kProfile));
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), run.mainWindow});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    QString box;
+    ASSERT_TRUE(UserInput::waitFor(
+        [&] {
+            for (const QString& window : run.windowsOfProgram()) {
+                if (window != run.mainWindow
+                    && xdotool({QStringLiteral("getwindowname"), window}) == CProfileStore::ApplicationName())
+                    box = window;
+            }
+            return !box.isEmpty();
+        },
+        kProgramHangMs))
+        << "the close told nothing";
+    xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), box});
+    const QString expected = QStringLiteral("The settings could not be saved to \"%1\": the disk %2 does not answer.")
+                                 .arg(run.user(kProfile), run.disk->path());
+    const QString said = messageHolding(run, expected);
+    EXPECT_TRUE(said.contains(expected)) << "the message read: " << said.toStdString();
+    EXPECT_EQ(readFileBytes(run.backed(kProfile)), before);
+    run.keys(QStringLiteral("Return"));
+    ASSERT_TRUE(run.program.waitForFinished(kProgramHangMs)) << "the program did not end";
+    EXPECT_EQ(run.program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.program.exitCode(), 0);
+}
+
 const Journey kDeadJourneys[] = {
+    {"Close", closeOnADeadDisk},
     {"FolderTree", treeOnADeadDisk},
     {"BuildAll", buildOnADeadDisk},
     {"NewFolder", newFolderOnADeadDisk},

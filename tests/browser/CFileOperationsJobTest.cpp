@@ -168,6 +168,32 @@ class HeldTrashTest : public HeldDiskOperationTest
 {
 };
 
+// A file reached through a link in a folder of another disk, its own disk
+// not answering: the window waits for, and names, the disk the link leads
+// to, which the window's thread knows without looking.
+// Fault guarded: the disk was named by the path's text, the link's own
+// disk, which answers.
+TEST_F(HeldTrashTest, AWriteThroughALinkNamesTheDiskTheLinkLeadsTo)
+{
+    TempDir links;
+    const QString link = links.filePath(QStringLiteral("into"));
+    ASSERT_TRUE(QFile::link(disk->path(), link));
+    ASSERT_NE(CBoundedPathQuery::VolumeRootOf(link), disk->path());
+    disk->setAnswering(false);
+    const std::unique_ptr<CFileOperationsJob> job = CFileOperationsJob::MoveToTrash({link + QStringLiteral("/a.pdf")});
+    QSignalSpy waiting(job.get(), &CFileOperationsJob::waitingForDisk);
+    job->Start();
+    ASSERT_TRUE(waitUntil([&] { return !waiting.isEmpty() || job->Ended(); }));
+    ASSERT_FALSE(waiting.isEmpty()) << "the job did not say it waits for the disk";
+    EXPECT_EQ(waiting.first().at(1).toString(), disk->path());
+    job->Cancel();
+    ASSERT_TRUE(waitUntil([&] { return job->Ended(); }));
+    EXPECT_EQ(job->GetOutcome().HeldPlace, disk->path());
+    const QString told = CFileOperationsProgress::OutcomeText(*job);
+    EXPECT_TRUE(told.contains(QStringLiteral("The disk %1 does not answer").arg(disk->path()))) << told.toStdString();
+    disk->setAnswering(true);
+}
+
 // Cancel while the disk holds the first of three moves: the job ends at
 // once; the first may still go, the other two stay, and once the disk
 // answers that is what it shows.

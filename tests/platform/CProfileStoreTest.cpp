@@ -478,32 +478,50 @@ protected:
 
 } // namespace
 
-// Fault guarded: on a machine too busy to run the door's worker in time,
-// the read at start was called unanswered although its disk was healthy,
-// and the store then saved nothing all run. The disk here holds the read
-// until the door has called it unanswered, and then answers.
-TEST(CProfileStoreTest, AReadAtStartCalledUnansweredIsAskedAgainOnceItsDiskAnswers)
+// A profile of one value (the build mode, 1) on a disk of the test's own
+// (RecordingFileSystem), which the test can make slow or silent.
+class ProfileOnARecordingDisk : public testing::Test
 {
-    TempDir dir;
-    const QString backing = dir.makeDir(QStringLiteral("backing"));
-    RecordingFileSystem disk(dir.makeDir(QStringLiteral("disk")), backing);
-    if (!disk.mounted())
-        GTEST_SKIP() << disk.skipReason().toStdString();
-    // The door's threads started before the mount do not see it: its
-    // judge, which starts the stand-in that asks a silent disk whether it
-    // answers, starts with the first look, here.
-    CPlaceGates::Instance().LetIdleWorkersGo();
+protected:
+    void SetUp() override
     {
+        backing = dir.makeDir(QStringLiteral("backing"));
+        disk = std::make_unique<RecordingFileSystem>(dir.makeDir(QStringLiteral("disk")), backing);
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->skipReason().toStdString();
+        // The door's threads started before the mount do not see it: its
+        // judge, which starts the stand-in that asks a silent disk whether
+        // it answers, starts with the first look, here.
+        CPlaceGates::Instance().LetIdleWorkersGo();
         CProfileStore seed(backing + QStringLiteral("/profile.conf"));
         seed.WriteProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 1);
         ASSERT_TRUE(seed.Flush());
     }
-    disk.setAnswering(false);
+    void TearDown() override
+    {
+        if (!disk)
+            return;
+        disk->setSlow(0);
+        disk->setAnswering(true);
+    }
+
+    TempDir dir;
+    QString backing;
+    std::unique_ptr<RecordingFileSystem> disk;
+};
+
+// Fault guarded: on a machine too busy to run the door's worker in time,
+// the read at start was called unanswered although its disk was healthy,
+// and the store then saved nothing all run. The disk here holds the read
+// until the door has called it unanswered, and then answers.
+TEST_F(ProfileOnARecordingDisk, AReadAtStartCalledUnansweredIsAskedAgainOnceItsDiskAnswers)
+{
+    disk->setAnswering(false);
     std::unique_ptr<CProfileStore> store;
-    std::thread start([&] { store = std::make_unique<CProfileStore>(disk.path() + QStringLiteral("/profile.conf")); });
-    const QString place = CBoundedPathQuery::VolumeRootOf(disk.path());
+    std::thread start([&] { store = std::make_unique<CProfileStore>(disk->path() + QStringLiteral("/profile.conf")); });
+    const QString place = CBoundedPathQuery::VolumeRootOf(disk->path());
     const bool judged = pollUntil([&] { return CBoundedPathQuery::IsSilentPlace(place); });
-    disk.setAnswering(true);
+    disk->setAnswering(true);
     start.join();
     ASSERT_TRUE(judged) << "the door never called the held read unanswered";
     EXPECT_EQ(store->LoadProblem(), QString());
@@ -549,3 +567,66 @@ TEST_F(DeadSettingsFolderTest, ASaveAfterTheDiskStoppedAnsweringFailsSayingSo)
     EXPECT_FALSE(store.HasUnflushedChanges()) << "the failed save is tried again at the end";
     dead.reset();
 }
+
+namespace {
+
+// The settings folder on a disk of the test's own that answers at the
+// start and then turns slow, or stops answering, before the end's write.
+struct EndWriteCase {
+    const char* name;
+    void (*turn)(RecordingFileSystem& disk);
+    bool written;
+};
+
+void turnsSlow(RecordingFileSystem& disk)
+{
+    // Each request well within the silence bound, the whole write well
+    // beyond it: a write that is only slow.
+    disk.setSlow(CProfileStore::kSilentDiskMs / 7);
+}
+
+void stopsAnswering(RecordingFileSystem& disk)
+{
+    disk.setAnswering(false);
+}
+
+class CProfileStoreEndWriteTest : public ProfileOnARecordingDisk, public testing::WithParamInterface<EndWriteCase>
+{
+};
+
+} // namespace
+
+// Fault guarded: the end's write waited a fixed time for its disk, which
+// gave a slow share up with the settings unsaved, or without end for a
+// share whose server went away, and the program never ended.
+TEST_P(CProfileStoreEndWriteTest, ASlowDiskIsWaitedForAndADeadOneLeftSayingSo)
+{
+    const QByteArray before = readFileBytes(backing + QStringLiteral("/profile.conf"));
+    CProfileStore store(disk->path() + QStringLiteral("/profile.conf"));
+    ASSERT_TRUE(store.LoadProblem().isEmpty()) << store.LoadProblem().toStdString();
+    store.WriteProfileInt(kSection, QStringLiteral("GeneralSettings_BuildMode"), 0);
+    GetParam().turn(*disk);
+
+    const bool written = store.FlushAtEnd();
+    // Looked at in the backing folder while the disk is as it was turned:
+    // a write left to a dead disk may still be done once it answers again.
+    const QByteArray after = readFileBytes(backing + QStringLiteral("/profile.conf"));
+    const bool triedAgain = !store.FlushAtEnd(CProfileStore::EndWrite::UntriedOnly);
+    disk->setSlow(0);
+    disk->setAnswering(true);
+
+    EXPECT_EQ(written, GetParam().written) << store.LastWriteError().toStdString();
+    EXPECT_FALSE(triedAgain) << "the end after the close wrote again";
+    if (GetParam().written) {
+        EXPECT_TRUE(store.LastWriteError().isEmpty()) << store.LastWriteError().toStdString();
+        EXPECT_TRUE(after.contains("GeneralSettings_BuildMode=0")) << after.constData();
+    } else {
+        EXPECT_EQ(store.LastWriteError(), QStringLiteral("the disk %1 does not answer").arg(disk->path()));
+        EXPECT_EQ(after, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, CProfileStoreEndWriteTest,
+                         testing::Values(EndWriteCase{"Slow", turnsSlow, true},
+                                         EndWriteCase{"Dead", stopsAnswering, false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -526,11 +526,11 @@ void CMainFrame::OnClose()
         m_browser->SaveState();
     }
     // One write of it all, on a thread of its own; the window's thread
-    // serves its events until it ends.
+    // serves its events until it ends, or its disk is found silent.
     bool written = false;
     {
         const DeliberateWindowWait wait("the close writes the settings once the window is hidden; the loop is served");
-        written = CEventLoopWait::Run<bool>([] { return CProfileStore::Current().Flush(); });
+        written = CProfileStore::Current().FlushAtEnd();
     }
     if (!written)
         ReportProfileNotWritten();

@@ -179,12 +179,13 @@ void CVelmoraApp::ReportProfileProblem()
 }
 
 // The profile store outlives the application: what changed since the
-// last save is written while Qt still runs. A save that failed was told
-// of then and is not tried again, nor one the start said it would not make.
+// last save is written while Qt still runs, on a thread of its own. A save
+// that failed was told of then and is not tried again, nor one the start
+// said it would not make.
 void CVelmoraApp::SaveProfileAtEnd()
 {
     CProfileStore& store = CProfileStore::Current();
-    if (store.IsKeptUnwritten() || !store.HasUnflushedChanges() || store.Flush())
+    if (store.IsKeptUnwritten() || store.FlushAtEnd(CProfileStore::EndWrite::UntriedOnly))
         return;
     if (m_mainFrame)
         m_mainFrame->ReportProfileNotWritten();
@@ -211,10 +212,9 @@ void CVelmoraApp::EndListBuild(int exitCode)
     m_settings->SavePDFSettings();
     bool written = true;
     {
-        // Being moved off the window's thread: the profile's write at the end waits on the door here.
-        const KnownWindowWait wait("the list build's end writes the profile through the door");
+        const DeliberateWindowWait wait("the list build's end writes the settings; the loop is served");
         CProfileStore& store = CProfileStore::Current();
-        written = store.IsKeptUnwritten() || store.Flush();
+        written = store.IsKeptUnwritten() || store.FlushAtEnd();
     }
     if (!written)
         CMessageBox::Show(nullptr, CMainFrame::ProfileNotWrittenRequest());

@@ -19,7 +19,7 @@ CHistoryCombo::~CHistoryCombo() = default;
 
 bool CHistoryCombo::KeepOnSave(const QString& entry, CBoundedPathQuery::Kind kind) const
 {
-    return (!entry.isEmpty() && PathExists(kind)) || IsMyComputerPath(entry);
+    return THistoryCombo::KeepOnSave(entry, kind) || IsMyComputerPath(entry);
 }
 
 bool CHistoryCombo::IsMyComputerPath(const QString& text) const
