@@ -1,5 +1,7 @@
 #include "platform/CPlaceGates.h"
 
+#include <algorithm>
+
 #include "platform/CBoundedCall.h"
 #include "platform/CVolumeSizes.h"
 
@@ -285,6 +287,13 @@ int CPlaceGates::ThreadsOf(const QString& place) const
     const std::lock_guard lock(m_mutex);
     const std::shared_ptr<Place> found = m_places.value(place);
     return found ? found->threads : 0;
+}
+
+bool CPlaceGates::AnyLookUnderWay() const
+{
+    const std::lock_guard lock(m_mutex);
+    return std::any_of(m_places.cbegin(), m_places.cend(),
+                       [](const std::shared_ptr<Place>& place) { return place->busy || place->silent; });
 }
 
 void CPlaceGates::NoteResolved(const QString& path, const QString& resolved)

@@ -45,6 +45,9 @@ public:
     bool IsSilent(const QString& place) const;
     // The threads `place` holds now: its worker, a stuck one, a stand-in.
     int ThreadsOf(const QString& place) const;
+    // Whether a worker of any place is running a look now, or a place is
+    // silent: a thread may then be held in the kernel by its disk.
+    bool AnyLookUnderWay() const;
     // Called by a look's code as it gets answers from its disk: the place
     // makes progress. Nothing on a thread that is no place's worker.
     static void Beat();

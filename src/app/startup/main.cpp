@@ -5,6 +5,7 @@
 #include "app/startup/CFontConfigWarmUp.h"
 #include "app/startup/CVelmoraApp.h"
 #include "platform/CBoundedCall.h"
+#include "platform/CPlaceGates.h"
 #include "platform/CProfileStore.h"
 #include "platform/CStartTimes.h"
 #include "platform/CTerminationSignal.h"
@@ -28,20 +29,31 @@
 
 namespace {
 
+// A write still under way at the end was left to a disk that does not
+// answer: its temporary file goes, as at the forced end.
+void removeUnfinishedWrites()
+{
+    if (CUnfinishedWrites::Any())
+        CBoundedCall::RunWithin(CUnfinishedWrites::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
+}
+
 // A list-mode run's loop ends when the build's worker has ended and its
 // files are closed, and the settings are written: the process ends there,
 // without taking the application, its fonts and every library apart one
 // by one (20 to 40 ms on a busy machine). The profile was written at the
 // loop's end; the output streams are flushed.
-// Sanitizer builds take the long way, so that their leak check sees the run.
+// Sanitizer builds take the long way, so that their leak check sees the
+// run, unless a look may still be held in the kernel by its disk: the leak
+// check stops every thread first, and waits for good on one the kernel holds.
 void endListRun(int exitCode)
 {
-#ifndef VELMORA_LEAK_CHECKED_RUN
+#ifdef VELMORA_LEAK_CHECKED_RUN
+    if (!CPlaceGates::Instance().AnyLookUnderWay())
+        return;
+#endif
+    removeUnfinishedWrites();
     std::fflush(nullptr);
     std::_Exit(exitCode);
-#else
-    (void)exitCode;
-#endif
 }
 
 // The code a signal's end gives: the list modes tell a cancelled build.
@@ -101,10 +113,7 @@ int main(int argc, char** argv)
     // the program however early, and whichever thread is held.
     CTerminationSignal::Start(signalledEndCode(argc, argv));
     const int exitCode = run(argc, argv);
-    // A write still under way now was left to a disk that does not answer:
-    // its temporary file goes, as at the forced end.
-    if (CUnfinishedWrites::Any())
-        CBoundedCall::RunWithin(CUnfinishedWrites::RemoveAll, ForcedEndBounds::kRemoveTemporaryMs);
+    removeUnfinishedWrites();
     // The statics go next, and the forced end uses some of them.
     CTerminationSignal::Disarm();
     return exitCode;

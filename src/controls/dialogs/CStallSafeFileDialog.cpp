@@ -705,13 +705,17 @@ void CStallSafeFileDialog::selectMadeFolder(const QString& folder, const QString
 
 void CStallSafeFileDialog::findPlaces()
 {
-    // The user's folders are read through the door once per process.
-    CUserFolders::WhenRead([post = FileDialogWorkers::Instance().Posts(), self = QPointer(this)] {
-        post([self] {
-            if (self)
-                self->findPlacesIn(CUserFolders::Known());
+    // The user's folders are read through the door once per process; the
+    // read is asked for from a worker, as every look of the dialog is.
+    FileDialogWorkers::Instance().Start(
+        QDir::homePath(), [self = QPointer(this)](const CDetachedWorkers::Poster& post, CRunningTasks::Task&) {
+            CUserFolders::WhenRead([post, self] {
+                post([self] {
+                    if (self)
+                        self->findPlacesIn(CUserFolders::Known());
+                });
+            });
         });
-    });
 }
 
 void CStallSafeFileDialog::findPlacesIn(const CUserFolders::Table& folders)
