@@ -592,7 +592,10 @@ TEST_F(ListingTest, AMergeProbesOnlyTheFoldersItBroughtOrSawChange)
         60000));
     EXPECT_EQ(probed("new"), ShellNode::Subfolders::No);
     EXPECT_EQ(probed("d8"), ShellNode::Subfolders::No);
-    EXPECT_EQ(probeResults, 1); // the two folders, in one batch
+    // The two folders, in one bite or a bite each on a busy machine; all
+    // of them again would take ten batches.
+    EXPECT_GE(probeResults, 1);
+    EXPECT_LE(probeResults, 2);
     EXPECT_EQ(listing.rowCount(), kFolders + 2);
     modelTester.emplace(&model, Mode::Fatal);
     treeTester.emplace(tree.Proxy(), Mode::Fatal);
