@@ -7,8 +7,10 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,6 +90,8 @@ PdfFileGateScope::~PdfFileGateScope()
 int pdfGatedOpen(const std::string& path, struct stat& status, std::string& why)
 {
     struct Opened {
+        std::mutex mutex;
+        bool givenUp = false; // the caller has gone: a late descriptor is closed
         int fd = -1;
         int error = 0;
         struct stat status {
@@ -95,14 +99,35 @@ int pdfGatedOpen(const std::string& path, struct stat& status, std::string& why)
     };
     const auto opened = std::make_shared<Opened>();
     auto open = [opened, path] {
-        opened->fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-        if (opened->fd < 0 || ::fstat(opened->fd, &opened->status) != 0)
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        const std::lock_guard lock(opened->mutex);
+        if (opened->givenUp) {
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        opened->fd = fd;
+        if (fd < 0 || ::fstat(fd, &opened->status) != 0)
             opened->error = errno;
     };
+    // A look given up (refused or cancelled) closes what it opens late.
+    const auto giveUp = [&opened, &path] {
+        const std::lock_guard lock(opened->mutex);
+        opened->givenUp = true;
+        if (opened->fd >= 0) // opened as the answer was given up
+            pdfGatedClose(path, std::exchange(opened->fd, -1));
+    };
     if (const PdfFileGate* gate = currentGate()) {
-        why = throughGate(*gate, path, std::move(open));
-        if (!why.empty())
-            return -1; // a descriptor opened after all is left to the call
+        try {
+            why = throughGate(*gate, path, std::move(open));
+        } catch (...) {
+            giveUp();
+            throw;
+        }
+        if (!why.empty()) {
+            giveUp();
+            return -1;
+        }
     } else {
         open();
     }
