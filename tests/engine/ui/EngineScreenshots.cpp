@@ -1,6 +1,6 @@
 // Pictures of the engine's windows for review, written into the folder
 // VELMORA_SCREENSHOT_DIR names (scripts/screenshots sets it): the build
-// dialog mid-build, its two questions and an ending that names skipped sources.
+// dialog mid-build and while it checks the disks, its two questions and an ending that names skipped sources.
 
 #include "BuildJobFakes.h"
 #include "BuildRun.h"
@@ -39,6 +39,17 @@ TEST_F(EngineScreenshots, BuildDialogMidBuild)
     CCreatingDestinationPDFFileView view(&job, &list, nullptr);
     showMidBuild(view);
     save(view, QStringLiteral("build-dialog"));
+}
+
+// While the disks are checked before a build: only Cancel acts.
+TEST_F(EngineScreenshots, BuildDialogChecking)
+{
+    FakeSheet sheet;
+    FakeFileList list;
+    CCreatingDestinationPDFFileDlg job{&sheet, &list, false};
+    CCreatingDestinationPDFFileView view(&job, &list, nullptr);
+    view.SetChecking(true);
+    save(view, QStringLiteral("build-dialog-checking"));
 }
 
 TEST_F(EngineScreenshots, DestinationExistsDialog)
